@@ -1,0 +1,78 @@
+#include "platform/money/Currency.h"
+
+#include <cmath>
+#include <cstdlib>
+
+Currency Currency::deExtended(long double valor) {
+    // llrintl follows the default rounding mode: to nearest, ties to even.
+    return deBruto(std::llrintl(valor * static_cast<long double>(ESCALA)));
+}
+
+std::optional<Currency> Currency::deTexto(QStringView texto) {
+    texto = texto.trimmed();
+    if (texto.isEmpty()) return std::nullopt;
+    bool negativo = false;
+    qsizetype i = 0;
+    if (texto[0] == u'-' || texto[0] == u'+') {
+        negativo = texto[0] == u'-';
+        ++i;
+    }
+    __int128 inteiro = 0;
+    int digitos = 0;
+    for (; i < texto.size() && texto[i].isDigit(); ++i, ++digitos) {
+        inteiro = inteiro * 10 + (texto[i].unicode() - u'0');
+        if (inteiro > (__int128)INT64_MAX) return std::nullopt;
+    }
+    std::int64_t fracao = 0;
+    int casas = 0;
+    bool resto = false, restoMeio = false, restoAcima = false;
+    if (i < texto.size() && (texto[i] == u'.' || texto[i] == u',')) {
+        ++i;
+        for (; i < texto.size() && texto[i].isDigit(); ++i, ++digitos) {
+            int d = texto[i].unicode() - u'0';
+            if (casas < 4) {
+                fracao = fracao * 10 + d;
+                ++casas;
+            } else if (!resto) {
+                resto = true;
+                restoMeio = d == 5;
+                restoAcima = d > 5;
+            } else if (d != 0 && restoMeio) {
+                restoMeio = false;
+                restoAcima = true;
+            }
+        }
+    }
+    if (i != texto.size() || digitos == 0) return std::nullopt;
+    while (casas < 4) {
+        fracao *= 10;
+        ++casas;
+    }
+    __int128 total = inteiro * ESCALA + fracao;
+    if (restoAcima || (restoMeio && (total & 1))) ++total;
+    if (total > (__int128)INT64_MAX) return std::nullopt;
+    return deBruto(static_cast<std::int64_t>(negativo ? -total : total));
+}
+
+QString Currency::paraTextoSql() const {
+    std::int64_t a = v_ < 0 ? -v_ : v_;
+    return QStringLiteral("%1%2.%3")
+        .arg(v_ < 0 ? QStringLiteral("-") : QString())
+        .arg(a / ESCALA)
+        .arg(a % ESCALA, 4, 10, QLatin1Char('0'));
+}
+
+QString Currency::formatar(int casas) const {
+    if (casas < 0) casas = 0;
+    if (casas > 4) casas = 4;
+    std::int64_t a = v_ < 0 ? -v_ : v_;
+    std::int64_t passo = 1;
+    for (int k = casas; k < 4; ++k) passo *= 10;
+    std::int64_t arred = (a + passo / 2) / passo; // halves away from zero
+    std::int64_t divisor = 1;
+    for (int k = 0; k < casas; ++k) divisor *= 10;
+    QString s = (v_ < 0 && arred != 0) ? QStringLiteral("-") : QString();
+    s += QString::number(arred / divisor);
+    if (casas > 0) s += QLatin1Char(',') + QStringLiteral("%1").arg(arred % divisor, casas, 10, QLatin1Char('0'));
+    return s;
+}

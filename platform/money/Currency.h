@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringView>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+static_assert(sizeof(long double) > sizeof(double) && __LDBL_MANT_DIG__ == 64,
+              "the rounding rules need the x87 80-bit extended type (x86-64)");
+
+// Fixed-point money: a 64-bit count of ten-thousandths, like the original's
+// currency type. Arithmetic between currencies is exact; mixing with floating
+// point goes through the extended type and rounds to nearest, ties to even,
+// as the original's conversion did.
+class Currency {
+public:
+    static constexpr std::int64_t ESCALA = 10000;
+
+    constexpr Currency() = default;
+    static constexpr Currency deBruto(std::int64_t dezMilesimos) {
+        Currency c;
+        c.v_ = dezMilesimos;
+        return c;
+    }
+    // Conversion of a double: nearest ten-thousandth, ties to even.
+    static Currency deDouble(double valor) { return deExtended(valor); }
+    static Currency deExtended(long double valor);
+    // Exact decimal text with '.' or ',' as separator ("-12.5", "0,0001");
+    // digits past the fourth decimal round to nearest, ties to even.
+    // Empty when the text is not a number.
+    static std::optional<Currency> deTexto(QStringView texto);
+
+    constexpr std::int64_t bruto() const { return v_; }
+    double paraDouble() const { return static_cast<double>(paraExtended()); }
+    long double paraExtended() const { return static_cast<long double>(v_) / ESCALA; }
+
+    // "1234.5600": exact text for binding to NUMERIC parameters.
+    QString paraTextoSql() const;
+    // Brazilian mask text: decimal comma, no thousands separator, the last
+    // decimal kept rounded with halves away from zero ("0,00" for casas 2).
+    QString formatar(int casas = 2) const;
+
+    constexpr Currency operator-() const { return deBruto(-v_); }
+    constexpr Currency operator+(Currency o) const { return deBruto(v_ + o.v_); }
+    constexpr Currency operator-(Currency o) const { return deBruto(v_ - o.v_); }
+    Currency& operator+=(Currency o) { v_ += o.v_; return *this; }
+    Currency& operator-=(Currency o) { v_ -= o.v_; return *this; }
+    // Products and quotients with floating point, computed in extended precision.
+    Currency operator*(long double f) const { return deExtended(paraExtended() * f); }
+    Currency operator/(long double f) const { return deExtended(paraExtended() / f); }
+    Currency operator*(Currency o) const { return deExtended(paraExtended() * o.paraExtended()); }
+
+    constexpr auto operator<=>(const Currency&) const = default;
+    constexpr bool eZero() const { return v_ == 0; }
+
+private:
+    std::int64_t v_ = 0;
+};

@@ -1,0 +1,82 @@
+#include "platform/ui/Mensagem.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace ui {
+namespace {
+Roteiro* roteiroAtual = nullptr;
+
+QMessageBox::StandardButton botaoDe(Resposta r) {
+    switch (r) {
+    case Resposta::Ok: return QMessageBox::Ok;
+    case Resposta::Cancelar: return QMessageBox::Cancel;
+    case Resposta::Sim: return QMessageBox::Yes;
+    case Resposta::Nao: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+RoteiroAtivo::RoteiroAtivo() : anterior_(roteiroAtual) { roteiroAtual = &roteiro_; }
+RoteiroAtivo::~RoteiroAtivo() { roteiroAtual = anterior_; }
+
+Resposta mostrar(const Mensagem& m, QWidget* pai) {
+    if (roteiroAtual) {
+        roteiroAtual->mostradas.push_back(m);
+        return roteiroAtual->responder ? roteiroAtual->responder(m) : m.padrao;
+    }
+    QMessageBox caixa(pai ? pai : QApplication::activeWindow());
+    caixa.setWindowTitle(m.titulo);
+    QString texto = m.texto;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    caixa.setText(texto);
+    switch (m.icone) {
+    case Icone::Nenhum: caixa.setIcon(QMessageBox::NoIcon); break;
+    case Icone::Informacao: caixa.setIcon(QMessageBox::Information); break;
+    case Icone::Aviso: caixa.setIcon(QMessageBox::Warning); break;
+    case Icone::Erro: caixa.setIcon(QMessageBox::Critical); break;
+    case Icone::Pergunta: caixa.setIcon(QMessageBox::Question); break;
+    }
+    switch (m.botoes) {
+    case Botoes::Ok: caixa.setStandardButtons(QMessageBox::Ok); break;
+    case Botoes::OkCancelar: caixa.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Botoes::SimNao: caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Botoes::SimNaoCancelar:
+        caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    caixa.setButtonText(QMessageBox::Yes, QStringLiteral("&Sim"));
+    caixa.setButtonText(QMessageBox::No, QStringLiteral("&Não"));
+    caixa.setButtonText(QMessageBox::Cancel, QStringLiteral("Cancelar"));
+    caixa.setDefaultButton(botaoDe(m.padrao));
+    switch (caixa.exec()) {
+    case QMessageBox::Yes: return Resposta::Sim;
+    case QMessageBox::No: return Resposta::Nao;
+    case QMessageBox::Cancel: return Resposta::Cancelar;
+    default: return m.botoes == Botoes::SimNao ? Resposta::Nao : Resposta::Ok;
+    }
+}
+
+bool pedirTexto(const QString& titulo, const QString& rotulo, QString& valor, QWidget* pai) {
+    if (roteiroAtual) {
+        if (roteiroAtual->responderTexto) return roteiroAtual->responderTexto(titulo, rotulo, valor);
+        return false;
+    }
+    bool ok = false;
+    QString lido = QInputDialog::getText(pai ? pai : QApplication::activeWindow(), titulo, rotulo,
+                                         QLineEdit::Normal, valor, &ok);
+    if (ok) valor = lido;
+    return ok;
+}
+
+void bip() {
+    if (roteiroAtual) {
+        ++roteiroAtual->bips;
+        return;
+    }
+    QApplication::beep();
+}
+
+} // namespace ui
