@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTextStream>
 
 namespace ui {
 namespace {
 Roteiro* roteiroAtual = nullptr;
+bool saidaDeTexto = false;
 
 QMessageBox::StandardButton botaoDe(Resposta r) {
     switch (r) {
@@ -19,6 +22,8 @@ QMessageBox::StandardButton botaoDe(Resposta r) {
 }
 } // namespace
 
+void usarSaidaDeTexto(bool ativo) { saidaDeTexto = ativo; }
+
 RoteiroAtivo::RoteiroAtivo() : anterior_(roteiroAtual) { roteiroAtual = &roteiro_; }
 RoteiroAtivo::~RoteiroAtivo() { roteiroAtual = anterior_; }
 
@@ -26,6 +31,12 @@ Resposta mostrar(const Mensagem& m, QWidget* pai) {
     if (roteiroAtual) {
         roteiroAtual->mostradas.push_back(m);
         return roteiroAtual->responder ? roteiroAtual->responder(m) : m.padrao;
+    }
+    if (saidaDeTexto) {
+        QString texto = m.texto;
+        texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QTextStream(stderr) << m.titulo << ": " << texto << "\n";
+        return m.padrao;
     }
     QMessageBox caixa(pai ? pai : QApplication::activeWindow());
     caixa.setWindowTitle(m.titulo);
@@ -47,9 +58,9 @@ Resposta mostrar(const Mensagem& m, QWidget* pai) {
         caixa.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    caixa.setButtonText(QMessageBox::Yes, QStringLiteral("&Sim"));
-    caixa.setButtonText(QMessageBox::No, QStringLiteral("&Não"));
-    caixa.setButtonText(QMessageBox::Cancel, QStringLiteral("Cancelar"));
+    if (auto* b = caixa.button(QMessageBox::Yes)) b->setText(QStringLiteral("&Sim"));
+    if (auto* b = caixa.button(QMessageBox::No)) b->setText(QStringLiteral("&Não"));
+    if (auto* b = caixa.button(QMessageBox::Cancel)) b->setText(QStringLiteral("Cancelar"));
     caixa.setDefaultButton(botaoDe(m.padrao));
     switch (caixa.exec()) {
     case QMessageBox::Yes: return Resposta::Sim;
@@ -60,6 +71,7 @@ Resposta mostrar(const Mensagem& m, QWidget* pai) {
 }
 
 bool pedirTexto(const QString& titulo, const QString& rotulo, QString& valor, QWidget* pai) {
+    if (saidaDeTexto && !roteiroAtual) return false;
     if (roteiroAtual) {
         if (roteiroAtual->responderTexto) return roteiroAtual->responderTexto(titulo, rotulo, valor);
         return false;

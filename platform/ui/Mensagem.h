@@ -45,6 +45,10 @@ bool pedirTexto(const QString& titulo, const QString& rotulo, QString& valor, QW
 // Plain beep (the key filters' refusal).
 void bip();
 
+// Without a screen (checks run from scripts) boxes are written to the error
+// output and answered with their default button.
+void usarSaidaDeTexto(bool ativo);
+
 // --- scripting for tests -------------------------------------------------
 // While a script is installed no box is shown: each message is recorded and
 // answered by the script (by default with its default button).

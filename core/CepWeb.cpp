@@ -1,0 +1,128 @@
+#include "core/CepWeb.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtDebug>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+int valorHexa(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
+
+// One GET, waiting at most `tempoLimiteMs` in a local event loop (keys and
+// clicks wait meanwhile). The body of a successful answer, or nothing.
+std::optional<QByteArray> obter(const QUrl& url, const QNetworkProxy& proxy, int tempoLimiteMs) {
+    QNetworkAccessManager rede;
+    rede.setProxy(proxy);
+    QNetworkRequest pedido(url);
+    std::unique_ptr<QNetworkReply> resposta(rede.get(pedido));
+
+    QEventLoop laco;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    QObject::connect(resposta.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    QObject::connect(&relogio, &QTimer::timeout, &laco, &QEventLoop::quit);
+    relogio.start(tempoLimiteMs);
+    if (!resposta->isFinished()) laco.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const bool porProxy = proxy.type() != QNetworkProxy::NoProxy;
+    if (!resposta->isFinished()) {
+        resposta->abort();
+        qWarning().noquote() << "Consulta de CEP" << (porProxy ? "pelo proxy" : "direta") << "sem resposta em"
+                             << tempoLimiteMs << "ms";
+        return std::nullopt;
+    }
+    if (resposta->error() != QNetworkReply::NoError) {
+        // The error text names the host, never the proxy's credentials.
+        qWarning().noquote() << "Consulta de CEP" << (porProxy ? "pelo proxy" : "direta") << "falhou:"
+                             << resposta->errorString();
+        return std::nullopt;
+    }
+    return resposta->readAll();
+}
+
+} // namespace
+
+QString decodificarCaractereEscapado(const QString& escape) {
+    if (escape.size() == 3 && escape[0] == u'%') {
+        const int alto = valorHexa(escape[1]);
+        const int baixo = valorHexa(escape[2]);
+        // The answer is upper-cased before decoding, so its escaped letters
+        // come out in upper case too: "%E7" is "Ç", not "ç".
+        if (alto >= 0 && baixo >= 0) return QString(QChar(char16_t(alto * 16 + baixo)).toUpper());
+    }
+    return escape;
+}
+
+QString decodificarTextoEscapado(const QString& texto) {
+    QString saida;
+    saida.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size();) {
+        if (texto[i] == u'%') {
+            saida += decodificarCaractereEscapado(texto.mid(i, 3));
+            i += 3;
+        } else {
+            saida += texto[i++];
+        }
+    }
+    return saida;
+}
+
+void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TConfigCep& config) {
+    if (cep.isEmpty()) return;
+
+    QUrl url(config.urlServico);
+    // The CEP goes in as typed, percent-encoded: a "&", "=", "+" or blank in
+    // it stays inside the value ("+" included, which a server reads as a blank).
+    QUrlQuery consulta;
+    consulta.setQuery(QStringLiteral("cep=") + QString::fromLatin1(QUrl::toPercentEncoding(cep)) +
+                      QStringLiteral("&formato=query_string"));
+    url.setQuery(consulta);
+
+    std::optional<QByteArray> corpo = obter(url, QNetworkProxy(QNetworkProxy::NoProxy), config.tempoLimiteMs);
+    if (!corpo && !config.proxyHost.isEmpty()) {
+        const QNetworkProxy proxy(QNetworkProxy::HttpProxy, config.proxyHost, config.proxyPorta, config.proxyUsuario,
+                                  config.proxySenha);
+        corpo = obter(url, proxy, config.tempoLimiteMs);
+    }
+    if (!corpo) return;
+
+    // "resultado=1&resultado_txt=...&uf=SP&cidade=...&bairro=...&tipo_logradouro=...&logradouro=..."
+    // One pair per line, the letters a-z in upper case.
+    QString texto = QString::fromLatin1(*corpo);
+    texto.replace(u'&', QStringLiteral("\r\n"));
+    for (QChar& c : texto)
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+
+    // The value after each "=" up to the end of its line, but for the first
+    // two (the result code and its text).
+    QStringList valores;
+    int iguais = 0;
+    for (qsizetype i = texto.indexOf(u'='); i >= 0; i = texto.indexOf(u'=', i + 1)) {
+        if (++iguais <= 2) continue;
+        qsizetype fim = i + 1;
+        while (fim < texto.size() && texto[fim] != u'\r' && texto[fim] != u'\n') ++fim;
+        valores << texto.mid(i + 1, fim - i - 1);
+    }
+    if (valores.size() < 5) return;
+
+    endereco.UF = valores[0];
+    endereco.cidade = decodificarTextoEscapado(valores[1]);
+    endereco.bairro = decodificarTextoEscapado(valores[2]);
+    endereco.logradouro = decodificarTextoEscapado(valores[3] + u' ' + valores[4]);
+}

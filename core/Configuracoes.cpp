@@ -1,0 +1,153 @@
+#include "core/Configuracoes.h"
+
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ini/ArquivoIni.h"
+
+namespace {
+
+// A flag column that is True exactly when it holds `valor` ("S", or "0").
+bool colunaIgual(const db::Query& q, const QString& coluna, QStringView valor) {
+    return q.campo(coluna).asString() == valor;
+}
+
+// A Boolean column: bit, integer, boolean or text ("S", "1", "T", "True").
+bool colunaBooleana(const db::Query& q, const QString& coluna) { return q.campo(coluna).asBoolean(); }
+
+// An integer setting. NULL and an empty text read as 0; text that is not a
+// whole number is a configuration fault the operator must hear about.
+int colunaInteira(const db::Query& q, const QString& coluna) {
+    const db::Campo c = q.campo(coluna);
+    if (c.isNull()) return 0;
+    switch (c.valor().typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QString texto = c.asString().trimmed();
+        if (texto.isEmpty()) return 0;
+        bool ok = false;
+        const int n = texto.toInt(&ok);
+        if (!ok)
+            throw Excecao(QStringLiteral("Configuração inválida: a coluna %1 da tabela Configuracao deveria conter "
+                                         "um número inteiro e contém \"%2\".")
+                              .arg(coluna, texto));
+        return n;
+    }
+    default: return c.asInteger();
+    }
+}
+
+QString colunaTexto(const db::Query& q, const QString& coluna) { return q.campo(coluna).asString(); }
+
+QString colunaTexto(const db::Query& q, const QString& coluna, int capacidade) {
+    return cortar(q.campo(coluna).asString(), capacidade);
+}
+
+} // namespace
+
+QString formatarNumeroCaixa(const QString& numero) {
+    if (numero.isEmpty()) return {};
+    bool ok = false;
+    int n = numero.toInt(&ok);
+    if (!ok) n = 1;
+    const QString digitos = QString::number(qAbs(qint64(n))).rightJustified(2, QLatin1Char('0'));
+    return n < 0 ? QStringLiteral("-") + digitos : digitos;
+}
+
+void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TTurno& turno) {
+    principal.portaBalanca = ini.texto(QStringLiteral("Porta_Balanca"), QStringLiteral("porta"));
+    principal.marcaBalanca = ini.texto(QStringLiteral("MARCA_BALANCA"), QStringLiteral("tipo"));
+    principal.velocidadePortaBalanca = ini.texto(QStringLiteral("VELOCIDADE_PORTA_BALANCA"), QStringLiteral("velocidade"));
+    principal.modeloImpressora = ini.texto(QStringLiteral("IMP_KELV"), QStringLiteral("flag")).toUpper();
+    turno.portaDaImpressora = ini.texto(QStringLiteral("PORTAIMP_KELV"), QStringLiteral("Porta")).toUpper();
+    principal.driveSpooler = ini.inteiro(QStringLiteral("PosPrinter_KELV"), QStringLiteral("Modelo"), principal.driveSpooler);
+    turno.velocidadeImpressoraEpson = ini.texto(QStringLiteral("VELOCIDADE PORTA EPSON"), QStringLiteral("velocidade"));
+    turno.idTokenCSC = ini.texto(QStringLiteral("numeroTokenCertificado"), QStringLiteral("numeroToken"));
+    if (turno.idTokenCSC.isEmpty()) turno.idTokenCSC = QStringLiteral("000001");
+    principal.dllEnvio = ini.inteiro(QStringLiteral("dllIntegracaoNF"), QStringLiteral("integrador"), 1);
+    turno.caminhoImpressoraEpson = ini.texto(QStringLiteral("CAMINHO IMPRESSORA EPSON"), QStringLiteral("caminho"));
+
+    turno.flagImpFiscal = ini.texto(QStringLiteral("IMP_FISCAL"), QStringLiteral("flag")).toUpper();
+    principal.numeroDoCaixaECF = formatarNumeroCaixa(ini.texto(QStringLiteral("CAIXA"), QStringLiteral("numero")));
+    principal.focoNoEditPreVenda = ini.texto(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag")) == u"S";
+}
+
+void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& turno) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select Cast(COALESCE(nrOutrosImpostos,0) as decimal(8,2)) as AliquotaSimples,* "
+                            "From Configuracao {NOLOCK} WHERE cdConfiguracao = 1 "));
+    q.open();
+    if (q.isEmpty())
+        throw Excecao(QStringLiteral("A configuração da empresa não foi encontrada: a tabela Configuracao não tem "
+                                     "a linha de código 1. Cadastre a configuração antes de iniciar o caixa."));
+
+    // In the order in which the shift start copies them.
+    turno.tokenCSC = colunaTexto(q, QStringLiteral("dsCSC"));
+    if (turno.idTokenCSC.isEmpty()) turno.idTokenCSC = QStringLiteral("000001");
+    p.tipoDanfNfc = colunaInteira(q, QStringLiteral("tipoEnvioNFC"));
+    if (p.tipoDanfNfc == 3) p.tipoDanfNfc = 4;
+    p.vdtBloqueio = colunaInteira(q, QStringLiteral("dsDiasAtrazo"));
+    p.descontoPermitido = q.campo(QStringLiteral("dsPorcDesconto")).asFloat();
+    p.vEstqNegativo = colunaTexto(q, QStringLiteral("dsBloqEstqNegativo"), 1);
+    p.vLimiteCredito = q.campo(QStringLiteral("nrLimiteCredito")).asFloat();
+    p.vMensagemPromocional = colunaTexto(q, QStringLiteral("dsMenPromocional"), 50);
+    p.vGaveta = colunaTexto(q, QStringLiteral("dsGaveta"), 1);
+    p.vMaxQtd = q.campo(QStringLiteral("nrMaxQtd")).asFloat();
+    p.nomeFantasiaEmitente = colunaTexto(q, QStringLiteral("nmEmpresa"), 50);
+    p.cdMunicipioDoEmitente = colunaTexto(q, QStringLiteral("Codigo_Municipio"));
+    p.vTipoEmpresa = colunaTexto(q, QStringLiteral("tpEmpresa"), 1);
+    p.cadastrarCehque = colunaIgual(q, QStringLiteral("Campo_4"), u"S");
+    p.vCasasPreco = colunaInteira(q, QStringLiteral("CasasPreco"));
+    p.vCasasPreco_old = p.vCasasPreco;
+    p.vCasasQtd = colunaInteira(q, QStringLiteral("CasasQtd"));
+    p.vLogoMarca = q.campo(QStringLiteral("LogoMarca")).asBytes();
+    p.vLogoFormato = colunaTexto(q, QStringLiteral("Campo_50"), 1);
+    p.vEstado = colunaTexto(q, QStringLiteral("dsUf"), 2);
+    p.tipoAtividade = colunaTexto(q, QStringLiteral("Campo_8"), 1);
+    p.vEmpresa = colunaTexto(q, QStringLiteral("Campo_19"), 50);
+    // One installation profile is handled as another.
+    if (p.vEmpresa.toUpper() == u"QUILB") p.vEmpresa = QStringLiteral("BREXU");
+    p.vTipoNF = colunaTexto(q, QStringLiteral("Campo_15"), 1);
+    p.numeroDeViasTEF = colunaInteira(q, QStringLiteral("nrQtdViaTef"));
+    p.vTeste_do_Financeiro = colunaTexto(q, QStringLiteral("CAMPO_16"), 1);
+    p.vBaixaAutomatica_Credito = colunaTexto(q, QStringLiteral("Campo_27"), 1);
+    p.forcarNumeroPedido = colunaIgual(q, QStringLiteral("Campo_47"), u"S");
+    p.baixarSomenteNrQtdContab = colunaTexto(q, QStringLiteral("Campo_56"), 1);
+    p.clienteConserssionaria = colunaTexto(q, QStringLiteral("Campo_21"));
+    p.imprimirPromissoria = colunaTexto(q, QStringLiteral("Campo_28"), 1);
+    p.mostrarDescontoItemPrevenda = colunaIgual(q, QStringLiteral("Campo_38"), u"0");
+    p.imprimeCancelamentoTela = colunaIgual(q, QStringLiteral("Campo_39"), u"0");
+    p.UsaDulmDelivery = colunaBooleana(q, QStringLiteral("UsaDulmDelivery"));
+    p.emailEmitente = colunaTexto(q, QStringLiteral("dsEmail"), 100);
+    turno.ambienteNFe = colunaInteira(q, QStringLiteral("Campo_17"));
+    p.cUF = cortar(p.cdMunicipioDoEmitente, 2);
+    turno.certificadoDigital = colunaTexto(q, QStringLiteral("Certificado"));
+    turno.proxyUsuario = colunaTexto(q, QStringLiteral("USUARIOPROXY"));
+    turno.proxySenha = colunaTexto(q, QStringLiteral("SENHAPROXY"));
+    turno.proxyNFe = colunaTexto(q, QStringLiteral("PROXY"));
+    p.usa_Controle_Bancario = colunaBooleana(q, QStringLiteral("ControleBancario"));
+    p.destacarIcmsNotaDeCupom = colunaTexto(q, QStringLiteral("campo_45"));
+    p.CNPJ_Emitente = colunaTexto(q, QStringLiteral("dsCGC"), 20);
+    p.razaoSocialEmitente = colunaTexto(q, QStringLiteral("dsRazaoSocial"), 60);
+    p.enderecoEmitente = colunaTexto(q, QStringLiteral("dsLogradouro"), 100);
+    p.numeroLogradouroEmitente = colunaTexto(q, QStringLiteral("dsNumero"), 15);
+    p.bairroEmitente = colunaTexto(q, QStringLiteral("dsBairro"), 100);
+    // Ready to be followed by a date; a long city name loses the ",".
+    p.cidadeEmitente = cortar(colunaTexto(q, QStringLiteral("dsCidade")) + QStringLiteral(","), 30);
+    p.cepEmitente = colunaTexto(q, QStringLiteral("dsCEP"), 10);
+    p.IM_Emitente = colunaTexto(q, QStringLiteral("IEMunicipal"), 20);
+    p.foneEmitente = colunaTexto(q, QStringLiteral("dstelefone"), 20);
+    p.IE_Emitente = colunaTexto(q, QStringLiteral("dsInscricao"), 20);
+    p.vAtacadista = colunaTexto(q, QStringLiteral("Campo_34"), 1);
+    p.danfeDuasLinhas = colunaBooleana(q, QStringLiteral("danfeDuasLinhas"));
+    p.liberarPrecoVenda = colunaIgual(q, QStringLiteral("dsMudaPreco"), u"S");
+    p.usarLoteValidade = colunaBooleana(q, QStringLiteral("habilitaLoteValidade"));
+    p.tipoCampoDanf = colunaTexto(q, QStringLiteral("Campo_49"));
+    p.vImprimePedido = colunaTexto(q, QStringLiteral("dsImprimePedido"), 1);
+    p.vPergKELV100 = colunaTexto(q, QStringLiteral("campo_26"), 1);
+    p.vDescontoCliente = colunaBooleana(q, QStringLiteral("DescontoCliente"));
+    p.vConferencia = colunaBooleana(q, QStringLiteral("ConferenciaPrevenda"));
+    p.vPreVendaEmUso = colunaBooleana(q, QStringLiteral("BloqueiaPrevenda"));
+    p.isAtacarejo = colunaBooleana(q, QStringLiteral("boAtacarejo"));
+    p.vTipoCodigoBalanca = colunaInteira(q, QStringLiteral("Campo_6"));
+    q.close();
+}

@@ -1,0 +1,14 @@
+#include "core/DataModulo.h"
+
+TDModulo* DModulo = nullptr;
+
+TDModulo::TDModulo(QObject* pai) : QObject(pai) {
+    Conexao.definirTempoLimite(10);
+    ConexaoWEB.definirTempoLimite(900);
+    tmrAtualizacao.setInterval(60000);
+    tmrAtualizacao.setSingleShot(false);
+}
+
+TDModulo::~TDModulo() {
+    if (DModulo == this) DModulo = nullptr;
+}

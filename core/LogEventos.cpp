@@ -1,0 +1,75 @@
+#include "core/LogEventos.h"
+
+#include "platform/db/Query.h"
+
+TRegistroDeEventos::TRegistroDeEventos(db::Conexao& conexao, DescontoAtual descontoAtual)
+    : conexao_(conexao), descontoAtual_(std::move(descontoAtual)) {}
+
+double TRegistroDeEventos::descontoAtual() const { return descontoAtual_ ? descontoAtual_().paraDouble() : 0.0; }
+
+void TRegistroDeEventos::inserir(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
+                                 const QString& dsLancamento, const QString& dsDocumento, double vlvalor,
+                                 int cdUsuario, const QString& cdOpcao) {
+    db::Query q(conexao_);
+    q.setSQL(QStringLiteral(
+        "INSERT INTO LogEventos(dtEvento,hrEvento,dsEvento,dsLancamento,dsDocumento,vlValor,cdUsuario,cdOpcao) "
+        "VALUES (:dtEvento,:hrEvento,:dsEvento,:dsLancamento,:dsDocumento,:vlValor,:cdUsuario,:cdOpcao)"));
+    // The restored NF-e date is read as dd/mm/yyyy and bound as a date.
+    const QDate restaurada = QDate::fromString(dataXmlRestaruado.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (restaurada.isValid())
+        q.param(QStringLiteral("dtEvento"), restaurada);
+    else
+        q.param(QStringLiteral("dtEvento"), dtEvento);
+    q.param(QStringLiteral("hrEvento"), hrEvento);
+    q.param(QStringLiteral("dsEvento"), dsEvento.left(50));
+    q.param(QStringLiteral("dsLancamento"), dsLancamento.left(12));
+    q.param(QStringLiteral("dsDocumento"), dsDocumento.left(12));
+    q.param(QStringLiteral("vlValor"), vlvalor);
+    q.param(QStringLiteral("cdUsuario"), cdUsuario);
+    q.param(QStringLiteral("cdOpcao"), cdOpcao);
+    q.execSQL();
+}
+
+void TRegistroDeEventos::SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento,
+                                          const QString& hrEvento, const QString& dsLancamento,
+                                          const QString& dsDocumento, double vlvalor, int cdUsuario,
+                                          const QString& cdOpcao, bool salvarAgora, bool transacao) {
+    if (!salvarAgora) {
+        if (!logEvento) logEvento = std::make_unique<TLogEvento>();
+        logEvento->dtEvento = dtEvento;
+        logEvento->hrEvento = hrEvento;
+        logEvento->dsEvento = dsEvento;
+        logEvento->dsLancamento = dsLancamento;
+        logEvento->dsDocumento = dsDocumento;
+        logEvento->vlValor = descontoAtual();
+        logEvento->cdUsuario = cdUsuario;
+        logEvento->cdOpcao = cdOpcao;
+        return;
+    }
+
+    auto gravar = [&] { inserir(dsEvento, dtEvento, hrEvento, dsLancamento, dsDocumento, vlvalor, cdUsuario, cdOpcao); };
+    // A failed log write never stops the operation that logs it.
+    try {
+        if (transacao && !conexao_.emTransacao()) {
+            db::Transacao t(conexao_);
+            gravar();
+            t.confirmar();
+        } else {
+            // Inside the caller's transaction: a failure must not leave it
+            // aborted (PostgreSQL), so the insert runs under a savepoint.
+            conexao_.sobSavepoint(gravar);
+        }
+    } catch (...) {
+    }
+}
+
+void TRegistroDeEventos::gravarEventoAdiado(const QString& numeroDaNota) {
+    if (!logEvento) return;
+    logEvento->dsLancamento = numeroDaNota;
+    logEvento->vlValor = descontoAtual();
+    const TLogEvento& e = *logEvento;
+    SalvarLogEventos(e.dsEvento, e.dtEvento, e.hrEvento, e.dsLancamento, QString(), e.vlValor, e.cdUsuario, e.cdOpcao,
+                     true, true);
+}
+
+void TRegistroDeEventos::descartarEventoAdiado() { logEvento.reset(); }

@@ -1,0 +1,75 @@
+#pragma once
+// The event log: relevant operations (sales stored, cancellations, price
+// changes, discounts, cash operations, customer changes, receipts) leave a row
+// in LogEventos. Rows are written at once, or, for the discounts given while a
+// sale is rung up, held in one deferred entry until the sale is stored (and
+// dropped when the sale is cancelled).
+
+#include "platform/db/Conexao.h"
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// The deferred entry of the sale screen.
+class TLogEvento {
+public:
+    QDateTime dtEvento;
+    QString hrEvento;
+    QString dsEvento;
+    QString dsLancamento;
+    QString dsDocumento;
+    double vlValor = 0;
+    int cdUsuario = 0;
+    QString cdOpcao;
+};
+
+// What the sale screen's log method works with: the shop's connection, the
+// restored NF-e date, the current document discount and the deferred entry.
+class TRegistroDeEventos {
+public:
+    using DescontoAtual = std::function<Currency()>;
+
+    // `descontoAtual` gives the document discount of the sale on screen
+    // (totaisNF._vDesconto); without it the discount is 0.
+    explicit TRegistroDeEventos(db::Conexao& conexao, DescontoAtual descontoAtual = {});
+
+    // Date of a restored NF-e, "dd/mm/yyyy"; when set, rows carry it instead of
+    // the date given. A text that is no such date is ignored.
+    QString dataXmlRestaruado;
+
+    // The deferred entry: created by the first deferred call, overwritten by
+    // the next ones, freed by descartarEventoAdiado.
+    std::unique_ptr<TLogEvento> logEvento;
+
+    // salvarAgora: the row is inserted at once; with `transacao` in a
+    // transaction of its own (the caller holds none), without it inside the
+    // caller's transaction, under a savepoint. A failure is swallowed: nothing
+    // is shown and the caller's transaction stays usable.
+    // Not salvarAgora: nothing is written; the deferred entry takes the
+    // arguments, with the current document discount as its value (vlvalor is
+    // not used); `transacao` is ignored.
+    void SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
+                          const QString& dsLancamento, const QString& dsDocumento, double vlvalor, int cdUsuario,
+                          const QString& cdOpcao, bool salvarAgora, bool transacao);
+
+    // For the sale store, after its commit: the deferred entry, when there is
+    // one, takes the sale number and the discount of this moment and is
+    // written at once in a transaction of its own, with an empty document.
+    // The entry stays until descartarEventoAdiado.
+    void gravarEventoAdiado(const QString& numeroDaNota);
+
+    // For the screen reset: drops the deferred entry unwritten.
+    void descartarEventoAdiado();
+
+private:
+    void inserir(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
+                 const QString& dsLancamento, const QString& dsDocumento, double vlvalor, int cdUsuario,
+                 const QString& cdOpcao);
+    double descontoAtual() const;
+
+    db::Conexao& conexao_;
+    DescontoAtual descontoAtual_;
+};

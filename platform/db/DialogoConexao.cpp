@@ -1,0 +1,86 @@
+#include "platform/db/DialogoConexao.h"
+
+#include "platform/db/StringConexao.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace db {
+
+DialogoConexao::DialogoConexao(const QString& stringInicial, QWidget* pai) : QDialog(pai) {
+    setWindowTitle(QStringLiteral("Propriedades da conexão"));
+    cbMotor = new QComboBox(this);
+    cbMotor->addItem(QStringLiteral("SQL Server"), int(Motor::SQLServer));
+    cbMotor->addItem(QStringLiteral("PostgreSQL"), int(Motor::PostgreSQL));
+    cbMotor->addItem(QStringLiteral("SQLite"), int(Motor::SQLite));
+    edtServidor = new QLineEdit(this);
+    edtPorta = new QSpinBox(this);
+    edtPorta->setRange(0, 65535);
+    edtPorta->setSpecialValueText(QStringLiteral("padrão"));
+    edtBanco = new QLineEdit(this);
+    edtUsuario = new QLineEdit(this);
+    edtSenha = new QLineEdit(this);
+    edtSenha->setEchoMode(QLineEdit::Password);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("&Banco:"), cbMotor);
+    form->addRow(QStringLiteral("&Servidor ou arquivo:"), edtServidor);
+    form->addRow(QStringLiteral("&Porta:"), edtPorta);
+    form->addRow(QStringLiteral("&Nome do banco:"), edtBanco);
+    form->addRow(QStringLiteral("&Usuário:"), edtUsuario);
+    form->addRow(QStringLiteral("S&enha:"), edtSenha);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(botoes);
+
+    try {
+        const StringConexao s = StringConexao::ler(stringInicial);
+        cbMotor->setCurrentIndex(cbMotor->findData(int(s.motor)));
+        edtServidor->setText(s.servidor);
+        edtPorta->setValue(s.porta);
+        edtBanco->setText(s.banco);
+        edtUsuario->setText(s.usuario);
+        edtSenha->setText(s.senha);
+    } catch (...) {
+    }
+    connect(cbMotor, &QComboBox::currentIndexChanged, this, &DialogoConexao::motorMudou);
+    motorMudou();
+}
+
+void DialogoConexao::motorMudou() {
+    const bool arquivo = Motor(cbMotor->currentData().toInt()) == Motor::SQLite;
+    edtPorta->setEnabled(!arquivo);
+    edtBanco->setEnabled(!arquivo);
+    edtUsuario->setEnabled(!arquivo);
+    edtSenha->setEnabled(!arquivo);
+}
+
+QString DialogoConexao::stringConexao() const {
+    StringConexao s;
+    s.motor = Motor(cbMotor->currentData().toInt());
+    s.servidor = edtServidor->text().trimmed();
+    if (s.motor != Motor::SQLite) {
+        s.porta = edtPorta->value();
+        s.banco = edtBanco->text().trimmed();
+        s.usuario = edtUsuario->text().trimmed();
+        s.senha = edtSenha->text();
+    }
+    return s.texto();
+}
+
+std::optional<QString> DialogoConexao::pedir(const QString& stringInicial, QWidget* pai) {
+    DialogoConexao d(stringInicial, pai);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.stringConexao();
+}
+
+} // namespace db

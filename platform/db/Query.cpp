@@ -1,0 +1,281 @@
+#include "platform/db/Query.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace db {
+
+QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
+    nomes.clear();
+    QString saida;
+    saida.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto ehInicioNome = [](QChar c) { return c.isLetter() || c == u'_'; };
+    auto ehNome = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    while (i < n) {
+        QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            QChar fecha = c == u'[' ? QChar(u']') : c;
+            saida += c;
+            ++i;
+            while (i < n) {
+                saida += sql[i];
+                if (sql[i] == fecha) {
+                    if (fecha != u']' && i + 1 < n && sql[i + 1] == fecha) {
+                        saida += sql[++i];
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') saida += sql[i++];
+            continue;
+        }
+        if (c == u':' && i + 1 < n && sql[i + 1] == u':') {
+            saida += QStringLiteral("::");
+            i += 2;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && ehInicioNome(sql[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && ehNome(sql[j])) ++j;
+            nomes << sql.mid(i + 1, j - i - 1);
+            saida += QLatin1Char('?');
+            i = j;
+            continue;
+        }
+        saida += c;
+        ++i;
+    }
+    return saida;
+}
+
+Query::Query(Conexao& c) : c_(c) {}
+
+void Query::setSQL(const QString& sql) {
+    close();
+    sqlOriginal_ = sql;
+    valores_.clear();
+    sqlPreparado_ = trocarParametrosPorPosicionais(c_.conectada() ? c_.dialeto().expandir(sql) : sql, nomes_);
+}
+
+Query& Query::param(const QString& nome, const QVariant& valor) {
+    valores_.insert(nome.toLower(), valor);
+    return *this;
+}
+Query& Query::param(const QString& nome, const Currency& valor) { return param(nome, c_.dialeto().valorMoeda(valor)); }
+Query& Query::param(const QString& nome, const QDate& valor) {
+    return param(nome, valor.isValid() ? c_.dialeto().valorData(valor) : QVariant());
+}
+Query& Query::param(const QString& nome, const QDateTime& valor) {
+    return param(nome, valor.isValid() ? c_.dialeto().valorDataHora(valor) : QVariant());
+}
+Query& Query::paramNulo(const QString& nome) { return param(nome, QVariant()); }
+
+void Query::preparar() {
+    if (!c_.conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    // The text was expanded at setSQL time only if the connection was open then.
+    if (sqlPreparado_.contains(QLatin1Char('{')))
+        sqlPreparado_ = trocarParametrosPorPosicionais(c_.dialeto().expandir(sqlOriginal_), nomes_);
+    q_ = QSqlQuery(c_.banco());
+    q_.setForwardOnly(true);
+    if (c_.motor() == Motor::PostgreSQL) q_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q_.prepare(sqlPreparado_)) throw ErroBanco(q_.lastError().text());
+    for (int i = 0; i < nomes_.size(); ++i) {
+        auto it = valores_.constFind(nomes_[i].toLower());
+        if (it == valores_.constEnd())
+            throw ErroBanco(QStringLiteral("Parâmetro sem valor: ") + nomes_[i]);
+        q_.bindValue(i, *it);
+    }
+}
+
+void Query::executar() {
+    preparar();
+    if (!q_.exec()) {
+        QString msg = q_.lastError().text();
+        q_ = QSqlQuery();
+        throw ErroBanco(msg);
+    }
+}
+
+void Query::open() {
+    close();
+    executar();
+    ativo_ = true;
+    linha_ = 0;
+    eof_ = !q_.next();
+}
+
+int Query::execSQL() {
+    close();
+    executar();
+    int n = q_.numRowsAffected();
+    q_.finish();
+    return n;
+}
+
+void Query::close() {
+    if (ativo_) q_.finish();
+    ativo_ = false;
+    eof_ = true;
+    linha_ = 0;
+}
+
+void Query::next() {
+    if (eof()) return;
+    ++linha_;
+    eof_ = !q_.next();
+}
+
+int Query::recordCount() {
+    if (!ativo_) return 0;
+    if (eof_) return linha_;
+    // Forward-only results: count the rest by running the statement again.
+    QSqlQuery contar(c_.banco());
+    contar.setForwardOnly(true);
+    contar.prepare(sqlPreparado_);
+    for (int i = 0; i < nomes_.size(); ++i) contar.bindValue(i, valores_.value(nomes_[i].toLower()));
+    if (!contar.exec()) throw ErroBanco(contar.lastError().text());
+    int n = 0;
+    while (contar.next()) ++n;
+    return n;
+}
+
+bool Query::temCampo(const QString& nome) const { return ativo_ && q_.record().indexOf(nome) >= 0; }
+int Query::quantidadeDeCampos() const { return ativo_ ? q_.record().count() : 0; }
+QString Query::nomeDoCampo(int indice) const { return q_.record().fieldName(indice); }
+
+Campo Query::campo(const QString& nome) const {
+    if (!ativo_) throw ErroBanco(QStringLiteral("Consulta fechada ao ler o campo ") + nome);
+    const int i = q_.record().indexOf(nome);
+    if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
+    return Campo(eof_ ? QVariant() : q_.value(i), c_.motor());
+}
+
+Campo Query::campo(int indice) const {
+    if (!ativo_) throw ErroBanco(QStringLiteral("Consulta fechada."));
+    return Campo(eof_ ? QVariant() : q_.value(indice), c_.motor());
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// SQLite keeps dates as ISO text; recognise it when a date is asked for.
+QDateTime lerDataHoraIso(const QString& t) {
+    static const QString formatos[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                                       QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+                                       QStringLiteral("yyyy-MM-dd")};
+    for (const auto& f : formatos) {
+        QDateTime dt = QDateTime::fromString(t, f);
+        if (dt.isValid()) return dt;
+    }
+    return {};
+}
+
+bool pareceDataIso(const QString& t) {
+    static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d\d-\d\d([ T]\d\d:\d\d:\d\d(\.\d+)?)?$)"));
+    return t.size() >= 10 && t[4] == u'-' && re.match(t).hasMatch();
+}
+
+QString textoDeData(const QDateTime& dt) {
+    if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString textoDeDouble(double v) {
+    // General format, 15 significant digits, decimal comma.
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) s = QString::number(v, 'f', 15).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+QString Campo::asString() const {
+    if (isNull()) return {};
+    switch (v_.typeId()) {
+    case QMetaType::QDate: return v_.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: return textoDeData(v_.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float: return textoDeDouble(v_.toDouble());
+    case QMetaType::QString: {
+        QString t = v_.toString();
+        if (motor_ == Motor::SQLite && pareceDataIso(t)) return textoDeData(lerDataHoraIso(t));
+        return t;
+    }
+    default: return v_.toString();
+    }
+}
+
+int Campo::asInteger() const {
+    if (isNull()) return 0;
+    if (v_.typeId() == QMetaType::Double) return static_cast<int>(v_.toDouble());
+    bool ok = false;
+    int i = v_.toInt(&ok);
+    if (ok) return i;
+    return static_cast<int>(v_.toString().trimmed().toDouble());
+}
+
+qint64 Campo::asLargeInt() const {
+    if (isNull()) return 0;
+    bool ok = false;
+    qint64 i = v_.toLongLong(&ok);
+    return ok ? i : static_cast<qint64>(v_.toString().trimmed().toDouble());
+}
+
+double Campo::asFloat() const {
+    if (isNull()) return 0;
+    if (v_.typeId() == QMetaType::QString) {
+        bool ok = false;
+        double d = v_.toString().trimmed().toDouble(&ok);
+        if (!ok) d = QString(v_.toString()).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        return ok ? d : 0;
+    }
+    return v_.toDouble();
+}
+
+bool Campo::asBoolean() const {
+    if (isNull()) return false;
+    if (v_.typeId() == QMetaType::QString) {
+        const QString t = v_.toString().trimmed().toUpper();
+        return t == u"1" || t == u"TRUE" || t == u"T" || t == u"S";
+    }
+    return v_.toBool();
+}
+
+Currency Campo::asCurrency() const {
+    if (isNull()) return {};
+    if (v_.typeId() == QMetaType::QString) {
+        if (auto c = Currency::deTexto(v_.toString())) return *c;
+        return {};
+    }
+    if (v_.typeId() == QMetaType::Double || v_.typeId() == QMetaType::Float) return Currency::deDouble(v_.toDouble());
+    return Currency::deBruto(v_.toLongLong() * Currency::ESCALA);
+}
+
+QDate Campo::asDate() const { return asDateTime().date(); }
+
+QDateTime Campo::asDateTime() const {
+    if (isNull()) return {};
+    switch (v_.typeId()) {
+    case QMetaType::QDate: return v_.toDate().startOfDay();
+    case QMetaType::QDateTime: return v_.toDateTime();
+    default: return lerDataHoraIso(v_.toString().trimmed());
+    }
+}
+
+QByteArray Campo::asBytes() const { return isNull() ? QByteArray() : v_.toByteArray(); }
+
+} // namespace db

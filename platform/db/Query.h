@@ -1,0 +1,104 @@
+#pragma once
+#include "platform/db/Conexao.h"
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+
+// One field of the current row, read with the conversions the system expects.
+class Campo {
+public:
+    Campo(QVariant v, Motor m) : v_(std::move(v)), motor_(m) {}
+    bool isNull() const { return v_.isNull() || !v_.isValid(); }
+    const QVariant& valor() const { return v_; }
+    // Text as the original showed it: dates dd/mm/yyyy, numbers with the
+    // decimal comma, NULL empty.
+    QString asString() const;
+    int asInteger() const;
+    qint64 asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;
+    // Money read without drift: exact from NUMERIC text, rounded to four
+    // decimals from a REAL.
+    Currency asCurrency() const;
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const;
+
+private:
+    QVariant v_;
+    Motor motor_;
+};
+
+// A statement on a connection with the ADO habits: SQL text (with the
+// dialect's markers), parameters bound by name (":nome", the same name may
+// appear more than once), fields read by name, open/exec.
+class Query {
+public:
+    explicit Query(Conexao& c);
+
+    Conexao& conexao() { return c_; }
+
+    // Replaces the text and forgets the parameters' values.
+    void setSQL(const QString& sql);
+    const QString& sql() const { return sqlOriginal_; }
+
+    Query& param(const QString& nome, const QVariant& valor);
+    Query& param(const QString& nome, const QString& valor) { return param(nome, QVariant(valor)); }
+    Query& param(const QString& nome, const char* valor) { return param(nome, QVariant(QString::fromUtf8(valor))); }
+    Query& param(const QString& nome, int valor) { return param(nome, QVariant(valor)); }
+    Query& param(const QString& nome, qint64 valor) { return param(nome, QVariant(valor)); }
+    Query& param(const QString& nome, double valor) { return param(nome, QVariant(valor)); }
+    Query& param(const QString& nome, const Currency& valor);
+    Query& param(const QString& nome, const QDate& valor);
+    Query& param(const QString& nome, const QDateTime& valor);
+    Query& paramNulo(const QString& nome);
+
+    // Runs a statement that returns rows and stands on the first one.
+    void open();
+    // Runs a statement without rows; returns the rows affected.
+    int execSQL();
+    void close();
+
+    bool eof() const { return !ativo_ || eof_; }
+    bool isEmpty() const { return eof() && linha_ == 0; }
+    void next();
+    // Rows of the result (walks the result when the driver cannot tell).
+    int recordCount();
+
+    Campo campo(const QString& nome) const;
+    Campo campo(int indice) const;
+    bool temCampo(const QString& nome) const;
+    int quantidadeDeCampos() const;
+    QString nomeDoCampo(int indice) const;
+
+    // The SQL as sent to the engine (markers expanded, "?" placeholders).
+    const QString& sqlPreparado() const { return sqlPreparado_; }
+    const QStringList& nomesDosParametros() const { return nomes_; }
+
+private:
+    void preparar();
+    void executar();
+
+    Conexao& c_;
+    QSqlQuery q_;
+    QString sqlOriginal_;
+    QString sqlPreparado_;
+    QStringList nomes_;                  // in order of appearance
+    QHash<QString, QVariant> valores_;   // by lower-case name
+    bool ativo_ = false;
+    bool eof_ = true;
+    int linha_ = 0;
+};
+
+// Splits ":nome" placeholders out of SQL text (outside quotes and comments;
+// "::" casts are kept) into "?" and the names in order.
+QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes);
+
+} // namespace db

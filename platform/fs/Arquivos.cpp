@@ -1,0 +1,58 @@
+#include "platform/fs/Arquivos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The entry of `pasta` named `parte` ignoring case; empty when there is none.
+QString acharEntrada(const QDir& pasta, const QString& parte) {
+    if (QFileInfo::exists(pasta.filePath(parte))) return parte;
+    const QStringList entradas =
+        pasta.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& e : entradas)
+        if (e.compare(parte, Qt::CaseInsensitive) == 0) return e;
+    return {};
+}
+
+}  // namespace
+
+QString acharArquivo(const QString& pasta, const QString& nome) {
+    const QStringList partes = nome.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString atual = pasta;
+    bool achando = true;
+    for (const QString& parte : partes) {
+        QString nomeReal;
+        if (achando && parte != QLatin1String(".") && parte != QLatin1String("..")) {
+            nomeReal = acharEntrada(QDir(atual.isEmpty() ? QStringLiteral(".") : atual), parte);
+            achando = !nomeReal.isEmpty();
+        }
+        if (nomeReal.isEmpty()) nomeReal = parte;
+        if (atual.isEmpty()) atual = nomeReal;
+        else if (atual.endsWith(QLatin1Char('/'))) atual += nomeReal;
+        else atual += QLatin1Char('/') + nomeReal;
+    }
+    return atual;
+}
+
+bool moverSemSubstituir(const QString& de, const QString& para) {
+    const QByteArray origem = QFile::encodeName(de);
+    const QByteArray destino = QFile::encodeName(para);
+    if (::renameat2(AT_FDCWD, origem.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems without RENAME_NOREPLACE: a hard link also refuses an
+    // existing target; the old name is removed once the new one stands.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (::link(origem.constData(), destino.constData()) != 0) return false;
+    if (::unlink(origem.constData()) != 0) {
+        ::unlink(destino.constData());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,97 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// INI files with the semantics of the Windows profile functions
+// (GetPrivateProfileString and friends), which the program's files were
+// written with:
+// - sections and keys compare ignoring (ASCII) case;
+// - a value is read without the blanks around it, and without one pair of
+//   matching quotes (' or ") around it;
+// - a written key stands as "key=value"; the rest of the file stays byte for
+//   byte as it was (comments, blank lines, other keys, their order, the line
+//   ends: a file with CRLF keeps CRLF, a new file gets CRLF);
+// - text is Windows-1252 (a file that starts with a UTF-8 mark is read and
+//   written as UTF-8);
+// - a missing file reads as empty: every read gives its default.
+//
+// One key at a time goes through the static functions; a reader of many keys
+// loads the file once:
+//     ArquivoIni ini(caminho);
+//     ini.carregar();
+//     QString a = ini.texto("BD", "Path");
+//     ini.gravar("BD", "Path", novo);
+//     ini.salvar();
+class ArquivoIni {
+public:
+    explicit ArquivoIni(const QString& caminho);
+    ~ArquivoIni();
+    ArquivoIni(const ArquivoIni&) = delete;
+    ArquivoIni& operator=(const ArquivoIni&) = delete;
+
+    const QString& caminho() const { return caminho_; }
+
+    // Reads the file (again). A missing file loads as empty; a file that
+    // exists but cannot be read throws Excecao. The first read or write of an
+    // object that was not loaded loads it.
+    void carregar();
+
+    // The value, or `padrao` when the section or key is missing. A key with an
+    // empty value reads as empty, not as the default. As on Windows, trailing
+    // blanks of the default are dropped.
+    QString texto(const QString& secao, const QString& chave, const QString& padrao = {}) const;
+
+    // Like GetPrivateProfileInt: an optional sign and the leading digits of the
+    // value ("12abc" is 12); `padrao` when the key is missing or the value does
+    // not start with a number that fits an int.
+    int inteiro(const QString& secao, const QString& chave, int padrao) const;
+
+    bool existeSecao(const QString& secao) const;
+    bool existeChave(const QString& secao, const QString& chave) const;
+
+    // Sets the value in memory, creating the section or key when missing (a new
+    // key goes after the last key of its section; a new section at the end).
+    // Characters Windows-1252 cannot hold are written as '?'. Throws Excecao
+    // for what would not read back: an empty section or key, blanks around
+    // it, a line break, a name starting with ";" or "#", "=" in the key or a
+    // key starting with "[", "]" in the section.
+    void gravar(const QString& secao, const QString& chave, const QString& valor);
+
+    // Writes the file when it changed or did not exist. Throws Excecao when it
+    // cannot be written; the old file stays whole (the new one replaces it in
+    // one step).
+    void salvar();
+
+    // The file's bytes as they stand in memory.
+    const QByteArray& conteudo() const { garantirCarregado(); return bytes_; }
+
+    // One key, file read on each call; an unreadable file reads as empty.
+    static QString lerTexto(const QString& caminho, const QString& secao, const QString& chave,
+                            const QString& padrao = {});
+    static int lerInteiro(const QString& caminho, const QString& secao, const QString& chave, int padrao);
+
+    // Loads, sets one key and saves. Returns true; throws Excecao when the
+    // file cannot be read or written.
+    static bool gravarTexto(const QString& caminho, const QString& secao, const QString& chave,
+                            const QString& valor);
+
+private:
+    struct Dados;
+
+    void garantirCarregado() const;
+    void lerArquivo() const;
+    void analisar() const;
+    QByteArray codificar(const QString& texto) const;
+    QString decodificar(const QByteArray& bytes) const;
+
+    QString caminho_;
+    // Loaded on demand, hence mutable: dados_ is null until the file is read.
+    mutable QByteArray bytes_;
+    mutable bool existia_ = false;
+    mutable bool utf8_ = false;
+    mutable bool leituraFalhou_ = false;
+    mutable std::unique_ptr<Dados> dados_;
+    bool alterado_ = false;
+};

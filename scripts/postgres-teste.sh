@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Starts a throwaway PostgreSQL cluster on 127.0.0.1 for the tests and prints
+# the connection string the tests read from KELV_TEST_PG.
+# PostgreSQL refuses to run as root: as root the cluster belongs to the
+# unprivileged "postgres" user.
+set -euo pipefail
+porta="${KELV_PG_PORTA:-54329}"
+pasta="${KELV_PG_PASTA:-/tmp/kelv-pg-$porta}"
+bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
+como=()
+dono="$(id -un)"
+if [ "$(id -u)" -eq 0 ]; then
+  dono=postgres
+  como=(runuser -u postgres --)
+fi
+if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" status >/dev/null 2>&1; then
+  rm -rf "$pasta"
+  mkdir -p "$pasta"
+  chown "$dono" "$pasta"
+  "${como[@]}" "$bin/initdb" -D "$pasta" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w \
+    -o "-h 127.0.0.1 -p $porta -k $pasta -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
+fi
+echo "Provider=PostgreSQL;Data Source=127.0.0.1:$porta;Initial Catalog=postgres;User ID=postgres;Password="

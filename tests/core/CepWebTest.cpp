@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "core/CepWeb.h"
+#include "tests/fixtures/ServidorHttpTeste.h"
+
+#include <QStringList>
+
+namespace {
+
+const QByteArray respostaEncontrada =
+    "resultado=1&resultado_txt=sucesso+-+cep+completo&uf=SE&cidade=Aracaju&bairro=Centro+Hist%F3rico"
+    "&tipo_logradouro=Pra%E7a&logradouro=S%E3o+Jo%E3o";
+
+ServidorHttpTeste::Resposta corpo(const QByteArray& texto) {
+    ServidorHttpTeste::Resposta r;
+    r.corpo = texto;
+    return r;
+}
+
+ServidorHttpTeste::Resposta erro500() {
+    ServidorHttpTeste::Resposta r;
+    r.status = 500;
+    r.motivo = "Internal Server Error";
+    r.corpo = "falhou";
+    return r;
+}
+
+TEnderecoCep enderecoAnterior() {
+    return {QStringLiteral("AL"), QStringLiteral("MACEIO"), QStringLiteral("PONTA VERDE"), QStringLiteral("RUA A")};
+}
+
+void esperarIgual(const TEnderecoCep& a, const TEnderecoCep& b) {
+    EXPECT_EQ(a.UF, b.UF);
+    EXPECT_EQ(a.cidade, b.cidade);
+    EXPECT_EQ(a.bairro, b.bairro);
+    EXPECT_EQ(a.logradouro, b.logradouro);
+}
+
+// Collects what goes to qDebug/qWarning while it lives.
+class MensagensDoLog {
+public:
+    MensagensDoLog() { anterior_ = qInstallMessageHandler(&MensagensDoLog::guardar); }
+    ~MensagensDoLog() {
+        qInstallMessageHandler(anterior_);
+        linhas().clear();
+    }
+    static QStringList& linhas() {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void guardar(QtMsgType, const QMessageLogContext&, const QString& msg) { linhas() << msg; }
+    QtMessageHandler anterior_;
+};
+
+} // namespace
+
+class CepWeb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config.urlServico = servico.url(QStringLiteral("/web_cep.php"));
+        config.tempoLimiteMs = 5000;
+    }
+    void usarProxy() {
+        config.proxyHost = QStringLiteral("127.0.0.1");
+        config.proxyPorta = proxy.porta();
+        config.proxyUsuario = QStringLiteral("caixa01");
+        config.proxySenha = QStringLiteral("Pr0xy!Secreta");
+        proxy.exigirAutenticacaoDeProxy(config.proxyUsuario, config.proxySenha);
+        proxy.responder(corpo(respostaEncontrada));
+    }
+    ServidorHttpTeste servico;
+    ServidorHttpTeste proxy;
+    TConfigCep config;
+};
+
+TEST_F(CepWeb, CepEncontradoPreencheOEnderecoDecodificado) {
+    servico.responder(corpo(respostaEncontrada));
+    TEnderecoCep e = enderecoAnterior();
+    buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+
+    EXPECT_EQ(e.UF, QStringLiteral("SE"));
+    EXPECT_EQ(e.cidade, QStringLiteral("ARACAJU"));
+    // "+" is the service's blank: kept for the caller to replace.
+    EXPECT_EQ(e.bairro, QStringLiteral("CENTRO+HISTÓRICO"));
+    EXPECT_EQ(e.logradouro, QStringLiteral("PRAÇA SÃO+JOÃO"));
+
+    ASSERT_EQ(servico.requisicoes().size(), 1);
+    const auto& r = servico.requisicoes().first();
+    EXPECT_EQ(r.metodo, "GET");
+    EXPECT_FALSE(r.absoluta());
+    EXPECT_EQ(r.caminho(), QStringLiteral("/web_cep.php"));
+    EXPECT_EQ(r.consultaBruta(), "cep=49010020&formato=query_string");
+    EXPECT_TRUE(proxy.requisicoes().isEmpty());
+}
+
+TEST_F(CepWeb, RespostaSemOsCincoValoresNaoMudaOEndereco) {
+    const QByteArray respostas[] = {
+        // not found: only the result code and its text
+        "resultado=0&resultado_txt=servi%E7o+indispon%EDvel%2Fcep+n%E3o+encontrado",
+        // a city-wide CEP: state and city only
+        "resultado=2&resultado_txt=sucesso+-+cep+%FAnico&uf=SE&cidade=Aracaju",
+        // one value short of the street name
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua",
+        "",
+        "<html>pagina de erro</html>",
+    };
+    for (const QByteArray& resposta : respostas) {
+        servico.responder(corpo(resposta));
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("57000000"), e, config);
+        SCOPED_TRACE(resposta.toStdString());
+        esperarIgual(e, enderecoAnterior());
+    }
+}
+
+TEST_F(CepWeb, CepVazioNaoConsulta) {
+    servico.responder(corpo(respostaEncontrada));
+    TEnderecoCep e = enderecoAnterior();
+    buscarEnderecoPeloCep(QString(), e, config);
+    esperarIgual(e, enderecoAnterior());
+    EXPECT_TRUE(servico.requisicoes().isEmpty());
+}
+
+TEST_F(CepWeb, CepDigitadoViaCodificadoNaConsulta) {
+    servico.responder(corpo(respostaEncontrada));
+    const QString cep = QStringLiteral("01310 100&formato=xml+1%");
+    TEnderecoCep e;
+    buscarEnderecoPeloCep(cep, e, config);
+
+    ASSERT_EQ(servico.requisicoes().size(), 1);
+    const auto& r = servico.requisicoes().first();
+    const QByteArray bruta = r.consultaBruta();
+    EXPECT_FALSE(bruta.contains(' '));
+    EXPECT_FALSE(bruta.contains("&formato=xml"));
+    EXPECT_FALSE(bruta.contains('+'));
+    // Decoded by the server, the CEP arrives whole and the format is the one asked for.
+    const QUrlQuery q = r.consulta();
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("cep"), QUrl::FullyDecoded), cep);
+    EXPECT_EQ(q.allQueryItemValues(QStringLiteral("formato")), QStringList{QStringLiteral("query_string")});
+    EXPECT_EQ(e.UF, QStringLiteral("SE"));
+}
+
+TEST_F(CepWeb, FalhaDiretaTentaPeloProxyComAutenticacao) {
+    struct Caso {
+        const char* nome;
+        bool portaFechada;
+        bool semResposta;
+    };
+    const Caso casos[] = {{"porta fechada", true, false}, {"erro 500", false, false}, {"sem resposta", false, true}};
+    usarProxy();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        servico.limpar();
+        proxy.limpar();
+        QString urlServico = servico.url(QStringLiteral("/web_cep.php"));
+        if (c.portaFechada) {
+            urlServico = QStringLiteral("http://127.0.0.1:%1/web_cep.php").arg(ServidorHttpTeste::portaFechada());
+        } else if (c.semResposta) {
+            ServidorHttpTeste::Resposta mudo;
+            mudo.semResposta = true;
+            servico.responder(mudo);
+        } else {
+            servico.responder(erro500());
+        }
+        config.urlServico = urlServico;
+        config.tempoLimiteMs = c.semResposta ? 300 : 5000;
+
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+
+        EXPECT_EQ(e.UF, QStringLiteral("SE"));
+        EXPECT_EQ(e.logradouro, QStringLiteral("PRAÇA SÃO+JOÃO"));
+        EXPECT_EQ(servico.requisicoes().size(), c.portaFechada ? 0 : 1);
+        // The proxy got the absolute URL of the service, and the request it
+        // answered carried the basic credentials.
+        ASSERT_FALSE(proxy.requisicoes().isEmpty());
+        const auto& r = proxy.requisicoes().last();
+        EXPECT_TRUE(r.absoluta());
+        EXPECT_EQ(QString::fromLatin1(r.alvo), urlServico + QStringLiteral("?cep=49010020&formato=query_string"));
+        EXPECT_EQ(r.cabecalho("Proxy-Authorization"), "Basic " + QByteArray("caixa01:Pr0xy!Secreta").toBase64());
+    }
+}
+
+TEST_F(CepWeb, SemProxyConfiguradoUmaFalhaNaoMudaNada) {
+    servico.responder(erro500());
+    TEnderecoCep e = enderecoAnterior();
+    buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+    esperarIgual(e, enderecoAnterior());
+    EXPECT_EQ(servico.requisicoes().size(), 1);
+}
+
+TEST_F(CepWeb, ProxyQueRecusaASenhaNaoMudaNadaENaoRegistraASenha) {
+    servico.responder(erro500());
+    usarProxy();
+    proxy.exigirAutenticacaoDeProxy(config.proxyUsuario, QStringLiteral("outra"));
+    MensagensDoLog log;
+
+    TEnderecoCep e = enderecoAnterior();
+    buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+
+    esperarIgual(e, enderecoAnterior());
+    EXPECT_FALSE(proxy.requisicoes().isEmpty());
+    EXPECT_FALSE(MensagensDoLog::linhas().isEmpty());
+    for (const QString& linha : MensagensDoLog::linhas()) {
+        EXPECT_FALSE(linha.contains(config.proxySenha)) << linha.toStdString();
+        EXPECT_FALSE(linha.contains(QString::fromLatin1(QByteArray("caixa01:Pr0xy!Secreta").toBase64())));
+    }
+}
+
+TEST_F(CepWeb, EscapeDesconhecidoNaoRepeteALetraAnterior) {
+    servico.responder(corpo("resultado=1&resultado_txt=ok&uf=AL&cidade=Macei%F3&bairro=Jaragu%E1+%ZZ"
+                            "&tipo_logradouro=Avenida&logradouro=Concei%E7%E3o+Ribeir%E3o+%F5+%EDndio+%4"));
+    TEnderecoCep e;
+    buscarEnderecoPeloCep(QStringLiteral("57000000"), e, config);
+    EXPECT_EQ(e.cidade, QStringLiteral("MACEIÓ"));
+    EXPECT_EQ(e.bairro, QStringLiteral("JARAGUÁ+%ZZ"));
+    EXPECT_EQ(e.logradouro, QStringLiteral("AVENIDA CONCEIÇÃO+RIBEIRÃO+Õ+ÍNDIO+%4"));
+}
+
+TEST(CepWebDecodificacao, EscapesDoTexto) {
+    struct Caso {
+        const char* entrada;
+        const char* saida;
+    };
+    const Caso casos[] = {
+        {"%F4%E1%E7%E9%E3%E2", "ÔÁÇÉÃÂ"},  // the six letters of the service's answers
+        {"%e7", "Ç"},                      // lower-case hex digits
+        {"%C7%20%2F", "Ç /"},
+        {"%ED%FA%F5%EA", "ÍÚÕÊ"},          // escapes beyond the six: their own letters
+        {"A%GZB", "A%GZB"},                // not an escape: kept
+        {"FIM%", "FIM%"},
+        {"FIM%4", "FIM%4"},
+        {"SAO+JOAO", "SAO+JOAO"},
+        {"", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(decodificarTextoEscapado(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.saida)) << c.entrada;
+    EXPECT_EQ(decodificarCaractereEscapado(QStringLiteral("%E7")), QStringLiteral("Ç"));
+    EXPECT_EQ(decodificarCaractereEscapado(QStringLiteral("%X1")), QStringLiteral("%X1"));
+}

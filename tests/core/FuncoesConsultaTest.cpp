@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include "core/FuncoesConsulta.h"
+#include "platform/db/StringConexao.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include <cstdlib>
+
+using db::Motor;
+
+namespace {
+
+QStringList itensDe(const QComboBox& c) {
+    QStringList l;
+    for (int i = 0; i < c.count(); ++i) l << c.itemText(i);
+    return l;
+}
+
+QStringList itensDe(const QListWidget& l) {
+    QStringList r;
+    for (int i = 0; i < l.count(); ++i) r << l.item(i)->text();
+    return r;
+}
+
+} // namespace
+
+TEST(UsaSequenciaPainel, ComparaOsCnpjsPelosDigitos) {
+    const QStringList painel{QStringLiteral("12.345.678/0001-95"), QStringLiteral("98765432000110")};
+    struct Caso {
+        const char* cnpj;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {"12345678000195", true},       // stored formatted, asked plain
+        {"98.765.432/0001-10", true},   // stored plain, asked formatted
+        {" 12.345.678/0001-95 ", true},
+        {"12345678000196", false},
+        {"", false},
+        {"  /  -", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(usaSequenciaPainel(QString::fromUtf8(c.cnpj), painel), c.esperado) << c.cnpj;
+    EXPECT_FALSE(usaSequenciaPainel(QStringLiteral("12345678000195"), {}));
+    // An entry without digits in the setting matches nothing.
+    EXPECT_FALSE(usaSequenciaPainel(QStringLiteral("--"), {QString()}));
+}
+
+// --- on each engine ---------------------------------------------------------
+
+class FuncoesConsultaEmBanco : public TesteEmBanco {
+protected:
+    void executar(const QString& sql) { conexao().executar(sql); }
+
+    void pessoa(int cd, const QString& nome, const QString& ser, const QString& ativo = QStringLiteral("S")) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, dsAtivo) values (:cd, :nome, :ser, :ativo)"));
+        q.param(QStringLiteral("cd"), cd).param(QStringLiteral("nome"), nome).param(QStringLiteral("ser"), ser)
+            .param(QStringLiteral("ativo"), ativo);
+        q.execSQL();
+    }
+    void fisica(int cd, const QString& cpf) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into P_Fisica (cdPessoa, dsCPF) values (:cd, :cpf)"));
+        q.param(QStringLiteral("cd"), cd).param(QStringLiteral("cpf"), cpf);
+        q.execSQL();
+    }
+    void juridica(int cd, const QString& cgc) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into P_Juridica (cdPessoa, CGC) values (:cd, :cgc)"));
+        q.param(QStringLiteral("cd"), cd).param(QStringLiteral("cgc"), cgc);
+        q.execSQL();
+    }
+    void configuracao(const QString& empresa, double desconto, const QString& livraria) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Configuracao (cdConfiguracao, nmEmpresa, dsPorcDesconto, livraria) "
+                                "values (1, :empresa, :desconto, :livraria)"));
+        q.param(QStringLiteral("empresa"), empresa).param(QStringLiteral("desconto"), desconto)
+            .param(QStringLiteral("livraria"), livraria);
+        q.execSQL();
+    }
+    void cargo(int cd, const QString& nome) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (:cd, :nome)"));
+        q.param(QStringLiteral("cd"), cd).param(QStringLiteral("nome"), nome);
+        q.execSQL();
+    }
+    void funcionario(int cd, const QString& nome, int cdCargo, const QString& ser = QStringLiteral("U"),
+                     const QString& ativo = QStringLiteral("S")) {
+        pessoa(cd, nome, ser, ativo);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Funcionario (cdPessoa, cdCargo) values (:cd, :cargo)"));
+        q.param(QStringLiteral("cd"), cd).param(QStringLiteral("cargo"), cdCargo);
+        q.execSQL();
+    }
+    void lancto(const QString& numero, int cdPessoa, int cdTipo, const QString& modelo, const QDateTime& emissao,
+                const QDateTime& entradaSaida) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dsModelo, dtEmissao, "
+                                "Dt_Efefiva_E_S) values (:numero, :pessoa, 'F', :tipo, :modelo, :emissao, :es)"));
+        q.param(QStringLiteral("numero"), numero).param(QStringLiteral("pessoa"), cdPessoa)
+            .param(QStringLiteral("tipo"), cdTipo).param(QStringLiteral("modelo"), modelo)
+            .param(QStringLiteral("emissao"), emissao).param(QStringLiteral("es"), entradaSaida);
+        q.execSQL();
+    }
+};
+
+TEST_P(FuncoesConsultaEmBanco, ConfiguracaoSemLinhaRespondeVazio) {
+    EXPECT_FALSE(isLivraria(conexao()));
+    EXPECT_EQ(retornarPorcentagemDesconto(conexao()), 0.0);
+    EXPECT_EQ(retornarNomeEmpresa(conexao()), QString());
+}
+
+TEST_P(FuncoesConsultaEmBanco, LeOsCamposDaConfiguracao) {
+    configuracao(QStringLiteral("Papelaria São João"), 12.5, QStringLiteral("S"));
+    EXPECT_TRUE(isLivraria(conexao()));
+    EXPECT_DOUBLE_EQ(retornarPorcentagemDesconto(conexao()), 12.5);
+    EXPECT_EQ(retornarNomeEmpresa(conexao()), QStringLiteral("Papelaria São João"));
+    executar(QStringLiteral("update Configuracao set livraria = 'N'"));
+    EXPECT_FALSE(isLivraria(conexao()));
+}
+
+TEST_P(FuncoesConsultaEmBanco, BuscaClientePeloCpfOuCnpjPelosDigitos) {
+    pessoa(10, QStringLiteral("Maria|Silva"), QStringLiteral("C"));
+    fisica(10, QStringLiteral("123.456.789-09"));
+    pessoa(11, QStringLiteral("João"), QStringLiteral("C"));
+    fisica(11, QStringLiteral("98765432100"));
+    pessoa(12, QStringLiteral("Empresa X Ltda"), QStringLiteral("C"));
+    juridica(12, QStringLiteral("12.345.678/0001-95"));
+    pessoa(13, QStringLiteral("Fornecedor"), QStringLiteral("F"));
+    fisica(13, QStringLiteral("111.222.333-44"));
+    // A company whose CNPJ holds the same digits as a CPF plus three more.
+    pessoa(14, QStringLiteral("Outra Empresa"), QStringLiteral("C"));
+    juridica(14, QStringLiteral("12345678909000"));
+
+    struct Caso {
+        const char* documento;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"12345678909", "MariaSilva|10"},
+        {"123.456.789-09", "MariaSilva|10"},   // a formatted CPF is still a CPF
+        {" 987.654.321-00 ", "João|11"},
+        {"12345678000195", "Empresa X Ltda|12"},
+        {"12.345.678/0001-95", "Empresa X Ltda|12"},
+        {"12345678909000", "Outra Empresa|14"},
+        {"11122233344", ""},                    // not a customer
+        {"00000000000", ""},
+        {"", ""},
+        {"   ", ""},
+        {"abc", ""},
+        {"1' or '1'='1", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(buscarClientePeloCpfCnpj(conexao(), QString::fromUtf8(c.documento)), QString::fromUtf8(c.esperado))
+            << c.documento;
+}
+
+TEST_P(FuncoesConsultaEmBanco, PessoaPeloCodigo) {
+    pessoa(10, QStringLiteral("Maria|Silva"), QStringLiteral("C"));
+    EXPECT_EQ(buscarClientePeloCodigo(conexao(), 10), QStringLiteral("10|Maria|Silva"));
+    EXPECT_EQ(buscarClientePeloCodigo(conexao(), 99), QStringLiteral("|"));
+    EXPECT_EQ(retornarNomePessoa(conexao(), QStringLiteral("10")), QStringLiteral("Maria|Silva"));
+    EXPECT_EQ(retornarNomePessoa(conexao(), QStringLiteral("99")), QString());
+}
+
+TEST_P(FuncoesConsultaEmBanco, PlacaOuSerieDoObjetoDaPreVenda) {
+    executar(QStringLiteral("insert into Objeto (nrObjeto, dsNumSeriePlaca) values (5, 'ABC-1D23')"));
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, nrObjeto) values (77, 5)"));
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento) values (78)"));
+    EXPECT_EQ(retornarPlacaSerieObjeto(conexao(), 77), QStringLiteral("ABC-1D23"));
+    EXPECT_EQ(retornarPlacaSerieObjeto(conexao(), 78), QString());
+    EXPECT_EQ(retornarPlacaSerieObjeto(conexao(), 79), QString());
+}
+
+TEST_P(FuncoesConsultaEmBanco, DataHoraDoServidor) {
+    const QDateTime servidor = pegaDataHoraBanco(conexao());
+    ASSERT_TRUE(servidor.isValid());
+    // Server and tests share the machine's clock.
+    EXPECT_LT(std::llabs(servidor.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+TEST_P(FuncoesConsultaEmBanco, NomeDoBancoNumaConexaoPropria) {
+    const QString esperado = GetParam() == Motor::PostgreSQL
+                                 ? db::StringConexao::ler(banco().stringConexao()).banco
+                                 : db::StringConexao::ler(banco().stringConexao()).servidor;
+    // The caller's open transaction does not stand in the way.
+    db::Transacao t(conexao());
+    executar(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (1, 'X')"));
+    EXPECT_EQ(pegaNomeBancoDados(banco().stringConexao()), esperado);
+    EXPECT_TRUE(conexao().emTransacao());
+    EXPECT_THROW(pegaNomeBancoDados(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=x;User ID=u")),
+                 db::ErroBanco);
+}
+
+TEST_P(FuncoesConsultaEmBanco, NFeNoMesDoRelogioDoServidor) {
+    const QDate hoje = pegaDataHoraBanco(conexao()).date();
+    const QDate primeiro(hoje.year(), hoje.month(), 1);
+    const QDateTime inicio = primeiro.startOfDay();
+    const QDateTime ultimoInstante(primeiro.addMonths(1).addDays(-1), QTime(23, 59, 59, 999));
+    const QDateTime proximoMes = primeiro.addMonths(1).startOfDay();
+    const QDateTime mesPassado(primeiro.addDays(-1), QTime(23, 59, 59, 999));
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (1, '55', 'C')"));
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (2, '55', 'D')"));
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (3, '55', 'E')"));
+
+    struct Caso {
+        int pessoa;
+        int tipo;
+        const char* modelo;
+        QDateTime emissao;
+        QDateTime entradaSaida;
+        bool esperado;
+    };
+    const Caso casos[] = {
+        {21, 1, "55", inicio, mesPassado, true},
+        {22, 1, "55", ultimoInstante, mesPassado, true},
+        {23, 1, "55", proximoMes, inicio, false},
+        {24, 1, "55", mesPassado, inicio, false},
+        {25, 2, "55", mesPassado, inicio.addDays(3), true},
+        {26, 2, "55", inicio, mesPassado, false},
+        {27, 1, "65", inicio, inicio, false},
+        {28, 3, "55", inicio, inicio, false},
+    };
+    for (const auto& c : casos)
+        lancto(QStringLiteral("%1").arg(c.pessoa, 6, 10, QLatin1Char('0')), c.pessoa, c.tipo,
+               QString::fromUtf8(c.modelo), c.emissao, c.entradaSaida);
+    for (const auto& c : casos) EXPECT_EQ(clienteTemNFeNoMes(conexao(), c.pessoa), c.esperado) << c.pessoa;
+    EXPECT_FALSE(clienteTemNFeNoMes(conexao(), 29));
+}
+
+TEST_P(FuncoesConsultaEmBanco, PreencheListasComAPrimeiraColuna) {
+    cargo(1, QStringLiteral("Vendedor"));
+    cargo(2, QStringLiteral("Gerente"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select nmCargo, cdCargo from Cargo order by cdCargo"));
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("velho"));
+    combo.setCurrentIndex(0);
+    EXPECT_TRUE(preencherListaComConsulta(q, &combo));
+    EXPECT_EQ(itensDe(combo), (QStringList{QStringLiteral("Vendedor"), QStringLiteral("Gerente")}));
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_TRUE(q.eof());
+
+    QListWidget marcacao;
+    tornarListaDeMarcacao(&marcacao);
+    marcacao.addItem(QStringLiteral("velho"));
+    EXPECT_TRUE(preencherListaComConsulta(q, &marcacao));
+    ASSERT_EQ(itensDe(marcacao), (QStringList{QStringLiteral("Vendedor"), QStringLiteral("Gerente")}));
+    EXPECT_TRUE(marcacao.item(0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(marcacao.item(1)->data(Qt::CheckStateRole).isValid());
+    EXPECT_EQ(marcacao.item(1)->checkState(), Qt::Unchecked);
+
+    // A plain list shows no check boxes.
+    QListWidget simples;
+    EXPECT_TRUE(preencherListaComConsulta(q, &simples));
+    EXPECT_FALSE(simples.item(0)->data(Qt::CheckStateRole).isValid());
+
+    q.setSQL(QStringLiteral("select nmCargo from Cargo where cdCargo > 99"));
+    EXPECT_FALSE(preencherListaComConsulta(q, &combo));
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_FALSE(preencherListaComConsulta(q, &simples));
+    EXPECT_EQ(simples.count(), 0);
+}
+
+TEST_P(FuncoesConsultaEmBanco, PreencheListasComColunas) {
+    cargo(1, QStringLiteral("Vendedor"));
+    cargo(2, QStringLiteral("Gerente"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select nmCargo, cdCargo from Cargo order by cdCargo"));
+
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.addItem(QStringLiteral("velho"));
+    combo.setEditText(QStringLiteral("digitado"));
+    // n beyond the columns is cut to them.
+    EXPECT_TRUE(preencherListaComColunas(q, &combo, 5));
+    EXPECT_EQ(itensDe(combo), (QStringList{QStringLiteral("Vendedor | 1"), QStringLiteral("Gerente | 2")}));
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("digitado"));
+    EXPECT_TRUE(q.eof());
+
+    QListWidget lista;
+    EXPECT_TRUE(preencherListaComColunas(q, &lista, 1));
+    EXPECT_EQ(itensDe(lista), (QStringList{QStringLiteral("Vendedor"), QStringLiteral("Gerente")}));
+
+    // Without rows a combo is cleared, text included; a list keeps its items.
+    q.setSQL(QStringLiteral("select nmCargo, cdCargo from Cargo where cdCargo > 99"));
+    EXPECT_FALSE(preencherListaComColunas(q, &combo, 2));
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentText(), QString());
+    EXPECT_FALSE(preencherListaComColunas(q, &lista, 2));
+    EXPECT_EQ(lista.count(), 2);
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_P(FuncoesConsultaEmBanco, ComboDeFuncionariosAtivos) {
+    cargo(1, QStringLiteral("Vendedor "));
+    cargo(2, QStringLiteral("GERENTE"));
+    cargo(3, QStringLiteral("Operador de Caixa"));
+    cargo(4, QStringLiteral("ATENDENTE"));
+    cargo(5, QStringLiteral("caixa"));
+    funcionario(31, QStringLiteral("Carlos"), 1);
+    funcionario(32, QStringLiteral("Beatriz"), 2);
+    funcionario(33, QStringLiteral("Ana"), 3);
+    funcionario(34, QStringLiteral("Daniel"), 4, QStringLiteral("U"), QStringLiteral("N"));  // inactive
+    funcionario(35, QStringLiteral("Eva"), 5, QStringLiteral("C"));                          // not a user
+    funcionario(36, QStringLiteral("Fabio"), 5);
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("velho"));
+    preencherComboFuncionarios(conexao(), &combo, false);
+    EXPECT_EQ(itensDe(combo), (QStringList{QStringLiteral("Ana | 33"), QStringLiteral("Beatriz | 32"),
+                                           QStringLiteral("Carlos | 31"), QStringLiteral("Fabio | 36")}));
+    preencherComboFuncionarios(conexao(), &combo, true);
+    EXPECT_EQ(itensDe(combo), (QStringList{QStringLiteral("Ana | 33"), QStringLiteral("Carlos | 31"),
+                                           QStringLiteral("Fabio | 36")}));
+}
+
+TEST_P(FuncoesConsultaEmBanco, ParcelasEmAbertoDoRelatorioDeDuplicatas) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
+                            "values ('000123', 30, 'F', 300, 10, 5)"));
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
+                            "values ('000124', 30, 'F', 50, 0, 0)"));
+    const char* parcelas[] = {
+        // paid: left out
+        "insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, vlAcrescimo, "
+        "vlDesconto, vlAmortizado, dtPagamento) values ('000123', 30, 'F', '000123/1', 1, 100, 0, 0, 100, '2024-05-10')",
+        "insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, vlAcrescimo, "
+        "vlDesconto, vlAmortizado) values ('000123', 30, 'F', '000123/3', 3, 100, 0, 0, 0)",
+        "insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, vlAcrescimo, "
+        "vlDesconto, vlAmortizado) values ('000123', 30, 'F', '000123/2', 2, 100, 2, 1, 10)",
+        // another launch
+        "insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, vlAcrescimo, "
+        "vlDesconto, vlAmortizado) values ('000124', 30, 'F', '000124/1', 1, 50, 0, 0, 0)",
+    };
+    for (const char* sql : parcelas) executar(QString::fromUtf8(sql));
+
+    db::Query q(conexao());
+    q.setSQL(IRelatorioDuplicatas::sqlParcelasEmAberto());
+    q.param(QStringLiteral("cdPessoa"), 30).param(QStringLiteral("LANCTO"), QStringLiteral("000123"))
+        .param(QStringLiteral("STATUS"), QStringLiteral("F"));
+    q.open();
+    QStringList documentos;
+    QList<Currency> valores;
+    for (; !q.eof(); q.next()) {
+        documentos << q.campo(QStringLiteral("dsDocumento")).asString();
+        valores << q.campo(QStringLiteral("vlValor")).asCurrency();
+        EXPECT_EQ(q.campo(QStringLiteral("total")).asCurrency(), Currency::deBruto(295 * Currency::ESCALA));
+        EXPECT_TRUE(q.temCampo(QStringLiteral("dtVencimento")) && q.temCampo(QStringLiteral("dsObservacao")));
+    }
+    EXPECT_EQ(documentos, (QStringList{QStringLiteral("000123/2"), QStringLiteral("000123/3")}));
+    EXPECT_EQ(valores, (QList<Currency>{Currency::deBruto(91 * Currency::ESCALA), Currency::deBruto(100 * Currency::ESCALA)}));
+}
+
+INSTANCIAR_EM_CADA_BANCO(FuncoesConsultaEmBanco);
+
+// --- duplicata report ----------------------------------------------------------
+
+TEST(RelatorioDuplicatas, SemRelatorioInstaladoAvisaQueNaoHa) {
+    ui::RoteiroAtivo roteiro;
+    mostrarRelatorioDuplicatas(30, QStringLiteral("000123"), QStringLiteral("F"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Rotina não disponível nesta versão."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+}
+
+TEST(RelatorioDuplicatas, RelatorioInstaladoRecebeOLancamento) {
+    struct Falso : IRelatorioDuplicatas {
+        void mostrar(int cdPessoa, const QString& lancto, const QString& status) override {
+            chamadas << QStringLiteral("%1/%2/%3").arg(cdPessoa).arg(lancto, status);
+        }
+        QStringList chamadas;
+    } falso;
+    ui::RoteiroAtivo roteiro;
+    IRelatorioDuplicatas* anterior = definirRelatorioDuplicatas(&falso);
+    mostrarRelatorioDuplicatas(30, QStringLiteral("000123"), QStringLiteral("F"));
+    EXPECT_EQ(definirRelatorioDuplicatas(anterior), &falso);
+    EXPECT_EQ(falso.chamadas, QStringList{QStringLiteral("30/000123/F")});
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+namespace {
+
+struct Linha {
+    QDate dtEvento;
+    QString hrEvento, dsEvento, dsLancamento, dsDocumento;
+    double vlValor;
+    int cdUsuario;
+    QString cdOpcao;
+};
+
+} // namespace
+
+class LogEventosEmBanco : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        registro = std::make_unique<TRegistroDeEventos>(conexao(), [this] { return desconto; });
+    }
+    void TearDown() override {
+        registro.reset();
+        TesteEmBanco::TearDown();
+    }
+
+    std::vector<Linha> linhas(db::Conexao& c) {
+        db::Query q(c);
+        q.setSQL(QStringLiteral("select dtEvento, hrEvento, dsEvento, dsLancamento, dsDocumento, vlValor, cdUsuario, "
+                                "cdOpcao from LogEventos order by cdLogEvento"));
+        q.open();
+        std::vector<Linha> r;
+        for (; !q.eof(); q.next())
+            r.push_back({q.campo(QStringLiteral("dtEvento")).asDate(), q.campo(QStringLiteral("hrEvento")).asString(),
+                         q.campo(QStringLiteral("dsEvento")).asString(),
+                         q.campo(QStringLiteral("dsLancamento")).asString(),
+                         q.campo(QStringLiteral("dsDocumento")).asString(), q.campo(QStringLiteral("vlValor")).asFloat(),
+                         q.campo(QStringLiteral("cdUsuario")).asInteger(), q.campo(QStringLiteral("cdOpcao")).asString()});
+        return r;
+    }
+    std::vector<Linha> linhas() { return linhas(conexao()); }
+
+    // A discount as the sale screen logs it: deferred, with a value the
+    // method does not use.
+    void descontoDado(const QString& texto, int usuario) {
+        registro->SalvarLogEventos(texto, dia, QStringLiteral("10:15:00"), QString(), QString(), 999.0, usuario,
+                                   QStringLiteral("18"), false, true);
+    }
+
+    int contarCargos() {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select count(*) as n from Cargo"));
+        q.open();
+        return q.campo(QStringLiteral("n")).asInteger();
+    }
+
+    const QDateTime dia{QDate(2024, 5, 10), QTime(0, 0)};
+    Currency desconto;
+    std::unique_ptr<TRegistroDeEventos> registro;
+    ui::RoteiroAtivo roteiro;
+};
+
+TEST_P(LogEventosEmBanco, GravaNaHoraCortandoOsTextos) {
+    const QString descricao = QStringLiteral("Cancelamento de Pedido (na tela), dest: 12345 ação") + QString(30, u'x');
+    ASSERT_EQ(descricao.size(), 80);
+    registro->SalvarLogEventos(descricao, dia, QStringLiteral("14:02:33"), QStringLiteral("0001234567890"),
+                               QStringLiteral("Pedido KE 000123"), 123.45, 7, QStringLiteral("9"), true, true);
+
+    EXPECT_FALSE(conexao().emTransacao());
+    // Committed: another till sees it.
+    auto outra = banco().novaConexao();
+    const auto r = linhas(*outra);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].dtEvento, QDate(2024, 5, 10));
+    EXPECT_EQ(r[0].hrEvento, QStringLiteral("14:02:33"));
+    EXPECT_EQ(r[0].dsEvento, descricao.left(50));
+    EXPECT_EQ(r[0].dsLancamento, QStringLiteral("000123456789"));
+    EXPECT_EQ(r[0].dsDocumento, QStringLiteral("Pedido KE 00"));
+    EXPECT_DOUBLE_EQ(r[0].vlValor, 123.45);
+    EXPECT_EQ(r[0].cdUsuario, 7);
+    EXPECT_EQ(r[0].cdOpcao, QStringLiteral("9"));
+    EXPECT_EQ(registro->logEvento, nullptr);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_P(LogEventosEmBanco, DentroDaTransacaoDoChamadorQuemDecideEOChamador) {
+    {
+        db::Transacao t(conexao());
+        registro->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: 10"), dia, QStringLiteral("09:00:00"),
+                                   QString(), QString(), 50.0, 7, QStringLiteral("3"), true, false);
+        EXPECT_TRUE(conexao().emTransacao());
+        // rolled back by the caller
+    }
+    EXPECT_TRUE(linhas().empty());
+
+    db::Transacao t(conexao());
+    registro->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: 10"), dia, QStringLiteral("09:00:00"),
+                               QString(), QString(), 50.0, 7, QStringLiteral("3"), true, false);
+    t.confirmar();
+    EXPECT_EQ(linhas().size(), 1u);
+}
+
+TEST_P(LogEventosEmBanco, FalhaNaoAtrapalhaATransacaoDoChamadorNemAparece) {
+    conexao().executar(QStringLiteral("drop table LogEventos"));
+
+    db::Transacao t(conexao());
+    conexao().executar(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (1, 'Antes')"));
+    EXPECT_NO_THROW(registro->SalvarLogEventos(QStringLiteral("Baixa"), dia, QStringLiteral("09:00:00"), QString(),
+                                               QString(), 1.0, 7, QStringLiteral("3"), true, false));
+    EXPECT_TRUE(conexao().emTransacao());
+    // The caller's transaction goes on (PostgreSQL would refuse this after an
+    // error outside a savepoint).
+    conexao().executar(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (2, 'Depois')"));
+    t.confirmar();
+    EXPECT_EQ(contarCargos(), 2);
+
+    // With a transaction of its own: rolled back and closed.
+    EXPECT_NO_THROW(registro->SalvarLogEventos(QStringLiteral("Cadastro de cliente"), dia, QStringLiteral("09:00:00"),
+                                               QString(), QString(), 0.0, 7, QStringLiteral("1"), true, true));
+    EXPECT_FALSE(conexao().emTransacao());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_P(LogEventosEmBanco, DoisDescontosDeixamUmaLinhaComOSegundoTextoEODescontoDaGravacao) {
+    desconto = Currency::deBruto(50000);   // 5,00
+    descontoDado(QStringLiteral("Deu um desconto de 5,0000 %, (DENTRO do limite)"), 7);
+    ASSERT_NE(registro->logEvento, nullptr);
+    EXPECT_DOUBLE_EQ(registro->logEvento->vlValor, 5.0);
+    TLogEvento* primeiro = registro->logEvento.get();
+    desconto = Currency::deBruto(80000);   // 8,00
+    descontoDado(QStringLiteral("Autorizou desconto de 8,0000 %, (ACIMA do limite)"), 3);
+    EXPECT_EQ(registro->logEvento.get(), primeiro);  // the same entry, overwritten
+    EXPECT_TRUE(linhas().empty());
+
+    desconto = Currency::deBruto(125000);  // 12,50 when the sale is stored
+    registro->gravarEventoAdiado(QStringLiteral("000321"));
+
+    const auto r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].dsEvento, QStringLiteral("Autorizou desconto de 8,0000 %, (ACIMA do limite)"));
+    EXPECT_EQ(r[0].dsLancamento, QStringLiteral("000321"));
+    EXPECT_EQ(r[0].dsDocumento, QString());
+    EXPECT_DOUBLE_EQ(r[0].vlValor, 12.5);
+    EXPECT_EQ(r[0].cdUsuario, 3);
+    EXPECT_EQ(r[0].cdOpcao, QStringLiteral("18"));
+    EXPECT_EQ(r[0].dtEvento, dia.date());
+    EXPECT_FALSE(conexao().emTransacao());
+}
+
+TEST_P(LogEventosEmBanco, DescontoDeVendaCanceladaNaoDeixaLinha) {
+    desconto = Currency::deBruto(50000);
+    descontoDado(QStringLiteral("Deu um desconto de 5,0000 %, (DENTRO do limite)"), 7);
+    registro->descartarEventoAdiado();
+    EXPECT_EQ(registro->logEvento, nullptr);
+    registro->gravarEventoAdiado(QStringLiteral("000322"));
+    EXPECT_TRUE(linhas().empty());
+}
+
+TEST_P(LogEventosEmBanco, DataDoXmlRestauradoNoLugarDaData) {
+    registro->dataXmlRestaruado = QStringLiteral("15/03/2024");
+    registro->SalvarLogEventos(QStringLiteral("Pedido KE (10/05/2024 08:00:00)"), dia, QStringLiteral("08:00:00"),
+                               QStringLiteral("000400"), QStringLiteral("Pedido KE "), 10.0, 7, QStringLiteral("8"),
+                               true, true);
+    descontoDado(QStringLiteral("Deu um desconto de 1,0000 %, (DENTRO do limite)"), 7);
+    registro->gravarEventoAdiado(QStringLiteral("000400"));
+    // A text that is no dd/mm/yyyy date leaves the date given.
+    registro->dataXmlRestaruado = QStringLiteral("31/02/2024");
+    registro->SalvarLogEventos(QStringLiteral("Sangria KELV100 em "), dia, QStringLiteral("08:05:00"), QString(),
+                               QString(), 5.0, 7, QStringLiteral("8"), true, true);
+
+    const auto r = linhas();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].dtEvento, QDate(2024, 3, 15));
+    EXPECT_EQ(r[1].dtEvento, QDate(2024, 3, 15));
+    EXPECT_EQ(r[2].dtEvento, QDate(2024, 5, 10));
+}
+
+INSTANCIAR_EM_CADA_BANCO(LogEventosEmBanco);

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Esquema.h"
+#include "platform/db/Query.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QSet>
+#include <mutex>
+#include <thread>
+
+using db::Motor;
+
+TEST(Dialeto, MarcadoresPorMotor) {
+    const QString sql = QStringLiteral(
+        "select {TOP 1} nrPedidos from Sequencial {UPDLOCK} where a = b {CONCAT} c {FOR_UPDATE} {LIMIT 1}");
+    struct Caso { Motor motor; const char* esperado; };
+    const Caso casos[] = {
+        {Motor::SQLServer, "select TOP 1 nrPedidos from Sequencial WITH (UPDLOCK) where a = b + c  "},
+        {Motor::PostgreSQL, "select  nrPedidos from Sequencial  where a = b || c FOR UPDATE LIMIT 1"},
+        {Motor::SQLite, "select  nrPedidos from Sequencial  where a = b || c  LIMIT 1"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(db::criarDialeto(c.motor)->expandir(sql), QString::fromUtf8(c.esperado)) << db::nomeDoMotor(c.motor).toStdString();
+}
+
+TEST(Dialeto, TextosDoSqlServer) {
+    auto d = db::criarDialeto(Motor::SQLServer);
+    EXPECT_EQ(d->expandir(QStringLiteral("select livraria from configuracao {NOLOCK}")),
+              QStringLiteral("select livraria from configuracao WITH (NOLOCK)"));
+    EXPECT_EQ(d->expandir(QStringLiteral("select max(n) from t {HOLDLOCK}")),
+              QStringLiteral("select max(n) from t WITH (HOLDLOCK, UPDLOCK)"));
+    EXPECT_EQ(d->sqlDataServidor(), QStringLiteral("Select CONVERT(CHAR(10),GETDATE(),103) as Data "));
+    EXPECT_EQ(d->sqlHoraServidor(), QStringLiteral("Select CONVERT(CHAR(8),GETDATE(),14) as hora"));
+    EXPECT_EQ(d->sqlSavepoint(QStringLiteral("sp1")), QStringLiteral("SAVE TRANSACTION sp1"));
+    EXPECT_EQ(d->sqlVoltarAoSavepoint(QStringLiteral("sp1")), QStringLiteral("ROLLBACK TRANSACTION sp1"));
+    EXPECT_TRUE(d->sqlLiberarSavepoint(QStringLiteral("sp1")).isEmpty());
+    EXPECT_EQ(d->valorMoeda(Currency::deBruto(12345)).toString(), QStringLiteral("1.2345"));
+    EXPECT_THROW(d->expandir(QStringLiteral("select {NAOEXISTE}")), std::invalid_argument);
+}
+
+TEST(Parametros, NomesViramPosicionaisForaDeTextosEConversoes) {
+    QStringList nomes;
+    const QString sql = db::trocarParametrosPorPosicionais(
+        QStringLiteral("select ':x', \"a:b\", c::text from t where a = :Um and b = :dois -- :tres\n or c = :um"), nomes);
+    EXPECT_EQ(sql, QStringLiteral("select ':x', \"a:b\", c::text from t where a = ? and b = ? -- :tres\n or c = ?"));
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("Um"), QStringLiteral("dois"), QStringLiteral("um")}));
+}
+
+TEST(StringConexao, ProvedorEscolheOMotor) {
+    auto s = db::StringConexao::ler(QStringLiteral(
+        "Provider=SQLOLEDB.1;Password=se;gr\"\"edo;Persist Security Info=True;User ID=sa;Initial Catalog=LOJA;Data Source=srv,1444"));
+    // A value with ';' must be quoted to survive: this one is cut at the ';'.
+    EXPECT_EQ(s.motor, Motor::SQLServer);
+    EXPECT_EQ(s.servidor, QStringLiteral("srv"));
+    EXPECT_EQ(s.porta, 1444);
+    EXPECT_EQ(s.banco, QStringLiteral("LOJA"));
+
+    db::StringConexao p;
+    p.motor = Motor::PostgreSQL;
+    p.servidor = QStringLiteral("10.0.0.5");
+    p.porta = 5433;
+    p.banco = QStringLiteral("loja");
+    p.usuario = QStringLiteral("caixa");
+    p.senha = QStringLiteral("a;b\"c");
+    auto volta = db::StringConexao::ler(p.texto());
+    EXPECT_EQ(volta.motor, Motor::PostgreSQL);
+    EXPECT_EQ(volta.servidor, p.servidor);
+    EXPECT_EQ(volta.porta, 5433);
+    EXPECT_EQ(volta.senha, p.senha);
+    EXPECT_FALSE(volta.descricao().contains(QStringLiteral("a;b")));
+
+    EXPECT_EQ(db::StringConexao::ler(QStringLiteral("Provider=SQLite;Data Source=demo.db")).servidor, QStringLiteral("demo.db"));
+    EXPECT_THROW(db::StringConexao::ler(QString()), Excecao);
+    EXPECT_THROW(db::StringConexao::ler(QStringLiteral("Provider=Jet.OLEDB;Data Source=x")), Excecao);
+}
+
+TEST(Conexao, FalhaDeConexaoNaoMostraASenha) {
+    db::Conexao c(QStringLiteral("Conexao"));
+    c.definirStringConexao(QStringLiteral(
+        "Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=x;User ID=u;Password=SenhaSecreta123"));
+    try {
+        c.abrir();
+        FAIL() << "conectou numa porta fechada";
+    } catch (const db::ErroBanco& e) {
+        EXPECT_FALSE(e.mensagem().contains(QStringLiteral("SenhaSecreta123")));
+    }
+    EXPECT_FALSE(c.conectada());
+}
+
+// --- on each engine ---------------------------------------------------------
+
+class BancoEmCadaMotor : public TesteEmBanco {
+protected:
+    void criarTabela() {
+        conexao().executar(conexao().dialeto().expandir(QStringLiteral(
+            "create table Movimento (id integer not null, dtMov {DATETIME}, vlValor {MONEY}, dsTexto varchar(40), nrFator {FLOAT})")));
+    }
+    void inserir(int id, const QDateTime& dt, Currency valor, const QString& texto = {}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Movimento (id, dtMov, vlValor, dsTexto) values (:id, :dt, :valor, :texto)"));
+        q.param(QStringLiteral("id"), id).param(QStringLiteral("dt"), dt).param(QStringLiteral("valor"), valor)
+            .param(QStringLiteral("texto"), texto);
+        q.execSQL();
+    }
+};
+
+TEST_P(BancoEmCadaMotor, DataLigadaComparaComMenorOuIgual) {
+    criarTabela();
+    inserir(1, QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)), {});
+    inserir(2, QDate(2026, 12, 13).startOfDay(), {});
+    inserir(3, QDateTime(QDate(2026, 12, 13), QTime(0, 0, 1)), {});
+    inserir(4, QDateTime(QDate(2027, 1, 2), QTime(8, 0)), {});
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select id, dtMov from Movimento where dtMov <= :limite order by id"));
+    q.param(QStringLiteral("limite"), QDate(2026, 12, 13));
+    q.open();
+    QList<int> ids;
+    for (; !q.eof(); q.next()) ids << q.campo(QStringLiteral("id")).asInteger();
+    EXPECT_EQ(ids, (QList<int>{1, 2}));
+
+    q.setSQL(QStringLiteral("select dtMov from Movimento where id = :id"));
+    q.param(QStringLiteral("id"), 3);
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dtMov")).asDateTime(), QDateTime(QDate(2026, 12, 13), QTime(0, 0, 1)));
+    EXPECT_EQ(q.campo(QStringLiteral("dtMov")).asString(), QStringLiteral("13/12/2026 00:00:01"));
+    EXPECT_EQ(q.campo(QStringLiteral("DTMOV")).asDate(), QDate(2026, 12, 13));  // names ignore case
+}
+
+TEST_P(BancoEmCadaMotor, MoedaIdaEVoltaSemDesvio) {
+    criarTabela();
+    const Currency valores[] = {Currency::deBruto(1), Currency::deBruto(-123456789), Currency::deBruto(29000),
+                                Currency::deBruto(99999999999999), Currency::deBruto(3333)};
+    int id = 0;
+    for (Currency v : valores) inserir(++id, QDateTime::currentDateTime(), v);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select vlValor from Movimento order by id"));
+    q.open();
+    for (Currency v : valores) {
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), v.bruto());
+        q.next();
+    }
+    EXPECT_TRUE(q.eof());
+    q.setSQL(QStringLiteral("select sum(vlValor) as total from Movimento where vlValor > :minimo"));
+    q.param(QStringLiteral("minimo"), Currency::deBruto(2));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("total")).asCurrency().bruto(), 99999999999999 + 29000 + 3333);
+}
+
+TEST_P(BancoEmCadaMotor, ParametroRepetidoETextoComAspas) {
+    criarTabela();
+    inserir(1, QDateTime::currentDateTime(), {}, QStringLiteral("O'Brien; drop table Movimento"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select count(*) as n from Movimento where dsTexto = :t or (id = :id and dsTexto = :t)"));
+    q.param(QStringLiteral("t"), QStringLiteral("O'Brien; drop table Movimento")).param(QStringLiteral("id"), 1);
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("n")).asInteger(), 1);
+    q.setSQL(QStringLiteral("select count(*) as n from Movimento where id = :faltando"));
+    EXPECT_THROW(q.open(), db::ErroBanco);
+}
+
+TEST_P(BancoEmCadaMotor, TransacaoDesfeitaNaoDeixaNada) {
+    criarTabela();
+    {
+        db::Transacao t(conexao());
+        inserir(1, QDateTime::currentDateTime(), Currency::deBruto(10));
+    }  // no confirmar(): rolled back
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select count(*) as n from Movimento"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("n")).asInteger(), 0);
+    EXPECT_FALSE(conexao().emTransacao());
+}
+
+TEST_P(BancoEmCadaMotor, FalhaEngolidaSobSavepointNaoEstragaATransacao) {
+    criarTabela();
+    db::Transacao t(conexao());
+    inserir(1, QDateTime::currentDateTime(), Currency::deBruto(10));
+    EXPECT_THROW(conexao().sobSavepoint([&] {
+        inserir(2, QDateTime::currentDateTime(), Currency::deBruto(20));
+        conexao().executar(QStringLiteral("insert into TabelaQueNaoExiste values (1)"));
+    }), db::ErroBanco);
+    inserir(3, QDateTime::currentDateTime(), Currency::deBruto(30));  // PostgreSQL would refuse without the savepoint
+    t.confirmar();
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select id from Movimento order by id"));
+    q.open();
+    QList<int> ids;
+    for (; !q.eof(); q.next()) ids << q.campo(QStringLiteral("id")).asInteger();
+    EXPECT_EQ(ids, (QList<int>{1, 3}));
+}
+
+TEST_P(BancoEmCadaMotor, DataEHoraDoServidor) {
+    db::Query q(conexao());
+    q.setSQL(conexao().dialeto().sqlDataServidor());
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("Data")).asString(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    q.setSQL(conexao().dialeto().sqlHoraServidor());
+    q.open();
+    EXPECT_TRUE(QTime::fromString(q.campo(QStringLiteral("hora")).asString(), QStringLiteral("HH:mm:ss")).isValid());
+    q.setSQL(conexao().dialeto().sqlDataHoraServidor());
+    q.open();
+    EXPECT_LT(std::abs(q.campo(QStringLiteral("datahora")).asDateTime().secsTo(QDateTime::currentDateTime())), 120);
+}
+
+// Several tills take numbers from the same counter at once: none repeats.
+TEST_P(BancoEmCadaMotor, ContadorSobBloqueioNuncaRepeteNumero) {
+    const int caixas = 4, vendas = 15;
+    conexao().executar(QStringLiteral("create table Contador (nrPedidos integer not null)"));
+    conexao().executar(QStringLiteral("insert into Contador (nrPedidos) values (0)"));
+    std::mutex m;
+    QSet<int> numeros;
+    QStringList erros;
+    std::vector<std::thread> threads;
+    const QString sc = banco().stringConexao();
+    for (int k = 0; k < caixas; ++k) {
+        threads.emplace_back([&, k] {
+            try {
+                db::Conexao c(QStringLiteral("Caixa%1").arg(k));
+                c.definirStringConexao(sc);
+                c.abrir();
+                for (int i = 0; i < vendas; ++i) {
+                    db::Transacao t(c);
+                    db::Query q(c);
+                    q.setSQL(QStringLiteral("select nrPedidos from Contador {UPDLOCK} {FOR_UPDATE}"));
+                    q.open();
+                    const int n = q.campo(QStringLiteral("nrPedidos")).asInteger() + 1;
+                    q.setSQL(QStringLiteral("update Contador set nrPedidos = :n"));
+                    q.param(QStringLiteral("n"), n);
+                    q.execSQL();
+                    t.confirmar();
+                    std::lock_guard g(m);
+                    if (numeros.contains(n)) erros << QStringLiteral("repetido %1").arg(n);
+                    numeros.insert(n);
+                }
+            } catch (const std::exception& e) {
+                std::lock_guard g(m);
+                erros << mensagemDe(e);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(numeros.size(), caixas * vendas);
+}
+
+
+INSTANCIAR_EM_CADA_BANCO(BancoEmCadaMotor);
+
+TEST_P(BancoEmCadaMotor, EsquemaNovoFicaEmDiaEBancoAlheioNaoEMexido) {
+    EXPECT_EQ(db::versaoDoEsquema(conexao()), db::migracoes().back().versao);
+    EXPECT_EQ(db::prepararEsquema(conexao(), {QStringLiteral("Configuracao")}), db::SituacaoEsquema::EmDia);
+    EXPECT_THROW(db::prepararEsquema(conexao(), {QStringLiteral("TabelaDeOutroSistema")}), Excecao);
+}
+
+TEST_P(BancoEmCadaMotor, BancoDeOutroProgramaSoEVerificado) {
+    BancoDeTeste alheio(GetParam(), {.esquema = false});
+    alheio.conexao().executar(QStringLiteral("create table Configuracao (cdConfiguracao integer)"));
+    EXPECT_EQ(db::prepararEsquema(alheio.conexao(), {QStringLiteral("Configuracao")}), db::SituacaoEsquema::Compartilhado);
+    EXPECT_EQ(db::versaoDoEsquema(alheio.conexao()), 0);
+    try {
+        db::prepararEsquema(alheio.conexao(), {QStringLiteral("Configuracao"), QStringLiteral("Senha")});
+        FAIL();
+    } catch (const Excecao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("A tabela Senha não existe"))) << e.what();
+    }
+}

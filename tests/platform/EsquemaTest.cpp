@@ -1,0 +1,877 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Esquema.h"
+#include "platform/db/Query.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QSet>
+
+using db::Motor;
+
+namespace {
+
+struct TabelaEColunas {
+    const char* tabela;
+    const char* colunas;
+};
+
+// The tables the foundation and the sale screen use, each with the columns
+// their statements name (the ones the later code leans on most).
+const TabelaEColunas TABELAS[] = {
+    {"Configuracao",
+     "cdConfiguracao, dsCSC, tipoEnvioNFC, dsDiasAtrazo, dsPorcDesconto, dsBloqEstqNegativo, nrLimiteCredito, "
+     "dsMenPromocional, dsGaveta, nrMaxQtd, nmEmpresa, Codigo_Municipio, tpEmpresa, Campo_4, CasasPreco, CasasQtd, "
+     "LogoMarca, Campo_50, dsUf, Campo_8, Campo_19, Campo_15, nrQtdViaTef, CAMPO_16, Campo_27, Campo_47, Campo_56, "
+     "Campo_21, Campo_28, Campo_38, Campo_39, UsaDulmDelivery, dsEmail, Campo_17, Certificado, USUARIOPROXY, "
+     "SENHAPROXY, PROXY, ControleBancario, campo_45, dsCGC, dsRazaoSocial, dsLogradouro, dsNumero, dsBairro, dsCidade, "
+     "dsCEP, IEMunicipal, dstelefone, dsInscricao, Campo_34, danfeDuasLinhas, dsMudaPreco, habilitaLoteValidade, "
+     "Campo_49, dsImprimePedido, campo_26, DescontoCliente, ConferenciaPrevenda, BloqueiaPrevenda, boAtacarejo, "
+     "Campo_6, dsCaminhoCatraca, nrOutrosImpostos, NrCustoFixo, livraria, ordemImpressaoPreVenda, dsComplemto, "
+     "dsEndereco, dsbloqatrazo, dsbloqlimite, dschequedev"},
+    {"Senha", "dsNome, dsSenha, cdPessoa"},
+    {"Permissao", "dsNome, nrTag, dsIncluir, dsAlterar, dsExcluir, dsVisualizar, dsImprimir, dsBaixa"},
+    {"Sequencial", "cdCodigo, nrPedidos, nrTef, nrNotaD1"},
+    {"LogEventos", "dtEvento, hrEvento, dsEvento, dsLancamento, dsDocumento, vlValor, cdUsuario, cdOpcao"},
+    {"ProgramasQuorvel", "cdSistema, nrVersao, dsBinary, Flag"},
+    {"Contabilista", "dsCNPJ, dsCPF"},
+    {"Estado", "dsUF, nrICMS, nrISS, Icms_Revenda, aliqCombatePobreza, dsInscriEstadContribSubstituto"},
+    {"Pessoa", "cdPessoa, nmPessoa, existir, dtCadastro, dsAtivo, Ser, dsEmail"},
+    {"P_Fisica", "cdPessoa, dsNaturalidade, dsCPF, dsInscricaoEstadual"},
+    {"P_Juridica", "cdPessoa, nmContato, CGC, nmRazao, dsInscricaoEstadual"},
+    {"Cliente",
+     "cdPessoa, vlDescVista, dsAtacado, idFator, dsIsento, dtFidelizacao, cdTabelaPreco, dsPreVenda, nrDiaVenc, "
+     "nrDiaVenc2, dsPublicoPrivado"},
+    {"Endereco",
+     "cdPessoa, nmLogradouro, dsComplemento, dsCEP, dsBairro, dsCidade, dsUF, nrNumero, cdCidade, cdBairro, "
+     "cdMunicipio"},
+    {"Bairro", "cdBairro, dsBairro, vlTaxa"},
+    {"Telefone", "cdPessoa, nmTelefone, dsTelefone, nrDDD"},
+    {"Fator", "idFator, dsFator, vlFator, diasExpiracao"},
+    {"Fornecedor",
+     "cdPessoa, DescontoMaxPFisica, DescontoMaxPJuridica, dsFormaPagamento, TipoFreteFornecedor, dsFlag"},
+    {"Funcionario", "cdPessoa, cdCargo"},
+    {"Cargo", "cdCargo, nmCargo"},
+    {"Objeto", "nrObjeto, dsNumSeriePlaca"},
+    {"Produto",
+     "cdProduto, nrQtdReal, nrQtdContab, dsAtivo, dsTIPO_ITEM, tipoComposicao, vlPreco, vlPrecoNovo, vlAtacado, "
+     "vlAtacadoNovo, nrCustoFinal_a_antes, nmProduto, dsProdutoNota, dsReferencia, nrMarkup_A, nrCustoFinal_V_Antes, "
+     "nrMarkup_V, vlCompra, nrCustoFinal_a, nrCustoFinal_v, vlCustoAvulso, cdCodigoDic, dsEspecificacao, margTeorica, "
+     "cdSubGrupo, cEAN, cdGrupo, nrCustoAquisicao, NrCustoFixo, nrIcms, nrMarkup_A_Antes, nrQtdAtacarejo, "
+     "NrOutrosImpostos, cdClassificacaoFiscal, dsSituacaoTributaria, cdIPI, nrMargem_V_Antes, nrMargem_A_Antes, "
+     "vlCompra_Antes, nrMarkup_V_Antes, nrMargem, nrMargemAtacado, dsCodTributacao, FlagMVAST, MVASTRET, MVAST, "
+     "nrRedIcmsCompra, dtCadastro, nrIPI, dtCompra, nrIcmsSub, dsCFOPD, dsCFOPF, dsCFOPEntD, dsCFOPEntF, nrFrete, "
+     "nrQtdMinima, nrQtdMaxima, nrPeso, nrPesoBruto, dsEmbalagem, vlCustoMedio, DISTRED, cdPessoa_1, cdPessoa, "
+     "dsOcultarLote, dsUnidade, cdFabricante, dsPrateleira, impressoraComanda, codPedidoOnLine, nrDiasValidade, "
+     "PesoVariado, dsCaminho, excluirProdutoFidelidade, Fabricacao, cdAnvisa, cdTremvoka, cdUnimed, cdSimpro, "
+     "cdControleFCI, cdANP, dsICMSCombatePobreza, dsStIPI, AliqCredSN, ModalidadeDeterminacaoST, MemoAdic"},
+    {"CodAdicional", "cdProduto, cdAdicional"},
+    {"ItePromocao",
+     "cdProduto, dsPromocao, dsPromocaoAtacado, vlPreco, vlAtacado, dtInicio, dtInicioAtacado, dtFim, dtFimAtacado"},
+    {"Aliquotas", "dsCodTributacao, vlValor, dsFlag, nrReducao, vlAliquotaReduzida"},
+    {"AliquotasIPI", "dsCodTributacao, vlValor"},
+    {"CodigoST", "dsSituacaoTributaria, AliqCredSN"},
+    {"Unidade", "dsUnidade, dsDescricaoUnidade, fracionado, numero"},
+    {"ClFiscal", "cdCodigo, cdClassificacao, dsClassificacao, vlTaxa, nrPIS, nrCOFINS, CSTPIS, CSTCOFINS, IdCEST"},
+    {"ClServico", "cdAtividade, cdClassificacao"},
+    {"TB_CEST", "IdCEST, CEST"},
+    {"Grupo", "cdGrupo, nmGrupo, dsAtivoDULMComanda, vlComissao, vlComissao1, vlComissao2"},
+    {"SubGrupo", "cdSubGrupo, nmSubGrupo, cdGrupo"},
+    {"Formula", "cdProduto, cdProdFormula, nrQtd"},
+    {"viewMontagemProdutos", "cdProduto, cdProdFormula, nrQtd, vlItemVarejo, vlItemAtacado"},
+    {"IteLote", "cdProduto, nrLote, dtFabricacao, validade, nrQtd, dsLancamento, cdPessoa"},
+    {"CFOP", "cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque"},
+    {"TpLancto", "cdTipo, dsModelo, dsStatus"},
+    {"Lancto",
+     "dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, dtDataHora, nrParcelas, vlValor, "
+     "dsUf, vlDesconto, vlAcrescimo, dsOBS, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, nrIcmsSub, vlFrete, "
+     "nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, dsCancelado, cdComissao, "
+     "vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, cdPaciente, IND_PGTO, vlPIS, "
+     "vlCOFINS, NRCHVACESSO, NRPROTOCOLO, NRCOD_SIT, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM, dsCFOP, "
+     "Codigo_Municipio, dsEmitente"},
+    {"IteLcto",
+     "cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, vlUnitario, nrQtd, dsCfop, fl_Estoque, "
+     "dsCancelado, nrNumeroItem, nrValorDesconto, nrBaseCalculoIcms, bcFrete, nrBaseIcmsSub, nrValorIpi, "
+     "nrAliquotaIcms, nrAliquotaIpi, vlUnitario_Bruto, vlIcms_St, nrAliq_Pis, NRALIQ_COFINS, dsPis_CST, DSCOFINS_CST, "
+     "VLPIS, VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, conv_qtd, vlFrete, vlSeguro, nrLote, "
+     "dsValidade, id_Entrega, dsServico, vlCompra, nrCustoAquisicao, nrCustoVenda"},
+    {"iteComposicao", "dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, vlTotal"},
+    {"Parcela",
+     "dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, vlAmortizado, dtPagamento, "
+     "vlAcrescimo, vlDesconto, dsObservacao"},
+    {"Recibo", "idRecibo, cdPessoa, dtEmissao, cdPessoa_1, vlValor, dsObs"},
+    {"IteRecibo",
+     "nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc, dtVencimento_Doc, vlAcrescimo, vlDesconto, "
+     "vlValorParcela"},
+    {"Caixa",
+     "dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, dsDeb_Cred, dsExtenso, "
+     "dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, cdParticipante"},
+    {"MovCaixa", "cdPessoa, dtData, dsHistorico, vlValor, dsFlag, dsTipo"},
+    {"AbreCupom", "cd_Caixa, dtCaixa, dsStatus, cdPessoa, cdTurno"},
+    {"MovConta", "cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"},
+    {"Cheque",
+     "nrCodigo, DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, nrConta, dsMemo, dtBompara, "
+     "cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, dsVendedor, dsCorrentista, dsNota, dsTel, "
+     "dsSitCheque"},
+    {"xml_emitidos",
+     "cdPessoa, dsLancamento, dsStatus, dsModelo, arquivo, chaveacesso, dtemissao, nrProtocolo, nrCod_Sit, valor, "
+     "tpEmissao, dsCartaCorrecao"},
+    {"Orcamento",
+     "nrOrcamento, cdPessoa, dsFlag, dtEmissao, nrDesconto, dsImpresso, cdCliente, vlvalor, dsFormatacao, "
+     "vlTaxaEntrega, cdMesa, vlServico, dsEmUso, Conferido, nrObjeto, dsLancamento_1, dtEntrega, entregaFutura, "
+     "tipoPedido"},
+    {"IteOrcamento",
+     "cdIteLcto, nrOrcamento, cdProduto, nrQtd, vlPreco, dsSituacao, vlDesconto, dsServico, dsMetragem, dsCFOP, "
+     "cdTipoEmbalagem, valorDesconto, descontoItem, id_Entrega, localEntrega, nrLote, numeroItemPedido, "
+     "nrFatorConversao"},
+    {"memoOrcamento", "nrOrcamento, dsMemo"},
+    {"AndamentoPedido",
+     "nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia, dtUltimaAlteracao, dtFinalizacao, hrChegada"},
+    {"iteAcompanhamento", "nrOrcamento"},
+    {"comanda", "nrComanda, nrOrcamento, finalizada, OrcamentoPrincipal"},
+    {"Mesa", "cdMesa, emUso"},
+    {"TipoValorPremio", "idTipo, dsTipo"},
+    {"Premio", "idPremio, idTipo, cdProduto, vlValor, dsPremio, nrPontos, dtInicio, dtFinal"},
+    {"UsoPontos", "idUso, idPremio, cdPessoa, dsLancamento, dsStatus, dtUso"},
+    {"Inventario", "ANO, dsFlag"},
+    {"Ite_Inventario",
+     "cdproduto, nrqtdreal, nrqtdcontab, vlcompra, vlpreco, vlcustomedio, dsalteracao, dtdata, ano, nripi, nrfrete, "
+     "NRCUSTOFINAL_V, NRCUSTOFINAL_A, NRMARGEM, NRICMS, NRREDUCAO, NROUTROSIMPOSTOS, NRCUSTOFIXO, NRICMSSUB, "
+     "NRMARGEMATACADO, VLATACADO, NRMARKUP_A, NRMARKUP_V, MARGTEORICA, NRCUSTOAQUISICAO, MVAST, MVASTRET, "
+     "NRREDICMSCOMPRA, DSICMSCOMBATEPOBREZA"},
+    {"InventarioProdutoErro", "cdProduto, Ano"},
+};
+
+QString texto(const char* s) { return QString::fromUtf8(s); }
+
+// The rows of a statement, each as its fields' text joined by "|".
+QStringList linhas(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList saida;
+    for (; !q.eof(); q.next()) {
+        QStringList campos;
+        for (int i = 0; i < q.quantidadeDeCampos(); ++i) campos << q.campo(i).asString();
+        saida << campos.join(QLatin1Char('|'));
+    }
+    return saida;
+}
+
+int contar(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    return q.campo(0).asInteger();
+}
+
+QString digitos(const QString& s) {
+    QString d;
+    for (QChar c : s)
+        if (c.isDigit()) d += c;
+    return d;
+}
+
+bool cnpjValido(const QString& texto) {
+    const QString d = digitos(texto);
+    if (d.size() != 14) return false;
+    auto dv = [&](int n) {
+        static const int pesos[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+        int soma = 0;
+        for (int i = 0; i < n; ++i) soma += d[i].digitValue() * pesos[13 - n + i];
+        const int r = soma % 11;
+        return r < 2 ? 0 : 11 - r;
+    };
+    return dv(12) == d[12].digitValue() && dv(13) == d[13].digitValue();
+}
+
+bool cpfValido(const QString& texto) {
+    const QString d = digitos(texto);
+    if (d.size() != 11) return false;
+    auto dv = [&](int n) {
+        int soma = 0;
+        for (int i = 0; i < n; ++i) soma += d[i].digitValue() * (n + 1 - i);
+        return soma * 10 % 11 % 10;
+    };
+    return dv(9) == d[9].digitValue() && dv(10) == d[10].digitValue();
+}
+
+bool ean13Valido(const QString& codigo) {
+    if (codigo.size() != 13 || digitos(codigo) != codigo) return false;
+    int soma = 0;
+    for (int i = 0; i < 12; ++i) soma += codigo[i].digitValue() * (i % 2 ? 3 : 1);
+    return (10 - soma % 10) % 10 == codigo[12].digitValue();
+}
+
+} // namespace
+
+TEST(ValidadoresDoTeste, ConferemDigitosConhecidos) {
+    EXPECT_TRUE(cnpjValido(QStringLiteral("11.222.333/0001-81")));
+    EXPECT_FALSE(cnpjValido(QStringLiteral("11.222.333/0001-82")));
+    EXPECT_TRUE(cpfValido(QStringLiteral("123.456.789-09")));
+    EXPECT_FALSE(cpfValido(QStringLiteral("123.456.789-08")));
+    EXPECT_TRUE(ean13Valido(QStringLiteral("7891000315507")));
+    EXPECT_FALSE(ean13Valido(QStringLiteral("7891000315508")));
+}
+
+// --- the schema on each engine ----------------------------------------------
+
+class EsquemaTest : public TesteEmBanco {};
+
+TEST_P(EsquemaTest, BancoNovoTemAsColunasQueOsComandosCitam) {
+    EXPECT_EQ(db::versaoDoEsquema(conexao()), db::migracoes().back().versao);
+    QStringList faltando;
+    for (const auto& t : TABELAS) {
+        try {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("select %1 from %2 where 1=0").arg(texto(t.colunas), texto(t.tabela)));
+            q.open();
+            EXPECT_TRUE(q.eof());
+        } catch (const std::exception& e) {
+            faltando << texto(t.tabela) + QStringLiteral(": ") + mensagemDe(e);
+        }
+    }
+    EXPECT_TRUE(faltando.isEmpty()) << faltando.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(EsquemaTest, TabelasExigidasSaoReconhecidas) {
+    QStringList exigidas;
+    for (const auto& t : TABELAS)
+        if (QString::fromUtf8(t.tabela) != u"viewMontagemProdutos") exigidas << texto(t.tabela);
+    EXPECT_EQ(db::prepararEsquema(conexao(), exigidas), db::SituacaoEsquema::EmDia);
+}
+
+TEST_P(EsquemaTest, ReaplicarNaoMudaNada) {
+    auto retrato = [&] {
+        QStringList r = conexao().banco().tables(QSql::Tables);
+        for (QString& t : r) t = t.toLower();
+        r.sort();
+        for (const auto& t : TABELAS) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("select * from %1 where 1=0").arg(texto(t.tabela)));
+            q.open();
+            QStringList colunas;
+            for (int i = 0; i < q.quantidadeDeCampos(); ++i) colunas << q.nomeDoCampo(i).toLower();
+            r << texto(t.tabela) + QStringLiteral(": ") + colunas.join(QLatin1Char(','));
+        }
+        r << linhas(conexao(), QStringLiteral("select versao, descricao from kelv_versao_esquema order by versao"));
+        r << linhas(conexao(), QStringLiteral("select cdCodigo, nrPedidos, nrTef, nrNotaD1 from Sequencial"));
+        return r;
+    };
+    const QStringList antes = retrato();
+    EXPECT_EQ(db::prepararEsquema(conexao()), db::SituacaoEsquema::EmDia);
+    EXPECT_EQ(db::prepararEsquema(conexao()), db::SituacaoEsquema::EmDia);
+    EXPECT_EQ(retrato(), antes);
+}
+
+// The program cannot number anything without the single counter row.
+TEST_P(EsquemaTest, ContadorUnicoVemComOEsquema) {
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdCodigo, nrPedidos, nrTef, nrNotaD1 from Sequencial")),
+              QStringList{QStringLiteral("1|0|0|0")});
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select COALESCE((nrPedidos + 1), 1) as Lancto from Sequencial where cdCodigo = 1"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("Lancto")).asInteger(), 1);
+    q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 1) + 1"));
+    EXPECT_EQ(q.execSQL(), 1);
+}
+
+// Bit columns of the shared database are compared with numbers by the
+// system's statements: they must be numeric on PostgreSQL too.
+TEST_P(EsquemaTest, MarcasComparamComNumeros) {
+    auto& c = conexao();
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdMesa, dsImpresso) values (10, 3, 'N')"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento) values (57, 10)"));
+    c.executar(QStringLiteral("insert into Mesa (cdMesa) values (3)"));
+    c.executar(QStringLiteral("insert into Produto (cdProduto, nmProduto) values (1, 'A')"));
+    c.executar(QStringLiteral("insert into IteLote (cdProduto, nrLote, nrQtd) values (1, 'L1', 5)"));
+    c.executar(QStringLiteral("insert into CFOP (cdCFOP, dsCFOP, FL_AlterarEstoque) values ('5933', 'SERVICO', 0)"));
+    c.executar(QStringLiteral("insert into Configuracao (cdConfiguracao, CAMPO_16) values (1, 1)"));
+
+    db::Query q(c);
+    // defaults: an open comanda, a free table, batches shown
+    q.setSQL(QStringLiteral("select C.nrOrcamento from comanda C inner join Orcamento O on C.nrOrcamento = "
+                            "O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
+    q.param(QStringLiteral("cdMesa"), QStringLiteral("3"));  // the table number goes as text
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("nrOrcamento")).asInteger(), 10);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Mesa where emUso = 0")), 1);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Produto P inner join IteLote I on P.cdProduto = "
+                                       "I.cdProduto where P.cdProduto = 1 and P.dsOcultarLote <> 1")),
+              1);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Produto P where COALESCE(P.excluirProdutoFidelidade,0) = 1")),
+              0);
+
+    q.setSQL(QStringLiteral("update comanda set finalizada = 1 where nrOrcamento = :nrOrcamento"));
+    q.param(QStringLiteral("nrOrcamento"), 10);
+    EXPECT_EQ(q.execSQL(), 1);
+    q.setSQL(QStringLiteral("update mesa set emuso = 1 where cdMesa = :cdMesa "));
+    q.param(QStringLiteral("cdMesa"), QStringLiteral("3"));
+    EXPECT_EQ(q.execSQL(), 1);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from comanda where finalizada = 0")), 0);
+
+    q.setSQL(QStringLiteral("select COALESCE(FL_AlterarEstoque, 1) as FLAG from CFOP where cdCFOP = :CFOP_ITEM"));
+    q.param(QStringLiteral("CFOP_ITEM"), QStringLiteral("5933"));
+    q.open();
+    EXPECT_FALSE(q.campo(QStringLiteral("FLAG")).asBoolean());
+    q.setSQL(QStringLiteral("select case campo_16 when 1 then 'S' else 'N' end as testadoNaPrevenda from "
+                            "Configuracao where cdConfiguracao = 1"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("testadoNaPrevenda")).asString(), QStringLiteral("S"));
+}
+
+// Person codes are kept as text by the program and bound so; an address
+// without municipality falls back to the store's (both sides are text).
+TEST_P(EsquemaTest, CodigosEmTextoCabemNasColunas) {
+    auto& c = conexao();
+    c.executar(QStringLiteral("insert into Configuracao (cdConfiguracao, Codigo_Municipio) values (1, '3550308')"));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, cdBairro) values (:cdPessoa, 'RUA A', 1)"));
+    q.param(QStringLiteral("cdPessoa"), QStringLiteral("00042"));
+    q.execSQL();
+    q.setSQL(QStringLiteral(
+        "Select E.cdPessoa, E.cdCidade, COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao)) as "
+        "cdMunicipio From Endereco E left join Bairro B on E.cdBairro = B.cdBairro Where cdPessoa = :cdPessoa"));
+    q.param(QStringLiteral("cdPessoa"), 42);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("cdPessoa")).asInteger(), 42);
+    EXPECT_EQ(q.campo(QStringLiteral("cdMunicipio")).asString(), QStringLiteral("3550308"));
+    EXPECT_TRUE(q.campo(QStringLiteral("cdCidade")).isNull());
+}
+
+// The rows of a stored sale, with the column lists of the sale store.
+TEST_P(EsquemaTest, VendaGravadaCabeNasTabelas) {
+    auto& c = conexao();
+    const QDate hoje(2026, 3, 14);
+    db::Transacao t(c);
+    db::Query q(c);
+    q.setSQL(QStringLiteral(
+        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, "
+        "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, dsOBS, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, "
+        "nrIcmsSub, vlFrete, nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, "
+        "dsCancelado, cdComissao, vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, "
+        "cdPaciente, IND_PGTO, vlPIS, vlCOFINS, NRCHVACESSO, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM) "
+        "Values (:N_NOTA, :COD_CLIENTE, :FL_STATUS, :FL_CENTRO_CUSTO, :DT_MATERIAL, :DT_EMISSAO, :DT_SAIDA, "
+        ":QTD_PARCELAS, :VALOR_TOTAL, :ESTADO, :DESCONTO, :ACRESCIMO, :dsOBS, :BASE_C_ICMS, :VALOR_ICMS, "
+        ":BASE_C_ICMSSUB, :ICMS_SUBSTITUTO, :VALOR_FRETE, :FL_FRETE, :VALOR_PRODUTOS, :SERIE_NOTA, :MODELO_NOTA, "
+        ":VALOR_IPI, :VALOR_DESP_ACESSORIAS, :VLSEGURO, :FL_CANCELADO, :COD_COMISSAO, :VALOR_COMISSAO, :AIDF, "
+        ":CDCOBRANCA, :CDCONVENIO, :cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, "
+        ":vlCOFINS, :chaveacesso, :dsFlag, :VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)"));
+    const Currency zero;
+    q.param(QStringLiteral("N_NOTA"), QStringLiteral("000124")).param(QStringLiteral("COD_CLIENTE"), QStringLiteral("2"))
+        .param(QStringLiteral("FL_STATUS"), QStringLiteral("F")).param(QStringLiteral("FL_CENTRO_CUSTO"), 6)
+        .paramNulo(QStringLiteral("DT_MATERIAL")).param(QStringLiteral("DT_EMISSAO"), hoje)
+        .param(QStringLiteral("DT_SAIDA"), hoje).param(QStringLiteral("QTD_PARCELAS"), 1)
+        .param(QStringLiteral("VALOR_TOTAL"), Currency::deBruto(305000)).param(QStringLiteral("ESTADO"), QStringLiteral("SP"))
+        .param(QStringLiteral("DESCONTO"), Currency::deBruto(5000)).param(QStringLiteral("ACRESCIMO"), zero)
+        .paramNulo(QStringLiteral("dsOBS")).param(QStringLiteral("BASE_C_ICMS"), Currency::deBruto(300000))
+        .param(QStringLiteral("VALOR_ICMS"), Currency::deBruto(54000)).param(QStringLiteral("BASE_C_ICMSSUB"), zero)
+        .param(QStringLiteral("ICMS_SUBSTITUTO"), zero).param(QStringLiteral("VALOR_FRETE"), zero)
+        .param(QStringLiteral("FL_FRETE"), 0).param(QStringLiteral("VALOR_PRODUTOS"), Currency::deBruto(305000))
+        .paramNulo(QStringLiteral("SERIE_NOTA")).paramNulo(QStringLiteral("MODELO_NOTA"))
+        .param(QStringLiteral("VALOR_IPI"), zero).param(QStringLiteral("VALOR_DESP_ACESSORIAS"), zero)
+        .param(QStringLiteral("VLSEGURO"), zero).paramNulo(QStringLiteral("FL_CANCELADO"))
+        .param(QStringLiteral("COD_COMISSAO"), QStringLiteral("4")).param(QStringLiteral("VALOR_COMISSAO"), 0.305)
+        .paramNulo(QStringLiteral("AIDF")).paramNulo(QStringLiteral("CDCOBRANCA")).paramNulo(QStringLiteral("CDCONVENIO"))
+        .paramNulo(QStringLiteral("cdTipoCartao")).paramNulo(QStringLiteral("CDMEDICO"))
+        .paramNulo(QStringLiteral("CDCONVENIO_H")).paramNulo(QStringLiteral("CDPACIENTE"))
+        .param(QStringLiteral("IND_PGTO"), QStringLiteral("0")).param(QStringLiteral("vlPIS"), zero)
+        .param(QStringLiteral("vlCOFINS"), zero).paramNulo(QStringLiteral("chaveacesso"))
+        .param(QStringLiteral("dsFlag"), QStringLiteral("1")).param(QStringLiteral("VL_FCP_UF_DEST"), zero)
+        .param(QStringLiteral("VL_ICMS_UF_DEST"), zero).param(QStringLiteral("VL_ICMS_UF_REM"), zero);
+    q.execSQL();
+
+    q.setSQL(QStringLiteral(
+        "Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, vlUnitario, "
+        "nrQtd, dsCfop, fl_Estoque, dsCancelado, nrNumeroItem, nrValorDesconto, nrBaseCalculoIcms, bcFrete, "
+        "nrBaseIcmsSub, nrValorIpi, nrAliquotaIcms, nrAliquotaIpi, vlUnitario_Bruto, vlIcms_St, nrAliq_Pis, "
+        "NRALIQ_COFINS, dsPis_CST, DSCOFINS_CST, VLPIS, VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, "
+        "conv_qtd, vlFrete, vlSeguro, nrLote, dsValidade, id_Entrega, dsServico, vlCompra, nrCustoAquisicao, "
+        "nrCustoVenda) Values (:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, :CD_PESSOA, :FL_STATUS, :VL_UNITDESC, "
+        ":VL_UNIT, :QTD_REAL, :CFOP, :FL_ESTOQUE, :FL_CANCELADO, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
+        ":BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, :VL_UNITARIOBRUTO, :VLICMS_ST, :NRALIQ_PIS, "
+        ":NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, :VLCOFINS, :BCPIS, :BCCOFINS, :Red_BC, :dsCST, "
+        ":vlDespAcessorias, :conv_qtd, :vlFrete, :vlSeguro, :nrLote, :dsValidade, :id_Entrega, :dsServico, "
+        ":vlCompra, :nrCustoAquisicao, :nrCustoVenda)"));
+    q.param(QStringLiteral("CD_ITELCTO"), 1).param(QStringLiteral("CD_PRODUTO"), QStringLiteral("13"))
+        .param(QStringLiteral("N_LANCAMENTO"), QStringLiteral("000124")).param(QStringLiteral("CD_PESSOA"), QStringLiteral("2"))
+        .param(QStringLiteral("FL_STATUS"), QStringLiteral("F")).param(QStringLiteral("VL_UNITDESC"), 49.9)
+        .param(QStringLiteral("VL_UNIT"), 49.9).param(QStringLiteral("QTD_REAL"), 1.5)
+        .paramNulo(QStringLiteral("CFOP")).param(QStringLiteral("FL_ESTOQUE"), 1).paramNulo(QStringLiteral("FL_CANCELADO"))
+        .param(QStringLiteral("N_ITEM"), 1).param(QStringLiteral("VALOR_DESCONTO"), 1.6393)
+        .param(QStringLiteral("BASE_C_ICMS"), 74.85).param(QStringLiteral("bcFrete"), 0.0)
+        .param(QStringLiteral("BASE_C_ICMSSUB"), 0.0).param(QStringLiteral("VALOR_IPI"), 0.0)
+        .param(QStringLiteral("ALIQ_ICMS"), 18.0).param(QStringLiteral("ALIQ_IPI"), 0.0)
+        .param(QStringLiteral("VL_UNITARIOBRUTO"), 49.9).param(QStringLiteral("VLICMS_ST"), 0.0)
+        .param(QStringLiteral("NRALIQ_PIS"), 0.0).param(QStringLiteral("NRALIQ_COFINS"), 0.0)
+        .param(QStringLiteral("DSPIS_CST"), QStringLiteral("06")).param(QStringLiteral("DSCOFINS_CST"), QStringLiteral("06"))
+        .param(QStringLiteral("VLPIS"), 0.0).param(QStringLiteral("VLCOFINS"), 0.0).param(QStringLiteral("BCPIS"), 0.0)
+        .param(QStringLiteral("BCCOFINS"), 0.0).param(QStringLiteral("Red_BC"), 0.0)
+        .param(QStringLiteral("dsCST"), QStringLiteral("000")).param(QStringLiteral("vlDespAcessorias"), 0.0)
+        .param(QStringLiteral("conv_qtd"), 1.0).param(QStringLiteral("vlFrete"), 0.0).param(QStringLiteral("vlSeguro"), 0.0)
+        .param(QStringLiteral("nrLote"), QStringLiteral("L2401")).param(QStringLiteral("dsValidade"), QDate(2030, 7, 10))
+        .paramNulo(QStringLiteral("id_Entrega")).param(QStringLiteral("dsServico"), QStringLiteral("QUEIJO"))
+        .param(QStringLiteral("vlCompra"), Currency::deBruto(320000))
+        .param(QStringLiteral("nrCustoAquisicao"), Currency::deBruto(320000))
+        .param(QStringLiteral("nrCustoVenda"), Currency::deBruto(480000));
+    q.execSQL();
+
+    // at-sight instalment, its receipt and the till row
+    q.setSQL(QStringLiteral(
+        "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+        "vlAmortizado, dtPagamento, vlAcrescimo, vlDesconto, dsObservacao) Values (:N_LANCAMENTO, :COD_PESSOA, "
+        ":STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, :DT_PAGAMENTO, :VL_ACRESCIMO, "
+        ":VL_DESCONTO, :DSOBSERVACAO)"));
+    q.param(QStringLiteral("N_LANCAMENTO"), QStringLiteral("000124")).param(QStringLiteral("COD_PESSOA"), QStringLiteral("2"))
+        .param(QStringLiteral("STATUS"), QStringLiteral("F")).param(QStringLiteral("N_PARCELA"), 1)
+        .param(QStringLiteral("N_DOCUMENTO"), QStringLiteral("000124-1/1")).param(QStringLiteral("VALOR"), Currency::deBruto(300000))
+        .param(QStringLiteral("DT_VENCIMENTO"), hoje).param(QStringLiteral("VL_AMORTIZADO"), Currency::deBruto(300000))
+        .param(QStringLiteral("DT_PAGAMENTO"), hoje).param(QStringLiteral("VL_ACRESCIMO"), zero)
+        .param(QStringLiteral("VL_DESCONTO"), zero).paramNulo(QStringLiteral("DSOBSERVACAO"));
+    q.execSQL();
+    for (int i = 0; i < 2; ++i) {
+        q.setSQL(QStringLiteral("Insert Into Recibo(cdPessoa, dtEmissao, cdPessoa_1, vlValor) Values (:COD_PESSOA, "
+                                ":DT_EMISSAO, :CD_VENDEDOR, :VALOR )"));
+        q.param(QStringLiteral("COD_PESSOA"), QStringLiteral("2")).param(QStringLiteral("DT_EMISSAO"), hoje)
+            .param(QStringLiteral("CD_VENDEDOR"), QStringLiteral("4")).param(QStringLiteral("VALOR"), Currency::deBruto(300000));
+        q.execSQL();
+    }
+    EXPECT_EQ(linhas(c, QStringLiteral("select idRecibo from Recibo order by idRecibo")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    q.setSQL(QStringLiteral("Insert Into IteRecibo(nrRecibo, dsLancamento, dsDocumento, vlpagamento) VALUES "
+                            "(:N_RECIBO, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR)"));
+    q.param(QStringLiteral("N_RECIBO"), 1).param(QStringLiteral("N_LANCAMENTO"), QStringLiteral("000124"))
+        .param(QStringLiteral("N_DOCUMENTO"), QStringLiteral("000124-1/1")).param(QStringLiteral("VALOR"), Currency::deBruto(300000));
+    q.execSQL();
+    q.setSQL(QStringLiteral(
+        "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, "
+        "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, cdParticipante) Values (:LANCTO, "
+        ":PESSOA, {GETDATE}, :STATUS, :OPERADOR, :DATA, :RECIBO, :VALOR, 'C', 'Dinheiro', 'Venda de Produtos', "
+        ":TURNO, :CAIXA, 'F', NULL, NULL)"));
+    q.param(QStringLiteral("LANCTO"), QStringLiteral("000124")).param(QStringLiteral("PESSOA"), QStringLiteral("2"))
+        .param(QStringLiteral("STATUS"), QStringLiteral("F")).param(QStringLiteral("OPERADOR"), QStringLiteral("5"))
+        .param(QStringLiteral("DATA"), hoje).param(QStringLiteral("RECIBO"), 1)
+        .param(QStringLiteral("VALOR"), Currency::deBruto(300000)).param(QStringLiteral("TURNO"), QStringLiteral("1"))
+        .param(QStringLiteral("CAIXA"), QStringLiteral("03"));
+    q.execSQL();
+    q.setSQL(QStringLiteral("Insert into iteComposicao ( dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, vlTotal ) "
+                            "Values (:LANCTO, :STATUS, :CDPESSOA, :CDPRODUTO, :QUANTD, :VALOR)"));
+    q.param(QStringLiteral("LANCTO"), QStringLiteral("000124")).param(QStringLiteral("STATUS"), QStringLiteral("F"))
+        .param(QStringLiteral("CDPESSOA"), QStringLiteral("2")).param(QStringLiteral("CDPRODUTO"), 3)
+        .param(QStringLiteral("QUANTD"), 2.0).param(QStringLiteral("VALOR"), Currency::deBruto(498000));
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso) values "
+                            "(:idPremio, :cdPessoa, :dsLancamento, :dsStatus, :dtUso)"));
+    q.param(QStringLiteral("idPremio"), 1).param(QStringLiteral("cdPessoa"), 2)
+        .param(QStringLiteral("dsLancamento"), QStringLiteral("000124")).param(QStringLiteral("dsStatus"), QStringLiteral("F"))
+        .param(QStringLiteral("dtUso"), QDateTime(hoje, QTime(10, 30)));
+    q.execSQL();
+    t.confirmar();
+
+    // money exact, dates as dates, the amortisation the settlement runs
+    q.setSQL(QStringLiteral("select L.vlValor, L.vlDesconto, L.dtEmissao, L.cdComissao, I.nrQtd, I.dsValidade, "
+                            "C.cd_Caixa, C.cdTurno from Lancto L inner join IteLcto I on L.dsLancamento = "
+                            "I.dsLancamento and L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus inner join Caixa C "
+                            "on L.dsLancamento = C.dsLancamento and L.cdPessoa = C.cdPessoa and L.dsStatus = "
+                            "C.dsStatus where L.dsLancamento = :N and L.cdPessoa = :P"));
+    q.param(QStringLiteral("N"), QStringLiteral("000124")).param(QStringLiteral("P"), 2);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), 305000);
+    EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency().bruto(), 5000);
+    EXPECT_EQ(q.campo(QStringLiteral("dtEmissao")).asDate(), hoje);
+    EXPECT_EQ(q.campo(QStringLiteral("cdComissao")).asInteger(), 4);
+    EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), 1.5);
+    EXPECT_EQ(q.campo(QStringLiteral("dsValidade")).asDate(), QDate(2030, 7, 10));
+    EXPECT_EQ(q.campo(QStringLiteral("cd_Caixa")).asInteger(), 3);
+    EXPECT_EQ(q.campo(QStringLiteral("cdTurno")).asInteger(), 1);
+
+    q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = vlAmortizado + "
+                            ":valor_amortizado Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and "
+                            "dsDocumento = :DOCUMENTO and dsStatus = :STATUS"));
+    q.param(QStringLiteral("PAGAMENTO"), hoje).param(QStringLiteral("valor_amortizado"), Currency::deBruto(1))
+        .param(QStringLiteral("LANCAMENTO"), QStringLiteral("000124")).param(QStringLiteral("COD_PESSOA"), QStringLiteral("2"))
+        .param(QStringLiteral("DOCUMENTO"), QStringLiteral("000124-1/1")).param(QStringLiteral("STATUS"), QStringLiteral("F"));
+    EXPECT_EQ(q.execSQL(), 1);
+    q.setSQL(QStringLiteral("select vlAmortizado, vlAcrescimo from Parcela"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto(), 300001);
+    EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
+    q.setSQL(QStringLiteral("select vlAcrescimo, vlDesconto from IteRecibo"));
+    q.open();  // the line insert names no increase: it defaults to zero
+    EXPECT_FALSE(q.campo(QStringLiteral("vlAcrescimo")).isNull());
+    EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
+}
+
+// Number, person and status identify a launch, an instalment's document
+// identifies it within its launch.
+TEST_P(EsquemaTest, LancamentoRepetidoERecusado) {
+    auto& c = conexao();
+    c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('000124', 2, 'F')"));
+    c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('000124', 2, 'B')"));
+    c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('000124', 9, 'B')"));
+    EXPECT_THROW(c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('000124', 2, 'F')")),
+                 db::ErroBanco);
+    c.executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) values "
+                              "('000124', 2, 'F', '000124-1/2', 10)"));
+    EXPECT_THROW(c.executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) "
+                                           "values ('000124', 2, 'F', '000124-1/2', 20)")),
+                 db::ErroBanco);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Lancto")), 3);
+}
+
+// A launch row stamps its own date and time (the loyalty points read it).
+TEST_P(EsquemaTest, LancamentoGuardaAHoraDaGravacao) {
+    conexao().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('1', 1, 'N')"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dtDataHora, vlValor, vlDesconto, vlAcrescimo from Lancto"));
+    q.open();
+    const QDateTime gravada = q.campo(QStringLiteral("dtDataHora")).asDateTime();
+    ASSERT_TRUE(gravada.isValid());
+    EXPECT_LT(std::abs(gravada.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto() + q.campo(QStringLiteral("vlDesconto")).asCurrency().bruto() +
+                  q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(),
+              0);
+}
+
+// A till opening: launch, cash movement, open shift and till row.
+TEST_P(EsquemaTest, AberturaDeCaixaCabeNasTabelas) {
+    auto& c = conexao();
+    const QDate hoje(2026, 3, 14);
+    db::Query q(c);
+    q.setSQL(QStringLiteral("Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, nrParcelas, vlValor, "
+                            "dsUf, cdTipo, vlDesconto, vlAcrescimo, dsObs) Values (:L, :P, 'N', :D, 1, :V, 'SE', 13, 0, 0, :O)"));
+    q.param(QStringLiteral("L"), QStringLiteral("1")).param(QStringLiteral("P"), QStringLiteral("5"))
+        .param(QStringLiteral("D"), hoje).param(QStringLiteral("V"), Currency::deBruto(1000000)).param(QStringLiteral("O"), QString());
+    q.execSQL();
+    q.setSQL(QStringLiteral("Insert Into MovCaixa (cdPessoa, dtData, dsHistorico, vlValor, dsFlag, dsTipo) Values "
+                            "(:P, :D, 'Abertura KELV100', :V, 'Dinheiro', 'D')"));
+    q.param(QStringLiteral("P"), QStringLiteral("5")).param(QStringLiteral("D"), hoje).param(QStringLiteral("V"), Currency::deBruto(1000000));
+    q.execSQL();
+    q.setSQL(QStringLiteral("Insert Into AbreCupom (cd_Caixa, dtCaixa, dsStatus, cdPessoa, cdTurno) Values (:C, :D, "
+                            "'A', :P, :T)"));
+    q.param(QStringLiteral("C"), QStringLiteral("03")).param(QStringLiteral("D"), hoje)
+        .param(QStringLiteral("P"), QStringLiteral("5")).param(QStringLiteral("T"), QStringLiteral("1"));
+    q.execSQL();
+
+    q.setSQL(QStringLiteral("Select cdPessoa,cdTurno,dsStatus From AbreCupom Where cdPessoa = :OPERADOR and dtCaixa "
+                            "= :DATA  Order By cdTurno "));
+    q.param(QStringLiteral("OPERADOR"), QStringLiteral("5")).param(QStringLiteral("DATA"), hoje);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("cdTurno")).asInteger() + 1, 2);
+    EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("A"));
+    q.setSQL(QStringLiteral("select COALESCE(MAX(cd_Caixa), 0)+1 as CAIXA From AbreCupom"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("CAIXA")).asInteger(), 4);
+}
+
+// The executable is published with an insert that names no columns.
+TEST_P(EsquemaTest, ProgramaPublicadoNaOrdemDasColunas) {
+    QByteArray binario(70000, '\0');
+    for (int i = 0; i < binario.size(); ++i) binario[i] = static_cast<char>(i * 7);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("INSERT INTO ProgramasQuorvel VALUES(:cdSistema,:nrVersao,:dsBinary,1)"));
+    q.param(QStringLiteral("cdSistema"), 5).param(QStringLiteral("nrVersao"), QStringLiteral("1.0.0.1"))
+        .param(QStringLiteral("dsBinary"), QVariant(binario));
+    q.execSQL();
+    q.setSQL(QStringLiteral("select COALESCE(Flag,0) as nrFlag, nrVersao, dsBinary from ProgramasQuorvel Where "
+                            "cdSistema = :cdSistema"));
+    q.param(QStringLiteral("cdSistema"), 5);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("nrFlag")).asInteger(), 1);
+    EXPECT_EQ(q.campo(QStringLiteral("nrVersao")).asString(), QStringLiteral("1.0.0.1"));
+    EXPECT_EQ(q.campo(QStringLiteral("dsBinary")).asBytes(), binario);
+}
+
+// The comanda merge writes a new pre-sale, copies the items and follows it up.
+TEST_P(EsquemaTest, JuncaoDeComandasCabeNasTabelas) {
+    auto& c = conexao();
+    db::Query q(c);
+    q.setSQL(QStringLiteral(
+        "Insert Into Orcamento (nrOrcamento,cdPessoa,dsFlag,dtEmissao,nrDesconto,dsImpresso,cdCliente,vlvalor, "
+        "dsFormatacao, vlTaxaEntrega, cdMesa, vlServico ) Values (:nrOrcamento,:cdPessoa,'C',:DATA, :nrDesconto,'N',"
+        ":cdCliente,:vlvalor,:pag, :vlTaxaEntrega, :cdMesa, :vlServico )"));
+    q.param(QStringLiteral("nrOrcamento"), 125).param(QStringLiteral("cdPessoa"), 4).param(QStringLiteral("DATA"), QDate(2026, 3, 14))
+        .param(QStringLiteral("nrDesconto"), 1.5).param(QStringLiteral("cdCliente"), 1).param(QStringLiteral("vlvalor"), 42.3)
+        .param(QStringLiteral("pag"), QStringLiteral("0")).param(QStringLiteral("vlTaxaEntrega"), 0)
+        .param(QStringLiteral("cdMesa"), 3).param(QStringLiteral("vlServico"), 4.23);
+    q.execSQL();
+    q.setSQL(QStringLiteral(
+        "Insert Into IteOrcamento(cdIteLcto,nrOrcamento, cdProduto,nrQtd,vlPreco,dsSituacao,vlDesconto,dsServico,"
+        "dsMetragem,dsCFOP,cdTipoEmbalagem) Values ( :CDITELCTO ,:NRORCAMENTO ,:CDPRODUTO,:NRQTD, :VLPRECO,:DSSITUACAO,"
+        ":vlDesconto,null,null,null,:cdTipoEmbalagem)"));
+    q.param(QStringLiteral("CDITELCTO"), 1).param(QStringLiteral("NRORCAMENTO"), 125).param(QStringLiteral("CDPRODUTO"), 1)
+        .param(QStringLiteral("NRQTD"), 2.0).param(QStringLiteral("VLPRECO"), 8.99).param(QStringLiteral("DSSITUACAO"), QString())
+        .param(QStringLiteral("vlDesconto"), 0.0).paramNulo(QStringLiteral("cdTipoEmbalagem"));
+    q.execSQL();
+    q.setSQL(QStringLiteral("Insert Into memoOrcamento (nrOrcamento,dsMemo) Values (:nrOrcamento,:dsMemo) "));
+    q.param(QStringLiteral("nrOrcamento"), 125).param(QStringLiteral("dsMemo"), QString());
+    q.execSQL();
+    q.setSQL(QStringLiteral("Insert Into AndamentoPedido (nrOrcamento,dsStatus, dtDataPedido, dsEntregaResidencia, "
+                            "dtUltimaAlteracao) Values (:nrOrcamento,:dsStatus, :dtDataPedido, :dsEntregaResidencia, "
+                            ":dtUltimaAlteracao ) "));
+    q.param(QStringLiteral("nrOrcamento"), 125).param(QStringLiteral("dsStatus"), QStringLiteral("E"))
+        .param(QStringLiteral("dtDataPedido"), QDateTime::currentDateTime())
+        .param(QStringLiteral("dsEntregaResidencia"), QStringLiteral("N"))
+        .param(QStringLiteral("dtUltimaAlteracao"), QDateTime::currentDateTime());
+    q.execSQL();
+    q.setSQL(QStringLiteral("Update andamentoPedido set dsStatus = :status, dtFinalizacao = :dtFinalizacao, hrChegada = "
+                            ":hrChegada Where nrOrcamento = :nrOrcamento"));
+    q.param(QStringLiteral("status"), QStringLiteral("A")).paramNulo(QStringLiteral("dtFinalizacao"))
+        .paramNulo(QStringLiteral("hrChegada")).param(QStringLiteral("nrOrcamento"), 125);
+    EXPECT_EQ(q.execSQL(), 1);
+
+    // the pre-sale is taken by its number bound as text
+    q.setSQL(QStringLiteral("Select 1 as encontrado From Orcamento Where nrOrcamento = :numeroPrevenda and dsImpresso = "
+                            "'S' and dsLancamento_1 is not null"));
+    q.param(QStringLiteral("numeroPrevenda"), QStringLiteral("125"));
+    q.open();
+    EXPECT_TRUE(q.eof());
+    q.setSQL(QStringLiteral("select dsEmUso, Conferido, entregaFutura from orcamento where nrOrcamento = :nrOrcamento "));
+    q.param(QStringLiteral("nrOrcamento"), QStringLiteral("125"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsEmUso")).asString(), QStringLiteral("N"));
+    EXPECT_FALSE(q.campo(QStringLiteral("Conferido")).asBoolean());
+    EXPECT_FALSE(q.campo(QStringLiteral("entregaFutura")).asBoolean());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, EsquemaTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+// --- the demo data -------------------------------------------------------------
+
+class DadosDemoTest : public TesteEmBanco {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {.esquema = true, .demo = true}; }
+};
+
+TEST_P(DadosDemoTest, LojaConfiguradaParaVender) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Select * From Configuracao WHERE cdConfiguracao = 1 "));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("nmEmpresa")).asString(), QStringLiteral("KELV DEMONSTRACAO LTDA"));
+    EXPECT_TRUE(cnpjValido(q.campo(QStringLiteral("dsCGC")).asString())) << q.campo(QStringLiteral("dsCGC")).asString().toStdString();
+    EXPECT_EQ(q.campo(QStringLiteral("dsUf")).asString(), QStringLiteral("SP"));
+    EXPECT_EQ(q.campo(QStringLiteral("Codigo_Municipio")).asString(), QStringLiteral("3550308"));
+    EXPECT_EQ(q.campo(QStringLiteral("tpEmpresa")).asString(), QStringLiteral("N"));
+    EXPECT_EQ(q.campo(QStringLiteral("dsGaveta")).asString(), QStringLiteral("N"));
+    EXPECT_EQ(q.campo(QStringLiteral("CasasPreco")).asInteger(), 2);
+    EXPECT_EQ(q.campo(QStringLiteral("CasasQtd")).asInteger(), 3);
+    EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("dsPorcDesconto")).asFloat(), 10);
+    EXPECT_GT(q.campo(QStringLiteral("nrMaxQtd")).asFloat(), 1);
+    EXPECT_EQ(q.campo(QStringLiteral("Campo_17")).asInteger(), 2);  // homologation
+    // every setting the shift start copies has a value (only the logo is absent)
+    QStringList vazios;
+    for (const QString& coluna : QString::fromUtf8(TABELAS[0].colunas).split(QLatin1Char(','))) {
+        const QString c = coluna.trimmed();
+        if (c.compare(u"LogoMarca", Qt::CaseInsensitive) != 0 && q.campo(c).isNull()) vazios << c;
+    }
+    EXPECT_TRUE(vazios.isEmpty()) << vazios.join(QLatin1Char(' ')).toStdString();
+    q.next();
+    EXPECT_TRUE(q.eof());
+
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("Select dsUf, nrIcms From Estado Where dsUf in ('SP', 'RJ', 'MG') order by dsUf")),
+              (QStringList{QStringLiteral("MG|18"), QStringLiteral("RJ|20"), QStringLiteral("SP|18")}));
+    for (const QString& dsCnpj : linhas(conexao(), QStringLiteral("select dsCNPJ from CONTABILISTA")))
+        EXPECT_TRUE(cnpjValido(dsCnpj)) << dsCnpj.toStdString();
+}
+
+TEST_P(DadosDemoTest, OperadorEntraComPermissaoDeLoginEDesconto) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Select * From Senha S INNER JOIN Permissao P ON S.dsNome = P.dsNome Where P.dsnome = "
+                            ":DSNOME and S.dsSenha = :DSSENHA "));
+    // the password is written by the installation: until then it is empty
+    q.param(QStringLiteral("DSNOME"), QStringLiteral("CAIXA")).param(QStringLiteral("DSSENHA"), QStringLiteral(""));
+    q.open();
+    QMap<QString, QString> visualizar;
+    int cdPessoa = 0;
+    for (; !q.eof(); q.next()) {
+        visualizar[q.campo(QStringLiteral("nrTag")).asString()] = q.campo(QStringLiteral("dsVisualizar")).asString();
+        cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    }
+    EXPECT_EQ(visualizar.value(QStringLiteral("22")), QStringLiteral("X"));
+    EXPECT_EQ(visualizar.value(QStringLiteral("613")), QStringLiteral("X"));
+    EXPECT_FALSE(visualizar.contains(QStringLiteral("612")));  // cancelling asks the supervisor
+    EXPECT_FALSE(visualizar.contains(QStringLiteral("615")));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select P.nmPessoa, P.Ser, G.nmCargo from Pessoa P inner join Funcionario F "
+                                               "on F.cdPessoa = P.cdPessoa inner join Cargo G on G.cdCargo = F.cdCargo "
+                                               "where P.cdPessoa = %1").arg(cdPessoa)),
+              QStringList{QStringLiteral("ANA CAIXA|U|CAIXA")});
+
+    // the supervisor releases what the operator may not do
+    for (const char* tag : {"612", "615", "617", "629", "632", "852"}) {
+        q.setSQL(QStringLiteral("Select * From Senha S INNER JOIN Permissao P ON S.dsNome = P.dsNome Where P.dsnome = "
+                                ":DSNOME and S.dsSenha = :DSSENHA and nrTag = :TAG"));
+        q.param(QStringLiteral("DSNOME"), QStringLiteral("GERENTE")).param(QStringLiteral("DSSENHA"), QStringLiteral(""))
+            .param(QStringLiteral("TAG"), QString::fromLatin1(tag));
+        q.open();
+        ASSERT_FALSE(q.eof()) << tag;
+        EXPECT_EQ(q.campo(QStringLiteral("dsVisualizar")).asString(), QStringLiteral("X")) << tag;
+    }
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select Upper( dsNome ) from Senha order by dsNome")),
+              (QStringList{QStringLiteral("CAIXA"), QStringLiteral("GERENTE")}));
+}
+
+TEST_P(DadosDemoTest, PessoasDaDemonstracao) {
+    auto& c = conexao();
+    // the default consumer, as the comanda merge looks it up
+    EXPECT_EQ(linhas(c, QStringLiteral("Select cdPessoa,nmPessoa From Pessoa Where dsAtivo = 'S' and ser = 'C' and "
+                                       "Upper(nmPessoa) Like '%CONSUMIDOR%' ")),
+              QStringList{QStringLiteral("1|CONSUMIDOR FINAL")});
+    // customers with tax numbers, as the customer look-up reads them
+    const QString cliente = QStringLiteral(
+        "SELECT P.nmPessoa, P.existir, C.idFator, C.dtFidelizacao, COALESCE(C.cdTabelaPreco,0) cdTabelaPreco, case "
+        "P.existir when 'F' then PF.dsCPF WHEN 'J' THEN PJ.CGC END CPF_CNPJ FROM Pessoa P LEFT JOIN Cliente C ON "
+        "C.cdPessoa = P.cdPessoa LEFT JOIN P_fisica PF ON P.cdPessoa = PF.cdpessoa LEFT JOIN P_Juridica PJ ON "
+        "P.cdpessoa = PJ.cdpessoa WHERE P.cdPessoa = :codigoCliente and P.Ser = 'C' AND P.dsAtivo = 'S' ");
+    db::Query q(c);
+    q.setSQL(cliente);
+    q.param(QStringLiteral("codigoCliente"), 2);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("existir")).asString(), QStringLiteral("F"));
+    EXPECT_TRUE(cpfValido(q.campo(QStringLiteral("CPF_CNPJ")).asString()));
+    EXPECT_GT(q.campo(QStringLiteral("idFator")).asInteger(), 0);  // a loyalty member
+    EXPECT_TRUE(q.campo(QStringLiteral("dtFidelizacao")).asDate().isValid());
+    q.setSQL(cliente);
+    q.param(QStringLiteral("codigoCliente"), 3);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("existir")).asString(), QStringLiteral("J"));
+    EXPECT_TRUE(cnpjValido(q.campo(QStringLiteral("CPF_CNPJ")).asString()));
+    for (const QString& cpf : linhas(c, QStringLiteral("select dsCPF from P_Fisica")))
+        EXPECT_TRUE(cpfValido(cpf)) << cpf.toStdString();
+    for (const QString& cnpj : linhas(c, QStringLiteral("select CGC from P_Juridica")))
+        EXPECT_TRUE(cnpjValido(cnpj)) << cnpj.toStdString();
+
+    // the sellers' combo: active employees by role
+    EXPECT_EQ(linhas(c, QStringLiteral("select P.nmPessoa from Pessoa P inner join Funcionario F on F.cdPessoa = "
+                                       "P.cdPessoa inner join Cargo G on G.cdCargo = F.cdCargo where P.ser = 'U' and "
+                                       "P.dsAtivo = 'S' and Upper(G.nmCargo) in ('VENDEDOR', 'CAIXA', 'OPERADOR DE CAIXA', "
+                                       "'ATENDENTE') order by P.nmPessoa")),
+              (QStringList{QStringLiteral("ANA CAIXA"), QStringLiteral("JOAO VENDEDOR")}));
+    // the main address of a customer, with the neighbourhood's delivery fee
+    q.setSQL(QStringLiteral("select E.dsCidade, E.dsUF, E.cdMunicipio, B.vlTaxa from Endereco E left join Bairro B on "
+                            "E.cdBairro = B.cdBairro where E.cdPessoa = :cdPessoa"));
+    q.param(QStringLiteral("cdPessoa"), 2);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsCidade")).asString(), QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(q.campo(QStringLiteral("cdMunicipio")).asString(), QStringLiteral("3550308"));
+    EXPECT_EQ(q.campo(QStringLiteral("vlTaxa")).asCurrency().bruto(), 75000);
+}
+
+// Every product can be found by the full product record (inner joins with
+// its rate and its promotion row) and has what a sale line needs.
+TEST_P(DadosDemoTest, ProdutosProntosParaVenda) {
+    auto& c = conexao();
+    EXPECT_GE(contar(c, QStringLiteral("select count(*) from Produto where dsAtivo = 'S'")), 15);
+    const QString incompletos = QStringLiteral(
+        "select P.cdProduto from Produto P left join Aliquotas A on A.dsCodtributacao = P.dsCodtributacao "
+        "left join ItePromocao I on I.cdProduto = P.cdProduto left join Unidade U on U.dsUnidade = P.dsUnidade "
+        "left join ClFiscal F on F.cdCodigo = P.cdClassificacaoFiscal left join Fornecedor FO on FO.cdPessoa = "
+        "P.cdPessoa left join Pessoa FA on FA.cdPessoa = P.cdPessoa_1 left join Grupo G on G.cdGrupo = P.cdGrupo "
+        "left join CFOP CD on CD.cdCFOP = P.dsCFOPD left join CFOP CF on CF.cdCFOP = P.dsCFOPF "
+        "left join CodigoST S on S.dsSituacaoTributaria = P.dsSituacaoTributaria "
+        "where A.dsCodTributacao is null or I.cdProduto is null or U.dsUnidade is null or F.cdCodigo is null or "
+        "FO.cdPessoa is null or FA.cdPessoa is null or G.cdGrupo is null or CD.cdCFOP is null or CF.cdCFOP is null "
+        "or S.dsSituacaoTributaria is null or P.vlPreco <= 0 or P.dsTIPO_ITEM is null");
+    EXPECT_EQ(linhas(c, incompletos), QStringList{});
+
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select cdProduto, cdFabricante, cEAN, dsSituacaoTributaria from Produto"));
+    q.open();
+    int comEan = 0;
+    for (; !q.eof(); q.next()) {
+        const QString barras = q.campo(QStringLiteral("cdFabricante")).asString();
+        const QString ean = q.campo(QStringLiteral("cEAN")).asString();
+        SCOPED_TRACE(q.campo(QStringLiteral("cdProduto")).asString().toStdString());
+        if (barras.size() == 13) {
+            EXPECT_TRUE(ean13Valido(barras)) << barras.toStdString();
+        }
+        if (!ean.isEmpty()) {
+            EXPECT_TRUE(ean13Valido(ean)) << ean.toStdString();
+            ++comEan;
+        }
+        EXPECT_EQ(q.campo(QStringLiteral("dsSituacaoTributaria")).asString().size(), 3);  // normal regime
+    }
+    EXPECT_GE(comEan, 12);
+    EXPECT_GE(contar(c, QStringLiteral("select count(*) from Produto where dsCFOPD = '5102'")), 10);
+    EXPECT_TRUE(ean13Valido(linhas(c, QStringLiteral("select cdAdicional from CodAdicional")).value(0)));
+
+    // a bar code finds its product, the unit of a packet may not be split
+    q.setSQL(QStringLiteral("select P.cdProduto, U.fracionado, A.vlValor - ((A.vlValor * A.nrReducao)/100) as IcmVenda "
+                            "from Produto P inner join Unidade U on U.dsUnidade = P.dsUnidade inner join Aliquotas A "
+                            "on A.dsCodTributacao = P.dsCodTributacao where P.cdFabricante = :codigo and P.dsAtivo = 'S'"));
+    q.param(QStringLiteral("codigo"), QStringLiteral("7899999000015"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("cdProduto")).asInteger(), 1);
+    EXPECT_TRUE(q.campo(QStringLiteral("fracionado")).asBoolean());
+}
+
+TEST_P(DadosDemoTest, ProdutoPesadoPelaEtiquetaDaBalanca) {
+    const QString etiqueta = QStringLiteral("2000013015006");  // 1,500 kg
+    ASSERT_TRUE(ean13Valido(etiqueta));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select P.cdProduto, P.dsUnidade, P.vlPreco, U.fracionado from Produto P inner join Unidade U "
+                            "on U.dsUnidade = P.dsUnidade where P.cdFabricante = :codigo"));
+    q.param(QStringLiteral("codigo"), etiqueta.left(7));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsUnidade")).asString(), QStringLiteral("KG"));
+    EXPECT_FALSE(q.campo(QStringLiteral("fracionado")).asBoolean());  // may be sold in fractions
+    EXPECT_GT(q.campo(QStringLiteral("vlPreco")).asCurrency().bruto(), 0);
+}
+
+TEST_P(DadosDemoTest, ServicoComIss) {
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select P.dsTIPO_ITEM, A.dsFlag, A.vlValor, C.FL_AlterarEstoque, S.cdClassificacao "
+                                               "from Produto P inner join Aliquotas A on A.dsCodTributacao = "
+                                               "P.dsCodTributacao inner join CFOP C on C.cdCFOP = P.dsCFOPD inner join "
+                                               "ClServico S on S.cdAtividade = P.cdClassificacaoFiscal where A.dsFlag = 'S'")),
+              QStringList{QStringLiteral("09|S|5|0|26.01")});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("Select dsUf, nrICMS, nrISS From Estado Where dsUf = 'SP'")),
+              QStringList{QStringLiteral("SP|18|5")});
+}
+
+// A kit's components carry their value in one kit (the view the item rules read).
+TEST_P(DadosDemoTest, VisaoDeMontagemValorizaOsComponentes) {
+    conexao().executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (100, 3, 2)"));
+    conexao().executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (100, 4, 1)"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("SELECT * FROM viewMontagemProdutos WHERE cdProduto = :CODIGO order by cdProdFormula"));
+    q.param(QStringLiteral("CODIGO"), 100);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("cdProdFormula")).asInteger(), 3);
+    EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 498000);
+    EXPECT_EQ(q.campo(QStringLiteral("vlItemAtacado")).asCurrency().bruto(), 470000);
+    q.next();
+    EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 84900);
+}
+
+// The store starts without sales and without an open shift; the promotion
+// update of the login leaves the running promotion alone.
+TEST_P(DadosDemoTest, LojaSemMovimento) {
+    auto& c = conexao();
+    for (const char* tabela : {"AbreCupom", "Lancto", "IteLcto", "Parcela", "Caixa", "Recibo", "LogEventos", "Orcamento"})
+        EXPECT_EQ(contar(c, QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabela))), 0) << tabela;
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdCodigo, nrPedidos from Sequencial")), QStringList{QStringLiteral("1|0")});
+
+    db::Query q(c);
+    q.setSQL(QStringLiteral("Update ItePromocao set dsPromocao = 'N', dtInicio = NULL,dtFim = NULL,vlPreco = :VLPRECO "
+                            "Where dtfim < :DTFIM and dsPromocao <> 'N' and vlPreco > 0"));
+    q.param(QStringLiteral("VLPRECO"), Currency()).param(QStringLiteral("DTFIM"), QDate::currentDate());
+    EXPECT_EQ(q.execSQL(), 0);
+    q.setSQL(QStringLiteral("Select dsPromocao, vlPreco From ItePromocao Where cdProduto = :codigo"));
+    q.param(QStringLiteral("codigo"), QStringLiteral("9"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dsPromocao")).asString(), QStringLiteral("S"));
+    EXPECT_EQ(q.campo(QStringLiteral("vlPreco")).asCurrency().bruto(), 24900);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, DadosDemoTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);
