@@ -1,0 +1,109 @@
+#pragma once
+// The generic scale protocol and the base of the scale families: it asks the
+// scale for a weight (ENQ), reads the answer from the port and turns it into
+// a weight. Besides real weights a reading gives these special values:
+//    0  empty answer, or a weight field that cannot be read and does not begin
+//       with a known letter
+//   -1  the field begins with "I" (unstable); also "no weight yet" of the wait loop
+//   -2  the field begins with "N" (negative)
+//   -9  reading from the port or interpreting the answer failed
+//  -10  the field begins with "S" (overload)
+// Every reading is bounded by its time-out and keeps the window alive: the
+// port is read in short slices and, between them, the pending events other
+// than user input (paints, timers, sockets) are processed. Keys and clicks
+// wait in the queue until the reading ends, so nothing the operator does can
+// close the port or start another reading in the middle of one.
+
+#include <QByteArray>
+#include <QString>
+
+class QObject;
+class TPdvDevice;
+
+class TPdvBALClass {
+public:
+    // `dono` must be the TPdvBAL component; any other owner raises Excecao.
+    explicit TPdvBALClass(QObject* dono);
+    virtual ~TPdvBALClass();
+    TPdvBALClass(const TPdvBALClass&) = delete;
+    TPdvBALClass& operator=(const TPdvBALClass&) = delete;
+
+    // Wait loop: asks (when `solicitar`) and reads until a reading other than
+    // -1 arrives or the time-out passes; -1 when time ran out.
+    virtual double EsperarPeso(int MillisecTimeOut, bool solicitar);
+    virtual void Ativar();
+    virtual void Desativar();
+    // Purges the port input and sends ENQ.
+    virtual void SolicitarPeso();
+    // Reads one answer within the time-out into UltimaResposta and its weight
+    // into UltimoPesoLido; a failure gives -9 and is not passed on.
+    virtual void LeSerial(int MillisecTimeOut);
+    // One weight reading.
+    virtual double LePeso(int MillisecTimeOut);
+    // Turns an answer into a weight (the generic rule uses PosIni and PosFim).
+    virtual double InterpretarRepostaPeso(const QByteArray& resposta);
+
+    TPdvDevice* Device() const { return fpDevice; }
+    bool Ativo() const { return fpAtivo; }
+    QString ModeloStr() const { return fpModeloStr; }
+    double UltimoPesoLido() const { return fpUltimoPesoLido; }
+    void setUltimoPesoLido(double peso) { fpUltimoPesoLido = peso; }
+    QByteArray UltimaResposta() const { return fpUltimaResposta; }
+    void setUltimaResposta(const QByteArray& resposta) { fpUltimaResposta = resposta; }
+    // Trace file; empty: no trace. A relative name lies in the current folder.
+    QString ArqLOG() const { return fpArqLOG; }
+    void setArqLOG(const QString& arquivo) { fpArqLOG = arquivo; }
+    int PosIni() const { return fpPosIni; }
+    void setPosIni(int posicao) { fpPosIni = posicao; }
+    int PosFim() const { return fpPosFim; }
+    void setPosFim(int posicao) { fpPosFim = posicao; }
+
+    // --- byte-string helpers shared by the families (positions count from 1)
+    // The bytes of `texto` from position `inicio` on, at most `quantidade`
+    // of them (a position below 1 counts as 1).
+    static QByteArray Copia(const QByteArray& texto, qsizetype inicio, qsizetype quantidade);
+    // Position of the first `parte` at or after position `desde`; 0 when none.
+    static qsizetype Posicao(const QByteArray& parte, const QByteArray& texto, qsizetype desde = 1);
+    // The byte at a position; 0 outside the text.
+    static char ByteEm(const QByteArray& texto, qsizetype posicao);
+    // Without the blanks and control bytes (up to 32) at both ends.
+    static QByteArray Aparar(const QByteArray& texto);
+    // Every "." and "," becomes the decimal separator (the comma).
+    static QByteArray TrocarSeparador(const QByteArray& campo);
+    // Decimal text ("1,25", " -0,5", "1,5E3"): false when it is not a number.
+    static bool LerDecimal(const QByteArray& campo, double& valor);
+    // Integer text (blanks before, a sign, digits, within 32 bits).
+    static bool LerInteiro(const QByteArray& campo, long long& valor);
+    // The number rule: separators made commas; with a comma a decimal number,
+    // otherwise an integer divided by `divisor`; when that fails, the first
+    // letter of the trimmed field ("I" -1, "N" -2, "S" -10 when `comS`), else 0.
+    static double AplicarRegraNumero(const QByteArray& campo, int divisor = 1000, bool comS = true);
+    // The value of a field that could not be converted (the letters above).
+    static double PesoDaLetra(const QByteArray& campo, bool comS = true);
+    // Control bytes written by name: 02 "[STX]", 05 "[ENQ]", others "[n]".
+    static QByteArray Traduzir(const QByteArray& dados);
+
+protected:
+    // Appends an entry (and CR LF) to ArqLOG; `traduzir` names the control
+    // bytes. Write errors are ignored.
+    void GravaLog(const QByteArray& texto, bool traduzir = false) const;
+    // " - hh:nn:ss:zzz" of the machine's clock.
+    static QByteArray Hora();
+    // The closing line of a reading.
+    QByteArray LinhaDoPeso() const;
+    // Reads from the port for at most `MillisecTimeOut`: up to and including
+    // `terminador` when it is given; otherwise whatever arrives until the
+    // line goes quiet. Short or empty when time runs out.
+    QByteArray LerDaPorta(int MillisecTimeOut, const QByteArray& terminador = {});
+    // Pause that keeps the window alive (user input waits).
+    static void Pausar(int milissegundos);
+
+    TPdvDevice* fpDevice = nullptr;
+    bool fpAtivo = false;
+    QString fpModeloStr;
+    double fpUltimoPesoLido = 0;
+    QByteArray fpUltimaResposta;
+    QString fpArqLOG;
+    int fpPosIni = 0;
+    int fpPosFim = 0;
+};
