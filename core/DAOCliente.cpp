@@ -1,0 +1,112 @@
+#include "core/DAOCliente.h"
+
+#include "core/DataModulo.h"
+#include "core/NEGFator.h"
+
+namespace {
+
+// Flags compare as the shop's database does: case and trailing blanks aside.
+bool flagIgual(const QString& valor, const char* flag) {
+    QString t = valor;
+    while (!t.isEmpty() && t.back() == QLatin1Char(' ')) t.chop(1);
+    return t.compare(QLatin1String(flag), Qt::CaseInsensitive) == 0;
+}
+
+QDate diaDe(const QDateTime& d) { return d.isValid() ? d.date() : QDate(1899, 12, 30); }
+
+} // namespace
+
+QString TDAOCliente::sqlCliente(bool somenteAtivo) {
+    QString sql = QStringLiteral(
+        "SELECT P.nmPessoa, C.vlDescVista desconto, C.dsAtacado atacado, P.existir, C.idFator, C.dsIsento, "
+        "C.dtFidelizacao, P.dtCadastro, P.dsAtivo, COALESCE(C.cdTabelaPreco,0) cdTabelaPreco, "
+        "case UPPER(RTRIM(P.existir)) when 'F' then PF.dsNaturalidade WHEN 'J' THEN PJ.nmContato END Apelido, "
+        "case UPPER(RTRIM(P.existir)) when 'F' then PF.dsCPF WHEN 'J' THEN PJ.CGC END CPF_CNPJ, "
+        "PJ.nmRazao, C.dsPreVenda as observacaoPrevenda "
+        "FROM Pessoa P {NOLOCK} "
+        "LEFT JOIN Cliente C {NOLOCK} ON C.cdPessoa = P.cdPessoa "
+        "LEFT JOIN P_fisica PF {NOLOCK} ON P.cdPessoa = PF.cdpessoa "
+        "LEFT JOIN P_Juridica PJ {NOLOCK} ON P.cdpessoa = PJ.cdpessoa "
+        "WHERE P.cdPessoa = :codigoCliente and UPPER(RTRIM(P.Ser)) = 'C'");
+    if (somenteAtivo) sql += QStringLiteral("\nAND UPPER(RTRIM(P.dsAtivo)) = 'S' ");
+    return sql;
+}
+
+std::unique_ptr<TCliente> TDAOCliente::getCliente(int codigoCliente, bool somenteAtivo) {
+    db::Query q(DModulo->Conexao);
+    q.setSQL(sqlCliente(somenteAtivo));
+    q.param(QStringLiteral("codigoCliente"), codigoCliente);
+    q.open();
+    if (q.eof()) return nullptr;
+
+    auto cliente = std::make_unique<TCliente>();
+    cliente->setCodigo(codigoCliente);
+    cliente->setNome(q.campo(QStringLiteral("nmPessoa")).asString());
+    cliente->setDescontoPercentual(q.campo(QStringLiteral("desconto")).asFloat());
+    cliente->setIsAtacado(flagIgual(q.campo(QStringLiteral("atacado")).asString(), "S"));
+    cliente->setApelido(q.campo(QStringLiteral("apelido")).asString());
+    cliente->setObservacaoPrevenda(q.campo(QStringLiteral("observacaoPrevenda")).asString());
+    cliente->setIsPessoaFisica(flagIgual(q.campo(QStringLiteral("existir")).asString(), "F"));
+    cliente->setCPF_CNPJ(q.campo(QStringLiteral("CPF_CNPJ")).asString());
+    cliente->setRazaoSocial(q.campo(QStringLiteral("nmRazao")).asString());
+    cliente->setDsIsento(q.campo(QStringLiteral("dsIsento")).asString());
+    cliente->setCdTabelaPreco(q.campo(QStringLiteral("cdTabelaPreco")).asInteger());
+    cliente->setDtCadastro(q.campo(QStringLiteral("dtCadastro")).asDateTime());
+    cliente->setAtivo(flagIgual(q.campo(QStringLiteral("dsAtivo")).asString(), "S"));
+    const int idFator = q.campo(QStringLiteral("idFator")).asInteger();
+    cliente->setDtFidelizacao(q.campo(QStringLiteral("dtFidelizacao")).asDateTime());
+    q.close();
+
+    cliente->setFator(TNegFator::getFator(idFator));
+    return cliente;
+}
+
+// Dates are days: the period runs from the first day at 00:00 up to, not
+// including, the day after the last.
+QString TDAOCliente::sqlVendasCliente() {
+    return QStringLiteral(
+        "select sum(C.vlvalor) as valorLiquido from Lancto L {NOLOCK} "
+        "inner join Caixa C {NOLOCK} on L.dsLancamento = C.dslancamento and L.cdPessoa = C.cdPessoa "
+        "and L.dsstatus = C.dsstatus "
+        "where (L.cdPessoa = :cdPessoa and UPPER(RTRIM(L.dsstatus)) IN ('E','F','B') "
+        "and ((L.dsCancelado is null) or (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
+        "and UPPER(RTRIM(C.dsExtenso)) <> 'CREDITO' and UPPER(RTRIM(C.dsCaixa)) = 'VENDA DE PRODUTOS') "
+        "and (L.dtDataHora >= :dtInicial and L.dtDataHora < :dtFinalSeguinte)");
+}
+
+QString TDAOCliente::sqlProdutosExcluidosFidelidade() {
+    return QStringLiteral(
+        "SELECT SUM(I.vlUnitario * I.nrQtd) as valorLiquido FROM Lancto L {NOLOCK} "
+        "INNER JOIN IteLcto I {NOLOCK} ON L.dslancamento = I.dslancamento AND L.cdPessoa = I.cdPessoa "
+        "AND L.dsstatus = I.dsstatus "
+        "INNER JOIN Produto P {NOLOCK} ON I.cdProduto = P.cdProduto "
+        "WHERE L.cdPessoa = :cdPessoa AND UPPER(RTRIM(L.dsstatus)) IN ('E','F','B') "
+        "AND ((L.dsCancelado IS NULL) OR (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
+        "AND (L.dtEmissao >= :dtInicial AND L.dtEmissao < :dtFinalSeguinte) "
+        "AND COALESCE(P.excluirProdutoFidelidade,0) = 1");
+}
+
+Currency TDAOCliente::GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,
+                                                    const TCliente& cliente) {
+    const QDate inicio = diaDe(dtInicial);
+    const QDate diaSeguinteAoFim = diaDe(dtFinal).addDays(1);
+    db::Query q(DModulo->Conexao);
+
+    q.setSQL(sqlVendasCliente());
+    q.param(QStringLiteral("cdPessoa"), cliente.codigo());
+    q.param(QStringLiteral("dtInicial"), inicio);
+    q.param(QStringLiteral("dtFinalSeguinte"), diaSeguinteAoFim);
+    q.open();
+    const Currency vendas = q.campo(QStringLiteral("valorLiquido")).asCurrency();
+
+    // Items of products kept out of the loyalty programme.
+    q.setSQL(sqlProdutosExcluidosFidelidade());
+    q.param(QStringLiteral("cdPessoa"), cliente.codigo());
+    q.param(QStringLiteral("dtInicial"), inicio);
+    q.param(QStringLiteral("dtFinalSeguinte"), diaSeguinteAoFim);
+    q.open();
+    const Currency excluidos = q.campo(QStringLiteral("valorLiquido")).asCurrency();
+
+    const Currency liquido = vendas - excluidos;
+    return liquido < Currency() ? Currency() : liquido;
+}

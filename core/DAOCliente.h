@@ -1,0 +1,27 @@
+#pragma once
+#include "core/DOMCliente.h"
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+// Customers, on DModulo->Conexao.
+class TDAOCliente {
+public:
+    // The customer (a person registered as customer) of the code, with its
+    // loyalty factor and without its address; null when there is none or,
+    // with somenteAtivo, when it is inactive.
+    static std::unique_ptr<TCliente> getCliente(int codigoCliente, bool somenteAtivo);
+    // Net value of the customer's purchases between two days, both included
+    // (the times of day do not count): the cash rows of its sales minus the
+    // items of products excluded from the loyalty programme; never negative.
+    // An invalid date stands for day 0 (30/12/1899).
+    static Currency GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,
+                                                  const TCliente& cliente);
+
+    // The statements, for the dialect checks of the tests.
+    static QString sqlCliente(bool somenteAtivo);
+    static QString sqlVendasCliente();
+    static QString sqlProdutosExcluidosFidelidade();
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include "core/DOMCliente.h"
+#include "platform/db/Query.h"
+#include "sale/DOMPremio.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Uses of loyalty points (table UsoPontos), on DModulo->Conexao.
+class TDAOUsoPontos {
+public:
+    // Date and time of the launch of the customer's latest use of points
+    // whose launch is not cancelled; invalid when there is none.
+    static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente);
+    // Stamp of the customer's latest points reset (a use of the prize
+    // "ZERAR PONTUAÇÃO", its name compared ignoring case and trailing
+    // blanks); invalid when there is none.
+    static QDateTime GetUltimaDataZerouPontos(const TCliente& cliente);
+    // Records the use of the prize by the customer in the launch, stamped
+    // `agora` (the machine's clock), on the caller's query, so inside the
+    // caller's transaction. A failure (also a missing prize or customer) is
+    // raised as Excecao "Erro ao registrar uso de pontos. Motivo: " + the
+    // message.
+    static void RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
+                                            const QString& dsLancamento, const QString& dsStatus,
+                                            const QDateTime& agora = QDateTime::currentDateTime());
+
+    static QString sqlUltimoUso();
+    static QString sqlUltimaZerada();
+    static QString sqlRegistrarUso();
+};

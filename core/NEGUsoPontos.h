@@ -1,0 +1,36 @@
+#pragma once
+#include "core/DOMCliente.h"
+#include "platform/db/Query.h"
+#include "platform/money/Currency.h"
+#include "sale/DOMPremio.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Loyalty points: where a customer's counting period starts, the points and
+// the record of a prize's use. `agora` is the machine's clock.
+// (TNEGCliente::isClienteFidelizado and GetTotalPontosClienteFidelidade are
+// defined with these.)
+class TNEGUsoPontos {
+public:
+    // First moment of the counting period, the factor's diasExpiracao being
+    // the window: the later of the last use and the last reset (with its time
+    // of day) when it lies within the window, otherwise the enrolment day
+    // when that lies within the window, otherwise today minus the window
+    // (days counted whole, truncated, from today at 00:00). A customer without
+    // factor has a window of 0 days.
+    static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente,
+                                                const QDateTime& agora = QDateTime::currentDateTime());
+    // The customer's points: its net purchases (TNEGCliente) from the start of
+    // the counting period to yesterday, times the factor's vlFator, rounded to
+    // the nearest whole number with halves away from zero. 0 for a null or
+    // not enrolled customer.
+    static int GetTotalPontosClienteFidelidade(const TCliente* cliente,
+                                               const QDateTime& agora = QDateTime::currentDateTime());
+    // Points of a net value: valor × fator taken exactly, halves away from zero.
+    static int pontosDoValor(Currency valor, Currency fator);
+    // Does nothing without a prize; otherwise TDAOUsoPontos.
+    static void RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
+                                            const QString& dsLancamento, const QString& dsStatus,
+                                            const QDateTime& agora = QDateTime::currentDateTime());
+};

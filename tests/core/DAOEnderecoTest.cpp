@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "core/DAOEndereco.h"
+#include "platform/db/Dialeto.h"
+#include "tests/core/PessoasEmBanco.h"
+
+class EnderecoEmBanco : public PessoasEmBanco {
+protected:
+    void SetUp() override {
+        PessoasEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("insert into Configuracao (cdConfiguracao, Codigo_Municipio) values (1, '4209102')"));
+        executar(QStringLiteral("insert into Bairro (cdBairro, dsBairro, vlTaxa) values (5, 'Centro', 7.5)"));
+        executar(QStringLiteral("insert into Bairro (cdBairro, dsBairro, vlTaxa) values (6, NULL, 3.25)"));
+    }
+
+    struct Endereco {
+        QVariant logradouro, numero, complemento, bairro, cdBairro, cidade, cdCidade, cdMunicipio, uf, cep;
+    };
+    void inserirEndereco(int cdPessoa, const Endereco& e) {
+        executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsComplemento, dsBairro, "
+                                "cdBairro, dsCidade, cdCidade, cdMunicipio, dsUF, dsCEP) values (:cd, :logradouro, "
+                                ":numero, :complemento, :bairro, :cdBairro, :cidade, :cdCidade, :cdMunicipio, :uf, "
+                                ":cep)"),
+                 {{"cd", cdPessoa},
+                  {"logradouro", e.logradouro},
+                  {"numero", e.numero},
+                  {"complemento", e.complemento},
+                  {"bairro", e.bairro},
+                  {"cdBairro", e.cdBairro},
+                  {"cidade", e.cidade},
+                  {"cdCidade", e.cdCidade},
+                  {"cdMunicipio", e.cdMunicipio},
+                  {"uf", e.uf},
+                  {"cep", e.cep}});
+    }
+};
+
+TEST_P(EnderecoEmBanco, EnderecoCompletoComBairroCadastradoETaxa) {
+    inserirEndereco(20, {"Rua XV de Novembro", "1200", "Sala 3", "Centrinho", 5, "Blumenau", "4202404", "4202404",
+                         "SC", "89010-000"});
+    const auto e = TDAOEndereco::GetEnderecoPrincipal(20);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cdPessoa(), 20);
+    EXPECT_EQ(e->nmLogradouro(), QStringLiteral("Rua XV de Novembro"));
+    EXPECT_EQ(e->nrNumero(), QStringLiteral("1200"));
+    EXPECT_EQ(e->dsComplemento(), QStringLiteral("Sala 3"));
+    EXPECT_EQ(e->dsBairro(), QStringLiteral("Centro"));  // the neighbourhood table's name wins
+    EXPECT_EQ(e->cdBairro(), 5);
+    EXPECT_EQ(e->dsCidade(), QStringLiteral("Blumenau"));
+    EXPECT_EQ(e->cdCidade(), 4202404);
+    EXPECT_EQ(e->cdMunicipio(), 4202404);
+    EXPECT_EQ(e->dsUF(), QStringLiteral("SC"));
+    EXPECT_EQ(e->dsCep(), QStringLiteral("89010-000"));
+    EXPECT_DOUBLE_EQ(e->taxaEntrega(), 7.5);
+}
+
+TEST_P(EnderecoEmBanco, BairroSemCadastroFicaComONomeDoEnderecoESemTaxa) {
+    inserirEndereco(21, {"Rua A", "1", {}, "Vila Nova", 77, "Blumenau", "4202404", "4202404", "SC", {}});
+    auto e = TDAOEndereco::GetEnderecoPrincipal(21);
+    EXPECT_EQ(e->dsBairro(), QStringLiteral("Vila Nova"));
+    EXPECT_EQ(e->cdBairro(), 77);
+    EXPECT_EQ(e->taxaEntrega(), 0.0);
+
+    // A neighbourhood row without a name also falls back to the address's text.
+    inserirEndereco(22, {"Rua B", "2", {}, "Garcia", 6, "Blumenau", "4202404", "4202404", "SC", {}});
+    e = TDAOEndereco::GetEnderecoPrincipal(22);
+    EXPECT_EQ(e->dsBairro(), QStringLiteral("Garcia"));
+    EXPECT_DOUBLE_EQ(e->taxaEntrega(), 3.25);
+}
+
+TEST_P(EnderecoEmBanco, CodigosFaltandoOuNaoNumericos) {
+    // No municipality: the store's; city code not a number: -1; no
+    // neighbourhood code: -1 and no fee.
+    inserirEndereco(23, {"Rua C", "3", {}, "Itoupava", {}, "Blumenau", "BNU", {}, "SC", {}});
+    auto e = TDAOEndereco::GetEnderecoPrincipal(23);
+    EXPECT_EQ(e->cdMunicipio(), 4209102);
+    EXPECT_EQ(e->cdCidade(), -1);
+    EXPECT_EQ(e->cdBairro(), -1);
+    EXPECT_EQ(e->taxaEntrega(), 0.0);
+
+    // Municipality not a number: 0; no city code: -1.
+    inserirEndereco(24, {"Rua D", "4", {}, {}, 5, "Blumenau", {}, "42A", "SC", {}});
+    e = TDAOEndereco::GetEnderecoPrincipal(24);
+    EXPECT_EQ(e->cdMunicipio(), 0);
+    EXPECT_EQ(e->cdCidade(), -1);
+    EXPECT_EQ(e->dsBairro(), QStringLiteral("Centro"));
+}
+
+TEST_P(EnderecoEmBanco, PessoaSemEnderecoDaRegistroVazio) {
+    const auto e = TDAOEndereco::GetEnderecoPrincipal(30);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->cdPessoa(), 0);
+    EXPECT_TRUE(e->nmLogradouro().isEmpty());
+    EXPECT_TRUE(e->dsBairro().isEmpty());
+    EXPECT_TRUE(e->dsCidade().isEmpty());
+    EXPECT_EQ(e->cdCidade(), 0);
+    EXPECT_EQ(e->cdBairro(), 0);
+    EXPECT_EQ(e->cdMunicipio(), 0);
+    EXPECT_EQ(e->taxaEntrega(), 0.0);
+}
+
+TEST_P(EnderecoEmBanco, TaxaDeEntregaDoBairro) {
+    EXPECT_DOUBLE_EQ(TDAOEndereco::GetTaxaEntrega(5), 7.5);
+    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(99), 0.0);
+    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(-1), 0.0);
+}
+
+TEST_P(EnderecoEmBanco, ErroDoBancoPassaSemMudar) {
+    inserirEndereco(25, {"Rua E", "5", {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}});
+    modulo->Conexao.executar(QStringLiteral("drop table Bairro"));
+    EXPECT_THROW(TDAOEndereco::GetEnderecoPrincipal(25), db::ErroBanco);
+    EXPECT_THROW(TDAOEndereco::GetTaxaEntrega(5), db::ErroBanco);
+}
+
+INSTANCIAR_EM_CADA_BANCO(EnderecoEmBanco);
+
+TEST(TDAOEnderecoSqlServer, LeiturasSemBloqueio) {
+    const auto d = db::criarDialeto(db::Motor::SQLServer);
+    EXPECT_EQ(d->expandir(TDAOEndereco::sqlEnderecoPrincipal()),
+              QStringLiteral("Select E.cdPessoa, E.nmLogradouro, E.dsComplemento, E.dsCEP, B.dsBairro, "
+                             "E.dsBairro as bairroEndereco, E.dsCidade, E.dsUF, E.nrNumero, E.cdCidade, E.cdBairro, "
+                             "COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao WITH (NOLOCK))) "
+                             "as cdMunicipio From Endereco E WITH (NOLOCK) left join Bairro B on E.cdBairro = "
+                             "B.cdBairro Where cdPessoa = :cdPessoa"));
+    EXPECT_EQ(d->expandir(TDAOEndereco::sqlTaxaEntrega()),
+              QStringLiteral("select vlTaxa from bairro WITH (NOLOCK) where cdBairro = :cdBairro"));
+}

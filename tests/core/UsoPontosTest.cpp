@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "core/DAOUsoPontos.h"
+#include "core/NEGCliente.h"
+#include "core/NEGUsoPontos.h"
+#include "platform/db/Dialeto.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+namespace {
+
+const QDateTime AGORA(QDate(2024, 5, 20), QTime(14, 30));
+
+QDateTime em(int mes, int dia, int hora = 0, int minuto = 0) {
+    return QDateTime(QDate(2024, mes, dia), QTime(hora, minuto));
+}
+
+std::unique_ptr<TCliente> clienteFidelizado(const QDateTime& fidelizacao, int diasExpiracao,
+                                            qint64 fatorEmDezMilesimos = 1000) {
+    auto c = std::make_unique<TCliente>();
+    c->setCodigo(2);
+    c->setDtFidelizacao(fidelizacao);
+    auto f = std::make_unique<TFator>();
+    f->setIdFator(1);
+    f->setVlFator(Currency::deBruto(fatorEmDezMilesimos));
+    f->setDiasExpiracao(diasExpiracao);
+    c->setFator(std::move(f));
+    return c;
+}
+
+// Customer 2 with the prizes 1 (a discount), 2 (the points reset), 3 (the
+// reset's name in other case with a trailing blank) and 4 (a look-alike name).
+class UsoPontosEmBanco : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("insert into Premio (idPremio, dsPremio, nrPontos) values "
+                                "(1, 'DESCONTO 10%', 50), (2, 'ZERAR PONTUAÇÃO', 0), "
+                                "(3, 'Zerar Pontuação ', 0), (4, 'ZERAR PONTUACAO', 0)"));
+    }
+
+    void lancamento(const QString& numero, const QDateTime& quando, int cdPessoa = 2,
+                    const QVariant& cancelado = QVariant()) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao, "
+                                "dsCancelado) values (:n, :p, 'F', 6, :q, :q, :c)"),
+                 {{"n", numero}, {"p", cdPessoa}, {"q", quando}, {"c", cancelado}});
+    }
+    // A sale of the customer paid in cash.
+    void venda(const QString& numero, const QDateTime& quando, double valor) {
+        lancamento(numero, quando);
+        executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, dsCaixa) "
+                                "values (:n, 2, 'F', :v, 'Dinheiro', 'Venda de Produtos')"),
+                 {{"n", numero}, {"v", valor}});
+    }
+    void uso(int idPremio, const QString& numero, const QDateTime& dtUso, int cdPessoa = 2) {
+        executar(QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso) "
+                                "values (:i, :p, :n, 'F', :d)"),
+                 {{"i", idPremio}, {"p", cdPessoa}, {"n", numero}, {"d", dtUso}});
+    }
+    int usosGravados() {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select count(*) as n from UsoPontos"));
+        q.open();
+        return q.campo(QStringLiteral("n")).asInteger();
+    }
+};
+
+} // namespace
+
+TEST_P(UsoPontosEmBanco, InicioDoPeriodoSemUsoNemZerada) {
+    struct Caso {
+        QDateTime fidelizacao;
+        int janela;
+        QDateTime inicio;
+    };
+    const Caso casos[] = {
+        {em(5, 10), 30, em(5, 10)},          // enrolled 10 days ago: the enrolment day
+        {em(2, 10), 30, em(4, 20)},          // 100 days ago: 30 days back
+        {em(5, 10, 15), 30, em(5, 11)},      // with a time of day: one whole day fewer
+        {em(4, 20), 30, em(4, 20)},          // exactly the window
+        {em(4, 19, 23, 59), 30, em(4, 20)},  // 30 whole days and a bit
+        {QDateTime(), 30, em(4, 20)},        // no enrolment date
+    };
+    for (const auto& caso : casos) {
+        auto c = clienteFidelizado(caso.fidelizacao, caso.janela);
+        EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), caso.inicio)
+            << caso.fidelizacao.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_P(UsoPontosEmBanco, InicioDoPeriodoPeloUltimoUsoEPelaZerada) {
+    auto c = clienteFidelizado(em(1, 1), 30);
+    lancamento(QStringLiteral("000001"), em(5, 15, 11));
+    uso(1, QStringLiteral("000001"), em(5, 15, 11, 5));
+    EXPECT_EQ(TDAOUsoPontos::GetUltimaDataDeUsoDePontos(*c), em(5, 15, 11));
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 15, 11));  // the launch's moment
+
+    // a later use on a cancelled launch, and uses of another customer, do not count
+    lancamento(QStringLiteral("000002"), em(5, 18), 2, QStringLiteral("S"));
+    uso(1, QStringLiteral("000002"), em(5, 18));
+    lancamento(QStringLiteral("000003"), em(5, 19), 3);
+    uso(2, QStringLiteral("000003"), em(5, 19), 3);
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 15, 11));
+    EXPECT_FALSE(TDAOUsoPontos::GetUltimaDataZerouPontos(*c).isValid());
+
+    // a reset after the last use moves the start to its stamp
+    lancamento(QStringLiteral("000004"), em(5, 17, 9));
+    uso(2, QStringLiteral("000004"), em(5, 17, 9, 30));
+    EXPECT_EQ(TDAOUsoPontos::GetUltimaDataZerouPontos(*c), em(5, 17, 9, 30));
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 17, 9, 30));
+}
+
+TEST_P(UsoPontosEmBanco, UsoAntigoDaJanela) {
+    auto c = clienteFidelizado(em(1, 1), 30);
+    lancamento(QStringLiteral("000001"), em(4, 10, 16));
+    uso(1, QStringLiteral("000001"), em(4, 10, 16));
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(4, 20));
+}
+
+TEST_P(UsoPontosEmBanco, ZeradaReconhecidaPeloNome) {
+    auto c = clienteFidelizado(em(1, 1), 30);
+    uso(3, QStringLiteral("000001"), em(5, 12, 8));   // "Zerar Pontuação "
+    uso(4, QStringLiteral("000002"), em(5, 14, 8));   // "ZERAR PONTUACAO": no reset
+    uso(1, QStringLiteral("000003"), em(5, 16, 8));
+    EXPECT_EQ(TDAOUsoPontos::GetUltimaDataZerouPontos(*c), em(5, 12, 8));
+    // without launches the uses give no last-use date: the reset alone sets the start
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 12, 8));
+}
+
+TEST(UsoPontos, PontosDoValor) {
+    struct Caso {
+        qint64 valor;  // ten-thousandths
+        qint64 fator;
+        int pontos;
+    };
+    const Caso casos[] = {
+        {1500000, 1000, 15}, {1549000, 1000, 15}, {1550000, 1000, 16}, {0, 1000, 0},
+        {10001, 5000, 1},   // 0,50005
+        {9999, 5000, 0},    // 0,49995
+        {12345678, 12345, 1524},  // 1234,5678 × 1,2345 = 1524,0989...
+        {-1550000, 1000, -16},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TNEGUsoPontos::pontosDoValor(Currency::deBruto(c.valor), Currency::deBruto(c.fator)), c.pontos)
+            << c.valor << " x " << c.fator;
+}
+
+TEST(UsoPontos, ClienteFidelizado) {
+    EXPECT_FALSE(TNEGCliente::isClienteFidelizado(nullptr));
+    EXPECT_EQ(TNEGCliente::GetTotalPontosClienteFidelidade(nullptr), 0);
+    auto c = clienteFidelizado(em(5, 1), 30);
+    EXPECT_TRUE(TNEGCliente::isClienteFidelizado(c.get()));
+    c->setDtFidelizacao(QDateTime());
+    EXPECT_FALSE(TNEGCliente::isClienteFidelizado(c.get()));
+    EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(c.get(), AGORA), 0);
+    auto semFator = std::make_unique<TCliente>();
+    semFator->setDtFidelizacao(em(5, 1));
+    EXPECT_FALSE(TNEGCliente::isClienteFidelizado(semFator.get()));
+}
+
+TEST_P(UsoPontosEmBanco, TotalDePontos) {
+    auto c = clienteFidelizado(em(5, 1), 30);  // 0,1 point per real
+    venda(QStringLiteral("000001"), em(4, 25), 500);          // before enrolment
+    venda(QStringLiteral("000002"), em(5, 10, 9), 100);
+    venda(QStringLiteral("000003"), em(5, 19, 23, 59), 55);   // yesterday: counts
+    venda(QStringLiteral("000004"), em(5, 20, 8), 1000);      // today: never counts
+    // 30,00 of a product kept out of the programme, in sale 000002
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, excluirProdutoFidelidade) values (50, 'CIGARRO', 1)"));
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario) "
+                            "values ('000002', 2, 'F', 1, 50, 2, 15)"));
+    EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(c.get(), AGORA), 13);  // 125,00 × 0,1 = 12,5
+
+    // A prize used in a sale at 12:00 on the 10th starts the period that day:
+    // the purchase of 09:00 the same day counts again.
+    venda(QStringLiteral("000005"), em(5, 10, 12), 10);
+    uso(1, QStringLiteral("000005"), em(5, 10, 12));
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 10, 12));
+    EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(c.get(), AGORA), 14);  // 135,00 × 0,1
+
+    // only today bought: nothing
+    auto novo = clienteFidelizado(em(5, 20), 30);
+    novo->setCodigo(3);
+    lancamento(QStringLiteral("000006"), em(5, 20, 9), 3);
+    EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(novo.get(), AGORA), 0);
+}
+
+TEST_P(UsoPontosEmBanco, RegistraUsoNaTransacaoDoChamador) {
+    auto c = clienteFidelizado(em(5, 1), 30);
+    TPremio premio;
+    premio.setIdPremio(1);
+    const QDateTime quando(QDate(2024, 5, 20), QTime(14, 31, 7));
+
+    db::Query q(DModulo->Conexao);
+    {
+        db::Transacao t(DModulo->Conexao);
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, nullptr, c.get(), QStringLiteral("000123"), QStringLiteral("F"),
+                                                   quando);
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000123"), QStringLiteral("F"),
+                                                   quando);
+        t.confirmar();
+    }
+    {
+        db::Transacao t(DModulo->Conexao);  // undone: nothing stays
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000124"), QStringLiteral("F"),
+                                                   quando);
+    }
+    ASSERT_EQ(usosGravados(), 1);
+    db::Query l(modulo().conexao());
+    l.setSQL(QStringLiteral("select idPremio, cdPessoa, dsLancamento, dsStatus, dtUso from UsoPontos"));
+    l.open();
+    EXPECT_EQ(l.campo(QStringLiteral("idPremio")).asInteger(), 1);
+    EXPECT_EQ(l.campo(QStringLiteral("cdPessoa")).asInteger(), 2);
+    EXPECT_EQ(l.campo(QStringLiteral("dsLancamento")).asString(), QStringLiteral("000123"));
+    EXPECT_EQ(l.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("F"));
+    EXPECT_EQ(l.campo(QStringLiteral("dtUso")).asDateTime(), quando);
+}
+
+TEST_P(UsoPontosEmBanco, FalhaAoRegistrarUso) {
+    TPremio premio;
+    premio.setIdPremio(1);
+    auto c = clienteFidelizado(em(5, 1), 30);
+    db::Query q(DModulo->Conexao);
+    const QString prefixo = QStringLiteral("Erro ao registrar uso de pontos. Motivo: ");
+    try {
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, nullptr, QStringLiteral("1"), QStringLiteral("F"));
+        ADD_FAILURE() << "sem cliente";
+    } catch (const Excecao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(prefixo)) << e.mensagem().toStdString();
+    }
+    modulo().conexao().executar(QStringLiteral("drop table UsoPontos"));
+    try {
+        db::Transacao t(DModulo->Conexao);
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("1"), QStringLiteral("F"));
+        ADD_FAILURE() << "sem tabela";
+    } catch (const Excecao& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(prefixo)) << e.mensagem().toStdString();
+        EXPECT_GT(e.mensagem().size(), prefixo.size());
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(UsoPontosEmBanco);
+
+TEST(UsoPontos, TextoParaCadaMotor) {
+    const QString ultimoUso = TDAOUsoPontos::sqlUltimoUso();
+    const QString sqlServer = db::criarDialeto(db::Motor::SQLServer)->expandir(ultimoUso);
+    EXPECT_TRUE(sqlServer.startsWith(QStringLiteral("SELECT TOP 1 L.dtDataHora as dtemissao FROM Lancto L WITH (NOLOCK) "
+                                                    "INNER JOIN Usopontos U WITH (NOLOCK) ON")))
+        << sqlServer.toStdString();
+    EXPECT_TRUE(sqlServer.trimmed().endsWith(QStringLiteral("ORDER BY U.iduso DESC"))) << sqlServer.toStdString();
+    const QString postgres = db::criarDialeto(db::Motor::PostgreSQL)->expandir(ultimoUso);
+    EXPECT_FALSE(postgres.contains(QStringLiteral("TOP")));
+    EXPECT_TRUE(postgres.endsWith(QStringLiteral("ORDER BY U.iduso DESC LIMIT 1")));
+    EXPECT_TRUE(db::criarDialeto(db::Motor::SQLServer)
+                    ->expandir(TDAOUsoPontos::sqlUltimaZerada())
+                    .contains(QStringLiteral("FROM Usopontos U WITH (NOLOCK) inner join PREMIO P WITH (NOLOCK) on")));
+}
