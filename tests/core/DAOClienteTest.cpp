@@ -136,7 +136,7 @@ TEST_P(ClienteEmBanco, NEGAnexaOEnderecoPrincipalLimpo) {
 }
 
 TEST_P(ClienteEmBanco, ErroDoBancoPassaSemMudar) {
-    modulo->Conexao.executar(QStringLiteral("drop table P_Juridica"));
+    modulo().conexao().executar(QStringLiteral("drop table P_Juridica"));
     EXPECT_THROW(TNEGCliente::getCliente(50, false), db::ErroBanco);
 }
 
@@ -282,7 +282,7 @@ TEST_P(ComprasDoClienteEmBanco, ValoresComCentavosSemDesvio) {
 }
 
 TEST_P(ComprasDoClienteEmBanco, ErroDoBancoPassaSemMudar) {
-    modulo->Conexao.executar(QStringLiteral("drop table IteLcto"));
+    modulo().conexao().executar(QStringLiteral("drop table IteLcto"));
     EXPECT_THROW(liquido(inicio, fim), db::ErroBanco);
 }
 

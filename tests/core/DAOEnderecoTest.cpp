@@ -108,7 +108,7 @@ TEST_P(EnderecoEmBanco, TaxaDeEntregaDoBairro) {
 
 TEST_P(EnderecoEmBanco, ErroDoBancoPassaSemMudar) {
     inserirEndereco(25, {"Rua E", "5", {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}});
-    modulo->Conexao.executar(QStringLiteral("drop table Bairro"));
+    modulo().conexao().executar(QStringLiteral("drop table Bairro"));
     EXPECT_THROW(TDAOEndereco::GetEnderecoPrincipal(25), db::ErroBanco);
     EXPECT_THROW(TDAOEndereco::GetTaxaEntrega(5), db::ErroBanco);
 }

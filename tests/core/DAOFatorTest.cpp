@@ -46,13 +46,13 @@ TEST_P(FatorEmBanco, CodigoSemLinhaDaFatorVazio) {
 }
 
 TEST_P(FatorEmBanco, CodigoZeroOuNegativoNaoVaiAoBanco) {
-    modulo->Conexao.fechar();  // any statement would fail now
+    modulo().conexao().fechar();  // any statement would fail now
     EXPECT_EQ(TNegFator::getFator(0), nullptr);
     EXPECT_EQ(TNegFator::getFator(-5), nullptr);
 }
 
 TEST_P(FatorEmBanco, ErroDoBanco) {
-    modulo->Conexao.executar(QStringLiteral("drop table Fator"));
+    modulo().conexao().executar(QStringLiteral("drop table Fator"));
     // The DAO lets it pass as raised; the NEG raises a plain exception with the same message.
     QString mensagemDoBanco;
     try {

@@ -31,7 +31,7 @@ TEST_P(TelefonesEmBanco, PessoaSemTelefoneDaListaVazia) {
 }
 
 TEST_P(TelefonesEmBanco, ErroDoBancoPassaSemMudar) {
-    modulo->Conexao.executar(QStringLiteral("drop table Telefone"));
+    modulo().conexao().executar(QStringLiteral("drop table Telefone"));
     EXPECT_THROW(TNegTelefone::GetTelefones(7), db::ErroBanco);
 }
 

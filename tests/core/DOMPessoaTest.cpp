@@ -139,7 +139,7 @@ TEST_P(TelefonesDaPessoa, ListaAtribuidaAntesDispensaABusca) {
     p.setCodigo(12);
     p.setTelefones({t});
     // No database at all: a look-up would fail.
-    modulo->Conexao.fechar();
+    modulo().conexao().fechar();
     ASSERT_EQ(p.telefones().size(), 1);
     EXPECT_EQ(p.telefones()[0].numero(), QStringLiteral("11112222"));
 }
@@ -148,9 +148,9 @@ TEST_P(TelefonesDaPessoa, FalhaNaBuscaChegaAoChamadorEDeixaAListaPorCarregar) {
     inserirTelefone(13, QStringLiteral("47"), QStringLiteral("33334444"), QStringLiteral("Comercial"));
     TPessoa p;
     p.setCodigo(13);
-    modulo->Conexao.fechar();
+    modulo().conexao().fechar();
     EXPECT_THROW(p.telefones(), db::ErroBanco);
-    modulo->Conexao.abrir();
+    modulo().conexao().abrir();
     EXPECT_EQ(p.telefones().size(), 1);
 }
 
