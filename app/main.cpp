@@ -5,6 +5,8 @@
 #include "platform/db/Esquema.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "printing/PdvEscPosHookElginDLL.h"
+#include "printing/vendor/InterfacesVendor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
             QTextStream(stdout) << "Instalação de demonstração pronta em " << pastaInstalacao() << "\n";
             return 0;
         }
+        // Our stand-ins for the printer makers' libraries: registered here,
+        // nothing is created until the configured model prints.
+        instalarBibliotecasVendor();
+        RegistrarHooksDeBibliotecas();
+
         TDModulo dm;
         DModulo = &dm;
         if (!conectarBancoDeDados(dm)) return 1;

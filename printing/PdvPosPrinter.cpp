@@ -471,7 +471,15 @@ void TPdvPosPrinter::ConfigurarHook() {
     hookMarca_ = marca;
 
     setModelo(static_cast<TPdvPosPrinterModelo>(hook_->PosPrinterModel()));
-    hook_->Init();
+    try {
+        hook_->Init();
+    } catch (...) {
+        // A hook whose library failed to start must not stay attached without
+        // its port callbacks: the next activation would "succeed" and every
+        // receipt would be lost.
+        RemoverHook();
+        throw;
+    }
     device_->HookAtivar = [this](const QString& p) {
         if (hook_) hook_->Open(p);
     };
