@@ -3,6 +3,8 @@
 // from row 1 of Configuracao into the sale screen (`Principal`) and into the
 // variables of the shift. Loaded once per shift start, read-only afterwards.
 
+#include "core/Permissoes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -115,6 +117,7 @@ struct TTurno {
     QString proxyNFe;
     QString caminhoXMLCatraca;         // folder of the turnstile command files
     QString flagImpFiscal;             // [IMP_FISCAL] flag, upper case: shown on the status bar
+    TTabelaPermissoes permissoes;      // the operator's permission table, loaded at login
 };
 
 // Reads the Quorvel.ini keys of the shift start, in its order:

@@ -39,6 +39,38 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisAtacadoIgualVarejo =
         lista(ini, perfis, QStringLiteral("AtacadoIgualVarejo"), padrao.perfisAtacadoIgualVarejo);
     c.perfisReferenciaInterna = lista(ini, perfis, QStringLiteral("ReferenciaInterna"), padrao.perfisReferenciaInterna);
+    auto perfil = [&](const char* chave, const QStringList& p) {
+        return lista(ini, perfis, QString::fromLatin1(chave), p);
+    };
+    c.perfisRegraSTProducaoPropria = perfil("RegraSTProducaoPropria", padrao.perfisRegraSTProducaoPropria);
+    c.perfisPerguntarSTInterestadual = perfil("PerguntarSTInterestadual", padrao.perfisPerguntarSTInterestadual);
+    c.perfisMaterialDeConstrucao = perfil("MaterialDeConstrucao", padrao.perfisMaterialDeConstrucao);
+    c.perfisAliquotaInternaSemAliquotaProduto =
+        perfil("AliquotaInternaSemAliquotaProduto", padrao.perfisAliquotaInternaSemAliquotaProduto);
+    c.perfisCstPorTipoDestinatario = perfil("CstPorTipoDestinatario", padrao.perfisCstPorTipoDestinatario);
+    c.perfisSemAjusteCstDistribuidora = perfil("SemAjusteCstDistribuidora", padrao.perfisSemAjusteCstDistribuidora);
+    c.perfisEquipamentoAgricola = perfil("EquipamentoAgricola", padrao.perfisEquipamentoAgricola);
+    c.perfisSubstituicaoEscolhidaNoDocumento =
+        perfil("SubstituicaoEscolhidaNoDocumento", padrao.perfisSubstituicaoEscolhidaNoDocumento);
+    c.perfisRemessaSTSemTributacao = perfil("RemessaSTSemTributacao", padrao.perfisRemessaSTSemTributacao);
+    c.perfisDifalSemCst40e41 = perfil("DifalSemCst40e41", padrao.perfisDifalSemCst40e41);
+    c.perfisDifalDestinoZeroClientesBA = perfil("DifalDestinoZeroClientesBA", padrao.perfisDifalDestinoZeroClientesBA);
+    c.perfisSemAliquotaIcmsInterna = perfil("SemAliquotaIcmsInterna", padrao.perfisSemAliquotaIcmsInterna);
+    c.perfisOleaginosasAlagoas = perfil("OleaginosasAlagoas", padrao.perfisOleaginosasAlagoas);
+    c.perfisMotivoDesoneracaoAgropecuario =
+        perfil("MotivoDesoneracaoAgropecuario", padrao.perfisMotivoDesoneracaoAgropecuario);
+    c.perfisConvenioIcmsPessoaFisica = perfil("ConvenioIcmsPessoaFisica", padrao.perfisConvenioIcmsPessoaFisica);
+    c.perfisConvenioIcmsCst40 = perfil("ConvenioIcmsCst40", padrao.perfisConvenioIcmsCst40);
+    c.perfisConvenioIcmsComprasNet = perfil("ConvenioIcmsComprasNet", padrao.perfisConvenioIcmsComprasNet);
+    c.perfisAtacadoPorQuantidadeGrupo = perfil("AtacadoPorQuantidadeGrupo", padrao.perfisAtacadoPorQuantidadeGrupo);
+    c.perfisPrecosAoReprecificar = perfil("PrecosAoReprecificar", padrao.perfisPrecosAoReprecificar);
+    c.perfisComissaoPorItem = perfil("ComissaoPorItem", padrao.perfisComissaoPorItem);
+    c.perfisAtacadoPorQuantidadeItem = perfil("AtacadoPorQuantidadeItem", padrao.perfisAtacadoPorQuantidadeItem);
+    c.perfisVolumesDaNota = perfil("VolumesDaNota", padrao.perfisVolumesDaNota);
+    c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
+                                             padrao.destinatariosSemDifalDestinoBA);
+    c.emissoresCreditoSNCsosn500 =
+        lista(ini, emissores, QStringLiteral("CreditoSNCsosn500"), padrao.emissoresCreditoSNCsosn500);
     c.emissoresBloquearConsultaProdutoNFC = lista(ini, emissores, QStringLiteral("BloquearConsultaProdutoNFC"),
                                                   padrao.emissoresBloquearConsultaProdutoNFC);
     c.emissoresLiberarDescontoProdutosPromocao = lista(ini, emissores, QStringLiteral("LiberarDescontoProdutosPromocao"),
@@ -76,6 +108,30 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.liberarDescontoProdutosPromocao = documentoNaLista(cnpjEmitente, c.emissoresLiberarDescontoProdutosPromocao);
     p.procurarProdutoPelaReferenciaInterna = perfilNaLista(vEmpresa, c.perfisReferenciaInterna) ||
                                              documentoNaLista(cnpjEmitente, c.emissoresReferenciaInterna);
+    p.regraSTProducaoPropria = perfilNaLista(vEmpresa, c.perfisRegraSTProducaoPropria);
+    p.perguntarSTInterestadual = perfilNaLista(vEmpresa, c.perfisPerguntarSTInterestadual);
+    p.regrasMaterialDeConstrucao = perfilNaLista(vEmpresa, c.perfisMaterialDeConstrucao);
+    p.aliquotaInternaQuandoProdutoSemAliquota = perfilNaLista(vEmpresa, c.perfisAliquotaInternaSemAliquotaProduto);
+    p.cstPorTipoDestinatario = perfilNaLista(vEmpresa, c.perfisCstPorTipoDestinatario);
+    p.semAjusteCstDistribuidora = perfilNaLista(vEmpresa, c.perfisSemAjusteCstDistribuidora);
+    p.regrasEquipamentoAgricola = perfilNaLista(vEmpresa, c.perfisEquipamentoAgricola);
+    p.stEscolhidoNoDocumento = perfilNaLista(vEmpresa, c.perfisSubstituicaoEscolhidaNoDocumento);
+    p.remessaSTSemTributacao = perfilNaLista(vEmpresa, c.perfisRemessaSTSemTributacao);
+    p.difalSemCst40e41 = perfilNaLista(vEmpresa, c.perfisDifalSemCst40e41);
+    p.difalDestinoZeroClientesBA = perfilNaLista(vEmpresa, c.perfisDifalDestinoZeroClientesBA);
+    p.destinatariosSemDifalDestinoBA = c.destinatariosSemDifalDestinoBA;
+    p.semAliquotaIcmsInterna = perfilNaLista(vEmpresa, c.perfisSemAliquotaIcmsInterna);
+    p.regrasOleaginosasAlagoas = perfilNaLista(vEmpresa, c.perfisOleaginosasAlagoas);
+    p.motivoDesoneracaoAgropecuario = perfilNaLista(vEmpresa, c.perfisMotivoDesoneracaoAgropecuario);
+    p.creditoSNCsosn500 = documentoNaLista(cnpjEmitente, c.emissoresCreditoSNCsosn500);
+    p.convenioIcmsPessoaFisica = perfilNaLista(vEmpresa, c.perfisConvenioIcmsPessoaFisica);
+    p.convenioIcmsCst40 = perfilNaLista(vEmpresa, c.perfisConvenioIcmsCst40);
+    p.convenioIcmsComprasNet = perfilNaLista(vEmpresa, c.perfisConvenioIcmsComprasNet);
+    p.atacadoPorQuantidadeGrupo = perfilNaLista(vEmpresa, c.perfisAtacadoPorQuantidadeGrupo);
+    p.precosAoReprecificar = perfilNaLista(vEmpresa, c.perfisPrecosAoReprecificar);
+    p.comissaoPorItem = perfilNaLista(vEmpresa, c.perfisComissaoPorItem);
+    p.atacadoPorQuantidadeItem = perfilNaLista(vEmpresa, c.perfisAtacadoPorQuantidadeItem);
+    p.somarVolumesNaNota = perfilNaLista(vEmpresa, c.perfisVolumesDaNota);
     return p;
 }
 

@@ -15,6 +15,36 @@
 //   ; blanks; several codes are separated by "," or ";"
 //   AtacadoIgualVarejo=QUESKIL
 //   ReferenciaInterna=TISPRUME
+//   ; rules of the item's CST, rates and taxes
+//   RegraSTProducaoPropria=QUILB
+//   PerguntarSTInterestadual=ZANKOLVIR
+//   MaterialDeConstrucao=MULVIDEN
+//   AliquotaInternaSemAliquotaProduto=VORDEK,MULVIDEN
+//   CstPorTipoDestinatario=VORDEK
+//   SemAjusteCstDistribuidora=VORDEK
+//   EquipamentoAgricola=TUSPENDRAK
+//   SubstituicaoEscolhidaNoDocumento=ZUBRANDEL
+//   RemessaSTSemTributacao=PLUVANSKI
+//   DifalSemCst40e41=ZUBRANDEL,PLUVANSKI,VUSTELO
+//   DifalDestinoZeroClientesBA=PLUVANSKI
+//   SemAliquotaIcmsInterna=BONGRIMU
+//   OleaginosasAlagoas=TILVEM
+//   MotivoDesoneracaoAgropecuario=D
+//   ; ICMS-agreement gross-up of the price (18 %)
+//   ConvenioIcmsPessoaFisica=VORDEK
+//   ConvenioIcmsCst40=TUSPENDRAK
+//   ConvenioIcmsComprasNet=VORDEK,TUSPENDRAK
+//   ; prices, commission and volumes of the item
+//   AtacadoPorQuantidadeGrupo=BREXU
+//   PrecosAoReprecificar=BREXU,QUILB
+//   ComissaoPorItem=KQ
+//   AtacadoPorQuantidadeItem=WELMUSKANT
+//   VolumesDaNota=WELMUSKANT
+//
+//   [Destinatarios]
+//   ; person codes of the recipients in BA whose destination DIFAL share is
+//   ; zero under DifalDestinoZeroClientesBA
+//   SemDifalDestinoBA=9182,5423
 //
 //   [Emissores]
 //   ; issuer tax numbers (CNPJ or CPF), with or without punctuation (only the
@@ -22,6 +52,7 @@
 //   BloquearConsultaProdutoNFC=
 //   LiberarDescontoProdutosPromocao=
 //   ReferenciaInterna=
+//   CreditoSNCsosn500=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -30,10 +61,36 @@ struct ConfiguracaoPerfil {
     // [Perfis]
     QStringList perfisAtacadoIgualVarejo{QStringLiteral("QUESKIL")};  // AtacadoIgualVarejo
     QStringList perfisReferenciaInterna{QStringLiteral("TISPRUME")};  // ReferenciaInterna
+    QStringList perfisRegraSTProducaoPropria{QStringLiteral("QUILB")};
+    QStringList perfisPerguntarSTInterestadual{QStringLiteral("ZANKOLVIR")};
+    QStringList perfisMaterialDeConstrucao{QStringLiteral("MULVIDEN")};
+    QStringList perfisAliquotaInternaSemAliquotaProduto{QStringLiteral("VORDEK"), QStringLiteral("MULVIDEN")};
+    QStringList perfisCstPorTipoDestinatario{QStringLiteral("VORDEK")};
+    QStringList perfisSemAjusteCstDistribuidora{QStringLiteral("VORDEK")};
+    QStringList perfisEquipamentoAgricola{QStringLiteral("TUSPENDRAK")};
+    QStringList perfisSubstituicaoEscolhidaNoDocumento{QStringLiteral("ZUBRANDEL")};
+    QStringList perfisRemessaSTSemTributacao{QStringLiteral("PLUVANSKI")};
+    QStringList perfisDifalSemCst40e41{QStringLiteral("ZUBRANDEL"), QStringLiteral("PLUVANSKI"),
+                                       QStringLiteral("VUSTELO")};
+    QStringList perfisDifalDestinoZeroClientesBA{QStringLiteral("PLUVANSKI")};
+    QStringList perfisSemAliquotaIcmsInterna{QStringLiteral("BONGRIMU")};
+    QStringList perfisOleaginosasAlagoas{QStringLiteral("TILVEM")};
+    QStringList perfisMotivoDesoneracaoAgropecuario{QStringLiteral("D")};
+    QStringList perfisConvenioIcmsPessoaFisica{QStringLiteral("VORDEK")};
+    QStringList perfisConvenioIcmsCst40{QStringLiteral("TUSPENDRAK")};
+    QStringList perfisConvenioIcmsComprasNet{QStringLiteral("VORDEK"), QStringLiteral("TUSPENDRAK")};
+    QStringList perfisAtacadoPorQuantidadeGrupo{QStringLiteral("BREXU")};
+    QStringList perfisPrecosAoReprecificar{QStringLiteral("BREXU"), QStringLiteral("QUILB")};
+    QStringList perfisComissaoPorItem{QStringLiteral("KQ")};
+    QStringList perfisAtacadoPorQuantidadeItem{QStringLiteral("WELMUSKANT")};
+    QStringList perfisVolumesDaNota{QStringLiteral("WELMUSKANT")};
+    // [Destinatarios]
+    QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
     QStringList emissoresBloquearConsultaProdutoNFC;       // BloquearConsultaProdutoNFC
     QStringList emissoresLiberarDescontoProdutosPromocao;  // LiberarDescontoProdutosPromocao
     QStringList emissoresReferenciaInterna;                // ReferenciaInterna
+    QStringList emissoresCreditoSNCsosn500;                // CreditoSNCsosn500
 };
 
 struct PerfilInstalacao {
@@ -46,6 +103,64 @@ struct PerfilInstalacao {
     bool liberarDescontoProdutosPromocao = false;
     // Products are also looked up by their internal reference.
     bool procurarProdutoPelaReferenciaInterna = false;
+
+    // --- the item's CST, rates and taxes ---
+    // Own production sold inside the state to a person on the NF-e tab is
+    // taxed by substitution (CST x10, MVA 20 %, CFOP 5401).
+    bool regraSTProducaoPropria = false;
+    // An interstate item whose product is flagged for ST asks whether the
+    // ICMS-ST is to be charged.
+    bool perguntarSTInterestadual = false;
+    // CSTs and MVA by the recipient's customer type "MAT. DE CONSTRUCAO".
+    bool regrasMaterialDeConstrucao = false;
+    // A taxed item inside the state without a product rate takes the
+    // state's internal rate.
+    bool aliquotaInternaQuandoProdutoSemAliquota = false;
+    // Inside the state the CST follows the recipient (feed and medicines to
+    // persons exempt, companies with registration taxed); other states x00.
+    bool cstPorTipoDestinatario = false;
+    // A distributor ("D") keeps CST x20 inside the state and x40 across
+    // states, and takes no base reduction for other states.
+    bool semAjusteCstDistribuidora = false;
+    // Group "EQUIP. AGRICOLA": CST x40 inside the state becomes x20.
+    bool regrasEquipamentoAgricola = false;
+    // The operator chooses per document whether ICMS-ST is charged on items
+    // with ST charged earlier (vCalcSub), with MVA by the ST base modality.
+    bool stEscolhidoNoDocumento = false;
+    // Consignment and shipment CFOPs of items with ST charged earlier are
+    // not taxed (x41).
+    bool remessaSTSemTributacao = false;
+    // The DIFAL leaves out CST 40 and 41.
+    bool difalSemCst40e41 = false;
+    // Some recipients in BA get no destination share of the DIFAL.
+    bool difalDestinoZeroClientesBA = false;
+    QStringList destinatariosSemDifalDestinoBA;
+    // Items inside the state have no ICMS rate of their own.
+    bool semAliquotaIcmsInterna = false;
+    // Soy and maize products of an issuer in AL: x40 inside the state, x20
+    // with a base reduction across states.
+    bool regrasOleaginosasAlagoas = false;
+    // Reason 3 (agricultural use) for exempted ICMS instead of 9.
+    bool motivoDesoneracaoAgropecuario = false;
+    // Simples credit also on CSOSN 500 lines with an additional text.
+    bool creditoSNCsosn500 = false;
+
+    // --- ICMS-agreement gross-up of the price ---
+    bool convenioIcmsPessoaFisica = false;   // CST x20/x40 to persons
+    bool convenioIcmsCst40 = false;          // CST x40 but agricultural equipment
+    bool convenioIcmsComprasNet = false;     // "ComprasNet" ticked on the NF-e tab
+
+    // --- prices, commission and volumes of the item ---
+    // 30 whole units of group 1 switch the sale tab to wholesale prices.
+    bool atacadoPorQuantidadeGrupo = false;
+    // Re-pricing reads the retail and wholesale prices of lines without them.
+    bool precosAoReprecificar = false;
+    // The NF-e commission is the rate typed per item.
+    bool comissaoPorItem = false;
+    // Up to 9 units retail, from 10 wholesale.
+    bool atacadoPorQuantidadeItem = false;
+    // The note's volume count follows the items' quantities.
+    bool somarVolumesNaNota = false;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

@@ -1,11 +1,20 @@
 #pragma once
-// Switch of the Enter-as-Tab handling of the whole application. Screens turn
-// it off (`NaoProcessaMsg`) while a dialog or a check of their own must see
-// Enter as Enter, and back on (`ProcessaMsg`) afterwards.
+// Enter as Tab for the whole application. While it is on, every Enter key
+// (main keyboard or keypad) pressed in any window first reaches the focused
+// control as usual (an edit still acts on it, a dialog still presses its
+// default button) and is then followed by a Tab sent to whichever control has
+// the focus once the Enter has been handled, so the focus moves on. The Enter
+// itself is never consumed.
 //
-// For now the switch only records its state: the application-wide event
-// filter that turns Enter into Tab reads `processaMsgAtivo()` once it is
-// installed. Calling either routine any number of times is harmless.
+// Screens turn it off (`NaoProcessaMsg`) while a dialog or a check of their
+// own must see Enter as Enter, and back on (`ProcessaMsg`) afterwards. The Tab
+// of an Enter is sent only if the switch is still on when its turn comes: a
+// handler that turns it off before opening a message box keeps that box from
+// receiving it.
+//
+// The switch is an event filter on the application object, installed by
+// ProcessaMsg and removed by NaoProcessaMsg. Calling either routine any number
+// of times is harmless; without a QApplication they only record the state.
 
 // Enter is handled as Tab from here on.
 void ProcessaMsg();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/Senha.h"
+
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -684,8 +686,9 @@ TEST_P(DadosDemoTest, OperadorEntraComPermissaoDeLoginEDesconto) {
     db::Query q(conexao());
     q.setSQL(QStringLiteral("Select * From Senha S INNER JOIN Permissao P ON S.dsNome = P.dsNome Where P.dsnome = "
                             ":DSNOME and S.dsSenha = :DSSENHA "));
-    // the password is written by the installation: until then it is empty
-    q.param(QStringLiteral("DSNOME"), QStringLiteral("CAIXA")).param(QStringLiteral("DSSENHA"), QStringLiteral(""));
+    // the demo passwords ("123" and "456") are stored as the login compares them
+    q.param(QStringLiteral("DSNOME"), QStringLiteral("CAIXA"))
+        .param(QStringLiteral("DSSENHA"), codificarSenha(QStringLiteral("123"), QStringLiteral("C")).left(6));
     q.open();
     QMap<QString, QString> visualizar;
     int cdPessoa = 0;
@@ -706,7 +709,8 @@ TEST_P(DadosDemoTest, OperadorEntraComPermissaoDeLoginEDesconto) {
     for (const char* tag : {"612", "615", "617", "629", "632", "852"}) {
         q.setSQL(QStringLiteral("Select * From Senha S INNER JOIN Permissao P ON S.dsNome = P.dsNome Where P.dsnome = "
                                 ":DSNOME and S.dsSenha = :DSSENHA and nrTag = :TAG"));
-        q.param(QStringLiteral("DSNOME"), QStringLiteral("GERENTE")).param(QStringLiteral("DSSENHA"), QStringLiteral(""))
+        q.param(QStringLiteral("DSNOME"), QStringLiteral("GERENTE"))
+            .param(QStringLiteral("DSSENHA"), codificarSenha(QStringLiteral("456"), QStringLiteral("C")).left(6))
             .param(QStringLiteral("TAG"), QString::fromLatin1(tag));
         q.open();
         ASSERT_FALSE(q.eof()) << tag;

@@ -117,6 +117,13 @@ public:
             thread_.join();
         }
         std::lock_guard<std::mutex> trava(mutex_);
+        // What the printer side had not read yet is still in the line.
+        for (;;) {
+            char buffer[1024];
+            const ssize_t n = ::read(mestre_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            recebido_.append(buffer, n);
+        }
         return recebido_;
     }
 
@@ -229,3 +236,69 @@ TEST(PdvPosPrinterPortas, DarumaConfiguradaNaAtivacaoSerial) {
     const QByteArray recebido = impressora.parar();
     EXPECT_EQ(X(recebido), X(H("1B C7 1B C3 1B E5") + MontarConfiguracaoDaruma('1') + H("1B 32") + "x"));
 }
+
+// Every command set end to end: the tagged receipt and the drawer pulse that
+// follows reach a printer on a local socket and on a serial line exactly as
+// they reach the in-memory port (whose bytes the per-set tables pin down).
+class CadaConjuntoNasPortas : public ::testing::TestWithParam<TPdvPosPrinterModelo> {
+protected:
+    // Prints the receipt and pulses the drawer on `porta`; returns nothing
+    // for real ports (their bytes are read on the other side).
+    static void imprimirEAbrirGaveta(TPdvPosPrinter& pp, const QString& porta) {
+        pp.Dormir = [](int) {};
+        pp.setModelo(GetParam());
+        pp.setPorta(porta);
+        pp.ControlePorta = true;
+        pp.Buffer.setText(reciboTagueado());
+        pp.Imprimir();
+        pp.AbrirGaveta();
+    }
+};
+
+TEST_P(CadaConjuntoNasPortas, ReciboEGavetaIguaisEmTodaPorta) {
+    ImpressoraMemoria memoria(GetParam());
+    memoria.pp.ControlePorta = true;
+    memoria.pp.Buffer.setText(reciboTagueado());
+    memoria.pp.Imprimir();
+    memoria.pp.AbrirGaveta();
+    const QByteArray esperado = memoria.enviado();
+    const QByteArray gaveta = memoria.cmd().ComandoGaveta(1);
+    EXPECT_TRUE(esperado.endsWith(gaveta)) << X(esperado);   // EpsonP2 has no drawer command
+    EXPECT_TRUE(esperado.contains("KELV100 COMERCIO LTDA"));
+
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    TPdvPosPrinter rede;
+    imprimirEAbrirGaveta(rede, QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.serverPort()));
+    QByteArray recebido;
+    // One connection per opening of the port; both are already waiting (the
+    // printing ran first), and the server takes every waiting one at once.
+    while (servidor.hasPendingConnections() || servidor.waitForNewConnection(2000)) {
+        QTcpSocket* cliente = servidor.nextPendingConnection();
+        while (cliente->waitForReadyRead(300)) recebido += cliente->readAll();
+        recebido += cliente->readAll();
+        delete cliente;
+    }
+    EXPECT_EQ(X(recebido), X(esperado));
+
+    ImpressoraPty linha;
+    ASSERT_FALSE(linha.escravo().isEmpty());
+    linha.iniciar();
+    TPdvPosPrinter serial;
+    imprimirEAbrirGaveta(serial, linha.escravo());
+    // A serial printer keeps its initialisation while the port is closed, so
+    // the drawer pulse goes without the prefix the other ports repeat.
+    const QByteArray semReinicio =
+        gaveta.isEmpty() ? esperado
+                         : esperado.left(esperado.size() - gaveta.size() - serial.PosPrinter()->ComandoInicializa().size()) + gaveta;
+    EXPECT_EQ(X(linha.parar()), X(semReinicio));
+}
+
+INSTANTIATE_TEST_SUITE_P(Conjuntos, CadaConjuntoNasPortas,
+                         // Daruma sends its set-up on every activation: it has a test of its own.
+                         ::testing::Values(ppEscPosEpson, ppEscBematech, ppEscVox, ppEscDiebold,
+                                           ppEscEpsonP2, ppCustomPos, ppEscPosStar, ppEscZJiang, ppEscGPrinter,
+                                           ppEscDatecs),
+                         [](const ::testing::TestParamInfo<TPdvPosPrinterModelo>& i) {
+                             return std::to_string(int(i.param));
+                         });

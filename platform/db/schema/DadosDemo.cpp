@@ -5,9 +5,8 @@ namespace db {
 // supplier, fifteen products with their tax data, and the states' rates.
 // The counter row of Sequencial comes with the schema itself.
 //
-// The users' passwords (Senha.dsSenha of CAIXA and GERENTE) are left empty:
-// the installation writes them scrambled by the password scrambler; until
-// then nobody can log in (the login refuses an empty password).
+// The users' passwords (Senha.dsSenha) are scrambled by the password
+// scrambler with its default settings: CAIXA "123", GERENTE "456".
 //
 // Dates are written as "yyyy-MM-dd HH:mm:ss.zzz", the form SQLite keeps them
 // in and PostgreSQL reads as a timestamp. Bar codes are EAN-13 with their
@@ -124,11 +123,11 @@ INSERT INTO Fornecedor (cdPessoa, dsFlag, DescontoMaxPFisica, DescontoMaxPJuridi
 -- ---------------------------------------------------------------------------
 -- Users: CAIXA (the operator) and GERENTE (the supervisor who releases
 -- cancellations, price changes and discounts above the limit). Passwords
--- are written by the installation, scrambled.
+-- are stored scrambled: CAIXA 123, GERENTE 456 (default scrambler settings).
 -- ---------------------------------------------------------------------------
 INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES
-  ('CAIXA', '', 5),
-  ('GERENTE', '', 6);
+  ('CAIXA', '±³µ', 5),
+  ('GERENTE', '´¶¸', 6);
 INSERT INTO Permissao (dsNome, nrTag, dsIncluir, dsAlterar, dsExcluir, dsVisualizar, dsImprimir, dsBaixa) VALUES
   ('CAIXA', '22', '', '', '', 'X', '', ''),
   ('CAIXA', '613', '', '', '', 'X', '', ''),
@@ -221,7 +220,19 @@ INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, CFP_flGeraDebit
   ('6102', '', 'VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS', 'VENDA', 1, 1),
   ('6108', '', 'VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS, A NAO CONTRIBUINTE', 'VENDA', 1, 1),
   ('6404', '', 'VENDA DE MERCADORIA SUJEITA A SUBSTITUICAO TRIBUTARIA, COM O IMPOSTO JA RETIDO', 'VENDA', 0, 1),
-  ('6933', '', 'PRESTACAO DE SERVICO TRIBUTADO PELO ISSQN', 'PRESTACAO DE SERVICO', 0, 0);
+  ('6933', '', 'PRESTACAO DE SERVICO TRIBUTADO PELO ISSQN', 'PRESTACAO DE SERVICO', 0, 0),
+  ('1411', '', 'DEVOLUCAO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS EM OPERACAO COM SUBSTITUICAO TRIBUTARIA', 'DEVOLUCAO DE VENDA', 0, 1),
+  ('2411', '', 'DEVOLUCAO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS EM OPERACAO COM SUBSTITUICAO TRIBUTARIA', 'DEVOLUCAO DE VENDA', 0, 1),
+  ('3102', '', 'COMPRA PARA COMERCIALIZACAO', 'IMPORTACAO', 1, 1),
+  ('5106', '', 'VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS, QUE NAO DEVA POR ELE TRANSITAR', 'VENDA', 1, 1),
+  ('5401', '', 'VENDA DE PRODUCAO DO ESTABELECIMENTO EM OPERACAO COM PRODUTO SUJEITO A SUBSTITUICAO TRIBUTARIA', 'VENDA', 1, 1),
+  ('5403', '', 'VENDA DE MERCADORIA SUJEITA A SUBSTITUICAO TRIBUTARIA, NA CONDICAO DE CONTRIBUINTE SUBSTITUTO', 'VENDA', 1, 1),
+  ('6101', '', 'VENDA DE PRODUCAO DO ESTABELECIMENTO', 'VENDA', 1, 1),
+  ('6106', '', 'VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS, QUE NAO DEVA POR ELE TRANSITAR', 'VENDA', 1, 1),
+  ('6107', '', 'VENDA DE PRODUCAO DO ESTABELECIMENTO, A NAO CONTRIBUINTE', 'VENDA', 1, 1),
+  ('6401', '', 'VENDA DE PRODUCAO DO ESTABELECIMENTO EM OPERACAO COM PRODUTO SUJEITO A SUBSTITUICAO TRIBUTARIA', 'VENDA', 1, 1),
+  ('6403', '', 'VENDA DE MERCADORIA SUJEITA A SUBSTITUICAO TRIBUTARIA, NA CONDICAO DE CONTRIBUINTE SUBSTITUTO', 'VENDA', 1, 1),
+  ('6929', '', 'LANCAMENTO RELATIVO A OPERACAO TAMBEM REGISTRADA EM EQUIPAMENTO EMISSOR DE CUPOM FISCAL', 'VENDA', 0, 0);
 INSERT INTO TpLancto (cdTipo, dsModelo, dsStatus) VALUES
   (6, '65', NULL),
   (13, NULL, NULL);

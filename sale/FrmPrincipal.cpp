@@ -1,0 +1,896 @@
+#include "sale/FrmPrincipal.h"
+
+#include "core/ComparacaoCodigos.h"
+#include "core/ConexaoBanco.h"
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesArquivo.h"
+#include "core/NEGLoja.h"
+#include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/CaixaOperacoes.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TPrincipal* Principal = nullptr;
+
+namespace {
+
+IManutencaoInventario* manutencaoInstalada = nullptr;
+
+// Creates the control and names it after the member that holds it.
+#define CRIAR(membro, Tipo, pai)                                                                                     \
+    do {                                                                                                             \
+        membro = new Tipo(pai);                                                                                      \
+        membro->setObjectName(QStringLiteral(#membro));                                                              \
+    } while (false)
+
+const char* const TITULOS_GRID[10] = {"Item",   "Código", "Descrição", "Und.", "Quantd",
+                                      "Preço", "Total",  "Status",    "CFOP", "CST ICMS"};
+const int LARGURAS_GRID_C[10] = {34, 93, 262, 30, 75, 72, 87, 91, 52, 81};
+const int LARGURAS_GRID_E[10] = {43, 114, 398, 42, 81, 88, 71, 79, 49, 64};
+
+const QString DICA_CODIGO = QStringLiteral(
+    "Digite o código do produto ou pressione a tecla * para visualizar todos, ou + para alterar a quantidade.");
+
+void pintarFundo(QWidget* w, const QColor& cor) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, cor);
+    w->setPalette(p);
+}
+
+void pintarEdit(QLineEdit* e, const QColor& fundo, const QColor& texto) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, fundo);
+    p.setColor(QPalette::Text, texto);
+    e->setPalette(p);
+}
+
+// The pictures of the form: a rounded panel with a caption.
+QPixmap desenho(const QSize& tamanho, const QString& texto, const QColor& fundo) {
+    QPixmap pixmap(tamanho);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fundo);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(tamanho)), 12, 12);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setBold(true);
+    f.setPixelSize(std::max(10, tamanho.height() / 6));
+    p.setFont(f);
+    p.drawText(QRect(QPoint(0, 0), tamanho), Qt::AlignCenter | Qt::TextWordWrap, texto);
+    return pixmap;
+}
+
+QLabel* novaImagem(QLabel*& membro, const char* nome, QWidget* pai, const QPixmap& figura) {
+    membro = new QLabel(pai);
+    membro->setObjectName(QString::fromLatin1(nome));
+    membro->setPixmap(figura);
+    membro->setScaledContents(true);
+    return membro;
+}
+
+void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
+    grid->setColumnCount(10);
+    grid->setRowCount(2);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setFocusPolicy(Qt::NoFocus);
+    QFont f = grid->font();
+    f.setBold(true);
+    grid->setFont(f);
+    for (int c = 0; c < 10; ++c) grid->setColumnWidth(c, larguras[c]);
+    // Quantity, price and total: the data rows flush right.
+    for (int c = 4; c <= 6; ++c) grid->setItemDelegateForColumn(c, new DelegadoAlinhamentoCelula(2, false, grid));
+}
+
+void escreverCelula(QTableWidget* grid, int linha, int coluna, const QString& texto) {
+    if (linha < 0 || linha >= grid->rowCount() || coluna < 0 || coluna >= grid->columnCount()) return;
+    if (QTableWidgetItem* item = grid->item(linha, coluna))
+        item->setText(texto);
+    else
+        grid->setItem(linha, coluna, new QTableWidgetItem(texto));
+}
+
+// The platform's simple rounding to two decimals: halves away from zero on
+// the extended value.
+long double arredondamentoSimples2(long double valor) {
+    const long double fator = 100.0L;
+    return valor < 0 ? std::ceil(valor * fator - 0.5L) / fator : std::floor(valor * fator + 0.5L) / fator;
+}
+
+// Label and field side by side in a grid.
+void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QWidget* campo) {
+    auto* rotulo = new QLabel(texto, campo->parentWidget());
+    rotulo->setBuddy(campo);
+    grade->addWidget(rotulo, linha, coluna * 2);
+    grade->addWidget(campo, linha, coluna * 2 + 1);
+}
+
+} // namespace
+
+// --- TForma, TRotuloBotao, TBarraDeStatus -----------------------------------------------
+
+TForma::TForma(const QColor& cor, QWidget* pai) : QWidget(pai), cor_(cor) {}
+
+void TForma::setCor(const QColor& cor) {
+    cor_ = cor;
+    update();
+}
+
+void TForma::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(cor_);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+}
+
+TRotuloBotao::TRotuloBotao(const QString& legenda, TForma* forma) : QLabel(legenda, forma), forma_(forma) {
+    setAlignment(Qt::AlignCenter);
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+    auto* camada = new QVBoxLayout(forma);
+    camada->setContentsMargins(0, 0, 0, 0);
+    camada->addWidget(this);
+    pintar(false);
+}
+
+void TRotuloBotao::pintar(bool sobMouse) {
+    forma_->setCor(sobMouse ? corBotaoSobMouse() : corBotao());
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, sobMouse ? QColor(Qt::white) : QColor(Qt::black));
+    setPalette(p);
+}
+
+void TRotuloBotao::enterEvent(QEnterEvent* evento) {
+    pintar(true);
+    QLabel::enterEvent(evento);
+}
+
+void TRotuloBotao::leaveEvent(QEvent* evento) {
+    pintar(false);
+    QLabel::leaveEvent(evento);
+}
+
+void TRotuloBotao::mouseReleaseEvent(QMouseEvent* evento) {
+    QLabel::mouseReleaseEvent(evento);
+    if (isEnabled() && rect().contains(evento->position().toPoint())) Q_EMIT clicado();
+}
+
+TBarraDeStatus::TBarraDeStatus(const QList<int>& larguras, QWidget* pai) : QStatusBar(pai) {
+    setSizeGripEnabled(false);
+    pintarFundo(this, corFundoPrincipal());
+    for (int i = 0; i < larguras.size(); ++i) {
+        auto* painel = new QLabel(this);
+        painel->setObjectName(QStringLiteral("Painel%1").arg(i));
+        painel->setFixedWidth(larguras[i]);
+        painel->setFrameStyle(QFrame::Panel | (i == 0 ? QFrame::Raised : QFrame::Sunken));
+        addWidget(painel);
+        paineis_ << painel;
+    }
+}
+
+// --- start-up steps built elsewhere ---------------------------------------------------
+
+IManutencaoInventario* definirManutencaoInventario(IManutencaoInventario* manutencao) {
+    IManutencaoInventario* anterior = manutencaoInstalada;
+    manutencaoInstalada = manutencao;
+    return anterior;
+}
+
+// --- the form -----------------------------------------------------------------------
+
+namespace {
+db::Conexao& conexaoDoModulo() {
+    if (!DModulo) throw Excecao(QStringLiteral("O módulo de dados não foi criado."));
+    return DModulo->Conexao;
+}
+} // namespace
+
+TPrincipal::TPrincipal(QWidget* pai)
+    : QMainWindow(pai),
+      registroDeEventos(conexaoDoModulo(), [this] { return totaisNF ? totaisNF->_vDesconto : Currency(); }),
+      logEvento(registroDeEventos.logEvento),
+      dataXmlRestaruado(registroDeEventos.dataXmlRestaruado),
+      PdvPosPrinter(std::make_unique<TPdvPosPrinter>()),
+      PdvBAL(std::make_unique<TPdvBAL>()) {
+    setObjectName(QStringLiteral("Principal"));
+    setWindowTitle(QStringLiteral("KELV100 vs 1.0"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(1016, 659);
+    setWindowState(Qt::WindowMaximized);
+
+    // The components as the form defines them.
+    PdvPosPrinter->setModelo(ppEscDaruma);
+    PdvPosPrinter->ControlePorta = true;
+    PdvPosPrinter->ConfigQRCode.setTipo(2);
+    PdvPosPrinter->ConfigQRCode.setLarguraModulo(4);
+    PdvBAL->setPorta(QStringLiteral("COM1"));
+
+    CRIAR(pgcNFC, QTabWidget, this);
+    pgcNFC->setFocusPolicy(Qt::NoFocus);
+    pgcNFC->tabBar()->setFocusPolicy(Qt::NoFocus);
+    CRIAR(tsNFC, QWidget, pgcNFC);
+    CRIAR(tsNFE, QWidget, pgcNFC);
+    pgcNFC->addTab(tsNFC, QStringLiteral("Emissão de Pedidos"));
+    pgcNFC->addTab(tsNFE, QStringLiteral("[F10] Emissão de NF-e"));
+    pgcNFC->setTabVisible(1, false);
+    pgcNFC->setCurrentWidget(tsNFC);
+    setCentralWidget(pgcNFC);
+
+    montarAbaVenda();
+    montarAbaNFe();
+
+    statStbPrincipal = new TBarraDeStatus({250, 380, 35}, this);
+    statStbPrincipal->setObjectName(QStringLiteral("statStbPrincipal"));
+    setStatusBar(statStbPrincipal);
+
+    // The banner and the sale grid stretch with the window: their outline
+    // follows their size.
+    edtCaixaLivreC->installEventFilter(this);
+    sgProdutosC->installEventFilter(this);
+}
+
+TPrincipal::~TPrincipal() {
+    if (Principal == this) Principal = nullptr;
+}
+
+void TPrincipal::montarAbaVenda() {
+    CRIAR(pnl1, QWidget, tsNFC);
+    pintarFundo(pnl1, corFundoPrincipal());
+    auto* camadaAba = new QVBoxLayout(tsNFC);
+    camadaAba->setContentsMargins(0, 0, 0, 0);
+    camadaAba->addWidget(pnl1);
+
+    auto* grade = new QGridLayout(pnl1);
+    grade->setContentsMargins(8, 8, 8, 8);
+    grade->setHorizontalSpacing(10);
+
+    // The banner across the top.
+    shpEdtDescricao = new TForma(QColor(0, 128, 0), pnl1);
+    shpEdtDescricao->setObjectName(QStringLiteral("shpEdtDescricao"));
+    shpEdtDescricao->setFixedHeight(72);
+    CRIAR(edtCaixaLivreC, QLineEdit, shpEdtDescricao);
+    edtCaixaLivreC->setReadOnly(true);
+    edtCaixaLivreC->setFocusPolicy(Qt::NoFocus);
+    edtCaixaLivreC->setAlignment(Qt::AlignCenter);
+    edtCaixaLivreC->setFrame(false);
+    edtCaixaLivreC->setFont(QFont(QStringLiteral("Times New Roman"), 36));
+    pintarEdit(edtCaixaLivreC, QColor(0, 128, 0), Qt::white);
+    auto* camadaFaixa = new QVBoxLayout(shpEdtDescricao);
+    camadaFaixa->setContentsMargins(6, 4, 6, 4);
+    camadaFaixa->addWidget(edtCaixaLivreC);
+    grade->addWidget(shpEdtDescricao, 0, 0, 1, 2);
+
+    // Left column: pictures, the code, quantity, price, pre-sale and total,
+    // the help text, the buttons and the maker's address.
+    auto* esquerda = new QVBoxLayout;
+    auto* figuras = new QHBoxLayout;
+    figuras->addWidget(novaImagem(img2, "img2", pnl1, desenho(QSize(170, 80), QStringLiteral("KELV100"), QColor(0, 90, 170))));
+    figuras->addWidget(novaImagem(imgLogoClienteC, "imgLogoClienteC", pnl1,
+                                  desenho(QSize(170, 80), QStringLiteral("Sua marca aqui"), QColor(90, 120, 200))));
+    img2->setFixedSize(170, 80);
+    imgLogoClienteC->setFixedSize(170, 80);
+    imgLogoClienteC->hide();
+    figuras->addStretch();
+    esquerda->addLayout(figuras);
+
+    CRIAR(edtCodigoC, QLineEdit, pnl1);
+    edtCodigoC->setMaxLength(15);
+    edtCodigoC->setToolTip(DICA_CODIGO);
+    edtCodigoC->setAlignment(Qt::AlignCenter);
+    edtCodigoC->setFont(QFont(QStringLiteral("Tahoma"), 24));
+    edtCodigoC->setFixedSize(350, 48);
+    pintarEdit(edtCodigoC, Qt::black, Qt::white);
+    esquerda->addWidget(edtCodigoC);
+
+    auto* valores = new QGridLayout;
+    auto editValor = [this](QLineEdit*& membro, const char* nome, QLabel*& rotulo, const char* nomeRotulo,
+                            const QString& legenda, const QString& texto, bool somenteLeitura) {
+        membro = new QLineEdit(texto, pnl1);
+        membro->setObjectName(QString::fromLatin1(nome));
+        membro->setReadOnly(somenteLeitura);
+        membro->setFocusPolicy(somenteLeitura ? Qt::NoFocus : Qt::ClickFocus);
+        membro->setFixedSize(170, 34);
+        membro->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont f(QStringLiteral("Tahoma"), 14);
+        f.setBold(true);
+        membro->setFont(f);
+        rotulo = new QLabel(legenda, pnl1);
+        rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
+        rotulo->setBuddy(membro);
+    };
+    editValor(edtQtdC, "edtQtdC", lbl3, "lbl3", QStringLiteral("Quantidade"), QStringLiteral("1"), true);
+    edtQtdC->setMaxLength(15);
+    editValor(edtPrecoC, "edtPrecoC", lbl4, "lbl4", QStringLiteral("Valor"), QStringLiteral("0,00"), true);
+    editValor(edtPrevendaC, "edtPrevendaC", lbl5, "lbl5", QStringLiteral("Pré-Venda"), QString(), false);
+    edtPrevendaC->setMaxLength(10);
+    edtPrevendaC->setToolTip(QStringLiteral("Pressione a tecla * para visualizar todas as pré-vendas."));
+    editValor(edtSubTotalC, "edtSubTotalC", lbl1, "lbl1", QStringLiteral("Sub Total"), QStringLiteral("0,00"), true);
+    valores->addWidget(lbl3, 0, 0);
+    valores->addWidget(lbl4, 0, 1);
+    valores->addWidget(edtQtdC, 1, 0);
+    valores->addWidget(edtPrecoC, 1, 1);
+    valores->addWidget(lbl5, 2, 0);
+    valores->addWidget(lbl1, 2, 1);
+    valores->addWidget(edtPrevendaC, 3, 0);
+    valores->addWidget(edtSubTotalC, 3, 1);
+    esquerda->addLayout(valores);
+
+    CRIAR(lblHint, QLabel, pnl1);
+    lblHint->setText(DICA_CODIGO);
+    lblHint->setWordWrap(true);
+    lblHint->setFixedWidth(350);
+    esquerda->addStretch();
+    esquerda->addWidget(lblHint);
+
+    CRIAR(pnlButonsC, QWidget, pnl1);
+    pnlButonsC->setFixedSize(350, 161);
+    auto* botoes = new QGridLayout(pnlButonsC);
+    botoes->setContentsMargins(4, 4, 4, 4);
+    auto botao = [this, botoes](TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo, const char* nomeRotulo,
+                                int linha, int coluna, const QString& legenda, const QString& dica) {
+        forma = new TForma(corBotao(), pnlButonsC);
+        forma->setObjectName(QString::fromLatin1(nomeForma));
+        forma->setFixedSize(109, 47);
+        rotulo = new TRotuloBotao(legenda, forma);
+        rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
+        rotulo->setToolTip(dica);
+        botoes->addWidget(forma, linha, coluna);
+    };
+    botao(shpConfirmarC, "shpConfirmarC", LblConfirmarC, "LblConfirmarC", 0, 0, QStringLiteral("[F2] Confirmar"),
+          QStringLiteral("Confirmar para escolher a forma de pagamento da NFC-e"));
+    botao(shpExcluirItemC, "shpExcluirItemC", lblExcluirItemC, "lblExcluirItemC", 0, 1,
+          QStringLiteral("[F3] Excluir Item"), QStringLiteral("Excluir um item da NFC-e"));
+    botao(shpCancelarC, "shpCancelarC", lblCancelarC, "lblCancelarC", 0, 2, QStringLiteral("[F4] Cancelar"),
+          QStringLiteral("Cancelar esta NFC-e"));
+    botao(shpPrevendaC, "shpPrevendaC", lblPrevendaC, "lblPrevendaC", 1, 0, QStringLiteral("[F5] Pré-venda"),
+          QStringLiteral("Selecionar uma pré-venda"));
+    botao(shpComandaC, "shpComandaC", lblComandaC, "lblComandaC", 1, 1, QStringLiteral("[F6] Comanda"),
+          QStringLiteral("Selecionar uma comanda..."));
+    botao(shpGavetaC, "shpGavetaC", lblGavetaC, "lblGavetaC", 1, 2, QStringLiteral("[F7] Abrir Gaveta"),
+          QStringLiteral("Abrir gaveta do dinheiro"));
+    botao(shpCPF, "shpCPF", lblPedidoC, "lblPedidoC", 2, 0, QStringLiteral("Não Disponível"), QString());
+    lblPedidoC->setEnabled(false);
+    botao(shpMenuC, "shpMenuC", lblMenuC, "lblMenuC", 2, 1, QStringLiteral("[F9] Menu"),
+          QStringLiteral("Selecionar as opções do menu"));
+    botao(shpSairC, "shpSairC", lblSairC, "lblSairC", 2, 2, QStringLiteral("[F12] Sair"),
+          QStringLiteral("Sair do sistema"));
+    esquerda->addWidget(pnlButonsC, 0, Qt::AlignLeft | Qt::AlignBottom);
+
+    CRIAR(lblLinkSite, QLabel, pnl1);
+    lblLinkSite->setText(QStringLiteral("www.kelv100.com.br"));
+    lblLinkSite->setToolTip(QStringLiteral("Clique aqui para ir ao nosso site."));
+    lblLinkSite->setCursor(Qt::PointingHandCursor);
+    {
+        QPalette p = lblLinkSite->palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        lblLinkSite->setPalette(p);
+    }
+    esquerda->addWidget(lblLinkSite);
+    grade->addLayout(esquerda, 1, 0);
+
+    // Right: the item grid and, in its place while the till is idle, the idle picture.
+    auto* lugarDaGrade = new QGridLayout;
+    CRIAR(sgProdutosC, QTableWidget, pnl1);
+    configurarGrid(sgProdutosC, LARGURAS_GRID_C);
+    sgProdutosC->setToolTip(QStringLiteral("Clique duas vezes no item para visualizar todo seu conteúdo"));
+    sgProdutosC->hide();
+    novaImagem(imgLivre, "imgLivre", pnl1, desenho(QSize(600, 400), QStringLiteral("Caixa Livre"), QColor(0, 90, 170)));
+    imgLivre->setMinimumSize(200, 150);
+    imgLivre->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    lugarDaGrade->addWidget(sgProdutosC, 0, 0);
+    lugarDaGrade->addWidget(imgLivre, 0, 0);
+    grade->addLayout(lugarDaGrade, 1, 1);
+    grade->setColumnStretch(1, 1);
+    grade->setRowStretch(1, 1);
+
+    // The hidden line buffer of the 40-column receipt.
+    CRIAR(Editor, QTextEdit, pnl1);
+    Editor->setPlainText(QStringLiteral("Editor\n\n\n\n\n\n"));
+    Editor->hide();
+    Editor->setEnabled(false);
+
+    setTabOrder(edtCodigoC, edtPrevendaC);
+}
+
+void TPrincipal::montarAbaNFe() {
+    CRIAR(pnl2, QWidget, tsNFE);
+    pintarFundo(pnl2, corFundoPrincipal());
+    auto* camadaAba = new QVBoxLayout(tsNFE);
+    camadaAba->setContentsMargins(0, 0, 0, 0);
+    camadaAba->addWidget(pnl2);
+    auto* coluna = new QVBoxLayout(pnl2);
+
+    auto edit = [](QLineEdit*& membro, const char* nome, QWidget* pai) {
+        membro = new QLineEdit(pai);
+        membro->setObjectName(QString::fromLatin1(nome));
+        return membro;
+    };
+
+    // The product line.
+    auto* linhaProduto = new QGridLayout;
+    rotular(linhaProduto, 0, 0, QStringLiteral("Código"), edit(EdtCodigo, "EdtCodigo", pnl2));
+    rotular(linhaProduto, 0, 1, QStringLiteral("Descrição"), edit(EdtDescricao, "EdtDescricao", pnl2));
+    rotular(linhaProduto, 0, 2, QStringLiteral("Und."), edit(EdtUnd, "EdtUnd", pnl2));
+    rotular(linhaProduto, 0, 3, QStringLiteral("Qtd."), edit(EdtQtd, "EdtQtd", pnl2));
+    rotular(linhaProduto, 0, 4, QStringLiteral("Preço"), edit(EdtPreco, "EdtPreco", pnl2));
+    rotular(linhaProduto, 1, 0, QStringLiteral("CFOP"), edit(EdtCFOP, "EdtCFOP", pnl2));
+    rotular(linhaProduto, 1, 1, QStringLiteral("Comissão"), edit(EdtComissao, "EdtComissao", pnl2));
+    rotular(linhaProduto, 1, 2, QStringLiteral("ANVISA"), edit(EdtANVISA, "EdtANVISA", pnl2));
+    rotular(linhaProduto, 1, 3, QStringLiteral("Cód. no Destinatário"),
+            edit(EdtCodigoNoDestinatario, "EdtCodigoNoDestinatario", pnl2));
+    CRIAR(dtUsoMaterial, QDateEdit, pnl2);
+    dtUsoMaterial->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtUsoMaterial->setCalendarPopup(true);
+    rotular(linhaProduto, 1, 4, QStringLiteral("Uso do Material"), dtUsoMaterial);
+    coluna->addLayout(linhaProduto);
+
+    // The tax fields of the line.
+    auto* linhaImpostos = new QHBoxLayout;
+    CRIAR(pnlCamposImposto, QWidget, pnl2);
+    auto* impostos = new QGridLayout(pnlCamposImposto);
+    impostos->setContentsMargins(0, 0, 0, 0);
+    CRIAR(cbxCST, QComboBox, pnlCamposImposto);
+    rotular(impostos, 0, 0, QStringLiteral("CST"), cbxCST);
+    rotular(impostos, 0, 1, QStringLiteral("ICMS Devolução"), edit(EdtIcmsDevolucao, "EdtIcmsDevolucao", pnlCamposImposto));
+    rotular(impostos, 0, 2, QStringLiteral("Redução ICMS"), edit(edtReducaoICMS, "edtReducaoICMS", pnlCamposImposto));
+    rotular(impostos, 0, 3, QStringLiteral("Imp. Importação"), edit(edtImpostoImp, "edtImpostoImp", pnlCamposImposto));
+    rotular(impostos, 0, 4, QStringLiteral("IPI"), edit(EdtIpi, "EdtIpi", pnlCamposImposto));
+    linhaImpostos->addWidget(pnlCamposImposto);
+    CRIAR(pnlAliqAdicionaisISSQN, QWidget, pnl2);
+    auto* aliquotas = new QGridLayout(pnlAliqAdicionaisISSQN);
+    aliquotas->setContentsMargins(0, 0, 0, 0);
+    rotular(aliquotas, 0, 0, QStringLiteral("Alíq. IR"), edit(EdtAliqIR, "EdtAliqIR", pnlAliqAdicionaisISSQN));
+    rotular(aliquotas, 0, 1, QStringLiteral("Alíq. CSLL"), edit(edtAliqCSLL, "edtAliqCSLL", pnlAliqAdicionaisISSQN));
+    rotular(aliquotas, 0, 2, QStringLiteral("Alíq. INSS"), edit(edtAliqINSS, "edtAliqINSS", pnlAliqAdicionaisISSQN));
+    linhaImpostos->addWidget(pnlAliqAdicionaisISSQN);
+    coluna->addLayout(linhaImpostos);
+
+    CRIAR(sgProdutosE, QTableWidget, pnl2);
+    configurarGrid(sgProdutosE, LARGURAS_GRID_E);
+    coluna->addWidget(sgProdutosE, 1);
+
+    // Options.
+    CRIAR(pnlOpcao, QWidget, pnl2);
+    auto* opcoes = new QGridLayout(pnlOpcao);
+    opcoes->setContentsMargins(0, 0, 0, 0);
+    CRIAR(btnExpandir, QPushButton, pnlOpcao);
+    btnExpandir->setText(QStringLiteral("Expandir"));
+    CRIAR(btnExibirII, QPushButton, pnlOpcao);
+    btnExibirII->setText(QStringLiteral("Exibir II"));
+    opcoes->addWidget(btnExpandir, 0, 0);
+    opcoes->addWidget(btnExibirII, 1, 0);
+    struct Opcao {
+        QCheckBox** membro;
+        const char* nome;
+        const char* legenda;
+    };
+    const Opcao caixas[] = {
+        {&CkbDtSaida, "CkbDtSaida", "Data de Saída"},
+        {&CkbDuplicata, "CkbDuplicata", "Duplicata"},
+        {&ckbHabilitarCampoIPI, "ckbHabilitarCampoIPI", "Habilitar IPI"},
+        {&CkbFatura, "CkbFatura", "Fatura"},
+        {&CkbEditar, "CkbEditar", "Editar"},
+        {&ckbAgregarIpiIcms, "ckbAgregarIpiIcms", "Agregar IPI ao ICMS"},
+        {&CkbEspecificacao, "CkbEspecificacao", "Especificação"},
+        {&chkAgregarFreteAoIPI, "chkAgregarFreteAoIPI", "Agregar Frete ao IPI"},
+        {&ckIsencaoICMS, "ckIsencaoICMS", "Isenção de ICMS"},
+        {&chkLoteValidade, "chkLoteValidade", "Lote e Validade"},
+        {&chkComprasNet, "chkComprasNet", "ComprasNet"},
+        {&chkReferenciarProduto, "chkReferenciarProduto", "Referenciar Produto"},
+        {&chkBaixaEstoque, "chkBaixaEstoque", "Baixar Estoque"},
+        {&chkImportacao, "chkImportacao", "Importação"},
+        {&chkIssRetido, "chkIssRetido", "ISS Retido"},
+        {&chkCalcularST, "chkCalcularST", "Calcular ST"},
+        {&chkAgregarSeguroBcICMS, "chkAgregarSeguroBcICMS", "Agregar Seguro à BC do ICMS"},
+        {&chkMaterial, "chkMaterial", "Material"},
+        {&CkbGNRE, "CkbGNRE", "GNRE"},
+    };
+    int n = 0;
+    for (const Opcao& o : caixas) {
+        *o.membro = new QCheckBox(QString::fromUtf8(o.legenda), pnlOpcao);
+        (*o.membro)->setObjectName(QString::fromLatin1(o.nome));
+        opcoes->addWidget(*o.membro, n % 2, 1 + n / 2);
+        ++n;
+    }
+    coluna->addWidget(pnlOpcao);
+
+    // Totals, volumes, picture and buttons.
+    auto* rodape = new QHBoxLayout;
+    CRIAR(pnlTributos, QWidget, pnl2);
+    auto* tributos = new QGridLayout(pnlTributos);
+    tributos->setContentsMargins(0, 0, 0, 0);
+    struct Campo {
+        QLineEdit** membro;
+        const char* nome;
+        const char* legenda;
+    };
+    const Campo totais[] = {
+        {&EdtBaseCalculoICMS, "EdtBaseCalculoICMS", "Base ICMS"},
+        {&EdtValorIcms, "EdtValorIcms", "Valor ICMS"},
+        {&EdtBaseCalcIcmsSub, "EdtBaseCalcIcmsSub", "Base ICMS ST"},
+        {&EdtIcmsSub, "EdtIcmsSub", "ICMS ST"},
+        {&EdtTotalIpi, "EdtTotalIpi", "Total IPI"},
+        {&edtVlII, "edtVlII", "Valor II"},
+        {&EdtvlPIS, "EdtvlPIS", "PIS"},
+        {&EdtvlCOFINS, "EdtvlCOFINS", "COFINS"},
+        {&EdtBaseCalculoISSQN, "EdtBaseCalculoISSQN", "Base ISSQN"},
+        {&EdtValorISSQN, "EdtValorISSQN", "Valor ISSQN"},
+        {&EdtValorIR, "EdtValorIR", "Valor IR"},
+        {&edtValorCSLL, "edtValorCSLL", "Valor CSLL"},
+        {&EdtValorINSS, "EdtValorINSS", "Valor INSS"},
+        {&edtvlSeguro, "edtvlSeguro", "Seguro"},
+        {&EdtOutrasDesp, "EdtOutrasDesp", "Outras Despesas"},
+        {&EdtVlFrete, "EdtVlFrete", "Frete"},
+    };
+    n = 0;
+    for (const Campo& c : totais) {
+        rotular(tributos, n / 4, n % 4, QString::fromUtf8(c.legenda), edit(*c.membro, c.nome, pnlTributos));
+        (*c.membro)->setText(QStringLiteral("0,00"));
+        ++n;
+    }
+    rodape->addWidget(pnlTributos, 1);
+
+    CRIAR(pnl3, QWidget, pnl2);
+    auto* documento = new QGridLayout(pnl3);
+    documento->setContentsMargins(0, 0, 0, 0);
+    rotular(documento, 0, 0, QStringLiteral("Desconto"), edit(EdtDesconto, "EdtDesconto", pnl3));
+    rotular(documento, 1, 0, QStringLiteral("Sub Total"), edit(EdtSubTotal, "EdtSubTotal", pnl3));
+    rotular(documento, 2, 0, QStringLiteral("Total"), edit(EdtTotal, "EdtTotal", pnl3));
+    for (QLineEdit* e : {EdtDesconto, EdtSubTotal, EdtTotal}) e->setText(QStringLiteral("0,00"));
+    CRIAR(grp1, QGroupBox, pnl3);
+    CRIAR(lbl17, QLabel, grp1);
+    lbl17->setText(QStringLiteral("Detalhes"));
+    lbl17->setCursor(Qt::PointingHandCursor);
+    (new QVBoxLayout(grp1))->addWidget(lbl17);
+    documento->addWidget(grp1, 3, 0, 1, 2);
+    rodape->addWidget(pnl3);
+
+    CRIAR(Panel1, QWidget, pnl2);
+    auto* volumes = new QGridLayout(Panel1);
+    volumes->setContentsMargins(0, 0, 0, 0);
+    rotular(volumes, 0, 0, QStringLiteral("Espécie"), edit(EdtEspecieNota, "EdtEspecieNota", Panel1));
+    EdtEspecieNota->setText(QStringLiteral("VOL"));
+    rotular(volumes, 1, 0, QStringLiteral("Marca"), edit(EdtMarcaNota, "EdtMarcaNota", Panel1));
+    rotular(volumes, 2, 0, QStringLiteral("Quantidade"), edit(EdtQtdNota, "EdtQtdNota", Panel1));
+    rotular(volumes, 3, 0, QStringLiteral("Número"), edit(EdtNumeroNota, "EdtNumeroNota", Panel1));
+    rotular(volumes, 4, 0, QStringLiteral("Peso Líquido"), edit(EdtPesoLiquido, "EdtPesoLiquido", Panel1));
+    rotular(volumes, 5, 0, QStringLiteral("Peso Bruto"), edit(EdtPesoBruto, "EdtPesoBruto", Panel1));
+    rodape->addWidget(Panel1);
+
+    auto* ladoDireito = new QVBoxLayout;
+    novaImagem(img3, "img3", pnl2, desenho(QSize(224, 80), QStringLiteral("Sua marca aqui"), QColor(90, 120, 200)));
+    img3->setFixedSize(224, 80);
+    ladoDireito->addWidget(img3);
+    CRIAR(BtBTnCarro, QPushButton, pnl2);
+    BtBTnCarro->setText(QStringLiteral("Veículo"));
+    ladoDireito->addWidget(BtBTnCarro);
+
+    CRIAR(pnlButonsE, QWidget, pnl2);
+    pnlButonsE->setFixedSize(224, 153);
+    auto* botoes = new QGridLayout(pnlButonsE);
+    botoes->setContentsMargins(4, 4, 4, 4);
+    auto botao = [this, botoes](TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo, const char* nomeRotulo,
+                                int linha, int col, const QString& legenda, const QString& dica) {
+        forma = new TForma(corBotao(), pnlButonsE);
+        forma->setObjectName(QString::fromLatin1(nomeForma));
+        forma->setFixedSize(103, 47);
+        rotulo = new TRotuloBotao(legenda, forma);
+        rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
+        rotulo->setToolTip(dica);
+        botoes->addWidget(forma, linha, col);
+    };
+    botao(shpConfirmarE, "shpConfirmarE", lblConfirmarE, "lblConfirmarE", 0, 0, QStringLiteral("[F2] Confirmar"),
+          QStringLiteral("Confirmar esta nota fiscal"));
+    botao(shpExcluirItemE, "shpExcluirItemE", lblExcluirItemE, "lblExcluirItemE", 0, 1,
+          QStringLiteral("[F3] Excluir Item"), QStringLiteral("Excluir um item da NF-e ou NFS-e"));
+    botao(shpCancelarE, "shpCancelarE", lblCancelarE, "lblCancelarE", 1, 0, QStringLiteral("[F4] Cancelar"),
+          QStringLiteral("Cancelar esta NF-e ou NFS-e"));
+    botao(shpIniciarNFe, "shpIniciarNFe", lblIniciarNF, "lblIniciarNF", 1, 1, QStringLiteral("[F5] NF-e, NFS-e"),
+          QStringLiteral("Iniciar uma NF-e ou NFS-e..."));
+    botao(shpMenuE, "shpMenuE", lblMenuE, "lblMenuE", 2, 0, QStringLiteral("[F9] Menu"),
+          QStringLiteral("Selecionar as opções do menu"));
+    botao(shpSairE, "shpSairE", lblSairE, "lblSairE", 2, 1, QStringLiteral("[F12] Sair"),
+          QStringLiteral("Sair do sistema"));
+    ladoDireito->addWidget(pnlButonsE);
+    rodape->addLayout(ladoDireito);
+    coluna->addLayout(rodape);
+}
+
+// --- creation, closing, resizing ---------------------------------------------------------
+
+bool TPrincipal::FormCreate() {
+    isECF = false;
+    bloqueioDulm = true;
+    ProcessaMsg();
+
+    // Without the database start-up ends here (the caller ends the program).
+    if (!conectarBancoDeDados()) return false;
+
+    try {
+        arredondarCamposDaVenda();
+        // The lists of the sale are all absent at this point.
+        montarTituloGrid(sgProdutosC);
+        copiarGrid(sgProdutosC, sgProdutosE);
+
+        {
+            db::Query q(DModulo->Conexao);
+            q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
+            q.open();
+            turno.dataServidor = q.campo(QStringLiteral("Data")).asString().trimmed();
+        }
+
+        if (manutencaoInstalada)
+            manutencaoInstalada->gerarInventarioMensal();
+        else
+            qInfo("Inventário mensal não disponível nesta versão: nenhum inventário foi gerado.");
+
+        setWindowTitle(QStringLiteral("Versão: ") + retornarVersaoExecutavel());
+
+        // The script runner beside the executable, hidden and not awaited.
+        const QString paxmoril = caminhoNaInstalacao(QStringLiteral("Paxmoril.exe"));
+        if (QFileInfo(paxmoril).isFile()) QProcess::startDetached(paxmoril, {});
+
+        sgProdutosC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        sgProdutosE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+        if (manutencaoInstalada)
+            manutencaoInstalada->atualizarProcedimentoInventario();
+        else
+            qInfo("Procedimento de inventário não disponível nesta versão: nada foi atualizado.");
+
+        lerContabilista();
+        impostosFederais = TNEGLoja::getConfiguracaoImpostosFederais();
+        custoFixoVariavel = TNEGLoja::getConfiguracaoCustoFixo();
+        lerFocoNaPrevenda();
+    } catch (const std::exception& e) {
+        // As an error escaping a creation handler: shown, and start-up goes on.
+        ui::mostrar({mensagemDe(e), QGuiApplication::applicationDisplayName(), ui::Icone::Erro, ui::Botoes::Ok,
+                     ui::Resposta::Ok},
+                    this);
+    }
+    return true;
+}
+
+void TPrincipal::lerContabilista() {
+    db::Query q(DModulo->Conexao);
+    q.setSQL(QStringLiteral("select dsCNPJ, dsCPF from CONTABILISTA"));
+    q.open();
+    cnpj_cpf_CONTABILISTA.clear();
+    if (q.eof()) return;
+    const QString cnpj = retornarSomenteNumeros(q.campo(QStringLiteral("dsCNPJ")).asString());
+    const QString cpf = retornarSomenteNumeros(q.campo(QStringLiteral("dsCPF")).asString());
+    if (cnpj.size() == 14)
+        cnpj_cpf_CONTABILISTA = cnpj;
+    else if (cpf.size() == 11)
+        cnpj_cpf_CONTABILISTA = cpf;
+}
+
+void TPrincipal::FormCloseQuery(bool& CanClose) { CanClose = false; }
+
+void TPrincipal::closeEvent(QCloseEvent* evento) {
+    bool podeFechar = true;
+    FormCloseQuery(podeFechar);
+    if (!podeFechar) {
+        evento->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(evento);
+}
+
+void TPrincipal::FormResize() {
+    arredondarBordas(edtCaixaLivreC);
+    arredondarBordas(sgProdutosC);
+}
+
+void TPrincipal::resizeEvent(QResizeEvent* evento) {
+    QMainWindow::resizeEvent(evento);
+    FormResize();
+}
+
+bool TPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::Resize && (objeto == edtCaixaLivreC || objeto == sgProdutosC))
+        arredondarBordas(static_cast<QWidget*>(objeto));
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+bool TPrincipal::conectarBancoDeDados() {
+    if (!DModulo) return false;
+    return ::conectarBancoDeDados(*DModulo, this);
+}
+
+void TPrincipal::SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
+                                  const QString& dsLancamento, const QString& dsDocumento, double vlvalor,
+                                  int cdUsuario, const QString& cdOpcao, bool salvarAgora, bool transacao) {
+    registroDeEventos.SalvarLogEventos(dsEvento, dtEvento, hrEvento, dsLancamento, dsDocumento, vlvalor, cdUsuario,
+                                       cdOpcao, salvarAgora, transacao);
+}
+
+QString TPrincipal::retornarVersaoExecutavel() { return QStringLiteral(KELV_VERSAO); }
+
+QString TPrincipal::montarDocumentoParcela(const QString& numero, int quantidade, int indice) {
+    const QString documento = numero + QLatin1Char('-') + QString::number(indice) + QLatin1Char('/') +
+                              QString::number(quantidade);
+    return documento.size() > 10 ? documento.right(10) : documento;
+}
+
+// --- operations other screens call --------------------------------------------------------
+
+QDateTime TPrincipal::PegaDatabanco() const { return converterDataServidor(turno.dataServidor); }
+
+QString TPrincipal::pegaHoraBanco() const { return lerHoraServidor(conexaoDoModulo()); }
+
+void TPrincipal::caixaLivre(bool livre) {
+    if (livre) {
+        imgLivre->show();
+        sgProdutosC->hide();
+        edtCaixaLivreC->setText(QStringLiteral("Caixa Livre"));
+        edtQtdC->setText(QStringLiteral("1"));
+        edtPrecoC->setText(QStringLiteral("0,00"));
+        edtSubTotalC->setText(QStringLiteral("R$ 0,00"));
+        edtCodigoC->clear();
+        edtPrevendaC->clear();
+        return;
+    }
+    imgLivre->hide();
+    sgProdutosC->show();
+    // While an unfinished sale is replayed, or a pre-sale is loaded, the
+    // banner stays empty; otherwise it shows the item entry's description
+    // with the price.
+    if (existeVendaPendente || !edtPrevendaC->text().trimmed().isEmpty())
+        edtCaixaLivreC->clear();
+    else
+        edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
+    edtCaixaLivreC->repaint();
+    edtQtdC->setText(QStringLiteral("1"));
+    edtCodigoC->clear();
+    edtPrecoC->setText(QStringLiteral("0,00"));
+}
+
+void TPrincipal::atribuirLogoMarca() {
+    imgLogoClienteC->setVisible(true);
+    if (!vLogoMarca.isEmpty()) {
+        QImage imagem;
+        if (imagem.loadFromData(vLogoMarca, "JPG")) {
+            const QPixmap figura = QPixmap::fromImage(imagem);
+            imgLogoClienteC->setPixmap(figura);
+            img3->setPixmap(figura);
+            return;
+        }
+        if (!imagem.loadFromData(vLogoMarca, "BMP")) throw Excecao(QStringLiteral("Imagem do logotipo inválida."));
+        imgLogoClienteC->setPixmap(QPixmap::fromImage(imagem));
+        return;
+    }
+    const QString arquivo = acharArquivo(pastaAtual(), QStringLiteral("Logo_Cupom.JPG"));
+    if (!QFileInfo(arquivo).isFile()) return;
+    QImage imagem;
+    if (!imagem.load(arquivo, "JPG"))
+        throw Excecao(QStringLiteral("Não foi possível ler a imagem ") + QFileInfo(arquivo).fileName() +
+                      QLatin1Char('.'));
+    const QPixmap figura = QPixmap::fromImage(imagem);
+    imgLogoClienteC->setPixmap(figura);
+    img3->setPixmap(figura);
+}
+
+bool TPrincipal::produtoEstaEmPromocao(const QString& codigo) {
+    if (perfil.liberarDescontoProdutosPromocao) return false;
+    try {
+        db::Query q(conexaoDoModulo());
+        q.setSQL(QStringLiteral("Select dsPromocao From ItePromocao {NOLOCK} Where cdProduto = :codigo"));
+        q.param(QStringLiteral("codigo"), codigo);
+        q.open();
+        if (q.eof()) return false;
+        return mesmoCodigo(q.campo(QStringLiteral("dsPromocao")).asString(), QStringLiteral("S"));
+    } catch (...) {
+        return false;
+    }
+}
+
+double TPrincipal::getValorProdutosPrecoOriginal() const {
+    Currency soma;
+    if (listaDeItensNF)
+        for (const TItemNF* item : *listaDeItensNF)
+            soma += Currency::deExtended(
+                arredondamentoSimples2(static_cast<long double>(item->_quantidade) * item->_precoOriginal));
+    return arredondarCasasDecimais(2, soma.paraDouble());
+}
+
+void TPrincipal::atualizarCfopNaGrid(const QString& cfop, int linha) {
+    escreverCelula(isNFC ? sgProdutosC : sgProdutosE, linha, 8, cfop);
+}
+
+void TPrincipal::atualizarCstNaGrid(const QString& cst, int linha) {
+    escreverCelula(isNFC ? sgProdutosC : sgProdutosE, linha, 9, cst);
+}
+
+QString TPrincipal::retirarSimboloMoeda(const QString& texto) { return texto.mid(3); }
+
+void TPrincipal::montarTituloGrid(QTableWidget* grid) {
+    for (int c = 0; c < 10; ++c) escreverCelula(grid, 0, c, QString::fromUtf8(TITULOS_GRID[c]));
+}
+
+void TPrincipal::copiarGrid(QTableWidget* origem, QTableWidget* destino) {
+    limparGrid(destino);
+    destino->setRowCount(origem->rowCount());
+    destino->setColumnCount(origem->columnCount());
+    for (int l = 0; l < origem->rowCount(); ++l)
+        for (int c = 0; c < origem->columnCount(); ++c) {
+            const QTableWidgetItem* item = origem->item(l, c);
+            if (item)
+                escreverCelula(destino, l, c, item->text());
+            else
+                delete destino->takeItem(l, c);
+        }
+    destino->viewport()->update();
+}
+
+void TPrincipal::arredondarBordas(QWidget* controle) {
+    QPainterPath caminho;
+    caminho.addRoundedRect(QRectF(controle->rect()), 7.5, 7.5);
+    controle->setMask(QRegion(caminho.toFillPolygon().toPolygon()));
+    if (auto* edit = qobject_cast<QLineEdit*>(controle)) edit->setTextMargins(4, 4, 4, 4);
+    controle->update();
+}
+
+void TPrincipal::arredondarCamposDaVenda() {
+    for (QWidget* w : {static_cast<QWidget*>(edtCodigoC), static_cast<QWidget*>(edtPrecoC),
+                       static_cast<QWidget*>(edtQtdC), static_cast<QWidget*>(edtPrevendaC),
+                       static_cast<QWidget*>(edtSubTotalC)})
+        arredondarBordas(w);
+}
+
+void TPrincipal::lerFocoNaPrevenda() {
+    focoNoEditPreVenda = lerValorIni(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag"), QString()) == u"S";
+}
+
+QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
+                                               const QString& justificativaSangria, int tipoSangria) {
+    TCaixaOperacoes operacao(conexaoDoModulo(), registroDeEventos);
+    operacao.codigoOperador = turno.codigoOperador;
+    operacao.dataServidor = turno.dataServidor;
+    operacao.numeroDoCaixaECF = numeroDoCaixaECF;
+    operacao.vTurno = vTurno;
+    operacao.textoBarraDeStatus = statStbPrincipal->texto(0);
+    return operacao.salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria, tipoSangria);
+}

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "core/FrmAlteraSenha.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/core/PermissoesEmBanco.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+const QString C = QStringLiteral("C");
+
+} // namespace
+
+TEST(ForcaDaSenha, Regras) {
+    struct Caso {
+        const char* senha;
+        TForcaSenha forca;
+    } casos[] = {
+        {"", TForcaSenha::Vazia},
+        {"a", TForcaSenha::Fraca},
+        {"abc", TForcaSenha::Fraca},
+        {"12a", TForcaSenha::Fraca},
+        {"1234", TForcaSenha::Fraca},
+        {"abcde", TForcaSenha::Media},   // letters only
+        {"12345", TForcaSenha::Media},   // digits only
+        {"abc1e", TForcaSenha::Forte},
+        {"1234x", TForcaSenha::Forte},
+        {"1 2 3", TForcaSenha::Forte},   // a blank is not a digit
+        {"ABCDEF", TForcaSenha::Media},
+    };
+    for (const auto& c : casos) EXPECT_EQ(forcaDaSenha(QString::fromUtf8(c.senha)), c.forca) << c.senha;
+    EXPECT_EQ(textoDaForca(TForcaSenha::Vazia), QString());
+    EXPECT_EQ(textoDaForca(TForcaSenha::Fraca), QStringLiteral("Fraca"));
+    EXPECT_EQ(textoDaForca(TForcaSenha::Media), QStringLiteral("Média"));
+    EXPECT_EQ(textoDaForca(TForcaSenha::Forte), QStringLiteral("Forte"));
+}
+
+class AlteraSenha : public TesteComUsuarios {
+protected:
+    void SetUp() override {
+        TesteComUsuarios::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("INSERT INTO Configuracao (cdConfiguracao, nmEmpresa) VALUES (1, 'LOJA DO TESTE')"));
+        usuario(QStringLiteral("CAIXA"), QStringLiteral("123"), 5);
+        usuario(QStringLiteral("GERENTE"), QStringLiteral("456"), 6);
+        login.show();
+        abrir();
+    }
+    void TearDown() override {
+        delete form.data();
+        TesteComUsuarios::TearDown();
+    }
+    void abrir() {
+        delete form.data();
+        form = new TFormAlteraSenha(editUsuario, EditSenha);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+    }
+    void preencher(const QString& usuarioDigitado, const QString& atual, const QString& nova, const QString& confirma) {
+        form->CbxFun->setCurrentText(usuarioDigitado);
+        QTest::keyClicks(form->EdtAtual, atual);
+        QTest::keyClicks(form->EdtNova, nova);
+        QTest::keyClicks(form->EdtConfirma, confirma);
+    }
+    QString senhaGravada(const QString& nome) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsSenha from Senha where dsNome = :n"));
+        q.param(QStringLiteral("n"), nome);
+        q.open();
+        return q.campo(QStringLiteral("dsSenha")).asString();
+    }
+    // A trigger on Senha: `erro` makes every update fail, otherwise every
+    // update is skipped (as if the row had changed meanwhile).
+    void gatilhoNaAtualizacao(bool erro) {
+        if (GetParam() == db::Motor::SQLite) {
+            ddl(QStringLiteral("CREATE TRIGGER trSenha BEFORE UPDATE ON Senha BEGIN SELECT RAISE(%1); END")
+                         .arg(erro ? QStringLiteral("ABORT, 'senha bloqueada'") : QStringLiteral("IGNORE")));
+        } else {
+            ddl(QStringLiteral("CREATE FUNCTION fnSenha() RETURNS trigger AS $f$ BEGIN %1; END $f$ LANGUAGE plpgsql")
+                         .arg(erro ? QStringLiteral("RAISE EXCEPTION 'senha bloqueada'") : QStringLiteral("RETURN NULL")));
+            ddl(QStringLiteral("CREATE TRIGGER trSenha BEFORE UPDATE ON Senha FOR EACH ROW EXECUTE FUNCTION fnSenha()"));
+        }
+    }
+
+    ui::RoteiroAtivo roteiro;
+    QWidget login;
+    QLineEdit* editUsuario = new QLineEdit(&login);
+    QLineEdit* EditSenha = new QLineEdit(&login);
+    QPointer<TFormAlteraSenha> form;
+};
+
+TEST_P(AlteraSenha, FormaDoFormulario) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Alterar Senha"));
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form->lblTitulo->text(), QStringLiteral("Troca de Senha"));
+    EXPECT_EQ(form->lblNomeEmpresa->text(), QStringLiteral("LOJA DO TESTE"));
+    EXPECT_EQ(form->BtnMdImprimir->text(), QStringLiteral("&Salvar"));
+    QStringList usuarios;
+    for (int i = 0; i < form->CbxFun->count(); ++i) usuarios << form->CbxFun->itemText(i);
+    EXPECT_EQ(usuarios, (QStringList{QStringLiteral("CAIXA"), QStringLiteral("GERENTE")}));
+    for (QLineEdit* e : {form->EdtAtual, form->EdtNova, form->EdtConfirma}) {
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(e, QStringLiteral("1234567"));
+        EXPECT_EQ(e->text(), QStringLiteral("123456")) << "at most six characters";
+        EXPECT_EQ(e->displayText(), QStringLiteral("******"));
+    }
+    EXPECT_EQ(form->EdtNova->toolTip(), QStringLiteral("Para uma maior segurança, mesclar letras e números."));
+}
+
+TEST_P(AlteraSenha, ForcaAcompanhaANovaSenha) {
+    const auto mesmaFigura = [](QLabel* a, QLabel* b) { return a->pixmap().cacheKey() == b->pixmap().cacheKey(); };
+    EXPECT_EQ(form->lblSenha->text(), QString());
+    EXPECT_TRUE(mesmaFigura(form->Image2, form->imgTransparente));
+
+    QTest::keyClicks(form->EdtNova, QStringLiteral("ab1"));
+    EXPECT_EQ(form->lblSenha->text(), QStringLiteral("Fraca"));
+    EXPECT_TRUE(mesmaFigura(form->Image2, form->imgBaixa));
+    EXPECT_TRUE(mesmaFigura(form->Image3, form->imgTransparente));
+    EXPECT_TRUE(mesmaFigura(form->Image4, form->imgTransparente));
+
+    QTest::keyClicks(form->EdtNova, QStringLiteral("de"));
+    EXPECT_EQ(form->lblSenha->text(), QStringLiteral("Forte"));
+    EXPECT_TRUE(mesmaFigura(form->Image2, form->imgTransparente));
+    EXPECT_TRUE(mesmaFigura(form->Image3, form->imgTransparente));
+    EXPECT_TRUE(mesmaFigura(form->Image4, form->imgAlta));
+
+    form->EdtNova->clear();
+    QTest::keyClicks(form->EdtNova, QStringLiteral("abcde"));
+    EXPECT_EQ(form->lblSenha->text(), QStringLiteral("Média"));
+    EXPECT_TRUE(mesmaFigura(form->Image2, form->imgTransparente));
+    EXPECT_TRUE(mesmaFigura(form->Image3, form->imgNormal));
+    EXPECT_TRUE(mesmaFigura(form->Image4, form->imgTransparente));
+
+    form->EdtNova->clear();
+    EXPECT_EQ(form->lblSenha->text(), QString());
+    EXPECT_TRUE(mesmaFigura(form->Image3, form->imgTransparente));
+}
+
+TEST_P(AlteraSenha, RecusasNaOrdem) {
+    struct Caso {
+        const char *usuario, *atual, *nova, *confirma;
+        const char* mensagem;
+        const char* foco;
+    } casos[] = {
+        {"  ", "123", "abc12", "abc12", "Selecione um usuário!", "CbxFun"},
+        {"CAIXA", "   ", "abc12", "abc12", "Digite a senha atual!", "EdtAtual"},
+        {"CAIXA", "123", " ", "abc12", "Digite a nova senha!", "EdtNova"},
+        {"CAIXA", "123", "abc12", "", "Digite novamente a nova senha!", "EdtConfirma"},
+        {"CAIXA", "123", "abc12", "abc13", "A nova senha difere da confirmação da senha ou não é uma senha válida!",
+         "EdtNova"},
+        {"CAIXA", "124", "abc12", "abc12", "A senha atual está incorreta!", "EdtAtual"},
+        {"CAIXA", "456", "abc12", "abc12", "A senha atual está incorreta!", "EdtAtual"},  // another user's
+        {"FULANO", "123", "abc12", "abc12", "A senha atual está incorreta!", "EdtAtual"},  // not a user
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        abrir();
+        preencher(QString::fromUtf8(c.usuario), QString::fromUtf8(c.atual), QString::fromUtf8(c.nova),
+                  QString::fromUtf8(c.confirma));
+        QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+        EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+        ASSERT_NE(form->focusWidget(), nullptr);
+        EXPECT_EQ(form->focusWidget()->objectName(), QString::fromUtf8(c.foco));
+        EXPECT_TRUE(form->isVisible());
+        roteiro.roteiro().mostradas.clear();
+    }
+    EXPECT_EQ(senhaGravada(QStringLiteral("CAIXA")), codificarSenha(QStringLiteral("123"), C));
+    EXPECT_EQ(editUsuario->text(), QString());
+}
+
+TEST_P(AlteraSenha, SalvaEDevolveAoLogin) {
+    preencher(QStringLiteral("caixa"), QStringLiteral("123"), QStringLiteral("nova12"), QStringLiteral("nova12"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(senhaGravada(QStringLiteral("CAIXA")), codificarSenha(QStringLiteral("nova12"), C));
+    EXPECT_EQ(senhaGravada(QStringLiteral("GERENTE")), codificarSenha(QStringLiteral("456"), C));
+    // the typed name snaps to the listed one when the combo is left
+    EXPECT_EQ(editUsuario->text(), QStringLiteral("CAIXA"));
+    EXPECT_EQ(login.focusWidget(), EditSenha);
+    EXPECT_FALSE(form->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "the form frees itself";
+
+    // the old password no longer works, the new one does
+    abrir();
+    preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("x"), QStringLiteral("x"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("A senha atual está incorreta!"));
+}
+
+TEST_P(AlteraSenha, SenhaGravadaComBrancosAoFim) {
+    usuarioComSenhaGravada(QStringLiteral("BETO"), QString(codificarSenha(QStringLiteral("77"), C) + QStringLiteral("    ")), 9);
+    abrir();
+    preencher(QStringLiteral("BETO"), QStringLiteral("77"), QStringLiteral("88"), QStringLiteral("88"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(senhaGravada(QStringLiteral("BETO")), codificarSenha(QStringLiteral("88"), C));
+}
+
+TEST_P(AlteraSenha, FalhaAoConferirMantemOFormulario) {
+    preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("abc12"), QStringLiteral("abc12"));
+    ddl(QStringLiteral("DROP TABLE Senha"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(editUsuario->text(), QString());
+}
+
+TEST_P(AlteraSenha, AjusteDaSenhaInvalidoEErroClaro) {
+    QTemporaryDir pasta;
+    QFile ini(pasta.filePath(QStringLiteral("Instalacao.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Senha]\r\nInicio=dez\r\n");
+    ini.close();
+    definirPastaInstalacao(pasta.path());
+    redefinirConfiguracaoSenha();
+    preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("abc12"), QStringLiteral("abc12"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    definirPastaInstalacao(QString());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("[Senha] Inicio")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(editUsuario->text(), QString());
+}
+
+TEST_P(AlteraSenha, FalhaAoGravarAindaDevolveAoLogin) {
+    gatilhoNaAtualizacao(true);
+    preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("abc12"), QStringLiteral("abc12"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("senha bloqueada")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_EQ(editUsuario->text(), QStringLiteral("CAIXA"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(senhaGravada(QStringLiteral("CAIXA")), codificarSenha(QStringLiteral("123"), C));
+}
+
+TEST_P(AlteraSenha, SenhaMudadaNoMeioDoCaminhoNaoPassaEmSilencio) {
+    gatilhoNaAtualizacao(false);  // the update finds no row
+    preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("abc12"), QStringLiteral("abc12"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("A senha atual está incorreta!"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(editUsuario->text(), QString());
+}
+
+TEST_P(AlteraSenha, EscFecha) {
+    form->EdtAtual->setFocus();
+    QTest::keyClick(form->EdtAtual, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(form->Sair1->text(), QStringLiteral("Sair"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+INSTANCIAR_EM_CADA_BANCO(AlteraSenha);

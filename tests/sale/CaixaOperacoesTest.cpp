@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/CaixaOperacoes.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QSet>
+#include <QTime>
+
+#include <mutex>
+#include <thread>
+
+// Texts in the failure messages as text.
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+const QString FALHA_ABERTURA = QStringLiteral(
+    "Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor para que o caixa fique correto!");
+const QString FALHA_LANCAMENTO = QStringLiteral("Não foi possível salvar esse lançamento, tente novamente!");
+const QString CONFIRMADO = QStringLiteral("Lançamento confirmado com sucesso!");
+
+// The receipts the operations print.
+class ImpressaoDeTeste : public IImpressaoCaixa {
+public:
+    struct Comprovante {
+        QString titulo, rotulo, justificativa, lancamento;
+        double valor;
+    };
+    void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
+                                        const QString& lancamento, double valor) override {
+        if (!falha.isEmpty()) throw Excecao(falha);
+        impressos.push_back({titulo, rotulo, justificativa, lancamento, valor});
+    }
+    std::vector<Comprovante> impressos;
+    QString falha;
+};
+
+// One text per row, the columns joined by "|", each read as its kind says:
+// t text, i integer, m money (four decimals), d date.
+QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo campo = q.campo(i);
+            switch (tipos[i]) {
+            case 'i': colunas << QString::number(campo.asInteger()); break;
+            case 'm': colunas << campo.asCurrency().formatar(4); break;
+            case 'd': colunas << campo.asDate().toString(QStringLiteral("dd/MM/yyyy")); break;
+            default: colunas << campo.asString(); break;
+            }
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+class CaixaOperacoesEmBanco : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        registro = std::make_unique<TRegistroDeEventos>(conexao());
+        anterior = definirImpressaoCaixa(&impressora);
+    }
+    void TearDown() override {
+        definirImpressaoCaixa(anterior);
+        registro.reset();
+        TesteEmBanco::TearDown();
+    }
+
+    // Operator 17 on till 03, shift 2, business day 10/05/2024.
+    TCaixaOperacoes operacao() {
+        TCaixaOperacoes op(conexao(), *registro);
+        op.codigoOperador = QStringLiteral("17");
+        op.dataServidor = QStringLiteral("10/05/2024");
+        op.numeroDoCaixaECF = QStringLiteral("03");
+        op.vTurno = QStringLiteral("2");
+        op.textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+        return op;
+    }
+
+    QStringList lancamentos() {
+        return linhas(conexao(),
+                      QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, nrParcelas, vlValor, "
+                                     "dsUf, vlDesconto, vlAcrescimo, dsOBS from Lancto order by dtDataHora, dsLancamento"),
+                      "tititimtmmt");
+    }
+    QStringList movimentos() {
+        return linhas(conexao(),
+                      QStringLiteral("select cdPessoa, dtData, dsHistorico, vlValor, dsFlag, dsTipo from MovCaixa"),
+                      "idtmtt");
+    }
+    QStringList aberturas() {
+        return linhas(conexao(), QStringLiteral("select cd_Caixa, dtCaixa, dsStatus, cdPessoa, cdTurno from AbreCupom"),
+                      "idtii");
+    }
+    QStringList caixas() {
+        return linhas(conexao(),
+                      QStringLiteral("select dsLancamento, cdPessoa, cdPessoa_1, dsStatus, dtData, vlValor, dsDeb_Cred, "
+                                     "dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa from Caixa order by dsLancamento"),
+                      "tiitdmttttii");
+    }
+    QStringList eventos() {
+        return linhas(conexao(),
+                      QStringLiteral("select dtEvento, dsEvento, dsLancamento, dsDocumento, vlValor, cdUsuario, cdOpcao "
+                                     "from LogEventos order by cdLogEvento"),
+                      "dtttmit");
+    }
+    int contador() {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select nrPedidos from Sequencial"));
+        q.open();
+        return q.campo(0).isNull() ? -1 : q.campo(0).asInteger();
+    }
+    QStringList textosMostrados() const {
+        QStringList t;
+        for (const auto& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
+    ui::RoteiroAtivo roteiro;
+    ImpressaoDeTeste impressora;
+    IImpressaoCaixa* anterior = nullptr;
+    std::unique_ptr<TRegistroDeEventos> registro;
+};
+
+} // namespace
+
+TEST_P(CaixaOperacoesEmBanco, AberturaGravaLancamentoMovimentoTurnoECaixaMesmoSemValor) {
+    auto op = operacao();
+    // Nothing in the till, or a negative amount taken as nothing: both stored.
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QStringLiteral("1"));
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(-100000), QString(), QString(), 0),
+              QStringLiteral("2"));
+
+    EXPECT_EQ(lancamentos(), (QStringList{QStringLiteral("1|17|N|13|10/05/2024|1|0,0000|SE|0,0000|0,0000|"),
+                                          QStringLiteral("2|17|N|13|10/05/2024|1|0,0000|SE|0,0000|0,0000|")}));
+    EXPECT_EQ(movimentos(), (QStringList{QStringLiteral("17|10/05/2024|Abertura KELV100|0,0000|Dinheiro|D"),
+                                         QStringLiteral("17|10/05/2024|Abertura KELV100|0,0000|Dinheiro|D")}));
+    EXPECT_EQ(aberturas(),
+              (QStringList{QStringLiteral("3|10/05/2024|A|17|2"), QStringLiteral("3|10/05/2024|A|17|2")}));
+    EXPECT_EQ(caixas(), (QStringList{QStringLiteral("1|17|17|N|10/05/2024|0,0000|C|Dinheiro|Abertura|F|2|3"),
+                                     QStringLiteral("2|17|17|N|10/05/2024|0,0000|C|Dinheiro|Abertura|F|2|3")}));
+    // The till row is stamped with the server's clock.
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtEfetiva from Caixa where dsLancamento = '1'"), "d"),
+              QStringList{QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))});
+    EXPECT_EQ(contador(), 2);
+
+    // An opening confirms nothing and prints nothing here.
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_TRUE(impressora.impressos.empty());
+    EXPECT_EQ(eventos(), (QStringList{QStringLiteral("10/05/2024|Abertura Emissor MARIA |||0,0000|17|8"),
+                                      QStringLiteral("10/05/2024|Abertura Emissor MARIA |||0,0000|17|8")}));
+    const QStringList horas = linhas(conexao(), QStringLiteral("select hrEvento from LogEventos"), "t");
+    ASSERT_EQ(horas.size(), 2);
+    EXPECT_TRUE(QTime::fromString(horas[0], QStringLiteral("HH:mm:ss")).isValid()) << horas[0].toStdString();
+}
+
+TEST_P(CaixaOperacoesEmBanco, SuprimentoOuSangriaSemValorNaoGravaNada) {
+    int perguntas = 0;
+    roteiro.roteiro().responderTexto = [&](const QString&, const QString&, QString&) {
+        ++perguntas;
+        return true;
+    };
+    auto op = operacao();
+    for (int tipo : {CAIXA_SUPRIMENTO, CAIXA_SANGRIA})
+        for (qint64 bruto : {qint64(0), qint64(-1), qint64(-250000)})
+            EXPECT_EQ(op.salvarSupSangAberturaCaixa(tipo, Currency::deBruto(bruto), QString(), QStringLiteral("x"),
+                                                    SANGRIA_DINHEIRO),
+                      QString())
+                << tipo << " " << bruto;
+
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_TRUE(impressora.impressos.empty());
+    EXPECT_TRUE(lancamentos().isEmpty());
+    EXPECT_TRUE(movimentos().isEmpty());
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(eventos().isEmpty());
+    EXPECT_EQ(contador(), 0);
+}
+
+TEST_P(CaixaOperacoesEmBanco, SuprimentoPedeMotivoImprimeEAssinaLogComSupervisor) {
+    QString titulo, rotulo, sugerido;
+    roteiro.roteiro().responderTexto = [&](const QString& t, const QString& r, QString& valor) {
+        titulo = t;
+        rotulo = r;
+        sugerido = valor;
+        valor = QStringLiteral("Troco para moedas");
+        return true;
+    };
+    auto op = operacao();
+    op.vTurno = QStringLiteral("0");
+    const Currency valor = Currency::deBruto(1502575);  // 150,2575
+
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SUPRIMENTO, valor, QStringLiteral("42"), QString(), 0),
+              QStringLiteral("1"));
+
+    EXPECT_EQ(titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(rotulo, QStringLiteral("Digite o motivo para este suprimento: "));
+    EXPECT_EQ(sugerido, QStringLiteral("Passar Troco"));
+    EXPECT_EQ(lancamentos(),
+              QStringList{QStringLiteral("1|17|N|13|10/05/2024|1|150,2575|SE|0,0000|0,0000|Troco para moedas")});
+    EXPECT_EQ(movimentos(), QStringList{QStringLiteral("17|10/05/2024|Suprimento KELB100|150,2575|Dinheiro|D")});
+    EXPECT_TRUE(aberturas().isEmpty());
+    // The rows carry the operator; shift "0" is stored as it is.
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("1|17|17|N|10/05/2024|150,2575|C|Dinheiro|Suprimento|F|0|3")});
+
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, CONFIRMADO);
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
+
+    ASSERT_EQ(impressora.impressos.size(), 1u);
+    const auto& c = impressora.impressos[0];
+    EXPECT_EQ(c.titulo, QStringLiteral("SUPRIMENTO DE CAIXA Turno: 1"));
+    EXPECT_EQ(c.rotulo, QStringLiteral("Valor"));
+    EXPECT_EQ(c.justificativa, QStringLiteral("Troco para moedas"));
+    EXPECT_EQ(c.lancamento, QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(c.valor, 150.2575);
+
+    // The supervisor who released it signs the log entry.
+    EXPECT_EQ(eventos(), QStringList{QStringLiteral("10/05/2024|Suprimento KELV100 MARIA |||150,2575|42|8")});
+}
+
+TEST_P(CaixaOperacoesEmBanco, SuprimentoComPerguntaCanceladaUsaPassarTroco) {
+    roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString& valor) {
+        valor = QStringLiteral("digitado e cancelado");
+        return false;
+    };
+    auto op = operacao();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SUPRIMENTO, Currency::deBruto(100000), QString(), QString(), 0),
+              QStringLiteral("1"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsOBS from Lancto"), "t"), QStringList{QStringLiteral("Passar Troco")});
+    ASSERT_EQ(impressora.impressos.size(), 1u);
+    EXPECT_EQ(impressora.impressos[0].justificativa, QStringLiteral("Passar Troco"));
+    EXPECT_EQ(impressora.impressos[0].titulo, QStringLiteral("SUPRIMENTO DE CAIXA Turno: 2"));
+    // Without a supervisor the operator signs.
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdUsuario from LogEventos"), "i"), QStringList{QStringLiteral("17")});
+}
+
+TEST_P(CaixaOperacoesEmBanco, SangriaPorEspecie) {
+    struct Caso {
+        int tipoSangria;
+        QString especie, titulo, evento;
+    } casos[] = {
+        {SANGRIA_CHEQUE, QStringLiteral("Cheque"), QStringLiteral("SANGRIA DE CAIXA EM CHEQUE Turno: 2"),
+         QStringLiteral("Sangria KELV100 em CHEQUE MARIA ")},
+        {SANGRIA_DINHEIRO, QStringLiteral("Dinheiro"), QStringLiteral("SANGRIA DE CAIXA EM DINHEIRO Turno: 2"),
+         QStringLiteral("Sangria KELV100 em DINHEIRO MARIA ")},
+        {7, QString(), QStringLiteral("SANGRIA DE CAIXA EM  Turno: 2"), QStringLiteral("Sangria KELV100 em  MARIA ")},
+    };
+    auto op = operacao();
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tipoSangria);
+        ++n;
+        impressora.impressos.clear();
+        const QString numero = QString::number(n);
+        EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(505000), QString(),
+                                                QStringLiteral("Pagamento ao fornecedor"), caso.tipoSangria),
+                  numero);
+        EXPECT_EQ(linhas(conexao(),
+                         QStringLiteral("select dsExtenso, dsDeb_Cred, dsCaixa, vlValor from Caixa where dsLancamento = '") +
+                             numero + QStringLiteral("'"),
+                         "tttm"),
+                  QStringList{caso.especie + QStringLiteral("|D|Sangria|50,5000")});
+        EXPECT_EQ(linhas(conexao(),
+                         QStringLiteral("select dsOBS from Lancto where dsLancamento = '") + numero + QStringLiteral("'"),
+                         "t"),
+                  QStringList{QStringLiteral("Pagamento ao fornecedor")});
+        ASSERT_EQ(impressora.impressos.size(), 1u);
+        EXPECT_EQ(impressora.impressos[0].titulo, caso.titulo);
+        EXPECT_EQ(impressora.impressos[0].justificativa, QStringLiteral("Pagamento ao fornecedor"));
+        EXPECT_EQ(impressora.impressos[0].lancamento, numero);
+        EXPECT_EQ(eventos().last(), QStringLiteral("10/05/2024|") + caso.evento + QStringLiteral("|||50,5000|17|8"));
+    }
+    EXPECT_EQ(movimentos(), QStringList(3, QStringLiteral("17|10/05/2024|Sangria KELV100|50,5000|Dinheiro|C")));
+    EXPECT_EQ(textosMostrados(), QStringList(3, CONFIRMADO));
+}
+
+TEST_P(CaixaOperacoesEmBanco, NumeroVemDoContadorSemZerosAEsquerda) {
+    conexao().executar(QStringLiteral("update Sequencial set nrPedidos = 41"));
+    auto op = operacao();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QStringLiteral("42"));
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(10000), QString(), QStringLiteral("j"),
+                                            SANGRIA_DINHEIRO),
+              QStringLiteral("43"));
+    EXPECT_EQ(contador(), 43);
+
+    // A counter never used starts at 1 and is moved on.
+    conexao().executar(QStringLiteral("update Sequencial set nrPedidos = null"));
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QStringLiteral("1"));
+    EXPECT_EQ(contador(), 1);
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QStringLiteral("2"));
+}
+
+// Without the counter row no number can be taken: nothing is stored (rather
+// than every operation receiving number 1).
+TEST_P(CaixaOperacoesEmBanco, SemLinhaDoContadorNadaEGravado) {
+    conexao().executar(QStringLiteral("delete from Sequencial"));
+    auto op = operacao();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QString());
+    EXPECT_EQ(textosMostrados(), QStringList{FALHA_ABERTURA});
+    EXPECT_TRUE(lancamentos().isEmpty());
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(aberturas().isEmpty());
+    EXPECT_TRUE(eventos().isEmpty());
+}
+
+TEST_P(CaixaOperacoesEmBanco, FalhaAntesDoCommitDesfazTudoENaoConsomeNumero) {
+    struct Caso {
+        const char* nome;
+        int tipo;
+        std::function<void(TCaixaOperacoes&)> estragar;
+        QString mensagem;
+    } casos[] = {
+        // The launch number is already taken by a row of the same operator.
+        {"lancamento repetido", CAIXA_ABERTURA,
+         [this](TCaixaOperacoes&) {
+             conexao().executar(QStringLiteral(
+                 "insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsOBS) values ('1', 17, 'N', 'anterior')"));
+         },
+         FALHA_ABERTURA},
+        // The last statement fails: everything before it goes back.
+        {"tabela Caixa ausente", CAIXA_SANGRIA,
+         [this](TCaixaOperacoes&) { conexao().executar(QStringLiteral("drop table Caixa")); }, FALHA_LANCAMENTO},
+        {"data do servidor ilegível", CAIXA_SUPRIMENTO,
+         [](TCaixaOperacoes& op) { op.dataServidor = QStringLiteral("2024-05-10"); }, FALHA_LANCAMENTO},
+        {"operador que não é número", CAIXA_ABERTURA,
+         [](TCaixaOperacoes& op) { op.codigoOperador = QStringLiteral("ABC"); }, FALHA_ABERTURA},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        registro = std::make_unique<TRegistroDeEventos>(conexao());
+        roteiro.roteiro().mostradas.clear();
+        impressora.impressos.clear();
+        auto op = operacao();
+        caso.estragar(op);
+        const QStringList lancamentosAntes = lancamentos();
+
+        EXPECT_EQ(op.salvarSupSangAberturaCaixa(caso.tipo, Currency::deBruto(123400), QStringLiteral("9"),
+                                                QStringLiteral("j"), SANGRIA_CHEQUE),
+                  QString());
+
+        EXPECT_FALSE(conexao().emTransacao());
+        EXPECT_EQ(lancamentos(), lancamentosAntes);
+        EXPECT_TRUE(movimentos().isEmpty());
+        EXPECT_TRUE(aberturas().isEmpty());
+        EXPECT_TRUE(eventos().isEmpty());
+        EXPECT_EQ(contador(), 0);
+        EXPECT_TRUE(impressora.impressos.empty());
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto, caso.mensagem);
+        EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+        EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+    }
+
+    // The connection is usable again and the number was not consumed.
+    auto op = operacao();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QStringLiteral("1"));
+}
+
+TEST_P(CaixaOperacoesEmBanco, FalhaDoComprovanteOuDoLogDepoisDoCommitMantemOLancamento) {
+    auto op = operacao();
+
+    // No receipt printing installed yet: the operator is told, the launch stays.
+    definirImpressaoCaixa(nullptr);
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(200000), QString(), QStringLiteral("j"),
+                                            SANGRIA_DINHEIRO),
+              QStringLiteral("1"));
+    EXPECT_EQ(textosMostrados(),
+              (QStringList{CONFIRMADO, QStringLiteral("O lançamento 1 foi salvo, mas o comprovante não foi impresso.\r"
+                                                      "Motivo: Impressão do comprovante de caixa não disponível nesta versão.")}));
+
+    // A printer that fails.
+    definirImpressaoCaixa(&impressora);
+    impressora.falha = QStringLiteral("Impressora sem papel.");
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(200000), QString(), QStringLiteral("j"),
+                                            SANGRIA_DINHEIRO),
+              QStringLiteral("2"));
+    EXPECT_EQ(textosMostrados(),
+              (QStringList{CONFIRMADO,
+                           QStringLiteral("O lançamento 2 foi salvo, mas o comprovante não foi impresso.\rMotivo: Impressora sem papel.")}));
+    // The log entry was still written.
+    EXPECT_EQ(eventos().size(), 2);
+
+    // An authoriser's code that is not a number: the log entry fails, the launch stays.
+    impressora.falha.clear();
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(200000), QStringLiteral("X9"),
+                                            QStringLiteral("j"), SANGRIA_DINHEIRO),
+              QStringLiteral("3"));
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_TRUE(roteiro.mostradas()[1].texto.startsWith(
+        QStringLiteral("O lançamento 3 foi salvo, mas não foi registrado no log de eventos.\rMotivo: ")))
+        << roteiro.mostradas()[1].texto.toStdString();
+    EXPECT_EQ(eventos().size(), 2);
+
+    // A log table that cannot be written: the entry is dropped silently.
+    conexao().executar(QStringLiteral("drop table LogEventos"));
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency(), QString(), QString(), 0), QStringLiteral("4"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    EXPECT_EQ(caixas().size(), 4);
+    EXPECT_EQ(contador(), 4);
+}
+
+// Two tills store at once on their own connections: every number is used
+// once, and the counter ends at the number of operations.
+TEST_P(CaixaOperacoesEmBanco, DoisCaixasAoMesmoTempoNuncaRepetemNumero) {
+    const int porCaixa = 20;
+    const QString sc = banco().stringConexao();
+    std::mutex m;
+    QStringList numeros, erros;
+    auto caixa = [&](int k) {
+        try {
+            db::Conexao c(QStringLiteral("Caixa%1").arg(k));
+            c.definirStringConexao(sc);
+            c.abrir();
+            TRegistroDeEventos registroDoCaixa(c);
+            TCaixaOperacoes op(c, registroDoCaixa);
+            op.codigoOperador = QString::number(10 + k);
+            op.dataServidor = QStringLiteral("10/05/2024");
+            op.numeroDoCaixaECF = QString::number(k);
+            op.vTurno = QStringLiteral("1");
+            op.textoBarraDeStatus = QStringLiteral("CAIXA%1 | Cx. 0%1").arg(k);
+            for (int i = 0; i < porCaixa; ++i) {
+                const QString n = op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(i * 10000),
+                                                                QString(), QString(), 0);
+                std::lock_guard g(m);
+                numeros << n;
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard g(m);
+            erros << mensagemDe(e);
+        }
+    };
+    std::thread a(caixa, 1), b(caixa, 2);
+    a.join();
+    b.join();
+
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    ASSERT_EQ(numeros.size(), 2 * porCaixa);
+    QSet<int> distintos;
+    for (const QString& n : numeros) distintos.insert(n.toInt());
+    EXPECT_EQ(distintos.size(), 2 * porCaixa);
+    EXPECT_EQ(*std::min_element(distintos.begin(), distintos.end()), 1);
+    EXPECT_EQ(*std::max_element(distintos.begin(), distintos.end()), 2 * porCaixa);
+    EXPECT_EQ(contador(), 2 * porCaixa);
+    EXPECT_EQ(caixas().size(), 2 * porCaixa);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(distinct dsLancamento) from Lancto"), "i"),
+              QStringList{QString::number(2 * porCaixa)});
+}
+
+TEST(CaixaOperacoes, TitulosDoComprovante) {
+    struct Caso {
+        int tipo;
+        const char* especie;
+        const char* turno;
+        const char* titulo;
+    } casos[] = {
+        {CAIXA_SUPRIMENTO, "", "3", "SUPRIMENTO DE CAIXA Turno: 3"},
+        {CAIXA_SUPRIMENTO, "", "0", "SUPRIMENTO DE CAIXA Turno: 1"},
+        {CAIXA_SANGRIA, "Cheque", "2", "SANGRIA DE CAIXA EM CHEQUE Turno: 2"},
+        {CAIXA_SANGRIA, "Dinheiro", "0", "SANGRIA DE CAIXA EM DINHEIRO Turno: 1"},
+        {CAIXA_ABERTURA, "", "1", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TCaixaOperacoes::tituloDoComprovante(c.tipo, QString::fromUtf8(c.especie), QString::fromUtf8(c.turno)),
+                  QString::fromUtf8(c.titulo));
+}
+
+TEST(CaixaOperacoes, DataDoServidor) {
+    EXPECT_EQ(converterDataServidor(QStringLiteral("15/01/2024")), QDate(2024, 1, 15).startOfDay());
+    EXPECT_EQ(converterDataServidor(QStringLiteral("29/02/2024 ")), QDate(2024, 2, 29).startOfDay());
+    for (const char* texto : {"", "2024-01-15", "31/02/2024", "15/1/24x"}) {
+        try {
+            converterDataServidor(QString::fromUtf8(texto));
+            ADD_FAILURE() << texto;
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("'%1' não é uma data válida").arg(QString::fromUtf8(texto)));
+        }
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(CaixaOperacoesEmBanco);
