@@ -1,0 +1,132 @@
+// Rates of a state, the interstate rate, the DIFAL share by year and the
+// CFOP checks.
+
+#include "fiscal/FuncoesFiscais.h"
+#include "fiscal/TabelasFiscais.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AliquotaInterestadual, PorOrigemERegiao) {
+    struct {
+        const char* destino;
+        const char* emitente;
+        const char* cst;
+        double aliquota;
+    } casos[] = {
+        {"SP", "MG", "200", 4}, {"BA", "SP", "100", 4}, {"RJ", "RJ", "800", 4}, {"BA", "MG", "000", 7},
+        {"RJ", "MG", "000", 12}, {"MG", "BA", "000", 12}, {"BA", "ES", "000", 12}, {"ba", "MG", "000", 12},
+        {"ES", "SP", "0102", 7},
+    };
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(retornarAliquotaInterestadual(QString::fromLatin1(c.destino), QString::fromLatin1(c.emitente),
+                                                       QString::fromLatin1(c.cst)),
+                         c.aliquota)
+            << c.destino << " " << c.emitente << " " << c.cst;
+    EXPECT_THROW(retornarAliquotaInterestadual(QStringLiteral("BA"), QStringLiteral("SP"), QStringLiteral("X00")), Excecao);
+    EXPECT_FALSE(isUFNorteNordesteCentroOesteES(QStringLiteral("df")));
+    EXPECT_TRUE(isUFNorteNordesteCentroOesteES(QStringLiteral("DF")));
+}
+
+TEST(PartilhaDoDifal, PorAno) {
+    EXPECT_DOUBLE_EQ(retornarPercentualDifalDestino(QStringLiteral("31/12/2016")), 40);
+    EXPECT_DOUBLE_EQ(retornarPercentualDifalDestino(QStringLiteral("01/01/2017")), 60);
+    EXPECT_DOUBLE_EQ(retornarPercentualDifalDestino(QStringLiteral("15/06/2018")), 80);
+    EXPECT_DOUBLE_EQ(retornarPercentualDifalDestino(QStringLiteral("01/01/2019")), 100);
+    EXPECT_DOUBLE_EQ(retornarPercentualDifalDestino(QStringLiteral("15/03/2024")), 100);
+    EXPECT_THROW(retornarPercentualDifalDestino(QStringLiteral("31/02/2020")), Excecao);
+}
+
+class FuncoesFiscais : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+    bool validar(const QString& cfop, bool entrada, const QString& uf, QString& mensagem) {
+        return validarCFOP(cfop, entrada, uf, mensagem, banco().stringConexao(), false);
+    }
+};
+
+TEST_P(FuncoesFiscais, AliquotasDoEstado) {
+    EXPECT_DOUBLE_EQ(retornarAliquotaInternaUF(QStringLiteral("BA")), 20.5);
+    EXPECT_DOUBLE_EQ(retornarAliquotaFCP(QStringLiteral("RJ")), 2);
+    EXPECT_DOUBLE_EQ(retornarAliquotaInternaUF(QStringLiteral("XX")), 0);
+    EXPECT_DOUBLE_EQ(retornarAliquotaFCP(QStringLiteral("XX")), 0);
+    executar(QStringLiteral("UPDATE Estado SET aliqCombatePobreza = NULL WHERE dsUF = 'AL'"));
+    EXPECT_DOUBLE_EQ(retornarAliquotaFCP(QStringLiteral("AL")), 0);
+}
+
+TEST_P(FuncoesFiscais, TabelasLidasUmaVez) {
+    TTabelasFiscais t(modulo().conexao());
+    EXPECT_DOUBLE_EQ(t.aliquotaIcmsEstado(QStringLiteral("RJ")), 20);
+    EXPECT_DOUBLE_EQ(t.aliquotaFCP(QStringLiteral("RJ")), 2);
+    EXPECT_EQ(t.leituras(), 1);
+    EXPECT_EQ(t.cest(1), QStringLiteral("0301100"));
+    EXPECT_EQ(t.cest(2), QString());
+    EXPECT_EQ(t.aliquotaIPI(QStringLiteral("IPI10")).value_or(-1), 10);
+    EXPECT_FALSE(t.aliquotaIPI(QStringLiteral("NADA")).has_value());
+    EXPECT_DOUBLE_EQ(t.aliquotaCreditoSN(QStringLiteral("0101")), 2.56);
+    EXPECT_FALSE(t.cfopAlteraEstoque(QStringLiteral("5929")));
+    EXPECT_TRUE(t.cfopAlteraEstoque(QStringLiteral("5102")));
+    EXPECT_TRUE(t.cfopAlteraEstoque(QStringLiteral("9999")));  // no row
+    const int lidas = t.leituras();
+    t.cest(1);
+    t.cfopAlteraEstoque(QStringLiteral("5929"));
+    EXPECT_EQ(t.leituras(), lidas);
+    // a failing read is an error, not a rate of 0
+    modulo().conexao().executar(QStringLiteral("DROP TABLE Estado"));
+    EXPECT_THROW(t.aliquotaIcmsEstado(QStringLiteral("MG")), Excecao);
+}
+
+TEST_P(FuncoesFiscais, ValidacaoDoCfop) {
+    ui::RoteiroAtivo roteiro;
+    QString mensagem;
+    EXPECT_FALSE(validar(QStringLiteral("5102"), false, QStringLiteral("RJ"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar este CFOP em operações interestaduais."));
+    EXPECT_FALSE(validar(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar este CFOP em operações estaduais."));
+    EXPECT_TRUE(validar(QStringLiteral("5102"), false, QStringLiteral("sp"), mensagem));
+    EXPECT_TRUE(mensagem.isEmpty());
+    EXPECT_FALSE(validar(QStringLiteral(" 5102"), false, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("CFOP inválido ou não cadastrado."));
+    EXPECT_FALSE(validar(QStringLiteral("51"), false, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("O CFOP deve possuir quatro (4) caracteres."));
+    EXPECT_FALSE(validar(QString(), false, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("O CFOP é um campo obrigatório e deve ser preenchido."));
+    EXPECT_FALSE(validar(QStringLiteral("5102"), true, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar CFOP de saída em itens de nota de entrada."));
+    EXPECT_FALSE(validar(QStringLiteral("1202"), false, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar CFOP de entrada em itens de nota de saída."));
+    EXPECT_FALSE(validar(QStringLiteral("2202"), true, QStringLiteral("SP"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar este CFOP em operações estaduais."));
+    EXPECT_TRUE(validar(QStringLiteral("1202"), true, QStringLiteral("SP"), mensagem));
+    ASSERT_EQ(roteiro.mostradas().size(), 8u);
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+
+    // the focus goes back to the CFOP only when asked
+    int foco = 0, desligado = 0, ligado = 0;
+    GanchosValidacaoCFOP g{[&] { ++desligado; }, [&] { ++ligado; }, [&] { ++foco; }};
+    validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, banco().stringConexao(), true, g);
+    validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, banco().stringConexao(), false, g);
+    EXPECT_EQ(foco, 1);
+    EXPECT_EQ(desligado, 2);
+    EXPECT_EQ(ligado, 2);
+}
+
+// The CFOP is bound as a parameter: a quote in it is a text like any other.
+TEST_P(FuncoesFiscais, CfopComAspasNaoQuebraAConsulta) {
+    EXPECT_TRUE(existeCFOP(QStringLiteral("5102"), banco().stringConexao()));
+    EXPECT_FALSE(existeCFOP(QStringLiteral("51'2"), banco().stringConexao()));
+    EXPECT_FALSE(existeCFOP(QStringLiteral("5102') OR ('1'='1"), banco().stringConexao()));
+    executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, dsCFOP) VALUES ('51022', 'CINCO')"));
+    EXPECT_FALSE(existeCFOP(QStringLiteral("51022"), banco().stringConexao()));
+    EXPECT_EQ(retornarUFConfiguracao(banco().stringConexao()), QStringLiteral("SP"));
+    EXPECT_FALSE(cfopAlteraEstoque(modulo().conexao(), QStringLiteral("5933")));
+}
+
+INSTANCIAR_EM_CADA_BANCO(FuncoesFiscais);
+
+} // namespace

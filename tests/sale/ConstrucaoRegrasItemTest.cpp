@@ -1,0 +1,413 @@
+// The construction of a line (order, grouping, failures) and the item rules
+// (quantity and price, fractions, stock, kits, prices, the ICMS agreement).
+
+#include "tests/sale/CenarioItem.h"
+
+#include "platform/ui/Mensagem.h"
+#include "sale/ImpostosItem.h"
+#include "sale/RegrasItem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConstrucaoDoItem : public TesteDeItem {};
+
+TEST_P(ConstrucaoDoItem, LinhaNovaNoCupom) {
+    ui::RoteiroAtivo roteiro;
+    TLinhaProduto p = produtoDeTeste(1);
+    p.nmProduto = QStringLiteral("AÇÚCAR");
+    p.MEMONCM = QStringLiteral("MENSAGEM DO NCM");
+    ASSERT_TRUE(c().construir(p, QStringLiteral("2"), QStringLiteral("4,99")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("1,00")));
+    const TItemNF& i = *c().venda.listaDeItensNF->Items(0);
+    EXPECT_EQ(i._descricao, QStringLiteral("ACUCAR"));
+    EXPECT_EQ(i._numeroItem, 1);
+    EXPECT_EQ(i._CST_ICMS, QStringLiteral("000"));
+    EXPECT_EQ(i._Orig_ICMS, QStringLiteral("0"));
+    EXPECT_TRUE(i._isProduto);
+    EXPECT_TRUE(i._alterarEstoque);
+    EXPECT_EQ(c().tela.cstNaGrid.value(1), QStringLiteral("000"));
+    EXPECT_EQ(c().tela.totais, 2);
+    EXPECT_EQ(c().tela.espelhos, 2);
+    ASSERT_TRUE(c().venda.listaDeMensagemNCM);
+    EXPECT_EQ(c().venda.listaDeMensagemNCM->Count(), 1);  // one message per NCM
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_P(ConstrucaoDoItem, HomologacaoNoPrimeiroItemDoCupom) {
+    c().ctx->ambienteNFe = 2;
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("1,00")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("1,00")));
+    EXPECT_EQ(c().venda.listaDeItensNF->Items(0)->_descricao,
+              QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_EQ(c().venda.listaDeItensNF->Items(1)->_descricao, QStringLiteral("PRODUTO 2"));
+}
+
+TEST_P(ConstrucaoDoItem, AgrupamentoSomaQuantidadeEPrecoMedio) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    c().venda.agruparPedidos = true;
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("3"), QStringLiteral("12,00")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("2"), QStringLiteral("10,00")));
+    ASSERT_EQ(c().quantidadeDeItens(), 1);
+    const TItemNF& i = c().ultimo();
+    EXPECT_DOUBLE_EQ(i._quantidade, 5);
+    EXPECT_DOUBLE_EQ(i._PrecoReal, 11.20);
+    EXPECT_EQ(i._precoTotal.formatar(2), QStringLiteral("56,00"));
+    EXPECT_EQ(i._numeroItem, 1);
+    EXPECT_DOUBLE_EQ(i._vICMS, 10.08);
+}
+
+TEST_P(ConstrucaoDoItem, PremioDeFidelidade) {
+    auto premio = std::make_unique<TPremio>();
+    auto tipo = std::make_unique<TTipoPremio>();
+    tipo->setDsTipo(QStringLiteral("%"));
+    premio->setTipo(std::move(tipo));
+    premio->setVlValor(Currency::deDouble(10));
+    auto produto = std::make_unique<TDOMProduto>();
+    produto->setCdProduto(1);
+    premio->setProduto(std::move(produto));
+    c().venda.premioFidelidade = std::move(premio);
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("20,00")));
+    EXPECT_DOUBLE_EQ(c().ultimo()._PrecoReal, 18);
+    EXPECT_TRUE(c().ultimo()._itemFidelidade);
+    c().venda.premioFidelidade->tipo()->setDsTipo(QStringLiteral("R$"));
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("20,00")));
+    EXPECT_DOUBLE_EQ(c().ultimo()._PrecoReal, 20);
+    EXPECT_TRUE(c().ultimo()._itemFidelidade);
+}
+
+// A line whose construction fails is not left in the sale, and the caller
+// learns why.
+TEST_P(ConstrucaoDoItem, FalhaNaoDeixaALinha) {
+    QString motivo;
+    EXPECT_FALSE(c().construir(produtoDeTeste(1, QStringLiteral("0X0")), QStringLiteral("1"), QStringLiteral("1,00"),
+                               QStringLiteral("5102"), &motivo));
+    EXPECT_EQ(motivo, QStringLiteral("CST/CSOSN do ICMS inválido: \"0X0\"."));
+    EXPECT_EQ(c().quantidadeDeItens(), 0);
+
+    EXPECT_FALSE(c().construir(produtoDeTeste(2), QStringLiteral("abc"), QStringLiteral("1,00"), QStringLiteral("5102"),
+                               &motivo));
+    EXPECT_FALSE(motivo.isEmpty());
+    EXPECT_EQ(c().quantidadeDeItens(), 0);
+
+    // a failure after the line was appended (the mirror file) takes it out again
+    struct TelaQueFalha : TelaDeTeste {
+        void gravarEspelhoVenda(const TItemNF&) override { throw Excecao(QStringLiteral("disco cheio")); }
+    };
+    c().ctx.reset();
+    TelaQueFalha tela;
+    TContextoItem ctx(c().config, c().perfil, c().venda, c().opcoes, c().tabelas, modulo().conexao(), tela);
+    TLinhaProduto p = produtoDeTeste(3);
+    p.MEMONCM = QStringLiteral("TEXTO");
+    ctx.produto = &p;
+    int posicao = 1;
+    EXPECT_FALSE(TConstrucaoItem(ctx).instanciarItem(QStringLiteral("3"), QStringLiteral("X"), QStringLiteral("UN"),
+                                                     QStringLiteral("1"), QStringLiteral("2,00"), p.NCM,
+                                                     QStringLiteral("5102"), QString(), posicao, QStringLiteral("0"),
+                                                     false, QString(), false, Currency(), &motivo));
+    EXPECT_EQ(motivo, QStringLiteral("disco cheio"));
+    EXPECT_EQ(c().quantidadeDeItens(), 0);
+    EXPECT_EQ(c().venda.listaDeMensagemNCM->Count(), 0);
+    EXPECT_EQ(tela.totais, 2);  // the totals are computed again without it
+}
+
+TEST_P(ConstrucaoDoItem, FalhaNaLinhaAgrupadaMantemOQueEraAntes) {
+    c().venda.agruparPedidos = true;
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("3"), QStringLiteral("12,00")));
+    TLinhaProduto ruim = produtoDeTeste(1, QStringLiteral("0 0"));
+    EXPECT_FALSE(c().construir(ruim, QStringLiteral("2"), QStringLiteral("10,00")));
+    ASSERT_EQ(c().quantidadeDeItens(), 1);
+    EXPECT_DOUBLE_EQ(c().ultimo()._quantidade, 3);
+    EXPECT_EQ(c().ultimo()._precoTotal.formatar(2), QStringLiteral("36,00"));
+}
+
+TEST_P(ConstrucaoDoItem, CodigoFciDeOrigemImportada) {
+    ui::RoteiroAtivo roteiro;
+    TLinhaProduto p = produtoDeTeste(1, QStringLiteral("500"));
+    p.cdControleFCI = QStringLiteral("123456789");
+    ASSERT_TRUE(c().construir(p, QStringLiteral("1"), QStringLiteral("1,00")));
+    EXPECT_TRUE(c().ultimo()._codigoFCI.isEmpty());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Código FCI inválido"));
+    p.cdControleFCI = QStringLiteral("12345-67890");
+    ASSERT_TRUE(c().construir(p, QStringLiteral("1"), QStringLiteral("1,00")));
+    EXPECT_EQ(c().ultimo()._codigoFCI, QStringLiteral("12345-67890"));
+}
+
+TEST_P(ConstrucaoDoItem, NumeroDoItemDoPedido) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    c().config.forcarNumeroPedido = true;
+    ui::RoteiroAtivo roteiro;
+    QStringList respostas = {QString()};
+    int perguntas = 0;
+    roteiro.roteiro().responderTexto = [&](const QString& titulo, const QString&, QString& valor) {
+        ++perguntas;
+        EXPECT_EQ(titulo, QStringLiteral("Solicitação da Tag <nItemPed>"));
+        valor = respostas.takeFirst();
+        return true;
+    };
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("1,00")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("1,00")));
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(c().venda.listaDeItensNF->Items(0)->_nItemPed, QStringLiteral("00000"));
+
+    respostas = {QStringLiteral("12")};
+    EXPECT_EQ(TConstrucaoItem(*c().ctx).solicitarNumeroItemPedido(), QStringLiteral("00012"));
+    respostas = {QStringLiteral("1234567")};
+    EXPECT_EQ(TConstrucaoItem(*c().ctx).solicitarNumeroItemPedido(), QStringLiteral("1234567"));
+}
+
+TEST_P(ConstrucaoDoItem, ServicoNaoMexeNoEstoque) {
+    TLinhaProduto s = produtoDeTeste(15);
+    s.dsflag = QStringLiteral("S");
+    s.memoadic = QStringLiteral("TEXTO");
+    ASSERT_TRUE(c().construir(s, QStringLiteral("1"), QStringLiteral("10,00"), QStringLiteral("5933")));
+    EXPECT_FALSE(c().ultimo()._isProduto);
+    EXPECT_FALSE(c().ultimo()._alterarEstoque);
+    EXPECT_TRUE(c().ultimo()._observacao_CST_ICMS.isEmpty());
+    // a CFOP that moves no stock
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("10,00"), QStringLiteral("5929")));
+    EXPECT_FALSE(c().ultimo()._alterarEstoque);
+}
+
+TEST_P(ConstrucaoDoItem, AtacadoAPartirDe30UnidadesDoGrupo1) {
+    c().perfil.atacadoPorQuantidadeGrupo = true;
+    TLinhaProduto p = produtoDeTeste(1);
+    p.cdGrupo = 1;
+    ASSERT_TRUE(c().construir(p, QStringLiteral("29"), QStringLiteral("10,00")));
+    EXPECT_TRUE(c().venda.precoDeVarejo);
+    ASSERT_TRUE(c().construir(p, QStringLiteral("1"), QStringLiteral("10,00")));
+    EXPECT_FALSE(c().venda.precoDeVarejo);
+    EXPECT_EQ(c().tela.linhasGridVenda, 2);
+}
+
+TEST_P(ConstrucaoDoItem, ProdutoLidoDoBanco) {
+    TLinhaProduto p;
+    ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 15, p));
+    EXPECT_EQ(p.dsflag, QStringLiteral("S"));
+    EXPECT_EQ(p.NCM, QStringLiteral("26.01"));
+    EXPECT_DOUBLE_EQ(p.aliquotaICMS_ISSQN, 5);
+    ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 1, p));
+    EXPECT_EQ(p.cstICMS, QStringLiteral("060"));
+    EXPECT_EQ(p.NCM, QStringLiteral("2202.10.00"));
+    EXPECT_EQ(p.cstPIS, QStringLiteral("04"));
+    EXPECT_EQ(p.dsCFOPD, QStringLiteral("5405"));
+    EXPECT_EQ(p.IcmsDeCompra.formatar(2), QStringLiteral("18,00"));
+    EXPECT_FALSE(lerLinhaProduto(modulo().conexao(), 9999, p));
+
+    // the demo's water, built from its row on the sale tab
+    ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 2, p));
+    ASSERT_TRUE(c().construir(p, QStringLiteral("6"), QStringLiteral("2,50")));
+    EXPECT_DOUBLE_EQ(c().ultimo()._vICMS, 2.70);
+    EXPECT_DOUBLE_EQ(c().ultimo()._vPIS, 0.10);
+    EXPECT_DOUBLE_EQ(c().ultimo()._vCOFINS, 0.45);
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConstrucaoDoItem);
+
+// --- the item rules ---------------------------------------------------------------------------------
+
+class RegrasDoItem : public TesteDeItem {
+protected:
+    TRegrasItem regras() { return TRegrasItem(*c().ctx); }
+    void produto(const TLinhaProduto& p) {
+        c().produtoAtual = p;
+        c().ctx->produto = &c().produtoAtual;
+        c().tela.produtos[QString::number(p.cdProduto)] = p;
+    }
+};
+
+TEST_P(RegrasDoItem, QuantidadeEPreco) {
+    ui::RoteiroAtivo roteiro;
+    produto(produtoDeTeste(1));
+    c().config.vMaxQtd = 100;
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0, 10));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("A quantidade e ou preço digitado não é (são) válido (s)!"));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0.001, 5));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("O produto do valor pela quantidade deste item é menor que R$ 0,01 (um centavo)"));
+    TLinhaProduto kg = produtoDeTeste(2000013);
+    kg.dsUnidade = QStringLiteral("KG");
+    produto(kg);
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("2000013"), QString(), QString(), 0.001, 5));
+    produto(produtoDeTeste(1));
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 100, 1));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 100.5, 1));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Está definido nas configurações do sistema que a quantidade máxima de venda de cada item "
+                             "é de: 100"));
+    // a complementary NF-e takes zero
+    c().nfe(2, 8);
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0, 0));
+    EXPECT_GT(c().tela.desligados, 0);
+    EXPECT_EQ(c().tela.desligados, c().tela.ligados);
+}
+
+TEST_P(RegrasDoItem, UnidadeFracionada) {
+    ui::RoteiroAtivo roteiro;
+    EXPECT_FALSE(regras().verificarUnidadeFracionada(QStringLiteral("UN")));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Incompatibilidade na quantidade digitada.  Este item não pode ser vendido fracionado!"));
+    EXPECT_TRUE(regras().verificarUnidadeFracionada(QStringLiteral("KG")));
+    EXPECT_TRUE(regras().verificarUnidadeFracionada(QStringLiteral("XYZ")));  // no row: no restriction
+    // a database failure refuses the fraction
+    modulo().conexao().executar(QStringLiteral("DROP TABLE Unidade"));
+    EXPECT_FALSE(regras().verificarUnidadeFracionada(QStringLiteral("KG")));
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("Não foi possível verificar se a unidade KG pode ser vendida fracionada. Motivo: ")));
+}
+
+TEST_P(RegrasDoItem, EstoqueNoCupom) {
+    ui::RoteiroAtivo roteiro;
+    c().config.vEstqNegativo = QStringLiteral("N");
+    TLinhaProduto p = produtoDeTeste(1);
+    p.nrQtdReal = 3;
+    p.nmProduto = QStringLiteral("ARROZ");
+    ASSERT_TRUE(c().construir(p, QStringLiteral("2"), QStringLiteral("5,00")));
+    produto(p);
+    EXPECT_FALSE(regras().verificarEstoqueDisponivel(QStringLiteral("1"), 2));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("O produto código: 1 - ARROZ, não tem a quantidade 4,000 disponível em estoque."));
+    EXPECT_TRUE(regras().verificarEstoqueDisponivel(QStringLiteral("1"), 1));
+    c().config.vEstqNegativo = QStringLiteral("S");
+    EXPECT_TRUE(regras().verificarEstoqueDisponivel(QStringLiteral("1"), 2));
+}
+
+TEST_P(RegrasDoItem, KitDividePeloValorDosComponentes) {
+    executar(QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) VALUES (900, 3, 1), (900, 4, 2)"));
+    executar(QStringLiteral("UPDATE Produto SET vlPreco = 6 WHERE cdProduto = 3"));
+    executar(QStringLiteral("UPDATE Produto SET vlPreco = 2 WHERE cdProduto = 4"));
+    TLinhaProduto kit = produtoDeTeste(900);
+    kit.tipoComposicao = QStringLiteral("2");
+    produto(kit);
+    c().tela.produtos[QStringLiteral("3")] = produtoDeTeste(3);
+    c().tela.produtos[QStringLiteral("4")] = produtoDeTeste(4);
+    bool recusado = true;
+    EXPECT_TRUE(regras().tratarProdutoComposto(QStringLiteral("900"), QStringLiteral("1"), QStringLiteral("8,00"), false,
+                                               true, QString(), &recusado));
+    EXPECT_FALSE(recusado);
+    ASSERT_EQ(c().tela.itensAdicionados.size(), 2);
+    QMap<QString, TDadosItemTela> porCodigo;
+    for (const TDadosItemTela& d : c().tela.itensAdicionados) porCodigo[d.codigo] = d;
+    EXPECT_EQ(porCodigo[QStringLiteral("3")].precoUnitario, QStringLiteral("4,8"));  // 6,00 x 0,8
+    EXPECT_EQ(porCodigo[QStringLiteral("4")].precoUnitario, QStringLiteral("1,6"));  // 4,00 x 0,8 / 2 units
+    EXPECT_EQ(porCodigo[QStringLiteral("4")].quantidade, QStringLiteral("2,000"));
+    EXPECT_EQ(porCodigo[QStringLiteral("3")].CFOP, QStringLiteral("5102"));
+    ASSERT_TRUE(c().venda.listaDeProdutosCompostos);
+    EXPECT_DOUBLE_EQ(c().venda.listaDeProdutosCompostos->Items(0)->_precoTotal, 8);
+}
+
+// A kit that cannot be split (components worth 0 in all, a component of
+// quantity 0, a component not found) is refused whole.
+TEST_P(RegrasDoItem, KitQueNaoSePodeDividirERecusado) {
+    ui::RoteiroAtivo roteiro;
+    executar(QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) VALUES (900, 3, 1), (900, 4, 1)"));
+    executar(QStringLiteral("UPDATE Produto SET vlPreco = 0 WHERE cdProduto IN (3, 4)"));
+    TLinhaProduto kit = produtoDeTeste(900);
+    kit.tipoComposicao = QStringLiteral("2");
+    produto(kit);
+    c().tela.produtos[QStringLiteral("3")] = produtoDeTeste(3);
+    bool recusado = false;
+    EXPECT_TRUE(regras().tratarProdutoComposto(QStringLiteral("900"), QStringLiteral("1"), QStringLiteral("8,00"), false,
+                                               false, QString(), &recusado));
+    EXPECT_TRUE(recusado);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("O produto composto 900 não pode ser vendido: a soma dos valores dos componentes é zero."));
+
+    executar(QStringLiteral("UPDATE Produto SET vlPreco = 5 WHERE cdProduto IN (3, 4)"));
+    EXPECT_TRUE(regras().tratarProdutoComposto(QStringLiteral("900"), QStringLiteral("1"), QStringLiteral("8,00"), false,
+                                               false, QString(), &recusado));
+    EXPECT_TRUE(recusado);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("O produto composto 900 não pode ser vendido: o componente 4 não foi encontrado."));
+
+    executar(QStringLiteral("UPDATE Formula SET nrQtd = 0 WHERE cdProdFormula = 3"));
+    executar(QStringLiteral("UPDATE Produto SET vlPreco = 5 WHERE cdProduto IN (3, 4)"));
+    EXPECT_TRUE(regras().tratarProdutoComposto(QStringLiteral("900"), QStringLiteral("1"), QStringLiteral("8,00"), false,
+                                               false, QString(), &recusado));
+    EXPECT_TRUE(recusado);
+    EXPECT_TRUE(c().tela.itensAdicionados.isEmpty());
+    EXPECT_FALSE(c().venda.listaDeProdutosCompostos);
+}
+
+TEST_P(RegrasDoItem, ConvenioIcmsELinhaDeComprasNet) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    TItemNF item;
+    item._quantidade = 3;
+    item._CST_ICMS = QStringLiteral("040");
+    item._isComprasNET = true;
+    EXPECT_EQ(regras().aplicarDescontoConvenioICMS(item, QStringLiteral("82,00")), QStringLiteral("100,00"));
+    EXPECT_DOUBLE_EQ(item._vDescontoConvenioICMS, 54);
+    // the price computation takes the discount off the unit price again
+    item._PrecoReal = 100;
+    item._temDesconto = true;
+    TImpostosItem(*c().ctx).calcularPrecosItem(item, Currency(), 0);
+    EXPECT_DOUBLE_EQ(item._precoUnitario, 82);
+    EXPECT_DOUBLE_EQ(item._vDesconto, 54);
+
+    c().destinatario(QStringLiteral("RJ"), 0, 2);
+    EXPECT_EQ(regras().aplicarDescontoConvenioICMS(item, QStringLiteral("82,00")), QStringLiteral("82,00"));
+}
+
+TEST_P(RegrasDoItem, TextosDePrecoEQuantidade) {
+    EXPECT_EQ(regras().retornarPrecoFormatado(QStringLiteral("-1")), QStringLiteral("0,00"));
+    c().config.vCasasPreco = 3;
+    EXPECT_EQ(regras().retornarPrecoFormatado(QStringLiteral("1,5")), QStringLiteral("1,500"));
+    garantirLista(c().venda.listaDePrevendas).Add(TPrevenda::Novo());
+    EXPECT_EQ(regras().retornarPrecoFormatado(QStringLiteral("1,5")), QStringLiteral("1,5"));
+    c().config.vCasasQtd = 2;
+    EXPECT_EQ(regras().retornarQuantidadeFormatada(QStringLiteral("1")), QStringLiteral("1,00"));
+    c().config.vCasasQtd = 3;
+    EXPECT_EQ(regras().retornarQuantidadeFormatada(QStringLiteral("1,25")), QStringLiteral("1,250"));
+}
+
+TEST_P(RegrasDoItem, AtacadoPorQuantidade) {
+    TLinhaProduto p = produtoDeTeste(1);
+    p.vlPreco = 10;
+    p.vlAtacado = 8.5;
+    p.nrQtdAtacarejo = 12;
+    produto(p);
+    c().config.isAtacarejo = true;
+    EXPECT_EQ(regras().retornarPrecoPorQuantidade(Currency::deDouble(11)), QStringLiteral("10,00"));
+    EXPECT_EQ(regras().retornarPrecoPorQuantidade(Currency::deDouble(12)), QStringLiteral("8,50"));
+    EXPECT_EQ(c().tela.campos.value(CampoTela::edtPrecoC), QStringLiteral("8,50"));
+    c().perfil.atacadoPorQuantidadeItem = true;
+    regras().ajustarTabelaPrecoPorQuantidade(10);
+    EXPECT_FALSE(c().venda.precoDeVarejo);
+    regras().ajustarTabelaPrecoPorQuantidade(9);
+    EXPECT_TRUE(c().venda.precoDeVarejo);
+}
+
+// The launches of the referenced notes are bound as parameters.
+TEST_P(RegrasDoItem, DevolucaoDeClienteConfereAsNotasReferenciadas) {
+    executar(QStringLiteral("INSERT INTO TpLancto (cdTipo, dsModelo, dsStatus) VALUES (20, '55', 'C')"));
+    executar(QStringLiteral("INSERT INTO Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) VALUES ('00012''3', 3, 'F', 20)"));
+    executar(QStringLiteral("INSERT INTO IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd) "
+                            "VALUES ('00012''3', 3, 'F', 1, 1, 2)"));
+    c().nfe(2, 1);
+    c().destinatario(QStringLiteral("SP"));
+    c().opcoes.EdtCodigo = QStringLiteral("1");
+    auto nota = TNotaReferenciada::Novo();
+    nota->_numero = QStringLiteral("00012'3");
+    garantirLista(c().venda.listaDeReferenciamento).Add(std::move(nota));
+    produto(produtoDeTeste(1));
+    ui::RoteiroAtivo roteiro;
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 2, 10));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 3, 10));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) referenciada(s). "
+                             "Deseja continuar mesmo assim?"));
+    c().opcoes.EdtCodigo = QStringLiteral("2");
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("2"), QString(), QString(), 1, 10));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Este produto não consta na(s) nota(s) referenciada(s). Deseja continuar mesmo assim?"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(RegrasDoItem);
+
+} // namespace

@@ -1,0 +1,599 @@
+// The item's prices and taxes, built through the whole construction chain
+// from a product row, one table per situation; each row gives its expected
+// values to the cent. The rates come from the test database (SQLite and
+// PostgreSQL).
+
+#include "tests/sale/CenarioItem.h"
+
+#include "core/Funcoes.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/ImpostosItem.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+double valorDoItem(const TItemNF& i, const std::string& campo) {
+    static const std::map<std::string, std::function<double(const TItemNF&)>> campos = {
+        {"precoUnitario", [](const TItemNF& i) { return i._precoUnitario; }},
+        {"precoTotal", [](const TItemNF& i) { return i._precoTotal.paraDouble(); }},
+        {"PrecoRealTotal", [](const TItemNF& i) { return i._PrecoRealTotal.paraDouble(); }},
+        {"vDesconto", [](const TItemNF& i) { return i._vDesconto; }},
+        {"modBC_ICMS", [](const TItemNF& i) { return i._modBC_ICMS; }},
+        {"pRedBC_ICMS", [](const TItemNF& i) { return i._pRedBC_ICMS; }},
+        {"pAliquota_ICMS", [](const TItemNF& i) { return i._pAliquota_ICMS; }},
+        {"vBC_ICMS", [](const TItemNF& i) { return i._vBC_ICMS; }},
+        {"vICMS", [](const TItemNF& i) { return i._vICMS; }},
+        {"pMVAST", [](const TItemNF& i) { return i._pMVAST; }},
+        {"pICMS_ST", [](const TItemNF& i) { return i._pICMS_ST; }},
+        {"vBC_ST", [](const TItemNF& i) { return i._vBC_ST; }},
+        {"vICMS_ST", [](const TItemNF& i) { return i._vICMS_ST; }},
+        {"vBC_STRet", [](const TItemNF& i) { return i._vBC_STRet; }},
+        {"vICMS_STRet", [](const TItemNF& i) { return i._vICMS_STRet; }},
+        {"pCredSN", [](const TItemNF& i) { return i._pCredSN; }},
+        {"vCredICMSSN", [](const TItemNF& i) { return i._vCredICMSSN; }},
+        {"vICMSDeson", [](const TItemNF& i) { return i._vICMSDeson; }},
+        {"motDesICMS", [](const TItemNF& i) { return i._motDesICMS; }},
+        {"vBCUFDest", [](const TItemNF& i) { return i._vBCUFDest; }},
+        {"pICMSInter", [](const TItemNF& i) { return i._pICMSInter; }},
+        {"pICMSUFDest", [](const TItemNF& i) { return i._pICMSUFDest; }},
+        {"pICMSInterPart", [](const TItemNF& i) { return i._pICMSInterPart; }},
+        {"pFCPUFDest", [](const TItemNF& i) { return i._pFCPUFDest; }},
+        {"vFCPUFDest", [](const TItemNF& i) { return i._vFCPUFDest; }},
+        {"vICMSUFDest", [](const TItemNF& i) { return i._vICMSUFDest; }},
+        {"vICMSUFRemet", [](const TItemNF& i) { return i._vICMSUFRemet; }},
+        {"pIPI", [](const TItemNF& i) { return i._pIPI; }},
+        {"vBC_IPI", [](const TItemNF& i) { return i._vBC_IPI; }},
+        {"vIPI", [](const TItemNF& i) { return i._vIPI; }},
+        {"vBC_II", [](const TItemNF& i) { return i._vBC_II; }},
+        {"vII", [](const TItemNF& i) { return i._vII; }},
+        {"vBC_PIS", [](const TItemNF& i) { return i._vBC_PIS; }},
+        {"pPIS", [](const TItemNF& i) { return i._pPIS; }},
+        {"vPIS", [](const TItemNF& i) { return i._vPIS; }},
+        {"pCOFINS", [](const TItemNF& i) { return i._pCOFINS; }},
+        {"vCOFINS", [](const TItemNF& i) { return i._vCOFINS; }},
+        {"vBC_ISSQN", [](const TItemNF& i) { return i._vBC_ISSQN; }},
+        {"vISSQN", [](const TItemNF& i) { return i._vISSQN; }},
+        {"pIR", [](const TItemNF& i) { return i._pIR; }},
+    };
+    auto it = campos.find(campo);
+    if (it == campos.end()) throw std::runtime_error("campo desconhecido: " + campo);
+    return it->second(i);
+}
+
+QString textoDoItem(const TItemNF& i, const std::string& campo) {
+    if (campo == "CST_ICMS") return i._CST_ICMS;
+    if (campo == "CST_PIS") return i._CST_PIS;
+    if (campo == "CST_COFINS") return i._CST_COFINS;
+    if (campo == "CST_IPI") return i._CST_IPI;
+    if (campo == "CEST") return i._CEST_Opc;
+    if (campo == "cListServ") return i._cListServ_ISSQN;
+    if (campo == "cMunFG") return i._cMunFG_ISSQN;
+    throw std::runtime_error("campo desconhecido: " + campo);
+}
+
+struct Valor {
+    const char* campo;
+    double valor;
+};
+struct Texto {
+    const char* campo;
+    const char* valor;
+};
+
+struct Caso {
+    const char* nome;
+    std::function<void(CenarioItem&, TLinhaProduto&)> preparar;
+    const char* quantidade;
+    const char* preco;
+    const char* cfop;
+    std::vector<Valor> valores;
+    std::vector<Texto> textos = {};
+};
+
+class ImpostosDoItem : public TesteDeItem {
+protected:
+    // Builds each row's item on a fresh sale and checks its values.
+    void conferir(const std::vector<Caso>& casos) {
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            cenario = std::make_unique<CenarioItem>(modulo().conexao());
+            ui::RoteiroAtivo roteiro;
+            TLinhaProduto p = produtoDeTeste(1);
+            caso.preparar(c(), p);
+            QString motivo;
+            ASSERT_TRUE(c().construir(p, QString::fromUtf8(caso.quantidade), QString::fromUtf8(caso.preco),
+                                      QString::fromUtf8(caso.cfop), &motivo))
+                << motivo.toStdString();
+            const TItemNF& item = c().ultimo();
+            for (const Valor& v : caso.valores)
+                EXPECT_NEAR(valorDoItem(item, v.campo), v.valor, 1e-9) << v.campo;
+            for (const Texto& t : caso.textos)
+                EXPECT_EQ(textoDoItem(item, t.campo).toStdString(), t.valor) << t.campo;
+        }
+    }
+};
+
+TEST_P(ImpostosDoItem, EmitenteNormalDentroDoEstado) {
+    auto venda = [](CenarioItem& c) {
+        c.nfe();
+        c.destinatario(QStringLiteral("SP"));
+    };
+    conferir({
+        {"CST 000 a 18 %", [&](CenarioItem& c, TLinhaProduto&) { venda(c); }, "2", "10,00", "5102",
+         {{"precoTotal", 20}, {"vBC_ICMS", 20}, {"pAliquota_ICMS", 18}, {"vICMS", 3.60}, {"modBC_ICMS", 3},
+          {"vBC_PIS", 20}, {"vPIS", 0.13}, {"vCOFINS", 0.60}},
+         {{"CST_ICMS", "000"}, {"CST_PIS", "01"}, {"CST_COFINS", "01"}}},
+        {"redução de 10 % e IPI de 5 % agregado ao ICMS",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.reducaoICMS = 10;
+             p.dsStIPI = QStringLiteral("50");
+             c.opcoes.EdtIpi = QStringLiteral("5,00");
+             c.opcoes.ckbAgregarIpiIcms = true;
+         },
+         "1", "100,00", "5102", {{"vIPI", 5}, {"vBC_IPI", 100}, {"pRedBC_ICMS", 10}, {"vBC_ICMS", 94.50}, {"vICMS", 17.01}},
+         {{"CST_IPI", "50"}}},
+        {"IPI de 10 % sem CST do produto", [&](CenarioItem& c, TLinhaProduto&) {
+             venda(c);
+             c.opcoes.EdtIpi = QStringLiteral("10,00");
+         },
+         "3", "15,00", "5102", {{"vBC_IPI", 45}, {"pIPI", 10}, {"vIPI", 4.50}, {"vBC_ICMS", 45}}, {{"CST_IPI", "50"}}},
+        {"CST 040: sem base, alíquota e valor",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.cstICMS = QStringLiteral("040");
+         },
+         "1", "50,00", "5102", {{"modBC_ICMS", 3}, {"vBC_ICMS", 0}, {"pAliquota_ICMS", 0}, {"vICMS", 0}},
+         {{"CST_ICMS", "040"}}},
+        {"CST 070 com redução de 40 %: ICMS desonerado",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.cstICMS = QStringLiteral("070");
+             p.reducaoICMS = 40;
+         },
+         "1", "100,00", "5102", {{"vBC_ICMS", 60}, {"vICMS", 10.80}, {"vICMSDeson", 40}, {"motDesICMS", 9}, {"vBC_ST", 0}}},
+        // 7 % of 1,50 is 0,105 in extended precision, whose double lies below
+        // the half: 0,10 (the double product 0,10500000000000001 would give 0,11)
+        {"precisão estendida: 7 % de 1,50",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.aliquotaICMS_ISSQN = 7;
+         },
+         "1", "1,50", "5102", {{"vBC_ICMS", 1.50}, {"vICMS", 0.10}}},
+        {"arredondamento de 2,675: 10 % de 26,75",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.aliquotaICMS_ISSQN = 10;
+         },
+         "1", "26,75", "5102", {{"vICMS", 2.67}}},
+        {"arredondamento de 0,125: 12,5 % de 1,00",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.aliquotaICMS_ISSQN = 12.5;
+         },
+         "1", "1,00", "5102", {{"vICMS", 0.13}}},
+        {"arredondamento de 1,005: COFINS de 3 % sobre 33,50", [&](CenarioItem& c, TLinhaProduto&) { venda(c); }, "1",
+         "33,50", "5102", {{"vCOFINS", 1.00}, {"vPIS", 0.22}}},
+        {"PIS com CST 06 sobre mercadoria",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             venda(c);
+             p.cstPIS = QStringLiteral("06");
+         },
+         "1", "80,00", "5102", {{"vBC_PIS", 0}, {"pPIS", 0}, {"vPIS", 0}, {"vCOFINS", 0}}, {{"CST_PIS", "06"}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, EmitenteNormalEntreEstados) {
+    conferir({
+        {"SP para BA (região norte/nordeste): 7 %",
+         [](CenarioItem& c, TLinhaProduto&) {
+             c.nfe();
+             c.destinatario(QStringLiteral("BA"), 0, 2);
+         },
+         "1", "100,00", "6102", {{"pAliquota_ICMS", 7}, {"vICMS", 7}}},
+        {"SP para RJ: 12 %",
+         [](CenarioItem& c, TLinhaProduto&) {
+             c.nfe();
+             c.destinatario(QStringLiteral("RJ"), 0, 2);
+         },
+         "1", "100,00", "6102", {{"pAliquota_ICMS", 12}, {"vICMS", 12}}},
+        {"mercadoria importada (origem 1): 4 %",
+         [](CenarioItem& c, TLinhaProduto& p) {
+             c.nfe();
+             c.destinatario(QStringLiteral("BA"), 0, 2);
+             p.cstICMS = QStringLiteral("100");
+         },
+         "2", "50,00", "6102", {{"pAliquota_ICMS", 4}, {"vICMS", 4}}, {{"CST_ICMS", "100"}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, EmitenteDoSimplesNacional) {
+    conferir({
+        {"CSOSN 101 com crédito de 2,56 %",
+         [](CenarioItem& c, TLinhaProduto& p) {
+             c.simples();
+             c.nfe();
+             c.destinatario(QStringLiteral("SP"));
+             p.cstICMS = QStringLiteral("0101");
+             p.AliqCredSN = 2.56;
+         },
+         "4", "25,00", "5102", {{"vICMS", 0}, {"pCredSN", 2.56}, {"vCredICMSSN", 2.56}}, {{"CST_ICMS", "0101"}}},
+        {"consumidor final: CSOSN 101 vira 102 e não há crédito",
+         [](CenarioItem& c, TLinhaProduto& p) {
+             c.simples();
+             c.nfe();
+             c.destinatario(QStringLiteral("SP"), 1, 1, QStringLiteral("9"), QStringLiteral("PFSEMIE"));
+             p.cstICMS = QStringLiteral("0101");
+             p.AliqCredSN = 2.56;
+         },
+         "1", "100,00", "5102", {{"pCredSN", 0}, {"vCredICMSSN", 0}}, {{"CST_ICMS", "0102"}}},
+        {"CSOSN 900 digitado no painel: alíquota digitada e crédito do CODIGOST",
+         [](CenarioItem& c, TLinhaProduto&) {
+             c.simples();
+             c.nfe();
+             c.destinatario(QStringLiteral("SP"));
+             c.opcoes.painelImpostosAberto = true;
+             c.opcoes.cbxCST = QStringLiteral("0900");
+             c.opcoes.EdtIcmsDevolucao = QStringLiteral("18,00");
+         },
+         "2", "100,00", "5102", {{"pAliquota_ICMS", 18}, {"vICMS", 36}, {"pCredSN", 1.25}, {"vCredICMSSN", 2.50}},
+         {{"CST_ICMS", "0900"}}},
+        {"PIS 04 do Simples vira 99 sem base",
+         [](CenarioItem& c, TLinhaProduto& p) {
+             c.simples();
+             c.nfe();
+             c.destinatario(QStringLiteral("SP"));
+             p.cstICMS = QStringLiteral("0102");
+             p.cstPIS = QStringLiteral("04");
+         },
+         "1", "10,00", "5102", {{"vBC_PIS", 0}, {"vPIS", 0}}, {{"CST_PIS", "99"}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, ConsumidorFinalDeOutroEstadoComDifalEFcp) {
+    auto fcp = [](TLinhaProduto& p) { p.dsICMSCombatePobreza = true; };
+    conferir({
+        {"SP para RJ, 20 % interna, 12 % interestadual, FCP 2 %",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             c.nfe();
+             c.consumidorFinalInterestadual(QStringLiteral("RJ"));
+             fcp(p);
+         },
+         "1", "100,00", "6108",
+         {{"vICMS", 12}, {"vBCUFDest", 100}, {"pICMSInter", 12}, {"pICMSUFDest", 20}, {"pICMSInterPart", 100},
+          {"vICMSUFDest", 8}, {"vICMSUFRemet", 0}, {"pFCPUFDest", 2}, {"vFCPUFDest", 2}}},
+        {"Simples: sem parte do remetente e sem FCP",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             c.simples();
+             c.nfe();
+             c.consumidorFinalInterestadual(QStringLiteral("RJ"));
+             p.cstICMS = QStringLiteral("0102");
+             fcp(p);
+         },
+         "1", "100,00", "6108", {{"vICMSUFDest", 8}, {"vICMSUFRemet", 0}, {"pFCPUFDest", 0}, {"vFCPUFDest", 0}}},
+        {"partilha de 2017: 60 % ao destino",
+         [&](CenarioItem& c, TLinhaProduto&) {
+             c.nfe();
+             c.consumidorFinalInterestadual(QStringLiteral("RJ"));
+             c.ctx->dataServidor = QStringLiteral("30/06/2017");
+         },
+         "1", "100,00", "6108", {{"pICMSInterPart", 60}, {"vICMSUFDest", 4.80}, {"vICMSUFRemet", 3.20}}},
+        // FCP 1 % of 1,50: the simple rounding of the extended value gives
+        // 0,02 (rounding the narrowed double would give 0,01)
+        {"FCP com arredondamento simples: 1 % de 1,50 para AL",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             c.nfe();
+             c.consumidorFinalInterestadual(QStringLiteral("AL"));
+             fcp(p);
+         },
+         "1", "1,50", "6108",
+         {{"pICMSInter", 7}, {"pICMSUFDest", 19}, {"vICMSUFDest", 0.18}, {"pFCPUFDest", 1}, {"vFCPUFDest", 0.02}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, SubstituicaoTributariaPeloEmitente) {
+    auto st = [](CenarioItem& c, TLinhaProduto& p, const QString& uf, double mva) {
+        c.nfe();
+        c.destinatario(uf, 0, 2);
+        p.cstICMS = QStringLiteral("010");
+        p.MVAST = mva;
+    };
+    conferir({
+        {"CST 010, MVA 40 %, interna de MG 18 %, ICMS próprio 12,00",
+         [&](CenarioItem& c, TLinhaProduto& p) { st(c, p, QStringLiteral("MG"), 40); }, "1", "100,00", "6403",
+         {{"vICMS", 12}, {"pMVAST", 40}, {"pICMS_ST", 18}, {"vBC_ST", 140}, {"vICMS_ST", 13.20}}, {{"CEST", "1709800"}}},
+        {"MVA 0: sem ST e sem CEST", [&](CenarioItem& c, TLinhaProduto& p) { st(c, p, QStringLiteral("MG"), 0); }, "1",
+         "100,00", "6403", {{"vBC_ST", 0}, {"vICMS_ST", 0}}, {{"CEST", ""}}},
+        // 118,75 x 10 % - 12,00 = -0,125
+        {"arredondamento de -0,125 no ICMS-ST",
+         [&](CenarioItem& c, TLinhaProduto& p) { st(c, p, QStringLiteral("ZZ"), 18.75); }, "1", "100,00", "6403",
+         {{"vBC_ST", 118.75}, {"pICMS_ST", 10}, {"vICMS_ST", -0.13}}},
+        {"CST 090 sem \"Calcular ICMS Subst.\": sem ST",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             st(c, p, QStringLiteral("MG"), 40);
+             p.cstICMS = QStringLiteral("090");
+         },
+         "1", "100,00", "6102", {{"vICMS", 12}, {"vBC_ST", 0}, {"vICMS_ST", 0}}},
+        {"CST 090 com \"Calcular ICMS Subst.\": MVA de retenção",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             st(c, p, QStringLiteral("MG"), 40);
+             p.cstICMS = QStringLiteral("090");
+             p.MVASTRET = 30;
+             c.opcoes.chkCalcularST = true;
+         },
+         "1", "100,00", "6403", {{"pMVAST", 30}, {"vBC_ST", 130}, {"vICMS_ST", 11.40}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, SubstituicaoTributariaCobradaAnteriormente) {
+    auto retido = [](TLinhaProduto& p) {
+        p.cstICMS = QStringLiteral("060");
+        p.MVASTRET = 30;
+        p.precoCompra = 50;
+        p.nrIPI = 10;
+        p.IcmsDeCompra = Currency::deDouble(7);
+    };
+    conferir({
+        {"custo 50,00 com IPI de 10 %, compra a 7 %, interna 18 %",
+         [&](CenarioItem&, TLinhaProduto& p) { retido(p); }, "1", "80,00", "5405",
+         {{"vBC_STRet", 71.50}, {"vICMS_STRet", 9.02}, {"vICMS", 0}}, {{"CST_ICMS", "060"}, {"CEST", "1709800"}}},
+        {"Simples: sem o ICMS da compra",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             retido(p);
+             c.simples();
+         },
+         "1", "80,00", "5405", {{"vBC_STRet", 71.50}, {"vICMS_STRet", 12.87}}},
+        {"devolução ao fornecedor: alíquota da devolução e custo com o IPI do item",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             retido(p);
+             c.nfe(2, 2);
+             c.destinatario(QStringLiteral("SP"));
+             c.opcoes.EdtIcmsDevolucao = QStringLiteral("7,00");
+         },
+         "1", "80,00", "5202", {{"vBC_STRet", 65}, {"vICMS_STRet", 8.20}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, ImportacaoComIpiEImpostoDeImportacao) {
+    conferir({
+        {"II 10 % sobre 110,00, IPI 10 %, base do ICMS com IPI, PIS e COFINS",
+         [](CenarioItem& c, TLinhaProduto& p) {
+             c.nfe(2, 9);
+             c.destinatario(QStringLiteral("EX"), 0, 3, QStringLiteral("9"));
+             c.opcoes.chkImportacao = true;
+             c.opcoes.EdtIpi = QStringLiteral("10,00");
+             c.opcoes.edtImpostoImp = QStringLiteral("10,00");
+             p.cstICMS = QStringLiteral("100");
+         },
+         "1", "110,00", "3102",
+         {{"vBC_II", 100}, {"vII", 10}, {"vIPI", 11}, {"vPIS", 0.72}, {"vCOFINS", 3.30}, {"pAliquota_ICMS", 18},
+          {"vBC_ICMS", 125.02}, {"vICMS", 22.50}},
+         {{"CST_IPI", "50"}, {"CST_PIS", "01"}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, ServicoComIssqn) {
+    auto servico = [](CenarioItem& c, TLinhaProduto& p) {
+        c.nfe(5, 10);
+        c.destinatario(QStringLiteral("SP"));
+        p.dsflag = QStringLiteral("S");
+        p.aliquotaICMS_ISSQN = 5;
+        p.NCM = QStringLiteral("26.01");
+        p.cstICMS = QStringLiteral("090");
+        c.opcoes.EdtAliqIR = QStringLiteral("1,50");
+    };
+    conferir({
+        {"ISS 5 % com PIS e COFINS do regime N",
+         servico, "1", "100,00", "5933",
+         {{"vBC_ISSQN", 100}, {"vISSQN", 5}, {"pIR", 1.5}, {"vICMS", 0}, {"vBC_PIS", 100}, {"pPIS", 0.65}, {"vPIS", 0.65},
+          {"pCOFINS", 3}, {"vCOFINS", 3}},
+         {{"cListServ", "26.01"}, {"cMunFG", "3550308"}, {"CST_PIS", "99"}}},
+        {"regime R: PIS 1,65 % e COFINS 7,6 %",
+         [&](CenarioItem& c, TLinhaProduto& p) {
+             servico(c, p);
+             c.config.vTipoEmpresa = QStringLiteral("R");
+         },
+         "2", "35,00", "5933", {{"vISSQN", 3.50}, {"vPIS", 1.16}, {"vCOFINS", 5.32}}},
+    });
+}
+
+TEST_P(ImpostosDoItem, QuantidadePesadaComTresCasas) {
+    conferir({
+        {"1,255 kg a 49,90: total com quatro casas, base arredondada",
+         [](CenarioItem&, TLinhaProduto& p) { p.dsUnidade = QStringLiteral("KG"); }, "1,255", "49,90", "5102",
+         {{"precoTotal", 62.6245}, {"PrecoRealTotal", 62.6245}, {"vBC_ICMS", 62.62}, {"vICMS", 11.27},
+          {"vPIS", 0.41}, {"vCOFINS", 1.88}}},
+    });
+    EXPECT_EQ(c().ultimo()._precoTotal.formatar(4), QStringLiteral("62,6245"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ImpostosDoItem);
+
+// --- prices and spreading ---------------------------------------------------------------
+
+class PrecosERateio : public TesteDeItem {};
+
+TEST_P(PrecosERateio, DescontoPercentualEAcrescimo) {
+    TItemNF item;
+    item._quantidade = 2;
+    item._PrecoReal = 10;
+    item._temDesconto = true;
+    TImpostosItem impostos(*c().ctx);
+    impostos.calcularPrecosItem(item, Currency(), 10);
+    EXPECT_DOUBLE_EQ(item._precoUnitario, 9.00);
+    EXPECT_EQ(item._precoTotal.formatar(4), QStringLiteral("18,0000"));
+    EXPECT_EQ(item._PrecoRealTotal.formatar(4), QStringLiteral("20,0000"));
+    EXPECT_DOUBLE_EQ(item._vDesconto, 2.00);
+
+    // A line that may not take a discount keeps its price.
+    item._temDesconto = false;
+    impostos.calcularPrecosItem(item, Currency(), 10);
+    EXPECT_DOUBLE_EQ(item._precoUnitario, 10);
+    EXPECT_DOUBLE_EQ(item._vDesconto, 0);
+
+    // A negative percentage raises the price itself.
+    item._temDesconto = true;
+    impostos.calcularPrecosItem(item, Currency(), -10);
+    EXPECT_DOUBLE_EQ(item._PrecoReal, 11);
+    EXPECT_EQ(item._precoTotal.formatar(4), QStringLiteral("22,0000"));
+    EXPECT_DOUBLE_EQ(item._vDesconto, 0);
+}
+
+TEST_P(PrecosERateio, DescontoPorUnidadeDaPrevenda) {
+    TItemNF item;
+    item._quantidade = 3;
+    item._PrecoReal = 5;
+    item._temDesconto = true;
+    item._itemDePrevenda = true;
+    TImpostosItem(*c().ctx).calcularPrecosItem(item, Currency::deDouble(0.5), 0);
+    EXPECT_DOUBLE_EQ(item._precoUnitario, 4.5);
+    EXPECT_EQ(item._precoTotal.formatar(2), QStringLiteral("13,50"));
+    EXPECT_DOUBLE_EQ(item._vDesconto, 1.5);
+}
+
+TEST_P(PrecosERateio, FreteDe10EmTresItensIguaisComSobraNoPrimeiro) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(c().construir(produtoDeTeste(i), QStringLiteral("1"), QStringLiteral("10,00")));
+    c().opcoes.EdtVlFrete = QStringLiteral("10,00");
+    TImpostosItem impostos(*c().ctx);
+    impostos.ratearFrete(Currency::deDouble(30));
+    const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
+    EXPECT_DOUBLE_EQ(itens[0]->_vFrete, 3.34);
+    EXPECT_DOUBLE_EQ(itens[1]->_vFrete, 3.33);
+    EXPECT_DOUBLE_EQ(itens[2]->_vFrete, 3.33);
+    for (const TItemNF* i : itens) {
+        EXPECT_DOUBLE_EQ(i->_vBC_ICMS_Frete, 3.33);
+        EXPECT_DOUBLE_EQ(i->_pICMS_Frete, 18);
+        EXPECT_DOUBLE_EQ(i->_vICMS_Frete, 0.60);
+    }
+    EXPECT_EQ(c().tela.campos.value(CampoTela::EdtBaseCalculoICMS), QStringLiteral("39,99"));
+    EXPECT_EQ(c().tela.campos.value(CampoTela::EdtValorIcms), QStringLiteral("7,20"));
+}
+
+TEST_P(PrecosERateio, SeguroComBaseSoDosItensNaoMexeNaBase) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("20,00")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("10,00")));
+    c().opcoes.edtvlSeguro = QStringLiteral("1,00");
+    TImpostosItem impostos(*c().ctx);
+    impostos.ratearSeguro(Currency::deDouble(30));
+    const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
+    EXPECT_DOUBLE_EQ(itens[0]->_vSeg, 0.67);
+    EXPECT_DOUBLE_EQ(itens[1]->_vSeg, 0.33);
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Seg, 0.67);
+    EXPECT_DOUBLE_EQ(itens[0]->_vICMS_Seg, 0.12);
+
+    c().opcoes.chkAgregarSeguroBcICMS = true;
+    c().opcoes.edtvlSeguro = QStringLiteral("3,00");
+    impostos.ratearSeguro(Currency::deDouble(30));
+    EXPECT_DOUBLE_EQ(itens[0]->_vSeg, 2.00);
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Seg, 0.67);  // left as it was
+}
+
+TEST_P(PrecosERateio, NoCupomNadaERateado) {
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("10,00")));
+    c().opcoes.EdtVlFrete = QStringLiteral("10,00");
+    TImpostosItem(*c().ctx).ratearFrete(Currency::deDouble(10));
+    EXPECT_DOUBLE_EQ(c().ultimo()._vFrete, 0);
+}
+
+TEST_P(PrecosERateio, SomasDosItens) {
+    c().nfe();
+    c().consumidorFinalInterestadual(QStringLiteral("RJ"));
+    TLinhaProduto p = produtoDeTeste(1);
+    p.dsICMSCombatePobreza = true;
+    ASSERT_TRUE(c().construir(p, QStringLiteral("1"), QStringLiteral("100,00"), QStringLiteral("6108")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("50,00"), QStringLiteral("6108")));
+    TImpostosItem impostos(*c().ctx);
+    EXPECT_EQ(impostos.getICMSUFDest_Opc().formatar(2), QStringLiteral("12,00"));
+    EXPECT_EQ(impostos.getFCPUFDest_opc().formatar(2), QStringLiteral("2,00"));
+    EXPECT_DOUBLE_EQ(impostos.getBcIcmsProdutos(), 150);
+    EXPECT_DOUBLE_EQ(impostos.getValorIcmsProdutos(), 18);
+}
+
+// The surcharge of a negative document discount is the surcharge alone, not
+// the total plus the surcharge.
+TEST_P(PrecosERateio, AcrescimoEOPercentualSobreOTotal) {
+    TImpostosItem impostos(*c().ctx);
+    EXPECT_DOUBLE_EQ(impostos.getValorAcrescimo(), 0);
+    c().venda.totaisNF = TImpostosNF::Novo();
+    c().venda.totaisNF->_vTotalNF = Currency::deDouble(200);
+    c().venda.totaisNF->_pDesconto = -10;
+    EXPECT_DOUBLE_EQ(impostos.getValorAcrescimo(), 20);
+    c().venda.totaisNF->_pDesconto = 5;
+    EXPECT_DOUBLE_EQ(impostos.getValorAcrescimo(), 0);
+}
+
+TEST_P(PrecosERateio, RecalculoUsaODescontoDoDocumento) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("2"), QStringLiteral("50,00"), QStringLiteral("5102"),
+                              nullptr, true));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("50,00"), QStringLiteral("5102"),
+                              nullptr, false));
+    c().venda.totaisNF = TImpostosNF::Novo();
+    c().venda.totaisNF->_pDesconto = 10;
+    TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
+    const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS, 90);
+    EXPECT_DOUBLE_EQ(itens[0]->_vICMS, 16.20);
+    EXPECT_DOUBLE_EQ(itens[0]->_vDesconto, 10);
+    EXPECT_DOUBLE_EQ(itens[1]->_vBC_ICMS, 50);
+
+    // "Editar" keeps the operator's values.
+    c().opcoes.CkbEditar = true;
+    c().venda.totaisNF->_pDesconto = 20;
+    TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS, 90);
+}
+
+INSTANCIAR_EM_CADA_BANCO(PrecosERateio);
+
+// --- the pure helpers ------------------------------------------------------------------------------
+
+TEST(ArredondamentosDoItem, RegrasNomeadas) {
+    // arredondarCasasDecimais of the narrowed value
+    EXPECT_DOUBLE_EQ(round2(2.675L), 2.67);
+    EXPECT_DOUBLE_EQ(round2(0.125L), 0.13);
+    EXPECT_DOUBLE_EQ(round2(-0.125L), -0.13);
+    EXPECT_DOUBLE_EQ(round2(1.005L), 1.00);
+    // the simple rounding works on the extended value itself
+    EXPECT_DOUBLE_EQ(arredondarSimples(1.0L / 100.0L * 1.5L), 0.02);
+    EXPECT_DOUBLE_EQ(round2(1.0L / 100.0L * 1.5L), 0.01);
+    EXPECT_DOUBLE_EQ(arredondarSimples(-0.125L), -0.13);
+}
+
+TEST(ArredondamentosDoItem, AjudantesDePercentual) {
+    EXPECT_DOUBLE_EQ(getValorICMS(100, 18), 18);
+    EXPECT_DOUBLE_EQ(calcularBaseII(110, 10), 100);
+    EXPECT_DOUBLE_EQ(calcularBcIcmsSTRetido(30, 55), 71.50);
+    EXPECT_DOUBLE_EQ(calcularValorIcmsSTRetido(7, 18, 55, 71.5), 9.02);
+    EXPECT_DOUBLE_EQ(calcularValorIcmsSTRetido(0, 18, 55, 71.5), 12.87);
+    EXPECT_EQ(getModalidadeBcIcms(), 3);
+    TLinhaProduto p;
+    p.ModalidadeDeterminacaoST = 2;
+    EXPECT_EQ(getModalidadeBcIcmsST(QStringLiteral("H"), &p), 2);
+    EXPECT_EQ(getModalidadeBcIcmsST(QStringLiteral("V"), &p), 4);
+}
+
+TEST(ArredondamentosDoItem, PrecoComDesconto) {
+    TOpcoesDocumento cupom;
+    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(cupom, 0, 12.345678), 12.345678);
+    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(cupom, 10, 20), 18);
+    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(cupom, -10, 20), 22);
+    TOpcoesDocumento devolucao;
+    devolucao.isNFC = false;
+    devolucao.natureza = 2;
+    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(devolucao, 0, 12.345678), 12.34568);
+    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(devolucao, 10, 10), 9);
+}
+
+} // namespace
