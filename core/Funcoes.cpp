@@ -1,5 +1,7 @@
 #include "core/Funcoes.h"
 
+#include <climits>
+
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 
@@ -67,6 +69,7 @@ long long inteiroDe(const QString& texto) {
     long long v = 0;
     for (; i < texto.size(); ++i) {
         if (!ehDigito(texto.at(i))) erroInteiro(texto);
+        if (v > (LLONG_MAX - 9) / 10) erroInteiro(texto);
         v = v * 10 + (texto.at(i).unicode() - '0');
     }
     return negativo ? -v : v;
@@ -814,4 +817,10 @@ void DelegadoAlinhamentoCelula::paint(QPainter* painter, const QStyleOptionViewI
     const QColor cor = opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
                                                           : opt.palette.color(QPalette::Text);
     desenharTextoCelula(painter, opt.rect, texto, opt.font, cor, alinhamento_);
+}
+
+int textoParaInteiro(const QString& texto) {
+    const long long v = inteiroDe(texto);
+    if (v < INT_MIN || v > INT_MAX) erroInteiro(texto);
+    return static_cast<int>(v);
 }

@@ -176,3 +176,8 @@ private:
     int alinhamento_;
     bool forcar_;
 };
+
+// Text to a 32-bit integer as the platform reads it: blanks before, an
+// optional sign, digits and nothing else; anything else, or a number out of
+// range, raises "'x' não é um valor inteiro válido".
+int textoParaInteiro(const QString& texto);

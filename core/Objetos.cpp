@@ -1,36 +1,9 @@
 #include "core/Objetos.h"
 
-#include <climits>
+#include "core/Funcoes.h"
+
 
 namespace {
-
-[[noreturn]] void erroInteiro(const QString& texto) {
-    throw Excecao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
-}
-
-// Text to a 32-bit integer as the platform reads it: blanks before, an
-// optional sign, digits and nothing else; anything else, or a number out of
-// range, is a conversion error.
-int inteiroDe(const QString& texto) {
-    qsizetype i = 0;
-    while (i < texto.size() && texto.at(i) == QLatin1Char(' ')) ++i;
-    bool negativo = false;
-    if (i < texto.size() && (texto.at(i) == QLatin1Char('-') || texto.at(i) == QLatin1Char('+'))) {
-        negativo = texto.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= texto.size()) erroInteiro(texto);
-    long long v = 0;
-    for (; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) erroInteiro(texto);
-        v = v * 10 + (c.unicode() - '0');
-        if (v > -static_cast<long long>(INT_MIN)) erroInteiro(texto);
-    }
-    if (negativo) v = -v;
-    if (v > INT_MAX) erroInteiro(texto);
-    return static_cast<int>(v);
-}
 
 // First record of the list whose _numero is numero (exact text).
 template <typename T>
@@ -104,9 +77,9 @@ TPrevenda* TPrevenda::retornarPrevenda(const QString& numeroPrevenda, const TLis
     if (!lista || lista->isEmpty()) return nullptr;
     // Both numbers are compared written with six digits; two integers give the
     // same six-digit text exactly when they are equal.
-    const int procurado = inteiroDe(numeroPrevenda);
+    const int procurado = textoParaInteiro(numeroPrevenda);
     for (TPrevenda* p : *lista)
-        if (inteiroDe(p->_numero) == procurado) return p;
+        if (textoParaInteiro(p->_numero) == procurado) return p;
     return nullptr;
 }
 

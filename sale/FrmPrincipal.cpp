@@ -43,6 +43,23 @@
 
 #include <cmath>
 
+namespace {
+
+// One button of the sale screen's button panels: a coloured shape with its
+// caption, placed in the panel's grid.
+void criarBotao(QGridLayout* grade, int largura, TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo,
+                const char* nomeRotulo, int linha, int coluna, const QString& legenda, const QString& dica) {
+    forma = new TForma(corBotao(), grade->parentWidget());
+    forma->setObjectName(QString::fromLatin1(nomeForma));
+    forma->setFixedSize(largura, 47);
+    rotulo = new TRotuloBotao(legenda, forma);
+    rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
+    rotulo->setToolTip(dica);
+    grade->addWidget(forma, linha, coluna);
+}
+
+} // namespace
+
 TPrincipal* Principal = nullptr;
 
 namespace {
@@ -368,15 +385,9 @@ void TPrincipal::montarAbaVenda() {
     pnlButonsC->setFixedSize(350, 161);
     auto* botoes = new QGridLayout(pnlButonsC);
     botoes->setContentsMargins(4, 4, 4, 4);
-    auto botao = [this, botoes](TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo, const char* nomeRotulo,
-                                int linha, int coluna, const QString& legenda, const QString& dica) {
-        forma = new TForma(corBotao(), pnlButonsC);
-        forma->setObjectName(QString::fromLatin1(nomeForma));
-        forma->setFixedSize(109, 47);
-        rotulo = new TRotuloBotao(legenda, forma);
-        rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
-        rotulo->setToolTip(dica);
-        botoes->addWidget(forma, linha, coluna);
+    auto botao = [botoes](TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo, const char* nomeRotulo,
+                          int linha, int coluna, const QString& legenda, const QString& dica) {
+        criarBotao(botoes, 109, forma, nomeForma, rotulo, nomeRotulo, linha, coluna, legenda, dica);
     };
     botao(shpConfirmarC, "shpConfirmarC", LblConfirmarC, "LblConfirmarC", 0, 0, QStringLiteral("[F2] Confirmar"),
           QStringLiteral("Confirmar para escolher a forma de pagamento da NFC-e"));
@@ -611,15 +622,9 @@ void TPrincipal::montarAbaNFe() {
     pnlButonsE->setFixedSize(224, 153);
     auto* botoes = new QGridLayout(pnlButonsE);
     botoes->setContentsMargins(4, 4, 4, 4);
-    auto botao = [this, botoes](TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo, const char* nomeRotulo,
-                                int linha, int col, const QString& legenda, const QString& dica) {
-        forma = new TForma(corBotao(), pnlButonsE);
-        forma->setObjectName(QString::fromLatin1(nomeForma));
-        forma->setFixedSize(103, 47);
-        rotulo = new TRotuloBotao(legenda, forma);
-        rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
-        rotulo->setToolTip(dica);
-        botoes->addWidget(forma, linha, col);
+    auto botao = [botoes](TForma*& forma, const char* nomeForma, TRotuloBotao*& rotulo, const char* nomeRotulo,
+                          int linha, int coluna, const QString& legenda, const QString& dica) {
+        criarBotao(botoes, 103, forma, nomeForma, rotulo, nomeRotulo, linha, coluna, legenda, dica);
     };
     botao(shpConfirmarE, "shpConfirmarE", lblConfirmarE, "lblConfirmarE", 0, 0, QStringLiteral("[F2] Confirmar"),
           QStringLiteral("Confirmar esta nota fiscal"));
