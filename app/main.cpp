@@ -1,40 +1,43 @@
-#include "core/ConexaoBanco.h"
 #include "core/DataModulo.h"
+#include "core/FrmPedeSenha.h"
 #include "core/InstalacaoDemo.h"
+#include "core/Splash.h"
 #include "platform/Excecao.h"
-#include "platform/db/Esquema.h"
+#include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/PdvEscPosHookElginDLL.h"
 #include "printing/vendor/InterfacesVendor.h"
+#include "sale/FrmPrincipal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTextStream>
 
 namespace {
 
-// Where the program stands after connecting; the login takes this place
-// once it is built.
+// What --verificar prints once the start-up has run.
 QString situacao(TDModulo& dm) {
     db::Query q(dm.Conexao);
-    q.setSQL(dm.Conexao.dialeto().sqlDataServidor());
-    q.open();
-    const QString data = q.campo(QStringLiteral("Data")).asString().trimmed();
     q.setSQL(QStringLiteral("select nmEmpresa from Configuracao {NOLOCK} where cdConfiguracao = 1"));
     q.open();
     const QString empresa = q.eof() ? QStringLiteral("(sem configuração)") : q.campo(QStringLiteral("nmEmpresa")).asString();
-    return QStringLiteral("Conectado a %1\nEmpresa: %2\nData do servidor: %3\nPasta: %4")
-        .arg(dm.Conexao.descricao(), empresa, data, pastaInstalacao());
+    return QStringLiteral("Conectado a %1\nEmpresa: %2\nData do servidor: %3\nPasta: %4\n%5")
+        .arg(dm.Conexao.descricao(), empresa, Principal->turno.dataServidor, pastaInstalacao(),
+             Principal->windowTitle());
 }
 
 } // namespace
 
+// Options of our own besides the program's normal start:
+//   --pasta <dir>   the installation folder (ConfSQL.ini, Quorvel.ini ...)
+//   --criar-demo    prepares a demo installation there and ends
+//   --verificar     runs the start-up up to the login form, prints where the
+//                   program stands and ends (exit code 1 when it could not
+//                   start); needs no screen
 int main(int argc, char** argv) {
-    // Preparing the demo and checking the connection need no screen.
     for (int i = 1; i < argc; ++i)
         if ((qstrcmp(argv[i], "--criar-demo") == 0 || qstrcmp(argv[i], "--verificar") == 0) &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(KELV_VERSAO));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QCoreApplication::arguments();
+    const bool verificar = args.contains(QStringLiteral("--verificar"));
     try {
         if (args.contains(QStringLiteral("--criar-demo"))) {
             const qsizetype i = args.indexOf(QStringLiteral("--pasta"));
@@ -62,21 +66,24 @@ int main(int argc, char** argv) {
         instalarBibliotecasVendor();
         RegistrarHooksDeBibliotecas();
 
-        TDModulo dm;
-        DModulo = &dm;
-        if (!conectarBancoDeDados(dm)) return 1;
-        db::prepararEsquema(dm.Conexao, {QStringLiteral("Configuracao"), QStringLiteral("Sequencial"),
-                                         QStringLiteral("LogEventos")});
-        const QString texto = situacao(dm);
-        QTextStream(stdout) << texto << "\n";
-        if (args.contains(QStringLiteral("--verificar"))) return 0;
+        TPrograma programa;
+        TPrograma::CriarLogin criarLogin;
+        if (!verificar)
+            criarLogin = []() -> QDialog* {
+                FrmPedeSenha = new TFrmPedeSenha();
+                return FrmPedeSenha;
+            };
+        // Without the database start-up ends before the login form.
+        if (!programa.arrancar(criarLogin)) return verificar ? 1 : 0;
 
-        QMainWindow janela;
-        janela.setWindowTitle(QStringLiteral("Versão: ") + QCoreApplication::applicationVersion());
-        auto* rotulo = new QLabel(texto, &janela);
-        rotulo->setMargin(24);
-        janela.setCentralWidget(rotulo);
-        janela.show();
+        if (verificar) {
+            QTextStream(stdout) << situacao(*programa.modulo()) << "\n";
+            return 0;
+        }
+
+        programa.principal()->show();
+        // The login form frees itself when it closes; Esc ends the program.
+        if (programa.login()->exec() != QDialog::Accepted) return 0;
         return app.exec();
     } catch (const std::exception& e) {
         ui::mostrar({QStringLiteral("Exceção no ao inicializar a aplicação. Motivo: ") + mensagemDe(e),

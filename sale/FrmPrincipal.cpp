@@ -1,4 +1,5 @@
 #include "sale/FrmPrincipal.h"
+#include "sale/FrmPrincipalInterno.h"
 
 #include "core/ComparacaoCodigos.h"
 #include "core/ConexaoBanco.h"
@@ -139,13 +140,7 @@ void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     for (int c = 4; c <= 6; ++c) grid->setItemDelegateForColumn(c, new DelegadoAlinhamentoCelula(2, false, grid));
 }
 
-void escreverCelula(QTableWidget* grid, int linha, int coluna, const QString& texto) {
-    if (linha < 0 || linha >= grid->rowCount() || coluna < 0 || coluna >= grid->columnCount()) return;
-    if (QTableWidgetItem* item = grid->item(linha, coluna))
-        item->setText(texto);
-    else
-        grid->setItem(linha, coluna, new QTableWidgetItem(texto));
-}
+using principal_interno::escreverCelula;
 
 // The platform's simple rounding to two decimals: halves away from zero on
 // the extended value.
@@ -163,6 +158,27 @@ void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QW
 }
 
 } // namespace
+
+// --- shared by the form's source files ----------------------------------------------
+
+void principal_interno::escreverCelula(QTableWidget* grid, int linha, int coluna, const QString& texto) {
+    if (linha < 0 || linha >= grid->rowCount() || coluna < 0 || coluna >= grid->columnCount()) return;
+    if (QTableWidgetItem* item = grid->item(linha, coluna))
+        item->setText(texto);
+    else
+        grid->setItem(linha, coluna, new QTableWidgetItem(texto));
+}
+
+QString principal_interno::celula(const QTableWidget* grid, int linha, int coluna) {
+    const QTableWidgetItem* item = grid->item(linha, coluna);
+    return item ? item->text() : QString();
+}
+
+int principal_interno::inteiroOuZero(const QString& numero) {
+    bool ok = false;
+    const int n = numero.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
 
 // --- TForma, TRotuloBotao, TBarraDeStatus -----------------------------------------------
 
@@ -246,11 +262,35 @@ db::Conexao& conexaoDoModulo() {
 
 TPrincipal::TPrincipal(QWidget* pai)
     : QMainWindow(pai),
+      listaDeItensNF(venda.listaDeItensNF),
+      listaDeItensCancelados(venda.listaDeItensCancelados),
+      listaDePrevendas(venda.listaDePrevendas),
+      listaDePedidos(venda.listaDePedidos),
+      listaDeCupons(venda.listaDeCupons),
+      listaDeDevCliente(venda.listaDeDevCliente),
+      listaDeReferenciamento(venda.listaDeReferenciamento),
+      listaDeCFOP(venda.listaDeCFOP),
+      listaDeMensagemNCM(venda.listaDeMensagemNCM),
+      listaDeProdutosCompostos(venda.listaDeProdutosCompostos),
+      totaisNF(venda.totaisNF),
+      dest(venda.dest),
+      premioFidelidade(venda.premioFidelidade),
       registroDeEventos(conexaoDoModulo(), [this] { return totaisNF ? totaisNF->_vDesconto : Currency(); }),
       logEvento(registroDeEventos.logEvento),
       dataXmlRestaruado(registroDeEventos.dataXmlRestaruado),
+      existeVendaPendente(venda.existeVendaPendente),
+      alterarCfopQuandise(venda.alterarCfopQuandise),
+      agruparPedidos(venda.agruparPedidos),
+      vCalcSub(venda.vCalcSub),
+      lancamentoDeOS(venda.lancamentoDeOS),
+      isPrecoVenda(venda.isPrecoVenda),
+      precoBrexuAtacado(venda.precoBrexuAtacado),
+      precoDeVarejo(venda.precoDeVarejo),
+      vTpCLIENTE(venda.vTpCLIENTE),
       PdvPosPrinter(std::make_unique<TPdvPosPrinter>()),
-      PdvBAL(std::make_unique<TPdvBAL>()) {
+      PdvBAL(std::make_unique<TPdvBAL>()),
+      custoFixoVariavel(venda.custoFixoVariavel),
+      mvaSTTemp(venda.mvaSTTemp) {
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(QStringLiteral("KELV100 vs 1.0"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -286,6 +326,10 @@ TPrincipal::TPrincipal(QWidget* pai)
     // follows their size.
     edtCaixaLivreC->installEventFilter(this);
     sgProdutosC->installEventFilter(this);
+
+    // The popup menus with the keys, the label buttons, the tab guard and the
+    // code fields' key handling.
+    montarMenus();
 }
 
 TPrincipal::~TPrincipal() {
@@ -735,6 +779,7 @@ void TPrincipal::resizeEvent(QResizeEvent* evento) {
 }
 
 bool TPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (tratarEventoDoCodigo(objeto, evento)) return true;
     if (evento->type() == QEvent::Resize && (objeto == edtCaixaLivreC || objeto == sgProdutosC))
         arredondarBordas(static_cast<QWidget*>(objeto));
     return QMainWindow::eventFilter(objeto, evento);

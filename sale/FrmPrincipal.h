@@ -16,6 +16,7 @@
 #include "platform/money/Currency.h"
 #include "printing/PdvBAL.h"
 #include "printing/PdvPosPrinter.h"
+#include "sale/ContextoItem.h"
 #include "sale/DOMPremio.h"
 
 #include <QColor>
@@ -28,11 +29,14 @@
 
 #include <memory>
 
+class IContextoLiberacao;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -222,23 +226,26 @@ public:
 
     // ---- the current sale: records and lists -------------------------------------------
     // Absent until their first writer creates them; discarded by the reset.
+    // The sale the item chain works on (TContextoItem) is `venda`; the fields
+    // below of the same names are that sale's, under the form's names.
+    TDadosVenda venda;
 
-    std::unique_ptr<TLista<TItemNF>> listaDeItensNF;
-    std::unique_ptr<TLista<TItemNF>> listaDeItensCancelados;
-    std::unique_ptr<TLista<TPrevenda>> listaDePrevendas;
-    std::unique_ptr<TLista<TPedido>> listaDePedidos;
-    std::unique_ptr<TLista<TCupomFiscal>> listaDeCupons;
-    std::unique_ptr<TLista<TDevCliente>> listaDeDevCliente;
-    std::unique_ptr<TLista<TNotaReferenciada>> listaDeReferenciamento;
-    std::unique_ptr<TLista<TCFOPItem>> listaDeCFOP;
-    std::unique_ptr<TLista<TMensagemNCM>> listaDeMensagemNCM;
-    std::unique_ptr<TLista<TProdutoComposto>> listaDeProdutosCompostos;
+    std::unique_ptr<TLista<TItemNF>>& listaDeItensNF;
+    std::unique_ptr<TLista<TItemNF>>& listaDeItensCancelados;
+    std::unique_ptr<TLista<TPrevenda>>& listaDePrevendas;
+    std::unique_ptr<TLista<TPedido>>& listaDePedidos;
+    std::unique_ptr<TLista<TCupomFiscal>>& listaDeCupons;
+    std::unique_ptr<TLista<TDevCliente>>& listaDeDevCliente;
+    std::unique_ptr<TLista<TNotaReferenciada>>& listaDeReferenciamento;
+    std::unique_ptr<TLista<TCFOPItem>>& listaDeCFOP;
+    std::unique_ptr<TLista<TMensagemNCM>>& listaDeMensagemNCM;
+    std::unique_ptr<TLista<TProdutoComposto>>& listaDeProdutosCompostos;
     std::unique_ptr<QList<int>> listaDeMesas;
     std::unique_ptr<TLista<TIBPT>> listaIBPT;
-    std::unique_ptr<TImpostosNF> totaisNF;
-    std::unique_ptr<TDestinatario2G> dest;
+    std::unique_ptr<TImpostosNF>& totaisNF;
+    std::unique_ptr<TDestinatario2G>& dest;
     std::unique_ptr<TCliente> clienteSelecionado;
-    std::unique_ptr<TPremio> premioFidelidade;
+    std::unique_ptr<TPremio>& premioFidelidade;
     std::unique_ptr<THospitalar> hospitalar;
 
     // The event log with the deferred entry and the restored NF-e date.
@@ -256,17 +263,17 @@ public:
     bool isNFC = false;
     int indPres = 0;
     bool vendaComCamanda = false;
-    bool existeVendaPendente = false;
-    bool alterarCfopQuandise = false;
-    bool agruparPedidos = false;
-    bool vCalcSub = false;
-    bool lancamentoDeOS = false;
-    bool isPrecoVenda = false;
-    bool precoBrexuAtacado = false;
-    bool precoDeVarejo = false;
+    bool& existeVendaPendente;
+    bool& alterarCfopQuandise;
+    bool& agruparPedidos;
+    bool& vCalcSub;
+    bool& lancamentoDeOS;
+    bool& isPrecoVenda;
+    bool& precoBrexuAtacado;
+    bool& precoDeVarejo;
     bool isRevenda = false;
     bool podeAlterarVendedor = false;
-    TextoCurto<40> vTpCLIENTE;
+    TextoCurto<40>& vTpCLIENTE;
     TextoCurto<1> vTpVencimento;
     int vNrDias = 0;
     int vnrdias2 = 0;
@@ -422,6 +429,403 @@ public:
     TForma* shpSairE = nullptr;
     TRotuloBotao* lblSairE = nullptr;
 
+    // ==== BEGIN START-UP AND STOP (app/ and sale/FrmPrincipalArranque.cpp) ====
+    // The exit test of F12 and "Sair": with items on screen it refuses with a
+    // message (Enter as Tab back on) and answers false; otherwise it asks
+    // "Deseja realmente sair do sistema?": Yes answers true and leaves Enter
+    // as Tab off, No turns it back on and answers false.
+    bool tratamentoSaida();
+    // F12 and "Sair" of both tabs: when tratamentoSaida agrees, deletes the
+    // mirror files and ends the program with exit code 0 (no close query).
+    void sairDoSistema();
+    // How the program ends (the exit and a stopped start-up). By default the
+    // application's message loops end with the code; tests install their own.
+    // Returns the routine installed before.
+    using FimDoPrograma = void (*)(int codigo);
+    static FimDoPrograma definirFimDoPrograma(FimDoPrograma fim);
+    static void encerrarPrograma(int codigo);
+    // ==== END START-UP AND STOP ====
+
+    // ==== BEGIN MIRROR FILES (sale/FrmPrincipalEspelho.cpp) ====
+    // The mirror files of the sale in progress, EspelhoKE.txt (one line per
+    // item) and EspelhoKEDest.txt (the recipient, then one line per loaded
+    // pre-sale), kept in the current folder so that an unfinished sale
+    // survives a crash; and temp_NF.txt, the NF-e saved on this computer, in
+    // the installation folder. Line format: sale/EspelhoVenda.h.
+
+    // With an item: appends its line to EspelhoKE.txt (creating the file).
+    // Without one (after a cancellation or change): rewrites the file from
+    // listaDeItensNF, numbered 1, 2, ... Nothing while the mirror is being
+    // replayed or for a launch without financial effect. Failures are thrown.
+    void gravarEspelhoVenda(const TItemNF* item = nullptr);
+    // Rewrites EspelhoKEDest.txt: the recipient line, then the loaded
+    // pre-sales. Nothing while replaying, for a launch without financial
+    // effect, or for a service note on the NF-e tab. Failures are thrown.
+    void preencherEspelhoNFDestinatario();
+    // Login: replays the mirror files when both exist (see the .cpp). A bad
+    // line is thrown after the lines already restored.
+    void restaurarVendaPendente();
+    // Deletes EspelhoKE.txt and then EspelhoKEDest.txt when they exist.
+    void apagarEspelhos();
+    // "Salvar NF-e" of the NF-e tab: writes temp_NF.txt through a temporary
+    // file renamed over the old one, so a failure keeps the previous note.
+    void salvarNFeLocal();
+
+    // The full paths of the three files.
+    static QString caminhoEspelhoItens();
+    static QString caminhoEspelhoDestinatario();
+    static QString caminhoNFeLocal();
+
+    // True only while restaurarVendaPendente replays the mirror: the items it
+    // re-enters are already in the file. (existeVendaPendente stays True until
+    // the reset, but items added after the restore are mirrored.)
+    bool replayDoEspelhoEmCurso = false;
+    // The recipient form and the replay's steps (sale/EspelhoVenda.h). Not
+    // owned; null: the screen's own steps (item entry, recipient look-up).
+    class ITelaEspelho* telaEspelho = nullptr;
+    // ==== END MIRROR FILES ====
+
+    // ==== BEGIN RECIPIENT (customers/ and sale/FrmPrincipalDestinatario.cpp) ====
+    // The recipient of the current document (Principal.dest). On the sale tab
+    // (isNFC) it is asked for by the NFC-e identification TFrmNotaCidada.
+
+    // Builds the recipient from the person: nullptr when one already exists
+    // or the person is missing. The caller stores it in `dest`. On the NF-e
+    // tab a customer exempt from ICMS ticks "Isentar de ICMS".
+    std::unique_ptr<TDestinatario2G> getDestinatario(int codigoDestinatario, const QString& cpfCnpj,
+                                                     const QString& destinatario, const QString& codigoVendedor,
+                                                     const QString& observacao);
+    // Loads a person into the NF-e tab's recipient form. That form is not in
+    // this version: the notice "Rotina não disponível nesta versão." is shown
+    // and the answer is false.
+    bool getDadosPessoaNFE(int codigoPessoa, int codigoVendedor);
+    // Opens the recipient identification of the tab in front: on the sale tab
+    // the NFC-e form, blank (codigoCliente -1: the default consumer) or filled
+    // with the customer. True only when it was filled with a customer that
+    // exists and shown; false when that customer was not found (the caller
+    // then drops the load) and in every other case.
+    bool subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega);
+    // The NF-e tab's recipient form (not in this version: the notice above,
+    // false).
+    bool selecionarDestinatario(int codigoDestinatario, const QString& nome, const QString& CPF_CNPJ,
+                                int codigoVendedor, Currency taxaEntrega);
+    void IniciarNFe1Click();
+    // Whether a recipient is already chosen. On the sale tab only while the
+    // subtotal is zero, with the warning "Já existe um cliente selecionado
+    // para NFC-e !..."; on the NF-e tab whenever `dest` exists.
+    bool jaExistenciaDestinatarioSelecionado();
+    // The typed CPF (11 digits) or CNPJ (14 digits) with valid check digits.
+    static bool ValidaCpfCnpj(const QString& texto);
+    // The customer's name, CPF/CNPJ and address line for the NFC-e form;
+    // false when the person is not a customer or the out-of-state rule
+    // refuses it. Sets precoDeVarejo from the customer's wholesale flag.
+    bool buscarDadosClienteNFCe(int codigoCliente, QString& nome, QString& cpfCnpj, QString& endereco);
+    // Cliente.cdPessoa_1 (the customer's default seller), 0 without a row.
+    int retornarVendedorDoCliente(int codigoCliente);
+    // The name of the customer's type (TpCliente.nmTipo), empty without one.
+    QString retornarTipoCliente(int codigoCliente);
+
+    // The NF-e tab holds a note restored from a distribution XML: the
+    // recipient's name gets no code prefix and the mirror file is kept.
+    bool notaImportadaDoXml = false;
+    // ==== END RECIPIENT ====
+
+    // ==== BEGIN PRODUCT LOOK-UP AND SEARCH (sale/FrmPrincipalConsulta.cpp) ====
+    // The product look-up of item entry (QZT_Consultar_Produto_Emissor) on
+    // DModulo->Conexao, created on first use; its current row is the product
+    // of the entry in progress (sale/ConsultaProduto.h).
+    class TConsultaProduto& ADOSPQryProduto();
+    // The look-up: the product code found, or '' after "Produto não encontrado!".
+    QString selecionarProduto(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
+                              const QString& ativos);
+    // '*' in a code field: the product search (TFrmConsultaProduto), modal,
+    // Enter as Tab off around it; a failure to create or show it is swallowed.
+    void abrirConsultaProduto();
+    std::shared_ptr<class TConsultaProduto> consultaProduto_;
+    // ==== END PRODUCT LOOK-UP AND SEARCH ====
+
+    // ==== BEGIN QUANTITY, SCALE AND BATCHES (sale/FrmPrincipalLotes.cpp) ====
+    // The quantity and scale dialog for the next line ('+' in the sale tab's
+    // code field, 'x', 'X' or '+' in the NF-e tab's quantity field): opens
+    // the scale port when a scale is configured, shows TFrmQuantidade
+    // modally (held in the global FrmQuantidade meanwhile), frees it and
+    // closes the port (also when showing it failed: the failure is dropped);
+    // on the sale tab the code field is then emptied and selected. Enter as
+    // Tab is off while the dialog is open and on again afterwards. The
+    // caller only swallows the key.
+    void abrirTelaQuantidade();
+
+    // Whether the item's batches are chosen: not on the NF-e tab with the
+    // nature "Complementar" or "Nota de Serviços"; not when chkLoteValidade
+    // is unticked or the item (by its number) is not goods; otherwise when
+    // the product has IteLote rows and does not hide its batches.
+    bool existeLoteParaEsteProduto(const QString& codigoProduto, int indiceDoItemNaGrid);
+    // Attaches the batch handed in with the item (see TLotesDoItem::
+    // adicionarLoteInformado). Always false.
+    bool adicionarLoteInformado(int indiceDoItemNaGrid, const QString& nrLote);
+    // The batch selection form for the item, on the sale tab only (the NF-e
+    // tab: nothing). The texts are shown as given; quantity and unit price
+    // are read with the decimal comma.
+    void subirTelaLoteValidade(const QString& codigoProduto, const QString& descricao, const QString& unidade,
+                               const QString& quantidade, const QString& precoUnitario,
+                               const QString& indiceDoItemNaGrid);
+    // The unit-price calculator of the NF-e tab's price field ('*' on
+    // installation TRIMBOZEN): shown modally and freed.
+    void abrirCalculoPrecoUnitario();
+    // ==== END QUANTITY, SCALE AND BATCHES ====
+
+    // ==== BEGIN TOTALS AND COMMISSIONS (sale/FrmPrincipalTotais.cpp) ====
+    // The document totals of the sale (totaisNF), rebuilt from listaDeItensNF
+    // by TTotaisNF (sale/TotaisNF.h, where each sum is described) on the
+    // item chain's context. No database access, linear in the items.
+
+    // Rebuilds totaisNF (a negative percentage counts as 0) and shows it: the
+    // NF-e tab's total fields when that tab is the active page, otherwise
+    // edtSubTotalC ("R$ " and the total). Nothing without an item list, nor
+    // on an NF-e of nature "Complementar" that is no value complement.
+    void calcularTotaisNF(double pDesconto);
+    // The per-item sums.
+    double getValorTotalProdutos();
+    double getValorProdutosPodemTerDesconto();
+    double getValorProdutosNaoPodemTerDesconto();
+    double getValorItensForaDaPrevenda();
+    double getValorDescontoItens(const TLista<TItemNF>* itens);
+    double getBcIcmsFrete();
+    double getValorIcmsFrete();
+    double getBcIcmsSeguro();
+    double getValorIcmsSeguro();
+    double getBcIcmsOutrasDespesas();
+    double getValorIcmsOutrasDespesas();
+    double getValorIcmsProdutos();
+    // These two recompute each item's ICMS-ST base and value first.
+    double getBcIcmsSTProdutos();
+    double getValorIcmsSTProdutos();
+    double getValorIpiProdutos();
+    double getValorPisProdutos();
+    double getValorPisSTProdutos();
+    double getValorCofinsProdutos();
+    double getValorCofinsSTProdutos();
+    double getBcIssqnServicos();
+    double getValorIssqnServicos();
+    double getValorIR();
+    double getValorCSLL();
+    double getValorINSS();
+    double getValorIcmsDesonerado();
+    double calcularPesoBrutoTotal();
+    double calcularPesoLiquidoTotal();
+    // The document total from totaisNF; also writes totaisNF._vDesconto.
+    // 0 without totals.
+    Currency getValorTotalNF();
+    // totaisNF._vTotalTributos.
+    void calcularTotalTributos();
+
+    // The commission of the sale, setting each item's _valorComissao (see
+    // TTotaisNF::calcularComissaoItens). Reads the group rates.
+    double calcularComissaoItens();
+    // Grupo.vlComissao of the group; 0 without the group.
+    double getComissaoGrupo(int codigoGrupo);
+    // Asks the operator for a commission rate ("Solicitação da alíquota de
+    // comissão", "Produto: " + produto, aliquota proposed): the answer
+    // formatted "0.00" (0 when it is no number); "0,00" on any failure.
+    QString solicitarAliquotaComissao(const QString& aliquota, const QString& produto);
+
+    // ---- small routines of the closing road (sale/RotinasVenda.h) ------------------
+
+    // The number the next stored sale will take (and, for a panel issuer of
+    // emissoresSequenciaPainel, sequenciaPainel): with pre-sales loaded the
+    // first one's number. Without
+    // a query it only reads Sequencial: no lock, nothing advanced, and a
+    // failure gives an empty text. With the store's query inside its
+    // transaction the counters are read under the write lock held to the
+    // commit, and a failure goes on to the store.
+    QString getNumeroNotaFiscal();
+    QString getNumeroNotaFiscal(db::Query& qry);
+    // The customer's due-day settings: vNrDias, vnrdias2, vTpVencimento.
+    void PegaVencimento(int cdPessoa);
+    // The numbers of the loaded orders ("pedido", "os") or pre-sales
+    // ("prevenda", "prevendaOS"), right-trimmed, for the caller to bind one
+    // by one; empty for any other kind.
+    QStringList retornarListaDeNumeros(const QString& tipo) const;
+
+    // ---- loyalty programme (sale/Fidelidade.h) -----------------------------------
+    // The loyalty step after the recipient is confirmed, the value text of a
+    // prize product and the receipt's loyalty line.
+    void fidelidadeCliente();
+    QString getValorProdutoFidelizado();
+    QString mensagemProgFidelizacao();
+    // ==== END TOTALS AND COMMISSIONS ====
+
+    // ==== BEGIN ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION (sale/FrmPrincipal*.cpp of the screen) ====
+    // ---- keys: the two popup menus (sale/FrmPrincipalTeclas.cpp) -------------------------
+    // The function keys are the shortcuts of the menus' items. The sale tab's
+    // controls answer with PopupMenuNFC; the NF-e tab and the form with
+    // PopupMenuNFe, whose keys that the sale menu lacks (F10, F11, Ctrl+F3)
+    // also reach it from the sale tab.
+    QMenu* PopupMenuNFC = nullptr;
+    QAction* Confirmar1 = nullptr;                   // F2
+    QAction* ExcluirItem1 = nullptr;                 // F3
+    QAction* Cancelar1 = nullptr;                    // F4
+    QAction* Prvenda1 = nullptr;                     // F5
+    QAction* Comanda1 = nullptr;                     // F6
+    QAction* Abrirgavetadodinheiro2 = nullptr;       // F7
+    QAction* Menu1 = nullptr;                        // F9
+    QAction* DesbloquearComandacatraca1 = nullptr;   // Ctrl+F12
+    QAction* Alterarovalorunitriodoitem1 = nullptr;  // Ctrl+F10
+    QAction* Consultartipodeartigogrupo1 = nullptr;  // Ctrl+T
+    QAction* Lanamentosselecionados1 = nullptr;      // Ctrl+F11
+    QAction* MiOcultarDescontoPrevenda = nullptr;
+    QAction* a1 = nullptr;
+    QAction* Sair1 = nullptr;                        // F12
+
+    QMenu* PopupMenuNFe = nullptr;
+    QAction* Confirmar2 = nullptr;                   // F2
+    QAction* ExcluirItem2 = nullptr;                 // F3
+    QAction* Cancelar2 = nullptr;                    // F4
+    QAction* IniciarNFe1 = nullptr;                  // F5
+    QAction* Abrirgavetadodinheiro1 = nullptr;       // F7
+    QAction* Menu2 = nullptr;                        // F9
+    QAction* NFe1 = nullptr;                         // F10: swallowed
+    QAction* Concatenartextoservio1 = nullptr;       // F11, disabled
+    QAction* Descontoemvalor1 = nullptr;             // Ctrl+F3
+    QAction* Lanamentosselecionados2 = nullptr;      // Ctrl+F11
+    QAction* HabilitarfunocomprasNet1 = nullptr;
+    QAction* GerenciardescontoICMSCSTx201 = nullptr;
+    QAction* SalvarNFe1 = nullptr;
+    QAction* AlterartodososCFOPdositensdaNFCe2 = nullptr;
+    QAction* Nmerodaprximanota1 = nullptr;
+    QAction* Sair2 = nullptr;                        // F12
+
+    // The notice of a key whose routine comes in a later version:
+    // "Rotina não disponível nesta versão." (caption "Aviso").
+    static void rotinaNaoDisponivel();
+
+    void Confirmar1Click();
+    void ExcluirItem1Click();
+    void Cancelar1Click();
+    void Prvenda1Click();
+    void Comanda1Click();
+    void Abrirgavetadodinheiro2Click();
+    void Menu1Click();
+    void DesbloquearComandacatraca1Click();
+    void Alterarovalorunitriodoitem1Click();
+    void Consultartipodeartigogrupo1Click();
+    void Lanamentosselecionados1Click();
+    void MiOcultarDescontoPrevendaClick();
+    void a1Click();
+    void Sair1Click();
+    void Confirmar2Click();
+    void ExcluirItem2Click();
+    void Cancelar2Click();
+    void Abrirgavetadodinheiro1Click();
+    void Menu2Click();
+    void Concatenartextoservio1Click();
+    void Descontoemvalor1Click();
+    void Lanamentosselecionados2Click();
+    void HabilitarfunocomprasNet1Click();
+    void GerenciardescontoICMSCSTx201Click();
+    void SalvarNFe1Click();
+    void AlterartodososCFOPdositensdaNFCe2Click();
+    void Nmerodaprximanota1Click();
+    void Sair2Click();
+
+    // F9 of the sale tab: abrirOutrasOpcoes.
+    void abrirMenuVenda();
+    // "Outras opções" (not in this version: the notice; always false).
+    bool abrirOutrasOpcoes();
+    // The group totals of the items ("Consulta grupo dos produtos vendidos").
+    void abrirConsultaGrupo();
+    // Before the first item: the pre-sale import shows the discounts given
+    // in the pre-sale; after it, the warning and nothing changes.
+    void exibirDescontoPrevenda();
+    // The tab guard (the page control's change): a document in progress
+    // keeps its tab.
+    void pgcNFCChange(int indice);
+    // The label buttons' clicks (the mouse twins of the keys).
+    void lblCancelarCClick();
+    void lblCancelarEClick();
+    void lblExcluirItemEClick();
+
+    // ---- item entry (sale/FrmPrincipalItens.cpp) -----------------------------------------
+    // The code fields' handlers. Key is the typed character (Enter 13, Esc
+    // 27); a key the field must not take comes back as QChar().
+    void edtCodigoCEnter();
+    void edtCodigoCExit();
+    void edtCodigoCKeyPress(QChar& Key);
+    void EdtCodigoKeyPress(QChar& Key);
+    // Adds (sale tab) or prepares (NF-e tab) the item for a typed or scanned
+    // code: bar code, product code, internal reference or scale label. False
+    // when refused (the operator was told).
+    bool adicionarItemPeloCodigo(const QString& codigo, const QString& tiposItem, bool itemFidelidade);
+    // Adds a line: grid row, TItemNF, batch, delivery place and display.
+    // False when a check or the item construction refused it; a refused
+    // construction leaves no grid row behind, totals and mirror as they were,
+    // and tells the operator why.
+    bool setDadosItem(const QString& codigoProduto, const QString& descricao, const QString& unidade,
+                      const QString& quantidade, const QString& precoUnitario, const QString& cstIcms,
+                      const QString& NCM, const QString& CFOP, const QString& lote, const QString& quantidadeQUPA,
+                      bool itemDePrevenda, const QString& numeroItemPedido, bool itemComDesconto,
+                      Currency valorDescontoItem, const QString& localEntrega);
+    // Writes a row into the items grid of the active document and returns
+    // its index (the item number). On the sale tab with a printer model
+    // "ECF..." the total shown is truncated to two decimals.
+    int preencherGridDosProdutos(const QString& codigoProduto, const QString& descricao, const QString& unidade,
+                                 const QString& quantidade, const QString& precoUnitario, const QString& CFOP);
+    // Clears the NF-e tab's item fields after a line was added there.
+    void limparCamposItemNFe();
+    // The line total the grid shows for a quantity and a price text.
+    QString textoTotalDaLinha(const QString& quantidade, const QString& preco) const;
+    // Only while the NF-e tab is the active page and its code field is
+    // enabled: selects its text when asked and gives it the focus.
+    void colocarFocoNoCodigoNFE(bool comSelectAll);
+
+    // The item chain's view of this sale: settings, the sale, the NF-e tab's
+    // options (read from the screen at each call), tax tables and screen.
+    TContextoItem& contextoItem();
+
+    // ---- item changes and deletion ----------------------------------------------------
+    // Lowers the unit price of a sale-tab line (Ctrl+F10 after the guards).
+    // A zero or unreadable price, or one not below the current, is ignored;
+    // a negative one is refused with a message.
+    bool alterarPrecoUnitarioNFCe();
+    void excluirItemNFCe();
+    void excluirItemNFe();
+    // Asks the item number and cancels the line.
+    void perguntarQualItemExcluir();
+    // Cancels the sale-tab line numbered n (grid marks, totals, mirror, log).
+    bool cancelarItem(int numeroItem);
+    void perguntarUsoPrecoCusto();
+    void perguntarAtualizarCustoProduto();
+    bool isFornecedor(const QString& codigoPessoa);
+
+    // ---- screen reset (sale/FrmPrincipalCancelamento.cpp) --------------------------------
+    // tela 1 the sale tab, 2 the NF-e tab. After the question every step
+    // runs; a failing step is reported and the reset goes on, so the screen
+    // always ends idle.
+    void cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaTela);
+    void limparListas();
+    bool listaDeItensEstaVazia() const;
+    bool listaDePrevendaEstaVazia() const;
+    bool listaDePedidosEstaVazia() const;
+    bool listaDeCuponsEstaVazia() const;
+
+    // ---- sale cancellation ----------------------------------------------------------
+    // F4.
+    void cancelarVenda();
+    // Opens the liberation-password screen for a purpose (0, 1, 3, 5, 7, 11;
+    // see TFrmCancelamentoVenda); with no items the screen is reset instead.
+    void subirTelaSenhaParaLibercao(int proposito);
+    // Returns the comandas of an abandoned comanda sale to their open state
+    // (own transaction; failures rolled back silently).
+    void CancelaVendaCartaoComanda(int nrOrcamento);
+    // The launch creates no receivables.
+    bool lancamentoSemFinanceiro() const;
+    // Frees a pre-sale for the other stations (n > 0; not when it was
+    // printed); own transaction, failures rolled back silently.
+    void DesbloqueiaAlteracaoPreVenda(int nrOrcamento);
+    // What the liberation-password screen reads and does on this screen.
+    IContextoLiberacao& contextoLiberacao();
+    // ==== END ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION ====
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
@@ -434,13 +838,29 @@ private:
 
     // Private fields of the form.
     Currency impostosFederais;
-    Currency custoFixoVariavel;
+    Currency& custoFixoVariavel;
     bool mostrarDescontoDadoNaPrevenda = false;
     bool notaComplementarDeValor = false;
     bool jaUsouDescontoFidelidade = false;
     bool salvarPrecoCustoNotaDeEntrada = false;
-    double mvaSTTemp = 0;
+    double& mvaSTTemp;
     QString concatenaQuorvel;
+
+    // The item chain and the liberation screen's view of the form, built on
+    // first use (sale/FrmPrincipalItens.cpp, sale/FrmPrincipalCancelamento.cpp).
+    class TelaItem;
+    class ContextoLiberacao;
+    void montarMenus();
+    // The code fields' focus and key events (true: the key was consumed).
+    bool tratarEventoDoCodigo(QObject* objeto, QEvent* evento);
+    void montarContextoItem();
+    TOpcoesDocumento opcoesDocumento_;
+    std::unique_ptr<TTabelasFiscais> tabelasFiscais_;
+    std::unique_ptr<TelaItem> telaItem_;
+    std::unique_ptr<TContextoItem> contextoItem_;
+    std::unique_ptr<ContextoLiberacao> contextoLiberacao_;
+    // Reads the NF-e tab's fields and options into opcoesDocumento_.
+    void lerOpcoesDocumento();
 };
 
 // The sale screen, created at start-up right after the data module.

@@ -10,7 +10,7 @@
 namespace {
 // PostgreSQL's text names the prepared statement, numbered per statement.
 std::string semNomeDoComando(QString mensagem) {
-    static const QRegularExpression nome(QStringLiteral("qpsqlpstmt_\\d+"));
+    static const QRegularExpression nome(QStringLiteral("qpsqlpstmt_[0-9a-f]+"));
     return mensagem.replace(nome, QStringLiteral("stmt")).toStdString();
 }
 } // namespace

@@ -3,10 +3,18 @@
 namespace db {
 
 extern const Migracao V001_FUNDACAO;
+extern const Migracao V004_INVENTARIO;
+extern const Migracao V006_DESTINATARIO;
+extern const Migracao V007_CONSULTA_PRODUTO;
+extern const Migracao V011_PAGAMENTO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
         V001_FUNDACAO,
+        V004_INVENTARIO,
+        V006_DESTINATARIO,
+        V007_CONSULTA_PRODUTO,
+        V011_PAGAMENTO,
     };
     return lista;
 }

@@ -1,0 +1,359 @@
+#include "core/InicioTurno.h"
+
+#include "core/ComparacaoCodigos.h"
+#include "core/Configuracoes.h"
+#include "core/DataModulo.h"
+#include "core/FrmPedeSenha.h"
+#include "core/FuncoesConsulta.h"
+#include "core/Permissoes.h"
+#include "core/PerfilInstalacao.h"
+#include "core/RestauracaoVenda.h"
+#include "core/Senha.h"
+#include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ini/ArquivoIni.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/NEGBalanca.h"
+#include "printing/NEGPdvNFe.h"
+#include "sale/CaixaOperacoes.h"
+#include "sale/FrmPrincipal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+// --- services of other parts ---------------------------------------------------------
+
+namespace {
+IComponenteNFe* componenteNFe = nullptr;
+ICaminhoCatraca* caminhoCatraca = nullptr;
+} // namespace
+
+IComponenteNFe* definirComponenteNFe(IComponenteNFe* componente) {
+    IComponenteNFe* anterior = componenteNFe;
+    componenteNFe = componente;
+    return anterior;
+}
+
+void configurarCSCNoComponenteNFe(const QString& idCSC, const QString& csc) {
+    if (componenteNFe) componenteNFe->configurarCSC(idCSC, csc);
+}
+
+ICaminhoCatraca* definirCaminhoCatraca(ICaminhoCatraca* caminho) {
+    ICaminhoCatraca* anterior = caminhoCatraca;
+    caminhoCatraca = caminho;
+    return anterior;
+}
+
+QString caminhoXMLDaCatraca() { return caminhoCatraca ? caminhoCatraca->getCaminhoXML() : QString(); }
+
+// --- rules of the shift start -----------------------------------------------------------
+
+QString velocidadePadraoBalanca(const QString& marca) {
+    const QString m = marca.toUpper();
+    if (m == u"TOLEDO") return QStringLiteral("9600");
+    if (m == u"TOLEDOPRIXIII") return QStringLiteral("4800");
+    if (m == u"TOLEDO2400") return QStringLiteral("2400");
+    return {};
+}
+
+Currency valorDaAberturaDigitado(const QString& texto) {
+    QString limpo;
+    for (const QChar c : texto)
+        if (c.isDigit() || c == u',') limpo += c;
+    // Digits only from 0 to 9 (other scripts' digits are not numbers here).
+    static const QRegularExpression numero(QStringLiteral("^[0-9]+(,[0-9]*)?$|^,[0-9]+$"));
+    const std::optional<Currency> valor =
+        numero.match(limpo).hasMatch() ? Currency::deTexto(limpo) : std::optional<Currency>();
+    if (!valor) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(limpo));
+    return *valor;
+}
+
+bool atualizarPromocoes(db::Conexao& conexao, const QDate& data) {
+    try {
+        db::Query q(conexao);
+        db::Transacao transacao(conexao);
+        q.setSQL(QStringLiteral("Update ItePromocao set dsPromocao = 'S' "
+                                "Where dtInicio <= :DTINICIO and dsPromocao = 'N' and vlPreco > 0"));
+        q.param(QStringLiteral("DTINICIO"), data);
+        q.execSQL();
+        q.setSQL(QStringLiteral("Update ItePromocao set dsPromocao = 'N', dtInicio = NULL, dtFim = NULL, "
+                                "vlPreco = :VLPRECO Where dtfim < :DTFIM and dsPromocao <> 'N' and vlPreco > 0"));
+        q.param(QStringLiteral("VLPRECO"), Currency());
+        q.param(QStringLiteral("DTFIM"), data);
+        q.execSQL();
+        transacao.confirmar();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa, const QDate& data,
+                                const QString& codigoOperador) {
+    TSituacaoTurno s;
+    bool ok = false;
+    const int caixa = numeroCaixa.trimmed().toInt(&ok);
+    bool operadorOk = false;
+    const int operador = codigoOperador.trimmed().toInt(&operadorOk);
+
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select * From AbreCupom {NOLOCK} "
+                            "Where cd_Caixa = :CAIXA and dtCaixa = :DATA and cdPessoa = :OPERADOR "));
+    q.param(QStringLiteral("CAIXA"), ok && caixa > 0 ? caixa : 0);
+    q.param(QStringLiteral("DATA"), data);
+    if (operadorOk)
+        q.param(QStringLiteral("OPERADOR"), operador);
+    else
+        q.paramNulo(QStringLiteral("OPERADOR"));
+    q.open();
+    s.aberturaNesteCaixa = !q.eof();
+    q.close();
+
+    q.setSQL(QStringLiteral("Select cdPessoa,cdTurno,dsStatus From AbreCupom "
+                            "Where cdPessoa = :OPERADOR and dtCaixa = :DATA Order By cdTurno "));
+    if (operadorOk)
+        q.param(QStringLiteral("OPERADOR"), operador);
+    else
+        q.paramNulo(QStringLiteral("OPERADOR"));
+    q.param(QStringLiteral("DATA"), data);
+    q.open();
+    if (q.eof()) {
+        s.vTurno = QStringLiteral("1");
+        return s;
+    }
+    int ultimo = 0;
+    QString status;
+    for (; !q.eof(); q.next()) {
+        ultimo = q.campo(QStringLiteral("cdTurno")).asInteger();
+        status = q.campo(QStringLiteral("dsStatus")).asString();
+    }
+    q.close();
+    s.ultimoTurnoFechado = mesmoCodigo(status, QStringLiteral("F"));
+    // The shift is held in one character: the tenth shift reads as "1".
+    s.vTurno = cortar(QString::number(s.ultimoTurnoFechado ? ultimo + 1 : ultimo), 1);
+    return s;
+}
+
+bool ofereceAberturaCaixa(const TSituacaoTurno& situacao) {
+    if (situacao.aberturaNesteCaixa && !situacao.ultimoTurnoFechado) return false;
+    bool ok = false;
+    const int turno = situacao.vTurno.toInt(&ok);
+    return ok && turno <= 4;
+}
+
+QStringList emissoresSequenciaPainel() {
+    const QString texto = ArquivoIni::lerTexto(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)),
+                                               QStringLiteral("Emissores"), QStringLiteral("SequenciaPainel"));
+    QStringList lista;
+    for (const QString& parte : texto.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts))
+        if (!parte.trimmed().isEmpty()) lista << parte.trimmed();
+    return lista;
+}
+
+void reiniciarSequenciaPainelSeNecessario(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select COALESCE((nrNotaD1 + 1), 1) as Painel From sequencial"));
+    q.open();
+    const int painel = q.eof() ? 1 : q.campo(QStringLiteral("Painel")).asInteger();
+    q.close();
+    if (painel > 100) {
+        q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = 0"));
+        q.execSQL();
+    }
+}
+
+// --- the shift start ---------------------------------------------------------------------
+
+void TFrmPedeSenha::BitBtn1Click() {
+    TPrincipal& p = *Principal;
+    TTurno& turno = p.turno;
+    db::Conexao& conexao = DModulo->Conexao;
+
+    p.nomeDoAplicativo = QStringLiteral("KELV100");
+
+    const QString quorvel = caminhoNaInstalacao(QStringLiteral("quorvel.ini"));
+    if (!QFileInfo(quorvel).isFile()) {
+        ui::mostrar({QStringLiteral("Arquivo quorvel.ini não encontrado."), QStringLiteral("Error"), ui::Icone::Erro,
+                     ui::Botoes::Ok, ui::Resposta::Ok},
+                    this);
+        return;
+    }
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando configurações de inicialização!"));
+    turno.permissoes.esvaziar();
+
+    ArquivoIni ini(quorvel);
+    ini.carregar();
+    lerQuorvelIni(ini, p, turno);
+
+    // Scale test: the port is configured, opened and closed.
+    if (!p.marcaBalanca.isEmpty()) {
+        if (p.velocidadePortaBalanca.isEmpty()) {
+            p.velocidadePortaBalanca = velocidadePadraoBalanca(p.marcaBalanca);
+            // Without a speed the configuration below fails with the
+            // conversion error, and no login goes through until the key is set.
+            if (p.velocidadePortaBalanca.isEmpty())
+                ui::mostrar({QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"),
+                             QStringLiteral("Atenção"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok},
+                            this);
+        }
+        if (p.marcaBalanca.toUpper().startsWith(QStringLiteral("TOLEDO")) && p.portaBalanca.size() == 1) {
+            p.marcaBalanca = QStringLiteral("TOLEDO");
+            p.portaBalanca = QStringLiteral("COM") + p.portaBalanca;
+        }
+        TBalancaPdv(*p.PdvBAL, p).configurarETestar();
+    }
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando o acesso do usuário!"));
+    ++tentativas_;
+
+    const QString usuario = editUsuario->currentText();
+    const QString senhaCodificada = codificarSenha(EditSenha->text(), QStringLiteral("C")).left(TAMANHO_SENHA_CODIFICADA);
+    if (EditSenha->text().isEmpty() || usuario.isEmpty()) {
+        mostrarStatus(QString());
+        ui::informacao(QStringLiteral("Acesso Negado!"));
+        focarSenha();
+        return;
+    }
+
+    const TPermissoesDoUsuario acesso = lerPermissoesDoUsuario(conexao, usuario, senhaCodificada);
+    if (!acesso.encontrado) {
+        mostrarStatus(QString());
+        if (tentativas_ >= 3) {
+            ui::mostrar({QStringLiteral("Você expirou a quantidade de tentativas."), QStringLiteral("Aviso"),
+                         ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok},
+                        this);
+            encerrarPrograma();
+            return;
+        }
+        ui::mostrar({QStringLiteral("Acesso negado."), QStringLiteral("Aviso"), ui::Icone::Informacao, ui::Botoes::Ok,
+                     ui::Resposta::Ok},
+                    this);
+        focarSenha();
+        return;
+    }
+
+    // The permission table, in the server's order, at most 800 rows.
+    p.usuarioPossuiPermissaoDescontoAteOLimite = false;
+    turno.permissoes.carregar(acesso.linhas);
+    for (int i = 0; i < turno.permissoes.quantidade(); ++i)
+        if (mesmoCodigo(turno.permissoes.linha(i).nrTag, permissao::DESCONTO_DENTRO_DO_LIMITE))
+            p.usuarioPossuiPermissaoDescontoAteOLimite = true;
+
+    if (verificarAcesso(turno.permissoes, permissao::USAR_PROGRAMA, QStringLiteral("V")) == u"N") {
+        mostrarStatus(QString());
+        ProcessaMsg();
+        focarSenha();
+        return;
+    }
+
+    turno.codigoOperador = cortar(acesso.cdPessoa, 5);
+    p.nomeUsuarioLogado = cortar(usuario.toUpper(), 12);
+
+    {
+        db::Query q(conexao);
+        q.setSQL(conexao.dialeto().sqlDataServidor());
+        q.open();
+        turno.dataServidor =
+            converterDataServidor(q.campo(QStringLiteral("Data")).asString().trimmed()).toString(QStringLiteral("dd/MM/yyyy"));
+    }
+
+    // Row 1 of Configuracao.
+    lerConfiguracao(conexao, p, turno);
+    if (turno.idTokenCSC.isEmpty()) turno.idTokenCSC = QStringLiteral("000001");
+    configurarCSCNoComponenteNFe(turno.idTokenCSC, turno.tokenCSC);
+    turno.autorizadorNFCe = retornarAutorizadorNFe(p.cUF);
+    turno.caminhoXMLCatraca = caminhoXMLDaCatraca();
+
+    concluirInicioTurno();
+}
+
+void TFrmPedeSenha::concluirInicioTurno() {
+    TPrincipal& p = *Principal;
+    TTurno& turno = p.turno;
+    db::Conexao& conexao = DModulo->Conexao;
+
+    // Receipt-printer test (with the drawer flag); "SPOOLER" becomes "ELGINI9".
+    TNEGPdvNFe::prepararImpressoraNoLogin(p, turno, *p.PdvPosPrinter, p.isECF,
+                                          [this](const QString& texto) { mostrarStatus(texto); });
+
+    // One installation profile is handled as another.
+    if (p.vEmpresa.toUpper() == u"QUILB") p.vEmpresa = QStringLiteral("BREXU");
+    p.perfil = carregarPerfilInstalacao(p.vEmpresa, p.CNPJ_Emitente);
+
+    p.numeroDoCaixaECF = obterNumeroCaixa();
+
+    p.setEnabled(true);
+    if (p.usarLoteValidade) {
+        p.chkLoteValidade->setEnabled(true);
+        p.chkLoteValidade->setChecked(true);
+    }
+
+    carregarAliquotasInternas();
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando promoção dos produtos!"));
+    const QDate hoje = converterDataServidor(turno.dataServidor).date();
+    atualizarPromocoes(conexao, hoje);
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando status da abertura do caixa!"));
+    const TSituacaoTurno situacao = lerSituacaoTurno(conexao, p.numeroDoCaixaECF, hoje, turno.codigoOperador);
+    p.vTurno = situacao.vTurno;
+
+    if (ofereceAberturaCaixa(situacao)) {
+        if (usaSequenciaPainel(p.CNPJ_Emitente, emissoresSequenciaPainel()))
+            reiniciarSequenciaPainelSeNecessario(conexao);
+
+        if (ui::mostrar({QStringLiteral("Deseja digitar um valor para abertura de caixa?"), QStringLiteral("Informação"),
+                         ui::Icone::Nenhum, ui::Botoes::SimNao, ui::Resposta::Nao},
+                        this) == ui::Resposta::Sim) {
+            QString digitado = QStringLiteral("0,00");
+            const Currency valor =
+                ui::pedirTexto(QStringLiteral("Abertura de caixa"),
+                               QStringLiteral("Digite um valor maior ou igual a 0 (zero), para fundo de caixa R$"),
+                               digitado, this)
+                    ? valorDaAberturaDigitado(digitado)
+                    : Currency();
+            const QString lancamento = p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
+            // A store that failed has said why and stored nothing: no receipt.
+            if (!lancamento.isEmpty()) {
+                try {
+                    impressaoSuprimSangriaAbertura(
+                        cortar(QStringLiteral("ABERTURA DE CAIXA Turno: ") + p.vTurno, 26), QStringLiteral("Valor"),
+                        QString(), lancamento, valor.paraDouble());
+                } catch (const std::exception& e) {
+                    // The opening is stored; the shift goes on without its receipt.
+                    ui::erro(QStringLiteral("A abertura de caixa ") + lancamento +
+                             QStringLiteral(" foi gravada, mas o comprovante não foi impresso. Motivo: ") +
+                             mensagemDe(e));
+                }
+            }
+        }
+    }
+
+    p.statStbPrincipal->setTexto(0, editUsuario->currentText() + QStringLiteral(" | Cx. ") + p.numeroDoCaixaECF +
+                                        QStringLiteral(" | Turno ") + p.vTurno + QStringLiteral(" | ") +
+                                        turno.flagImpFiscal);
+    p.statStbPrincipal->setTexto(2, p.nomeFantasiaEmitente);
+
+    p.setEnabled(true);
+    p.atribuirLogoMarca();
+    p.pgcNFC->setCurrentIndex(0);
+    p.edtCodigoC->setFocus();
+
+    try {
+        restaurarVendaInacabada();
+    } catch (const std::exception& e) {
+        ui::erro(mensagemDe(e));
+    }
+    mostrarStatus(QString());
+    turnoIniciado_ = true;
+    accept();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The register of the running copies of the program: at most two copies per
+// installation's parent folder, never two on the same database.
+//
+// Two files in the parent folder of the installation folder:
+// - KELV100.ini, sections [BANCO_EM_USO_1] and [BANCO_EM_USO_2], key "nome":
+//   the database of the copy in each slot;
+// - KELV100.lock, whose two first bytes are the two slots: a running copy
+//   holds a lock on the byte of its slot for as long as it runs. The locks
+//   belong to the open file, so the system drops them when the process ends,
+//   however it ends: a killed copy never leaves a slot taken.
+//
+// A slot counts as taken only while some copy holds its lock; a name left in
+// KELV100.ini by a copy that has ended is not looked at. Taking a slot is
+// atomic, so two copies started at the same moment never get the same slot.
+
+#include <QString>
+
+class TInstanciaPrograma {
+public:
+    // `pastaInstalacao`: the installation folder; the files live in its parent.
+    explicit TInstanciaPrograma(const QString& pastaInstalacao);
+    ~TInstanciaPrograma();
+    TInstanciaPrograma(const TInstanciaPrograma&) = delete;
+    TInstanciaPrograma& operator=(const TInstanciaPrograma&) = delete;
+
+    QString caminhoIni() const;      // <parent>/KELV100.ini
+    QString caminhoTrava() const;    // <parent>/KELV100.lock
+
+    // Takes a free slot for this copy and answers how many other copies run:
+    // 0 or 1 (this copy now holds a slot), or 2 (both slots are held by other
+    // copies and this copy holds none). Calling it again while a slot is held
+    // answers again without taking another. Any failure (the folder cannot be
+    // written) answers 0 and holds nothing.
+    int contarInstanciasAbertas();
+
+    // True when the database name equals the "nome" of a slot held by another
+    // copy (compared ignoring case and trailing blanks). False when the file
+    // cannot be read.
+    bool bancoJaEmUso(const QString& nomeBanco) const;
+
+    // Writes the database name into the slot this copy holds; with
+    // `instancias` 0 (no other copy runs) the other slot's name is emptied.
+    // With no slot held nothing is written. Errors are swallowed.
+    void registrarBancoEmUso(int instancias, const QString& nomeBanco);
+
+    // The slot this copy holds: 1, 2, or 0 for none.
+    int slot() const { return slot_; }
+    // Gives the slot back (the end of the process does the same).
+    void liberar();
+
+private:
+    // Whether another holder has the lock of the slot (1 or 2).
+    bool slotOcupadoPorOutro(int slot) const;
+
+    QString pastaPai_;
+    int descritor_ = -1;
+    int slot_ = 0;
+};
+
+// The program's own register, for the installation folder in use (created on
+// first use, kept until the process ends).
+TInstanciaPrograma& instanciaDoPrograma();
+
+// The count of the program's own register (see TInstanciaPrograma).
+int contarInstanciasAbertas();

@@ -1,0 +1,443 @@
+#include "payment/ClassesPagamento.h"
+
+#include "core/FuncoesConsulta.h"
+#include "core/PerfilInstalacao.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ini/ArquivoIni.h"
+#include "sale/FrmPrincipal.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <utility>
+
+std::unique_ptr<TPagamentoComposto> pagamentoComposto;
+
+// --- roundings ------------------------------------------------------------------
+
+Currency arredondarParaMoeda(long double valor) { return Currency::deExtended(valor); }
+
+Currency arredondarDuasCasasPar(long double valor) {
+    // rintl follows the default rounding mode: to nearest, ties to even.
+    return Currency::deExtended(std::rintl(valor * 100.0L) / 100.0L);
+}
+
+// --- the shift and the installation ------------------------------------------------
+
+namespace {
+
+QStringList listaDoIni(const ArquivoIni& ini, const QString& secao, const QString& chave) {
+    QStringList itens;
+    for (const QString& parte : ini.texto(secao, chave).split(QRegularExpression(QStringLiteral("[,;]")))) {
+        const QString t = parte.trimmed();
+        if (!t.isEmpty()) itens << t;
+    }
+    return itens;
+}
+
+TTurnoPagamento lerTurnoPadrao() {
+    TTurnoPagamento t;
+    if (Principal) {
+        t.dataServidor = Principal->turno.dataServidor;
+        t.CNPJ_Emitente = Principal->CNPJ_Emitente;
+    }
+    ArquivoIni ini(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
+    ini.carregar();
+    t.emissoresDoisVencimentosPorIntervalo =
+        listaDoIni(ini, QStringLiteral("Emissores"), QStringLiteral("DoisVencimentosPorIntervalo"));
+    t.telefoneSuporte = ini.texto(QStringLiteral("Suporte"), QStringLiteral("Telefone")).trimmed();
+    return t;
+}
+
+LeitorTurnoPagamento& leitorTurno() {
+    static LeitorTurnoPagamento leitor;
+    return leitor;
+}
+
+} // namespace
+
+LeitorTurnoPagamento definirLeitorTurnoPagamento(LeitorTurnoPagamento leitor) {
+    return std::exchange(leitorTurno(), std::move(leitor));
+}
+
+TTurnoPagamento lerTurnoPagamento() {
+    if (leitorTurno()) return leitorTurno()();
+    return lerTurnoPadrao();
+}
+
+// --- holidays and business days -----------------------------------------------
+
+namespace {
+
+QDate domingoDePascoa(int ano) {
+    const int a = ano % 19;
+    const int b = ano / 100;
+    const int c = ano % 100;
+    const int d = b / 4;
+    const int e = b % 4;
+    const int f = (b + 8) / 25;
+    const int g = (b - f + 1) / 3;
+    const int h = (19 * a + b - d - g + 15) % 30;
+    const int i = c / 4;
+    const int k = c % 4;
+    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const int m = (a + 11 * h + 22 * l) / 451;
+    const int mes = (h + l - 7 * m + 114) / 31;
+    const int dia = ((h + l - 7 * m + 114) % 31) + 1;
+    return QDate(ano, mes, dia);
+}
+
+} // namespace
+
+QList<QDate> getFeriados(int ano) {
+    const QDate pascoa = domingoDePascoa(ano);
+    return {
+        QDate(ano, 1, 1),   QDate(ano, 4, 21),    QDate(ano, 5, 1),     QDate(ano, 9, 7),
+        QDate(ano, 10, 12), QDate(ano, 11, 2),    QDate(ano, 11, 15),   QDate(ano, 12, 25),
+        pascoa.addDays(-2), pascoa.addDays(-48), pascoa.addDays(-47), pascoa.addDays(60),
+    };
+}
+
+bool isFeriado(const QDate& data) {
+    return data.isValid() && getFeriados(data.year()).contains(data);
+}
+
+bool isDiaUtil(const QDate& data) {
+    const int dia = data.dayOfWeek();
+    return dia != Qt::Saturday && dia != Qt::Sunday && !isFeriado(data);
+}
+
+// --- records ---------------------------------------------------------------------
+
+bool TCheque::isAVista() const {
+    const QDate hoje = QDate::fromString(lerTurnoPagamento().dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return isAVista(hoje);
+}
+
+// --- store credit ------------------------------------------------------------------
+
+namespace {
+
+// Day d of the month, or the month's last day when the month lacks it (d
+// beyond its length, 0 or below).
+QDate diaDoMes(int ano, int mes, int d) {
+    const QDate primeiro(ano, mes, 1);
+    const int ultimo = primeiro.daysInMonth();
+    return QDate(ano, mes, (d >= 1 && d <= ultimo) ? d : ultimo);
+}
+
+QDate diaDoMesSeguinte(const QDate& data, int d) {
+    const QDate seguinte = QDate(data.year(), data.month(), 1).addMonths(1);
+    return diaDoMes(seguinte.year(), seguinte.month(), d);
+}
+
+// A date that falls before today is shown a year later; the next date is
+// still counted from the unmoved one.
+QDate naoAntesDeHoje(const QDate& data, const QDate& hoje) { return data < hoje ? data.addMonths(12) : data; }
+
+} // namespace
+
+void TPagamentoEmCrediario::esvaziar() {
+    valor = {};
+    numeroParcelas = 0;
+    codigoTipoCobranca = 0;
+    descricaoTipoCobranca.clear();
+    parcelas.Clear();
+}
+
+QList<QDate> TPagamentoEmCrediario::datasPorTipoDeCliente(const QString& tipo, int d1, int d2,
+                                                          int numDiasVencimento, int n, const QDate& hoje,
+                                                          int prazoMinimo, const TTurnoPagamento& turno) {
+    QList<QDate> datas;
+    const QString t = tipo.trimmed().toUpper();
+    if (t == QLatin1String("I") || t == QLatin1String("3")) {
+        for (int k = 1; k <= n; ++k) datas << hoje.addDays(static_cast<qint64>(numDiasVencimento) * k);
+    } else if (t == QLatin1String("2")) {
+        QDate data = d1 >= hoje.day() + prazoMinimo ? diaDoMes(hoje.year(), hoje.month(), d1)
+                                                    : diaDoMesSeguinte(hoje, d1);
+        for (int k = 1; k <= n; ++k) {
+            datas << naoAntesDeHoje(data, hoje);
+            data = diaDoMesSeguinte(data, d1);
+        }
+    } else if (t == QLatin1String("4")) {
+        const QString cnpj = turno.CNPJ_Emitente.trimmed();
+        if (documentoNaLista(cnpj, turno.emissoresDoisVencimentosPorIntervalo)) {
+            for (int k = 1; k <= n; ++k)
+                datas << naoAntesDeHoje(hoje.addDays(d1 + static_cast<qint64>(k - 1) * d2), hoje);
+        } else {
+            if (d1 > d2) std::swap(d1, d2);
+            const bool entreOsDias = hoje.day() >= d1 && hoje.day() <= d2 - 1;
+            if (cnpj == QLatin1String("0")) {
+                // Both days of every month, starting with m.
+                const int m = entreOsDias ? d1 : d2;
+                const int outro = m == d1 ? d2 : d1;
+                QDate data = diaDoMesSeguinte(hoje, m);
+                for (int k = 1; k <= n; ++k) {
+                    datas << naoAntesDeHoje(data, hoje);
+                    if (k % 2 == 1)
+                        data = diaDoMes(data.year(), data.month(), outro);
+                    else
+                        data = diaDoMesSeguinte(data, m);
+                }
+            } else {
+                const int m = entreOsDias ? d2 : d1;
+                QDate data = diaDoMesSeguinte(hoje, m);
+                for (int k = 1; k <= n; ++k) {
+                    datas << naoAntesDeHoje(data, hoje);
+                    data = diaDoMesSeguinte(data, m);
+                }
+            }
+        }
+    } else {
+        throw Excecao(QStringLiteral("O tipo de vencimento \"%1\" do cadastro do cliente não é conhecido. "
+                                     "Corrija o vencimento no cadastro do cliente (Normal, Data base, "
+                                     "Quantidade de dias após a venda ou Dois vencimentos).")
+                          .arg(tipo.trimmed()));
+    }
+    return datas;
+}
+
+QList<QDate> TPagamentoEmCrediario::datasPorPrazos(const QList<int>& seisPrazos, int n, const QDate& hoje) {
+    QList<QDate> datas;
+    QDate sexta;
+    for (int k = 1; k <= n; ++k) {
+        if (k <= 6 && k <= seisPrazos.size()) {
+            datas << hoje.addDays(seisPrazos.at(k - 1));
+            if (k == 6) sexta = datas.last();
+        } else if (k > 6) {
+            datas << sexta.addDays(30LL * (k - 6));
+        }
+    }
+    return datas;
+}
+
+void TPagamentoEmCrediario::montarParcelas(const QList<QDate>& datas) {
+    const int n = numeroParcelas;
+    if (n > 0 && datas.size() < n)
+        throw Excecao(QStringLiteral("Não foi possível gerar os vencimentos de %1 parcelas: só há %2 datas.")
+                          .arg(n)
+                          .arg(datas.size()));
+    parcelas.Clear();
+    if (n <= 0) return;
+    const Currency parte = arredondarDuasCasasPar(valor.paraExtended() / n);
+    for (int k = 1; k <= n; ++k) {
+        auto p = std::make_unique<TParcela>();
+        p->valor = parte;
+        // The first instalment takes the rounding remainder.
+        if (k == 1) p->valor += valor - Currency::deBruto(parte.bruto() * n);
+        p->dataVencimento = datas.at(k - 1);
+        parcelas.Add(std::move(p));
+    }
+}
+
+void TPagamentoEmCrediario::gerarParcelas(int codCliente, int numDiasVencimento) {
+    gerarParcelas(codCliente, numDiasVencimento, getDataServidor().date());
+}
+
+void TPagamentoEmCrediario::gerarParcelas(int codCliente, int numDiasVencimento, const QDate& hoje) {
+    int d1 = 0;
+    int d2 = 0;
+    const QString tipo = getTipoVencimento(codCliente, d1, d2);
+    const int prazo = tipo == QLatin1String("2") ? getPrazoMinimo() : 0;
+    montarParcelas(datasPorTipoDeCliente(tipo, d1, d2, numDiasVencimento, numeroParcelas, hoje, prazo,
+                                         lerTurnoPagamento()));
+}
+
+void TPagamentoEmCrediario::gerarParcelas(int, int diasVenc1, int diasVenc2, int diasVenc3, int diasVenc4,
+                                          int diasVenc5, int diasVenc6) {
+    gerarParcelas({diasVenc1, diasVenc2, diasVenc3, diasVenc4, diasVenc5, diasVenc6}, getDataServidor().date());
+}
+
+void TPagamentoEmCrediario::gerarParcelas(const QList<int>& seisPrazos, const QDate& hoje) {
+    montarParcelas(datasPorPrazos(seisPrazos, numeroParcelas, hoje));
+}
+
+QString TPagamentoEmCrediario::getTipoVencimento(int cdCliente, int& vencimento1, int& vencimento2) const {
+    db::Query q(*conexao);
+    q.setSQL(QStringLiteral("SELECT dsPublicoPrivado as tipoVencimento, nrdiavenc, nrdiavenc2 "
+                            "FROM cliente {NOLOCK} WHERE cdPessoa = :cdCliente"));
+    q.param(QStringLiteral("cdCliente"), cdCliente);
+    q.open();
+    if (q.eof()) {
+        vencimento1 = 0;
+        vencimento2 = 0;
+        return QStringLiteral("I");
+    }
+    vencimento1 = q.campo(QStringLiteral("nrdiavenc")).asInteger();
+    vencimento2 = q.campo(QStringLiteral("nrdiavenc2")).asInteger();
+    return q.campo(QStringLiteral("tipoVencimento")).asString().trimmed().toUpper();
+}
+
+QString TPagamentoEmCrediario::getFlagEmpresa() const {
+    db::Query q(*conexao);
+    q.setSQL(QStringLiteral("SELECT Campo_19 FROM configuracao {NOLOCK} where cdConfiguracao = 1"));
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("Campo_19")).asString().toUpper();
+}
+
+QString TPagamentoEmCrediario::getRamoAtividade() const {
+    db::Query q(*conexao);
+    q.setSQL(QStringLiteral("SELECT campo_8 FROM configuracao {NOLOCK}"));
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("campo_8")).asString();
+}
+
+QDateTime TPagamentoEmCrediario::getDataServidor() const { return pegaDataHoraBanco(*conexao); }
+
+int TPagamentoEmCrediario::getPrazoMinimo() const {
+    db::Query q(*conexao);
+    q.setSQL(QStringLiteral("SELECT campo_12 FROM configuracao {NOLOCK}"));
+    q.open();
+    const int prazo = q.eof() ? 0 : q.campo(QStringLiteral("campo_12")).asInteger();
+    return prazo == 0 ? 5 : prazo;
+}
+
+// --- cheques, cards, transfers ------------------------------------------------------
+
+bool TPagamentoEmCheque::removerCheque(const QString& numeroDoCheque) {
+    bool removeu = false;
+    for (int i = cheques.Count() - 1; i >= 0; --i) {
+        if (cheques[i]->numeroCheque == numeroDoCheque) {
+            cheques.Delete(i);
+            removeu = true;
+        }
+    }
+    return removeu;
+}
+
+void TPagamentoEmCartao::cancelarCartao(int indice) {
+    std::unique_ptr<TCartao> c = cartoes.Extract(indice);
+    valor -= c->valor;
+}
+
+bool TPagamentoEmTransferencia::removerTransferencia(int idTransf) {
+    bool removeu = false;
+    for (int i = listaTransferencias.Count() - 1; i >= 0; --i) {
+        if (listaTransferencias[i]->_index == idTransf) {
+            valor -= listaTransferencias[i]->valor;
+            listaTransferencias.Delete(i);
+            removeu = true;
+        }
+    }
+    return removeu;
+}
+
+// --- the composite ------------------------------------------------------------
+
+TPagamentoComposto::TPagamentoComposto(db::Conexao* conexao)
+    : conexao(conexao),
+      dinheiro(std::make_unique<TPagamentoEmDinheiro>()),
+      crediario(std::make_unique<TPagamentoEmCrediario>(conexao)),
+      credito(std::make_unique<TPagamentoEmCredito>()),
+      cheque(std::make_unique<TPagamentoEmCheque>()),
+      cartao(std::make_unique<TPagamentoEmCartao>(conexao)),
+      transferencia(std::make_unique<TPagamentoEmTransferencia>()) {}
+
+Currency TPagamentoComposto::montante() const {
+    return dinheiro->valor + crediario->valor + credito->valor + cheque->valor + cartao->valor +
+           transferencia->valor;
+}
+
+Currency TPagamentoComposto::valorPagoAvista() const {
+    return dinheiro->valor + credito->valor + cheque->valor + transferencia->valor;
+}
+
+Currency TPagamentoComposto::valorPagoMenosDinheiro() const {
+    return valor - (credito->valor + cheque->valor + cartao->valor + crediario->valor);
+}
+
+void TPagamentoComposto::addPagamentoEmDinheiro(Currency valor, Currency trocoPara) {
+    dinheiro->valor = valor;
+    dinheiro->recebido = trocoPara;
+}
+
+void TPagamentoComposto::definirCrediario(Currency valor, int numParcelas, int codTipoCobranca,
+                                          const QString& descTipoCobranca, const std::function<void()>& gerar) {
+    if (valor <= Currency()) {
+        crediario->esvaziar();
+        return;
+    }
+    if (numParcelas > TPagamentoEmCrediario::MAXIMO_PARCELAS)
+        throw Excecao(QStringLiteral("O número de parcelas (%1) passa do máximo de %2 parcelas do crediário.")
+                          .arg(numParcelas)
+                          .arg(TPagamentoEmCrediario::MAXIMO_PARCELAS));
+    TPagamentoEmCrediario& c = *crediario;
+    const Currency valorAntes = c.valor;
+    const int parcelasAntes = c.numeroParcelas;
+    const int tipoAntes = c.codigoTipoCobranca;
+    const QString descricaoAntes = c.descricaoTipoCobranca;
+    c.valor = valor;
+    c.numeroParcelas = numParcelas;
+    c.codigoTipoCobranca = codTipoCobranca;
+    c.descricaoTipoCobranca = descTipoCobranca;
+    try {
+        gerar();   // replaces the instalments only when their dates are known
+    } catch (...) {
+        c.valor = valorAntes;
+        c.numeroParcelas = parcelasAntes;
+        c.codigoTipoCobranca = tipoAntes;
+        c.descricaoTipoCobranca = descricaoAntes;
+        throw;
+    }
+}
+
+void TPagamentoComposto::addPagamentoEmCrediario(int codCliente, Currency valor, int numParcelas,
+                                                 int numDiasVencimento, int codTipoCobranca,
+                                                 const QString& descTipoCobranca) {
+    definirCrediario(valor, numParcelas, codTipoCobranca, descTipoCobranca,
+                     [&] { crediario->gerarParcelas(codCliente, numDiasVencimento); });
+}
+
+void TPagamentoComposto::addPagamentoEmCrediario(int codCliente, Currency valor, int numParcelas, int diasVenc1,
+                                                 int diasVenc2, int diasVenc3, int diasVenc4, int diasVenc5,
+                                                 int diasVenc6, int codTipoCobranca,
+                                                 const QString& descTipoCobranca) {
+    definirCrediario(valor, numParcelas, codTipoCobranca, descTipoCobranca, [&] {
+        crediario->gerarParcelas(codCliente, diasVenc1, diasVenc2, diasVenc3, diasVenc4, diasVenc5, diasVenc6);
+    });
+}
+
+void TPagamentoComposto::addPagamentoEmCheque(Currency valor) { cheque->valor = valor; }
+
+void TPagamentoComposto::addPagamentoEmCredito(Currency valor) { credito->valor = valor; }
+
+void TPagamentoComposto::addPagamentoEmTransferencia(Currency valor, const QString& contaCorrente,
+                                                     const QString& tPag, const QString& participante) {
+    transferencia->valor += valor;
+    transferencia->conta = contaCorrente;
+    auto t = std::make_unique<TTransferencia>();
+    t->valor = valor;
+    t->_index = transferencia->listaTransferencias.Count() + 1;
+    t->_conta = contaCorrente;
+    t->tPag = tPag;
+    t->participante = participante;
+    transferencia->listaTransferencias.Add(std::move(t));
+}
+
+Currency TPagamentoComposto::getTrocoEmDinheiro() const { return dinheiro->recebido - dinheiro->valor; }
+
+Currency TPagamentoComposto::getDescontoPorcentagem(Currency valoresAcessorios) const {
+    const Currency base = valor - valoresAcessorios;
+    if (base.eZero()) return {};
+    return arredondarParaMoeda(valorDesconto.paraExtended() / base.paraExtended() * 100.0L);
+}
+
+void TPagamentoComposto::excluirFormasDePagamento(bool excluirCartao) {
+    valorDesconto = {};
+    dinheiro->valor = {};
+    dinheiro->recebido = {};
+    crediario->esvaziar();
+    credito->valor = {};
+    credito->listaDeCredito.Clear();
+    cheque->valor = {};
+    cheque->cheques.Clear();
+    if (excluirCartao) {
+        cartao->valor = {};
+        cartao->cartoes.Clear();
+    }
+    transferencia->valor = {};
+    transferencia->listaTransferencias.Clear();
+    transferencia->conta.clear();
+}

@@ -1,0 +1,290 @@
+#pragma once
+// The payment of the sale in progress: one composite (TPagamentoComposto)
+// with one part per tender (cash, store-credit instalments, customer credit,
+// cheque, card, transfer or PIX), the discount granted at payment and the two
+// flags the payment screen sets for the sale screen. The model holds data,
+// does the arithmetic of totals and change, generates the store-credit
+// instalments with their due dates and answers whether a date is a business
+// day. It writes nothing to the database; it reads a few configuration and
+// customer columns on the connection it was given.
+//
+// There is one live payment at a time: the global `pagamentoComposto`.
+// Each part owns its list and the records in it; emptying a list frees them.
+//
+// Roundings of this unit, each in one place:
+//   - arredondarParaMoeda: "rounded to currency", the currency conversion
+//     (nearest ten-thousandth, ties to even);
+//   - arredondarDuasCasasPar: two decimals, ties to even (store-credit shares);
+//   - card shares and fees: arredondarCasasDecimais (core/Funcoes.h), halves
+//     away from zero.
+
+#include "core/Objetos.h"
+#include "payment/TransacaoCartao.h"
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Conexao;
+}
+
+// --- roundings ------------------------------------------------------------------
+
+// "Rounded to currency": to the nearest ten-thousandth, ties to even.
+Currency arredondarParaMoeda(long double valor);
+// Two decimals, ties to the even neighbour: the value times 100 rounded to a
+// whole number in extended precision, divided by 100, as currency.
+Currency arredondarDuasCasasPar(long double valor);
+
+// --- what the model reads of the shift and the installation ----------------------
+
+struct TTurnoPagamento {
+    QString dataServidor;       // the business date, "dd/mm/yyyy" (TCheque::isAVista)
+    QString CNPJ_Emitente;      // the issuer's tax number (due-date type "4")
+    // Issuers whose due-date type "4" runs by interval (today + d1 + (k-1) * d2):
+    // Instalacao.ini [Emissores] DoisVencimentosPorIntervalo, no default entry.
+    QStringList emissoresDoisVencimentosPorIntervalo;
+    // The maker's help-desk phone of the missing-card message:
+    // Instalacao.ini [Suporte] Telefone, empty by default.
+    QString telefoneSuporte;
+};
+
+// The reader the model asks; by default it reads `Principal` (business date,
+// issuer) and Instalacao.ini of the installation folder. Installing another
+// (tests, or nullptr to return to the default) returns the previous one.
+using LeitorTurnoPagamento = std::function<TTurnoPagamento()>;
+LeitorTurnoPagamento definirLeitorTurnoPagamento(LeitorTurnoPagamento leitor);
+TTurnoPagamento lerTurnoPagamento();
+
+// --- holidays and business days -----------------------------------------------
+
+// The twelve national holidays of the year: 1 Jan, 21 Apr, 1 May, 7 Sep,
+// 12 Oct, 2 Nov, 15 Nov, 25 Dec, Good Friday, Carnival Monday and Tuesday and
+// Corpus Christi (Easter by the anonymous Gregorian algorithm).
+QList<QDate> getFeriados(int ano);
+bool isFeriado(const QDate& data);
+// False on Saturday, Sunday and holidays.
+bool isDiaUtil(const QDate& data);
+
+// --- records ---------------------------------------------------------------------
+
+class TPagamento {
+public:
+    Currency valor;
+};
+
+// One customer-credit launch used by the credit tender.
+class TCredito : public TPagamento {
+public:
+    QString lancamento;
+    QDateTime vencimento;
+    QString documento;
+    bool usouTotal = false;   // the whole credit of that launch was used
+};
+
+// One transfer, deposit or PIX.
+class TTransferencia : public TPagamento {
+public:
+    QString tPag;          // NF-e payment means: "16" deposit, "17" PIX, "18" transfer or wallet
+    QString participante;
+    int _index = 0;        // the list's count plus one when added: the screen's "ID"
+    QString _conta;
+};
+
+struct TCheque {
+    QString numeroBanco;
+    QString compensacao;
+    QString nomeTitular;
+    QString CnpjTitular;
+    QString foneTitular;
+    QString observacao;
+    QString agencia;
+    QString numeroConta;
+    QString numeroCheque;
+    Currency valor;
+    QDate data;   // "BOM PARA": the day the cheque may be cashed
+
+    // True when `data` is the business date of the shift.
+    bool isAVista() const;
+    bool isAVista(const QDate& dataNegocio) const { return data.isValid() && data == dataNegocio; }
+};
+
+// --- the six tenders -----------------------------------------------------------
+
+class TPagamentoEmDinheiro : public TPagamento {
+public:
+    Currency recebido;       // handed over by the customer; change = recebido - valor
+    QString numeroRecibo;    // written by the sale store, read by the receipt
+};
+
+// Store credit in instalments.
+class TPagamentoEmCrediario : public TPagamento {
+public:
+    // More instalments than this are refused (the original held the count in
+    // a signed byte).
+    static constexpr int MAXIMO_PARCELAS = 127;
+
+    explicit TPagamentoEmCrediario(db::Conexao* conexao) : conexao(conexao) {}
+    TPagamentoEmCrediario(const TPagamentoEmCrediario&) = delete;
+    TPagamentoEmCrediario& operator=(const TPagamentoEmCrediario&) = delete;
+
+    db::Conexao* conexao;            // not owned
+    TLista<TParcela> parcelas;       // instalment 1 first
+    int codigoTipoCobranca = 0;
+    QString descricaoTipoCobranca;
+    int numeroParcelas = 0;
+
+    // Back to empty: no amount, count, collection type or instalments.
+    void esvaziar();
+
+    // Instalments by the customer's due-date type ("I", "2", "3", "4"),
+    // dated from the server's date (read once). numDiasVencimento is the
+    // interval of types "I" and "3". An unknown type (an empty one included)
+    // throws Excecao and leaves the instalments as they were.
+    void gerarParcelas(int codCliente, int numDiasVencimento);
+    void gerarParcelas(int codCliente, int numDiasVencimento, const QDate& hoje);
+    // Instalments due today + diasVenc k (k = 1..6), then every 30 days after
+    // the sixth. codCliente is not used.
+    void gerarParcelas(int codCliente, int diasVenc1, int diasVenc2, int diasVenc3, int diasVenc4, int diasVenc5,
+                       int diasVenc6);
+    void gerarParcelas(const QList<int>& seisPrazos, const QDate& hoje);
+
+    // The customer's due-date type (trimmed, upper case) and day numbers;
+    // "I", 0, 0 when the customer has no Cliente row.
+    QString getTipoVencimento(int cdCliente, int& vencimento1, int& vencimento2) const;
+    // Configuracao.Campo_19 of row 1, upper-cased (the installation profile).
+    QString getFlagEmpresa() const;
+    // Configuracao.campo_8 of the first row (the company's activity branch).
+    QString getRamoAtividade() const;
+
+    // The due dates of one generation (pure; exposed for the store-credit
+    // dialog and the tests). Throw Excecao for an unknown type.
+    static QList<QDate> datasPorTipoDeCliente(const QString& tipo, int d1, int d2, int numDiasVencimento,
+                                              int n, const QDate& hoje, int prazoMinimo,
+                                              const TTurnoPagamento& turno);
+    static QList<QDate> datasPorPrazos(const QList<int>& seisPrazos, int n, const QDate& hoje);
+
+private:
+    QDateTime getDataServidor() const;
+    int getPrazoMinimo() const;   // Configuracao.campo_12; 5 when 0 or NULL
+    // Replaces the instalments: the shares of `valor` (ties to even, the
+    // remainder to the first) on the given dates.
+    void montarParcelas(const QList<QDate>& datas);
+};
+
+class TPagamentoEmCredito : public TPagamento {
+public:
+    TLista<TCredito> listaDeCredito;
+};
+
+class TPagamentoEmCheque : public TPagamento {
+public:
+    TLista<TCheque> cheques;   // empty when the plain cheque dialog only records an amount
+
+    // Removes every cheque with that number (exact text); `valor` stays as it is.
+    // True when one was removed.
+    bool removerCheque(const QString& numeroDoCheque);
+};
+
+class TPagamentoEmCartao : public TPagamento {
+public:
+    explicit TPagamentoEmCartao(db::Conexao* conexao) : conexao(conexao) {}
+    TPagamentoEmCartao(const TPagamentoEmCartao&) = delete;
+    TPagamentoEmCartao& operator=(const TPagamentoEmCartao&) = delete;
+
+    db::Conexao* conexao;   // not owned
+    QString pastaRequisicao = QStringLiteral("C:\\TEF_DIAL\\Req\\");
+    QString pastaResposta = QStringLiteral("C:\\TEF_DIAL\\Resp\\");
+    QString pastaRequisicaoBanese = QStringLiteral("C:\\Bcard\\Req\\");
+    QString pastaRespostaBanese = QStringLiteral("C:\\Bcard\\Resp\\");
+    TLista<TCartao> cartoes;   // `valor` is the sum of their amounts
+
+    // Removes the card at indice (from 0), taken on a stand-alone terminal,
+    // and subtracts its amount; an index outside the list throws Excecao.
+    void cancelarCartao(int indice);
+};
+
+class TPagamentoEmTransferencia : public TPagamento {
+public:
+    TLista<TTransferencia> listaTransferencias;
+    Currency recebido;   // never written
+    QString conta;       // the account of the last transfer added
+
+    // Removes every transfer with that _index and subtracts its amount. The
+    // numbers of the others are kept. True when one was removed.
+    bool removerTransferencia(int idTransf);
+};
+
+// --- the composite ------------------------------------------------------------
+
+class TPagamentoComposto : public TPagamento {
+public:
+    // The original's `novo`: the six parts, empty; conexao is not owned.
+    explicit TPagamentoComposto(db::Conexao* conexao);
+    TPagamentoComposto(const TPagamentoComposto&) = delete;
+    TPagamentoComposto& operator=(const TPagamentoComposto&) = delete;
+
+    // valor: the sale's amount before the discount taken at payment.
+    db::Conexao* conexao;
+    Currency valorDesconto;   // negative for a surcharge; amount due = valor - valorDesconto
+    std::unique_ptr<TPagamentoEmDinheiro> dinheiro;
+    std::unique_ptr<TPagamentoEmCrediario> crediario;
+    std::unique_ptr<TPagamentoEmCredito> credito;
+    std::unique_ptr<TPagamentoEmCheque> cheque;
+    std::unique_ptr<TPagamentoEmCartao> cartao;
+    std::unique_ptr<TPagamentoEmTransferencia> transferencia;
+    bool confirmado = false;
+    bool imprimirRecibo = false;
+
+    // The amount tendered so far: the six parts.
+    Currency montante() const;
+    // Cash + credit + cheque + transfer.
+    Currency valorPagoAvista() const;
+    // valor - (credit + cheque + card + store credit); transfers are not subtracted.
+    Currency valorPagoMenosDinheiro() const;
+    // What is still due: valor - valorDesconto - montante.
+    Currency valorAPagar() const { return valor - valorDesconto - montante(); }
+
+    // Replaces the cash part: its amount and what the customer handed over.
+    void addPagamentoEmDinheiro(Currency valor, Currency trocoPara);
+    // Store credit by the customer's due-date type. With valor <= 0 the part
+    // is emptied. A count above MAXIMO_PARCELAS or a customer with an unknown
+    // due-date type throws Excecao and leaves the part as it was.
+    void addPagamentoEmCrediario(int codCliente, Currency valor, int numParcelas, int numDiasVencimento,
+                                 int codTipoCobranca, const QString& descTipoCobranca);
+    // Store credit with six day offsets.
+    void addPagamentoEmCrediario(int codCliente, Currency valor, int numParcelas, int diasVenc1, int diasVenc2,
+                                 int diasVenc3, int diasVenc4, int diasVenc5, int diasVenc6, int codTipoCobranca,
+                                 const QString& descTipoCobranca);
+    void addPagamentoEmCheque(Currency valor);    // replaces
+    void addPagamentoEmCredito(Currency valor);   // replaces
+    // Adds a transfer (the amounts accumulate) and remembers its account.
+    void addPagamentoEmTransferencia(Currency valor, const QString& contaCorrente, const QString& tPag,
+                                     const QString& participante);
+
+    // Change in cash: recebido - valor of the cash part.
+    Currency getTrocoEmDinheiro() const;
+    // valorDesconto / (valor - valoresAcessorios) * 100 rounded to currency;
+    // 0 when the divisor is 0.
+    Currency getDescontoPorcentagem(Currency valoresAcessorios) const;
+
+    // Empties the tenders for a new discount: valorDesconto 0 and every part
+    // back to nothing, with its lists (credits, cheques, transfers and the
+    // transfer account too); the cards only when excluirCartao.
+    void excluirFormasDePagamento(bool excluirCartao);
+
+private:
+    // Sets the store-credit part and runs `gerar`; restores the part when it throws.
+    void definirCrediario(Currency valor, int numParcelas, int codTipoCobranca, const QString& descTipoCobranca,
+                          const std::function<void()>& gerar);
+};
+
+// The payment of the sale in progress (absent between sales).
+extern std::unique_ptr<TPagamentoComposto> pagamentoComposto;

@@ -1,0 +1,336 @@
+#include "payment/FrmDesconto.h"
+
+#include "core/DataModulo.h"
+#include "core/FrmVerificarPermissao.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "core/Permissoes.h"
+#include "core/TeclaEnter.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoDinheiro.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/FrmPrincipal.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The discount context over the sale screen and the data module.
+class ContextoDescontoPrincipal : public IContextoDesconto {
+public:
+    TPrincipal& p() {
+        if (!Principal) throw Excecao(QStringLiteral("A tela de venda não está aberta."));
+        return *Principal;
+    }
+    double limiteDesconto() override { return retornarPorcentagemDesconto(DModulo->Conexao); }
+    bool possuiPermissao(const QString& codigo) override {
+        return ::possuiPermissao(p().turno.permissoes, codigo, QStringLiteral("V"));
+    }
+    bool liberarPorSupervisor(const QString& codigo, const QString& titulo, int& cdPessoa) override {
+        try {
+            return TfrmVerificarPermissao::liberar(frmPagamento, codigo, QStringLiteral("V"), titulo,
+                                                   p().nomeUsuarioLogado, cdPessoa);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    int codigoOperador() override { return p().turno.codigoOperador.trimmed().toInt(); }
+    void registrarEvento(const QString& evento, int cdUsuario) override {
+        const double desconto = p().totaisNF ? p().totaisNF->_vDesconto.paraDouble() : 0.0;
+        p().SalvarLogEventos(evento, p().PegaDatabanco(), p().pegaHoraBanco(), QString(), QString(), desconto,
+                             cdUsuario, QStringLiteral("18"), false, false);
+    }
+};
+
+IContextoDesconto* contextoDescontoInstalado = nullptr;
+
+QString quatroCasas(double p) { return formatarValorComCasas(4, p); }
+
+// Enter moves on (when the application's switch is off), Esc closes on release.
+bool teclaDosDialogos(QDialog& dialogo, QEvent* evento) {
+    if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::KeyRelease) return false;
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    if (evento->type() == QEvent::KeyPress) {
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        if (!enter || tecla->modifiers() != Qt::NoModifier || processaMsgAtivo()) return false;
+        // A Tab key press moves the focus on.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialogo.focusWidget() ? dialogo.focusWidget() : &dialogo, &tab);
+        return true;
+    }
+    if (tecla->key() != Qt::Key_Escape || tecla->isAutoRepeat()) return false;
+    dialogo.reject();
+    return true;
+}
+
+bool perguntaAcrescimo() {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    const bool sim =
+        ui::mostrar({QStringLiteral("Confirma a venda com acrescimo? Caso seja confirmado, os preços dos produtos "
+                                    "deste lançamento serão aumentados.\n\nNão será possível o retorno aos preços "
+                                    "originais de cada item."),
+                     QStringLiteral("Aviso"), ui::Icone::Nenhum, ui::Botoes::SimNao, ui::Resposta::Nao}) ==
+        ui::Resposta::Sim;
+    if (ligado) ProcessaMsg();
+    return sim;
+}
+
+void recusarValor(const QString& mensagem, QLineEdit* campo) {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::mostrar({mensagem, QStringLiteral("Valor inválido"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+    if (ligado) ProcessaMsg();
+    campo->setFocus();
+}
+
+// The platform's conversion error of an unreadable number.
+void erroDeConversao(const QString& texto) {
+    ui::erro(QStringLiteral("'") + texto + QStringLiteral("' não é um valor de ponto flutuante válido"));
+}
+
+// F2 and F4 of a dialog as its popup menu's shortcuts.
+void montarBotoes(QDialog* d, QMenu*& menu, QAction*& confirmar, QAction*& cancelar, QPushButton*& btnConfirmar,
+                  QPushButton*& btnCancelar) {
+    btnConfirmar = new QPushButton(QStringLiteral("F2 Confirmar"), d);
+    btnConfirmar->setAutoDefault(false);
+    btnCancelar = new QPushButton(QStringLiteral("F4 Cancelar"), d);
+    btnCancelar->setAutoDefault(false);
+    menu = new QMenu(d);
+    confirmar = menu->addAction(QStringLiteral("Confirmar"));
+    confirmar->setShortcut(Qt::Key_F2);
+    cancelar = menu->addAction(QStringLiteral("Cancelar"));
+    cancelar->setShortcut(Qt::Key_F4);
+    d->addActions({confirmar, cancelar});
+    QObject::connect(confirmar, &QAction::triggered, btnConfirmar, &QPushButton::click);
+    QObject::connect(cancelar, &QAction::triggered, btnCancelar, &QPushButton::click);
+}
+
+}  // namespace
+
+IContextoDesconto* definirContextoDesconto(IContextoDesconto* contexto) {
+    IContextoDesconto* anterior = contextoDescontoInstalado;
+    contextoDescontoInstalado = contexto;
+    return anterior;
+}
+
+IContextoDesconto& contextoDesconto() {
+    static ContextoDescontoPrincipal principal;
+    return contextoDescontoInstalado ? *contextoDescontoInstalado : principal;
+}
+
+bool verificarPermissaoDesconto(double p, const QString& texto, TDialogoDesconto dialogo) {
+    if (p <= 0) return true;
+    IContextoDesconto& ctx = contextoDesconto();
+    const double limite = ctx.limiteDesconto();
+    const bool dentro = p <= limite;
+    const QString codigo = dentro ? permissao::DESCONTO_DENTRO_DO_LIMITE : permissao::DESCONTO_ACIMA_DO_LIMITE;
+    const QString faixa = dentro ? QStringLiteral("DENTRO") : QStringLiteral("ACIMA");
+    if (ctx.possuiPermissao(codigo)) {
+        ctx.registrarEvento(QStringLiteral("Deu um desconto de ") + quatroCasas(p) + QStringLiteral(" %, (") + faixa +
+                                QStringLiteral(" do limite)"),
+                            ctx.codigoOperador());
+        return true;
+    }
+    int supervisor = 0;
+    const QString inicio = dentro && dialogo == TDialogoDesconto::EmValor ? QStringLiteral("Autorizou desconto de ")
+                                                                          : QStringLiteral("O desconto de ");
+    const QString titulo = inicio + texto + QStringLiteral(" %, está ") + faixa + QStringLiteral(" do limite permitido.");
+    if (!ctx.liberarPorSupervisor(codigo, titulo, supervisor)) return false;
+    ctx.registrarEvento(QStringLiteral("Autorizou desconto de ") + quatroCasas(p) + QStringLiteral(" %, (") + faixa +
+                            QStringLiteral(" do limite)"),
+                        supervisor);
+    return true;
+}
+
+// --- the percentage dialog --------------------------------------------------------------
+
+TfrmDescontoPercentual::TfrmDescontoPercentual(QWidget* AOwner, Currency valor, Currency& valorDesconto)
+    : QDialog(AOwner), valor_(valor), valorDesconto_(valorDesconto) {
+    setObjectName(QStringLiteral("frmDescontoPercentual"));
+    setWindowTitle(QStringLiteral("DESCONTO EM %"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    lblDesconto = new QLabel(QStringLiteral("Desconto %"), this);
+    edtDesconto = new QLineEdit(QStringLiteral("0,00"), this);
+    edtDesconto->setObjectName(QStringLiteral("edtDesconto"));
+    edtDesconto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    montarBotoes(this, ppmPagCredito, Confirmar1, Cancelar1, btnConfirmar, btnCancelar);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnConfirmar);
+    botoes->addWidget(btnCancelar);
+    auto* principal = new QVBoxLayout(this);
+    principal->addWidget(lblDesconto);
+    principal->addWidget(edtDesconto);
+    principal->addLayout(botoes);
+
+    connect(btnConfirmar, &QPushButton::clicked, this, &TfrmDescontoPercentual::btnConfirmarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmDescontoPercentual::btnCancelarClick);
+
+    instalarFiltroTecla(edtDesconto, filtrarTeclaDecimal);
+    edtDesconto->installEventFilter(this);
+    const double percentual =
+        valor.eZero() ? 0.0 : arredondarCasasDecimais(4, valorDesconto.paraDouble() / valor.paraDouble() * 100.0);
+    edtDesconto->setText(formatarValorComCasas(2, percentual));
+    edtDesconto->selectAll();
+}
+
+bool TfrmDescontoPercentual::eventFilter(QObject* alvo, QEvent* evento) {
+    return teclaDosDialogos(*this, evento) || QDialog::eventFilter(alvo, evento);
+}
+
+void TfrmDescontoPercentual::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape || evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void TfrmDescontoPercentual::keyReleaseEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && !evento->isAutoRepeat()) {
+        reject();
+        return;
+    }
+    QDialog::keyReleaseEvent(evento);
+}
+
+void TfrmDescontoPercentual::recusar(const QString& mensagem) { recusarValor(mensagem, edtDesconto); }
+
+void TfrmDescontoPercentual::btnConfirmarClick() {
+    TPagamentoComposto* pagamento = pagamentoComposto.get();
+    if (!pagamento) return reject();
+    const QString texto = edtDesconto->text();
+    bool ok = false;
+    const double percentual = textoParaFloat(texto, &ok);
+    if (!ok) return erroDeConversao(texto);
+    if (percentual >= 100) return recusar(QStringLiteral("O desconto deve ser menor que 100"));
+
+    const Currency digitado = Currency::deDouble(percentual);
+    const bool soDinheiro = frmPagamento && frmPagamento->descontoSoDinheiro;
+    if (pagamento->cartao->valor > Currency() && !soDinheiro && !pagamento->valor.eZero()) {
+        const double maximo = arredondarCasasDecimais(
+            4, (pagamento->montante() - pagamento->cartao->valor).paraDouble() / pagamento->valor.paraDouble() * 100.0);
+        if (digitado > Currency::deDouble(maximo))
+            return recusar(QStringLiteral("Para desconto acima de ") + formatarValorComCasas(2, maximo) +
+                           QStringLiteral("% será necessario cancelar o recebimento em cartão"));
+    }
+    if (digitado < Currency() && !perguntaAcrescimo()) return;
+    if (!verificarPermissaoDesconto(percentual, texto)) return;
+    pagamento->excluirFormasDePagamento(false);
+    valorDesconto_ = Currency::deDouble(arredondarCasasDecimais(2, valor_.paraDouble() * percentual / 100.0));
+    accept();
+}
+
+void TfrmDescontoPercentual::btnCancelarClick() {
+    TPagamentoComposto* pagamento = pagamentoComposto.get();
+    if (pagamento) {
+        const Currency emVigor = pagamento->getDescontoPorcentagem(contextoPagamento().valorProdutosNaoPodemTerDesconto());
+        if (emVigor < Currency()) {
+            if (frmPagamento) frmPagamento->voltarPrecos(-emVigor.paraDouble());
+            valorDesconto_ = Currency();
+        }
+    }
+    reject();
+}
+
+// --- the value dialog ---------------------------------------------------------------------
+
+TfrmDescontoEmValor::TfrmDescontoEmValor(QWidget* AOwner, Currency valor, Currency& valorDesconto, Currency valorItens)
+    : QDialog(AOwner), valor_(valor), valorDesconto_(valorDesconto), valorTotalItens_(valorItens) {
+    setObjectName(QStringLiteral("frmDescontoEmValor"));
+    setWindowTitle(QStringLiteral("Alterar o total da venda em R$"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    lblValorBruto = new QLabel(QStringLiteral("SubTotal"), this);
+    edtValorBruto = new QLineEdit(valor.formatar(2), this);
+    edtValorBruto->setObjectName(QStringLiteral("edtValorBruto"));
+    edtValorBruto->setToolTip(QStringLiteral("Sub Total da venda"));
+    edtValorBruto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtValorBruto->setEnabled(false);
+    lblValorLiquido = new QLabel(QStringLiteral("Valor líquido"), this);
+    edtValorLiquido = new QLineEdit((valor - valorDesconto).formatar(2), this);
+    edtValorLiquido->setObjectName(QStringLiteral("edtValorLiquido"));
+    edtValorLiquido->setToolTip(QStringLiteral(
+        "Digite o valor do total da venda que o sistema vai fazer o cálculo do desconto para você."));
+    edtValorLiquido->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    montarBotoes(this, ppmPagCredito, Confirmar1, Cancelar1, btnConfirmar, btnCancelar);
+    connect(btnConfirmar, &QPushButton::clicked, this, &TfrmDescontoEmValor::btnConfirmarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &TfrmDescontoEmValor::btnCancelarClick);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnConfirmar);
+    botoes->addWidget(btnCancelar);
+    auto* principal = new QVBoxLayout(this);
+    principal->addWidget(lblValorBruto);
+    principal->addWidget(edtValorBruto);
+    principal->addWidget(lblValorLiquido);
+    principal->addWidget(edtValorLiquido);
+    principal->addLayout(botoes);
+
+    instalarFiltroTecla(edtValorLiquido, filtrarTeclaDecimal);
+    edtValorLiquido->installEventFilter(this);
+    edtValorLiquido->setFocus();
+    edtValorLiquido->selectAll();
+}
+
+bool TfrmDescontoEmValor::eventFilter(QObject* alvo, QEvent* evento) {
+    return teclaDosDialogos(*this, evento) || QDialog::eventFilter(alvo, evento);
+}
+
+void TfrmDescontoEmValor::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape || evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void TfrmDescontoEmValor::keyReleaseEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && !evento->isAutoRepeat()) {
+        reject();
+        return;
+    }
+    QDialog::keyReleaseEvent(evento);
+}
+
+void TfrmDescontoEmValor::recusar(const QString& mensagem) { recusarValor(mensagem, edtValorLiquido); }
+
+void TfrmDescontoEmValor::btnConfirmarClick() {
+    const QString texto = edtValorLiquido->text();
+    bool ok = false;
+    const double liquido = textoParaFloat(texto, &ok);
+    if (!ok) return erroDeConversao(texto);
+    if (liquido <= 0) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
+
+    const Currency N = TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
+    const Currency cartao = pagamentoComposto ? pagamentoComposto->cartao->valor : Currency();
+    if (cartao > Currency() && N < cartao)
+        return recusar(QStringLiteral("Para valores abaixo de R$ ") + cartao.formatar(2) +
+                       QStringLiteral(". Será necessário o cancelamento do recebimento em cartão."));
+
+    const Currency B = TfrmPagamentoDinheiro::lerValor(edtValorBruto->text()).value_or(Currency());
+    const double p = B.eZero() ? 0.0 : (B - N).paraDouble() / B.paraDouble() * 100.0;
+    if (valorTotalItens_ < N && !perguntaAcrescimo()) {
+        valorDesconto_ = Currency();
+        accept();
+        return;
+    }
+    if (!verificarPermissaoDesconto(p, quatroCasas(p), TDialogoDesconto::EmValor)) return;
+    valorDesconto_ = valor_ - N;
+    accept();
+}
+
+void TfrmDescontoEmValor::btnCancelarClick() { reject(); }

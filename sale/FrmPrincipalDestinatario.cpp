@@ -1,0 +1,178 @@
+// The recipient of the current document: the sale screen's operations that
+// decide when it is asked for, open the identification and build the record.
+
+#include "sale/FrmPrincipal.h"
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "customers/Destinatario.h"
+#include "customers/FrmNotaCidada.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+const QString ROTINA_INDISPONIVEL = QStringLiteral("Rotina não disponível nesta versão.");
+
+void avisarRotinaIndisponivel() { ui::aviso(ROTINA_INDISPONIVEL, QStringLiteral("Aviso")); }
+
+bool naAbaDeVenda(const TPrincipal& p) { return !p.pgcNFC || p.pgcNFC->currentIndex() == 0; }
+
+// The subtotal display as a number: "R$ 12,50" or a bare "12,50"; 0 when
+// unreadable.
+double subtotalDaTela(const QLineEdit* edit) {
+    const QString texto = edit ? edit->text() : QString();
+    const QString valor = texto.startsWith(QLatin1String("R$")) ? TPrincipal::retirarSimboloMoeda(texto) : texto;
+    bool ok = false;
+    const double v = textoParaFloat(valor, &ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+std::unique_ptr<TDestinatario2G> TPrincipal::getDestinatario(int codigoDestinatario, const QString& cpfCnpj,
+                                                             const QString& destinatario,
+                                                             const QString& codigoVendedor,
+                                                             const QString& observacao) {
+    if (dest) return nullptr;
+    ContextoDestinatario ctx;
+    ctx.nfc = isNFC;
+    ctx.notaImportadaDoXml = notaImportadaDoXml;
+    ctx.vEstado = vEstado;
+    // TODO(lead): the NF-e recipient form (its state combo CbxEstado) is not
+    // in this version; until it is, an NF-e recipient takes the issuer's state.
+    ctx.ufNFe = vEstado;
+    ctx.prevendaDigitada = edtPrevendaC && !edtPrevendaC->text().trimmed().isEmpty();
+    ctx.codigoOperador = turno.codigoOperador;
+    ctx.perfil = carregarPerfilDestinatario(vEmpresa, CNPJ_Emitente);
+    DestinatarioMontado r = montarDestinatario(DModulo->Conexao, ctx, codigoDestinatario, cpfCnpj, destinatario,
+                                               codigoVendedor, observacao);
+    if (!r.dest) return nullptr;
+    if (r.isentoIcms && ckIsencaoICMS) ckIsencaoICMS->setChecked(true);
+    if (ctx.nfc) isRevenda = false;
+    return std::move(r.dest);
+}
+
+bool TPrincipal::getDadosPessoaNFE(int codigoPessoa, int codigoVendedor) {
+    Q_UNUSED(codigoPessoa);
+    Q_UNUSED(codigoVendedor);
+    // The NF-e tab's recipient form is not in this version.
+    avisarRotinaIndisponivel();
+    return false;
+}
+
+bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega) {
+    if (jaExistenciaDestinatarioSelecionado()) return false;
+
+    if (!naAbaDeVenda(*this)) {
+        isNFC = false;
+        // The NF-e tab's recipient form is not in this version.
+        avisarRotinaIndisponivel();
+        return false;
+    }
+
+    isNFC = true;
+    if (!FrmNotaCidada) FrmNotaCidada = new TFrmNotaCidada(this);
+    // TODO(lead): while the pre-sale search form is showing, disable
+    // FrmNotaCidada->BtnCancelar (that form is built elsewhere).
+    if (taxaEntrega > Currency())
+        ui::mostrar({QStringLiteral("Esse pedido possui taxa de entrega."), QStringLiteral("Aviso"),
+                     ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+
+    if (codigoCliente == -1) {
+        try {
+            FrmNotaCidada->exec();
+        } catch (...) {
+            liberarFrmNotaCidada();
+        }
+        return false;
+    }
+
+    QString nome, cpfCnpj, endereco;
+    const bool encontrado = buscarDadosClienteNFCe(codigoCliente, nome, cpfCnpj, endereco);
+    TFrmNotaCidada* f = FrmNotaCidada;
+    f->EdtCpfCnpj->setText(cpfCnpj);
+    f->EdtNome->setText(nome);
+    f->EdtNome->setReadOnly(true);
+    f->edtCodCliente->setText(QString::number(codigoCliente));
+    f->inserirVendedorCombo(codigoVendedor);
+    f->Label1->setText(QStringLiteral("CPF / CNPJ"));
+    f->Label2->setText(QStringLiteral("Cliente"));
+    if (carregarPerfilDestinatario(vEmpresa, CNPJ_Emitente).vendedorLivreNoCliente) {
+        f->cbbVendedor->setEnabled(true);
+        QPalette p = f->cbbVendedor->palette();
+        p.setColor(QPalette::Base, QColor(Qt::white));
+        f->cbbVendedor->setPalette(p);
+    }
+    if (encontrado) {
+        try {
+            f->exec();
+        } catch (...) {
+            liberarFrmNotaCidada();
+        }
+        return true;
+    }
+    if (edtPrevendaC) edtPrevendaC->clear();
+    liberarFrmNotaCidada();
+    return false;
+}
+
+bool TPrincipal::selecionarDestinatario(int codigoDestinatario, const QString& nome, const QString& CPF_CNPJ,
+                                        int codigoVendedor, Currency taxaEntrega) {
+    Q_UNUSED(codigoDestinatario);
+    Q_UNUSED(nome);
+    Q_UNUSED(CPF_CNPJ);
+    Q_UNUSED(codigoVendedor);
+    Q_UNUSED(taxaEntrega);
+    if (!naAbaDeVenda(*this)) isNFC = false;
+    // The NF-e tab's recipient form is not in this version.
+    avisarRotinaIndisponivel();
+    return false;
+}
+
+void TPrincipal::IniciarNFe1Click() {
+    if (lblIniciarNF && !lblIniciarNF->isEnabled()) return;
+    selecionarDestinatario(0, QString(), QString(), 0, Currency());
+}
+
+bool TPrincipal::jaExistenciaDestinatarioSelecionado() {
+    bool existe = false;
+    if (naAbaDeVenda(*this)) {
+        if (dest && subtotalDaTela(edtSubTotalC) == 0) {
+            ui::aviso(QStringLiteral("Já existe um cliente selecionado para NFC-e !\r\n"
+                                     "Clique no botão cancelar para selecionar outro."));
+            existe = true;
+        }
+    } else {
+        existe = dest != nullptr;
+    }
+    if (existe && naAbaDeVenda(*this) && edtCodigoC && edtCodigoC->isEnabled()) edtCodigoC->setFocus();
+    return existe;
+}
+
+bool TPrincipal::ValidaCpfCnpj(const QString& texto) { return ::ValidaCpfCnpj(texto); }
+
+bool TPrincipal::buscarDadosClienteNFCe(int codigoCliente, QString& nome, QString& cpfCnpj, QString& endereco) {
+    nome.clear();
+    cpfCnpj.clear();
+    endereco.clear();
+    const DadosClienteNFCe d = ::buscarDadosClienteNFCe(DModulo->Conexao, codigoCliente);
+    if (!d.encontrado) return false;
+    nome = d.nome;
+    cpfCnpj = d.cgc;
+    endereco = d.endereco;
+    precoDeVarejo = !d.atacado;
+    return !TFrmNotaCidada::clienteDeOutroEstado(d.uf);
+}
+
+int TPrincipal::retornarVendedorDoCliente(int codigoCliente) {
+    return ::retornarVendedorDoCliente(DModulo->Conexao, codigoCliente);
+}
+
+QString TPrincipal::retornarTipoCliente(int codigoCliente) {
+    return ::retornarTipoCliente(DModulo->Conexao, codigoCliente);
+}

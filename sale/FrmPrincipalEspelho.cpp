@@ -1,0 +1,207 @@
+// The sale screen's mirror files (EspelhoKE.txt, EspelhoKEDest.txt) and the
+// NF-e saved on this computer (temp_NF.txt). Line format: sale/EspelhoVenda.h.
+
+#include "sale/EspelhoVenda.h"
+#include "sale/FrmPrincipal.h"
+
+#include "core/Funcoes.h"
+#include "customers/FrmNotaCidada.h"
+#include "platform/Excecao.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/CfopItem.h"
+#include "sale/ConsultaProduto.h"
+#include "sale/CstItem.h"
+#include "sale/RegrasItem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QtDebug>
+
+namespace {
+
+// The replay's steps on the sale screen itself (used while no other
+// implementation is installed in telaEspelho).
+class TTelaEspelhoPrincipal : public ITelaEspelho {
+public:
+    explicit TTelaEspelhoPrincipal(TPrincipal& p) : p_(p) {}
+
+    // TODO(lead): read TFrmDestinatario (RgTipo, CbxNatureza, cbxIndPresenca,
+    // RGFrete, EdtVlFrete, CbxTransp) once that form is in the tree; until
+    // then there is no recipient form.
+    bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe&) override { return false; }
+
+    void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
+        const int codigo = textoParaInteiro(l.codigo);
+        p_.PegaVencimento(codigo);
+        p_.precoDeVarejo = TFrmNotaCidada::getTipoPreco(codigo);
+        if (std::unique_ptr<TDestinatario2G> d = p_.getDestinatario(codigo, l.cpfCnpj, l.nome, l.codigoVendedor, {}))
+            p_.dest = std::move(d);
+    }
+
+    // TODO(lead): carregarPrevendaSelecionada (the pre-sale import) is not in
+    // the tree; once it is, call p_.DesbloqueiaAlteracaoPreVenda(numero) and
+    // then p_.carregarPrevendaSelecionada(numero) here. Until then the replay
+    // stops at a pre-sale line (before freeing it) and the mirror stays.
+    void recarregarPrevenda(int) override {
+        throw Excecao(QStringLiteral("A recuperação de uma venda com pré-venda não está disponível nesta versão."));
+    }
+
+    void reentrarItem(const TLinhaEspelhoItem& l) override {
+        TContextoItem& ctx = p_.contextoItem();
+        TRegrasItem regras(ctx);
+        const QString quantidade = regras.retornarQuantidadeFormatada(l.quantidade);
+        const QString preco = regras.retornarPrecoFormatado(l.preco);
+        if (p_.selecionarProduto(l.codigo, tiposItemTodos(), porCodigoProduto, QStringLiteral("S")).isEmpty() ||
+            !p_.ADOSPQryProduto().produto())
+            throw Excecao(QStringLiteral("Produto não encontrado: ") + l.codigo);
+        // A copy: the look-up's row changes under a kit's components.
+        const TLinhaProduto produto = *p_.ADOSPQryProduto().produto();
+        ctx.produto = &produto;
+        const QString cst = converterCstParaNFCe(produto.cstICMS, true);
+        QString cfop;
+        TCfopItem(ctx).definirCfopItem(cst, cfop);
+        QString ncm = produto.NCM;
+        ncm.remove(QLatin1Char('.'));
+        // The item construction reads the row in use.
+        try {
+            p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
+                            regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
+                            QStringLiteral("0,00"), false, QString(), true, Currency(), QString());
+        } catch (...) {
+            ctx.produto = nullptr;
+            throw;
+        }
+        ctx.produto = nullptr;
+    }
+
+private:
+    TPrincipal& p_;
+};
+
+// A service note of the NF-e tab (launch types 3, 5 and 6).
+bool notaDeServico(const TPrincipal& p, ITelaEspelho& tela) {
+    if (p.isNFC) return false;
+    TOpcoesDestinatarioNFe opcoes;
+    if (!tela.opcoesDestinatarioNFe(opcoes)) return false;
+    const int tipo = opcoes.tipoLancamento;
+    return tipo == 3 || tipo == 5 || tipo == 6;
+}
+
+// Clears the replay flag however the replay ends.
+class ReplayEmCurso {
+public:
+    explicit ReplayEmCurso(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ReplayEmCurso() { flag_ = false; }
+    ReplayEmCurso(const ReplayEmCurso&) = delete;
+    ReplayEmCurso& operator=(const ReplayEmCurso&) = delete;
+
+private:
+    bool& flag_;
+};
+
+void apagarSeExistir(const QString& caminho) {
+    if (!QFileInfo::exists(caminho)) return;
+    if (!QFile::remove(caminho)) qWarning().noquote() << "Não foi possível apagar" << caminho;
+}
+
+} // namespace
+
+QString TPrincipal::caminhoEspelhoItens() { return acharArquivo(pastaAtual(), nomeEspelhoItens()); }
+QString TPrincipal::caminhoEspelhoDestinatario() { return acharArquivo(pastaAtual(), nomeEspelhoDestinatario()); }
+QString TPrincipal::caminhoNFeLocal() { return caminhoNaInstalacao(nomeNFeLocal()); }
+
+void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
+    if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro()) return;
+    if (item) {
+        acrescentarLinha(caminhoEspelhoItens(), linhaEspelhoItem(item->_numeroItem, *item));
+        return;
+    }
+    QStringList linhas;
+    if (listaDeItensNF) {
+        int numero = 0;
+        for (const TItemNF* i : *listaDeItensNF) linhas << linhaEspelhoItem(++numero, *i);
+    }
+    gravarLinhasSubstituindo(caminhoEspelhoItens(), linhas);
+}
+
+void TPrincipal::preencherEspelhoNFDestinatario() {
+    TTelaEspelhoPrincipal propria(*this);
+    ITelaEspelho& tela = telaEspelho ? *telaEspelho : propria;
+    if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro() || notaDeServico(*this, tela)) return;
+    // Without a recipient there is no line to write; the file is left alone.
+    if (!dest) return;
+    QStringList linhas{linhaEspelhoDestinatario(*dest, isNFC, indPres)};
+    if (listaDePrevendas)
+        for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
+    gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
+}
+
+void TPrincipal::restaurarVendaPendente() {
+    const QString itens = caminhoEspelhoItens();
+    const QString destinatario = caminhoEspelhoDestinatario();
+    if (tipoAtividade == QLatin1String("H") || !QFileInfo::exists(itens) || !QFileInfo::exists(destinatario)) {
+        existeVendaPendente = false;
+        return;
+    }
+    ui::aviso(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!"),
+              QStringLiteral("Atenção"));
+    existeVendaPendente = true;
+
+    // existeVendaPendente stays True until the reset; only the replay itself
+    // is kept out of the mirror (its items are already there).
+    ReplayEmCurso replay(replayDoEspelhoEmCurso);
+    TTelaEspelhoPrincipal propria(*this);
+    const auto aoLerDestinatario = [this](const TLinhaEspelhoDestinatario& d) {
+        indPres = d.indPres;
+        if (!d.isNFC()) {
+            existeVendaPendente = false;
+            return;
+        }
+        isNFC = true;
+        pgcNFC->setCurrentWidget(tsNFC);
+    };
+    reproduzirEspelhos(itens, destinatario, telaEspelho ? *telaEspelho : propria, aoLerDestinatario);
+}
+
+void TPrincipal::apagarEspelhos() {
+    apagarSeExistir(caminhoEspelhoItens());
+    apagarSeExistir(caminhoEspelhoDestinatario());
+}
+
+void TPrincipal::salvarNFeLocal() {
+    if (isNFC) {
+        ui::aviso(QStringLiteral("Opção disponível somente para NF-e."), QStringLiteral("Atenção"));
+        return;
+    }
+    if (!listaDeItensNF || listaDeItensNF->isEmpty()) {
+        ui::aviso(QStringLiteral("Para este procedimento, é necessário pelo menos um item na NF-e."),
+                  QStringLiteral("Atenção"));
+        return;
+    }
+    TTelaEspelhoPrincipal propria(*this);
+    ITelaEspelho& tela = telaEspelho ? *telaEspelho : propria;
+    TOpcoesDestinatarioNFe opcoes;
+    if (!tela.opcoesDestinatarioNFe(opcoes) || opcoes.tipoLancamento != 2) {
+        ui::aviso(QStringLiteral("Opção válida somente para o tipo \"[F7] Natureza da Operação\"."),
+                  QStringLiteral("Atenção"));
+        return;
+    }
+    try {
+        gravarLinhasSubstituindo(caminhoNFeLocal(), linhasNFeLocal(opcoes, dest.get(), listaDeItensNF.get()));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+        ui::erro(QStringLiteral("Ocorreu um erro ao armazenar esta NF-e!"), QStringLiteral("Atenção"));
+        return;
+    }
+    ui::informacao(
+        QStringLiteral("NF-e armazenada com sucesso! Esta nota, somente poderá ser recuperada neste mesmo computador."),
+        QStringLiteral("Informação"));
+}
+
+bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
+    principal_.restaurarVendaPendente();
+    return principal_.existeVendaPendente;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The store of a paid sale: every row of the sale is written in one
+// transaction on the shop's connection, in this order: the launch number
+// (Sequencial, under the engine's write lock held to the commit), the launch
+// header (Lancto "F"), the renumbering of the items when some were cancelled,
+// the item rows (IteLcto), batches and stock, the payment rows (Parcela,
+// Recibo, IteRecibo, Caixa), the customer's active flag; after the commit the
+// event-log entries. A failure rolls everything back and tells the operator
+// under "Erro ao salvar este pedido.".
+//
+// Windowless: the sale screen hands over its records and shift values in a
+// TVendaParaGravar and reads numeroDaNota / statusLancto / sequenciaPainel
+// back after the store.
+
+#include "core/Objetos.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+
+namespace db {
+class Conexao;
+class Query;
+}
+class TDestinatario2G;
+class TPagamentoComposto;
+class TRegistroDeEventos;
+
+// What the store reads of the sale screen. Pointers are not owned; the lists
+// may be null when empty.
+struct TVendaParaGravar {
+    TLista<TItemNF>* listaDeItensNF = nullptr;                  // renumbered and costed by the store
+    const TLista<TItemNF>* listaDeItensCancelados = nullptr;
+    const TLista<TPrevenda>* listaDePrevendas = nullptr;
+    const TLista<TPedido>* listaDePedidos = nullptr;
+    const TDestinatario2G* dest = nullptr;                      // required
+    const TImpostosNF* totaisNF = nullptr;                      // required
+    const THospitalar* hospitalar = nullptr;
+    TPagamentoComposto* pagamento = nullptr;                    // the cash part gets its receipt number
+    double comissao = 0;                                        // calcularComissaoItens, computed before the store
+
+    // Settings and shift values.
+    QString dataServidor;          // "dd/mm/yyyy"; re-read from the server at the start of the store
+    QString codigoOperador;
+    QString vTurno;
+    QString numeroDoCaixaECF;
+    QString vEmpresa;              // installation profile
+    QString CNPJ_Emitente;
+    bool isNFC = true;
+    bool notaDeVenda = true;       // isNotaDeVenda: the note is a sale note
+    int tipoLancamentoNFe = -1;    // the NF-e recipient form's launch type (RgTipo); 5 = "F11 Serviço"
+    bool mostrarDescontoItemPrevenda = false;
+    bool notaRestaurada = false;
+    bool painel = false;           // usaSequenciaPainel(CNPJ_Emitente)
+    bool semFinanceiro = false;    // lancamentoSemFinanceiro of the closing road
+    Currency custoFixoVariavel;    // a percentage
+    // For a cancellation entry of the log (cancelado other than "N").
+    QString cdOperadorCancelamento;
+    QString textoSubTotal;         // edtSubTotalC as shown ("R$ 1.234,56")
+};
+
+class TGravacaoVenda {
+public:
+    // `registro` writes the event log after the commit (may be null: no log).
+    TGravacaoVenda(db::Conexao& conexao, TRegistroDeEventos* registro);
+
+    // Stores the sale; True when committed. On failure: rollback, the error
+    // box "Não foi possível salvar o lançamento de número: <n>. Motivo: <m>"
+    // under "Erro ao salvar este pedido.", False. A sale already committed by
+    // this object is never written again (True at once).
+    bool salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado = QStringLiteral("N"));
+
+    // Set by the store (they stay after a rollback too).
+    QString numeroDaNota;
+    QString statusLancto;
+    QString sequenciaPainel;
+    QString dataServidor;          // the business date the store used
+    bool gravada = false;          // committed: the sale is stored
+
+    // Small routines of the store.
+    static QString getStatusLancamento() { return QStringLiteral("F"); }
+    static int getTipoLancamento() { return 6; }
+    static int getTipoBaixaEstoque(bool alterarEstoque) { return alterarEstoque ? 1 : 0; }
+    // Instalment count of the launch header and the receipts.
+    static int getQtdParcelas(const TPagamentoComposto* pagamento, bool semFinanceiro, bool temPedidos);
+    // "<launch>-<n>/<N>", its last ten characters when longer.
+    static QString documentoParcela(const QString& lancamento, int n, int total);
+    // The items get _numeroItem 1, 2, 3 ... in list order.
+    static void renumerarItens(TLista<TItemNF>* itens);
+
+private:
+    void gravar(TVendaParaGravar& v);
+    void salvarTabSequecial(db::Query& q, const TVendaParaGravar& v);
+    void salvarTabLancto(db::Query& q, const TVendaParaGravar& v);
+    void salvarTabIteLcto(db::Query& q, TVendaParaGravar& v);
+    void salvarTabIteLote(db::Query& q, const TItemNF& item);
+    void salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaixa, const QString& cfop, double quantidade);
+    void salvarTabParcela(db::Query& q, TVendaParaGravar& v);
+    int salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento, Currency valor);
+    void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, int nrRecibo, const QString& debitoCredito,
+                        const QString& participante, const QString& tPag, const QString& dsCaixa,
+                        const QString& dsExtenso, Currency valor);
+    void salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado);
+
+    db::Conexao& conexao_;
+    TRegistroDeEventos* registro_;
+    int cdPessoa_ = 0;   // dest._CODIGO as an integer
+};

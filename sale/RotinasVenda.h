@@ -1,0 +1,81 @@
+#pragma once
+// Small routines of the closing road that several parts of the sale screen
+// read: whether the launch creates receivables, its operation type, the
+// number the next stored sale will take, a customer's due-day settings and
+// the numbers of the launches loaded into the sale. They work without a
+// window on what they are given.
+
+#include "core/Objetos.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Conexao;
+}
+
+// --- receivables -------------------------------------------------------------------
+
+// What decides whether the launch creates receivables.
+struct TSituacaoFinanceiro {
+    bool abaNFe = false;                  // the NF-e tab is the active page
+    bool temPedidos = false;              // listaDePedidos is not empty
+    bool formularioDestinatario = false;  // the NF-e recipient form exists
+    int tipoLancamento = 1;               // its launch type (RgTipo)
+    bool gerarFinanceiro = false;         // "Gerar Financeiro" (CkbDuplicata) ticked
+};
+
+// True when the launch creates no receivables: on the sale tab exactly when
+// orders are loaded; on the NF-e tab when the recipient form does not exist,
+// for the launch types 0 (F5 Cupom Fiscal), 1 (F6 Pedido) and 3 (F8 Pedido
+// de serviços), and for the other types unless "Gerar Financeiro" is ticked.
+bool lancamentoSemFinanceiro(const TSituacaoFinanceiro& situacao);
+
+// The operation-type text: "01 - emissao com pedido" with orders loaded,
+// "02 - emissao com cupom" with coupons, "03 - venda" on the sale tab, and on
+// the NF-e tab the text of the operation nature (0..11; empty otherwise).
+// Its first two characters are the operation code (04: customer return).
+QString getTipoOperacao(bool isNFC, bool temPedidos, bool temCupons, int natureza);
+
+// --- launch number ----------------------------------------------------------------
+
+struct TNumeroNotaFiscal {
+    QString numero;           // six digits ("000000" format), or the pre-sale's number
+    QString sequenciaPainel;  // three digits, only for a panel issuer without pre-sales
+};
+
+// The number the next stored sale will take. With pre-sales loaded: the first
+// one's _numero unchanged, nothing read. Otherwise Sequencial.nrPedidos + 1
+// (1 when it is empty) and, for a panel issuer, nrNotaD1 + 1. Nothing is
+// advanced here (the store's salvarTabSequecial does it).
+// - bloquear (the store, inside its transaction): the counters are read under
+//   the write lock held to the transaction's end (SQL Server UPDLOCK,
+//   PostgreSQL FOR UPDATE, SQLite's BEGIN IMMEDIATE), so two tills never take
+//   the same number; a failure goes on to the caller (db::ErroBanco, or
+//   Excecao when the counter row is missing), so no sale is stored without
+//   its number.
+// - otherwise it only reads: no lock, and a failure gives empty texts.
+TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel,
+                                      bool bloquear);
+
+// --- due days of a customer ------------------------------------------------------
+
+struct TVencimentoCliente {
+    int nrDiaVenc = 0;          // vNrDias
+    int nrDiaVenc2 = 0;         // vnrdias2
+    QString tipoVencimento;     // vTpVencimento: first character of dsPublicoPrivado
+};
+
+// Cliente.nrDiaVenc, nrDiaVenc2 and the first character of dsPublicoPrivado
+// of the person; zeros and an empty type without a row (or for NULLs).
+// Database errors go on to the caller.
+TVencimentoCliente PegaVencimento(db::Conexao& conexao, int cdPessoa);
+
+// --- loaded launches -------------------------------------------------------------
+
+// For "pedido" or "os": the _numero of every order, right-trimmed; for
+// "prevenda" or "prevendaOS": those of the pre-sales; empty for any other
+// kind or a missing list. The numbers come unquoted: callers bind them as
+// parameters, one placeholder each, never spliced into SQL.
+QStringList retornarListaDeNumeros(const QString& tipo, const TLista<TPedido>* pedidos,
+                                   const TLista<TPrevenda>* prevendas);

@@ -1,0 +1,336 @@
+#include "tests/core/FrmPedeSenhaTeste.h"
+
+#include "platform/Excecao.h"
+#include "platform/ini/ArquivoIni.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+// --- the form and its fields ---------------------------------------------------------------
+
+class LoginFormulario : public TesteDeLogin {};
+
+TEST_P(LoginFormulario, CriacaoListaUsuariosEDesabilitaATelaDeVenda) {
+    TFrmPedeSenha* f = abrirLogin();
+    EXPECT_EQ(FrmPedeSenha, f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Login de Acesso (Emissor 1.0)"));
+    EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(f->size(), QSize(622, 363));
+    EXPECT_EQ(f->LblNomeCliente->text(), QStringLiteral("KELV DEMONSTRACAO LTDA"));
+    ASSERT_EQ(f->editUsuario->count(), 2);
+    EXPECT_EQ(f->editUsuario->itemText(0), QStringLiteral("CAIXA"));
+    EXPECT_EQ(f->editUsuario->itemText(1), QStringLiteral("GERENTE"));
+    EXPECT_EQ(f->EditSenha->maxLength(), 6);
+    EXPECT_EQ(f->EditSenha->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(f->BitBtn1->isVisible());
+    EXPECT_FALSE(f->BitBtn2->isVisible());
+    EXPECT_FALSE(Principal->isEnabled());
+    EXPECT_EQ(f->tentativas(), 0);
+
+    // A seventh character does not go in; typed names come out upper case.
+    QTest::keyClicks(f->EditSenha, QStringLiteral("1234567"));
+    EXPECT_EQ(f->EditSenha->text(), QStringLiteral("123456"));
+    QTest::keyClicks(f->editUsuario->lineEdit(), QStringLiteral("gerente"));
+    EXPECT_EQ(f->editUsuario->currentText(), QStringLiteral("GERENTE"));
+}
+
+TEST_P(LoginFormulario, CamposVaziosNaoIniciamOTurno) {
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QString(), QStringLiteral("123"));
+    entrar(f, QStringLiteral("CAIXA"), QString());
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Selecione o usuário!"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+    EXPECT_EQ(roteiro.mostradas()[1].texto, QStringLiteral("Digite a senha!"));
+    // The shift start did not run: no attempt was counted.
+    EXPECT_EQ(f->tentativas(), 0);
+    EXPECT_FALSE(f->turnoIniciado());
+}
+
+TEST_P(LoginFormulario, EscCancelaEOProgramaTermina) {
+    TFrmPedeSenha* f = abrirLogin();
+    QSignalSpy rejeitado(f, &QDialog::rejected);
+    QTest::keyClick(f->EditSenha, Qt::Key_Escape);
+    EXPECT_EQ(rejeitado.count(), 1);
+    EXPECT_FALSE(f->turnoIniciado());
+}
+
+// --- logging in -----------------------------------------------------------------------------
+
+class LoginAcesso : public TesteDeLogin {};
+
+TEST_P(LoginAcesso, SenhaCertaIniciaOTurnoEFechaOFormulario) {
+    TFrmPedeSenha* f = abrirLogin();
+    QSignalSpy aceito(f, &QDialog::accepted);
+    entrar(f, QStringLiteral("caixa"), QStringLiteral("123"));
+
+    EXPECT_EQ(aceito.count(), 1);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(encerramentos, 0);
+    const TTurno& turno = Principal->turno;
+    EXPECT_EQ(turno.codigoOperador, QStringLiteral("5"));
+    EXPECT_EQ(Principal->nomeUsuarioLogado, QStringLiteral("CAIXA"));
+    EXPECT_EQ(turno.dataServidor, hoje());
+    EXPECT_EQ(turno.permissoes.quantidade(), 8);
+    EXPECT_TRUE(turno.permissoes.possuiPermissao(QStringLiteral("22"), QStringLiteral("V")));
+    EXPECT_TRUE(Principal->usuarioPossuiPermissaoDescontoAteOLimite);
+    EXPECT_EQ(Principal->nomeDoAplicativo, QStringLiteral("KELV100"));
+    // The configuration row and what the shift start derives from it.
+    EXPECT_EQ(Principal->nomeFantasiaEmitente, QStringLiteral("KELV DEMONSTRACAO LTDA"));
+    EXPECT_EQ(Principal->cUF, QStringLiteral("35"));
+    EXPECT_EQ(turno.autorizadorNFCe, QStringLiteral("SP"));
+    EXPECT_EQ(turno.idTokenCSC, QStringLiteral("000001"));
+    EXPECT_DOUBLE_EQ(Principal->aliquotaInterna_ICMS, 18);
+    EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("07"));
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("1"));
+    // The sale screen is enabled, on its sale tab, with the status bar filled.
+    EXPECT_TRUE(Principal->isEnabled());
+    EXPECT_EQ(Principal->pgcNFC->currentIndex(), 0);
+    EXPECT_EQ(Principal->statStbPrincipal->texto(0), QStringLiteral("CAIXA | Cx. 07 | Turno 1 | N"));
+    EXPECT_EQ(Principal->statStbPrincipal->texto(2), QStringLiteral("KELV DEMONSTRACAO LTDA"));
+    // No opening today yet: the opening is offered (and declined by default).
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja digitar um valor para abertura de caixa?")});
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), QStringLiteral("0"));
+
+    // The form frees itself; the global goes with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FrmPedeSenha, nullptr);
+}
+
+TEST_P(LoginAcesso, ExecResponde_AceitoQuandoOTurnoComeca) {
+    // A user with code 22 alone: the discount flag of an earlier login goes.
+    executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('BALCAO', :s, 123456)"),
+             {{"s", codificarSenha(QStringLiteral("4321"), QStringLiteral("C"))}});
+    executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsVisualizar) VALUES ('BALCAO', '22', 'X')"));
+    Principal->usuarioPossuiPermissaoDescontoAteOLimite = true;
+
+    TFrmPedeSenha* f = abrirLogin();
+    f->hide();
+    QTimer::singleShot(0, f, [f] { entrar(f, QStringLiteral("balcao"), QStringLiteral("4321")); });
+    EXPECT_EQ(f->exec(), QDialog::Accepted);
+    // The person code keeps five characters.
+    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("12345"));
+    EXPECT_EQ(Principal->nomeUsuarioLogado, QStringLiteral("BALCAO"));
+    EXPECT_FALSE(Principal->usuarioPossuiPermissaoDescontoAteOLimite);
+}
+
+TEST_P(LoginAcesso, TresSenhasErradasEncerramOPrograma) {
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("999"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("321"));
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_EQ(f->tentativas(), 2);
+    // The password is selected for the next try.
+    EXPECT_EQ(f->EditSenha->selectedText(), QStringLiteral("321"));
+    entrar(f, QStringLiteral("GERENTE"), QStringLiteral("123"));
+
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Acesso negado."), QStringLiteral("Acesso negado."),
+                                     QStringLiteral("Você expirou a quantidade de tentativas.")}));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(roteiro.mostradas()[2].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(encerramentos, 1);
+    EXPECT_TRUE(f->programaEncerrado());
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_FALSE(Principal->isEnabled());
+    EXPECT_TRUE(Principal->turno.codigoOperador.isEmpty());
+}
+
+TEST_P(LoginAcesso, EnterComoTabNaoTiraOFocoDaSenhaRecusada) {
+    TFrmPedeSenha* f = abrirLogin();
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f)) GTEST_SKIP() << "a janela não ficou ativa nesta plataforma";
+    ProcessaMsg();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("999"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->EditSenha->hasFocus());
+    EXPECT_EQ(f->EditSenha->selectedText(), QStringLiteral("999"));
+}
+
+TEST_P(LoginAcesso, SenhaCertaDepoisDeDuasErradasEntra) {
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("1"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("12"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(encerramentos, 0);
+}
+
+TEST_P(LoginAcesso, SemQuorvelIniATentativaTerminaENaoConta) {
+    QFile::remove(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Arquivo quorvel.ini não encontrado."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Error"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_EQ(f->tentativas(), 0);
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_TRUE(Principal->turno.codigoOperador.isEmpty());
+
+    // Found again under another case of its name: the next Enter goes through.
+    escreverQuorvel("[caixa]\nnumero=2\n");
+    QFile::rename(pastaInstalacao + QStringLiteral("/Quorvel.ini"), pastaInstalacao + QStringLiteral("/QUORVEL.INI"));
+    QTest::keyClick(f->EditSenha, Qt::Key_Return);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("02"));
+}
+
+TEST_P(LoginAcesso, UsuarioSemCodigo22NaoEntra) {
+    executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('ESTAGIO', :s, 9)"),
+             {{"s", codificarSenha(QStringLiteral("777"), QStringLiteral("C"))}});
+    executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsVisualizar) VALUES ('ESTAGIO', '11', 'X')"));
+    // Code 22 without the view flag does not do either.
+    executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsIncluir) VALUES ('ESTAGIO', '22', 'X')"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("ESTAGIO"), QStringLiteral("777"));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Acesso Negado!")});
+    EXPECT_EQ(f->tentativas(), 1);
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_FALSE(Principal->isEnabled());
+    EXPECT_TRUE(Principal->turno.codigoOperador.isEmpty());
+    EXPECT_EQ(f->EditSenha->selectedText(), QStringLiteral("777"));
+}
+
+TEST_P(LoginAcesso, ExcecaoDeUmPassoEMostradaEOFormularioFica) {
+    // A municipality code that does not begin with two digits.
+    executar(QStringLiteral("UPDATE Configuracao SET Codigo_Municipio = 'X1234' WHERE cdConfiguracao = 1"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("'X1' não é um valor inteiro válido"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_FALSE(f->isHidden());
+}
+
+// --- the form's own routines ------------------------------------------------------------
+
+class LoginRotinas : public TesteDeLogin {};
+
+TEST_P(LoginRotinas, NumeroDoCaixa) {
+    TFrmPedeSenha* f = abrirLogin();
+    const struct {
+        const char* numero;
+        const char* esperado;
+    } casos[] = {{"7", "07"}, {"123", "123"}, {"abc", "01"}, {"03", "03"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        escreverQuorvel(QByteArray("[CAIXA]\nnumero=") + c.numero + "\n");
+        EXPECT_EQ(f->obterNumeroCaixa(), QString::fromLatin1(c.esperado));
+    }
+
+    // Empty: the next free till number, written back.
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (4, :d, 5, 1, 'F')"),
+             {{"d", QDate(2024, 5, 10)}});
+    escreverQuorvel("[OUTRA]\nchave=1\n[CAIXA]\nnumero=\n");
+    EXPECT_EQ(f->obterNumeroCaixa(), QStringLiteral("05"));
+    QFile ini(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), QByteArray("[OUTRA]\r\nchave=1\r\n[CAIXA]\r\nnumero=05\r\n"));
+}
+
+TEST_P(LoginRotinas, AutorizadorDaNFePeloCodigoDoEstado) {
+    const struct {
+        const char* uf;
+        const char* autorizador;
+    } casos[] = {{"28", "SVRS"}, {"11", "SVRS"}, {"53", "SVRS"}, {"21", "SVAN"}, {"29", "BA3"}, {"35", "SP"},
+                 {"43", "RS"},   {"52", "GO"},   {"13", "AM"},   {"45", ""},     {"00", ""}};
+    for (const auto& c : casos)
+        EXPECT_EQ(TFrmPedeSenha::retornarAutorizadorNFe(QString::fromLatin1(c.uf)), QString::fromLatin1(c.autorizador))
+            << c.uf;
+    EXPECT_THROW(TFrmPedeSenha::retornarAutorizadorNFe(QStringLiteral("ab")), Excecao);
+}
+
+TEST_P(LoginRotinas, AliquotasInternasDoEstado) {
+    TFrmPedeSenha* f = abrirLogin();
+    Principal->vEstado = QStringLiteral("ba");
+    f->carregarAliquotasInternas();
+    EXPECT_DOUBLE_EQ(Principal->aliquotaInterna_ICMS, 20.5);
+    Principal->vEstado = QStringLiteral("XX");
+    f->carregarAliquotasInternas();
+    EXPECT_DOUBLE_EQ(Principal->aliquotaInterna_ICMS, 0);
+}
+
+// --- the instance guard of the form ------------------------------------------------------
+
+class LoginGuardaDeInstancias : public TesteDeLogin {
+protected:
+    void SetUp() override {
+        TesteDeLogin::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Principal->bloqueioDulm = true;
+    }
+    QString iniDasInstancias() const { return raiz.path() + QStringLiteral("/pai/KELV100.ini"); }
+    QString banco(int slot) const {
+        return ArquivoIni::lerTexto(iniDasInstancias(), QStringLiteral("BANCO_EM_USO_%1").arg(slot),
+                                    QStringLiteral("nome"));
+    }
+};
+
+TEST_P(LoginGuardaDeInstancias, PrimeiraCopiaRegistraOBanco) {
+    ArquivoIni::gravarTexto(iniDasInstancias(), QStringLiteral("BANCO_EM_USO_2"), QStringLiteral("nome"),
+                            QStringLiteral("ANTIGO"));
+    TFrmPedeSenha* f = abrirLogin();
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_FALSE(banco(1).isEmpty());
+    EXPECT_TRUE(banco(2).isEmpty());
+    EXPECT_FALSE(f->programaEncerrado());
+    EXPECT_FALSE(Principal->isEnabled());
+}
+
+TEST_P(LoginGuardaDeInstancias, SegundaCopiaNoMesmoBancoERecusada) {
+    abrirLogin();
+    TFrmPedeSenha* segunda = abrirLogin();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Já existe um KELV100 aberto nessa maquina para esta base de dados.")});
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(encerramentos, 1);
+    EXPECT_TRUE(segunda->programaEncerrado());
+    // The refused copy gave its slot back.
+    EXPECT_EQ(registros.back()->slot(), 0);
+}
+
+TEST_P(LoginGuardaDeInstancias, TerceiraCopiaERecusadaQualquerQueSejaOBanco) {
+    TInstanciaPrograma* outra = novoRegistro();
+    ASSERT_EQ(outra->contarInstanciasAbertas(), 0);
+    outra->registrarBancoEmUso(0, QStringLiteral("OUTRO_BANCO"));
+    TInstanciaPrograma* mais = novoRegistro();
+    ASSERT_EQ(mais->contarInstanciasAbertas(), 1);
+    mais->registrarBancoEmUso(1, QStringLiteral("MAIS_UM"));
+
+    abrirLogin();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Não é possível abrir mais de dois KELV100 na mesma máquina.")});
+    EXPECT_EQ(encerramentos, 1);
+    EXPECT_EQ(banco(1), QStringLiteral("OUTRO_BANCO"));
+    EXPECT_EQ(banco(2), QStringLiteral("MAIS_UM"));
+}
+
+TEST_P(LoginGuardaDeInstancias, OutraCopiaEmOutroBancoDeixaEntrar) {
+    TInstanciaPrograma* outra = novoRegistro();
+    ASSERT_EQ(outra->contarInstanciasAbertas(), 0);
+    outra->registrarBancoEmUso(0, QStringLiteral("OUTRO_BANCO"));
+    TFrmPedeSenha* f = abrirLogin();
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_EQ(banco(1), QStringLiteral("OUTRO_BANCO"));
+    EXPECT_FALSE(banco(2).isEmpty());
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_TRUE(f->turnoIniciado());
+}
+
+TEST_P(LoginGuardaDeInstancias, OutraCopiaSemKelv100IniNaoDeixaEntrar) {
+    TInstanciaPrograma* outra = novoRegistro();
+    ASSERT_EQ(outra->contarInstanciasAbertas(), 0);
+    abrirLogin();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "Não foi possível identificar a base de dados do KELV100 que já está em execução. "
+                            "Feche todas as instâncias do aplicativo e tente novamente.")});
+    EXPECT_EQ(encerramentos, 1);
+}
+
+INSTANCIAR_EM_CADA_BANCO(LoginFormulario);
+INSTANCIAR_EM_CADA_BANCO(LoginAcesso);
+INSTANCIAR_EM_CADA_BANCO(LoginRotinas);
+INSTANCIAR_EM_CADA_BANCO(LoginGuardaDeInstancias);

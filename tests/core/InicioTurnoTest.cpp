@@ -1,0 +1,345 @@
+#include "tests/core/FrmPedeSenhaTeste.h"
+
+#include "core/InicioTurno.h"
+#include "core/RestauracaoVenda.h"
+#include "platform/Excecao.h"
+
+#include <QCheckBox>
+
+// --- rules without a database --------------------------------------------------------------
+
+TEST(InicioTurnoRegras, VelocidadePadraoDaBalanca) {
+    EXPECT_EQ(velocidadePadraoBalanca(QStringLiteral("toledo")), QStringLiteral("9600"));
+    EXPECT_EQ(velocidadePadraoBalanca(QStringLiteral("TOLEDOPRIXIII")), QStringLiteral("4800"));
+    EXPECT_EQ(velocidadePadraoBalanca(QStringLiteral("Toledo2400")), QStringLiteral("2400"));
+    // Only the whole text counts.
+    EXPECT_EQ(velocidadePadraoBalanca(QStringLiteral("TOLEDO2090")), QString());
+    EXPECT_EQ(velocidadePadraoBalanca(QStringLiteral("FILIZOLA")), QString());
+}
+
+TEST(InicioTurnoRegras, ValorDigitadoParaAbertura) {
+    const struct {
+        const char* texto;
+        qint64 dezMilesimos;
+    } casos[] = {{"1.234,56", 12345600}, {" 50", 500000}, {"-5", 50000},    {"0,00", 0},
+                 {"R$ 12,5", 125000},    {"10,", 100000}, {"1 000", 10000000}};
+    for (const auto& c : casos)
+        EXPECT_EQ(valorDaAberturaDigitado(QString::fromUtf8(c.texto)), Currency::deBruto(c.dezMilesimos)) << c.texto;
+
+    for (const char* invalido : {"", "abc", "1,2,3", ","}) {
+        try {
+            valorDaAberturaDigitado(QString::fromUtf8(invalido));
+            ADD_FAILURE() << "aceitou " << invalido;
+        } catch (const Excecao& e) {
+            EXPECT_TRUE(e.mensagem().endsWith(QStringLiteral("não é um valor numérico válido"))) << invalido;
+        }
+    }
+}
+
+// --- the shift start on the database --------------------------------------------------------
+
+namespace {
+
+class ImpressaoDeTeste : public IImpressaoCaixa {
+public:
+    struct Comprovante {
+        QString titulo, rotulo, justificativa, lancamento;
+        double valor;
+    };
+    void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
+                                        const QString& lancamento, double valor) override {
+        impressos.push_back({titulo, rotulo, justificativa, lancamento, valor});
+    }
+    std::vector<Comprovante> impressos;
+};
+
+class RestauracaoDeTeste : public IRestauracaoVenda {
+public:
+    bool restaurarVendaInacabada() override {
+        ++chamadas;
+        if (!falha.isEmpty()) throw Excecao(falha);
+        return true;
+    }
+    int chamadas = 0;
+    QString falha;
+};
+
+class ComponenteNFeDeTeste : public IComponenteNFe {
+public:
+    void configurarCSC(const QString& id, const QString& csc) override {
+        idCSC = id;
+        this->csc = csc;
+    }
+    QString idCSC, csc;
+};
+
+} // namespace
+
+class InicioTurno : public TesteDeLogin {
+protected:
+    void SetUp() override {
+        TesteDeLogin::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        impressoraAnterior = definirImpressaoCaixa(&impressora);
+        restauracaoAnterior = definirRestauracaoVenda(&restauracao);
+        data = QDate::fromString(hoje(), QStringLiteral("dd/MM/yyyy"));
+    }
+    void TearDown() override {
+        if (!IsSkipped()) {
+            definirImpressaoCaixa(impressoraAnterior);
+            definirRestauracaoVenda(restauracaoAnterior);
+        }
+        TesteDeLogin::TearDown();
+    }
+
+    // A shift of the operator (5, CAIXA) on a till, today.
+    void turnoDoOperador(int caixa, int turno, const char* status, int operador = 5) {
+        executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                                "VALUES (:c, :d, :p, :t, :s)"),
+                 {{"c", caixa}, {"d", data}, {"p", operador}, {"t", turno}, {"s", QString::fromLatin1(status)}});
+    }
+    // Answers the opening question and the value dialog.
+    void responderAbertura(bool sim, std::optional<QString> valor) {
+        roteiro.roteiro().responder = [sim](const ui::Mensagem& m) {
+            if (m.texto == u"Deseja digitar um valor para abertura de caixa?")
+                return sim ? ui::Resposta::Sim : ui::Resposta::Nao;
+            return m.padrao;
+        };
+        roteiro.roteiro().responderTexto = [this, valor](const QString& titulo, const QString& rotulo,
+                                                         QString& texto) {
+            pedidos << titulo + QStringLiteral(" | ") + rotulo + QStringLiteral(" | ") + texto;
+            if (!valor) return false;
+            texto = *valor;
+            return true;
+        };
+    }
+
+    ImpressaoDeTeste impressora;
+    IImpressaoCaixa* impressoraAnterior = nullptr;
+    RestauracaoDeTeste restauracao;
+    IRestauracaoVenda* restauracaoAnterior = nullptr;
+    QStringList pedidos;
+    QDate data;
+};
+
+TEST_P(InicioTurno, AberturaDeCaixaComValorDigitado) {
+    responderAbertura(true, QStringLiteral("1.234,56"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral(
+                           "Abertura de caixa | Digite um valor maior ou igual a 0 (zero), para fundo de caixa R$ | 0,00")});
+    // The question: caption "Informação", Yes/No, No by default, no icon.
+    const ui::Mensagem& pergunta = roteiro.mostradas().at(0);
+    EXPECT_EQ(pergunta.titulo, QStringLiteral("Informação"));
+    EXPECT_EQ(pergunta.botoes, ui::Botoes::SimNao);
+    EXPECT_EQ(pergunta.padrao, ui::Resposta::Nao);
+    EXPECT_EQ(pergunta.icone, ui::Icone::Nenhum);
+
+    // The open shift of till 7 for the operator, and its cash row.
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where cd_Caixa = 7 and cdPessoa = 5 and "
+                                   "cdTurno = 1 and dsStatus = 'A'")),
+              QStringLiteral("1"));
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select dsLancamento, vlValor, dsCaixa from Caixa"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), Currency::deBruto(12345600));
+    EXPECT_EQ(q.campo(QStringLiteral("dsCaixa")).asString(), QStringLiteral("Abertura"));
+    const QString lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+
+    ASSERT_EQ(impressora.impressos.size(), 1u);
+    EXPECT_EQ(impressora.impressos[0].titulo, QStringLiteral("ABERTURA DE CAIXA Turno: 1"));
+    EXPECT_EQ(impressora.impressos[0].rotulo, QStringLiteral("Valor"));
+    EXPECT_EQ(impressora.impressos[0].justificativa, QString());
+    EXPECT_EQ(impressora.impressos[0].lancamento, lancamento);
+    EXPECT_DOUBLE_EQ(impressora.impressos[0].valor, 1234.56);
+}
+
+TEST_P(InicioTurno, AberturaComValorCanceladoAbreComZero) {
+    responderAbertura(true, std::nullopt);
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'A'")), QStringLiteral("1"));
+    ASSERT_EQ(impressora.impressos.size(), 1u);
+    EXPECT_DOUBLE_EQ(impressora.impressos[0].valor, 0);
+}
+
+TEST_P(InicioTurno, AberturaSemNumeroDeixaOLoginAbertoParaOutraTentativa) {
+    responderAbertura(true, QStringLiteral("abc"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("'' não é um valor numérico válido"));
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), QStringLiteral("0"));
+
+    // Enter again starts over; this time the opening is declined.
+    responderAbertura(false, std::nullopt);
+    QTest::keyClick(f->EditSenha, Qt::Key_Return);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_TRUE(impressora.impressos.empty());
+}
+
+TEST_P(InicioTurno, TurnoAbertoDoOperadorNesteCaixaNaoOfereceAbertura) {
+    turnoDoOperador(7, 1, "F");
+    turnoDoOperador(7, 2, "A");
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("2"));
+    EXPECT_EQ(Principal->statStbPrincipal->texto(0), QStringLiteral("CAIXA | Cx. 07 | Turno 2 | N"));
+}
+
+TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::tuple<int, int, const char*, int>> turnos;  // till, shift, status, operator
+        bool abertura;
+        bool fechado;
+        const char* vTurno;
+        bool oferece;
+    };
+    const Caso casos[] = {
+        {"sem turno", {}, false, true, "1", true},
+        {"turno aberto neste caixa", {{7, 1, "A", 5}}, true, false, "1", false},
+        {"turno fechado neste caixa", {{7, 2, "F", 5}}, true, true, "3", true},
+        {"turno aberto em outro caixa", {{3, 1, "A", 5}}, false, false, "1", true},
+        {"outro operador abriu este caixa", {{7, 1, "A", 9}}, false, true, "1", true},
+        {"quarto turno fechado", {{7, 4, "F", 5}}, true, true, "5", false},
+        {"nono turno fechado: o décimo lê 1", {{7, 9, "F", 5}}, true, true, "1", true},
+        {"ordem pelo turno", {{7, 3, "F", 5}, {7, 1, "A", 5}}, true, true, "4", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("DELETE FROM AbreCupom"));
+        for (const auto& [caixa, turno, status, operador] : c.turnos) turnoDoOperador(caixa, turno, status, operador);
+        const TSituacaoTurno s = lerSituacaoTurno(modulo().conexao(), QStringLiteral("07"), data, QStringLiteral("5"));
+        EXPECT_EQ(s.aberturaNesteCaixa, c.abertura);
+        EXPECT_EQ(s.ultimoTurnoFechado, c.fechado);
+        EXPECT_EQ(s.vTurno, QString::fromLatin1(c.vTurno));
+        EXPECT_EQ(ofereceAberturaCaixa(s), c.oferece);
+    }
+}
+
+TEST_P(InicioTurno, PromocoesAtivadasEVencidasNoLogin) {
+    const QDate ontem = data.addDays(-1);
+    const QDate amanha = data.addDays(1);
+    executar(QStringLiteral("DELETE FROM ItePromocao"));
+    const auto promocao = [this](int produto, const char* status, double preco, const QVariant& inicio,
+                                 const QVariant& fim) {
+        executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
+                                "VALUES (:p, :s, :v, :i, :f)"),
+                 {{"p", produto}, {"s", QString::fromLatin1(status)}, {"v", preco}, {"i", inicio}, {"f", fim}});
+    };
+    promocao(1, "N", 5, data.startOfDay(), amanha.startOfDay());    // begins today: on
+    promocao(2, "N", 5, amanha.startOfDay(), amanha.startOfDay());  // begins tomorrow: stays off
+    promocao(3, "N", 0, ontem.startOfDay(), amanha.startOfDay());   // no price: stays off
+    promocao(4, "S", 5, ontem.addDays(-5).startOfDay(), ontem.startOfDay());  // ended yesterday: off, cleared
+    promocao(5, "S", 5, ontem.startOfDay(), data.startOfDay());     // ends today: stays on
+
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select cdProduto, dsPromocao, vlPreco, dtInicio, dtFim from ItePromocao order by cdProduto"));
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next())
+        r << QStringLiteral("%1 %2 %3 %4").arg(q.campo(0).asString(), q.campo(1).asString(),
+                                               q.campo(2).asCurrency().formatar(2),
+                                               q.campo(3).isNull() ? QStringLiteral("sem datas") : QStringLiteral("com datas"));
+    EXPECT_EQ(r, (QStringList{QStringLiteral("1 S 5,00 com datas"), QStringLiteral("2 N 5,00 com datas"),
+                              QStringLiteral("3 N 0,00 com datas"), QStringLiteral("4 N 0,00 sem datas"),
+                              QStringLiteral("5 S 5,00 com datas")}));
+}
+
+TEST_P(InicioTurno, PromocoesNumaTransacaoSo) {
+    executar(QStringLiteral("DELETE FROM ItePromocao"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio) VALUES (1, 'N', 5, :i)"),
+             {{"i", data.addDays(-1).startOfDay()}});
+    // The second statement cannot run: the first must not stay done.
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE ItePromocao DROP COLUMN dtFim"));
+    EXPECT_FALSE(atualizarPromocoes(modulo().conexao(), data));
+    EXPECT_FALSE(modulo().conexao().emTransacao());
+    EXPECT_EQ(texto(QStringLiteral("select dsPromocao from ItePromocao")), QStringLiteral("N"));
+
+    // And the login goes on past the failure, silently.
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja digitar um valor para abertura de caixa?")});
+}
+
+TEST_P(InicioTurno, SequenciaDoPainelRecomecaDepoisDe100) {
+    QFile ini(pastaInstalacao + QStringLiteral("/Instalacao.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Emissores]\r\nSequenciaPainel=11.111.111/0001-11; 12.345.678/0001-95\r\n");
+    ini.close();
+    executar(QStringLiteral("UPDATE Sequencial SET nrNotaD1 = 100"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial")), QStringLiteral("0"));
+
+    executar(QStringLiteral("UPDATE Sequencial SET nrNotaD1 = 99"));
+    reiniciarSequenciaPainelSeNecessario(modulo().conexao());
+    EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial")), QStringLiteral("99"));
+}
+
+TEST_P(InicioTurno, LoteValidadeCscEAVendaInacabada) {
+    executar(QStringLiteral("UPDATE Configuracao SET habilitaLoteValidade = 1, dsCSC = 'SEGREDO', tipoEnvioNFC = 3"));
+    escreverQuorvel("[CAIXA]\nnumero=7\n[numeroTokenCertificado]\nnumeroToken=000002\n");
+    ComponenteNFeDeTeste nfe;
+    IComponenteNFe* anterior = definirComponenteNFe(&nfe);
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    definirComponenteNFe(anterior);
+    ASSERT_TRUE(f->turnoIniciado());
+
+    EXPECT_EQ(nfe.idCSC, QStringLiteral("000002"));
+    EXPECT_EQ(nfe.csc, QStringLiteral("SEGREDO"));
+    EXPECT_EQ(Principal->tipoDanfNfc, 4);
+    EXPECT_TRUE(Principal->chkLoteValidade->isEnabled());
+    EXPECT_TRUE(Principal->chkLoteValidade->isChecked());
+    EXPECT_EQ(restauracao.chamadas, 1);
+}
+
+TEST_P(InicioTurno, FalhaNaRestauracaoNaoImpedeOFechamento) {
+    restauracao.falha = QStringLiteral("Arquivo espelho ilegível.");
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_EQ(restauracao.chamadas, 1);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Arquivo espelho ilegível."));
+    EXPECT_TRUE(f->turnoIniciado());
+}
+
+TEST_P(InicioTurno, BalancaSemVelocidadeImpedeOLogin) {
+    escreverQuorvel("[CAIXA]\nnumero=7\n[MARCA_BALANCA]\ntipo=FILIZOLA\n[Porta_Balanca]\nporta=/dev/null\n");
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"),
+                                     QStringLiteral("'' não é um valor inteiro válido")}));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
+    // The attempt ended before it was counted.
+    EXPECT_EQ(f->tentativas(), 0);
+    EXPECT_FALSE(f->turnoIniciado());
+}
+
+TEST_P(InicioTurno, ToledoComPortaDeUmCaractereEVelocidadePadrao) {
+    escreverQuorvel("[CAIXA]\nnumero=7\n[MARCA_BALANCA]\ntipo=toledo\n[Porta_Balanca]\nporta=9\n");
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_EQ(Principal->marcaBalanca, QStringLiteral("TOLEDO"));
+    EXPECT_EQ(Principal->portaBalanca, QStringLiteral("COM9"));
+    EXPECT_EQ(Principal->velocidadePortaBalanca, QStringLiteral("9600"));
+    // The port does not exist: the scale reports it, and the login goes on.
+    EXPECT_EQ(roteiro.mostradas().at(0).texto, QStringLiteral("Erro ao abrir a porta da balança."));
+    EXPECT_TRUE(f->turnoIniciado());
+}
+
+INSTANCIAR_EM_CADA_BANCO(InicioTurno);

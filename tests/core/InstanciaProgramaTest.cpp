@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "core/InstanciaPrograma.h"
+#include "platform/ini/ArquivoIni.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+// Texts in the failure messages as text.
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// Each TInstanciaPrograma stands for one running copy: the locks belong to
+// the open file, so two registers in one process compete as two processes do.
+class RegistroDeInstancias : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instalacao = raiz.path() + QStringLiteral("/pai/kelv");
+        ASSERT_TRUE(QDir().mkpath(instalacao));
+    }
+    std::unique_ptr<TInstanciaPrograma> copia() { return std::make_unique<TInstanciaPrograma>(instalacao); }
+    QString ini() const { return raiz.path() + QStringLiteral("/pai/KELV100.ini"); }
+    QString banco(int slot) const {
+        return ArquivoIni::lerTexto(ini(), QStringLiteral("BANCO_EM_USO_%1").arg(slot), QStringLiteral("nome"));
+    }
+
+    QTemporaryDir raiz;
+    QString instalacao;
+};
+
+} // namespace
+
+TEST_F(RegistroDeInstancias, ArquivosFicamNaPastaPaiDaInstalacao) {
+    auto a = copia();
+    EXPECT_EQ(a->caminhoIni(), ini());
+    EXPECT_EQ(a->caminhoTrava(), raiz.path() + QStringLiteral("/pai/KELV100.lock"));
+}
+
+TEST_F(RegistroDeInstancias, PrimeiraSegundaETerceiraCopia) {
+    ArquivoIni::gravarTexto(ini(), QStringLiteral("BANCO_EM_USO_2"), QStringLiteral("nome"), QStringLiteral("VELHO"));
+
+    // First copy: slot 1 gets its database, slot 2 is emptied.
+    auto a = copia();
+    EXPECT_EQ(a->contarInstanciasAbertas(), 0);
+    EXPECT_EQ(a->slot(), 1);
+    a->registrarBancoEmUso(0, QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(1), QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(2), QString());
+
+    // Second copy: sees the first one's database (case and trailing blanks
+    // aside), not its own.
+    auto b = copia();
+    EXPECT_EQ(b->contarInstanciasAbertas(), 1);
+    EXPECT_EQ(b->slot(), 2);
+    EXPECT_TRUE(b->bancoJaEmUso(QStringLiteral("loja_a  ")));
+    EXPECT_FALSE(b->bancoJaEmUso(QStringLiteral("LOJA_B")));
+    b->registrarBancoEmUso(1, QStringLiteral("LOJA_B"));
+    EXPECT_EQ(banco(1), QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(2), QStringLiteral("LOJA_B"));
+    EXPECT_FALSE(a->bancoJaEmUso(QStringLiteral("LOJA_A")));
+    EXPECT_TRUE(a->bancoJaEmUso(QStringLiteral("LOJA_B")));
+
+    // A third copy holds nothing and writes nothing.
+    auto c = copia();
+    EXPECT_EQ(c->contarInstanciasAbertas(), 2);
+    EXPECT_EQ(c->slot(), 0);
+    c->registrarBancoEmUso(1, QStringLiteral("LOJA_C"));
+    c->registrarBancoEmUso(0, QStringLiteral("LOJA_C"));
+    EXPECT_EQ(banco(1), QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(2), QStringLiteral("LOJA_B"));
+
+    // Asking again does not take a second slot.
+    EXPECT_EQ(a->contarInstanciasAbertas(), 1);
+    EXPECT_EQ(a->slot(), 1);
+}
+
+TEST_F(RegistroDeInstancias, CopiaEncerradaLiberaOSeuLugar) {
+    auto a = copia();
+    ASSERT_EQ(a->contarInstanciasAbertas(), 0);
+    a->registrarBancoEmUso(0, QStringLiteral("LOJA_A"));
+    auto b = copia();
+    ASSERT_EQ(b->contarInstanciasAbertas(), 1);
+    b->registrarBancoEmUso(1, QStringLiteral("LOJA_B"));
+
+    // The first copy ends; the second still runs. A new copy is the second
+    // copy running, not a third: it takes the freed slot, and the name the
+    // ended copy left is not in use any more.
+    a.reset();
+    auto c = copia();
+    EXPECT_EQ(c->contarInstanciasAbertas(), 1);
+    EXPECT_EQ(c->slot(), 1);
+    EXPECT_FALSE(c->bancoJaEmUso(QStringLiteral("LOJA_A")));
+    EXPECT_TRUE(c->bancoJaEmUso(QStringLiteral("LOJA_B")));
+    c->registrarBancoEmUso(1, QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(1), QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(2), QStringLiteral("LOJA_B"));
+
+    // All copies end: the next start is a first copy again.
+    b.reset();
+    c.reset();
+    auto d = copia();
+    EXPECT_EQ(d->contarInstanciasAbertas(), 0);
+    d->registrarBancoEmUso(0, QStringLiteral("LOJA_D"));
+    EXPECT_EQ(banco(1), QStringLiteral("LOJA_D"));
+    EXPECT_EQ(banco(2), QString());
+}
+
+TEST_F(RegistroDeInstancias, OutraPastaPaiEOutroRegistro) {
+    auto a = copia();
+    ASSERT_EQ(a->contarInstanciasAbertas(), 0);
+    auto b = copia();
+    ASSERT_EQ(b->contarInstanciasAbertas(), 1);
+    const QString outra = raiz.path() + QStringLiteral("/outro/kelv");
+    ASSERT_TRUE(QDir().mkpath(outra));
+    TInstanciaPrograma longe(outra);
+    EXPECT_EQ(longe.contarInstanciasAbertas(), 0);
+}
+
+TEST_F(RegistroDeInstancias, Kelv100IniSomenteLeituraEGravadoAssimMesmo) {
+    ArquivoIni::gravarTexto(ini(), QStringLiteral("BANCO_EM_USO_1"), QStringLiteral("nome"), QStringLiteral("X"));
+    QFile::setPermissions(ini(), QFile::ReadOwner);
+    auto a = copia();
+    ASSERT_EQ(a->contarInstanciasAbertas(), 0);
+    a->registrarBancoEmUso(0, QStringLiteral("LOJA_A"));
+    EXPECT_EQ(banco(1), QStringLiteral("LOJA_A"));
+}
+
+TEST_F(RegistroDeInstancias, PastaPaiInacessivelContaComoNenhumaCopia) {
+    TInstanciaPrograma a(raiz.path() + QStringLiteral("/sumiu/kelv"));
+    EXPECT_EQ(a.contarInstanciasAbertas(), 0);
+    EXPECT_EQ(a.slot(), 0);
+    a.registrarBancoEmUso(0, QStringLiteral("LOJA_A"));  // swallowed
+    EXPECT_FALSE(a.bancoJaEmUso(QStringLiteral("LOJA_A")));
+}
+
+// --- other processes ------------------------------------------------------------------------
+
+namespace {
+
+const char* const VARIAVEL_PASTA = "KELV_TESTE_INSTANCIA_PASTA";
+
+// Runs this test program as another copy holding a slot until it is killed
+// or its input closes.
+class OutroProcesso {
+public:
+    explicit OutroProcesso(const QString& instalacao) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(VARIAVEL_PASTA), instalacao);
+        processo.setProcessEnvironment(ambiente);
+        processo.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=RegistroEmOutroProcesso.DISABLED_SeguraUmLugar")});
+    }
+    ~OutroProcesso() {
+        if (processo.state() != QProcess::NotRunning) {
+            processo.kill();
+            processo.waitForFinished(5000);
+        }
+    }
+    // Waits for the line "slot N" and answers N (-1 when it never came).
+    int slot() {
+        while (processo.waitForReadyRead(10000) || processo.canReadLine()) {
+            while (processo.canReadLine()) {
+                const QByteArray linha = processo.readLine().trimmed();
+                if (linha.startsWith("slot ")) return linha.mid(5).toInt();
+            }
+        }
+        return -1;
+    }
+    QProcess processo;
+};
+
+} // namespace
+
+// Not a test of its own: the body of the other process above.
+TEST(RegistroEmOutroProcesso, DISABLED_SeguraUmLugar) {
+    const QString instalacao = qEnvironmentVariable(VARIAVEL_PASTA);
+    if (instalacao.isEmpty()) GTEST_SKIP();
+    TInstanciaPrograma registro(instalacao);
+    const int outras = registro.contarInstanciasAbertas();
+    registro.registrarBancoEmUso(outras, QStringLiteral("FILHO"));
+    std::cout << "slot " << registro.slot() << std::endl;
+    std::string resto;
+    std::getline(std::cin, resto);
+}
+
+TEST_F(RegistroDeInstancias, OutrosProcessosContamEUmProcessoMortoNaoPrendeOLugar) {
+    OutroProcesso primeiro(instalacao);
+    ASSERT_EQ(primeiro.slot(), 1);
+    OutroProcesso segundo(instalacao);
+    ASSERT_EQ(segundo.slot(), 2);
+    EXPECT_EQ(banco(1), QStringLiteral("FILHO"));
+
+    auto terceira = copia();
+    EXPECT_EQ(terceira->contarInstanciasAbertas(), 2);
+
+    // The first process is killed: no chance to clean up, yet its slot is free.
+    primeiro.processo.kill();
+    ASSERT_TRUE(primeiro.processo.waitForFinished(5000));
+    auto nova = copia();
+    EXPECT_EQ(nova->contarInstanciasAbertas(), 1);
+    EXPECT_EQ(nova->slot(), 1);
+    EXPECT_TRUE(nova->bancoJaEmUso(QStringLiteral("FILHO")));
+
+    segundo.processo.kill();
+    ASSERT_TRUE(segundo.processo.waitForFinished(5000));
+    EXPECT_FALSE(nova->bancoJaEmUso(QStringLiteral("FILHO")));
+    EXPECT_EQ(nova->contarInstanciasAbertas(), 0);
+}

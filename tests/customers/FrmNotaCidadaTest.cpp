@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "customers/FrmNotaCidada.h"
+#include "customers/formCdPessoa.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/FrmPrincipal.h"
+#include "tests/customers/CenarioPessoas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// The sale screen on the test database with the people of the scenario;
+// the issuer is in AL.
+class NotaCidadaEmBanco : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cenario::criarPessoas(modulo());
+        definirPastaInstalacao(pasta.path());
+        tela = std::make_unique<TPrincipal>();
+        Principal = tela.get();
+        tela->vEstado = QStringLiteral("AL");
+        tela->turno.codigoOperador = QStringLiteral("51");
+    }
+    void TearDown() override {
+        liberarFrmNotaCidada();
+        tela.reset();
+        Principal = nullptr;
+        definirPastaInstalacao(QString());
+        NaoProcessaMsg();
+        TesteEmModulo::TearDown();
+    }
+
+    // Runs `passos` on the NFC-e form once it is shown modally; a form left
+    // open by the steps is closed (and the test fails).
+    void aoMostrar(std::function<void(TFrmNotaCidada&)> passos) {
+        QTimer::singleShot(0, [passos] {
+            TFrmNotaCidada* f = FrmNotaCidada;
+            if (!f || !f->isVisible()) {
+                ADD_FAILURE() << "a identificação não foi mostrada";
+                return;
+            }
+            ativar(f);
+            passos(*f);
+            if (FrmNotaCidada && FrmNotaCidada->isVisible()) {
+                ADD_FAILURE() << "a identificação ficou aberta";
+                FrmNotaCidada->fechaForm = true;
+                static_cast<QDialog*>(FrmNotaCidada)->reject();
+            }
+        });
+    }
+    // The window of the shortcuts (offscreen has no window manager to do it).
+    static void ativar(QWidget* janela) {
+        janela->activateWindow();
+        QApplication::setActiveWindow(janela);
+    }
+    static void digitar(QWidget* w, const QString& texto) {
+        w->setFocus();
+        QTest::keyClicks(w, texto);
+    }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
+    QTemporaryDir pasta;
+    ui::RoteiroAtivo roteiro;
+    std::unique_ptr<TPrincipal> tela;
+};
+
+} // namespace
+
+TEST_P(NotaCidadaEmBanco, CriacaoComOConsumidorPadrao) {
+    executar(QStringLiteral("update Cliente set cdPessoa_1 = 51 where cdPessoa = 3"));
+    TFrmNotaCidada f(tela.get());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Identificação do destinatário"));
+    EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("3"));
+    EXPECT_EQ(f.EdtNome->text(), QStringLiteral("CONSUMIDOR FINAL"));
+    EXPECT_TRUE(f.EdtCpfCnpj->text().isEmpty());
+    EXPECT_EQ(f.ufDestinatario, QStringLiteral("AL"));
+    // Only the sellers' roles, and the consumer's seller preselected.
+    EXPECT_EQ(f.cbbVendedor->count(), 2);
+    EXPECT_EQ(f.cbbVendedor->currentText(), QStringLiteral("PEDRO CAIXA | 51"));
+    EXPECT_EQ(f.Label4->text(), QStringLiteral("Observações"));
+    EXPECT_EQ(f.Label10->text(), QStringLiteral("Caracteres Restantes:"));
+    EXPECT_TRUE(f.Edit3->isHidden());
+    EXPECT_FALSE(f.btnEntregarDomicilio->isEnabled());
+    EXPECT_FALSE(f.chkEmail->isChecked());
+    EXPECT_TRUE(processaMsgAtivo());
+
+    // Esc and the close request do not close it.
+    f.show();
+    QTest::keyClick(f.EdtNome, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_P(NotaCidadaEmBanco, SemConsumidorOCodigoEMenosUm) {
+    executar(QStringLiteral("update Pessoa set dsAtivo = 'N' where cdPessoa in (3, 7)"));
+    TFrmNotaCidada f(tela.get());
+    EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("-1"));
+    EXPECT_TRUE(f.EdtNome->text().isEmpty());
+}
+
+TEST_P(NotaCidadaEmBanco, ConsumidorPadraoSemDocumento) {
+    tela->dest = std::make_unique<TDestinatario2G>();   // the creation drops an old one
+    tela->dest.reset();
+    aoMostrar([](TFrmNotaCidada& f) {
+        f.cbbVendedor->setCurrentIndex(f.cbbVendedor->findText(QStringLiteral("MARIA VENDEDORA | 50")));
+        QTest::keyClick(f.EdtNome, Qt::Key_F2);
+    });
+    EXPECT_FALSE(tela->subirTelaDestinatario(-1, 0, Currency()));
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
+    EXPECT_EQ(tela->dest->_xNome, QStringLiteral("3-CONSUMIDOR FINAL"));
+    EXPECT_TRUE(tela->dest->_CPF.isEmpty());
+    EXPECT_TRUE(tela->dest->_CNPJ.isEmpty());
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("50"));
+    EXPECT_EQ(tela->indPres, 1);
+    EXPECT_TRUE(tela->isNFC);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(NotaCidadaEmBanco, CpfValidoIdentificaOClientePeloEnter) {
+    aoMostrar([](TFrmNotaCidada& f) {
+        digitar(f.EdtCpfCnpj, cenario::CPF_JOSE);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+        EXPECT_EQ(f.EdtNome->text(), QStringLiteral("JOSÉ DA SILVA"));
+        EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("10"));
+        f.cbbVendedor->setCurrentIndex(0);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("10"));
+    EXPECT_EQ(tela->dest->_CPF, cenario::CPF_JOSE);
+    EXPECT_EQ(tela->dest->_xNome, QStringLiteral("10-JOSE DA SILVA"));
+    EXPECT_FALSE(tela->precoDeVarejo);   // a wholesale customer
+}
+
+TEST_P(NotaCidadaEmBanco, CpfComDigitosErradosERecusado) {
+    aoMostrar([this](TFrmNotaCidada& f) {
+        f.cbbVendedor->setCurrentIndex(0);
+        for (const char* errado : {"12345678908", "123456789091", "1234567890912"}) {
+            f.EdtCpfCnpj->clear();
+            digitar(f.EdtCpfCnpj, QString::fromLatin1(errado));
+            QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+            EXPECT_TRUE(f.isVisible()) << errado;
+        }
+        EXPECT_FALSE(tela->dest);
+        ASSERT_EQ(roteiro.mostradas().size(), 3u);
+        for (const auto& m : roteiro.mostradas()) {
+            EXPECT_EQ(m.texto, QStringLiteral("Digite novamente ou deixe em branco!!"));
+            EXPECT_EQ(m.titulo, QStringLiteral("CPF ou CNPJ inválido."));
+        }
+        // A valid CPF of no customer is taken for the default consumer.
+        f.EdtCpfCnpj->clear();
+        digitar(f.EdtCpfCnpj, QStringLiteral("98765432100"));
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
+    EXPECT_EQ(tela->dest->_CPF, QStringLiteral("98765432100"));
+}
+
+TEST_P(NotaCidadaEmBanco, CnpjIdentificaAEmpresaNaConfirmacao) {
+    aoMostrar([](TFrmNotaCidada& f) {
+        f.cbbVendedor->setCurrentIndex(0);
+        // Letters are dropped by the digit filter with a beep.
+        digitar(f.EdtCpfCnpj, QStringLiteral("11a222333000181"));
+        EXPECT_EQ(f.EdtCpfCnpj->text(), cenario::CNPJ_MERCADO);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    EXPECT_GE(roteiro.roteiro().bips, 1);
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("20"));
+    EXPECT_EQ(tela->dest->_CNPJ, cenario::CNPJ_MERCADO);
+    EXPECT_EQ(tela->dest->_xNome, QStringLiteral("20-MERCADO BOM"));
+}
+
+TEST_P(NotaCidadaEmBanco, PesquisaPorNomeEEnter) {
+    aoMostrar([](TFrmNotaCidada& f) {
+        QTimer::singleShot(0, [] {
+            TfrmCdPessoa* p = frmCdPessoa;
+            ASSERT_TRUE(p);
+            ativar(p);
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("Buscar Pessoa"));
+            EXPECT_EQ(p->LblListados->text(), QStringLiteral("Listados --> 3"));
+            QTest::keyClicks(p->Edit1, QStringLiteral("jos"));
+            EXPECT_EQ(p->LblListados->text(), QStringLiteral("Listados --> 1"));
+            EXPECT_TRUE(p->Shape1->isVisible());
+            QTest::keyClick(p->Edit1, Qt::Key_Return);
+        });
+        f.EdtNome->clear();
+        QTest::keyClick(f.EdtNome, Qt::Key_Asterisk);
+        EXPECT_FALSE(frmCdPessoa);
+        EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("10"));
+        EXPECT_EQ(f.EdtNome->text(), QStringLiteral("JOSÉ DA SILVA"));
+        EXPECT_EQ(f.EdtCpfCnpj->text(), cenario::CPF_JOSE);
+        EXPECT_EQ(f.ufDestinatario, QStringLiteral("AL"));
+        // The customer's default seller.
+        EXPECT_EQ(f.cbbVendedor->currentText(), QStringLiteral("MARIA VENDEDORA | 50"));
+        EXPECT_TRUE(processaMsgAtivo());
+        ativar(&f);   // back from the search
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("10"));
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("50"));
+}
+
+TEST_P(NotaCidadaEmBanco, PesquisaPorCodigoEListaVazia) {
+    TFrmNotaCidada f(tela.get());
+    TfrmCdPessoa p(&f);
+    p.executaAdoDestinatario({QStringLiteral("C")});
+    p.show();
+    ativar(&p);
+    QTest::keyClick(p.Edit1, Qt::Key_F4);
+    EXPECT_EQ(p.Label1->text(), QStringLiteral("Digite o código"));
+    QTest::keyClicks(p.Edit1, QStringLiteral("2"));
+    ASSERT_EQ(p.linhas().size(), 1u);
+    EXPECT_EQ(p.linhas()[0].Codigo, QStringLiteral("20"));
+    QTest::keyClicks(p.Edit1, QStringLiteral("9"));
+    EXPECT_EQ(p.LblListados->text(), QStringLiteral("Listados --> 0"));
+    bool escolheu = false;
+    p.aoEscolher = [&](const PessoaPesquisada&) { escolheu = true; };
+    QTest::keyClick(p.Edit1, Qt::Key_Return);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_FALSE(escolheu);
+}
+
+TEST_P(NotaCidadaEmBanco, SemVendedorNaoConfirma) {
+    aoMostrar([this](TFrmNotaCidada& f) {
+        EXPECT_EQ(f.cbbVendedor->currentIndex(), -1);
+        QTest::keyClick(f.EdtNome, Qt::Key_F2);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                                "Para prosseguir com a venda, você precisa selecionar um vendedor.")});
+        QTest::keyClick(f.EdtNome, Qt::Key_F4);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    EXPECT_FALSE(tela->dest);
+}
+
+TEST_P(NotaCidadaEmBanco, CancelarLimpaAPrevendaENaoCriaDestinatario) {
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto) values (15, 51, 0)"));
+    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (15, 'LEVAR TROCO')"));
+    tela->edtPrevendaC->setText(QStringLiteral("15"));
+    tela->edtCodigoC->setText(QStringLiteral("789"));
+    tela->edtPrecoC->setText(QStringLiteral("5,00"));
+    tela->edtQtdC->setText(QStringLiteral("3"));
+    tela->listaDePrevendas = std::make_unique<TLista<TPrevenda>>();
+    tela->listaDePrevendas->Add(TPrevenda::Novo());
+    aoMostrar([](TFrmNotaCidada& f) {
+        EXPECT_EQ(f.memo1->toPlainText(), QStringLiteral("LEVAR TROCO"));
+        // With a pre-sale every employee is offered.
+        EXPECT_EQ(f.cbbVendedor->count(), 3);
+        QTest::keyClick(f.EdtNome, Qt::Key_F4);
+    });
+    EXPECT_FALSE(tela->subirTelaDestinatario(-1, 0, Currency()));
+    EXPECT_FALSE(tela->dest);
+    EXPECT_TRUE(tela->listaDePrevendas->isEmpty());
+    EXPECT_TRUE(tela->edtPrevendaC->text().isEmpty());
+    EXPECT_TRUE(tela->edtCodigoC->text().isEmpty());
+    EXPECT_EQ(tela->edtPrecoC->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(tela->edtQtdC->text(), QStringLiteral("1"));
+}
+
+TEST_P(NotaCidadaEmBanco, ClienteConhecidoPreenchidoETaxaDeEntrega) {
+    aoMostrar([](TFrmNotaCidada& f) {
+        EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("20"));
+        EXPECT_EQ(f.EdtNome->text(), QStringLiteral("MERCADO BOM"));
+        EXPECT_TRUE(f.EdtNome->isReadOnly());
+        EXPECT_EQ(f.EdtCpfCnpj->text(), cenario::CNPJ_MERCADO);
+        EXPECT_EQ(f.Label2->text(), QStringLiteral("Cliente"));
+        EXPECT_EQ(f.cbbVendedor->currentText(), QStringLiteral("PEDRO CAIXA | 51"));
+        QTest::keyClick(f.EdtNome, Qt::Key_F2);
+    });
+    // Seller 1 stands for the operator (51).
+    EXPECT_TRUE(tela->subirTelaDestinatario(20, 1, Currency::deBruto(25000)));
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Esse pedido possui taxa de entrega."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("20"));
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("51"));
+}
+
+TEST_P(NotaCidadaEmBanco, ClienteDesconhecidoAbandonaACarga) {
+    tela->edtPrevendaC->setText(QStringLiteral("44"));
+    EXPECT_FALSE(tela->subirTelaDestinatario(30, 0, Currency()));   // a supplier is no customer
+    EXPECT_FALSE(FrmNotaCidada);
+    EXPECT_TRUE(tela->edtPrevendaC->text().isEmpty());
+    EXPECT_FALSE(tela->dest);
+}
+
+TEST_P(NotaCidadaEmBanco, ClienteDeOutroEstadoNaEntregaEmDomicilio) {
+    tela->indPres = 4;
+    EXPECT_FALSE(tela->subirTelaDestinatario(20, 0, Currency()));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("A legislação não permite emitir um NFC-e para um destinatário "
+                                                   "de outro estado. Favor emitir uma NF-e.")});
+    EXPECT_FALSE(FrmNotaCidada);
+}
+
+TEST_P(NotaCidadaEmBanco, SegundaConfirmacaoSoTrocaOVendedor) {
+    aoMostrar([](TFrmNotaCidada& f) {
+        f.cbbVendedor->setCurrentIndex(f.cbbVendedor->findText(QStringLiteral("MARIA VENDEDORA | 50")));
+        QTest::keyClick(f.EdtNome, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    const TDestinatario2G* primeiro = tela->dest.get();
+
+    FrmNotaCidada->fechaForm = false;
+    FrmNotaCidada->show();
+    ativar(FrmNotaCidada);
+    FrmNotaCidada->cbbVendedor->setCurrentIndex(FrmNotaCidada->cbbVendedor->findText(QStringLiteral("PEDRO CAIXA | 51")));
+    digitar(FrmNotaCidada->EdtCpfCnpj, cenario::CPF_ANA);
+    QTest::keyClick(FrmNotaCidada->EdtCpfCnpj, Qt::Key_F2);
+    EXPECT_EQ(tela->dest.get(), primeiro);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
+    EXPECT_TRUE(tela->dest->_CPF.isEmpty());
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("51"));
+}
+
+TEST_P(NotaCidadaEmBanco, JaExisteDestinatarioSoComSubtotalZero) {
+    EXPECT_FALSE(tela->jaExistenciaDestinatarioSelecionado());
+    tela->dest = std::make_unique<TDestinatario2G>();
+    tela->edtSubTotalC->setText(QStringLiteral("R$ 0,00"));
+    EXPECT_TRUE(tela->jaExistenciaDestinatarioSelecionado());
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Já existe um cliente selecionado para NFC-e !\r\n"
+                                                   "Clique no botão cancelar para selecionar outro.")});
+    // With items on the screen a second identification is not refused.
+    tela->edtSubTotalC->setText(QStringLiteral("R$ 12,50"));
+    EXPECT_FALSE(tela->jaExistenciaDestinatarioSelecionado());
+    tela->edtSubTotalC->setText(QStringLiteral("1,00"));
+    EXPECT_FALSE(tela->jaExistenciaDestinatarioSelecionado());
+    // Already chosen: the identification is not opened.
+    tela->edtSubTotalC->setText(QStringLiteral("0,00"));
+    EXPECT_FALSE(tela->subirTelaDestinatario(-1, 0, Currency()));
+    EXPECT_FALSE(FrmNotaCidada);
+}
+
+TEST_P(NotaCidadaEmBanco, FormularioDaNFeNaoDisponivel) {
+    tela->pgcNFC->setTabVisible(1, true);
+    tela->pgcNFC->setCurrentIndex(1);
+    EXPECT_FALSE(tela->subirTelaDestinatario(-1, 0, Currency()));
+    EXPECT_FALSE(tela->isNFC);
+    EXPECT_FALSE(tela->selecionarDestinatario(0, QString(), QString(), 0, Currency()));
+    EXPECT_FALSE(tela->getDadosPessoaNFE(10, 0));
+    ASSERT_EQ(roteiro.mostradas().size(), 3u);
+    for (const auto& m : roteiro.mostradas()) {
+        EXPECT_EQ(m.texto, QStringLiteral("Rotina não disponível nesta versão."));
+        EXPECT_EQ(m.titulo, QStringLiteral("Aviso"));
+    }
+    EXPECT_FALSE(FrmNotaCidada);
+    // Already chosen on the NF-e tab: whenever one exists, silently.
+    EXPECT_FALSE(tela->jaExistenciaDestinatarioSelecionado());
+    tela->dest = std::make_unique<TDestinatario2G>();
+    tela->edtSubTotalC->setText(QStringLiteral("R$ 12,50"));
+    EXPECT_TRUE(tela->jaExistenciaDestinatarioSelecionado());
+    EXPECT_EQ(roteiro.mostradas().size(), 3u);
+}
+
+TEST_P(NotaCidadaEmBanco, MemoContaMaiusculasEBloqueiaNoLimite) {
+    TFrmNotaCidada f(tela.get());
+    f.show();
+    ativar(&f);
+    f.memo1->setFocus();
+    QTest::keyClicks(f.memo1, QStringLiteral("ab1"));
+    QTest::keyClick(f.memo1, Qt::Key_Return);
+    EXPECT_EQ(f.memo1->toPlainText(), QStringLiteral("AB1"));
+    EXPECT_EQ(f.lblCaracteresRestantes->text(), QStringLiteral("77"));
+    f.memo1->setPlainText(QString(80, QLatin1Char('X')));
+    EXPECT_EQ(f.lblCaracteresRestantes->text(), QStringLiteral("0"));
+    QTest::keyClick(f.memo1, Qt::Key_Y);
+    QTest::keyClick(f.memo1, Qt::Key_Backspace);
+    EXPECT_EQ(f.memo1->toPlainText().size(), 80);
+    // Delete still works.
+    QTest::keyClick(f.memo1, Qt::Key_Home);
+    QTest::keyClick(f.memo1, Qt::Key_Delete);
+    EXPECT_EQ(f.lblCaracteresRestantes->text(), QStringLiteral("1"));
+    // Lines of the memo are joined with nothing between them.
+    f.memo1->setPlainText(QStringLiteral("LINHA 1\n\nLINHA 2"));
+    EXPECT_EQ(f.montarObservacao(), QStringLiteral("LINHA 1LINHA 2"));
+}
+
+TEST_P(NotaCidadaEmBanco, ValidaCpfCnpjDaTela) {
+    EXPECT_TRUE(TPrincipal::ValidaCpfCnpj(cenario::CPF_JOSE));
+    EXPECT_FALSE(TPrincipal::ValidaCpfCnpj(QStringLiteral("123.456.789-09")));
+}
+
+INSTANCIAR_EM_CADA_BANCO(NotaCidadaEmBanco);

@@ -1,0 +1,787 @@
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmDesconto.h"
+#include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoDinheiro.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <type_traits>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+Currency R(const char* texto) { return *Currency::deTexto(QString::fromUtf8(texto)); }
+
+// The value, the discount and the tab are distinct types: a swap does not compile.
+static_assert(!std::is_constructible_v<TfrmPagamento, QWidget*, TDescontoNF, TValorVenda, TTipoNF>);
+static_assert(!std::is_constructible_v<TfrmPagamento, QWidget*, Currency, Currency, bool>);
+static_assert(!std::is_convertible_v<Currency, TValorVenda>);
+
+// The sale screen as the payment screen sees it, answering from fields.
+class ContextoFalso : public IContextoPagamento {
+public:
+    QString fidelidade;
+    Currency descontoDoc;
+    Currency convenio;
+    Currency iss;
+    bool prevendaPermite = true;
+    bool permissao852 = true;
+    int liberacoes = 0;
+    bool aPrazo = true;
+    bool zentrako = false;
+    bool brexu = false;
+    Currency podemTerDesconto = R("100");
+    QList<double> percentuaisAplicados;
+    QList<double> precosVoltados;
+
+    db::Conexao* conexao() override { return nullptr; }
+    QString valorProdutoFidelizado() override { return fidelidade; }
+    Currency descontoDocumento() override { return descontoDoc; }
+    Currency descontoConvenioICMS() override { return convenio; }
+    Currency issRetido() override { return iss; }
+    bool permitirFormaPagamentoPrevenda(int) override { return prevendaPermite; }
+    bool possuiPermissao(const QString& codigo, const QString&) override {
+        return codigo == u("852") ? permissao852 : false;
+    }
+    void liberarTransferencia() override { ++liberacoes; }
+    bool clientePodeComprarAPrazo() override { return aPrazo; }
+    bool verificarFinanceiro(Currency) override { return true; }
+    int codigoCliente() override { return 0; }
+    bool confirmaCartaoSoHabilitando() override { return zentrako; }
+    bool permiteDescontoSoDinheiro() override { return brexu; }
+    bool temPremioFidelidadeDeValor() override { return false; }
+    bool descontoSoNaPrevenda() override { return false; }
+    bool origemPedidoOuPrevenda() override { return false; }
+    bool origemPermiteDescontoPercentual() override { return false; }
+    bool origemPermiteDescontoEmValor() override { return false; }
+    Currency valorProdutosPodemTerDesconto() override { return podemTerDesconto; }
+    Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
+    void aplicarPercentualDesconto(double p) override { percentuaisAplicados << p; }
+    void voltarPrecos(double a) override { precosVoltados << a; }
+    TTotaisDescontoEmValor totaisValor{R("100"), Currency(), R("100")};
+    TTotaisDescontoEmValor prepararDescontoEmValor() override { return totaisValor; }
+    Currency acessorios;
+    Currency acessoriosDocumento() override { return acessorios; }
+};
+
+// A card taken on a stand-alone terminal, as the card dialog will add it.
+void adicionarCartao(const QString& nome, Currency valor) {
+    auto cartao = std::make_unique<TCartao>();
+    cartao->nomeCartaoSistema = nome;
+    cartao->valor = valor;
+    cartao->numeroParcelas = 1;
+    pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
+    pagamentoComposto->cartao->valor += valor;
+}
+
+class TelaPagamento : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pagamentoComposto.reset();
+        anteriorContexto = definirContextoPagamento(&ctx);
+        anterioresDialogos = definirDialogosPagamento({});
+        ProcessaMsg();
+    }
+    void TearDown() override {
+        tela.reset();
+        pagamentoComposto.reset();
+        definirDialogosPagamento(std::move(anterioresDialogos));
+        definirContextoPagamento(anteriorContexto);
+        NaoProcessaMsg();
+    }
+
+    // Creates the screen as the sale screen does and shows it.
+    void abrir(const char* total, const char* desconto = "0", TTipoNF tipo = TTipoNF::NFCe) {
+        tela = std::make_unique<TfrmPagamento>(nullptr, TValorVenda(R(total)), TDescontoNF(R(desconto)), tipo);
+        tela->open();
+        tela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    }
+    void recriar(const char* total) {
+        tela.reset();
+        abrir(total);
+    }
+
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        if (tela->isVisible() && QApplication::activeWindow() != tela.get()) {
+            tela->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tela.get(); }));
+        }
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : tela.get();
+        QTest::keyClick(alvo, k, m);
+    }
+
+    // F5, with the cash dialog driven by `passos` while it is open; the
+    // dialog is closed afterwards if the steps left it open.
+    void dinheiro(const std::function<void(TfrmPagamentoDinheiro&)>& passos) {
+        bool abriu = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<TfrmPagamentoDinheiro> d = frmPagamentoDinheiro;
+            if (!d) return;
+            abriu = true;
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+            passos(*d);
+            if (d && d->isVisible()) d->reject();
+        });
+        tecla(Qt::Key_F5);
+        EXPECT_TRUE(abriu) << "o diálogo de dinheiro não abriu";
+        EXPECT_EQ(frmPagamentoDinheiro, nullptr);
+    }
+
+    static void digitar(QLineEdit* campo, const char* texto) {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, u(texto));
+    }
+
+    QStringList textosMostrados() const {
+        QStringList r;
+        for (const ui::Mensagem& m : roteiro.mostradas()) r << m.texto;
+        return r;
+    }
+    QString memo() const { return tela->mmTroco->toPlainText(); }
+
+    ui::RoteiroAtivo roteiro;
+    ContextoFalso ctx;
+    IContextoPagamento* anteriorContexto = nullptr;
+    TDialogosPagamento anterioresDialogos;
+    std::unique_ptr<TfrmPagamento> tela;
+};
+
+// --- creation ---------------------------------------------------------------------
+
+TEST_F(TelaPagamento, CriacaoNaVendaTiraODescontoDoConvenioDoTotal) {
+    ctx.descontoDoc = R("5");
+    ctx.convenio = R("2");
+    abrir("95", "99");   // a new payment takes the document discount from the sale screen
+    EXPECT_EQ(pagamentoComposto->valor, R("98"));          // 95 + 5 - 2
+    EXPECT_EQ(pagamentoComposto->valorDesconto, R("3"));   // 5 - 2
+    EXPECT_EQ(tela->lblSubtotal->text(), u("100,00"));
+    EXPECT_EQ(tela->lblDesctoValor->text(), u("3,00"));
+    EXPECT_EQ(tela->lblTotal->text(), u("95,00"));
+    EXPECT_FALSE(tela->btnConfirmar->isEnabled());
+    EXPECT_EQ(tela->windowTitle(), u("Formas de Pagamento"));
+}
+
+TEST_F(TelaPagamento, CriacaoNaNFeDescontaOIssRetido) {
+    ctx.iss = R("10");
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(nullptr);   // replaced: no card amount
+    abrir("200", "20", TTipoNF::NFe);
+    EXPECT_EQ(pagamentoComposto->valor, R("210"));
+    EXPECT_EQ(pagamentoComposto->valorDesconto, R("20"));
+    EXPECT_EQ(tela->lblSubtotal->text(), u("210,00"));
+    EXPECT_EQ(tela->lblTotal->text(), u("190,00"));
+}
+
+TEST_F(TelaPagamento, ProdutoDeFidelidadeViraCreditoERecusaF9) {
+    ctx.fidelidade = u("12,50");
+    abrir("100");
+    EXPECT_EQ(pagamentoComposto->credito->valor, R("12.5"));
+    EXPECT_EQ(tela->lblCredito->text(), u("12,50"));
+    EXPECT_EQ(tela->lblRecebido->text(), u("12,50"));
+    tecla(Qt::Key_F9);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("Esta venda possoui um produto oriundo do programa de filelidade, com isso, não é permidito pagar "
+                "com crédito."));
+    EXPECT_EQ(roteiro.mostradas().back().icone, ui::Icone::Erro);
+}
+
+// --- cash -----------------------------------------------------------------------------
+
+TEST_F(TelaPagamento, DinheiroExatoHabilitaEConfirmaComF2) {
+    abrir("58,35");
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        EXPECT_EQ(d.edtValor->text(), u("58,35"));   // the amount due
+        QTest::keyClick(d.edtValor, Qt::Key_Tab);     // leaving it copies it into the received field
+        EXPECT_EQ(d.edtRecebido->text(), u("58,35"));
+        QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+    });
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("58.35"));
+    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("58.35"));
+    EXPECT_EQ(tela->lblDinheiro->text(), u("58,35"));
+    EXPECT_EQ(tela->lblTrocoDinheiro->text(), u("0,00"));
+    ASSERT_TRUE(tela->btnConfirmar->isEnabled());
+
+    tela->chkRecibo->setChecked(true);
+    tecla(Qt::Key_F2);
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(pagamentoComposto->imprimirRecibo);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+TEST_F(TelaPagamento, DinheiroComTrocoEDetalheDoTroco) {
+    abrir("58,35");
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        QTest::keyClick(d.edtValor, Qt::Key_Enter);   // Enter moves on as Tab
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.edtRecebido; }));
+        digitar(d.edtRecebido, "100");
+        QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+    });
+    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("100"));
+    EXPECT_EQ(tela->lblTrocoDinheiro->text(), u("41,65"));
+    EXPECT_EQ(tela->lblRecebido->text(), u("100,00"));
+    EXPECT_TRUE(tela->btnConfirmar->isEnabled());
+
+    tecla(Qt::Key_F12);
+    EXPECT_FALSE(tela->exibirTroco);
+    EXPECT_EQ(tela->btnTroco->text(), u("F12 Ocultar Troco"));
+    EXPECT_TRUE(tela->mmTroco->isVisible());
+    EXPECT_EQ(memo(), u("2 Cédulas de Vinte Reais\n1 Moeda de Um Real\n1 Moeda de Cinquenta Centavos\n"
+                        "1 Moeda de Dez Centavos\n1 Moeda de Cinco Centavos"));
+    tecla(Qt::Key_F12);   // hides it again
+    EXPECT_TRUE(tela->exibirTroco);
+    EXPECT_FALSE(tela->mmTroco->isVisible());
+    EXPECT_EQ(tela->btnTroco->text(), u("F12 Exibir Troco"));
+}
+
+TEST_F(TelaPagamento, DetalheDeTrocoZeroAvisa) {
+    abrir("10");
+    tecla(Qt::Key_F12);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, u("Troco igual a zero."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Atenção"));
+    EXPECT_FALSE(tela->mmTroco->isVisible());
+}
+
+// --- the Confirm rule --------------------------------------------------------------------
+
+TEST_F(TelaPagamento, UmDecimoDeMilesimoAMenosNaoConfirma) {
+    abrir("100");
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        digitar(d.edtRecebido, "100");
+        d.edtValor->setFocus();
+        d.edtValor->selectAll();
+        QTest::keyClicks(d.edtValor, u("99,9999"));
+        QTest::keyClick(d.edtValor, Qt::Key_F2);   // F2 does not leave the field: the text stays as typed
+    });
+    ASSERT_EQ(pagamentoComposto->montante(), R("99.9999"));
+    EXPECT_FALSE(tela->btnConfirmar->isEnabled());
+
+    tecla(Qt::Key_F2);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(tela->isVisible());
+
+    tecla(Qt::Key_F11, Qt::ControlModifier);   // quick finish: a tender exists
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("Esta operação não é permitida quando já existe pelo menos uma forma de pagamento selecionada pelo "
+                "usuário."));
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("99.9999"));
+}
+
+TEST_F(TelaPagamento, FinalizacaoRapidaPagaOTotalSemTroco) {
+    abrir("73,10");
+    tecla(Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("73.10"));
+    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("73.10"));
+    EXPECT_FALSE(tela->isVisible());
+}
+
+// The Total shows two decimals; an amount due with fractions of a centavo
+// would be confirmed short of the sale. The quick finish now refuses it.
+TEST_F(TelaPagamento, FinalizacaoRapidaObedeceARegraExataDoConfirmar) {
+    abrir("100,0050");
+    ASSERT_EQ(tela->lblTotal->text(), u("100,01"));
+    tecla(Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
+    EXPECT_TRUE(pagamentoComposto->montante().eZero());
+    EXPECT_TRUE(tela->isVisible());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(u("100,0050")));
+}
+
+// --- the cash dialog's checks --------------------------------------------------------------
+
+TEST_F(TelaPagamento, RecebidoMenorQueODinheiroEhRecusado) {
+    abrir("80");
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        digitar(d.edtValor, "50");
+        QTest::keyClick(d.edtValor, Qt::Key_Tab);
+        digitar(d.edtRecebido, "40");
+        QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.edtRecebido->text(), u("50"));
+        EXPECT_EQ(QApplication::focusWidget(), d.edtRecebido);
+        QTest::keyClick(d.edtRecebido, Qt::Key_F4);
+    });
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              u("O valor recebido deve ser maior ou igual ao pagamento em dinheiro para que o troco seja calculado "
+                "corretamente"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+    EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());   // F4 recorded nothing
+}
+
+TEST_F(TelaPagamento, SairDoValorReescreveOsDoisCamposETeclasFiltradas) {
+    abrir("80");
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        digitar(d.edtRecebido, "70");
+        digitar(d.edtValor, "12.5x");   // "." becomes ","; the letter is refused with a beep
+        EXPECT_EQ(d.edtValor->text(), u("12,5"));
+        EXPECT_EQ(roteiro.roteiro().bips, 1);
+        QTest::keyClick(d.edtValor, Qt::Key_Tab);
+        EXPECT_EQ(d.edtValor->text(), u("12,50"));
+        EXPECT_EQ(d.edtRecebido->text(), u("12,50"));   // the received amount typed before is overwritten
+        digitar(d.edtRecebido, "abc");                  // no filter on the received field
+        EXPECT_EQ(d.edtRecebido->text(), u("abc"));
+        QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyRelease(d.edtRecebido, Qt::Key_Escape);   // Esc acts on release
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(textosMostrados(), QStringList{u("Valor inválido!")});
+    EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
+}
+
+TEST_F(TelaPagamento, ReabrirODinheiroPermiteSoOQueFalta) {
+    abrir("100");
+    adicionarCartao(u("VISA"), R("70"));
+    pagamentoComposto->addPagamentoEmDinheiro(R("30"), R("30"));
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        EXPECT_EQ(d.edtValor->text(), u("30,00"));      // the cash part already recorded
+        EXPECT_EQ(d.edtRecebido->text(), u("30,00"));
+        digitar(d.edtRecebido, "50");
+        digitar(d.edtValor, "35");
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+        EXPECT_EQ(d.edtValor->text(), u("0"));          // T - D - M with the old cash part counted
+        EXPECT_TRUE(d.isVisible());
+        digitar(d.edtValor, "30");
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("30"));
+    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("50"));
+    EXPECT_EQ(tela->lblTrocoDinheiro->text(), u("20,00"));
+    EXPECT_EQ(tela->lblRecebido->text(), u("120,00"));
+    EXPECT_TRUE(tela->btnConfirmar->isEnabled());
+}
+
+// --- the other tenders ---------------------------------------------------------------------
+
+struct CasoTender {
+    Qt::Key tecla;
+    const char* nome;
+};
+
+class TenderDeOutraVersao : public TelaPagamento, public ::testing::WithParamInterface<CasoTender> {};
+
+TEST_P(TenderDeOutraVersao, MostraRotinaNaoDisponivel) {
+    abrir("100");
+    tecla(GetParam().tecla);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u) << GetParam().nome;
+    EXPECT_EQ(roteiro.mostradas()[0].texto, u("Rotina não disponível nesta versão."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Aviso"));
+    EXPECT_TRUE(pagamentoComposto->montante().eZero());
+    EXPECT_TRUE(tela->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(FrmPagamento, TenderDeOutraVersao,
+                         ::testing::Values(CasoTender{Qt::Key_F6, "cartao"}, CasoTender{Qt::Key_F7, "crediario"},
+                                           CasoTender{Qt::Key_F8, "cheque"}, CasoTender{Qt::Key_F9, "credito"},
+                                           CasoTender{Qt::Key_F10, "transferencia"}));
+
+TEST_F(TelaPagamento, TenderRecusadoPelaPrevendaNaoAbreNada) {
+    ctx.prevendaPermite = false;
+    int aberturas = 0;
+    TDialogosPagamento d;
+    d.cartao = [&](TfrmPagamento&, Currency) { ++aberturas; };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(aberturas, 0);
+    EXPECT_EQ(textosMostrados(), QStringList{u("Esta pré-venda não foi feita com a forma de pagamento cartão.")});
+}
+
+TEST_F(TelaPagamento, TransferenciaSemPermissaoPedeLiberacao) {
+    ctx.permissao852 = false;
+    abrir("100");
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(ctx.liberacoes, 1);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+// --- discount and instalments through the dialogs of later versions ---------------------
+
+TEST_F(TelaPagamento, DescontoPercentualAtualizaOsValoresEReprecificaOsItens) {
+    TDialogosPagamento d;
+    Currency base;
+    d.descontoPercentual = [&](TfrmPagamento&, Currency b) {
+        base = b;
+        pagamentoComposto->excluirFormasDePagamento(false);
+        pagamentoComposto->valorDesconto = R("10");
+        return true;
+    };
+    definirDialogosPagamento(d);
+    ctx.podemTerDesconto = R("80");
+    abrir("100");
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(base, R("80"));
+    EXPECT_EQ(tela->lblDesctoValor->text(), u("10,00"));
+    EXPECT_EQ(tela->lblDesctoPorcentagem->text(), u("10,0000"));
+    EXPECT_EQ(tela->lblTotal->text(), u("90,00"));
+    EXPECT_EQ(ctx.percentuaisAplicados, QList<double>{10.0});
+    EXPECT_FALSE(tela->btnConfirmar->isEnabled());
+    tecla(Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("90"));
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+}
+
+TEST_F(TelaPagamento, DescontoSemProdutosDescontaveisAvisa) {
+    ctx.podemTerDesconto = Currency();
+    abrir("100");
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(textosMostrados(), QStringList{u("Nessa venda não existem pordutos com permissão para aplicar desconto.")});
+    EXPECT_TRUE(ctx.percentuaisAplicados.isEmpty());
+}
+
+TEST_F(TelaPagamento, CancelarComAcrescimoVoltaOsPrecos) {
+    TDialogosPagamento d;
+    d.descontoPercentual = [&](TfrmPagamento&, Currency) {
+        pagamentoComposto->valorDesconto = R("-5");
+        return true;
+    };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(tela->lblDesctoPorcentagem->text(), u("-5,0000"));
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(pagamentoComposto);
+    EXPECT_EQ(ctx.precosVoltados, QList<double>{5.0});
+    EXPECT_EQ(ctx.percentuaisAplicados, (QList<double>{-5.0, 0.0}));
+}
+
+// The confirmation re-reads the instalment grid: a bad date or value stops it
+// with that cell open; a sum that differs from the store credit too.
+TEST_F(TelaPagamento, ConfirmarConfereAsParcelasDaGrade) {
+    TDialogosPagamento d;
+    d.crediario = [&](TfrmPagamento&, Currency valor) {
+        TPagamentoEmCrediario& c = *pagamentoComposto->crediario;
+        c.valor = valor;
+        for (const char* parcela : {"60", "40"}) {
+            auto p = std::make_unique<TParcela>();
+            p->valor = R(parcela);
+            p->dataVencimento = QDate(2026, 3, 2 + c.parcelas.Count());   // Monday, Tuesday
+            c.parcelas.Add(std::move(p));
+        }
+        c.numeroParcelas = 2;
+        c.descricaoTipoCobranca = u("CARNÊ");
+    };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tecla(Qt::Key_F7);
+    QTableWidget* grade = tela->sgCrediario;
+    ASSERT_EQ(grade->rowCount(), 4);   // title, two instalments, one empty row
+    EXPECT_EQ(grade->item(2, 2)->text(), u("03/03/2026"));
+    EXPECT_EQ(tela->lblTipoCobranca->text(), u("CARNÊ"));
+    ASSERT_TRUE(tela->btnConfirmar->isEnabled());
+
+    grade->item(2, 2)->setText(u("31/02/2026"));
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto, u("A data da parcela 2 é inválida: 31/02/2026"));
+    EXPECT_EQ(grade->currentRow(), 2);
+    EXPECT_EQ(grade->currentColumn(), 2);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+
+    grade->item(2, 2)->setText(u("10/03/2026"));
+    grade->item(1, 1)->setText(u("50,00"));
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("A soma dos valores das parcelas está diferente do valor no Crediário. Soma: 90"));
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+
+    grade->item(1, 1)->setText(u("60,00"));
+    grade->item(1, 3)->setText(u("entrada"));
+    tecla(Qt::Key_F2);
+    ASSERT_TRUE(pagamentoComposto->confirmado);
+    const TParcela* segunda = pagamentoComposto->crediario->parcelas[1];
+    EXPECT_EQ(segunda->dataVencimento, QDate(2026, 3, 10));
+    EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->observacao, u("entrada"));
+}
+
+// --- the percentage dialog on the screen ---------------------------------------------------
+
+class DescontoPercentualNaTela : public TelaPagamento {
+protected:
+    class Permissoes : public IContextoDesconto {
+    public:
+        double limiteDesconto() override { return 100; }
+        bool possuiPermissao(const QString&) override { return true; }
+        bool liberarPorSupervisor(const QString&, const QString&, int&) override { return false; }
+        int codigoOperador() override { return 5; }
+        void registrarEvento(const QString& evento, int) override { eventos << evento; }
+        QStringList eventos;
+    };
+    void SetUp() override {
+        TelaPagamento::SetUp();
+        definirDialogosPagamento(anterioresDialogos);   // the real dialog
+        anteriorDesconto = definirContextoDesconto(&permissoes);
+    }
+    void TearDown() override {
+        definirContextoDesconto(anteriorDesconto);
+        TelaPagamento::TearDown();
+    }
+    // F3 with the dialog driven by `passos`; closed afterwards if still open.
+    void f3(const std::function<void(TfrmDescontoPercentual&)>& passos) {
+        bool abriu = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<TfrmDescontoPercentual> d = tela->findChild<TfrmDescontoPercentual*>();
+            if (!d) return;
+            abriu = true;
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+            passos(*d);
+            if (d && d->isVisible()) d->reject();
+        });
+        tecla(Qt::Key_F3);
+        EXPECT_TRUE(abriu) << "o diálogo de desconto não abriu";
+    }
+    Permissoes permissoes;
+    IContextoDesconto* anteriorDesconto = nullptr;
+};
+
+TEST_F(DescontoPercentualNaTela, DescontoConcedidoEsvaziaOsTendersMenosOCartao) {
+    abrir("200");
+    adicionarCartao(u("VISA"), R("50"));
+    pagamentoComposto->addPagamentoEmDinheiro(R("20"), R("20"));
+    ctx.podemTerDesconto = R("200");
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+    f3([&](TfrmDescontoPercentual& d) {
+        EXPECT_EQ(d.edtDesconto->text(), u("0,00"));
+        d.edtDesconto->selectAll();
+        QTest::keyClicks(d.edtDesconto, u("100"));
+        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        d.edtDesconto->selectAll();
+        QTest::keyClicks(d.edtDesconto, u("40"));   // above what the cash-like tenders could cover
+        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        d.edtDesconto->selectAll();
+        QTest::keyClicks(d.edtDesconto, u("5"));
+        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(textosMostrados(),
+              (QStringList{u("O desconto deve ser menor que 100"),
+                           u("Para desconto acima de 10,00% será necessario cancelar o recebimento em cartão")}));
+    EXPECT_EQ(pagamentoComposto->valorDesconto, R("10"));   // 5 % of 200
+    EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
+    EXPECT_EQ(pagamentoComposto->cartao->valor, R("50"));
+    EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 5,0000 %, (DENTRO do limite)")});
+    EXPECT_EQ(tela->lblTotal->text(), u("190,00"));
+}
+
+TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {
+    abrir("100");
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    f3([&](TfrmDescontoPercentual& d) {
+        d.edtDesconto->selectAll();
+        QTest::keyClicks(d.edtDesconto, u("-5"));
+        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+    });
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Aviso"));
+    EXPECT_EQ(roteiro.mostradas()[0].padrao, ui::Resposta::Nao);
+    EXPECT_EQ(pagamentoComposto->valorDesconto, R("-5"));
+    EXPECT_TRUE(permissoes.eventos.isEmpty());
+    EXPECT_EQ(tela->lblTotal->text(), u("105,00"));
+}
+
+TEST_F(DescontoPercentualNaTela, DescontoEmValorPeloNovoTotal) {
+    ctx.totaisValor = {R("120"), Currency(), R("110")};   // freight of 10 in the document
+    ctx.acessorios = R("10");
+    abrir("120");
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
+        if (!d) return;
+        abriu = true;
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+        EXPECT_EQ(d->edtValorBruto->text(), u("120,00"));
+        EXPECT_FALSE(d->edtValorBruto->isEnabled());
+        d->edtValorLiquido->selectAll();
+        QTest::keyClicks(d->edtValorLiquido, u("0"));
+        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+        EXPECT_TRUE(d->isVisible());
+        d->edtValorLiquido->selectAll();
+        QTest::keyClicks(d->edtValorLiquido, u("108"));
+        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+        if (d && d->isVisible()) d->reject();
+    });
+    tecla(Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(textosMostrados(), QStringList{u("O valor líquido deve ser maior que zero.")});
+    EXPECT_EQ(pagamentoComposto->valorDesconto, R("12"));
+    EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 10,0000 %, (DENTRO do limite)")});
+    EXPECT_EQ(tela->lblTotal->text(), u("108,00"));
+    EXPECT_EQ(tela->lblDesctoPorcentagem->text(), u("10,0000"));
+    // The items take the discount over the value without the freight: 12 / 110.
+    ASSERT_EQ(ctx.percentuaisAplicados.size(), 1);
+    EXPECT_NEAR(ctx.percentuaisAplicados[0], 10.9091, 1e-9);
+}
+
+// --- cards --------------------------------------------------------------------------------
+
+class TelaComCartoes : public TelaPagamento {
+protected:
+    void SetUp() override {
+        TelaPagamento::SetUp();
+        TDialogosPagamento d;
+        d.cartao = [this](TfrmPagamento&, Currency devido) {
+            valoresDevidos << devido;
+            if (!proximos.isEmpty()) {
+                const auto [nome, valor] = proximos.takeFirst();
+                adicionarCartao(nome, valor);
+            }
+        };
+        definirDialogosPagamento(d);
+    }
+    void cartao(const char* nome, const char* valor) {
+        proximos.append({u(nome), R(valor)});
+        tecla(Qt::Key_F6);
+    }
+    void duploCliqueNaLinha(int linha) {
+        QTableWidget* grid = tela->sgCartao;
+        ASSERT_TRUE(grid->item(linha, 0));
+        const QPoint ponto = grid->visualItemRect(grid->item(linha, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, ponto);
+    }
+    QStringList nomesDosCartoes() const {
+        QStringList r;
+        for (const TCartao* c : pagamentoComposto->cartao->cartoes) r << c->nomeCartaoSistema;
+        return r;
+    }
+    QList<QPair<QString, Currency>> proximos;
+    QList<Currency> valoresDevidos;
+};
+
+TEST_F(TelaComCartoes, CartaoQuePagaTudoConfirmaNaHora) {
+    abrir("100");
+    cartao("VISA", "100");
+    EXPECT_EQ(valoresDevidos, QList<Currency>{R("100")});
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(TelaComCartoes, NaZentrakoCartaoQuePagaTudoSoHabilita) {
+    ctx.zentrako = true;
+    abrir("100");
+    cartao("VISA", "100");
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(tela->btnConfirmar->isEnabled());
+    EXPECT_EQ(tela->pg->currentWidget(), tela->tabCartao);
+}
+
+TEST_F(TelaComCartoes, CancelarComCartaoAutorizadoERecusadoAteCancelarOCartao) {
+    abrir("100");
+    cartao("VISA", "60");
+    EXPECT_EQ(tela->lblCartao->text(), u("60,00"));
+    tecla(Qt::Key_F4);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_TRUE(pagamentoComposto);
+    EXPECT_EQ(textosMostrados(), QStringList{u("Opção não permitida por que existe uma valor autorizado em cartão. "
+                                              "Cancele o recebimento do cartão para sair.")});
+    EXPECT_FALSE(tela->close());   // the close query refuses too
+    EXPECT_EQ(roteiro.mostradas().back().texto, u("Cancele o pagamento em cartão."));
+
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    duploCliqueNaLinha(1);
+    EXPECT_TRUE(pagamentoComposto->cartao->cartoes.isEmpty());
+    EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+    EXPECT_EQ(roteiro.mostradas().back().texto, u("Deseja realmente cancelar o cartão: \r\nVISA \r\nR$ 60,00"));
+    EXPECT_EQ(roteiro.mostradas().back().padrao, ui::Resposta::Nao);
+
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(pagamentoComposto);   // the payment is discarded
+    EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(TelaComCartoes, NaoNoCancelamentoDoCartaoMantemTudo) {
+    abrir("100");
+    cartao("VISA", "60");
+    duploCliqueNaLinha(1);   // the script answers the default, No
+    EXPECT_EQ(nomesDosCartoes(), QStringList{u("VISA")});
+    EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA"));
+}
+
+// After the screen is re-created on a payment with cards, each row still
+// names its own card and a double click removes that card and no other.
+TEST_F(TelaComCartoes, DuploCliqueRemoveOCartaoDaLinhaTambemAposRecriar) {
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    abrir("100");
+    cartao("VISA", "30");
+    cartao("MASTER", "20");
+    cartao("ELO", "10");
+    recriar("100");
+    ASSERT_EQ(tela->sgCartao->rowCount(), 4);
+    EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA"));
+    EXPECT_EQ(tela->sgCartao->item(3, 0)->text(), u("ELO"));
+    EXPECT_EQ(tela->lblCartao->text(), u("60,00"));
+
+    duploCliqueNaLinha(2);
+    EXPECT_EQ(nomesDosCartoes(), (QStringList{u("VISA"), u("ELO")}));
+    EXPECT_EQ(pagamentoComposto->cartao->valor, R("40"));
+    EXPECT_EQ(tela->sgCartao->item(2, 0)->text(), u("ELO"));
+
+    recriar("100");
+    duploCliqueNaLinha(2);
+    EXPECT_EQ(nomesDosCartoes(), QStringList{u("VISA")});
+    duploCliqueNaLinha(1);
+    EXPECT_TRUE(nomesDosCartoes().isEmpty());
+    EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+    EXPECT_EQ(tela->lblCartao->text(), u("0,00"));
+}
+
+// In the cash-only discount mode the tenders it disables stay shut to their keys.
+TEST_F(TelaComCartoes, AtalhoNaoAbreTenderComBotaoDesabilitado) {
+    ctx.brexu = true;
+    abrir("100");
+    tecla(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(tela->descontoSoDinheiro);
+    EXPECT_FALSE(tela->btnCartao->isEnabled());
+    EXPECT_FALSE(tela->btnCredito->isEnabled());
+    EXPECT_FALSE(tela->miDescontoP->isEnabled());
+    cartao("VISA", "100");
+    EXPECT_TRUE(valoresDevidos.isEmpty());
+    EXPECT_TRUE(pagamentoComposto->cartao->cartoes.isEmpty());
+    tecla(Qt::Key_F9);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_F(TelaComCartoes, ModoSoDinheiroForaDaBrexuAvisa) {
+    abrir("100");
+    tecla(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(tela->descontoSoDinheiro);
+    EXPECT_TRUE(tela->btnCartao->isEnabled());
+    EXPECT_EQ(textosMostrados(), QStringList{u("Essa funcionalidade se aplica somente para a empresa BREXU")});
+}
+
+}  // namespace

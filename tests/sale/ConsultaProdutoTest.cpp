@@ -1,0 +1,245 @@
+// The product look-up of item entry: its roads, scale labels, and the query
+// on the demo catalogue of each engine.
+
+#include "core/TeclaEnter.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/ConsultaProduto.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+// --- roads -------------------------------------------------------------------------------
+
+TEST(RoteiroConsultaProduto, PorTamanhoPerfilEReferencia) {
+    struct Caso {
+        const char* codigo;
+        const char* perfil;
+        bool porReferencia;
+        const char* procura;
+        int modo;
+        bool etiqueta;
+    } casos[] = {
+        {"7899999000015", "", false, "7899999000015", porCodigoBarras, false},
+        {"2000013015003", "", false, "2000013", porCodigoBarras, true},
+        // 8-digit EAN beginning with 2: an ordinary bar code
+        {"20123456", "", false, "20123456", porCodigoBarras, false},
+        {"2000013", "", false, "2000013", porCodigoBarras, false},
+        {"20000130150031", "", false, "20000130150031", porCodigoBarras, false},
+        {"2000013015003", "vebrimo", false, "2000013015003", porCodigoBarras, false},
+        {"2000013015003", "BREXU", false, "2000013015003", porCodigoBarras, false},
+        {"2000013015003", "", true, "2000013015003", porCodigoBarras, false},
+        {"7899999000015", "QUILB", false, "7899999000015", porCodigoBarras, false},
+        {"1234567", "BREXU", false, "1234567", porReferenciaInterna, false},
+        {"12345678901234", "quilb ", false, "12345678901234", porReferenciaInterna, false},
+        {"1234567", "", true, "1234567", porReferenciaInterna, false},
+        {"1234567", "", false, "1234567", porCodigoBarras, false},
+        {"123456", "", false, "123456", porCodigoProduto, false},
+        {"12", "", false, "12", porCodigoProduto, false},
+        {"12", "BREXU", false, "12", porReferenciaInterna, false},
+        {"12", "", true, "12", porReferenciaInterna, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.codigo) + " " + c.perfil);
+        const TRoteiroConsulta r = escolherRoteiroConsulta(QString::fromLatin1(c.codigo),
+                                                           QString::fromLatin1(c.perfil), c.porReferencia);
+        EXPECT_EQ(r.codigoProcura, QString::fromLatin1(c.procura));
+        EXPECT_EQ(r.modo, c.modo);
+        EXPECT_EQ(r.etiquetaBalanca, c.etiqueta);
+    }
+}
+
+TEST(EtiquetaBalanca, ValorPesoEPreco) {
+    // characters 8-9 "01", 10-12 "500": 1,500; the check digit is ignored
+    EXPECT_TRUE(isEtiquetaBalanca(QStringLiteral("2000013015003")));
+    EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013015003")), 1.5);
+    EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013999007")), 99.9);
+    EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013990009")), 99);
+    EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013000057")), 0.005);
+    EXPECT_EQ(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 0, 49.9), 1.5);
+    EXPECT_EQ(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 2, 0), 1.5);
+    // price label: 15,00 at 10,00 a kilogram
+    EXPECT_DOUBLE_EQ(*quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 1, 10), 1.5);
+
+    // not labels
+    for (const char* c : {"20123456", "2000013A15003", "1000013015003", "200001301500", ""}) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(isEtiquetaBalanca(QString::fromLatin1(c)));
+        EXPECT_EQ(valorEtiquetaBalanca(QString::fromLatin1(c)), 0);
+        EXPECT_FALSE(quantidadeEtiquetaBalanca(QString::fromLatin1(c), 0, 10).has_value());
+    }
+}
+
+TEST(EtiquetaBalanca, EtiquetaDePrecoDeProdutoSemPrecoNaoDivide) {
+    ui::RoteiroAtivo roteiro;
+    NaoProcessaMsg();
+    for (double preco : {0.0, -1.0}) {
+        EXPECT_FALSE(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 1, preco).has_value());
+    }
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("O produto da etiqueta de preço está sem preço de venda: não é possível calcular a "
+                             "quantidade."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_TRUE(processaMsgAtivo());
+    NaoProcessaMsg();
+}
+
+TEST(SqlConsultaProduto, SqlServerChamaOProcedimento) {
+    for (int modo : {porCodigoBarras, porReferenciaInterna, porCodigoProduto}) {
+        EXPECT_EQ(sqlConsultaProduto(db::Motor::SQLServer, modo),
+                  QStringLiteral("EXEC QZT_Consultar_Produto_Emissor :CDPRODUTO, :TIPO, :DSTIPOITEM, :ATIVO"));
+        QStringList nomes;
+        db::trocarParametrosPorPosicionais(sqlConsultaProduto(db::Motor::SQLite, modo), nomes);
+        nomes.removeDuplicates();
+        EXPECT_EQ(nomes, (QStringList{QStringLiteral("CDPRODUTO"), QStringLiteral("ATIVO"),
+                                      QStringLiteral("DSTIPOITEM")}))
+            << modo;
+    }
+}
+
+// --- on the demo catalogue -------------------------------------------------------------------
+
+namespace {
+
+class ConsultaProdutoEmBanco : public TesteEmBanco {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+    void executar(const QString& sql) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.execSQL();
+    }
+    int produtos() {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("SELECT COUNT(*) AS n FROM Produto"));
+        q.open();
+        return q.campo(QStringLiteral("n")).asInteger();
+    }
+    ui::RoteiroAtivo roteiro;
+};
+
+TEST_P(ConsultaProdutoEmBanco, CadaCaminhoTrazALinhaDoProduto) {
+    TConsultaProduto consulta(conexao());
+    struct Caso {
+        const char* codigo;
+        int modo;
+        int produto;
+    } casos[] = {
+        {"7899999000015", porCodigoBarras, 1},
+        {"7899999000015 ", porCodigoBarras, 1},  // trailing blank of the field
+        {"2", porCodigoProduto, 2},
+        {"0003", porCodigoProduto, 3},
+        {"1001", porReferenciaInterna, 1},       // cdCodigoDic
+        {"AM500", porReferenciaInterna, 2},      // dsReferencia
+        {"am500  ", porReferenciaInterna, 2},
+        {"2000013", porCodigoBarras, 13},        // a scale label's product part
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        ASSERT_TRUE(consulta.consultar(QString::fromLatin1(c.codigo), tiposItemVenda(), c.modo));
+        ASSERT_NE(consulta.produto(), nullptr);
+        EXPECT_EQ(consulta.produto()->cdProduto, c.produto);
+        EXPECT_EQ(consulta.cdProduto(), QString::number(c.produto));
+    }
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    // The row carries the look-up's columns.
+    ASSERT_TRUE(consulta.consultar(QStringLiteral("7899999000015"), tiposItemVenda(), porCodigoBarras));
+    const TLinhaProduto& p = *consulta.produto();
+    EXPECT_EQ(p.nmProduto, QStringLiteral("REFRIGERANTE COLA 2L"));
+    EXPECT_EQ(p.dsprodutonota, QStringLiteral("REFRIGERANTE COLA 2L"));
+    EXPECT_EQ(p.dsUnidade, QStringLiteral("UN"));
+    EXPECT_EQ(p.cstICMS, QStringLiteral("060"));
+    EXPECT_EQ(p.NCM, QStringLiteral("2202.10.00"));
+    EXPECT_EQ(p.dsflag, QStringLiteral("C"));
+    EXPECT_EQ(p.dsCFOPD, QStringLiteral("5405"));
+    EXPECT_DOUBLE_EQ(p.vlPreco, 8.99);
+    EXPECT_DOUBLE_EQ(p.vlAtacado, 8.49);
+    EXPECT_EQ(p.cdGrupo, 1);
+}
+
+TEST_P(ConsultaProdutoEmBanco, EtiquetasDePesoEDePreco) {
+    TConsultaProduto consulta(conexao());
+    // Weight label of the cheese: 1,500 kg.
+    const QString peso = QStringLiteral("2000013015003");
+    TRoteiroConsulta r = escolherRoteiroConsulta(peso, QString(), false);
+    ASSERT_TRUE(r.etiquetaBalanca);
+    ASSERT_EQ(consulta.selecionarProduto(r.codigoProcura, tiposItemVenda(), r.modo), QStringLiteral("13"));
+    EXPECT_EQ(quantidadeEtiquetaBalanca(peso, 0, consulta.produto()->vlPreco), 1.5);
+
+    // Price label of the bananas (6,99 a kilogram): 34,95 is 5 kg.
+    const QString preco = QStringLiteral("2000014034958");
+    r = escolherRoteiroConsulta(preco, QString(), false);
+    ASSERT_EQ(consulta.selecionarProduto(r.codigoProcura, tiposItemVenda(), r.modo), QStringLiteral("14"));
+    EXPECT_NEAR(*quantidadeEtiquetaBalanca(preco, 1, consulta.produto()->vlPreco), 5.0, 1e-9);
+
+    // The same label of a product without a price is refused, not divided.
+    executar(QStringLiteral("UPDATE Produto SET vlPreco = 0 WHERE cdProduto = 14"));
+    ASSERT_EQ(consulta.selecionarProduto(r.codigoProcura, tiposItemVenda(), r.modo), QStringLiteral("14"));
+    EXPECT_FALSE(quantidadeEtiquetaBalanca(preco, 1, consulta.produto()->vlPreco).has_value());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(QStringLiteral("O produto da etiqueta de preço")));
+}
+
+TEST_P(ConsultaProdutoEmBanco, DesconhecidoInativoOuDeOutroTipoNaoEncontrado) {
+    TConsultaProduto consulta(conexao());
+    ASSERT_TRUE(consulta.consultar(QStringLiteral("1"), tiposItemVenda(), porCodigoProduto));
+    executar(QStringLiteral("UPDATE Produto SET dsAtivo = 'N' WHERE cdProduto = 2"));
+    executar(QStringLiteral("UPDATE Produto SET dsTIPO_ITEM = '07' WHERE cdProduto = 3"));
+    NaoProcessaMsg();
+    struct Caso {
+        const char* codigo;
+        int modo;
+    } casos[] = {
+        {"7899999999999", porCodigoBarras},
+        {"999", porCodigoProduto},
+        {"NADA", porReferenciaInterna},
+        {"2", porCodigoProduto},               // inactive
+        {"7899999000022", porCodigoBarras},    // inactive
+        {"3", porCodigoProduto},               // item type 07 is not sold at the till
+        {"", porCodigoProduto},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(consulta.selecionarProduto(QString::fromLatin1(c.codigo), tiposItemVenda(), c.modo), QString());
+        EXPECT_EQ(consulta.produto(), nullptr);  // a miss clears the row of the hit before
+        EXPECT_TRUE(processaMsgAtivo());
+        NaoProcessaMsg();
+    }
+    ASSERT_EQ(roteiro.mostradas().size(), std::size(casos));
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Produto não encontrado!"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+
+    // Every item type: the product of type 07 is found, the inactive one not.
+    EXPECT_TRUE(consulta.consultar(QStringLiteral("3"), tiposItemTodos(), porCodigoProduto));
+    EXPECT_FALSE(consulta.consultar(QStringLiteral("2"), tiposItemTodos(), porCodigoProduto));
+    // The restricted issuer's list leaves out type 01 and keeps 09.
+    executar(QStringLiteral("UPDATE Produto SET dsTIPO_ITEM = '01' WHERE cdProduto = 4"));
+    EXPECT_FALSE(consulta.consultar(QStringLiteral("4"), tiposItemVendaEmissorRestrito(), porCodigoProduto));
+    EXPECT_TRUE(consulta.consultar(QStringLiteral("4"), tiposItemVenda(), porCodigoProduto));
+    EXPECT_TRUE(consulta.consultar(QStringLiteral("15"), tiposItemVendaEmissorRestrito(), porCodigoProduto));
+}
+
+TEST_P(ConsultaProdutoEmBanco, TextoComFormaDeInjecaoEInofensivo) {
+    TConsultaProduto consulta(conexao());
+    const int antes = produtos();
+    for (const char* texto : {"' OR '1'='1", "1 OR 1=1", "'; DROP TABLE Produto; --", "7899999000015' --",
+                              "%", "_", "1001' OR cdProduto > '0"}) {
+        for (int modo : {porCodigoBarras, porReferenciaInterna, porCodigoProduto}) {
+            SCOPED_TRACE(std::string(texto) + " " + std::to_string(modo));
+            EXPECT_FALSE(consulta.consultar(QString::fromLatin1(texto), tiposItemVenda(), modo));
+            // The item-type list is bound too.
+            EXPECT_FALSE(consulta.consultar(QStringLiteral("1"), QString::fromLatin1(texto), porCodigoProduto));
+        }
+    }
+    EXPECT_EQ(produtos(), antes);
+    EXPECT_TRUE(consulta.consultar(QStringLiteral("1"), tiposItemVenda(), porCodigoProduto));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaProdutoEmBanco);
+
+} // namespace

@@ -1,0 +1,867 @@
+#include <gtest/gtest.h>
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/NotaEletronica.h"
+#include "core/Objetos.h"
+#include "platform/Excecao.h"
+#include "platform/fs/Pastas.h"
+#include "platform/money/Currency.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/EspelhoVenda.h"
+#include "sale/FrmPrincipal.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QByteArray lerBytes(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<sem arquivo>");
+    return f.readAll();
+}
+
+void escreverBytes(const QString& caminho, const QByteArray& bytes) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+std::unique_ptr<TItemNF> novoItem(int numero, const QString& codigo, double quantidade, double preco) {
+    auto item = TItemNF::Novo();
+    item->_numeroItem = numero;
+    item->_codigo = codigo;
+    item->_quantidade = quantidade;
+    item->_precoUnitario = preco;
+    item->_PrecoReal = preco;
+    return item;
+}
+
+QString mensagemDaExcecao(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return mensagemDe(e);
+    }
+    return QStringLiteral("<nada lançado>");
+}
+
+// A temporary folder for the files of one test.
+class PastaTemporaria : public ::testing::Test {
+protected:
+    QString arquivo(const QString& nome) const { return pasta.filePath(nome); }
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+// --- the line format, without a window ---------------------------------------------------
+
+TEST(EspelhoVendaFormato, SeparadorDentroDeUmValorVoltaComoBarra) {
+    EXPECT_EQ(protegerCampoEspelho(QStringLiteral("A|B||C")), QStringLiteral("A¦B¦¦C"));
+    EXPECT_EQ(montarLinhaEspelho({QStringLiteral("1"), QStringLiteral("x|y"), QString()}),
+              QStringLiteral("1|x¦y|"));
+    const QString linha = montarLinhaEspelho({QStringLiteral(" a|b "), QStringLiteral("c")});
+    EXPECT_EQ(campoEspelho(linha, 1), QStringLiteral("a|b"));   // trimmed, bar restored
+    EXPECT_EQ(campoEspelho(linha, 2), QStringLiteral("c"));
+    EXPECT_EQ(campoEspelho(linha, 3), QString());
+}
+
+TEST(EspelhoVendaFormato, LinhaDoItemComNumerosNoFormatoBrasileiro) {
+    struct Caso {
+        int numero;
+        const char* codigo;
+        double quantidade;
+        double preco;
+        const char* linha;
+        bool exato;   // read back to the same double (15 significant digits)
+    } casos[] = {
+        {1, "101", 1.5, 10, "1|101|1,5|10", true},
+        {2, "7", 3, 0.1, "2|7|3|0,1", true},
+        {3, "55", 0.333, 2.675, "3|55|0,333|2,675", true},
+        {12, "9", 1.0 / 3.0, 1234.5678, "12|9|0,333333333333333|1234,5678", false},
+    };
+    for (const Caso& c : casos) {
+        const auto item = novoItem(99, QString::fromLatin1(c.codigo), c.quantidade, c.preco);
+        item->_precoUnitario = 777;   // the mirror carries the effective price
+        EXPECT_EQ(linhaEspelhoItem(c.numero, *item), QString::fromLatin1(c.linha)) << c.linha;
+        const TLinhaEspelhoItem lida = lerLinhaEspelhoItem(QString::fromLatin1(c.linha));
+        EXPECT_EQ(lida.numeroItem, c.numero);
+        EXPECT_EQ(lida.codigo, QString::fromLatin1(c.codigo));
+        if (c.exato) {
+            EXPECT_EQ(textoParaFloat(lida.quantidade), c.quantidade) << c.linha;
+        }
+        EXPECT_EQ(textoParaFloat(lida.preco), c.preco) << c.linha;
+    }
+}
+
+TEST(EspelhoVendaFormato, CodigoQueNaoENumeroInterrompe) {
+    EXPECT_EQ(mensagemDaExcecao([] { lerLinhaEspelhoItem(QStringLiteral("1|ABC|1|2")); }),
+              QStringLiteral("'ABC' não é um valor inteiro válido"));
+    EXPECT_EQ(mensagemDaExcecao([] { lerLinhaEspelhoPrevenda(QStringLiteral("X1|2|3|4")); }),
+              QStringLiteral("'X1' não é um valor inteiro válido"));
+}
+
+TEST(EspelhoVendaFormato, LinhasDoDestinatarioEDaPrevenda) {
+    auto dest = TDestinatario2G::NovoDestinatario(DadosDestinatario{});
+    dest->_CODIGO = QStringLiteral("57");
+    dest->_codigoVendedor = QStringLiteral("8");
+    dest->_CNPJ = QStringLiteral("12345678000195");
+    dest->_xNome = QStringLiteral("LOJA | FILIAL");
+    EXPECT_EQ(linhaEspelhoDestinatario(*dest, false, 9), QStringLiteral("57|8|NF-e|12345678000195|LOJA ¦ FILIAL|9"));
+
+    const TLinhaEspelhoDestinatario d =
+        lerLinhaEspelhoDestinatario(QStringLiteral("57|8|NFC-e|12345678909|LOJA ¦ FILIAL|x"));
+    EXPECT_TRUE(d.isNFC());
+    EXPECT_EQ(d.cpfCnpj, QStringLiteral("12345678909"));
+    EXPECT_EQ(d.nome, QStringLiteral("LOJA | FILIAL"));
+    EXPECT_EQ(d.indPres, 1);   // not a number
+    EXPECT_FALSE(lerLinhaEspelhoDestinatario(QStringLiteral("57|8|NF-e|1|N|1")).isNFC());
+
+    auto p = TPrevenda::Novo();
+    p->_numero = QStringLiteral("000042");
+    p->_codigoVendedor = 3;
+    p->_codigoCliente = 57;
+    p->_valor = Currency::deDouble(150.25);
+    EXPECT_EQ(linhaEspelhoPrevenda(*p), QStringLiteral("000042|3|57|150,25"));
+    const TLinhaEspelhoPrevenda lida = lerLinhaEspelhoPrevenda(linhaEspelhoPrevenda(*p));
+    EXPECT_EQ(lida.numero, 42);
+    EXPECT_EQ(lida.codigoVendedor, 3);
+    EXPECT_EQ(lida.codigoCliente, 57);
+    EXPECT_EQ(lida.valor, QStringLiteral("150,25"));
+}
+
+TEST(EspelhoVendaFormato, NFeLocalIdaEVolta) {
+    TOpcoesDestinatarioNFe opcoes;
+    opcoes.tipoLancamento = 2;
+    opcoes.natureza = 7;
+    opcoes.indicadorPresenca = 1;
+    opcoes.tipoFrete = 3;
+    opcoes.valorFrete = QStringLiteral("15,50");
+    opcoes.transportadora = QStringLiteral("TRANSPORTES SÃO JOSÉ | 44");
+    auto dest = TDestinatario2G::NovoDestinatario(DadosDestinatario{});
+    dest->_CODIGO = QStringLiteral("57");
+    dest->_codigoVendedor = QStringLiteral("8");
+    TLista<TItemNF> itens;
+    TItemNF* a = itens.Add(novoItem(1, QStringLiteral("101"), 2, 3.5));
+    a->_descricao = QStringLiteral("PARAFUSO 3|8 - AÇO");
+    a->_CFOP = QStringLiteral("6102");
+    a->_CST_ICMS = QStringLiteral("000");
+    a->_pAliquota_ICMS = 12;
+    a->_pIPI = 6.5;
+    a->_unidade = QStringLiteral("CX");
+    a->_NCM = QStringLiteral("73181500");
+    a->_codigoProdutoNoDestinatario = QStringLiteral("C-9");
+    TItemNF* b = itens.Add(novoItem(2, QStringLiteral("7"), 0.5, 12));
+    b->_descricao = QStringLiteral("LUVA");
+
+    const QStringList linhas = linhasNFeLocal(opcoes, dest.get(), &itens);
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_EQ(linhas[0], QStringLiteral("REG0|2|7|1|3|15,50|"));
+    EXPECT_EQ(linhas[1], QStringLiteral("REG1|57| |8|44|TRANSPORTES SÃO JOSÉ ¦ 44"));
+    EXPECT_EQ(linhas[2], QStringLiteral("REG2|101-PARAFUSO 3¦8 - AÇO|6102|000|12|6,5|| |2|3,5|C-9|CX|73181500|"));
+    EXPECT_EQ(linhas[3], QStringLiteral("REG2|7-LUVA|||0|0|| |0,5|12||||"));
+
+    const TNFeLocal nota = lerNFeLocal(linhas);
+    EXPECT_EQ(nota.opcoes.tipoLancamento, 2);
+    EXPECT_EQ(nota.opcoes.natureza, 7);
+    EXPECT_EQ(nota.opcoes.indicadorPresenca, 1);
+    EXPECT_EQ(nota.opcoes.tipoFrete, 3);
+    EXPECT_EQ(nota.opcoes.valorFrete, QStringLiteral("15,50"));
+    EXPECT_EQ(nota.opcoes.transportadora, opcoes.transportadora);
+    EXPECT_EQ(nota.nomeTransportadora(), QStringLiteral("TRANSPORTES SÃO JOSÉ"));
+    EXPECT_EQ(nota.codigoTransportadora, QStringLiteral("44"));
+    EXPECT_EQ(nota.codigoDestinatario, QStringLiteral("57"));
+    EXPECT_EQ(nota.codigoVendedor, QStringLiteral("8"));
+    ASSERT_EQ(nota.itens.size(), 2);
+    const TItemNFeLocal& i = nota.itens[0];
+    EXPECT_EQ(i.codigo, QStringLiteral("101"));
+    EXPECT_EQ(i.descricao, QStringLiteral("PARAFUSO 3|8 - AÇO"));   // "|" and "-" of the description kept
+    EXPECT_EQ(i.CFOP, QStringLiteral("6102"));
+    EXPECT_EQ(i.CST_ICMS, QStringLiteral("000"));
+    EXPECT_EQ(i.aliquotaIPI, QStringLiteral("6,5"));
+    EXPECT_EQ(i.quantidade, QStringLiteral("2"));
+    EXPECT_EQ(i.precoUnitario, QStringLiteral("3,5"));
+    EXPECT_EQ(i.codigoProdutoNoDestinatario, QStringLiteral("C-9"));
+    EXPECT_EQ(i.unidade, QStringLiteral("CX"));
+    EXPECT_EQ(i.NCM, QStringLiteral("73181500"));
+    EXPECT_EQ(nota.itens[1].codigo, QStringLiteral("7"));
+    EXPECT_EQ(nota.itens[1].quantidade, QStringLiteral("0,5"));
+}
+
+TEST(EspelhoVendaFormato, NFeLocalDeVersaoAnteriorComTransportadoraEmDoisCampos) {
+    const TNFeLocal nota = lerNFeLocal({QStringLiteral("REG0|2|0|1|0|0,00|"),
+                                        QStringLiteral("REG1|57| |8|44|TRANSPORTES NORTE | 44")});
+    EXPECT_EQ(nota.opcoes.transportadora, QStringLiteral("TRANSPORTES NORTE | 44"));
+    EXPECT_EQ(nota.nomeTransportadora(), QStringLiteral("TRANSPORTES NORTE"));
+    EXPECT_EQ(nota.codigoTransportadora, QStringLiteral("44"));
+    EXPECT_TRUE(nota.itens.isEmpty());
+}
+
+using EspelhoVendaArquivos = PastaTemporaria;
+
+TEST_F(EspelhoVendaArquivos, LeituraParaNaPrimeiraLinhaVazia) {
+    escreverBytes(arquivo(QStringLiteral("a.txt")), QByteArray("1|2\r\nJOS\xC9\r\n\r\n3|4\r\n"));
+    EXPECT_EQ(lerLinhasAteVazia(arquivo(QStringLiteral("a.txt"))),
+              (QStringList{QStringLiteral("1|2"), QStringLiteral("JOSÉ")}));
+    escreverBytes(arquivo(QStringLiteral("b.txt")), QByteArray("x\ny"));   // LF only, no final break
+    EXPECT_EQ(lerLinhasAteVazia(arquivo(QStringLiteral("b.txt"))), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(lerLinhasAteVazia(arquivo(QStringLiteral("b.txt"))).size(), 2);
+    EXPECT_TRUE(mensagemDaExcecao([&] { lerLinhasAteVazia(arquivo(QStringLiteral("nao.txt"))); })
+                    .startsWith(QStringLiteral("Não foi possível ler o arquivo nao.txt")));
+}
+
+TEST_F(EspelhoVendaArquivos, AcrescentarCriaOArquivoEGravaEmWindows1252) {
+    const QString caminho = arquivo(nomeEspelhoItens());
+    acrescentarLinha(caminho, QStringLiteral("1|101|1|2"));
+    acrescentarLinha(caminho, QStringLiteral("AÇÃO ¦ €"));
+    EXPECT_EQ(lerBytes(caminho), QByteArray("1|101|1|2\r\nA\xC7\xC3O \xA6 \x80\r\n"));
+}
+
+TEST_F(EspelhoVendaArquivos, FalhaNoMeioDaGravacaoMantemOArquivoAnterior) {
+    const QString caminho = arquivo(nomeNFeLocal());
+    gravarLinhasSubstituindo(caminho, {QStringLiteral("REG0|antigo|")});
+    const QByteArray anterior = lerBytes(caminho);
+    ASSERT_EQ(anterior, QByteArray("REG0|antigo|\r\n"));
+
+    const QStringList novas{QStringLiteral("REG0|novo|"), QStringLiteral("REG1|x"), QStringLiteral("REG2|y")};
+    EXPECT_THROW(gravarLinhasSubstituindo(caminho, novas,
+                                          [](int linha) {
+                                              if (linha == 1) throw Excecao(QStringLiteral("disco cheio"));
+                                          }),
+                 Excecao);
+    EXPECT_EQ(lerBytes(caminho), anterior);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{nomeNFeLocal()});   // no temporary left
+
+    gravarLinhasSubstituindo(caminho, novas);
+    EXPECT_EQ(lerBytes(caminho), QByteArray("REG0|novo|\r\nREG1|x\r\nREG2|y\r\n"));
+}
+
+TEST_F(EspelhoVendaArquivos, QuedaDoProgramaNoMeioDaGravacaoMantemOArquivoAnterior) {
+    const QString caminho = arquivo(nomeNFeLocal());
+    gravarLinhasSubstituindo(caminho, {QStringLiteral("REG0|antigo|")});
+    const QStringList novas{QStringLiteral("REG0|novo|"), QStringLiteral("REG1|x"), QStringLiteral("REG2|y")};
+    // The child process dies after writing two of the three lines.
+    EXPECT_EXIT(gravarLinhasSubstituindo(caminho, novas,
+                                         [](int linha) {
+                                             if (linha == 1) std::_Exit(7);
+                                         }),
+                ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(lerBytes(caminho), QByteArray("REG0|antigo|\r\n"));
+}
+
+// --- the replay through recorded steps ------------------------------------------------------
+
+namespace {
+
+class PassosGravados : public ITelaEspelho {
+public:
+    bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe&) override { return false; }
+    void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
+        passos << QStringLiteral("dest ") + l.codigo + QLatin1Char('/') + l.nome;
+    }
+    void recarregarPrevenda(int numero) override { passos << QStringLiteral("prevenda %1").arg(numero); }
+    void reentrarItem(const TLinhaEspelhoItem& l) override {
+        if (l.codigo == QLatin1String("404")) throw Excecao(QStringLiteral("Produto não encontrado"));
+        passos << QStringLiteral("item ") + l.codigo + QLatin1Char(' ') + l.quantidade + QLatin1Char(' ') + l.preco;
+    }
+    QStringList passos;
+};
+
+} // namespace
+
+TEST_F(EspelhoVendaArquivos, ReplayDaVendaComOuSemPrevendas) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(itens, "1|101|2|3,5\r\n2|202|1,5|10\r\n");
+
+    struct Caso {
+        const char* nome;
+        QByteArray destinatario;
+        QStringList passos;
+        bool restaurada;
+        int indPres;
+    } casos[] = {
+        {"só itens", "57|8|NFC-e|123|JOS\xC9|4\r\n",
+         {QStringLiteral("dest 57/JOSÉ"), QStringLiteral("item 101 2 3,5"), QStringLiteral("item 202 1,5 10")}, true,
+         4},
+        {"pré-vendas ignoram os itens", "57|8|NFC-e|123|N|1\r\n000042|3|57|150,25\r\n7|3|57|1\r\n",
+         {QStringLiteral("dest 57/N"), QStringLiteral("prevenda 42"), QStringLiteral("prevenda 7")}, true, 1},
+        {"NF-e não restaura nada", "57|8|NF-e|123|N|2\r\n000042|3|57|1\r\n", {}, false, 2},
+        {"destinatário vazio", "", {QStringLiteral("item 101 2 3,5"), QStringLiteral("item 202 1,5 10")}, true, 1},
+    };
+    for (const Caso& c : casos) {
+        escreverBytes(dest, c.destinatario);
+        PassosGravados passos;
+        int vistos = 0;
+        const TResultadoReplay r =
+            reproduzirEspelhos(itens, dest, passos, [&](const TLinhaEspelhoDestinatario&) { ++vistos; });
+        EXPECT_EQ(passos.passos, c.passos) << c.nome;
+        EXPECT_EQ(r.restaurada, c.restaurada) << c.nome;
+        EXPECT_EQ(r.indPres, c.indPres) << c.nome;
+        EXPECT_EQ(vistos, c.destinatario.isEmpty() ? 0 : 1) << c.nome;
+    }
+}
+
+TEST_F(EspelhoVendaArquivos, ReplayParaNaLinhaRuimDepoisDasJaRestauradas) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(dest, "57|8|NFC-e|123|N|1\r\n");
+    escreverBytes(itens, "1|101|1|1\r\n2|404|1|1\r\n3|303|1|1\r\n");
+    PassosGravados passos;
+    EXPECT_EQ(mensagemDaExcecao([&] { reproduzirEspelhos(itens, dest, passos); }),
+              QStringLiteral("Produto não encontrado"));
+    EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1")}));
+
+    escreverBytes(itens, "1|101|1|1\r\n2|1O1|1|1\r\n");   // letter O in the code
+    passos.passos.clear();
+    EXPECT_EQ(mensagemDaExcecao([&] { reproduzirEspelhos(itens, dest, passos); }),
+              QStringLiteral("'1O1' não é um valor inteiro válido"));
+    EXPECT_EQ(passos.passos.size(), 2);
+}
+
+// --- the sale screen's operations -------------------------------------------------------------
+
+namespace {
+
+// The other parts of the sale screen as the mirror sees them: the recipient
+// form's choices, and a replay that rebuilds the sale the way the item
+// construction does (appending the line and mirroring it).
+class TelaEspelhoDeTeste : public ITelaEspelho {
+public:
+    explicit TelaEspelhoDeTeste(TPrincipal& p) : principal(p) {}
+
+    bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe& o) override {
+        if (!formularioExiste) return false;
+        o = opcoes;
+        return true;
+    }
+    void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
+        DadosDestinatario d;
+        (l.cpfCnpj.size() == 14 ? d.CNPJ : d.CPF) = l.cpfCnpj;
+        d.codigo = l.codigo;
+        d.codigoVendedor = l.codigoVendedor;
+        principal.dest = TDestinatario2G::NovoDestinatario(d);
+        principal.dest->_xNome = l.nome;   // as read, accents and all
+    }
+    void recarregarPrevenda(int numero) override { prevendas << numero; }
+    void reentrarItem(const TLinhaEspelhoItem& l) override {
+        TLista<TItemNF>& lista = garantirLista(principal.listaDeItensNF);
+        TItemNF* item = lista.Add(
+            novoItem(lista.Count() + 1, l.codigo, textoParaFloat(l.quantidade), textoParaFloat(l.preco)));
+        principal.gravarEspelhoVenda(item);
+    }
+
+    TPrincipal& principal;
+    bool formularioExiste = true;
+    TOpcoesDestinatarioNFe opcoes;
+    QList<int> prevendas;
+};
+
+class EspelhoVendaTela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pasta.isValid());
+        anteriorPasta = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+        QDir(pasta.path()).mkdir(QStringLiteral("inst"));
+        definirPastaInstalacao(pasta.filePath(QStringLiteral("inst")));
+        anteriorModulo = DModulo;
+        DModulo = &dm;
+        tela = std::make_unique<TPrincipal>();
+        parceiros = std::make_unique<TelaEspelhoDeTeste>(*tela);
+        tela->telaEspelho = parceiros.get();
+        tela->isNFC = true;
+    }
+    void TearDown() override {
+        parceiros.reset();
+        tela.reset();
+        DModulo = anteriorModulo;
+        definirPastaInstalacao(QString());
+        QDir::setCurrent(anteriorPasta);
+    }
+
+    // A new screen, as at the next login after a crash.
+    void novoLogin() {
+        tela = std::make_unique<TPrincipal>();
+        parceiros = std::make_unique<TelaEspelhoDeTeste>(*tela);
+        tela->telaEspelho = parceiros.get();
+    }
+
+    TItemNF* adicionarItem(const QString& codigo, double quantidade, double preco) {
+        TLista<TItemNF>& lista = garantirLista(tela->listaDeItensNF);
+        TItemNF* item = lista.Add(novoItem(lista.Count() + 1, codigo, quantidade, preco));
+        tela->gravarEspelhoVenda(item);
+        return item;
+    }
+
+    void definirDestinatario() {
+        tela->dest = TDestinatario2G::NovoDestinatario(DadosDestinatario{});
+        tela->dest->_CODIGO = QStringLiteral("57");
+        tela->dest->_codigoVendedor = QStringLiteral("8");
+        tela->dest->_CPF = QStringLiteral("12345678909");
+        tela->dest->_xNome = QStringLiteral("JOÃO | AÇÚCAR & CIA");
+        tela->indPres = 1;
+    }
+
+    static Currency total(const TLista<TItemNF>& itens) {
+        Currency t;
+        for (const TItemNF* i : itens) t = t + Currency::deDouble(i->_quantidade * i->_PrecoReal);
+        return t;
+    }
+
+    QString itens() const { return pasta.filePath(nomeEspelhoItens()); }
+    QString destinatario() const { return pasta.filePath(nomeEspelhoDestinatario()); }
+    QString nfeLocal() const { return pasta.filePath(QStringLiteral("inst/") + nomeNFeLocal()); }
+
+    QTemporaryDir pasta;
+    QString anteriorPasta;
+    ui::RoteiroAtivo roteiro;
+    TDModulo dm;
+    TDModulo* anteriorModulo = nullptr;
+    std::unique_ptr<TPrincipal> tela;
+    std::unique_ptr<TelaEspelhoDeTeste> parceiros;
+};
+
+const QByteArray ITENS_DA_VENDA = QByteArray("1|101|2|3,5\r\n"
+                                             "2|202|1,5|10,99\r\n"
+                                             "3|303|0,333|1234,5678\r\n");
+const QByteArray DESTINATARIO_DA_VENDA = QByteArray("57|8|NFC-e|12345678909|JO\xC3O \xA6 A\xC7\xDA" "CAR & CIA|1\r\n");
+
+} // namespace
+
+TEST_F(EspelhoVendaTela, VendaGravadaItemAItemELidaNoProximoLogin) {
+    adicionarItem(QStringLiteral("101"), 2, 3.5);
+    adicionarItem(QStringLiteral("202"), 1.5, 10.99);
+    adicionarItem(QStringLiteral("303"), 0.333, 1234.5678);
+    definirDestinatario();
+    tela->preencherEspelhoNFDestinatario();
+    EXPECT_EQ(lerBytes(itens()), ITENS_DA_VENDA);
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA);
+    const Currency totalAntes = total(*tela->listaDeItensNF);
+
+    novoLogin();
+    tela->isNFC = false;
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    tela->restaurarVendaPendente();
+
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+    EXPECT_TRUE(tela->existeVendaPendente);
+    EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
+    EXPECT_TRUE(tela->isNFC);
+    EXPECT_EQ(tela->pgcNFC->currentWidget(), tela->tsNFC);
+    EXPECT_EQ(tela->indPres, 1);
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("57"));
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("8"));
+    EXPECT_EQ(tela->dest->_CPF, QStringLiteral("12345678909"));
+    EXPECT_EQ(tela->dest->_xNome, QStringLiteral("JOÃO | AÇÚCAR & CIA"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    const TLista<TItemNF>& lidos = *tela->listaDeItensNF;
+    EXPECT_EQ(lidos[1]->_codigo, QStringLiteral("202"));
+    EXPECT_DOUBLE_EQ(lidos[1]->_quantidade, 1.5);
+    EXPECT_DOUBLE_EQ(lidos[2]->_PrecoReal, 1234.5678);
+    EXPECT_EQ(total(lidos), totalAntes);
+    // The replay did not write its items a second time.
+    EXPECT_EQ(lerBytes(itens()), ITENS_DA_VENDA);
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA);
+}
+
+TEST_F(EspelhoVendaTela, ItensEDestinatarioDepoisDaRestauracaoTambemSaoGravados) {
+    adicionarItem(QStringLiteral("101"), 2, 3.5);
+    definirDestinatario();
+    tela->preencherEspelhoNFDestinatario();
+    novoLogin();
+    tela->restaurarVendaPendente();
+    ASSERT_TRUE(tela->existeVendaPendente);
+
+    adicionarItem(QStringLiteral("505"), 4, 1.25);
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|2|3,5\r\n2|505|4|1,25\r\n"));
+    tela->dest->_xNome = QStringLiteral("OUTRO");
+    tela->preencherEspelhoNFDestinatario();
+    EXPECT_EQ(lerBytes(destinatario()), QByteArray("57|8|NFC-e|12345678909|OUTRO|1\r\n"));
+
+    // And a crash now brings both items back.
+    novoLogin();
+    tela->restaurarVendaPendente();
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+    EXPECT_EQ((*tela->listaDeItensNF)[1]->_codigo, QStringLiteral("505"));
+}
+
+TEST_F(EspelhoVendaTela, CancelamentoEAlteracaoReescrevemOEspelho) {
+    adicionarItem(QStringLiteral("101"), 2, 3.5);
+    adicionarItem(QStringLiteral("202"), 1, 5);
+    adicionarItem(QStringLiteral("303"), 3, 1);
+    // The second item is cancelled: its line moves out and the others keep their numbers.
+    TLista<TItemNF>& lista = *tela->listaDeItensNF;
+    garantirLista(tela->listaDeItensCancelados).Add(lista.Extract(1));
+    tela->gravarEspelhoVenda();
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|2|3,5\r\n2|303|3|1\r\n"));
+
+    lista[0]->_quantidade = 5;
+    lista[0]->_PrecoReal = 3.25;
+    tela->gravarEspelhoVenda();
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|5|3,25\r\n2|303|3|1\r\n"));
+
+    lista.Clear();
+    tela->gravarEspelhoVenda();
+    EXPECT_EQ(lerBytes(itens()), QByteArray());
+}
+
+TEST_F(EspelhoVendaTela, PrevendasCarregadasVaoNoEspelhoDoDestinatarioESaoRecarregadas) {
+    adicionarItem(QStringLiteral("101"), 1, 2);   // an item of the pre-sale
+    definirDestinatario();
+    auto p = TPrevenda::Novo();
+    p->_numero = QStringLiteral("000042");
+    p->_codigoVendedor = 8;
+    p->_codigoCliente = 57;
+    p->_valor = Currency::deDouble(2);
+    garantirLista(tela->listaDePrevendas).Add(std::move(p));
+    tela->preencherEspelhoNFDestinatario();
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA + QByteArray("000042|8|57|2\r\n"));
+
+    novoLogin();
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(parceiros->prevendas, QList<int>{42});
+    EXPECT_FALSE(tela->listaDeItensNF);   // the item mirror is not replayed
+}
+
+TEST_F(EspelhoVendaTela, LoginSemVendaPendente) {
+    struct Caso {
+        const char* nome;
+        bool comItens;
+        bool comDestinatario;
+        const char* atividade;
+    } casos[] = {
+        {"sem arquivos", false, false, ""},
+        {"só o espelho dos itens", true, false, ""},
+        {"só o espelho do destinatário", false, true, ""},
+        {"atividade H", true, true, "H"},
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(itens());
+        QFile::remove(destinatario());
+        if (c.comItens) escreverBytes(itens(), ITENS_DA_VENDA);
+        if (c.comDestinatario) escreverBytes(destinatario(), DESTINATARIO_DA_VENDA);
+        novoLogin();
+        tela->existeVendaPendente = true;
+        tela->tipoAtividade = QString::fromLatin1(c.atividade);
+        tela->restaurarVendaPendente();
+        EXPECT_FALSE(tela->existeVendaPendente) << c.nome;
+        EXPECT_TRUE(roteiro.mostradas().empty()) << c.nome;
+        EXPECT_FALSE(tela->listaDeItensNF) << c.nome;
+        EXPECT_EQ(QFile::exists(itens()), c.comItens) << c.nome;
+        EXPECT_EQ(QFile::exists(destinatario()), c.comDestinatario) << c.nome;
+    }
+}
+
+TEST_F(EspelhoVendaTela, EspelhoDeNFeMostraAMensagemENaoRestauraNada) {
+    escreverBytes(itens(), ITENS_DA_VENDA);
+    escreverBytes(destinatario(), "57|8|NF-e|12345678909|N|3\r\n");
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_FALSE(tela->existeVendaPendente);
+    EXPECT_EQ(tela->indPres, 3);
+    EXPECT_FALSE(tela->dest);
+    EXPECT_FALSE(tela->listaDeItensNF);
+    EXPECT_TRUE(QFile::exists(itens()));
+}
+
+TEST_F(EspelhoVendaTela, FalhaNaRestauracaoChegaAoLoginEOsArquivosFicam) {
+    escreverBytes(itens(), "1|101|1|1\r\n2|XYZ|1|1\r\n");
+    escreverBytes(destinatario(), DESTINATARIO_DA_VENDA);
+    EXPECT_EQ(mensagemDaExcecao([&] { tela->restaurarVendaPendente(); }),
+              QStringLiteral("'XYZ' não é um valor inteiro válido"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+    EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
+    EXPECT_TRUE(QFile::exists(itens()));
+}
+
+TEST_F(EspelhoVendaTela, LancamentoSemFinanceiroNaoEEspelhado) {
+    // The NF-e tab without its recipient form: no receivables.
+    tela->isNFC = false;
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    ASSERT_EQ(tela->pgcNFC->currentWidget(), tela->tsNFE);
+    definirDestinatario();
+    tela->CkbDuplicata->setChecked(true);
+    adicionarItem(QStringLiteral("101"), 1, 1);
+    tela->preencherEspelhoNFDestinatario();
+    EXPECT_FALSE(QFile::exists(itens()));
+    EXPECT_FALSE(QFile::exists(destinatario()));
+    tela->listaDeItensNF.reset();
+    tela->dest.reset();
+
+    // The sale tab with an order loaded.
+    tela->isNFC = true;
+    tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+    ASSERT_EQ(tela->pgcNFC->currentWidget(), tela->tsNFC);
+    definirDestinatario();
+    garantirLista(tela->listaDePedidos).Add(TPedido::Novo());
+    adicionarItem(QStringLiteral("101"), 1, 1);
+    tela->preencherEspelhoNFDestinatario();
+    EXPECT_FALSE(QFile::exists(itens()));
+    EXPECT_FALSE(QFile::exists(destinatario()));
+
+    // Without orders.
+    tela->listaDePedidos.reset();
+    tela->gravarEspelhoVenda((*tela->listaDeItensNF)[0]);
+    tela->preencherEspelhoNFDestinatario();
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|1|1\r\n"));
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA);
+}
+
+TEST_F(EspelhoVendaTela, ApagarEspelhos) {
+    tela->apagarEspelhos();   // nothing there: nothing happens
+    escreverBytes(itens(), ITENS_DA_VENDA);
+    escreverBytes(destinatario(), DESTINATARIO_DA_VENDA);
+    escreverBytes(pasta.filePath(QStringLiteral("outro.txt")), "x");
+    tela->apagarEspelhos();
+    EXPECT_FALSE(QFile::exists(itens()));
+    EXPECT_FALSE(QFile::exists(destinatario()));
+    EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("outro.txt"))));
+
+    // Names are found ignoring case, as on Windows.
+    escreverBytes(pasta.filePath(QStringLiteral("ESPELHOKE.TXT")), ITENS_DA_VENDA);
+    EXPECT_EQ(QFileInfo(TPrincipal::caminhoEspelhoItens()).fileName(), QStringLiteral("ESPELHOKE.TXT"));
+    tela->apagarEspelhos();
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("ESPELHOKE.TXT"))));
+}
+
+// --- temp_NF.txt ----------------------------------------------------------------------------
+
+namespace {
+
+class NFeLocalTela : public EspelhoVendaTela {
+protected:
+    void SetUp() override {
+        EspelhoVendaTela::SetUp();
+        tela->isNFC = false;
+        tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+        parceiros->opcoes.tipoLancamento = 2;
+        parceiros->opcoes.natureza = 0;
+        parceiros->opcoes.indicadorPresenca = 1;
+        parceiros->opcoes.tipoFrete = 0;
+        parceiros->opcoes.valorFrete = QStringLiteral("15,50");
+        parceiros->opcoes.transportadora = QStringLiteral("TRANSPORTES SÃO JOSÉ | 44");
+    }
+
+    TItemNF* itemDaNota(const QString& codigo, const QString& descricao) {
+        TItemNF* item =
+            garantirLista(tela->listaDeItensNF).Add(novoItem(tela->listaDeItensNF->Count() + 1, codigo, 2, 3.5));
+        item->_descricao = descricao;
+        item->_CFOP = QStringLiteral("5102");
+        item->_CST_ICMS = QStringLiteral("000");
+        item->_pAliquota_ICMS = 18;
+        item->_unidade = QStringLiteral("UN");
+        item->_NCM = QStringLiteral("73181500");
+        return item;
+    }
+};
+
+} // namespace
+
+TEST_F(NFeLocalTela, GravaOArquivoNaPastaDeInstalacao) {
+    definirDestinatario();
+    itemDaNota(QStringLiteral("101"), QStringLiteral("PARAFUSO 3|8 AÇO"));
+    tela->salvarNFeLocal();
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("NF-e armazenada com sucesso! Esta nota, somente poderá ser recuperada neste mesmo computador."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Informação"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
+    EXPECT_EQ(lerBytes(nfeLocal()), QByteArray("REG0|2|0|1|0|15,50|\r\n"
+                                               "REG1|57| |8|44|TRANSPORTES S\xC3O JOS\xC9 \xA6 44\r\n"
+                                               "REG2|101-PARAFUSO 3\xA6" "8 A\xC7O|5102|000|18|0|| |2|3,5||UN|73181500|\r\n"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(nomeNFeLocal())));   // not in the current folder
+    EXPECT_TRUE(tela->listaDeItensNF && tela->listaDeItensNF->Count() == 1);   // the note stays on screen
+
+    // Saving again keeps only the second note.
+    tela->listaDeItensNF->Clear();
+    itemDaNota(QStringLiteral("7"), QStringLiteral("LUVA"));
+    tela->salvarNFeLocal();
+    const TNFeLocal nota = lerNFeLocal(lerLinhasAteVazia(nfeLocal()));
+    ASSERT_EQ(nota.itens.size(), 1);
+    EXPECT_EQ(nota.itens[0].codigo, QStringLiteral("7"));
+    EXPECT_EQ(nota.opcoes.transportadora, QStringLiteral("TRANSPORTES SÃO JOSÉ | 44"));
+}
+
+TEST_F(NFeLocalTela, RecusasNaoGravamNada) {
+    struct Caso {
+        const char* nome;
+        bool isNFC;
+        bool comItem;
+        bool formulario;
+        int tipo;
+        const char* mensagem;
+    } casos[] = {
+        {"aba de venda", true, true, true, 2, "Opção disponível somente para NF-e."},
+        {"sem itens", false, false, true, 2, "Para este procedimento, é necessário pelo menos um item na NF-e."},
+        {"tipo F6", false, true, true, 1, "Opção válida somente para o tipo \"[F7] Natureza da Operação\"."},
+        {"sem formulário", false, true, false, 2, "Opção válida somente para o tipo \"[F7] Natureza da Operação\"."},
+    };
+    for (const Caso& c : casos) {
+        ui::RoteiroAtivo r;
+        tela->isNFC = c.isNFC;
+        tela->listaDeItensNF.reset();
+        if (c.comItem) itemDaNota(QStringLiteral("101"), QStringLiteral("X"));
+        parceiros->formularioExiste = c.formulario;
+        parceiros->opcoes.tipoLancamento = c.tipo;
+        tela->salvarNFeLocal();
+        ASSERT_EQ(r.mostradas().size(), 1u) << c.nome;
+        EXPECT_EQ(r.mostradas()[0].texto, QString::fromUtf8(c.mensagem)) << c.nome;
+        EXPECT_EQ(r.mostradas()[0].titulo, QStringLiteral("Atenção")) << c.nome;
+        EXPECT_EQ(r.mostradas()[0].icone, ui::Icone::Aviso) << c.nome;
+        EXPECT_FALSE(QFile::exists(nfeLocal())) << c.nome;
+    }
+}
+
+TEST_F(NFeLocalTela, FalhaAoGravarMostraOErro) {
+    itemDaNota(QStringLiteral("101"), QStringLiteral("X"));
+    definirPastaInstalacao(pasta.filePath(QStringLiteral("nao-existe")));
+    tela->salvarNFeLocal();
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Ocorreu um erro ao armazenar esta NF-e!"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+}
+
+// --- the whole road on the demo store: rung up, crashed, recovered -------------------------
+
+namespace {
+
+class EspelhoVendaEmBanco : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        pastaAnterior = QDir::currentPath();
+        QDir::setCurrent(pasta.path());
+        definirPastaInstalacao(pasta.path());
+        anterior = Principal;
+        novoLogin();
+    }
+    void TearDown() override {
+        Principal = anterior;
+        tela.reset();
+        definirPastaInstalacao(QString());
+        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
+        TesteEmModulo::TearDown();
+    }
+
+    // A fresh sale screen with the demo store's settings, as after a login.
+    void novoLogin() {
+        Principal = nullptr;
+        tela.reset();
+        tela = std::make_unique<TPrincipal>();
+        Principal = tela.get();
+        TPrincipal& t = *tela;
+        t.vEstado = QStringLiteral("SP");
+        t.vTipoEmpresa = QStringLiteral("N");
+        t.vEmpresa = QStringLiteral("DEMO");
+        t.vCasasPreco = 2;
+        t.vCasasQtd = 3;
+        t.vMaxQtd = 999;
+        t.vEstqNegativo = QStringLiteral("S");
+        t.aliquotaInterna_ICMS = 18;
+        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        t.turno.codigoOperador = QStringLiteral("5");
+        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        t.isNFC = true;
+    }
+
+    bool ler(const QString& codigo, const QString& quantidade) {
+        tela->edtQtdC->setText(quantidade);
+        return tela->adicionarItemPeloCodigo(codigo, QStringLiteral("00,01,04,09,"), false);
+    }
+
+    QString arquivo(const QString& nome) const { return pasta.filePath(nome); }
+
+    QTemporaryDir pasta;
+    QString pastaAnterior;
+    ui::RoteiroAtivo roteiro;
+    TPrincipal* anterior = nullptr;
+    std::unique_ptr<TPrincipal> tela;
+};
+
+} // namespace
+
+TEST_P(EspelhoVendaEmBanco, VendaInterrompidaVoltaNoProximoLogin) {
+    ASSERT_TRUE(ler(QStringLiteral("2"), QStringLiteral("2")));
+    ASSERT_TRUE(ler(QStringLiteral("3"), QStringLiteral("3")));
+    tela->dest = tela->getDestinatario(2, QString(), QStringLiteral("MARIA DA SILVA"), QStringLiteral("4"), QString());
+    ASSERT_TRUE(tela->dest);
+    tela->preencherEspelhoNFDestinatario();
+    const QByteArray itensGravados = lerBytes(arquivo(nomeEspelhoItens()));
+    const QByteArray destinatarioGravado = lerBytes(arquivo(nomeEspelhoDestinatario()));
+    EXPECT_EQ(itensGravados, QByteArray("1|2|2|2,5\r\n2|3|3|24,9\r\n"));
+    EXPECT_TRUE(destinatarioGravado.startsWith("2|4|NFC-e|")) << destinatarioGravado.constData();
+    ASSERT_TRUE(tela->totaisNF);
+    const Currency totalAntes = tela->totaisNF->_vTotalNF;
+    EXPECT_EQ(totalAntes, Currency::deDouble(79.7));
+
+    // The program stops here without a reset; the next login replays the sale.
+    novoLogin();
+    tela->restaurarVendaPendente();
+    EXPECT_TRUE(tela->existeVendaPendente);
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("2"));
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("4"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+    EXPECT_EQ((*tela->listaDeItensNF)[0]->_codigo, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ((*tela->listaDeItensNF)[0]->_quantidade, 2);
+    EXPECT_EQ((*tela->listaDeItensNF)[1]->_codigo, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ((*tela->listaDeItensNF)[1]->_PrecoReal, 24.9);
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, totalAntes);
+    EXPECT_EQ(lerBytes(arquivo(nomeEspelhoItens())), itensGravados);
+    EXPECT_EQ(lerBytes(arquivo(nomeEspelhoDestinatario())), destinatarioGravado);
+
+    // An item added to the recovered sale is mirrored as well.
+    ASSERT_TRUE(ler(QStringLiteral("5"), QStringLiteral("1")));
+    EXPECT_EQ(lerBytes(arquivo(nomeEspelhoItens())), itensGravados + QByteArray("3|5|1|4,99\r\n"));
+
+    // The reset that ends the sale deletes both files.
+    tela->cancelarTela(1, false, false);
+    EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoItens())));
+    EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoDestinatario())));
+}
+
+TEST_P(EspelhoVendaEmBanco, ProdutoQueNaoExisteMaisParaARecuperacao) {
+    QFile f(arquivo(nomeEspelhoItens()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1|2|1|2,5\r\n2|9999|1|1\r\n3|3|1|24,9\r\n");
+    f.close();
+    QFile d(arquivo(nomeEspelhoDestinatario()));
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("1|0|NFC-e||CONSUMIDOR FINAL|1\r\n");
+    d.close();
+    EXPECT_EQ(mensagemDaExcecao([&] { tela->restaurarVendaPendente(); }),
+              QStringLiteral("Produto não encontrado: 9999"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+    EXPECT_TRUE(QFile::exists(arquivo(nomeEspelhoItens())));
+}
+
+INSTANCIAR_EM_CADA_BANCO(EspelhoVendaEmBanco);

@@ -1,0 +1,679 @@
+// The sale screen driven from the keyboard on a real window: codes scanned
+// into the code field, F3 (item cancellation) with and without the operator's
+// permission, Ctrl+F10 (price lowering), F4 (cancellation of the sale) and a
+// line the item construction refuses late. Every case checks that the grid,
+// listaDeItensNF, the totals and the event log tell the same story.
+
+#include <gtest/gtest.h>
+
+#include "core/FrmCancelamentoVenda.h"
+#include "core/Funcoes.h"
+#include "core/Permissoes.h"
+#include "core/TeclaEnter.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/FrmPrincipal.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QString celula(const QTableWidget* grid, int linha, int coluna) {
+    const QTableWidgetItem* item = grid->item(linha, coluna);
+    return item ? item->text() : QString();
+}
+
+// One row of LogEventos.
+struct Evento {
+    QString dsEvento;
+    int cdUsuario = 0;
+    QString cdOpcao;
+    double vlValor = 0;
+    QString dsDocumento;
+};
+
+// The operator CAIXA (person 5) of the demo data, the supervisor GERENTE
+// (person 6, password 456) releases what CAIXA may not do.
+class VendaNaTela : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pastaAnterior = QDir::currentPath();
+        ASSERT_TRUE(pasta.isValid());
+        QDir::setCurrent(pasta.path());
+        definirPastaInstalacao(pasta.path());
+
+        roteiro.roteiro().responder = [this](const ui::Mensagem& m) {
+            return responder ? responder(m) : m.padrao;
+        };
+        roteiro.roteiro().responderTexto = [this](const QString& titulo, const QString&, QString& valor) {
+            perguntas << titulo;
+            if (respostas.isEmpty()) return false;
+            valor = respostas.takeFirst();
+            return true;
+        };
+
+        tela = std::make_unique<TPrincipal>();
+        anterior = Principal;
+        Principal = tela.get();
+        TPrincipal& t = *tela;
+        t.vEstado = QStringLiteral("SP");
+        t.vTipoEmpresa = QStringLiteral("N");
+        t.vEmpresa = QStringLiteral("DEMO");
+        t.vCasasPreco = 2;
+        t.vCasasQtd = 3;
+        t.vMaxQtd = 999;
+        t.vEstqNegativo = QStringLiteral("S");
+        t.aliquotaInterna_ICMS = 18;
+        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
+        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
+        t.turno.codigoOperador = QStringLiteral("5");
+        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        t.cdOperadorCancelamento = 5;
+        t.isNFC = true;
+        permitir({});
+
+        t.show();
+        QApplication::setActiveWindow(&t);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+        ProcessaMsg();
+        focarCodigo();
+    }
+
+    void TearDown() override {
+        if (tela) {
+            tela->hide();
+            Principal = anterior;
+            tela.reset();
+        }
+        NaoProcessaMsg();
+        definirPastaInstalacao(QString());
+        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
+        TesteEmModulo::TearDown();
+    }
+
+    // The operator's permission table: CAIXA's own codes plus the ones given.
+    void permitir(const QStringList& codigos) {
+        std::vector<TLinhaPermissao> linhas{{QStringLiteral("22"), {}, {}, {}, QStringLiteral("X"), {}, {}},
+                                            {QStringLiteral("613"), {}, {}, {}, QStringLiteral("X"), {}, {}}};
+        for (const QString& c : codigos) linhas.push_back({c, {}, {}, {}, QStringLiteral("X"), {}, {}});
+        tela->turno.permissoes.carregar(linhas);
+    }
+
+    // The recipient of an NFC-e: the final consumer.
+    void consumidor() {
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("1");
+        d.UF = QStringLiteral("SP");
+        d.indFinal = 1;
+        d.idDest = 1;
+        d.indIEDest = QStringLiteral("9");
+        d.tipoDestinatario = QStringLiteral("PFSEMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    void focarCodigo() {
+        // A window manager gives the activation back when a dialog closes;
+        // the offscreen platform does not.
+        if (QApplication::activeWindow() != tela.get()) {
+            tela->activateWindow();
+            QApplication::setActiveWindow(tela.get());
+        }
+        tela->edtCodigoC->setFocus();
+        QApplication::processEvents();
+    }
+
+    // A code typed or scanned into the code field and Enter.
+    void ler(const QString& codigo) {
+        if (!tela->dest) consumidor();
+        focarCodigo();
+        QTest::keyClicks(tela->edtCodigoC, codigo);
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    void tecla(int key, Qt::KeyboardModifiers modificadores = Qt::NoModifier) {
+        focarCodigo();
+        QTest::keyClick(tela->edtCodigoC, static_cast<Qt::Key>(key), modificadores);
+        QApplication::processEvents();
+    }
+
+    // The supervisor answers the liberation-password screen when it shows.
+    void supervisorLibera(const QString& usuario = QStringLiteral("GERENTE"),
+                          const QString& senha = QStringLiteral("456")) {
+        auto* vigia = new QTimer(tela.get());
+        vigia->setInterval(10);
+        QObject::connect(vigia, &QTimer::timeout, vigia, [this, vigia, usuario, senha] {
+            TFrmCancelamentoVenda* d = FrmCancelamentoVenda;
+            if (!d || !d->isVisible()) return;
+            vigia->stop();
+            vigia->deleteLater();
+            tituloLiberacao = d->windowTitle();
+            d->cbbUsuario->setCurrentText(usuario);
+            d->EdtSenha->setFocus();
+            d->EdtSenha->setText(senha);
+            QTest::keyClick(d->EdtSenha, Qt::Key_Return);
+            // A refused password leaves the screen up: leave it with Esc.
+            if (FrmCancelamentoVenda && FrmCancelamentoVenda->isVisible())
+                QTest::keyClick(FrmCancelamentoVenda->EdtSenha, Qt::Key_Escape);
+        });
+        vigia->start();
+    }
+
+    QList<Evento> eventos() {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsEvento, cdUsuario, cdOpcao, vlValor, dsDocumento from LogEventos "
+                                "order by cdLogEvento"));
+        q.open();
+        QList<Evento> r;
+        for (; !q.eof(); q.next())
+            r << Evento{q.campo(QStringLiteral("dsEvento")).asString(), q.campo(QStringLiteral("cdUsuario")).asInteger(),
+                        q.campo(QStringLiteral("cdOpcao")).asString().trimmed(),
+                        q.campo(QStringLiteral("vlValor")).asFloat(), q.campo(QStringLiteral("dsDocumento")).asString()};
+        return r;
+    }
+
+    QStringList textosMostrados() const {
+        QStringList t;
+        for (const auto& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
+    // The live lines' numbers in list order.
+    QList<int> numerosDaLista() const {
+        QList<int> r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF) r << i->_numeroItem;
+        return r;
+    }
+
+    // Rows, list and totals agree: each live line's row holds its code and
+    // total, the grid ends with one empty row, and the products total is the
+    // sum of the live lines.
+    void conferirGradeListaETotais() {
+        QTableWidget* g = tela->sgProdutosC;
+        Currency soma;
+        int vivas = 0;
+        for (int l = 1; l < g->rowCount() - 1; ++l) {
+            SCOPED_TRACE(l);
+            EXPECT_EQ(celula(g, l, 0), QString::number(l).rightJustified(3, QLatin1Char('0')));
+            TItemNF* item = TItemNF::retonrarItemNF(l, tela->listaDeItensNF.get());
+            if (celula(g, l, 7) == QLatin1String("Cancelado")) {
+                EXPECT_EQ(item, nullptr);
+                continue;
+            }
+            ASSERT_NE(item, nullptr);
+            ++vivas;
+            EXPECT_EQ(celula(g, l, 1), item->_codigo);
+            EXPECT_EQ(celula(g, l, 6), formatarFloat(item->_precoTotal.paraDouble(), QStringLiteral("0.00")));
+            soma += item->_precoTotal;
+        }
+        EXPECT_TRUE(celula(g, g->rowCount() - 1, 0).isEmpty());
+        EXPECT_EQ(vivas, tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0);
+        if (vivas > 0) {
+            ASSERT_TRUE(tela->totaisNF);
+            EXPECT_EQ(tela->totaisNF->_vTotalProdutos, soma);
+        }
+    }
+
+    QTemporaryDir pasta;
+    QString pastaAnterior;
+    ui::RoteiroAtivo roteiro;
+    std::function<ui::Resposta(const ui::Mensagem&)> responder;
+    QStringList respostas;
+    QStringList perguntas;
+    QString tituloLiberacao;
+    std::unique_ptr<TPrincipal> tela;
+    TPrincipal* anterior = nullptr;
+};
+
+} // namespace
+
+TEST_P(VendaNaTela, CodigosLidosViramLinhasDaGradeDaListaEDosTotais) {
+    ler(QStringLiteral("2"));              // product code
+    ler(QStringLiteral("7899999000039"));  // bar code of product 3
+    ler(QStringLiteral("5"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+
+    QTableWidget* g = tela->sgProdutosC;
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_FALSE(g->isHidden());
+    const QStringList codigos{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")};
+    const QStringList precos{QStringLiteral("2,50"), QStringLiteral("24,90"), QStringLiteral("4,99")};
+    for (int l = 1; l <= 3; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(celula(g, l, 1), codigos[l - 1]);
+        EXPECT_EQ(celula(g, l, 4), QStringLiteral("1,000"));
+        EXPECT_EQ(celula(g, l, 5), precos[l - 1]);
+        EXPECT_EQ(celula(g, l, 6), precos[l - 1]);
+        EXPECT_EQ(celula(g, l, 8).size(), 4);  // the CFOP
+    }
+    EXPECT_EQ(celula(g, 2, 2), QStringLiteral("ARROZ TIPO 1 5KG"));
+    EXPECT_EQ(numerosDaLista(), (QList<int>{1, 2, 3}));
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
+    conferirGradeListaETotais();
+    // The field is ready for the next code, and the last item shows.
+    EXPECT_TRUE(tela->edtCodigoC->text().isEmpty());
+    EXPECT_TRUE(tela->edtCaixaLivreC->text().startsWith(QStringLiteral("ACUCAR REFINADO 1KG")));
+    // Each Enter that added an item was then dropped by the digit filter.
+    EXPECT_EQ(roteiro.roteiro().bips, 3);
+}
+
+TEST_P(VendaNaTela, CodigoDesconhecidoLetrasEEsc) {
+    ler(QStringLiteral("999"));
+    ASSERT_EQ(textosMostrados(), QStringList{QStringLiteral("Produto não encontrado!")});
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(tela->sgProdutosC->rowCount(), 2);
+    // The code stays for correction.
+    EXPECT_EQ(tela->edtCodigoC->text(), QStringLiteral("999"));
+
+    // Letters are not typed; Esc clears the line.
+    tela->edtCodigoC->clear();
+    focarCodigo();
+    QTest::keyClicks(tela->edtCodigoC, QStringLiteral("1a2"));
+    EXPECT_EQ(tela->edtCodigoC->text(), QStringLiteral("12"));
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(tela->edtCodigoC->text().isEmpty());
+    EXPECT_EQ(tela->edtQtdC->text(), QStringLiteral("1"));
+    EXPECT_EQ(tela->edtPrecoC->text(), QStringLiteral("0,00"));
+
+    // Enter on an empty field does nothing at all.
+    const int bips = roteiro.roteiro().bips;
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(roteiro.roteiro().bips, bips);
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+}
+
+TEST_P(VendaNaTela, F3ComPermissaoCancelaALinhaEMantemOsNumeros) {
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    ler(QStringLiteral("2"));
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("5"));
+
+    respostas << QStringLiteral("2");
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Cancelamento de item")});
+    QTableWidget* g = tela->sgProdutosC;
+    EXPECT_EQ(celula(g, 2, 7), QStringLiteral("Cancelado"));
+    EXPECT_EQ(celula(g, 2, 2), QStringLiteral("(Canc) ARROZ TIPO 1 5KG"));
+    EXPECT_EQ(tela->edtCaixaLivreC->text(), QStringLiteral("Cancelado o item: (Canc) ARROZ TIPO 1 5KG"));
+    EXPECT_EQ(numerosDaLista(), (QList<int>{1, 3}));
+    ASSERT_TRUE(tela->listaDeItensCancelados);
+    EXPECT_EQ(tela->listaDeItensCancelados->Count(), 1);
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(74900));
+    conferirGradeListaETotais();
+
+    const QList<Evento> log = eventos();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].dsEvento, QStringLiteral("Cancelamento item 3-ARROZ TIPO 1 5KG"));
+    EXPECT_EQ(log[0].cdUsuario, 5);
+    EXPECT_EQ(log[0].cdOpcao, QStringLiteral("9"));
+    EXPECT_DOUBLE_EQ(log[0].vlValor, 24.9);
+    EXPECT_EQ(log[0].dsDocumento, QStringLiteral("KELV100"));
+
+    // The same line again: refused, nothing changes.
+    respostas << QStringLiteral("2");
+    tecla(Qt::Key_F3);
+    EXPECT_TRUE(textosMostrados().contains(QStringLiteral("Item não encontrado ou já estava cancelado anteriormente!")));
+    EXPECT_EQ(eventos().size(), 1);
+    EXPECT_EQ(numerosDaLista(), (QList<int>{1, 3}));
+
+    // A new line takes the next number: row and item number stay together.
+    ler(QStringLiteral("6"));
+    EXPECT_EQ(numerosDaLista(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(celula(g, 4, 1), QStringLiteral("6"));
+    conferirGradeListaETotais();
+}
+
+TEST_P(VendaNaTela, F3SemPermissaoOSupervisorLiberaEOLogLevaOSupervisor) {
+    ler(QStringLiteral("2"));
+    ler(QStringLiteral("3"));
+
+    supervisorLibera();
+    respostas << QStringLiteral("1");
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(tituloLiberacao, QStringLiteral("Liberação para Cancelamento de item"));
+    EXPECT_EQ(numerosDaLista(), QList<int>{2});
+    conferirGradeListaETotais();
+    QList<Evento> log = eventos();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].dsEvento, QStringLiteral("Cancelamento item 2-AGUA MINERAL 500ML"));
+    EXPECT_EQ(log[0].cdUsuario, 6);
+
+    // Releasing the last line resets the screen; the line is still logged
+    // under the supervisor who released it, and the operator is back.
+    supervisorLibera();
+    respostas << QStringLiteral("2");
+    tecla(Qt::Key_F3);
+    log = eventos();
+    ASSERT_EQ(log.size(), 2) << textosMostrados().join(QStringLiteral(" / ")).toStdString() << " | "
+                             << perguntas.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(log[1].dsEvento, QStringLiteral("Cancelamento item 3-ARROZ TIPO 1 5KG"));
+    EXPECT_EQ(log[1].cdUsuario, 6);
+    EXPECT_EQ(tela->cdOperadorCancelamento, 5);
+    EXPECT_FALSE(tela->listaDeItensNF);
+    EXPECT_FALSE(tela->dest);
+    EXPECT_EQ(tela->sgProdutosC->rowCount(), 2);
+    EXPECT_TRUE(tela->sgProdutosC->isHidden());
+    EXPECT_EQ(tela->edtCaixaLivreC->text(), QStringLiteral("Caixa Livre"));
+
+    // A wrong password releases nothing.
+    ler(QStringLiteral("2"));
+    supervisorLibera(QStringLiteral("GERENTE"), QStringLiteral("999"));
+    respostas << QStringLiteral("1");
+    tecla(Qt::Key_F3);
+    EXPECT_TRUE(textosMostrados().contains(QStringLiteral("Acesso Negado")));
+    EXPECT_EQ(numerosDaLista(), QList<int>{1});
+    EXPECT_EQ(eventos().size(), 2);
+}
+
+TEST_P(VendaNaTela, CtrlF10BaixaOPrecoEIgnoraOQueNaoBaixa) {
+    permitir({permissao::ALTERAR_PRECO_ITEM});
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("2"));
+
+    respostas << QStringLiteral("1") << QStringLiteral("20");
+    tecla(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("Alterar valor do item."), QStringLiteral("Alterar valo do item.")}));
+    QTableWidget* g = tela->sgProdutosC;
+    EXPECT_EQ(celula(g, 1, 5), QStringLiteral("20,00"));
+    EXPECT_EQ(celula(g, 1, 6), QStringLiteral("20,00"));
+    const TItemNF* item = TItemNF::retonrarItemNF(1, tela->listaDeItensNF.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_DOUBLE_EQ(item->_precoUnitario, 20);
+    EXPECT_DOUBLE_EQ(item->_precoOriginal, 20);
+    EXPECT_EQ(item->_precoTotal, Currency::deBruto(200000));
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(225000));
+    conferirGradeListaETotais();
+    QList<Evento> log = eventos();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].dsEvento, QStringLiteral("Alteração do preço do item 3-ARROZ TIPO 1 5KG"));
+    EXPECT_DOUBLE_EQ(log[0].vlValor, 20);
+    EXPECT_EQ(log[0].dsDocumento, QStringLiteral("EMISSOR"));
+    EXPECT_EQ(log[0].cdUsuario, 5);
+
+    // Not lower, zero, not a number: ignored without a word; negative:
+    // refused with a message. Nothing is logged.
+    struct Caso {
+        const char* valor;
+        bool mensagem;
+    } casos[] = {{"20", false}, {"25", false}, {"0", false}, {"abc", false}, {"-1", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        const std::size_t antes = roteiro.mostradas().size();
+        respostas = {QStringLiteral("1"), QString::fromLatin1(c.valor)};
+        tecla(Qt::Key_F10, Qt::ControlModifier);
+        EXPECT_DOUBLE_EQ(item->_precoUnitario, 20);
+        EXPECT_EQ(roteiro.mostradas().size() > antes, c.mensagem);
+    }
+    EXPECT_EQ(eventos().size(), 1);
+
+    // A line that is not there.
+    respostas = {QStringLiteral("7")};
+    tecla(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(textosMostrados().last(), QStringLiteral("Item não encontrado ou já foi cancelado anteriormente!"));
+}
+
+TEST_P(VendaNaTela, PrecoReduzidoDepoisDeUmCancelamentoFicaNaLinhaCerta) {
+    permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
+    ler(QStringLiteral("2"));
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("5"));
+    respostas << QStringLiteral("1");
+    tecla(Qt::Key_F3);
+    respostas << QStringLiteral("3") << QStringLiteral("4");
+    tecla(Qt::Key_F10, Qt::ControlModifier);
+    QTableWidget* g = tela->sgProdutosC;
+    EXPECT_EQ(celula(g, 3, 5), QStringLiteral("4,00"));
+    EXPECT_EQ(celula(g, 1, 7), QStringLiteral("Cancelado"));
+    conferirGradeListaETotais();
+}
+
+TEST_P(VendaNaTela, ReprecificacaoMantemLinhasENumeros) {
+    // BREXU: 30 whole units of group 1 switch the sale to wholesale prices,
+    // which re-prices every line; the cancelled row keeps its place.
+    tela->vEmpresa = QStringLiteral("BREXU");
+    tela->perfil.atacadoPorQuantidadeGrupo = true;
+    tela->perfil.precosAoReprecificar = true;
+    // The installation looks products up by their internal reference.
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    ler(QStringLiteral("2001"));  // product 3
+    ler(QStringLiteral("1001"));  // product 1
+    respostas << QStringLiteral("1");
+    tecla(Qt::Key_F3);
+    focarCodigo();
+    QTest::keyClicks(tela->edtCodigoC, QStringLiteral("1002"));  // product 2
+    tela->edtQtdC->setText(QStringLiteral("30"));
+    QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_FALSE(tela->precoDeVarejo);
+    QTableWidget* g = tela->sgProdutosC;
+    EXPECT_EQ(celula(g, 1, 7), QStringLiteral("Cancelado"));
+    EXPECT_EQ(numerosDaLista(), (QList<int>{2, 3}));
+    EXPECT_EQ(celula(g, 2, 1), QStringLiteral("1"));
+    EXPECT_EQ(celula(g, 2, 5), QStringLiteral("8,49"));
+    EXPECT_EQ(celula(g, 3, 1), QStringLiteral("2"));
+    EXPECT_EQ(celula(g, 3, 5), QStringLiteral("2,20"));
+    conferirGradeListaETotais();
+    // And a later line still gets its own row.
+    ler(QStringLiteral("2003"));  // product 5
+    EXPECT_EQ(numerosDaLista(), (QList<int>{2, 3, 4}));
+    EXPECT_EQ(celula(g, 4, 1), QStringLiteral("5"));
+    conferirGradeListaETotais();
+}
+
+TEST_P(VendaNaTela, F4ComPermissaoPerguntaELimpaATela) {
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    ler(QStringLiteral("2"));
+    ler(QStringLiteral("3"));
+
+    // No: nothing changes, Enter as Tab is on.
+    responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(textosMostrados().last(), QStringLiteral("Deseja cancelar este lançamento?"));
+    EXPECT_EQ(numerosDaLista(), (QList<int>{1, 2}));
+    EXPECT_TRUE(processaMsgAtivo());
+    EXPECT_TRUE(eventos().isEmpty());
+
+    // Yes: the screen is reset and the cancellation logged under the operator.
+    ASSERT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("EspelhoKE.txt"))));
+    responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(tela->listaDeItensNF);
+    EXPECT_FALSE(tela->totaisNF);
+    EXPECT_FALSE(tela->dest);
+    EXPECT_EQ(tela->sgProdutosC->rowCount(), 2);
+    EXPECT_TRUE(celula(tela->sgProdutosC, 1, 1).isEmpty());
+    EXPECT_EQ(tela->edtCaixaLivreC->text(), QStringLiteral("Caixa Livre"));
+    EXPECT_EQ(tela->edtSubTotalC->text(), QStringLiteral("R$ 0,00"));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("EspelhoKE.txt"))));
+    const QList<Evento> log = eventos();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].dsEvento, QStringLiteral("Cancelamento de Pedido (na tela), dest: 1"));
+    EXPECT_EQ(log[0].cdUsuario, 5);
+    EXPECT_DOUBLE_EQ(log[0].vlValor, 27.4);
+
+    // F4 on an empty sale: reset without a question.
+    const std::size_t antes = roteiro.mostradas().size();
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(roteiro.mostradas().size(), antes);
+}
+
+TEST_P(VendaNaTela, F4SemPermissaoPedeOSupervisor) {
+    // Without items nothing is guarded: no screen, no question.
+    tecla(Qt::Key_F4);
+    EXPECT_TRUE(textosMostrados().isEmpty());
+
+    ler(QStringLiteral("2"));
+    supervisorLibera();
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(tituloLiberacao, QStringLiteral("Liberação para Cancelamento da NFC-e"));
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(tela->edtCaixaLivreC->text(), QStringLiteral("Caixa Livre"));
+    const QList<Evento> log = eventos();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].dsEvento, QStringLiteral("Cancelamento de Pedido (na tela), dest: 1"));
+    EXPECT_EQ(log[0].cdUsuario, 6);
+    EXPECT_EQ(tela->cdOperadorCancelamento, 5);
+}
+
+TEST_P(VendaNaTela, FalhaTardiaDaConstrucaoNaoDeixaLinhaFantasma) {
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(numerosDaLista(), QList<int>{1});
+    // The item mirror cannot be written: the last step of the construction fails.
+    const QString espelho = pasta.filePath(QStringLiteral("EspelhoKE.txt"));
+    ASSERT_TRUE(QFile::remove(espelho));
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("EspelhoKE.txt")));
+
+    ler(QStringLiteral("3"));
+    ASSERT_FALSE(textosMostrados().isEmpty());
+    EXPECT_TRUE(textosMostrados().last().startsWith(QStringLiteral("O item 3 não foi adicionado.\rMotivo: ")))
+        << textosMostrados().last().toStdString();
+    EXPECT_EQ(numerosDaLista(), QList<int>{1});
+    EXPECT_EQ(tela->sgProdutosC->rowCount(), 3);
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(25000));
+    EXPECT_EQ(tela->edtSubTotalC->text(), QStringLiteral("R$ 2,50"));
+    EXPECT_FALSE(tela->sgProdutosC->isHidden());
+    conferirGradeListaETotais();
+
+    // Once the mirror can be written the next line takes row 2.
+    ASSERT_TRUE(QDir(pasta.path()).rmdir(QStringLiteral("EspelhoKE.txt")));
+    ler(QStringLiteral("3"));
+    EXPECT_EQ(numerosDaLista(), (QList<int>{1, 2}));
+    EXPECT_EQ(celula(tela->sgProdutosC, 2, 1), QStringLiteral("3"));
+    conferirGradeListaETotais();
+}
+
+TEST_P(VendaNaTela, TruncamentoDaImpressoraFiscalSoNoTextoDaGrade) {
+    tela->modeloImpressora = QStringLiteral("ECF DARUMA");
+    const int r = tela->preencherGridDosProdutos(QStringLiteral("9"), QStringLiteral("X"), QStringLiteral("UN"),
+                                                 QStringLiteral("0,333"), QStringLiteral("2,99"),
+                                                 QStringLiteral("5102"));
+    // 0,333 x 2,99 = 0,99567: cut to 0,99 on a fiscal printer, 1,00 otherwise.
+    EXPECT_EQ(celula(tela->sgProdutosC, r, 6), QStringLiteral("0,99"));
+    tela->modeloImpressora = QStringLiteral("DARUMA");
+    const int s = tela->preencherGridDosProdutos(QStringLiteral("9"), QStringLiteral("X"), QStringLiteral("UN"),
+                                                 QStringLiteral("0,333"), QStringLiteral("2,99"),
+                                                 QStringLiteral("5102"));
+    EXPECT_EQ(s, r + 1);
+    EXPECT_EQ(celula(tela->sgProdutosC, s, 6), QStringLiteral("1,00"));
+}
+
+TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
+    for (int t : {int(Qt::Key_F2), int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F9)}) {
+        SCOPED_TRACE(t);
+        const std::size_t antes = roteiro.mostradas().size();
+        tecla(t);
+        ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+        EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Rotina não disponível nesta versão."));
+        EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Aviso"));
+    }
+    EXPECT_TRUE(processaMsgAtivo());
+}
+
+TEST_P(VendaNaTela, TeclasDoMenuDaNFeQueAVendaNaoTem) {
+    // Ctrl+F3 on the sale tab reaches the NF-e menu's discount by value; F10
+    // is swallowed there without a word.
+    tecla(Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Rotina não disponível nesta versão."));
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(tela->Descontoemvalor1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F3));
+    EXPECT_EQ(tela->Confirmar1->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_FALSE(tela->Concatenartextoservio1->isEnabled());
+}
+
+TEST_P(VendaNaTela, F12ComItensRecusaASaida) {
+    ler(QStringLiteral("2"));
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(textosMostrados().last(), QStringLiteral("Existe uma nota ou cupom fiscal em andamento, para sair, será "
+                                                       "necessário confirmar ou cancelar a mesma!"));
+    EXPECT_TRUE(processaMsgAtivo());
+    EXPECT_EQ(numerosDaLista(), QList<int>{1});
+}
+
+TEST_P(VendaNaTela, CtrlTMostraOsTotaisPorGrupo) {
+    ler(QStringLiteral("3"));  // group 2
+    ler(QStringLiteral("2"));  // group 1
+    ler(QStringLiteral("5"));  // group 2
+    QStringList linhas;
+    auto* vigia = new QTimer(tela.get());
+    vigia->setInterval(10);
+    QObject::connect(vigia, &QTimer::timeout, vigia, [&linhas, vigia] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("FormConsutaGrupos")) return;
+        vigia->stop();
+        auto* grade = modal->findChild<QTableWidget*>(QStringLiteral("stGrid"));
+        for (int l = 0; grade && l < grade->rowCount(); ++l) {
+            QStringList c;
+            for (int k = 0; k < 4; ++k) c << celula(grade, l, k);
+            linhas << c.join(QLatin1Char('|'));
+        }
+        modal->close();
+    });
+    vigia->start();
+    tecla(Qt::Key_T, Qt::ControlModifier);
+    delete vigia;
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("Código|Grupo|Quantidade|Valor"),
+                                   QStringLiteral("2|MERCEARIA|2,000|29,89"),
+                                   QStringLiteral("1|BEBIDAS|1,000|2,50"), QStringLiteral("|||")}));
+}
+
+TEST_P(VendaNaTela, GuardaDasAbas) {
+    ler(QStringLiteral("2"));
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    EXPECT_EQ(tela->pgcNFC->currentWidget(), tela->tsNFC);
+    EXPECT_EQ(textosMostrados().last(),
+              QStringLiteral("Não será permitido alternar para NF-e enquanto você estiver com uma NFC-e em andamento."));
+}
+
+TEST_P(VendaNaTela, DescontoDaPrevendaSoAntesDoPrimeiroItem) {
+    ler(QStringLiteral("2"));
+    tela->MiOcultarDescontoPrevenda->trigger();
+    EXPECT_EQ(textosMostrados().last(),
+              QStringLiteral("Esta opção só é válida se selicionada antes de adicionar a pré-venda."));
+}
+
+INSTANCIAR_EM_CADA_BANCO(VendaNaTela);
+
+TEST(LancamentoSemFinanceiroNaTela, AbaEPedidos) {
+    ui::RoteiroAtivo roteiro;
+    TDModulo dm;
+    TDModulo* anterior = DModulo;
+    DModulo = &dm;
+    {
+        TPrincipal t;
+        t.isNFC = true;
+        EXPECT_FALSE(t.lancamentoSemFinanceiro());
+        garantirLista(t.listaDePedidos).Add(TPedido::Novo());
+        EXPECT_TRUE(t.lancamentoSemFinanceiro());
+        t.listaDePedidos.reset();
+        // The NF-e tab without its recipient form creates no receivables.
+        t.isNFC = false;
+        t.pgcNFC->setCurrentWidget(t.tsNFE);
+        ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
+        EXPECT_TRUE(t.lancamentoSemFinanceiro());
+    }
+    DModulo = anterior;
+}

@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "core/NotaEletronica.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/GravacaoVenda.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// One text per row, the columns joined by "|": t text, i integer, m money
+// (two decimals), f float (three decimals), d date, n "null" or "set".
+QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo campo = q.campo(i);
+            switch (tipos[i]) {
+            case 'i': colunas << (campo.isNull() ? QStringLiteral("null") : QString::number(campo.asInteger())); break;
+            case 'm': colunas << (campo.isNull() ? QStringLiteral("null") : campo.asCurrency().formatar(2)); break;
+            case 'f': colunas << QString::number(campo.asFloat(), 'f', 3); break;
+            case 'd': colunas << campo.asDate().toString(QStringLiteral("dd/MM/yyyy")); break;
+            case 'n': colunas << (campo.isNull() ? QStringLiteral("null") : QStringLiteral("set")); break;
+            default: colunas << (campo.isNull() ? QStringLiteral("null") : campo.asString()); break;
+            }
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+int contar(db::Conexao& c, const QString& tabela) {
+    return linhas(c, QStringLiteral("select count(*) from ") + tabela, "i").value(0).toInt();
+}
+
+// A sale of the till: its records, its payment and what the store reads.
+struct Venda {
+    explicit Venda(db::Conexao& c) : pagamento(&c) {
+        dest._CODIGO = QStringLiteral("5");
+        dest._UF = QStringLiteral("SE");
+        dest._codigoVendedor = QStringLiteral("7");
+        v.listaDeItensNF = &itens;
+        v.listaDeItensCancelados = &cancelados;
+        v.dest = &dest;
+        v.totaisNF = &totais;
+        v.pagamento = &pagamento;
+        v.dataServidor = QStringLiteral("01/01/2000");   // re-read by the store
+        v.codigoOperador = QStringLiteral("17");
+        v.vTurno = QStringLiteral("2");
+        v.numeroDoCaixaECF = QStringLiteral("3");
+    }
+
+    TItemNF* item(const QString& codigo, double quantidade, double preco, bool produto = true) {
+        auto i = TItemNF::Novo();
+        i->_numeroItem = itens.Count() + 1;
+        i->_codigo = codigo;
+        i->_descricao = QStringLiteral("Item ") + codigo;
+        i->_quantidade = quantidade;
+        i->_precoUnitario = preco;
+        i->_precoOriginal = preco;
+        i->_PrecoReal = preco;
+        i->_CFOP = QStringLiteral("5102");
+        i->_CST_ICMS = QStringLiteral("0102");
+        i->_isProduto = produto;
+        i->_alterarEstoque = produto;
+        totais._vTotalProdutos += Currency::deDouble(quantidade * preco);
+        totais._vTotalNF += Currency::deDouble(quantidade * preco);
+        return itens.Add(std::move(i));
+    }
+
+    TLista<TItemNF> itens;
+    TLista<TItemNF> cancelados;
+    TDestinatario2G dest;
+    TImpostosNF totais;
+    TPagamentoComposto pagamento;
+    TVendaParaGravar v;
+};
+
+class GravacaoVendaEmBanco : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prepararBanco(conexao());
+    }
+
+    static void prepararBanco(db::Conexao& c) {
+        c.executar(QStringLiteral("update Sequencial set nrPedidos = 123"));
+        c.executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (5, 'CLIENTE', 'N')"));
+        c.executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (101, 'A', 10)"));
+        c.executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (102, 'B', 10)"));
+        c.executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (900, 'S', 10)"));
+        c.executar(QStringLiteral(
+            "insert into IteLote (cdProduto, nrLote, nrQtd, dsLancamento, cdPessoa) values (101, 'L1', 5, '', -1)"));
+        // An earlier receipt: the sale's receipt is not number 1.
+        c.executar(QStringLiteral("insert into Recibo (cdPessoa, vlValor) values (9, 1)"));
+    }
+
+    // Two goods (one with a batch, one below its original price) and a
+    // service, one line cancelled on screen; 33,00 paid in cash.
+    static void vendaEmDinheiro(Venda& venda) {
+        TItemNF* a = venda.item(QStringLiteral("101"), 2, 10);
+        a->_precoOriginal = 11;   // sold 2,00 below the original price
+        auto lote = TLoteValidade::Novo();
+        lote->_nLote = QStringLiteral("L1");
+        lote->_qLote = 2;
+        lote->_dVal = QDateTime(QDate(2027, 3, 1), QTime(10, 0));
+        a->adicionarLote(std::move(lote));
+        venda.cancelados.Add(TItemNF::Novo());   // was line 2
+        venda.item(QStringLiteral("102"), 1.5, 4)->_numeroItem = 3;
+        venda.item(QStringLiteral("900"), 1, 7, false)->_numeroItem = 4;
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(33), Currency::deDouble(50));
+    }
+
+    int contador() { return linhas(conexao(), QStringLiteral("select nrPedidos from Sequencial"), "i").value(0).toInt(); }
+
+    // Every row a sale may leave.
+    QStringList rastro() {
+        QStringList r;
+        for (const char* t : {"Lancto", "IteLcto", "Parcela", "Recibo", "IteRecibo", "Caixa", "LogEventos"})
+            try {
+                r << QStringLiteral("%1=%2").arg(QLatin1String(t)).arg(contar(conexao(), QLatin1String(t)));
+            } catch (const std::exception&) {
+                r << QStringLiteral("%1 ausente").arg(QLatin1String(t));   // dropped by the case
+            }
+        r << linhas(conexao(), QStringLiteral("select cdProduto, nrQtdReal from Produto order by cdProduto"), "if");
+        r << linhas(conexao(), QStringLiteral("select nrQtd from IteLote"), "f");
+        r << linhas(conexao(), QStringLiteral("select dsAtivo from Pessoa where cdPessoa = 5"), "t");
+        return r;
+    }
+
+    ui::RoteiroAtivo roteiro;
+};
+
+} // namespace
+
+TEST_P(GravacaoVendaEmBanco, VendaEmDinheiroGravaAsLinhasDaVenda) {
+    TRegistroDeEventos registro(conexao());
+    Venda venda(conexao());
+    vendaEmDinheiro(venda);
+    TGravacaoVenda g(conexao(), &registro);
+
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << (roteiro.mostradas().empty()
+                                                        ? std::string()
+                                                        : roteiro.mostradas()[0].texto.toStdString());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_FALSE(conexao().emTransacao());
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(g.numeroDaNota, QStringLiteral("000124"));
+    EXPECT_EQ(g.statusLancto, QStringLiteral("F"));
+    EXPECT_EQ(g.dataServidor, hoje);
+    EXPECT_EQ(contador(), 124);
+
+    // Header: value before any discount (33 + 2), the implicit discount, cash.
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, Dt_Efefiva_E_S, "
+                                    "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, dsOBS, vlvalorProd, "
+                                    "cdComissao, CDCOBRANCA, CDCONVENIO, cdTipoCartao, IND_PGTO, NRCHVACESSO, "
+                                    "dsFlag, nrFrete from Lancto"),
+                     "tittddimtmmtmiiiittti"),
+              QStringList{QStringLiteral("000124|5|F|6|%1|%1|1|35,00|SE|2,00|0,00|null|33,00|7|null|null|null|0|"
+                                         "null|1|0")
+                              .arg(hoje)});
+
+    // Items renumbered 1..3 after the cancelled line.
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto, nrNumeroItem, cdProduto, "
+                                    "nrQtd, vlUnitario, vlUnitario_Bruto, fl_Estoque, dsCfop, nrLote, dsValidade, "
+                                    "dsCST, conv_qtd from IteLcto order by cdIteLcto"),
+                     "titiiifmmittdtf"),
+              (QStringList{
+                  QStringLiteral("000124|5|F|1|1|101|2.000|10,00|11,00|1|null|L1|01/03/2027|0102|1.000"),
+                  QStringLiteral("000124|5|F|2|2|102|1.500|4,00|4,00|1|null|null||0102|1.000"),
+                  QStringLiteral("000124|5|F|3|3|900|1.000|7,00|7,00|0|null|null||0102|1.000"),
+              }));
+
+    // Stock of the goods, not of the service; the batch balance; the customer active.
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdProduto, nrQtdReal, dsAtivo from Produto order by cdProduto"),
+                     "ift"),
+              (QStringList{QStringLiteral("101|8.000|S"), QStringLiteral("102|8.500|S"),
+                           QStringLiteral("900|10.000|S")}));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrQtd from IteLote"), "f"), QStringList{QStringLiteral("3.000")});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsAtivo from Pessoa where cdPessoa = 5"), "t"),
+              QStringList{QStringLiteral("S")});
+
+    // Payment: one at-sight instalment, its receipt (number 2, not 1) and one till row.
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
+                                    "dtVencimento, vlAmortizado, dtPagamento, dsObservacao from Parcela"),
+                     "tititmdmdt"),
+              QStringList{QStringLiteral("000124|5|F|1|000124-1/1|33,00|%1|33,00|%1|null").arg(hoje)});
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select idRecibo, cdPessoa, dtEmissao, cdPessoa_1, vlValor from Recibo "
+                                    "where cdPessoa = 5"),
+                     "iidim"),
+              QStringList{QStringLiteral("2|5|%1|7|33,00").arg(hoje)});
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select nrRecibo, dsLancamento, dsDocumento, vlpagamento from IteRecibo"), "ittm"),
+              QStringList{QStringLiteral("2|000124|000124-1/1|33,00")});
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, "
+                                    "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, "
+                                    "cdParticipante, dtEfetiva from Caixa"),
+                     "titidimtttiitttn"),
+              QStringList{QStringLiteral("000124|5|F|17|%1|2|33,00|C|Dinheiro|Venda de Produtos|2|3|F|null|null|set")
+                              .arg(hoje)});
+    EXPECT_EQ(venda.pagamento.dinheiro->numeroRecibo, QStringLiteral("2"));
+
+    // The event log, after the commit.
+    const QStringList eventos =
+        linhas(conexao(),
+               QStringLiteral("select dtEvento, dsLancamento, dsDocumento, vlValor, cdUsuario, cdOpcao, dsEvento "
+                              "from LogEventos"),
+               "dttmitt");
+    ASSERT_EQ(eventos.size(), 1);
+    EXPECT_TRUE(eventos[0].startsWith(QStringLiteral("%1|000124|Pedido KE |33,00|17|8|Pedido KE (").arg(hoje)))
+        << eventos[0].toStdString();
+}
+
+TEST_P(GravacaoVendaEmBanco, VendaGravadaNaoEGravadaDeNovo) {
+    Venda venda(conexao());
+    vendaEmDinheiro(venda);
+    TGravacaoVenda g(conexao(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+    const QStringList depois = rastro();
+
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_EQ(rastro(), depois);
+    EXPECT_EQ(contador(), 124);
+    EXPECT_EQ(g.numeroDaNota, QStringLiteral("000124"));
+}
+
+// A failure anywhere in the store leaves no row of the sale, the counter
+// where it was, and tells the reserved number and the reason.
+TEST_P(GravacaoVendaEmBanco, FalhaNumEscritorDesfazTudo) {
+    struct Caso {
+        const char* nome;
+        std::function<void(db::Conexao&, Venda&)> estragar;
+        QString numero;
+        QString motivo;   // the start of the reason; empty: any
+    } casos[] = {
+        {"última escrita falha", [](db::Conexao& c, Venda&) { c.executar(QStringLiteral("drop table Caixa")); },
+         QStringLiteral("000124"), QString()},
+        {"linha do recibo falha", [](db::Conexao& c, Venda&) { c.executar(QStringLiteral("drop table IteRecibo")); },
+         QStringLiteral("000124"), QString()},
+        {"produto sem código numérico",
+         [](db::Conexao&, Venda& v) { v.itens.Items(1)->_codigo = QStringLiteral("B02"); }, QStringLiteral("000124"),
+         QStringLiteral("O código do produto 'B02' não é um número inteiro válido")},
+        {"CFOP que não começa por dígito",
+         [](db::Conexao&, Venda& v) { v.itens.Items(1)->_CFOP = QStringLiteral("X102"); }, QStringLiteral("000124"),
+         QStringLiteral("'X102' não é um CFOP válido")},
+        {"contador ilegível: sem número, nada gravado",
+         [](db::Conexao& c, Venda&) { c.executar(QStringLiteral("delete from Sequencial")); }, QString(),
+         QStringLiteral("A tabela Sequencial não tem o registro do contador.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararBanco(conexao());
+        roteiro.roteiro().mostradas.clear();
+        TRegistroDeEventos registro(conexao());
+        Venda venda(conexao());
+        vendaEmDinheiro(venda);
+        caso.estragar(conexao(), venda);
+        const QStringList antes = rastro();
+        const QStringList contadorAntes = linhas(conexao(), QStringLiteral("select nrPedidos from Sequencial"), "i");
+
+        TGravacaoVenda g(conexao(), &registro);
+        EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+        EXPECT_FALSE(g.gravada);
+        EXPECT_FALSE(conexao().emTransacao());
+        EXPECT_EQ(rastro(), antes);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrPedidos from Sequencial"), "i"), contadorAntes);
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        const QString prefixo = QStringLiteral("Não foi possível salvar o lançamento de número: ") + caso.numero +
+                                QStringLiteral(". Motivo: ") + caso.motivo;
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(prefixo)) << roteiro.mostradas()[0].texto.toStdString();
+        EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Erro ao salvar este pedido."));
+        EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    }
+
+    // The same sale, mended, stores under the number the failure did not use.
+    banco_ = std::make_unique<BancoDeTeste>(GetParam());
+    prepararBanco(conexao());
+    Venda venda(conexao());
+    vendaEmDinheiro(venda);
+    venda.itens.Items(1)->_CFOP = QStringLiteral("X102");
+    TGravacaoVenda g(conexao(), nullptr);
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+    venda.itens.Items(1)->_CFOP = QStringLiteral("5102");
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_EQ(g.numeroDaNota, QStringLiteral("000124"));
+    EXPECT_EQ(contador(), 124);
+}
+
+TEST_P(GravacaoVendaEmBanco, ContadorNuloComecaEmUmEAvanca) {
+    conexao().executar(QStringLiteral("update Sequencial set nrPedidos = NULL"));
+    for (const char* esperado : {"000001", "000002"}) {
+        Venda venda(conexao());
+        vendaEmDinheiro(venda);
+        TGravacaoVenda g(conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+        EXPECT_EQ(g.numeroDaNota, QLatin1String(esperado));
+        // The stock is moved by every sale.
+        conexao().executar(QStringLiteral("update Produto set nrQtdReal = 10"));
+    }
+    EXPECT_EQ(contador(), 2);
+    EXPECT_EQ(contar(conexao(), QStringLiteral("Lancto")), 2);
+}
+
+// Instalment documents run 1..N over the rows written.
+TEST_P(GravacaoVendaEmBanco, DocumentosDasParcelasDeUmAN) {
+    struct Caso {
+        const char* nome;
+        std::function<void(Venda&)> pagar;
+        QStringList parcelas;   // document|value|amortised
+        QStringList caixas;     // extenso|value|receipt
+        QString indPgto;
+        int nrParcelas;
+    } casos[] = {
+        {"dinheiro e crediário",
+         [](Venda& v) {
+             v.pagamento.addPagamentoEmDinheiro(Currency::deDouble(3), Currency::deDouble(3));
+             v.pagamento.crediario->valor = Currency::deDouble(30);
+             v.pagamento.crediario->codigoTipoCobranca = 4;
+             for (int k = 1; k <= 2; ++k) {
+                 auto p = std::make_unique<TParcela>();
+                 p->valor = Currency::deDouble(15);
+                 p->dataVencimento = QDate(2030, k, 10);
+                 p->observacao = QStringLiteral("obs %1").arg(k);
+                 v.pagamento.crediario->parcelas.Add(std::move(p));
+             }
+         },
+         {QStringLiteral("000124-1/3|3,00|3,00"), QStringLiteral("000124-2/3|15,00|0,00"),
+          QStringLiteral("000124-3/3|15,00|0,00")},
+         {QStringLiteral("Dinheiro|3,00|set"), QStringLiteral("Vend Prazo|30,00|null")}, QStringLiteral("1"), 3},
+        {"dinheiro e um cartão em três vezes",
+         [](Venda& v) {
+             v.pagamento.addPagamentoEmDinheiro(Currency::deDouble(3), Currency::deDouble(3));
+             auto c = std::make_unique<TCartao>();
+             c->codigo = 40;
+             c->valor = Currency::deDouble(30);
+             c->numeroParcelas = 3;
+             c->tipoTransacao = QStringLiteral("11");
+             for (int k = 1; k <= 3; ++k) {
+                 auto p = std::make_unique<TParcela>();
+                 p->valor = Currency::deDouble(10);
+                 p->desconto = Currency::deDouble(0.25);
+                 p->dataVencimento = QDate(2030, k, 10);
+                 c->parcelas.Add(std::move(p));
+             }
+             v.pagamento.cartao->valor = c->valor;
+             v.pagamento.cartao->cartoes.Add(std::move(c));
+         },
+         {QStringLiteral("000124-1/4|3,00|3,00"), QStringLiteral("000124-2/4|10,00|0,00"),
+          QStringLiteral("000124-3/4|10,00|0,00"), QStringLiteral("000124-4/4|10,00|0,00")},
+         {QStringLiteral("Dinheiro|3,00|set"), QStringLiteral("Cartão|30,00|null")}, QStringLiteral("0"), 3},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararBanco(conexao());
+        Venda venda(conexao());
+        venda.item(QStringLiteral("101"), 1, 33);
+        caso.pagar(venda);
+        TGravacaoVenda g(conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+        EXPECT_EQ(linhas(conexao(),
+                         QStringLiteral("select dsDocumento, vlValor, vlAmortizado from Parcela order by nrParcelas"),
+                         "tmm"),
+                  caso.parcelas);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsExtenso, vlValor, nrRecibo from Caixa order by vlValor"),
+                         "tmn"),
+                  caso.caixas);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select IND_PGTO, nrParcelas from Lancto"), "ti"),
+                  QStringList{caso.indPgto + QStringLiteral("|") + QString::number(caso.nrParcelas)});
+    }
+}
+
+// Transfers: one till row each; a bank movement only for one with an account.
+TEST_P(GravacaoVendaEmBanco, TransferenciaComContaGeraMovimentoBancario) {
+    conexao().executar(QStringLiteral("insert into MovConta (cdlancto, nrConta) values (41, 'X')"));
+    Venda venda(conexao());
+    venda.item(QStringLiteral("101"), 1, 30);
+    venda.pagamento.addPagamentoEmTransferencia(Currency::deDouble(20), QStringLiteral("0001-2"), QStringLiteral("17"),
+                                                QStringLiteral("12345678000199"));
+    venda.pagamento.addPagamentoEmTransferencia(Currency::deDouble(10), QString(), QStringLiteral("16"), QString());
+    TGravacaoVenda g(conexao(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsExtenso, vlValor, dstPag, cdParticipante, nrRecibo from Caixa "
+                                    "order by vlValor"),
+                     "tmttn"),
+              (QStringList{QStringLiteral("Depóst Bancário|10,00|16|null|set"),
+                           QStringLiteral("Depóst Bancário|20,00|17|12345678000199|set")}));
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select cdlancto, nrConta, dstipo, vlValor, dsCheque, dsHistorico, dtdata from "
+                                    "MovConta where cdlancto > 41"),
+                     "ittmttd"),
+              QStringList{QStringLiteral("42|0001-2|C|20,00|000124|Transferencia/PIX no ato da venda|%1")
+                              .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select IND_PGTO from Lancto"), "t"), QStringList{QStringLiteral("2")});
+}
+
+// Two tills store at once on their own connections: every number once.
+TEST_P(GravacaoVendaEmBanco, DoisCaixasAoMesmoTempoNuncaRepetemNumero) {
+    const int porCaixa = 10;
+    const QString sc = banco().stringConexao();
+    std::mutex m;
+    QStringList numeros, erros;
+    auto caixa = [&](int k) {
+        try {
+            db::Conexao c(QStringLiteral("Caixa%1").arg(k));
+            c.definirStringConexao(sc);
+            c.abrir();
+            for (int i = 0; i < porCaixa; ++i) {
+                Venda venda(c);
+                venda.item(QStringLiteral("102"), 1, 5);
+                venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(5), Currency::deDouble(5));
+                venda.v.numeroDoCaixaECF = QString::number(k);
+                TGravacaoVenda g(c, nullptr);
+                if (!g.salvarNotaFiscal_Fase2(venda.v)) throw Excecao(QStringLiteral("venda não gravada"));
+                std::lock_guard trava(m);
+                numeros << g.numeroDaNota;
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard trava(m);
+            erros << mensagemDe(e);
+        }
+    };
+    std::thread a(caixa, 1), b(caixa, 2);
+    a.join();
+    b.join();
+
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
+    ASSERT_EQ(numeros.size(), 2 * porCaixa);
+    QSet<QString> distintos(numeros.begin(), numeros.end());
+    EXPECT_EQ(distintos.size(), 2 * porCaixa);
+    EXPECT_EQ(contador(), 123 + 2 * porCaixa);
+    EXPECT_EQ(contar(conexao(), QStringLiteral("Lancto")), 2 * porCaixa);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(distinct nrRecibo) from IteRecibo"), "i"),
+              QStringList{QString::number(2 * porCaixa)});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrQtdReal from Produto where cdProduto = 102"), "f"),
+              QStringList{QString::number(10.0 - 2 * porCaixa, 'f', 3)});
+}
+
+TEST(GravacaoVenda, DocumentoDaParcelaGuardaOsDezUltimosCaracteres) {
+    EXPECT_EQ(TGravacaoVenda::documentoParcela(QStringLiteral("000123"), 2, 3), QStringLiteral("000123-2/3"));
+    EXPECT_EQ(TGravacaoVenda::documentoParcela(QStringLiteral("000123"), 2, 12), QStringLiteral("00123-2/12"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(GravacaoVendaEmBanco);
