@@ -642,7 +642,7 @@ void TFrmConsultaProduto::Pesquisarqualquerdescrioquecontenhaumadeterminadapalav
     setTipoPesquisa(pesquisaDescricaoContendo);
 }
 
-// ---- specification viewer ---------------------------------------------------------------------
+// ---- product-sheet viewer ---------------------------------------------------------------------
 
 TEspecificacaoProduto TFrmConsultaProduto::consultarEspecificacao() {
     TEspecificacaoProduto e;

@@ -120,7 +120,7 @@ private:
     db::Conexao& conexao_;
 };
 
-// What the search shows of a product in the specification viewer.
+// What the search shows of a product in the product-sheet viewer.
 struct TEspecificacaoProduto {
     QStringList codigosAdicionais;
     QString especificacao;
@@ -204,8 +204,8 @@ public:
     // end) and answer whether it moved.
     bool irParaAnterior();
     bool irParaProximo();
-    // The data of the specification viewer for the current row (additional
-    // codes and the product's specification and picture path).
+    // The data of the product-sheet viewer for the current row (additional
+    // codes and the product's technical sheet and picture path).
     TEspecificacaoProduto consultarEspecificacao();
     // Fills the viewer for the current row; a picture that cannot be loaded
     // gives "Erro ao buscar a foto!" and the viewer still opens.

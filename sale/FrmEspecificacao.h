@@ -1,6 +1,6 @@
 #pragma once
-// The specification viewer of the product search: the technical
-// specification, the picture, the maker's data and the additional codes of
+// The product-sheet viewer of the product search: the technical
+// description, the picture, the maker's data and the additional codes of
 // the product under the search's cursor; the two buttons step through the
 // search result and Esc closes it.
 

@@ -177,7 +177,7 @@ TEST_F(TelaComNFe, QuantidadeZeroNaoDivide) {
     EXPECT_EQ(tela->EdtPreco->text(), QStringLiteral("55,00"));
 }
 
-// --- the specification viewer ------------------------------------------------------------
+// --- the product-sheet viewer ------------------------------------------------------------
 
 // A search result of three products, filled as the product search does.
 class ResultadoFalso : public IResultadoEspecificacao {
