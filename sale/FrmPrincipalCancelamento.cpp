@@ -10,6 +10,8 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -129,6 +131,9 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     hospitalar.reset();
     venda.formCFOP.reset();
     passo([] { liberarFrmNotaCidada(); });
+    // The payment screen and the payment of the sale go with it.
+    passo([] { delete frmPagamento; });
+    pagamentoComposto.reset();
     clienteSelecionado.reset();
     premioFidelidade.reset();
     logEvento.reset();

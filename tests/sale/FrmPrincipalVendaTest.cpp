@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/DataModulo.h"
 #include "core/FrmCancelamentoVenda.h"
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
+#include "payment/ClassesPagamento.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
@@ -495,10 +497,14 @@ TEST_P(VendaNaTela, F4ComPermissaoPerguntaELimpaATela) {
     EXPECT_TRUE(processaMsgAtivo());
     EXPECT_TRUE(eventos().isEmpty());
 
-    // Yes: the screen is reset and the cancellation logged under the operator.
+    // Yes: the screen is reset and the cancellation logged under the operator;
+    // a payment begun for the sale goes too.
     ASSERT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("EspelhoKE.txt"))));
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&DModulo->Conexao);
+    pagamentoComposto->dinheiro->valor = Currency::deDouble(10);
     responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
     tecla(Qt::Key_F4);
+    EXPECT_FALSE(pagamentoComposto);
     EXPECT_FALSE(tela->listaDeItensNF);
     EXPECT_FALSE(tela->totaisNF);
     EXPECT_FALSE(tela->dest);
