@@ -3,10 +3,12 @@
 #include "tests/sale/CenarioItem.h"
 
 #include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CfopItem.h"
 #include "sale/CstItem.h"
 #include "sale/FrmCFOP.h"
+#include "sale/ImpostosItem.h"
 
 #include "core/PerfilInstalacao.h"
 
@@ -246,6 +248,52 @@ TEST_P(CstDoItem, CreditoDoSimplesParaConsumidorFinalEZero) {
     c().produtoAtual = p;
     c().ctx->produto = &c().produtoAtual;
     EXPECT_DOUBLE_EQ(TCstItem(*c().ctx).retornarAliquotaCreditoSN(), 0);
+}
+
+// The issuer's ST registration in the recipient's state goes on a sale note
+// only when the document carries ST or the destination's shares.
+TEST_P(CstDoItem, InscricaoDoSubstitutoSoComImpostoDoDestino) {
+    executar(QStringLiteral("UPDATE Estado SET dsInscriEstadContribSubstituto = '12.345.678-9' WHERE dsUF = 'RJ'"));
+    c().nfe();
+    c().destinatario(QStringLiteral("RJ"));
+    TCstItem cst(*c().ctx);
+    auto& totais = c().ctx->venda.totaisNF;
+    totais = std::make_unique<TImpostosNF>();
+    EXPECT_TRUE(cst.getIESubstitutoTributario().isEmpty());
+
+    totais->_vFCPUFDest_Opc = Currency::deDouble(0.01);
+    EXPECT_EQ(cst.getIESubstitutoTributario(), QStringLiteral("123456789"));
+
+    // not a sale note: nothing
+    c().opcoes.natureza = 1;
+    EXPECT_TRUE(cst.getIESubstitutoTributario().isEmpty());
+    c().opcoes.natureza = 0;
+
+    // a state without the registration
+    totais->_vFCPUFDest_Opc = Currency();
+    totais->_vIcmsSTProdutos = Currency::deDouble(3.5);
+    c().destinatario(QStringLiteral("SP"));
+    EXPECT_TRUE(cst.getIESubstitutoTributario().isEmpty());
+}
+
+// The sum of a stored launch's items: services only on a service note, every
+// item not cancelled ("C") otherwise.
+TEST_P(CstDoItem, ValorDosItensDeUmLancamento) {
+    const QString linhas = QStringLiteral(
+        "SELECT 'S' AS dsFlag, 2.0 AS nrQtd, 10.5 AS vlUnitario_bruto "
+        "UNION ALL SELECT 'N', 0.75, 7.99 "
+        "UNION ALL SELECT 'C', 1.0, 100.0 "
+        "UNION ALL SELECT ' s', 1.0, 0.3");
+    struct Caso {
+        bool servico;
+        double esperado;
+    } casos[] = {{true, 21.3}, {false, 27.2925}};
+    for (const Caso& caso : casos) {
+        db::Query q(modulo().conexao());
+        q.setSQL(linhas);
+        q.open();
+        EXPECT_EQ(getValorItensLancamento(q, caso.servico), Currency::deDouble(caso.esperado)) << caso.servico;
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(CstDoItem);
