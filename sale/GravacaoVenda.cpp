@@ -456,51 +456,16 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     if (positivo(crediario)) {
         salvarTabCaixa(q, v, 0, QStringLiteral("C"), QString(), QString(), QStringLiteral("Venda de Produtos"),
                        QStringLiteral("Vend Prazo"), crediario);
-        for (const TParcela* parcela : p->crediario->parcelas) {
-            ++n;
-            q.setSQL(QStringLiteral(
-                "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
-                "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto, DSOBSERVACAO) Values (:N_LANCAMENTO, "
-                ":CD_PESSOA, :FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, "
-                ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)"));
-            q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-            q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-            q.param(QStringLiteral("FL_STATUS"), statusLancto);
-            q.param(QStringLiteral("N_PARCELA"), n);
-            q.param(QStringLiteral("N_DOCUMENTO"), documentoParcela(numeroDaNota, n, total));
-            q.param(QStringLiteral("VALOR"), parcela->valor);
-            q.param(QStringLiteral("DT_VENCIMENTO"), parcela->dataVencimento);
-            q.param(QStringLiteral("VL_AMORTIZADO"), Currency());
-            q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
-            q.param(QStringLiteral("VL_DESCONTO"), Currency());
-            q.param(QStringLiteral("DSOBSERVACAO"), parcela->observacao);
-            q.execSQL();
-        }
+        for (const TParcela* parcela : p->crediario->parcelas)
+            salvarParcelaAPrazo(q, ++n, total, *parcela, Currency(), parcela->observacao);
     }
 
     if (cartaoComAVenda) {
         const TCartao* cartao = p->cartao->cartoes.Items(0);
         salvarTabCaixa(q, v, 0, QStringLiteral("C"), QString(), QString(), QStringLiteral("Venda de Produtos"),
                        QStringLiteral("Cartão"), cartao->valor);
-        for (const TParcela* parcela : cartao->parcelas) {
-            ++n;
-            q.setSQL(QStringLiteral(
-                "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
-                "dtVencimento, vlDesconto, vlAcrescimo, vlAmortizado, DSOBSERVACAO) Values (:N_LANCAMENTO, "
-                ":CD_PESSOA, :FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_DESCONTO, "
-                ":VL_ACRESCIMO, :VL_AMORTIZADO, NULL)"));
-            q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-            q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-            q.param(QStringLiteral("FL_STATUS"), statusLancto);
-            q.param(QStringLiteral("N_PARCELA"), n);
-            q.param(QStringLiteral("N_DOCUMENTO"), documentoParcela(numeroDaNota, n, total));
-            q.param(QStringLiteral("VALOR"), parcela->valor);
-            q.param(QStringLiteral("DT_VENCIMENTO"), parcela->dataVencimento);
-            q.param(QStringLiteral("VL_DESCONTO"), parcela->desconto);
-            q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
-            q.param(QStringLiteral("VL_AMORTIZADO"), Currency());
-            q.execSQL();
-        }
+        for (const TParcela* parcela : cartao->parcelas)
+            salvarParcelaAPrazo(q, ++n, total, *parcela, parcela->desconto, QVariant());
     }
 
     // Bank movements of the transfers that name an account.
@@ -536,6 +501,28 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
             q.execSQL();
         }
     }
+}
+
+// One open instalment of the launch, numbered n of total.
+void TGravacaoVenda::salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,
+                                         const QVariant& observacao) {
+    q.setSQL(QStringLiteral(
+        "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
+        "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto, DSOBSERVACAO) Values (:N_LANCAMENTO, "
+        ":CD_PESSOA, :FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, "
+        ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)"));
+    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+    q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
+    q.param(QStringLiteral("FL_STATUS"), statusLancto);
+    q.param(QStringLiteral("N_PARCELA"), n);
+    q.param(QStringLiteral("N_DOCUMENTO"), documentoParcela(numeroDaNota, n, total));
+    q.param(QStringLiteral("VALOR"), parcela.valor);
+    q.param(QStringLiteral("DT_VENCIMENTO"), parcela.dataVencimento);
+    q.param(QStringLiteral("VL_AMORTIZADO"), Currency());
+    q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
+    q.param(QStringLiteral("VL_DESCONTO"), desconto);
+    q.param(QStringLiteral("DSOBSERVACAO"), observacao);
+    q.execSQL();
 }
 
 int TGravacaoVenda::salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento,

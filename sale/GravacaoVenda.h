@@ -16,6 +16,7 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace db {
 class Conexao;
@@ -23,6 +24,7 @@ class Query;
 }
 class TDestinatario2G;
 class TPagamentoComposto;
+class TParcela;
 class TRegistroDeEventos;
 
 // What the store reads of the sale screen. Pointers are not owned; the lists
@@ -95,6 +97,8 @@ private:
     void salvarTabIteLote(db::Query& q, const TItemNF& item);
     void salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaixa, const QString& cfop, double quantidade);
     void salvarTabParcela(db::Query& q, TVendaParaGravar& v);
+    void salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,
+                             const QVariant& observacao);
     int salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento, Currency valor);
     void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, int nrRecibo, const QString& debitoCredito,
                         const QString& participante, const QString& tPag, const QString& dsCaixa,
