@@ -826,6 +826,18 @@ public:
     IContextoLiberacao& contextoLiberacao();
     // ==== END ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION ====
 
+    // ==== BEGIN CLOSING ROAD (sale/FrmPrincipalFechamento.cpp) ====
+    // ==== END CLOSING ROAD ====
+
+    // ==== BEGIN DISCOUNTS (sale/FrmPrincipalDescontos.cpp) ====
+    // ==== END DISCOUNTS ====
+
+    // ==== BEGIN NF-E TAB ITEMS (sale/FrmPrincipalNFe.cpp) ====
+    // ==== END NF-E TAB ITEMS ====
+
+    // ==== BEGIN SALE RECEIPTS (printing/ and sale/FrmPrincipalRecibos.cpp) ====
+    // ==== END SALE RECEIPTS ====
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
