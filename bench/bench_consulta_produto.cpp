@@ -1,31 +1,63 @@
 // The product look-up of item entry on a catalogue of 100 000 products, on
 // SQLite and on PostgreSQL: by bar code (a scanned item), by internal
 // reference, and the product search's description query with its row limit.
+// BM_VendaDeMilConsultas rings up sales of 1 000 look-ups on each road (bar
+// code, product code, internal reference, scale label) and reports the 1st,
+// 100th and 1 000th look-up of a sale and every look-up (p50 and p99, in
+// microseconds), with the connection's prepared statements kept ("guardar"
+// 1) or prepared anew on every run ("guardar" 0, the former behaviour).
+// BM_EnterAteALinha times Enter on a scanned code in the sale screen's code
+// field (the real window, offscreen) until its line is in the grid with the
+// totals recomputed and the mirror file written, for the 1st, 100th and
+// 1 000th item of a sale.
 // PostgreSQL runs on the server named by KELV_TEST_PG (an ADO-style string,
 // see tests/fixtures/BancoDeTeste.h) in a database of its own, dropped at the
 // end; without it the PostgreSQL cases are skipped.
 
+#include "core/DataModulo.h"
+#include "core/TeclaEnter.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
 #include "sale/ConsultaProduto.h"
 #include "sale/FrmConsultaProduto.h"
+#include "sale/FrmPrincipal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int PRIMEIRO = 1000;
 constexpr int PRODUTOS = 100000;
+// The last BALANCA products are sold by weight: their bar code is the
+// 7-character product part of a scale label, "2" and six digits.
+constexpr int BALANCA = 10000;
+constexpr int PRIMEIRO_BALANCA = PRIMEIRO + PRODUTOS - BALANCA;
 
-QString codigoDeBarras(int cd) { return QStringLiteral("789%1").arg(cd, 10, 10, QLatin1Char('0')); }
+QString codigoDeBarras(int cd) {
+    if (cd >= PRIMEIRO_BALANCA) return QStringLiteral("2%1").arg(cd, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("789%1").arg(cd, 10, 10, QLatin1Char('0'));
+}
+
+// A weight label of a scale product: 1,234 kg (the check digit is not read).
+QString etiquetaBalanca(int cd) { return codigoDeBarras(cd) + QStringLiteral("012340"); }
 
 // A catalogue database on one engine, built once per run.
 class Catalogo {
@@ -50,6 +82,7 @@ public:
             s.banco = banco_;
             string = s.texto();
         }
+        string_ = string;
         conexao_ = std::make_unique<db::Conexao>(QStringLiteral("Bench"));
         conexao_->definirStringConexao(string);
         conexao_->abrir();
@@ -71,6 +104,7 @@ public:
 
     const char* indisponivel() const { return indisponivel_; }
     db::Conexao& conexao() { return *conexao_; }
+    const QString& stringConexao() const { return string_; }
 
 private:
     // 100 000 active goods, codes PRIMEIRO.., bar codes 789 + ten digits,
@@ -91,11 +125,15 @@ private:
                                    .arg(PRIMEIRO)
                                    .arg(ultimo) +
                                colunas + QStringLiteral("SELECT ") +
-                               valores.arg(QStringLiteral("'789' || substr('0000000000' || i, -10)")) +
+                               valores.arg(QStringLiteral("CASE WHEN i >= %1 THEN '2' || substr('000000' || i, -6) "
+                                                          "ELSE '789' || substr('0000000000' || i, -10) END")
+                                               .arg(PRIMEIRO_BALANCA)) +
                                QStringLiteral(" FROM n"));
         } else {
             conexao_->executar(colunas + QStringLiteral("SELECT ") +
-                               valores.arg(QStringLiteral("'789' || lpad(i::text, 10, '0')")) +
+                               valores.arg(QStringLiteral("CASE WHEN i >= %1 THEN '2' || lpad(i::text, 6, '0') "
+                                                          "ELSE '789' || lpad(i::text, 10, '0') END")
+                                               .arg(PRIMEIRO_BALANCA)) +
                                QStringLiteral(" FROM generate_series(%1, %2) AS n(i)").arg(PRIMEIRO).arg(ultimo));
         }
         conexao_->executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, vlAtacado) "
@@ -109,6 +147,7 @@ private:
     QTemporaryDir pasta_;
     QString admin_;
     QString banco_;
+    QString string_;
     const char* indisponivel_ = nullptr;
     std::unique_ptr<db::Conexao> conexao_;
 };
@@ -189,10 +228,265 @@ void BM_PesquisaPorDescricao(benchmark::State& state) {
 }
 BENCHMARK(BM_PesquisaPorDescricao)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// --- a sale of 1 000 look-ups ------------------------------------------------------
+
+enum Via { viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca };
+
+// What the operator types or scans for product `cd` on a road.
+QString digitado(Via via, int cd) {
+    switch (via) {
+    case viaCodigoDeBarras: return codigoDeBarras(cd);
+    case viaCodigoProduto: return QString::number(cd);
+    case viaReferenciaInterna: return QStringLiteral("d%1").arg(cd);
+    case viaEtiquetaBalanca: return etiquetaBalanca(cd);
+    }
+    return {};
+}
+
+// Distinct products spread over the road's part of the catalogue.
+int produtoDaVenda(Via via, int n) {
+    if (via == viaEtiquetaBalanca) return PRIMEIRO_BALANCA + static_cast<int>((n * 7919LL) % BALANCA);
+    return PRIMEIRO + static_cast<int>((n * 7919LL) % (PRODUTOS - BALANCA));
+}
+
+double percentil(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+    return v[k];
+}
+
+// One iteration is a sale of ITENS look-ups, each the road of the typed code
+// (escolherRoteiroConsulta) and TConsultaProduto::consultar, as item entry
+// runs them on Enter. Counters in microseconds.
+void BM_VendaDeMilConsultas(benchmark::State& state) {
+    constexpr int ITENS = 1000;
+    const db::Motor motor = state.range(0) == 0 ? db::Motor::SQLite : db::Motor::PostgreSQL;
+    const auto via = static_cast<Via>(state.range(1));
+    const bool guardar = state.range(2) != 0;
+    Catalogo* c = catalogo(motor);
+    if (c->indisponivel()) {
+        state.SkipWithError(c->indisponivel());
+        return;
+    }
+    db::Conexao& conexao = c->conexao();
+    conexao.definirLimiteDePreparadas(guardar ? 64 : 0);
+    conexao.esquecerPreparadas();
+
+    const QString perfil = QStringLiteral("DEMO");
+    const bool porReferencia = via == viaReferenciaInterna;
+    std::vector<double> primeira, centesima, milesima, todas;
+    double aposConectar = -1;
+    int venda = 0;
+    for (auto _ : state) {
+        for (int k = 1; k <= ITENS; ++k) {
+            const QString codigo = digitado(via, produtoDaVenda(via, venda * ITENS + k));
+            QElapsedTimer relogio;
+            relogio.start();
+            TConsultaProduto consulta(conexao);
+            const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, perfil, porReferencia);
+            const bool achou = consulta.consultar(r.codigoProcura, tiposItemVenda(), r.modo);
+            const double us = static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
+            if (!achou) {
+                state.SkipWithError("produto não encontrado");
+                return;
+            }
+            benchmark::DoNotOptimize(consulta.produto());
+            if (aposConectar < 0) aposConectar = us;
+            todas.push_back(us);
+            if (k == 1) primeira.push_back(us);
+            if (k == 100) centesima.push_back(us);
+            if (k == ITENS) milesima.push_back(us);
+        }
+        ++venda;
+    }
+    state.counters["1a_p50"] = percentil(primeira, 0.5);
+    state.counters["1a_p99"] = percentil(primeira, 0.99);
+    state.counters["100a_p50"] = percentil(centesima, 0.5);
+    state.counters["100a_p99"] = percentil(centesima, 0.99);
+    state.counters["1000a_p50"] = percentil(milesima, 0.5);
+    state.counters["1000a_p99"] = percentil(milesima, 0.99);
+    state.counters["todas_p50"] = percentil(todas, 0.5);
+    state.counters["todas_p99"] = percentil(todas, 0.99);
+    state.counters["primeira"] = aposConectar;  // the very first, statements not yet prepared
+    state.counters["preparadas"] = conexao.preparadasGuardadas();
+    state.SetItemsProcessed(state.iterations() * ITENS);
+    conexao.definirLimiteDePreparadas(64);
+}
+// Prepared anew on every run costs milliseconds on PostgreSQL: fewer sales.
+BENCHMARK(BM_VendaDeMilConsultas)
+    ->ArgNames({"pg", "via", "guardar"})
+    ->ArgsProduct({{0, 1}, {viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca}, {1}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VendaDeMilConsultas)
+    ->ArgNames({"pg", "via", "guardar"})
+    ->ArgsProduct({{0, 1}, {viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca}, {0}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// --- Enter to the line on the sale screen ------------------------------------------
+
+void teclar(QWidget* w, int tecla) {
+    QKeyEvent aperta(QEvent::KeyPress, tecla, Qt::NoModifier);
+    QKeyEvent solta(QEvent::KeyRelease, tecla, Qt::NoModifier);
+    QApplication::sendEvent(w, &aperta);
+    QApplication::sendEvent(w, &solta);
+}
+
+// The sale screen of an NFC-e to the final consumer, on the catalogue, with
+// the data module on its own connection, as the till runs it.
+class Caixa {
+public:
+    explicit Caixa(Catalogo& catalogo) {
+        pastaAnterior_ = QDir::currentPath();
+        QDir::setCurrent(pasta_.path());  // the mirror files
+        definirPastaInstalacao(pasta_.path());
+        modulo_ = std::make_unique<TDModulo>();
+        modulo_->Conexao.definirStringConexao(catalogo.stringConexao());
+        modulo_->Conexao.abrir();
+        moduloAnterior_ = DModulo;
+        DModulo = modulo_.get();
+        tela_ = std::make_unique<TPrincipal>();
+        principalAnterior_ = Principal;
+        Principal = tela_.get();
+        TPrincipal& t = *tela_;
+        t.vEstado = QStringLiteral("SP");
+        t.vTipoEmpresa = QStringLiteral("N");
+        t.vEmpresa = QStringLiteral("DEMO");
+        t.vCasasPreco = 2;
+        t.vCasasQtd = 3;
+        t.vMaxQtd = 999;
+        t.vEstqNegativo = QStringLiteral("S");
+        t.aliquotaInterna_ICMS = 18;
+        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
+        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
+        t.turno.codigoOperador = QStringLiteral("5");
+        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        t.isNFC = true;
+        t.show();
+        QApplication::setActiveWindow(&t);
+        QApplication::processEvents();
+        ProcessaMsg();
+    }
+    ~Caixa() {
+        NaoProcessaMsg();
+        tela_->hide();
+        Principal = principalAnterior_;
+        tela_.reset();
+        DModulo = moduloAnterior_;
+        modulo_.reset();
+        definirPastaInstalacao(QString());
+        QDir::setCurrent(pastaAnterior_);
+    }
+
+    TPrincipal& tela() { return *tela_; }
+    db::Conexao& conexao() { return modulo_->Conexao; }
+    const std::vector<ui::Mensagem>& mostradas() const { return roteiro_.mostradas(); }
+
+    void consumidorFinal() {
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("1");
+        d.UF = QStringLiteral("SP");
+        d.indFinal = 1;
+        d.idDest = 1;
+        d.indIEDest = QStringLiteral("9");
+        d.tipoDestinatario = QStringLiteral("PFSEMIE");
+        tela_->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    // Scans a code (not timed) and times the Enter, in microseconds.
+    double lerComEnter(const QString& codigo) {
+        QLineEdit* campo = tela_->edtCodigoC;
+        campo->setFocus();
+        campo->setText(codigo);
+        QElapsedTimer relogio;
+        relogio.start();
+        teclar(campo, Qt::Key_Return);
+        return static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
+    }
+
+private:
+    QTemporaryDir pasta_;
+    QString pastaAnterior_;
+    ui::RoteiroAtivo roteiro_;
+    std::unique_ptr<TDModulo> modulo_;
+    TDModulo* moduloAnterior_ = nullptr;
+    std::unique_ptr<TPrincipal> tela_;
+    TPrincipal* principalAnterior_ = nullptr;
+};
+
+// One iteration is a sale of ITENS scanned bar codes (range 1: 0 ordinary
+// bar codes, 1 scale labels) on a fresh screen; counters in microseconds.
+void BM_EnterAteALinha(benchmark::State& state) {
+    constexpr int ITENS = 1000;
+    const db::Motor motor = state.range(0) == 0 ? db::Motor::SQLite : db::Motor::PostgreSQL;
+    const Via via = state.range(1) == 0 ? viaCodigoDeBarras : viaEtiquetaBalanca;
+    const bool guardar = state.range(2) != 0;
+    Catalogo* c = catalogo(motor);
+    if (c->indisponivel()) {
+        state.SkipWithError(c->indisponivel());
+        return;
+    }
+    std::vector<double> primeira, centesima, milesima, todas;
+    int venda = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto caixa = std::make_unique<Caixa>(*c);
+        caixa->conexao().definirLimiteDePreparadas(guardar ? 64 : 0);
+        caixa->consumidorFinal();
+        // The first sale of the till warms the statements up, as the
+        // sales before it would have.
+        caixa->lerComEnter(digitado(via, produtoDaVenda(via, 0)));
+        caixa->tela().cancelarTela(1, false, false);
+        caixa->consumidorFinal();
+        const std::size_t antes = caixa->mostradas().size();
+        state.ResumeTiming();
+        for (int k = 1; k <= ITENS; ++k) {
+            const double us = caixa->lerComEnter(digitado(via, produtoDaVenda(via, venda * ITENS + k)));
+            todas.push_back(us);
+            if (k == 1) primeira.push_back(us);
+            if (k == 100) centesima.push_back(us);
+            if (k == ITENS) milesima.push_back(us);
+        }
+        state.PauseTiming();
+        const int linhas = caixa->tela().listaDeItensNF ? caixa->tela().listaDeItensNF->Count() : 0;
+        if (caixa->mostradas().size() != antes || linhas != ITENS) {
+            const auto& m = caixa->mostradas();
+            const std::string erro = "venda com " + std::to_string(linhas) + " linhas; mensagem: " +
+                                     (m.size() == antes ? std::string() : m[antes].texto.toStdString());
+            caixa.reset();
+            state.SkipWithError(erro.c_str());
+            return;
+        }
+        caixa.reset();
+        ++venda;
+        state.ResumeTiming();
+    }
+    state.counters["1a_p50"] = percentil(primeira, 0.5);
+    state.counters["1a_p99"] = percentil(primeira, 0.99);
+    state.counters["100a_p50"] = percentil(centesima, 0.5);
+    state.counters["100a_p99"] = percentil(centesima, 0.99);
+    state.counters["1000a_p50"] = percentil(milesima, 0.5);
+    state.counters["1000a_p99"] = percentil(milesima, 0.99);
+    state.counters["todas_p50"] = percentil(todas, 0.5);
+    state.counters["todas_p99"] = percentil(todas, 0.99);
+    state.SetItemsProcessed(state.iterations() * ITENS);
+}
+BENCHMARK(BM_EnterAteALinha)
+    ->ArgNames({"pg", "balanca", "guardar"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The sale screen is a real window: offscreen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

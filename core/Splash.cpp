@@ -129,6 +129,7 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     restauracao_ = std::make_unique<TRestauracaoVendaPrincipal>(*principal_);
     definirRestauracaoVenda(restauracao_.get());
     if (!principal_->FormCreate()) return false;
+    principal_->instalarComprovantes();
 
     if (criarLogin) login_ = criarLogin();
     return true;

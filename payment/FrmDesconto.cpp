@@ -131,27 +131,7 @@ IContextoDesconto& contextoDesconto() {
 }
 
 bool verificarPermissaoDesconto(double p, const QString& texto, TDialogoDesconto dialogo) {
-    if (p <= 0) return true;
-    IContextoDesconto& ctx = contextoDesconto();
-    const double limite = ctx.limiteDesconto();
-    const bool dentro = p <= limite;
-    const QString codigo = dentro ? permissao::DESCONTO_DENTRO_DO_LIMITE : permissao::DESCONTO_ACIMA_DO_LIMITE;
-    const QString faixa = dentro ? QStringLiteral("DENTRO") : QStringLiteral("ACIMA");
-    if (ctx.possuiPermissao(codigo)) {
-        ctx.registrarEvento(QStringLiteral("Deu um desconto de ") + quatroCasas(p) + QStringLiteral(" %, (") + faixa +
-                                QStringLiteral(" do limite)"),
-                            ctx.codigoOperador());
-        return true;
-    }
-    int supervisor = 0;
-    const QString inicio = dentro && dialogo == TDialogoDesconto::EmValor ? QStringLiteral("Autorizou desconto de ")
-                                                                          : QStringLiteral("O desconto de ");
-    const QString titulo = inicio + texto + QStringLiteral(" %, está ") + faixa + QStringLiteral(" do limite permitido.");
-    if (!ctx.liberarPorSupervisor(codigo, titulo, supervisor)) return false;
-    ctx.registrarEvento(QStringLiteral("Autorizou desconto de ") + quatroCasas(p) + QStringLiteral(" %, (") + faixa +
-                            QStringLiteral(" do limite)"),
-                        supervisor);
-    return true;
+    return verificarPermissaoDesconto(contextoDesconto(), p, texto, dialogo);
 }
 
 // --- the percentage dialog --------------------------------------------------------------

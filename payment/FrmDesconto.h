@@ -7,6 +7,7 @@
 // discount empties every tender but the cards and sets the payment's
 // valorDesconto; the payment screen then re-prices the items.
 
+#include "payment/RegraDesconto.h"
 #include "platform/money/Currency.h"
 
 #include <QDialog>
@@ -18,32 +19,13 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-// What the discount check reads and records outside the dialog.
-class IContextoDesconto {
-public:
-    virtual ~IContextoDesconto() = default;
-    // The company's limit in percent (configuracao.dsPorcDesconto).
-    virtual double limiteDesconto() = 0;
-    // The logged operator holds the code at level "V".
-    virtual bool possuiPermissao(const QString& codigo) = 0;
-    // The supervisor release dialog for the code at level "V" with that
-    // caption; true when granted, cdPessoa then the supervisor's code. A
-    // failure in the dialog answers false.
-    virtual bool liberarPorSupervisor(const QString& codigo, const QString& titulo, int& cdPessoa) = 0;
-    // The logged operator's person code.
-    virtual int codigoOperador() = 0;
-    // The sale's pending event (option "18"), written when the sale is stored.
-    virtual void registrarEvento(const QString& evento, int cdUsuario) = 0;
-};
-// Installs the context (not owned); nullptr brings back the one over `Principal`.
+// Installs the context of both dialogs (not owned); nullptr brings back the
+// one over `Principal`.
 IContextoDesconto* definirContextoDesconto(IContextoDesconto* contexto);
 IContextoDesconto& contextoDesconto();
 
-// The check of both discount dialogs for a percentage p; `texto` is how the
-// caption of the release names it. Writes the pending event when granted.
-// The value dialog captions the release within the limit "Autorizou desconto
-// de ..." where the percentage dialog says "O desconto de ...".
-enum class TDialogoDesconto { Percentual, EmValor };
+// The check of both discount dialogs (payment/RegraDesconto.h) on that
+// context; the grant's event is kept until the sale is stored.
 bool verificarPermissaoDesconto(double p, const QString& texto,
                                 TDialogoDesconto dialogo = TDialogoDesconto::Percentual);
 

@@ -5,6 +5,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/NumeracaoMaxMaisUm.h"
 
 namespace {
 
@@ -168,12 +169,7 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
 
     // The counter is shared with the sales: read and moved on under a write
     // lock held to the commit, so no two tills get the same number.
-    q.setSQL(QStringLiteral("select nrPedidos from Sequencial {UPDLOCK} {FOR_UPDATE}"));
-    q.open();
-    if (q.eof()) throw Excecao(QStringLiteral("A tabela Sequencial não tem o registro do contador."));
-    const db::Campo atual = q.campo(QStringLiteral("nrPedidos"));
-    const QString numero = QString::number(atual.isNull() ? 1 : atual.asLargeInt() + 1);
-    q.close();
+    const QString numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
     q.setSQL(QStringLiteral("update Sequencial set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
     q.execSQL();
 

@@ -330,6 +330,9 @@ TPrincipal::TPrincipal(QWidget* pai)
     // The popup menus with the keys, the label buttons, the tab guard and the
     // code fields' key handling.
     montarMenus();
+    // The NF-e tab's price, quantity and discount fields.
+    montarEventosAbaNFe();
+    ligarEventosDesconto();
 }
 
 TPrincipal::~TPrincipal() {

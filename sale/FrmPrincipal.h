@@ -827,15 +827,161 @@ public:
     // ==== END ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION ====
 
     // ==== BEGIN CLOSING ROAD (sale/FrmPrincipalFechamento.cpp) ====
+    // F2 of the sale tab (Confirmar1, LblConfirmarC): seller confirmation on
+    // some installations, the loyalty prize, the customer's discounts, the
+    // payment screen and, once the payment is confirmed, the finalisation.
+    // Nothing without items or recipient. A sale already stored is not
+    // stored again: the screen is reset instead.
+    void confirmarVendaNFCe();
+    // F2 of the NF-e tab (Confirmar2, lblConfirmarE): the complementary-note
+    // check, the document discount over the items, then the payment screen,
+    // or the finalisation at once for a launch without receivables.
+    void confirmarNFe();
+    // Checks the recipient, the loaded pre-sales and the totals, stores the
+    // sale (once), prints the order receipt, offers the duplicatas and resets
+    // the screen. A failure after the commit is reported as such and never
+    // undoes nor repeats the store. The argument has no effect; the result is
+    // false only when a check refused the sale.
+    bool iniciarfinalizacaoNFE(bool enviarDanfPorEmail);
+    // The customer's own discount percentage (installations whose person
+    // e-mail holds it), when no document discount is in force.
+    void aplicarDescontoCadastroCliente();
+    // The customer's cash discount (Cliente.vldescVista) when vDescontoCliente
+    // is on and no document discount is in force.
+    void aplicarDescontoAVistaCliente();
+    // The store of the sale on screen: created by its first store, dropped by
+    // the screen reset; its `gravada` says the sale is already committed.
+    std::shared_ptr<class TGravacaoVenda> gravacaoVenda;
+    bool vendaJaGravada() const;
+    // The screen's records and shift values as the store reads them.
+    void montarVendaParaGravar(struct TVendaParaGravar& venda);
     // ==== END CLOSING ROAD ====
 
     // ==== BEGIN DISCOUNTS (sale/FrmPrincipalDescontos.cpp) ====
+    // The document discount: a percentage (totaisNF._pDesconto) that lowers
+    // the unit price of every item that may take a discount, checked against
+    // the company's limit and permissions 613 / 615 (payment/RegraDesconto.h).
+    // The arithmetic lives in sale/Descontos.h.
+
+    // The decimal filter of "Desconto %"; a digit marks the field as changed.
+    void EdtDescontoKeyPress(QChar& Key);
+    // Leaving "Desconto %": applies the typed percentage when it changed
+    // (checked on a sale note, applied straight away otherwise).
+    void EdtDescontoExit();
+    // Checks and applies the percentage typed in EdtDesconto (the argument is
+    // not used: the field is read).
+    void verificarPossibilidadeDesconto(double valor = 0);
+    // The check of a percentage (the value dialog's): granted or not, with
+    // its event-log row written at once. Supervisor release when needed.
+    bool verificarLimiteDesconto(double percentual);
+    // The discount that makes the products total come to the net value N:
+    // p := (P - N) / P x 100 applied to the items and the totals; when N is
+    // below P, totaisNF._vDesconto := P - N.
+    void aplicarDescontoPeloValorLiquido(Currency valorLiquido);
+    // N for the typed percentage's path: EdtTotal less IPI, ICMS-ST, freight,
+    // insurance and other expenses, plus the ICMS-agreement discount.
+    Currency valorLiquidoDoTotalNF();
+    // Ctrl+F3 of the NF-e tab ("Desconto em valor (alterar o total da
+    // NF-e)..."): the guards, then the dialog TFormDescontoNF.
+    void abrirDescontoEmValor();
+    // The discount of the imported pre-sales: the percentage that makes the
+    // document add up to what the pre-sales were worth.
+    void calcularDescontoPrevendaPedido();
+    // Puts the remainder between the document discount and the sum of the
+    // item discounts onto the items (pre-sale import and the NF-e tab's F2).
+    void ajustarDiferencaDescontoItens();
+    // The unit price after the percentage off, on this screen's document.
+    double retornarPrecoComDesconto(double percentual, double precoUnitario);
+    // Whether the pre-sale's live items carry a discount.
+    bool prevendaTemDescontoItens(int numeroPrevenda);
+    // Connects EdtDesconto (decimal filter, typed digits, exit) and gives it
+    // its length and hint. Called once when the form is built.
+    void ligarEventosDesconto();
     // ==== END DISCOUNTS ====
 
     // ==== BEGIN NF-E TAB ITEMS (sale/FrmPrincipalNFe.cpp) ====
+    // On the NF-e tab a code + Enter only fills the line's fields; the line
+    // is added when its price field is left, or its quantity field when the
+    // price is not typed (EdtPreco disabled), through adicionarItemNFe.
+
+    // The CFOP gate of the NF-e tab: the work-order restriction, a CFOP typed
+    // ("Selecione um CFOP válido para este item!" and the focus on EdtCFOP
+    // otherwise), the quantity and price check, validarCFOP for the note's
+    // direction and the recipient's state, then the kit handling or
+    // setDadosItem with the line's fields (EdtDescricao, cbxCST, EdtCFOP and
+    // the product's NCM). A line added clears the line's fields. False when
+    // refused (the operator was told). Database errors go to the caller.
+    bool adicionarItemNFe(const QString& codigoProduto, const QString& unidade, const QString& quantidade,
+                          const QString& precoUnitario, bool itemFidelidade);
+
+    // The events of EdtPreco and EdtQtd. Leaving the price field formats it
+    // and offers the line to adicionarItemNFe; leaving the quantity field
+    // formats it, applies the quantity price rule and, with the price field
+    // disabled, offers the line as well. When the offer fails the field
+    // becomes "0,000" and EdtCodigo takes the focus.
+    void EdtPrecoExit();
+    void EdtQtdExit();
+    // Esc: back to EdtCodigo with its text selected. Price: '*' opens the
+    // unit-price calculator on installation TRIMBOZEN. Quantity: 'x', 'X'
+    // and '+' open the quantity and scale dialog. Other keys: decimal filter
+    // (a key the field must not take comes back as QChar()).
+    void EdtPrecoKeyPress(QChar& Key);
+    void EdtQtdKeyPress(QChar& Key);
+    // Connects the four handlers to EdtPreco and EdtQtd. Runs once; later
+    // calls do nothing.
+    void montarEventosAbaNFe();
+
+    // Records a loaded pre-sale in listaDePrevendas: False (nothing changes)
+    // when a pre-sale of that number is already loaded. The number is kept
+    // with six digits (as typed for the issuers of Instalacao.ini [Emissores]
+    // NumeroPrevendaComoDigitado); the value kept is valor - taxaEntrega.
+    // On the installations of [Perfis] PerguntarCfop5106 (FRUNGLEVOS and
+    // QUANDISE by default) the operator is asked whether CST 00 resale items
+    // take 5106 (6106 to another state): alterarCfopQuandise follows the
+    // answer, cleared otherwise. The recipient mirror is rewritten. A number
+    // that is no integer throws Excecao before anything changes.
+    bool registrarPrevendaCarregada(const QString& numeroPrevenda, int codigoCliente, const QString& codigoMesa,
+                                    Currency taxaEntrega, const QString& tipoPrevenda, const QString& observacao,
+                                    int formaDePagamento, double valor, int codigoVendedor);
+
+    // The item's CFOP decisions on this screen's sale (sale/CfopItem.h).
+    void definirCfopItem(const QString& cst, QString& cfop);
+    void definirCfopDevolucaoCliente(const QString& cst, QString& cfop);
+    void solicitarCfopItem(const QString& codigo, const QString& descricao, const QString& cst, QString& cfop);
+
+    // The key and focus events of EdtPreco and EdtQtd (owned by the form).
+    QObject* eventosAbaNFe_ = nullptr;
     // ==== END NF-E TAB ITEMS ====
 
     // ==== BEGIN SALE RECEIPTS (printing/ and sale/FrmPrincipalRecibos.cpp) ====
+    // The receipts of a stored sale (closing road): the 40-column order
+    // receipt when the print command exists or the model is "ELGINI9"
+    // (never for the profile BLARNUVEKS), then its exchange vouchers and
+    // panel ticket; the order report when vImprimePedido is "S"; the payment
+    // receipt when the payment asks for one. Never throws: the sale is
+    // stored, so a failure is told as a receipt not printed.
+    void imprimirPedido();
+    // The 40-column receipt and then the exchange vouchers and the panel
+    // ticket; their printing failures are swallowed.
+    void imprimirComprovante40Colunas();
+    // dsServico of the pre-sale item of this launch for the product code.
+    QString buscarServicoOrcamento(const QString& codigoItem);
+    // Sum of the items' quantities, each rounded to currency, "0.00".
+    QString somarQuantidadeItens() const;
+    QString montarCabecalhoComprovante();
+    QString montarCabecalho40Colunas();
+    bool verificarStatusImpressoraDaruma();
+    // The cancellation receipt of the screen reset, with its port opening
+    // and closing; failures swallowed.
+    void imprimirCancelamentoTela();
+    // The receipt printing of this screen (created on first use).
+    class TImpressaoComprovantes& impressaoComprovantes();
+    // Installs this screen's receipts as the cash-operation receipts
+    // (IImpressaoCaixa) and the order receipt of a stored sale
+    // (IImpressaoPedidoVenda); start-up calls it once the screen exists.
+    void instalarComprovantes();
+    std::shared_ptr<class TImpressaoComprovantes> impressaoComprovantes_;
+    std::shared_ptr<class TComprovanteCaixa> comprovanteCaixa_;
     // ==== END SALE RECEIPTS ====
 
 protected:

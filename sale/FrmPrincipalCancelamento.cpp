@@ -86,8 +86,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
             passo([&] {
                 for (const TPrevenda* p : *listaDePrevendas) CancelaVendaCartaoComanda(textoParaInteiro(p->_numero));
             });
-        // The cancellation receipt (imprimeCancelamentoTela) comes with the
-        // receipt printing.
+        if (imprimeCancelamentoTela) passo([&] { imprimirCancelamentoTela(); });
     }
 
     // 3. The per-sale values.
@@ -137,6 +136,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     clienteSelecionado.reset();
     premioFidelidade.reset();
     logEvento.reset();
+    gravacaoVenda.reset();
 
     // 9. The sale tab idle again.
     if (tela == 1) {
@@ -354,7 +354,12 @@ void TPrincipal::ContextoLiberacao::cancelarTela(int tela, bool fazerPergunta, b
 }
 
 void TPrincipal::ContextoLiberacao::perguntarQualItemExcluir() { p_.perguntarQualItemExcluir(); }
-void TPrincipal::ContextoLiberacao::pagarEmTransferencia() { TPrincipal::rotinaNaoDisponivel(); }
+void TPrincipal::ContextoLiberacao::pagarEmTransferencia() {
+    // The release of a transfer goes on the open payment screen.
+    if (!frmPagamento) return;
+    frmPagamento->pagarEmTransferencia();
+    frmPagamento->tratarBotoes();
+}
 void TPrincipal::ContextoLiberacao::alterarPrecoUnitarioNFCe() { p_.alterarPrecoUnitarioNFCe(); }
 void TPrincipal::ContextoLiberacao::desbloquearcomanda() { TPrincipal::rotinaNaoDisponivel(); }
 

@@ -37,7 +37,12 @@ public:
         const int codigo = textoParaInteiro(l.codigo);
         p_.PegaVencimento(codigo);
         p_.precoDeVarejo = TFrmNotaCidada::getTipoPreco(codigo);
-        if (std::unique_ptr<TDestinatario2G> d = p_.getDestinatario(codigo, l.cpfCnpj, l.nome, l.codigoVendedor, {}))
+        // The mirror keeps the recipient's name as shown ("<code>-<name>");
+        // getDestinatario puts the code in front again, so it goes first.
+        QString nome = l.nome;
+        const QString prefixo = QString::number(codigo) + QLatin1Char('-');
+        if (codigo > 0 && nome.startsWith(prefixo)) nome = nome.mid(prefixo.size());
+        if (std::unique_ptr<TDestinatario2G> d = p_.getDestinatario(codigo, l.cpfCnpj, nome, l.codigoVendedor, {}))
             p_.dest = std::move(d);
     }
 

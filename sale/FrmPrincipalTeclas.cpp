@@ -316,7 +316,7 @@ bool TPrincipal::tratarEventoDoCodigo(QObject* objeto, QEvent* evento) {
 
 // --- handlers of the menu items -----------------------------------------------------------------
 
-void TPrincipal::Confirmar1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Confirmar1Click() { confirmarVendaNFCe(); }
 void TPrincipal::Cancelar1Click() { cancelarVenda(); }
 void TPrincipal::Prvenda1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Comanda1Click() { rotinaNaoDisponivel(); }
@@ -328,12 +328,12 @@ void TPrincipal::Lanamentosselecionados1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::MiOcultarDescontoPrevendaClick() { exibirDescontoPrevenda(); }
 void TPrincipal::a1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Sair1Click() { sairDoSistema(); }
-void TPrincipal::Confirmar2Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Confirmar2Click() { confirmarNFe(); }
 void TPrincipal::Cancelar2Click() { cancelarVenda(); }
 void TPrincipal::Abrirgavetadodinheiro1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Menu2Click() { abrirOutrasOpcoes(); }
 void TPrincipal::Concatenartextoservio1Click() { rotinaNaoDisponivel(); }
-void TPrincipal::Descontoemvalor1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Descontoemvalor1Click() { abrirDescontoEmValor(); }
 void TPrincipal::Lanamentosselecionados2Click() { rotinaNaoDisponivel(); }
 void TPrincipal::HabilitarfunocomprasNet1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::GerenciardescontoICMSCSTx201Click() { ::GerenciardescontoICMSCSTx201Click(contextoItem(), this); }

@@ -3,14 +3,24 @@
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/LogEventos.h"
+#include "core/NEGUsoPontos.h"
 #include "core/NotaEletronica.h"
+#include "core/PerfilInstalacao.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CaixaOperacoes.h"
+#include "sale/FinalizacaoComanda.h"
+#include "sale/LiquidacaoCredito.h"
+#include "sale/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -140,26 +150,28 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         }
     }
     salvarTabParcela(q, v);
-    // TODO(lead): Cheque rows (salvarTabCheque: nrCodigo as MAX + 1 under the numbering lock).
-    // TODO(lead): pre-sales and tables (atualizarPrevendasEMesas with True).
-    // TODO(lead): comandas of the loaded pre-sales (finalizarComandasDasPrevendas).
+    salvarTabCheque(q, v);
+    atualizarPrevendasEMesas(true, q, v);
+    finalizarComandasDasPrevendas(q, v);
 
     q.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = :CD_CLIENTE and dsAtivo <> 'S'"));
     q.param(QStringLiteral("CD_CLIENTE"), cdPessoa_);
     q.execSQL();
 
-    // TODO(lead): composite components (salvarTabIteComposicao).
-    // TODO(lead): settlement with customer credit (baixarComCreditoDoCliente) when
-    //             vBaixaAutomatica_Credito is "S" or "D" and the credit part is positive.
-    // TODO(lead): card receivables (salvarRecebiveisCartao: Lancto "B", Caixa, Parcela "B").
-    // TODO(lead): use of the loyalty prize (TNEGUsoPontos.RegistraUsoPontosFidelidade).
+    salvarTabIteComposicao(v);
+    baixarComCreditoDoCliente(q, v);
+    salvarRecebiveisCartao(q, v);
+    // The use of the loyalty prize (nothing without a prize).
+    TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
+                                               statusLancto);
 
     transacao.confirmar();
 }
 
 void TGravacaoVenda::salvarTabSequecial(db::Query& q, const TVendaParaGravar& v) {
-    if (v.notaRestaurada) return;
-    // A NULL counter counts as 0: the first sale takes 1 and the next 2.
+    // A NULL counter counts as 0: the first sale takes 1 and the next 2. A
+    // note restored from an XML takes its number like any sale, so the
+    // counter moves on for it too (else the next sale would repeat it).
     if (!v.listaDePrevendas || v.listaDePrevendas->isEmpty()) {
         q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
         q.execSQL();
@@ -273,9 +285,9 @@ void TGravacaoVenda::salvarTabLancto(db::Query& q, const TVendaParaGravar& v) {
 void TGravacaoVenda::salvarTabIteLcto(db::Query& q, TVendaParaGravar& v) {
     if (!v.listaDeItensNF) return;
     const QString empresa = v.vEmpresa.toUpper();
-    // TODO(lead): the two issuer CNPJs of the service-text rule.
     const bool comServico = empresa == u"VARGOSLUN" || empresa == u"QUPA" || empresa == u"WUMBRIKO" ||
-                            empresa == u"KOLVERU" || (!v.isNFC && v.tipoLancamentoNFe == 5);
+                            empresa == u"KOLVERU" || documentoNaLista(v.CNPJ_Emitente, v.emissoresTextoDeServico) ||
+                            (!v.isNFC && v.tipoLancamentoNFe == 5);
     const bool qupaComPrevenda = empresa == u"QUPA" && v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     const double custoFixo = v.custoFixoVariavel.paraDouble();
 
@@ -472,18 +484,7 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     if (p->transferencia && positivo(p->transferencia->valor)) {
         for (const TTransferencia* tr : p->transferencia->listaTransferencias) {
             if (tr->_conta.isEmpty()) continue;
-            // MAX + 1, serialised to the commit (table hint or the engine's lock).
-            const QString bloqueio = conexao_.dialeto().sqlBloqueioDeNumeracao();
-            if (!bloqueio.isEmpty()) {
-                q.setSQL(bloqueio);
-                q.param(QStringLiteral("tabela"), QStringLiteral("MovConta"));
-                q.open();
-                q.close();
-            }
-            q.setSQL(QStringLiteral("Select COALESCE(Max(cdlancto + 1), 1) as Utcodigo From MovConta {UPDLOCK}"));
-            q.open();
-            const int lancto = q.campo(0).asInteger();
-            q.close();
+            const int lancto = proximoMaxMaisUm(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"));
             q.setSQL(QStringLiteral("Insert Into MovConta (cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, "
                                     "dsHistorico, nrRecibo) Values (:LANCTO, :NRCONTA, :DTDATA, :DSTIPO, :VALOR, "
                                     ":CHEQUE, :HIST, :RECIBO)"));
@@ -588,6 +589,248 @@ void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, int
     q.execSQL();
 }
 
+// --- cheques, pre-sales, comandas, components ---------------------------------------
+
+namespace {
+
+void paramDataOuNulo(db::Query& q, const QString& nome, const QDate& data) {
+    if (data.isValid())
+        q.param(nome, data);
+    else
+        q.paramNulo(nome);
+}
+
+// A pre-sale's number as an integer: 0 when it is no number.
+int numeroOuZero(const QString& texto) {
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
+    const TPagamentoComposto* p = v.pagamento;
+    if (!p || !p->cheque || !positivo(p->cheque->valor) || p->cheque->cheques.isEmpty()) return;
+    const QDate hoje = converterDataServidor(v.dataServidor).date();
+    const QString usuario = QString(v.codigoOperador + QLatin1Char(' ') + v.textoBarraDeStatus).left(10);
+    for (const TCheque* ch : p->cheque->cheques) {
+        const int codigo = proximoMaxMaisUm(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
+        q.setSQL(QStringLiteral(
+            "Insert Into Cheque (nrCodigo, DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, "
+            "nrConta, dsMemo, dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
+            "dsVendedor, dsCorrentista, dsNota, dsTel, dsSitCheque) Values (:CODIGO, :DTCOMPENSACAO, :VALOR, "
+            ":DTCADASTRO, 'A', 'C', :CHEQUE, :CONTA, :MEMO, :BOMPARA, :BANCO, :CDPESSOA, :COMP, :AGENCIA, :CPFCNPJ, "
+            ":DTALTERACAO, :USUARIO, :VENDEDOR, :CORRENTISTA, :NOTA, :TEL, NULL)"));
+        q.param(QStringLiteral("CODIGO"), codigo);
+        paramDataOuNulo(q, QStringLiteral("DTCOMPENSACAO"), ch->data);
+        q.param(QStringLiteral("VALOR"), ch->valor);
+        q.param(QStringLiteral("DTCADASTRO"), hoje);
+        q.param(QStringLiteral("CHEQUE"), ch->numeroCheque);
+        q.param(QStringLiteral("CONTA"), ch->numeroConta);
+        q.param(QStringLiteral("MEMO"), ch->observacao);
+        paramDataOuNulo(q, QStringLiteral("BOMPARA"), ch->data);
+        q.param(QStringLiteral("BANCO"), ch->numeroBanco);
+        q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
+        q.param(QStringLiteral("COMP"), ch->compensacao);
+        q.param(QStringLiteral("AGENCIA"), ch->agencia);
+        q.param(QStringLiteral("CPFCNPJ"), ch->CnpjTitular);
+        q.param(QStringLiteral("DTALTERACAO"), hoje);
+        q.param(QStringLiteral("USUARIO"), usuario);
+        q.param(QStringLiteral("VENDEDOR"), v.dest->_codigoVendedor);
+        q.param(QStringLiteral("CORRENTISTA"), ch->nomeTitular);
+        q.param(QStringLiteral("NOTA"), numeroDaNota);
+        q.param(QStringLiteral("TEL"), ch->foneTitular);
+        q.execSQL();
+    }
+}
+
+void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v) {
+    if (!v.listaDePrevendas || v.listaDePrevendas->isEmpty()) return;
+    if (v.vEmpresa.trimmed().toUpper() == u"BRUQ") return;
+    QDate data = QDate::fromString(v.dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid()) data = QDate::currentDate();
+    for (const TPrevenda* prevenda : *v.listaDePrevendas) {
+        const QString mesa = prevenda->_cdMesa.trimmed();
+        if (!mesa.isEmpty() && mesa != u"0") {
+            const int cdMesa = inteiroOuFalha(mesa, QStringLiteral("A mesa"));
+            q.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
+                                    "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
+            q.param(QStringLiteral("cdMesa"), cdMesa);
+            q.open();
+            const bool comandaAberta = !q.eof();
+            q.close();
+            if (!comandaAberta) {
+                q.setSQL(QStringLiteral("Update Mesa Set EmUso = 0 where cdMesa = :Mesa"));
+                q.param(QStringLiteral("Mesa"), cdMesa);
+                q.execSQL();
+            }
+        }
+        q.setSQL(QStringLiteral("Update Orcamento Set dsImpresso = :IMPRESSO, dtEntrega = :DATE, dsLancamento_1 = "
+                                ":N_LANCAMENTO Where nrOrcamento = :ORCAMENTO and cdCliente = :CLIENTE"));
+        q.param(QStringLiteral("IMPRESSO"), faturado ? QStringLiteral("S") : QStringLiteral("N"));
+        q.param(QStringLiteral("DATE"), data);
+        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+        q.param(QStringLiteral("ORCAMENTO"), numeroOuZero(prevenda->_numero));
+        q.param(QStringLiteral("CLIENTE"), prevenda->_codigoCliente);
+        q.execSQL();
+    }
+}
+
+void TGravacaoVenda::finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v) {
+    if (!v.UsaDulmDelivery || !v.listaDePrevendas || v.listaDePrevendas->isEmpty()) return;
+    TFinalizacaoComandaBanco somenteBanco(v.listaDeMesas);
+    IFinalizacaoComanda* finalizacao = v.finalizacaoComanda ? v.finalizacaoComanda : &somenteBanco;
+    for (const TPrevenda* prevenda : *v.listaDePrevendas)
+        finalizacao->finalizaComanda_e_AbreMesa(numeroOuZero(prevenda->_numero), q, true);
+}
+
+void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
+    if (!v.listaDeProdutosCompostos || v.listaDeProdutosCompostos->isEmpty()) return;
+    // A query of its own on the same connection: still inside the transaction.
+    db::Query q(conexao_);
+    const double pDesconto = v.totaisNF->_pDesconto;
+    for (const TProdutoComposto* componente : *v.listaDeProdutosCompostos) {
+        q.setSQL(QStringLiteral("Insert into iteComposicao (dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, "
+                                "vlTotal) Values (:LANCTO, :STATUS, :CDPESSOA, :CDPRODUTO, :QUANTD, :VALOR)"));
+        q.param(QStringLiteral("LANCTO"), numeroDaNota);
+        q.param(QStringLiteral("STATUS"), statusLancto);
+        q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
+        q.param(QStringLiteral("CDPRODUTO"), inteiroOuFalha(componente->_codigo, QStringLiteral("O código do produto")));
+        q.param(QStringLiteral("QUANTD"), componente->_quantidade);
+        // The component's share after the document discount, in cents (bound
+        // as an amount, never as text).
+        q.param(QStringLiteral("VALOR"), Currency::deDouble(arredondarCasasDecimais(
+                                             2, (100 - pDesconto) / 100 * componente->_precoTotal)));
+        q.execSQL();
+    }
+}
+
+// --- settlement with customer credit, card receivables --------------------------------
+
+void TGravacaoVenda::baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v) {
+    const QString modo = v.vBaixaAutomatica_Credito.trimmed();
+    if (modo != u"S" && modo != u"D") return;
+    const TPagamentoComposto* p = v.pagamento;
+    if (!p || !p->credito || !positivo(p->credito->valor)) return;
+    if (!v.liquidacaoCredito)
+        throw Excecao(QStringLiteral("A baixa automática do crédito do cliente não está disponível nesta versão."));
+    v.liquidacaoCredito->baixarComCreditoDoCliente(q, p->credito->valor.paraDouble());
+}
+
+void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v) {
+    const TPagamentoComposto* p = v.pagamento;
+    if (!p || !p->cartao || !positivo(p->cartao->valor)) return;
+    const TLista<TCartao>& cartoes = p->cartao->cartoes;
+    const Currency crediario = valorPositivoOuZero(p->crediario);
+    const Currency transferencia = p->transferencia ? p->transferencia->valor : Currency();
+    if (!(cartoes.Count() >= 2 || (cartoes.Count() == 1 && positivo(crediario + transferencia)))) return;
+
+    // With store credit no card went with the sale; otherwise the first did.
+    const int f = positivo(crediario) ? 0 : 1;
+
+    // Every receivable launch is planned before any is written. The launch
+    // numbers run out after the seventh card, and two cards of the same
+    // company could fall on the same launch: then the sale is refused rather
+    // than stored without some of its receivables.
+    struct Recebivel {
+        int indice;
+        int pessoa;
+        QString lancamento;
+    };
+    QList<Recebivel> plano;
+    QSet<QString> chaves;
+    if (cartoes.Count() > 7) throw Excecao(mensagemCartoesDemais());
+    int j = f + 1;
+    QString prefixo;
+    for (int i = f; i < cartoes.Count(); ++i) {
+        const TCartao* cartao = cartoes.Items(i);
+        Recebivel r{i, cartao->codigo, numeroDaNota};
+        if (i == f) {
+            r.pessoa = cdPessoa_;
+        } else if (i > f + 1) {
+            switch (j) {
+            case 2: prefixo = QStringLiteral("0"); break;
+            case 3: prefixo = QStringLiteral("00"); break;
+            case 4: prefixo = QStringLiteral("000"); break;
+            case 5: prefixo = QStringLiteral("0000"); break;
+            default: break;
+            }
+            ++j;
+            r.lancamento = QString(prefixo + numeroDaNota).left(10);
+        }
+        const QString chave = r.lancamento + QLatin1Char('|') + QString::number(r.pessoa);
+        if (chaves.contains(chave)) throw Excecao(mensagemCartoesDemais());
+        chaves.insert(chave);
+        plano << r;
+    }
+
+    const QDate hoje = converterDataServidor(v.dataServidor).date();
+    const int operador = inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador"));
+    const int turno = inteiroOuFalha(v.vTurno, QStringLiteral("O turno"));
+    const int caixa = inteiroOuFalha(v.numeroDoCaixaECF, QStringLiteral("O número do caixa"));
+    for (const Recebivel& r : plano) {
+        const TCartao* cartao = cartoes.Items(r.indice);
+        const int nParcelas = cartao->parcelas.Count();
+
+        q.setSQL(QStringLiteral(
+            "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, "
+            "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, "
+            "nrIcmsSub, vlFrete, nrFrete, vlvalorProd, dsCFOP, Codigo_Municipio, dsSerie, dsModelo, vlIpi_Nota, "
+            "vlDesPAcessorias, vlSeguro, dsCancelado, cdComissao, vlComissao, AIDF, dsEmitente, CDCOBRANCA, "
+            "CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, cdPaciente, IND_PGTO, vlPIS, vlCOFINS, NRCHVACESSO) "
+            "Values (:LANCAMENTO, :PESSOA, 'B', :TIPO, NULL, :DT_EMISSAO, :DT_SAIDA, :QTD_PARCELAS, 0, :ESTADO, 0, 0, "
+            "0, 0, 0, 0, 0, 9, 0, NULL, NULL, NULL, NULL, 0, 0, 0, NULL, :COD_COMISSAO, 0, NULL, NULL, NULL, "
+            ":CDCONVENIO, :cdTipoCartao, NULL, NULL, NULL, '2', 0, 0, NULL)"));
+        q.param(QStringLiteral("LANCAMENTO"), r.lancamento);
+        q.param(QStringLiteral("PESSOA"), r.pessoa);
+        q.param(QStringLiteral("TIPO"), getTipoLancamento());
+        q.param(QStringLiteral("DT_EMISSAO"), hoje);
+        q.param(QStringLiteral("DT_SAIDA"), hoje);
+        q.param(QStringLiteral("QTD_PARCELAS"), nParcelas);
+        q.param(QStringLiteral("ESTADO"), v.dest->_UF);
+        q.param(QStringLiteral("COD_COMISSAO"), codigoOuNulo(v.dest->_codigoVendedor));
+        q.param(QStringLiteral("CDCONVENIO"), cartao->codigo);
+        q.param(QStringLiteral("cdTipoCartao"), cartao->getCodigoTipoCartao());
+        q.execSQL();
+
+        q.setSQL(QStringLiteral(
+            "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, vlValor, dsDeb_Cred, "
+            "dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) Values (:LANCAMENTO, :PESSOA, {GETDATE}, 'B', :OPERADOR, "
+            ":DT_DATA, :VALOR, 'C', :EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F')"));
+        q.param(QStringLiteral("LANCAMENTO"), r.lancamento);
+        q.param(QStringLiteral("PESSOA"), r.pessoa);
+        q.param(QStringLiteral("OPERADOR"), operador);
+        q.param(QStringLiteral("DT_DATA"), hoje);
+        q.param(QStringLiteral("VALOR"), cartao->valor);
+        q.param(QStringLiteral("EXTENSO"), QStringLiteral("Cartão"));
+        q.param(QStringLiteral("CAIXA"), QStringLiteral("Venda de Produtos"));
+        q.param(QStringLiteral("TURNO"), turno);
+        q.param(QStringLiteral("CD_CAIXA"), caixa);
+        q.execSQL();
+
+        for (int k = 1; k <= nParcelas; ++k) {
+            const TParcela* parcela = cartao->parcelas.Items(k - 1);
+            QString documento = documentoParcela(r.lancamento, k, nParcelas);
+            // The first two cards' documents lose a character (the first
+            // card its last, the second its first).
+            if (r.indice <= 1 && documento.size() > 6) documento = documento.mid(r.indice, documento.size() - 1);
+            q.setSQL(QStringLiteral(
+                "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
+                "dtVencimento, vlDesconto, vlAcrescimo, vlAmortizado) Values (:LANCAMENTO, :PESSOA, 'B', :N_PARCELA, "
+                ":N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_DESCONTO, 0, 0)"));
+            q.param(QStringLiteral("LANCAMENTO"), r.lancamento);
+            q.param(QStringLiteral("PESSOA"), r.pessoa);
+            q.param(QStringLiteral("N_PARCELA"), k);
+            q.param(QStringLiteral("N_DOCUMENTO"), documento);
+            q.param(QStringLiteral("VALOR"), parcela->valor);
+            paramDataOuNulo(q, QStringLiteral("DT_VENCIMENTO"), parcela->dataVencimento);
+            q.param(QStringLiteral("VL_DESCONTO"), parcela->desconto);
+            q.execSQL();
+        }
+    }
+}
+
 // --- event log ---------------------------------------------------------------------
 
 void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado) {
@@ -615,4 +858,23 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
     }
     // A discount or release that waited for the number.
     if (registro_->logEvento) registro_->gravarEventoAdiado(numeroDaNota);
+}
+
+// --- settings ----------------------------------------------------------------------
+
+QStringList lerEmissoresTextoDeServico(const QString& caminhoIni) {
+    ArquivoIni ini(caminhoIni);
+    ini.carregar();
+    static const QRegularExpression separador(QStringLiteral("[,;]"));
+    QStringList emissores;
+    for (const QString& parte :
+         ini.texto(QStringLiteral("Emissores"), QStringLiteral("TextoDeServico")).split(separador)) {
+        const QString emissor = parte.trimmed();
+        if (!emissor.isEmpty()) emissores << emissor;
+    }
+    return emissores;
+}
+
+QStringList lerEmissoresTextoDeServico() {
+    return lerEmissoresTextoDeServico(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
 }

@@ -4,9 +4,13 @@
 // (Sequencial, under the engine's write lock held to the commit), the launch
 // header (Lancto "F"), the renumbering of the items when some were cancelled,
 // the item rows (IteLcto), batches and stock, the payment rows (Parcela,
-// Recibo, IteRecibo, Caixa), the customer's active flag; after the commit the
-// event-log entries. A failure rolls everything back and tells the operator
-// under "Erro ao salvar este pedido.".
+// Recibo, IteRecibo, Caixa, MovConta), the cheques, the pre-sales and tables,
+// the comandas of the loaded pre-sales, the customer's active flag, the
+// components of composite products, the settlement with customer credit, the
+// card receivables (Lancto "B" with its Caixa and Parcela rows) and the use of
+// a loyalty prize; after the commit the event-log entries. A failure of any
+// step (the settlement and the comanda finish included) rolls everything back
+// and tells the operator under "Erro ao salvar este pedido.".
 //
 // Windowless: the sale screen hands over its records and shift values in a
 // TVendaParaGravar and reads numeroDaNota / statusLancto / sequenciaPainel
@@ -15,15 +19,21 @@
 #include "core/Objetos.h"
 #include "platform/money/Currency.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace db {
 class Conexao;
 class Query;
 }
+class IFinalizacaoComanda;
+class ILiquidacaoCredito;
+class TCliente;
 class TDestinatario2G;
 class TPagamentoComposto;
+class TPremio;
 class TParcela;
 class TRegistroDeEventos;
 
@@ -39,6 +49,17 @@ struct TVendaParaGravar {
     const THospitalar* hospitalar = nullptr;
     TPagamentoComposto* pagamento = nullptr;                    // the cash part gets its receipt number
     double comissao = 0;                                        // calcularComissaoItens, computed before the store
+    const TLista<TProdutoComposto>* listaDeProdutosCompostos = nullptr;
+    const QList<int>* listaDeMesas = nullptr;                   // tables of the loaded comandas
+    const TCliente* clienteSelecionado = nullptr;               // the customer of the loyalty step
+    const TPremio* premioFidelidade = nullptr;                  // the prize used in this sale (none: null)
+
+    // Later steps the store calls inside its transaction (not owned).
+    // liquidacaoCredito: required only when the settlement is due (else the
+    // sale is refused); finalizacaoComanda: null takes the database part
+    // (TFinalizacaoComandaBanco over listaDeMesas, no turnstile files).
+    ILiquidacaoCredito* liquidacaoCredito = nullptr;
+    IFinalizacaoComanda* finalizacaoComanda = nullptr;
 
     // Settings and shift values.
     QString dataServidor;          // "dd/mm/yyyy"; re-read from the server at the start of the store
@@ -55,6 +76,12 @@ struct TVendaParaGravar {
     bool painel = false;           // usaSequenciaPainel(CNPJ_Emitente)
     bool semFinanceiro = false;    // lancamentoSemFinanceiro of the closing road
     Currency custoFixoVariavel;    // a percentage
+    QString vBaixaAutomatica_Credito;   // "S", "D" or "N"
+    bool UsaDulmDelivery = false;
+    QString textoBarraDeStatus;    // the first panel of the sale screen's status bar (cheque rows)
+    // Issuers whose items keep their text in IteLcto.dsServico: the setting
+    // lerEmissoresTextoDeServico() (Instalacao.ini [Emissores] TextoDeServico).
+    QStringList emissoresTextoDeServico;
     // For a cancellation entry of the log (cancelado other than "N").
     QString cdOperadorCancelamento;
     QString textoSubTotal;         // edtSubTotalC as shown ("R$ 1.234,56")
@@ -88,6 +115,11 @@ public:
     static QString documentoParcela(const QString& lancamento, int n, int total);
     // The items get _numeroItem 1, 2, 3 ... in list order.
     static void renumerarItens(TLista<TItemNF>* itens);
+    // More cards than the receivables can hold under the sale's number.
+    static QString mensagemCartoesDemais() {
+        return QStringLiteral("Não é possível gravar os recebíveis destes cartões neste lançamento. "
+                              "Reduza a quantidade de cartões.");
+    }
 
 private:
     void gravar(TVendaParaGravar& v);
@@ -103,9 +135,22 @@ private:
     void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, int nrRecibo, const QString& debitoCredito,
                         const QString& participante, const QString& tPag, const QString& dsCaixa,
                         const QString& dsExtenso, Currency valor);
+    void salvarTabCheque(db::Query& q, const TVendaParaGravar& v);
+    void atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v);
+    void finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v);
+    void salvarTabIteComposicao(const TVendaParaGravar& v);
+    void baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v);
+    void salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v);
     void salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado);
 
     db::Conexao& conexao_;
     TRegistroDeEventos* registro_;
     int cdPessoa_ = 0;   // dest._CODIGO as an integer
 };
+
+// Issuers (CNPJ or CPF, only the digits compared) whose item rows keep the
+// item's text in dsServico: Instalacao.ini of the installation folder,
+// [Emissores] TextoDeServico, entries separated by "," or ";". Installation
+// data: no default entries.
+QStringList lerEmissoresTextoDeServico(const QString& caminhoIni);
+QStringList lerEmissoresTextoDeServico();

@@ -1,10 +1,21 @@
 #include "platform/db/Conexao.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace db {
+
+bool alteraEsquema(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|DROP|TRUNCATE)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+bool colunasSeguemOEsquema(const QString& sql) { return QString(sql).remove(QStringLiteral("(*)")).contains(u'*'); }
 
 Conexao::Conexao(QString nomeComponente) : nome_(std::move(nomeComponente)) {
     static int contador = 0;
@@ -82,16 +93,27 @@ void Conexao::fechar() {
             } catch (...) {
             }
         }
+        // Kept statements are let go while the session still exists.
+        esquecerPreparadas();
         banco_.close();
     }
+    esquecerPreparadas();
     emTransacao_ = false;
     savepoints_ = 0;
+    esquemaMudouNaTransacao_ = false;
 }
 
 void Conexao::executar(const QString& sql) {
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     QSqlQuery q(banco_);
     if (!q.exec(sql)) throw ErroBanco(q.lastError().text());
+    if (alteraEsquema(sql)) {
+        notarMudancaDeEsquema();
+    } else if (esquemaMudouNaTransacao_ && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
+        // The schema change is undone (to a savepoint or wholly): kept
+        // statements prepared since may expect the undone shape.
+        esquecerPreparadas();
+    }
 }
 
 void Conexao::iniciarTransacao() {
@@ -99,18 +121,102 @@ void Conexao::iniciarTransacao() {
     executar(dialeto_->sqlInicioTransacao());
     emTransacao_ = true;
     savepoints_ = 0;
+    esquemaMudouNaTransacao_ = false;
 }
 
 void Conexao::confirmarTransacao() {
     if (!emTransacao_) throw ErroBanco(QStringLiteral("Nenhuma transação aberta nesta conexão."));
     executar(dialeto_->sqlCommit());
     emTransacao_ = false;
+    esquemaMudouNaTransacao_ = false;
 }
 
 void Conexao::desfazerTransacao() {
     if (!emTransacao_) return;
     emTransacao_ = false;
     executar(dialeto_->sqlRollback());
+    esquemaMudouNaTransacao_ = false;
+}
+
+// --- kept prepared statements ---------------------------------------------------
+
+void Conexao::definirLimiteDePreparadas(int limite) {
+    limitePreparadas_ = std::max(0, limite);
+    while (preparadasGuardadas() > limitePreparadas_ && descartarMenosUsada()) {
+    }
+}
+
+int Conexao::limiteEfetivo() const {
+    // The ODBC driver is not exercised here: SQL Server keeps preparing each time.
+    return motor_ == Motor::SQLServer ? 0 : limitePreparadas_;
+}
+
+void Conexao::esquecerPreparadas() {
+    ++geracao_;
+    preparadas_.clear();
+}
+
+void Conexao::notarMudancaDeEsquema() {
+    esquecerPreparadas();
+    if (emTransacao_) esquemaMudouNaTransacao_ = true;
+}
+
+bool Conexao::descartarMenosUsada() {
+    auto menos = preparadas_.end();
+    for (auto it = preparadas_.begin(); it != preparadas_.end(); ++it)
+        if (!(*it)->emUso && (menos == preparadas_.end() || (*it)->ultimoUso < (*menos)->ultimoUso)) menos = it;
+    if (menos == preparadas_.end()) return false;
+    preparadas_.erase(menos);
+    return true;
+}
+
+std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guardar) {
+    if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    ++relogio_;
+    const auto [inicio, fim] = preparadas_.equal_range(sql);
+    for (auto it = inicio; it != fim; ++it) {
+        const std::shared_ptr<Preparada>& p = *it;
+        if (p->emUso) continue;
+        p->emUso = true;
+        p->reutilizada = true;
+        p->ultimoUso = relogio_;
+        return p;
+    }
+    const bool seguemOEsquema = motor_ == Motor::SQLite && colunasSeguemOEsquema(sql);
+    if (seguemOEsquema) {
+        // After another connection changed the schema, SQLite would prepare
+        // this text on the schema it knew and prepare it again at its first
+        // step with more columns, which Qt's driver does not survive. Reading
+        // the schema table first brings the schema up to date.
+        QSqlQuery ler(banco_);
+        ler.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+    }
+    auto p = std::make_shared<Preparada>();
+    p->q = QSqlQuery(banco_);
+    p->q.setForwardOnly(true);
+    if (motor_ == Motor::PostgreSQL) p->q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ++preparacoes_;
+    if (!p->q.prepare(sql)) throw ErroBanco(p->q.lastError().text());
+    p->sql = sql;
+    p->geracao = geracao_;
+    p->ultimoUso = relogio_;
+    p->emUso = true;
+    const int limite = limiteEfetivo();
+    if (seguemOEsquema) guardar = false;
+    if (guardar && limite > 0 && (preparadasGuardadas() < limite || descartarMenosUsada())) preparadas_.insert(sql, p);
+    return p;
+}
+
+void Conexao::devolverPreparada(const std::shared_ptr<Preparada>& p, bool sadia) {
+    if (!p) return;
+    p->emUso = false;
+    if (sadia && p->geracao == geracao_ && conectada()) {
+        // Ends its result (SQLite resets the statement, freeing its read lock).
+        p->q.finish();
+        return;
+    }
+    // Failed, or prepared before a close or a schema change: not reused.
+    preparadas_.remove(p->sql, p);
 }
 
 QString Conexao::proximoSavepoint() { return QStringLiteral("kelv_sp%1").arg(++savepoints_); }

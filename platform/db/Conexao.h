@@ -3,7 +3,9 @@
 #include "platform/db/Dialeto.h"
 #include "platform/db/StringConexao.h"
 
+#include <QMultiHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <memory>
 
@@ -14,6 +16,24 @@ class ErroBanco : public Excecao {
 public:
     using Excecao::Excecao;
 };
+
+// A statement prepared on a connection, kept by the connection for reuse by
+// its final text (markers expanded, "?" placeholders). A Query holds it while
+// it runs or reads it (emUso); only a free one is handed out again.
+struct Preparada {
+    QSqlQuery q;
+    QString sql;
+    quint64 geracao = 0;    // the connection's generation it was prepared in
+    quint64 ultimoUso = 0;  // for dropping the least recently used
+    bool emUso = false;
+    bool reutilizada = false;  // handed out before: its plan may be stale
+};
+
+// Whether a statement changes the schema (CREATE, ALTER, DROP, TRUNCATE).
+bool alteraEsquema(const QString& sql);
+// Whether its result's columns may follow the schema ("*" other than in
+// "(*)": "select *", "t.*", and, to stay simple, a multiplication).
+bool colunasSeguemOEsquema(const QString& sql);
 
 // One database connection with the ADO habits the system relies on: a
 // connection string, open/close, and one transaction at a time with
@@ -53,6 +73,30 @@ public:
     // Runs a statement with no result and no parameters (DDL, transaction text).
     void executar(const QString& sql);
 
+    // Prepared statements kept for reuse. At most `limite` are kept (the
+    // least recently used free one makes room); 0 turns reuse off. Not used
+    // on SQL Server (ODBC), where statements are prepared each time.
+    void definirLimiteDePreparadas(int limite);
+    int limiteDePreparadas() const { return limitePreparadas_; }
+    int preparadasGuardadas() const { return static_cast<int>(preparadas_.size()); }
+    // Statements prepared on this connection so far (reused ones not counted).
+    int preparacoes() const { return preparacoes_; }
+    // Drops every kept statement; the ones in use are dropped when freed.
+    // Done on close and after a schema change.
+    void esquecerPreparadas();
+
+    // For Query: a free kept statement with this text, or one prepared now
+    // (kept when `guardar` and there is room; on SQLite never a statement
+    // whose columns follow the schema: SQLite prepares it again by itself
+    // after another connection's schema change, and Qt's driver cannot take
+    // a changed number of columns). Throws ErroBanco when the
+    // engine refuses the text. Give it back with devolverPreparada.
+    std::shared_ptr<Preparada> tomarPreparada(const QString& sql, bool guardar = true);
+    // `sadia` false when its run failed: it is dropped, not reused.
+    void devolverPreparada(const std::shared_ptr<Preparada>& p, bool sadia);
+    // A statement run through a Query changed the schema.
+    void notarMudancaDeEsquema();
+
     // Runs `passo` under a savepoint when a transaction is open, rolling back
     // to it when `passo` throws (so PostgreSQL's transaction stays usable);
     // the exception goes on to the caller.
@@ -61,6 +105,8 @@ public:
 
 private:
     QString proximoSavepoint();
+    int limiteEfetivo() const;
+    bool descartarMenosUsada();
 
     QString nome_;
     QString pastaBase_;
@@ -72,6 +118,13 @@ private:
     QSqlDatabase banco_;
     bool emTransacao_ = false;
     int savepoints_ = 0;
+
+    QMultiHash<QString, std::shared_ptr<Preparada>> preparadas_;
+    int limitePreparadas_ = 64;
+    quint64 geracao_ = 0;
+    quint64 relogio_ = 0;
+    int preparacoes_ = 0;
+    bool esquemaMudouNaTransacao_ = false;
 };
 
 template <class F>

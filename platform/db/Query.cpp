@@ -63,6 +63,8 @@ QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
 
 Query::Query(Conexao& c) : c_(c) {}
 
+Query::~Query() { soltar(); }
+
 void Query::setSQL(const QString& sql) {
     close();
     sqlOriginal_ = sql;
@@ -83,30 +85,56 @@ Query& Query::param(const QString& nome, const QDateTime& valor) {
 }
 Query& Query::paramNulo(const QString& nome) { return param(nome, QVariant()); }
 
+void Query::soltar(bool sadia) {
+    if (!prep_) return;
+    c_.devolverPreparada(prep_, sadia);
+    prep_.reset();
+}
+
 void Query::preparar() {
+    soltar();
     if (!c_.conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     // The text was expanded at setSQL time only if the connection was open then.
     if (sqlPreparado_.contains(QLatin1Char('{')))
         sqlPreparado_ = trocarParametrosPorPosicionais(c_.dialeto().expandir(sqlOriginal_), nomes_);
-    q_ = QSqlQuery(c_.banco());
-    q_.setForwardOnly(true);
-    if (c_.motor() == Motor::PostgreSQL) q_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q_.prepare(sqlPreparado_)) throw ErroBanco(q_.lastError().text());
-    for (int i = 0; i < nomes_.size(); ++i) {
-        auto it = valores_.constFind(nomes_[i].toLower());
-        if (it == valores_.constEnd())
-            throw ErroBanco(QStringLiteral("Parâmetro sem valor: ") + nomes_[i]);
-        q_.bindValue(i, *it);
+    // Every value before the statement is taken, so a missing one leaves nothing held.
+    QVariantList valores;
+    valores.reserve(nomes_.size());
+    for (const QString& nome : nomes_) {
+        auto it = valores_.constFind(nome.toLower());
+        if (it == valores_.constEnd()) throw ErroBanco(QStringLiteral("Parâmetro sem valor: ") + nome);
+        valores << *it;
     }
+    // A schema change is not kept: it would change what the kept ones see.
+    prep_ = c_.tomarPreparada(sqlPreparado_, !alteraEsquema(sqlPreparado_));
+    for (int i = 0; i < valores.size(); ++i) q().bindValue(i, valores[i]);
 }
 
 void Query::executar() {
     preparar();
-    if (!q_.exec()) {
-        QString msg = q_.lastError().text();
-        q_ = QSqlQuery();
+    if (q().exec()) {
+        if (alteraEsquema(sqlPreparado_)) c_.notarMudancaDeEsquema();
+        return;
+    }
+    const QSqlError erro = q().lastError();
+    const bool reutilizada = prep_->reutilizada;
+    // PostgreSQL: an aborted transaction refuses every statement, the kept one is still good.
+    const bool transacaoAbortada = c_.motor() == Motor::PostgreSQL && erro.nativeErrorCode() == u"25P02";
+    soltar(transacaoAbortada);
+    // PostgreSQL refuses a kept plan whose result columns changed under it
+    // (another connection altered a table). Outside a transaction the text
+    // is prepared afresh and run once more; inside one the transaction is
+    // already aborted, so the error goes to the caller (the statement is
+    // dropped and the next run prepares it again).
+    const bool planoVencido = c_.motor() == Motor::PostgreSQL && erro.nativeErrorCode() == u"0A000";
+    if (reutilizada && planoVencido && !c_.emTransacao()) {
+        preparar();
+        if (q().exec()) return;
+        const QString msg = q().lastError().text();
+        soltar(false);
         throw ErroBanco(msg);
     }
+    throw ErroBanco(erro.text());
 }
 
 void Query::open() {
@@ -114,19 +142,22 @@ void Query::open() {
     executar();
     ativo_ = true;
     linha_ = 0;
-    eof_ = !q_.next();
+    eof_ = !q().next();
+    // The columns stay the same for the whole result: looked up once.
+    registro_ = q().record();
 }
 
 int Query::execSQL() {
     close();
     executar();
-    int n = q_.numRowsAffected();
-    q_.finish();
+    const int n = q().numRowsAffected();
+    soltar();
     return n;
 }
 
 void Query::close() {
-    if (ativo_) q_.finish();
+    soltar();
+    registro_ = QSqlRecord();
     ativo_ = false;
     eof_ = true;
     linha_ = 0;
@@ -135,7 +166,7 @@ void Query::close() {
 void Query::next() {
     if (eof()) return;
     ++linha_;
-    eof_ = !q_.next();
+    eof_ = !q().next();
 }
 
 int Query::recordCount() {
@@ -152,20 +183,20 @@ int Query::recordCount() {
     return n;
 }
 
-bool Query::temCampo(const QString& nome) const { return ativo_ && q_.record().indexOf(nome) >= 0; }
-int Query::quantidadeDeCampos() const { return ativo_ ? q_.record().count() : 0; }
-QString Query::nomeDoCampo(int indice) const { return q_.record().fieldName(indice); }
+bool Query::temCampo(const QString& nome) const { return ativo_ && registro_.indexOf(nome) >= 0; }
+int Query::quantidadeDeCampos() const { return ativo_ ? registro_.count() : 0; }
+QString Query::nomeDoCampo(int indice) const { return ativo_ ? registro_.fieldName(indice) : QString(); }
 
 Campo Query::campo(const QString& nome) const {
     if (!ativo_) throw ErroBanco(QStringLiteral("Consulta fechada ao ler o campo ") + nome);
-    const int i = q_.record().indexOf(nome);
+    const int i = registro_.indexOf(nome);
     if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
-    return Campo(eof_ ? QVariant() : q_.value(i), c_.motor());
+    return Campo(eof_ ? QVariant() : q().value(i), c_.motor());
 }
 
 Campo Query::campo(int indice) const {
     if (!ativo_) throw ErroBanco(QStringLiteral("Consulta fechada."));
-    return Campo(eof_ ? QVariant() : q_.value(indice), c_.motor());
+    return Campo(eof_ ? QVariant() : q().value(indice), c_.motor());
 }
 
 // ---------------------------------------------------------------------------

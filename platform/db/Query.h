@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -39,9 +41,16 @@ private:
 // A statement on a connection with the ADO habits: SQL text (with the
 // dialect's markers), parameters bound by name (":nome", the same name may
 // appear more than once), fields read by name, open/exec.
+// The prepared statement comes from the connection's kept ones: running the
+// same text again skips preparing it. The Query holds it from open() until
+// close(), the next run or its end; execSQL gives it back at once.
 class Query {
 public:
     explicit Query(Conexao& c);
+    ~Query();
+    Query(Query&&) = default;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     Conexao& conexao() { return c_; }
 
@@ -85,9 +94,12 @@ public:
 private:
     void preparar();
     void executar();
+    void soltar(bool sadia = true);
+    QSqlQuery& q() const { return prep_->q; }
 
     Conexao& c_;
-    QSqlQuery q_;
+    std::shared_ptr<Preparada> prep_;
+    QSqlRecord registro_;                // columns of the open result
     QString sqlOriginal_;
     QString sqlPreparado_;
     QStringList nomes_;                  // in order of appearance

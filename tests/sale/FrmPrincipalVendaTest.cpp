@@ -586,7 +586,7 @@ TEST_P(VendaNaTela, TruncamentoDaImpressoraFiscalSoNoTextoDaGrade) {
 }
 
 TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
-    for (int t : {int(Qt::Key_F2), int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F9)}) {
+    for (int t : {int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F9)}) {
         SCOPED_TRACE(t);
         const std::size_t antes = roteiro.mostradas().size();
         tecla(t);
@@ -598,13 +598,13 @@ TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
 }
 
 TEST_P(VendaNaTela, TeclasDoMenuDaNFeQueAVendaNaoTem) {
-    // Ctrl+F3 on the sale tab reaches the NF-e menu's discount by value; F10
-    // is swallowed there without a word.
+    // Ctrl+F3 on the sale tab reaches the NF-e menu's discount by value,
+    // which has nothing to discount on an empty sale; F10 is swallowed there
+    // without a word.
     tecla(Qt::Key_F3, Qt::ControlModifier);
-    ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Rotina não disponível nesta versão."));
+    EXPECT_TRUE(roteiro.mostradas().empty());
     tecla(Qt::Key_F10);
-    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_EQ(tela->Descontoemvalor1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F3));
     EXPECT_EQ(tela->Confirmar1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_FALSE(tela->Concatenartextoservio1->isEnabled());

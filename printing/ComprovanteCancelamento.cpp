@@ -1,0 +1,117 @@
+#include "printing/ComprovanteCancelamento.h"
+
+#include "core/Configuracoes.h"
+#include "core/Funcoes.h"
+#include "core/Objetos.h"
+#include "platform/text/Windows1252.h"
+#include "printing/InterfaceVendor.h"
+#include "printing/uFuncoesECF.h"
+
+#include <cmath>
+
+namespace {
+
+const QString LF = QStringLiteral("\n");
+const QString TRACOS48(48, QLatin1Char('-'));
+const QString TRACOS41(41, QLatin1Char('-'));
+
+}  // namespace
+
+QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, int casasQtd, int casasPreco) {
+    const bool daruma = m == QLatin1String("DARUMA");
+    const bool epson = m == QLatin1String("EPSON");
+    const bool simples = m == QLatin1String("BEMATECH") || m == QLatin1String("ELGINI9") || m.isEmpty();
+    const QString fim = daruma ? QStringLiteral("<l></l>") : LF;
+    QString bloco;
+    int sequencia = 1;
+    for (const TItemNF* item : itens) {
+        if (!item->_isProduto) continue;
+        const QString codigo = item->_codigoBarras.isEmpty() ? item->_codigo : item->_codigoBarras;
+        double inteira = 0;
+        const bool fracionada = std::modf(item->_quantidade, &inteira) != 0.0;
+        const QString qtd = formatarValorComCasas(fracionada ? casasQtd : 0, item->_quantidade);
+        const QString preco = formatarValorComCasas(casasPreco, item->_PrecoReal);
+        const QString total = formatarValorComCasas(2, item->_PrecoRealTotal.paraDouble());
+        const QString curta = QString::number(sequencia) + QLatin1Char(' ') + codigo + QLatin1Char(' ') +
+                              completarComEspacos(item->_descricao.left(24), 24, 1) + QLatin1Char(' ') + qtd +
+                              item->_unidade + QLatin1Char('x') + preco + QLatin1Char(' ');
+        ++sequencia;
+        if (!daruma && !epson && !simples) continue;
+        if (curta.size() + total.size() <= 57) {
+            const QString linha = montarLinhaComValor(m.isEmpty() ? 48 : 57, curta, total);
+            if (daruma) bloco += QStringLiteral("<c>") + linha + QStringLiteral("</c><l></l>");
+            else if (epson) bloco += QStringLiteral("<c>") + linha + QStringLiteral("</c>") + LF;
+            else bloco += linha + LF;
+        } else {
+            // The widths count the end mark.
+            bloco += montarLinhaComValor(47,
+                                         QString::number(sequencia - 1).rightJustified(3, QLatin1Char('0')) +
+                                             QLatin1Char(' ') + codigo + QLatin1Char(' '),
+                                         completarComEspacos(item->_descricao.left(30), 30, 1) + fim);
+            bloco += montarLinhaComValor(54,
+                                         QStringLiteral("    ") + qtd + item->_unidade + QLatin1Char('x') + preco +
+                                             QLatin1Char(' '),
+                                         total + fim);
+        }
+    }
+    return bloco;
+}
+
+void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* itens, Currency totalProdutos) {
+    if (!itens || itens->Count() == 0) return;
+    imp.abrirGaveta();
+    const QString& m = imp.modelo();
+    QString B = blocoItensCancelamento(m, *itens, imp.principal.vCasasQtd, imp.principal.vCasasPreco);
+    if (m == QLatin1String("DARUMA")) B += TRACOS48 + QStringLiteral("<l></l>");
+    else if (m == QLatin1String("EPSON")) B += TRACOS48 + LF;
+    const QString total = montarLinhaComValor(
+        47, m == QLatin1String("ELGINI9") ? QStringLiteral("Total da NFC-e R$ ") : QStringLiteral("Total do pedido R$ "),
+        formatarFloat(totalProdutos.paraDouble(), QStringLiteral("0.00")));
+    const QString titulo = QStringLiteral("Cancelamento total dos itens do pedido");
+    const QString responsavel = QStringLiteral("Responsavel pelo cancelamento");
+
+    if (m == QLatin1String("ELGINI9")) {
+        imp.imprimirComponente(
+            imp.montarCabecalhoComprovante() + QStringLiteral("<n><ce>Cancelamento total dos itens da NFC-e</ce></n>") +
+            LF + QStringLiteral("</linha_simples>") + LF + B + total + LF + LF + QStringLiteral("<ce>") + TRACOS41 +
+            QStringLiteral("</ce>") + LF + QStringLiteral("<n><ce>") + responsavel + QStringLiteral("</ce></n>") + LF +
+            QStringLiteral("<ce>") + imp.linhaDataHora() + QStringLiteral("</ce>") + LF + LF + QStringLiteral("<ce>") +
+            imp.linhaOperador() + QStringLiteral("</ce>") + QString(5, QLatin1Char('\n')) +
+            QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>"));
+    } else if (m == QLatin1String("DARUMA")) {
+        imp.verificarStatusImpressoraDaruma();   // its message only
+        const int r = imp.imprimirDaruma(
+            imp.montarCabecalhoComprovante() + QStringLiteral("<b><ce>") + titulo + QStringLiteral("</ce></b><l></l>") +
+            TRACOS48 + QStringLiteral("<l></l>") + B + total + QStringLiteral("<sl>02</sl>") + QStringLiteral("<ce>") +
+            TRACOS41 + QStringLiteral("</ce><l></l>") + QStringLiteral("<b><ce>") + responsavel +
+            QStringLiteral("</ce></b><l></l>") + QStringLiteral("<ce>") + imp.linhaDataHora() +
+            QStringLiteral("</ce><sl>02</sl>") + QStringLiteral("<ce>") + imp.linhaOperador() +
+            QStringLiteral("</ce><l></l>") + QStringLiteral("<sl>4</sl><gui></gui>"));
+        TImpressaoComprovantes::mostrarRetornoDaruma(r);
+    } else if (m == QLatin1String("EPSON")) {
+        imp.imprimirEpson(imp.montarCabecalhoComprovante() + QStringLiteral("<b><ce>") + titulo +
+                          QStringLiteral("</ce></b>") + LF + TRACOS48 + LF + B + total + LF + LF +
+                          QStringLiteral("<ce>") + TRACOS41 + QStringLiteral("</ce>") + LF + QStringLiteral("<b><ce>") +
+                          responsavel + QStringLiteral("</ce></b>") + LF + QStringLiteral("<ce>") + imp.linhaDataHora() +
+                          QStringLiteral("</ce>") + LF + LF + QStringLiteral("<ce>") + imp.linhaOperador() +
+                          QStringLiteral("</ce>") + LF + LF + QStringLiteral("<gui></gui>"));
+    } else if (m == QLatin1String("BEMATECH")) {
+        TInterfaceBematech& bematech = interfaceBematech();
+        bematech.FormataTX(toWindows1252(imp.montarCabecalhoComprovante() + LF + LF), 2, 0, 0, 0, 0);
+        bematech.FormataTX(toWindows1252(centralizarTexto(48, titulo) + LF + TRACOS48 + LF), 2, 0, 0, 0, 0);
+        bematech.FormataTX(toWindows1252(B), 1, 0, 0, 0, 0);
+        const int r = bematech.FormataTX(
+            toWindows1252(TRACOS48 + LF + total + LF + LF + centralizarTexto(48, TRACOS41) + LF +
+                          centralizarTexto(48, responsavel) + LF + centralizarTexto(48, imp.linhaDataHora()) + LF + LF +
+                          centralizarTexto(48, imp.linhaOperador()) + LF + LF),
+            2, 0, 0, 0, 0);
+        verificarRetornoImpressora(r, m, QStringLiteral("FormataTX"), true);
+        bematech.AcionaGuilhotina(1);
+    } else if (m.isEmpty()) {
+        imp.imprimirArquivoTexto(imp.montarCabecalhoComprovante() + LF + centralizarTexto(48, titulo) + LF + TRACOS48 +
+                                 LF + B + LF + TRACOS48 + LF + total + LF + LF + centralizarTexto(48, TRACOS41) + LF +
+                                 centralizarTexto(48, responsavel) + LF + centralizarTexto(48, imp.linhaDataHora()) +
+                                 LF + LF + TRACOS48 + LF + centralizarTexto(48, imp.linhaOperador()) + LF + LF +
+                                 CORTE_TEXTO);
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The payment receipt "RECIBO" of a stored sale: the customer, the receipt
+// number, the total in figures and in words, each means of payment and the
+// documents it settles. On 40 columns (the component for "ELGINI9", Texto.txt
+// and the print command for every other model) or on A4.
+
+#include "platform/money/Currency.h"
+#include "printing/ImpressaoComprovantes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+class Conexao;
+}
+
+// One row of the documents a receipt settles.
+struct TDocumentoRecibo {
+    QString lancamento;
+    QString dataEmissao;   // dd/mm/yyyy
+    QString documento;
+    double valor = 0;
+};
+
+struct TDadosRecibo {
+    QString codigoCliente;
+    QString numeroRecibo;    // empty is taken as "0"
+    QString dataEmissao;     // dd/mm/yyyy
+    Currency dinheiro, cheque, transferencia, credito, cartao;
+    QString numeroLancamento;
+    QString statusLancamento;   // "F" for a stored sale
+};
+
+class TComprovantePagamento {
+public:
+    // `conexao` runs the documents query and finds the customer.
+    TComprovantePagamento(TImpressaoComprovantes& impressao, db::Conexao& conexao);
+
+    // Asks 40 columns (Yes) or A4 (No) and prints. A customer code that is not
+    // a number or a failed query raises Excecao; on "ELGINI9" the component's
+    // failures are swallowed after the port is closed; a Texto.txt failure
+    // goes on to the caller.
+    void impressaoRecibo(const TDadosRecibo& dados);
+
+    // The lines of the 40-column receipt, before the model's ending.
+    QStringList montarLinhas(const TDadosRecibo& dados, const QString& nomeCliente,
+                             const QList<TDocumentoRecibo>& documentos) const;
+    // The documents query (receipt items, and the instalments of a sale under
+    // an agreement).
+    QList<TDocumentoRecibo> lerDocumentos(const TDadosRecibo& dados) const;
+    // Razão social, or the name when it is empty; empty for an unknown code.
+    QString nomeDoCliente(const QString& codigoCliente) const;
+
+private:
+    TImpressaoComprovantes& imp_;
+    db::Conexao& conexao_;
+};
+
+// Entry of the sale screen's receipt interface.
+void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados);

@@ -1,0 +1,33 @@
+#include "printing/ComprovanteSenhaPainel.h"
+
+#include "core/Funcoes.h"
+#include "core/Objetos.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QFileInfo>
+
+QStringList linhasSenhaPainel(const QString& senha, const QString& data, const QString& hora,
+                              const TLista<TItemNF>* itens, const QString& observacao) {
+    const QString tracos(44, QLatin1Char('-'));
+    QStringList l{QStringLiteral("SENHA: ") + senha + QStringLiteral("    ") + data + QStringLiteral("  ") + hora, tracos,
+                  QStringLiteral("Qtd  Codigo Descricao                       "), tracos};
+    if (itens)
+        for (const TItemNF* item : *itens)
+            l << formatarFloat(item->_quantidade, QStringLiteral("0.00")) + QLatin1Char(' ') + item->_codigo +
+                     QLatin1Char(' ') + item->_descricao;
+    l << tracos << QStringLiteral("Observações:") << observacao << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral(" ") << QStringLiteral(" ") << CORTE_TEXTO;
+    return l;
+}
+
+void imprimirSenhaPainel(TImpressaoComprovantes& imp, const QString& senha, const QString& data, const QString& hora,
+                         const TLista<TItemNF>* itens, const QString& observacao) {
+    const QStringList linhas = linhasSenhaPainel(senha, data, hora, itens, observacao);
+    imp.dormir(2000);
+    imp.gravarTexto(linhas.join(QStringLiteral("\r\n")));
+    const QString comando = imp.caminhoComandoSenha();
+    if (!QFileInfo(comando).isFile())
+        ui::mostrar({QStringLiteral("Para imprimir a senha é necessário o arquivo PrintSenha.bat"),
+                     QStringLiteral("Impressão de senha"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+    imp.executarComando(comando);
+}

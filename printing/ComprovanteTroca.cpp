@@ -1,0 +1,99 @@
+#include "printing/ComprovanteTroca.h"
+
+#include "core/Configuracoes.h"
+#include "core/Funcoes.h"
+#include "core/Objetos.h"
+
+QString emissorTrocaSeteDias;
+
+namespace {
+
+const QString LF = QStringLiteral("\n");
+const QString TRACOS44(44, QLatin1Char('-'));
+
+}  // namespace
+
+QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, const QString& cnpjEmitente) {
+    const bool seteDias = !emissorTrocaSeteDias.isEmpty() &&
+                          retornarSomenteNumeros(cnpjEmitente) == retornarSomenteNumeros(emissorTrocaSeteDias);
+    return {QStringLiteral("Lancamento: ") + lancamento,
+            TRACOS44,
+            QStringLiteral("Codigo Descricao"),
+            TRACOS44,
+            completarComEspacos(item._codigo, 6, 1) + QLatin1Char(' ') + item._descricao.toUpper(),
+            TRACOS44,
+            seteDias ? QStringLiteral("O prazo para TROCA e de 07 dias corridos,")
+                     : QStringLiteral("O prazo para TROCA e de 15 dias,"),
+            QStringLiteral("mediante apresentacao da nota "),
+            QStringLiteral("fiscal ou desse CUPOM DE TROCA.")};
+}
+
+void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento, const TLista<TItemNF>* itens) {
+    if (!itens) return;
+    bool algum = false;
+    for (const TItemNF* item : *itens) algum = algum || item->_imprimeCupomTroca;
+    if (!algum) return;
+
+    const QString& m = imp.modelo();
+    const TConfiguracoesPrincipal& p = imp.principal;
+    const QString T = QStringLiteral("Cupom de Troca");
+    if (!m.isEmpty()) imp.abrirPorta(imp.requisitoCSC());
+    try {
+        for (const TItemNF* item : *itens) {
+            if (!item->_imprimeCupomTroca) continue;
+            const QStringList corpo = corpoCupomTroca(lancamento, *item, p.CNPJ_Emitente);
+            const QString D = imp.linhaDataHora();
+            QString t;
+            if (m.isEmpty()) {
+                const QString A = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
+                                  QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
+                                  QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
+                t = p.nomeFantasiaEmitente + LF + A.mid(0, 40) + LF + A.mid(40, 40) + LF;
+                if (A.size() > 80) t += A.mid(80, 40) + LF;
+                t += QString(41, QLatin1Char('-')) + LF + centralizarTexto(48, T) + LF + LF + centralizarTexto(48, D) +
+                     LF + LF;
+                for (const QString& linha : corpo) t += linha + LF;
+                t += TRACOS44 + LF + centralizarTexto(48, imp.linhaOperador()) + QString(5, QLatin1Char('\n')) +
+                     CORTE_TEXTO + LF;
+                try {
+                    imp.imprimirArquivoTexto(t, 3000);
+                } catch (const ErroEscritaTexto&) {
+                    // This voucher is lost; the next one follows.
+                }
+            } else if (m == QLatin1String("DARUMA")) {
+                t = imp.montarCabecalhoComprovante() + QStringLiteral("<b><ce>") + T +
+                    QStringLiteral("</ce></b><sl>02</sl>") + QStringLiteral("<ce>") + D +
+                    QStringLiteral("</ce><sl>02</sl> ") + QLatin1Char(' ');
+                for (const QString& linha : corpo) t += linha + QStringLiteral("\r\n");
+                t += QStringLiteral("<sl>02</sl>") + TRACOS44 + QStringLiteral("<l></l>") + QStringLiteral("<ce>") +
+                     imp.linhaOperador() + QStringLiteral("</ce><l></l>") + QStringLiteral("<sl>4</sl><gui></gui>");
+                TImpressaoComprovantes::mostrarRetornoDaruma(imp.imprimirDaruma(t));
+            } else if (m == QLatin1String("EPSON")) {
+                t = imp.montarCabecalhoComprovante() + LF + QStringLiteral("<b><ce>") + T + QStringLiteral("</ce></b>") +
+                    LF + LF + QStringLiteral("<ce>") + D + QStringLiteral("</ce>") + LF + LF;
+                for (const QString& linha : corpo) t += linha + LF;
+                t += TRACOS44 + LF + QStringLiteral("<ce>") + imp.linhaOperador() + QStringLiteral("</ce>") + LF +
+                     QStringLiteral("<gui></gui>");
+                imp.imprimirEpson(t);
+            } else if (m == QLatin1String("BEMATECH")) {
+                t = imp.montarCabecalhoComprovante() + LF + centralizarTexto(48, T) + LF + LF +
+                    centralizarTexto(48, D) + LF + LF;
+                for (const QString& linha : corpo) t += centralizarTexto(48, linha) + LF;
+                t += TRACOS44 + LF + centralizarTexto(48, imp.linhaOperador()) + LF;
+                imp.imprimirBematech(t);
+            } else if (m == QLatin1String("ELGINI9") || m == QLatin1String("SPOOLER")) {
+                t = imp.montarCabecalhoComprovante() + LF + QStringLiteral("<CE> ") + T + QStringLiteral("</CE>") + LF +
+                    QStringLiteral("<CE> ") + D + QStringLiteral("</CE>") + LF + LF;
+                for (const QString& linha : corpo) t += QStringLiteral("<CE> ") + linha + QStringLiteral("</CE>") + LF;
+                t += QStringLiteral("</linha_simples>") + imp.linhaOperador() + QString(5, QLatin1Char('\n')) +
+                     QStringLiteral(" </corte_parcial>") + QStringLiteral("</zera>");
+                imp.imprimirComponente(t);
+            }
+        }
+    } catch (...) {
+        // The remaining vouchers are not printed; the port is closed all the same.
+        if (!m.isEmpty()) imp.fecharPorta();
+        throw;
+    }
+    if (!m.isEmpty()) imp.fecharPorta();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Exchange vouchers ("Cupom de Troca"): one per item of a stored sale marked
+// for it, naming the launch, the item and the exchange period.
+
+#include "printing/ImpressaoComprovantes.h"
+
+#include <QStringList>
+
+class TItemNF;
+template <typename T> class TLista;
+
+// The issuer (CNPJ digits) whose vouchers give 7 calendar days instead of 15.
+// Installation data: empty by default.
+extern QString emissorTrocaSeteDias;
+
+// The nine body lines of one voucher.
+QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, const QString& cnpjEmitente);
+
+// Prints the vouchers; nothing (no port opened) when no item is marked.
+// Component exceptions and Texto.txt that cannot be erased or created leave
+// at once (the port is closed first); a failed write loses that voucher only.
+void impressaoCupomTroca(TImpressaoComprovantes& impressao, const QString& lancamento, const TLista<TItemNF>* itens);

@@ -1,0 +1,157 @@
+#pragma once
+// The receipt printer at the counter and the steps every non-fiscal receipt
+// takes to reach it (the printer-model ladder).
+//
+// The model text (Principal.modeloImpressora, upper case, compared whole and
+// case-sensitively) chooses one of five ways:
+//   "DARUMA"             the Daruma library, Daruma tags;
+//   "EPSON"              the Epson library, Epson tags;
+//   "BEMATECH"           the MP2032 library, plain text centred on 48 columns;
+//   "ELGINI9", "SPOOLER" our receipt-printer component and its tag language;
+//   empty                Texto.txt in the current folder, handed to the print
+//                        command (print.sh of the installation folder by
+//                        default).
+// Any other text prints nothing. A receipt runs: drawer (where it says so),
+// port opening, one printing step, port closing.
+
+#include "platform/Excecao.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct TConfiguracoesPrincipal;
+struct TTurno;
+class TPdvPosPrinter;
+
+// The issuer's document as the receipts show it: exactly 14 characters as a
+// CNPJ (nn.nnn.nnn/nnnn-nn); any other length as a CPF (nnn.nnn.nnn-nn), the
+// characters beyond the eleventh left out and a shorter text giving shorter
+// pieces.
+QString mascararDocumentoEmitente(const QString& documento);
+
+// ESC m: the partial cut that ends a text-file receipt.
+inline const QString CORTE_TEXTO = QStringLiteral("\x1bm");
+
+// Texto.txt could be created but not written: the file is closed, the receipt
+// is lost. (Texto.txt that cannot be erased or created raises a plain Excecao.)
+class ErroEscritaTexto : public Excecao {
+public:
+    using Excecao::Excecao;
+};
+
+// --- the A4 pieces of a later version ------------------------------------------------
+
+// What is printed on A4 paper or previewed on screen. Until a later version
+// installs one, each operation tells the operator it is not available
+// ("... não disponível nesta versão.", caption "Aviso") and returns.
+struct TDadosReciboA4 {
+    QString codigoCliente;
+    QString nomeCliente;      // razão social, or the name when it is empty
+    QString numeroRecibo;     // "0" when there is none
+    QString dataEmissao;      // dd/mm/yyyy
+    QString total;            // "0.00"
+    QString formaPagamento;   // "Forma de pagamento: " and the amounts
+    QString extenso;          // the total in words; empty when too large
+    QString numeroLancamento;
+    QString statusLancamento;
+};
+
+class IComprovantesA4 {
+public:
+    virtual ~IComprovantesA4() = default;
+    // On-screen preview of a receipt text, cut into lines of 48 characters.
+    virtual void visualizarComprovanteTEF(const QString& texto);
+    // The A4 receipt of a payment (documents query run by the report).
+    virtual void imprimirReciboA4(const TDadosReciboA4& dados);
+    // The A4 or half-page report of a stored order.
+    virtual void imprimirRelatorioPedido(const QString& numeroDaNota);
+};
+
+// Installs the A4 pieces (not owned; nullptr brings back "not available").
+// Returns the ones installed before.
+IComprovantesA4* definirComprovantesA4(IComprovantesA4* comprovantes);
+IComprovantesA4& comprovantesA4();
+
+// --- the ladder ------------------------------------------------------------------------
+
+class TImpressaoComprovantes {
+public:
+    // The settings of the shift and the component; all must outlive this object.
+    TImpressaoComprovantes(const TConfiguracoesPrincipal& principal, const TTurno& turno, TPdvPosPrinter& impressora);
+
+    const TConfiguracoesPrincipal& principal;
+    const TTurno& turno;
+    TPdvPosPrinter& impressora;
+
+    // Replaceable pieces (tests): the machine's clock, the waits, the
+    // operator's name look-up (default: Pessoa on DModulo's connection), the
+    // folder of Texto.txt (empty: the current folder), the print commands
+    // (empty: print.sh / printsenha.sh of the installation folder) and the
+    // starter of a command (default: a detached process, not awaited, run in
+    // the folder of Texto.txt with the path of Texto.txt as its one argument).
+    std::function<QDateTime()> agora;
+    std::function<void(int ms)> dormir;
+    std::function<QString(const QString& codigo)> nomePessoa;
+    QString pastaTexto;
+    QString comandoImpressao;
+    QString comandoSenha;
+    std::function<bool(const QString& programa, const QStringList& argumentos, const QString& pasta)> iniciarComando;
+
+    const QString& modelo() const;
+
+    // ---- headers ----
+    // The 48-column header of the model, in its tag language, ending in a
+    // separator. "BEMATECH" prints the company name in bold at once; with the
+    // empty model the name is the first line, centred on 48. "SPOOLER" takes
+    // the "ELGINI9" header; any other model gets an empty one.
+    QString montarCabecalhoComprovante();
+    // Five plain lines, each followed by LF, for every model.
+    QString montarCabecalho40Colunas() const;
+    // "DARUMA" only: true when the printer is ready; otherwise tells the
+    // operator (caption "Impressora Daruma") and answers false. Other models:
+    // false, nothing called.
+    bool verificarStatusImpressoraDaruma();
+
+    // ---- shared lines ----
+    QString linhaDataHora() const;    // "dd/MM/yyyy hh:mm:ss", machine clock
+    QString nomeOperador() const;
+    QString linhaOperador() const;    // "Usuario: " + code + "-" + name
+
+    // ---- ladder steps ----
+    bool requisitoCSC() const;        // tokenCSC not empty
+    void abrirPorta(bool atendRequisito);
+    void fecharPorta();
+    void abrirGaveta();
+    // Sends the Daruma text (ANSI) and answers the library's result; no message.
+    int imprimirDaruma(const QString& texto);
+    // The box of a Daruma result (none for 1); `tituloInesperado` is the
+    // caption of the "Retorno não esperado" box.
+    static void mostrarRetornoDaruma(int resultado,
+                                     const QString& tituloInesperado = QStringLiteral("Impressora Daruma"));
+    // ImprimeTextoTag with the text; a result other than 1 is reported.
+    bool imprimirEpson(const QString& texto);
+    // FormataTX(text + CR, 2, 0, 0, 0, 0), its result reported, then the cut
+    // (AcionaGuilhotina 1) whatever the result.
+    bool imprimirBematech(const QString& texto);
+    // The text becomes the component's whole buffer and is printed. The
+    // component's exceptions go on to the caller.
+    void imprimirComponente(const QString& texto);
+    // Texto.txt erased and created anew with the text and one CR LF
+    // (Windows-1252), then the print command started. Erase or create
+    // failures raise Excecao before anything is printed; a failed write
+    // raises ErroEscritaTexto after closing the file.
+    void imprimirArquivoTexto(const QString& texto, int esperaMs = 0);
+    // The file half of the above.
+    void gravarTexto(const QString& texto);
+    // Starts the command; false when it could not be started (no message).
+    bool executarComando(const QString& comando);
+
+    QString caminhoTexto() const;
+    QString caminhoComandoImpressao() const;
+    QString caminhoComandoSenha() const;
+    // Whether the configured print command exists (the "Print.bat" test).
+    bool comandoImpressaoExiste() const;
+};

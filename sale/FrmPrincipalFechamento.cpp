@@ -1,0 +1,457 @@
+// The closing road of the sale screen: F2 on both tabs, the loyalty prize and
+// the customer's discounts that F2 applies, the payment screen, and the
+// finalisation that stores the paid sale, prints its receipt, offers the
+// duplicatas and resets the screen.
+//
+// A sale is stored once. The store (TGravacaoVenda) lives from the first
+// attempt to the screen reset; once it has committed, nothing on this road
+// stores the sale again, and a failure of a later step (receipt, duplicatas,
+// reset) is told as such: the sale is saved.
+
+#include "sale/FrmPrincipalInterno.h"
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "core/InicioTurno.h"
+#include "core/NEGEmissor.h"
+#include "core/PerfilInstalacao.h"
+#include "core/TeclaEnter.h"
+#include "customers/FrmNotaCidada.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/DOMTipoPremio.h"
+#include "sale/GravacaoVenda.h"
+#include "sale/ImpostosItem.h"
+#include "sale/PosGravacaoVenda.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolTip>
+
+using principal_interno::inteiroOuZero;
+
+namespace {
+
+// Installation profiles with steps of their own on this road.
+// TODO(lead): PerfilInstalacao switches in place of these profile codes.
+const QStringList PERFIS_CONFIRMA_VENDEDOR{QStringLiteral("ZOBRINTALE"), QStringLiteral("BREXU"),
+                                           QStringLiteral("QUILB")};
+const QStringList PERFIS_DESCONTO_CADASTRO_CLIENTE{QStringLiteral("VESKOLDRIN"),
+                                                   QStringLiteral("VUMBRELKOSTANIDER")};
+
+// Index of "Complementar" in the recipient form's operation nature.
+constexpr int NATUREZA_COMPLEMENTAR = 8;
+// RGFrete: "Emitente" and "Sem frete".
+constexpr int FRETE_EMITENTE = 0;
+constexpr int FRETE_SEM_FRETE = 3;
+
+// Enter as Tab off for its lifetime, then back as it was.
+class SemEnterComoTab {
+public:
+    SemEnterComoTab() : ligado_(processaMsgAtivo()) { NaoProcessaMsg(); }
+    ~SemEnterComoTab() {
+        if (ligado_) ProcessaMsg();
+    }
+    SemEnterComoTab(const SemEnterComoTab&) = delete;
+    SemEnterComoTab& operator=(const SemEnterComoTab&) = delete;
+
+private:
+    bool ligado_;
+};
+
+ui::Resposta caixa(const ui::Mensagem& mensagem) {
+    SemEnterComoTab semEnter;
+    return ui::mostrar(mensagem);
+}
+
+void atencao(const QString& texto, ui::Icone icone = ui::Icone::Aviso) {
+    caixa({texto, QStringLiteral("Atenção"), icone, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+// A text that is no amount counts as 0.
+Currency moedaOuZero(const QString& texto) { return Currency::deTexto(texto).value_or(Currency()); }
+
+} // namespace
+
+// --- the store ---------------------------------------------------------------------
+
+bool TPrincipal::vendaJaGravada() const { return gravacaoVenda && gravacaoVenda->gravada; }
+
+void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
+    v.listaDeItensNF = listaDeItensNF.get();
+    v.listaDeItensCancelados = listaDeItensCancelados.get();
+    v.listaDePrevendas = listaDePrevendas.get();
+    v.listaDePedidos = listaDePedidos.get();
+    v.dest = dest.get();
+    v.totaisNF = totaisNF.get();
+    v.hospitalar = hospitalar.get();
+    v.pagamento = pagamentoComposto.get();
+
+    v.dataServidor = turno.dataServidor;
+    v.codigoOperador = turno.codigoOperador;
+    v.vTurno = vTurno;
+    v.numeroDoCaixaECF = numeroDoCaixaECF;
+    v.vEmpresa = vEmpresa;
+    v.CNPJ_Emitente = CNPJ_Emitente;
+    v.isNFC = isNFC;
+    v.notaDeVenda = contextoItem().isNotaDeVenda();
+    v.tipoLancamentoNFe = isNFC ? -1 : opcoesDocumento_.tipoLancamento;
+    v.mostrarDescontoItemPrevenda = mostrarDescontoItemPrevenda;
+    v.notaRestaurada = notaRestaurada;
+    v.painel = usaSequenciaPainel(CNPJ_Emitente, emissoresSequenciaPainel());
+    v.semFinanceiro = lancamentoSemFinanceiro();
+    v.custoFixoVariavel = getCustoFixoVariavel();
+    v.cdOperadorCancelamento = QString::number(cdOperadorCancelamento);
+    v.textoSubTotal = edtSubTotalC->text();
+    v.listaDeProdutosCompostos = listaDeProdutosCompostos.get();
+    v.listaDeMesas = listaDeMesas.get();
+    v.clienteSelecionado = clienteSelecionado.get();
+    v.premioFidelidade = premioFidelidade.get();
+    v.vBaixaAutomatica_Credito = vBaixaAutomatica_Credito;
+    v.UsaDulmDelivery = UsaDulmDelivery;
+    if (statStbPrincipal && statStbPrincipal->quantidadeDePaineis() > 0)
+        v.textoBarraDeStatus = statStbPrincipal->texto(0);
+    v.emissoresTextoDeServico = lerEmissoresTextoDeServico();
+    // Before the transaction: it may ask the operator for rates.
+    v.comissao = calcularComissaoItens();
+}
+
+// --- F2 of the sale tab --------------------------------------------------------------
+
+void TPrincipal::confirmarVendaNFCe() {
+    // 1.
+    if (listaDeItensEstaVazia() || !dest) return;
+
+    // A sale already committed (its reset did not finish) is never stored
+    // again: the reset is tried once more.
+    if (vendaJaGravada()) {
+        atencao(QStringLiteral("O lançamento ") + numeroDaNota +
+                    QStringLiteral(" já foi gravado. A tela será limpa para a próxima venda."),
+                ui::Icone::Informacao);
+        cancelarTela(1, false, false);
+        return;
+    }
+
+    // 2.
+    {
+        db::Query q(DModulo->Conexao);
+        q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
+        q.open();
+        if (!q.eof()) turno.dataServidor = q.campo(0).asString().trimmed();
+    }
+
+    // 3. The seller of the sale, on the installations that confirm it.
+    if (perfilNaLista(vEmpresa, PERFIS_CONFIRMA_VENDEDOR)) {
+        NaoProcessaMsg();
+        const int vendedor = inteiroOuZero(dest->_codigoVendedor);
+        const bool sim = ui::mostrar({QStringLiteral("Confirma a venda para o vendedor: ") +
+                                          buscarClientePeloCodigo(DModulo->Conexao, vendedor),
+                                      QStringLiteral("Confirmação"), ui::Icone::Pergunta, ui::Botoes::SimNao,
+                                      ui::Resposta::Sim}) == ui::Resposta::Sim;
+        if (!sim) {
+            if (!FrmNotaCidada) {
+                ProcessaMsg();
+                edtCodigoC->selectAll();
+                edtCodigoC->setFocus();
+                return;
+            }
+            FrmNotaCidada->cbbVendedor->setEnabled(true);
+            for (QLineEdit* campo : {FrmNotaCidada->EdtCpfCnpj, FrmNotaCidada->EdtNome}) {
+                campo->setEnabled(false);
+                QPalette paleta = campo->palette();
+                paleta.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+                campo->setPalette(paleta);
+            }
+            FrmNotaCidada->exec();
+        }
+        ProcessaMsg();
+    }
+
+    // 4. The observation of a panel issuer's ticket.
+    // TODO(lead): abrirObservacaoNFCe (TFrmObsNFCe) for usaSequenciaPainel issuers once the dialog exists.
+
+    // 5.
+    LblConfirmarC->setEnabled(false);
+    try {
+        // 6. The loyalty prize of a value (a product prize is paid as credit
+        // by the payment screen).
+        if (premioFidelidade && !premioFidelidade->produto() && totaisNF) {
+            const QString tipo = premioFidelidade->tipo() ? premioFidelidade->tipo()->dsTipo().trimmed() : QString();
+            const double valor = premioFidelidade->vlValor().paraDouble();
+            auto aplicar = [this] {
+                if (totaisNF->_pDesconto <= 0) return;
+                for (TItemNF* item : *listaDeItensNF) item->_temDesconto = true;
+                TImpostosItem(contextoItem()).recalcularPrecoUnitarioItens();
+                calcularTotaisNF(totaisNF->_pDesconto);
+            };
+            if (tipo == QLatin1String("%")) {
+                // The prize's percentage counts once, however often F2 is pressed.
+                if (jaUsouDescontoFidelidade) totaisNF->_pDesconto -= valor;
+                totaisNF->_pDesconto += valor;
+                aplicar();
+                jaUsouDescontoFidelidade = true;
+            } else if (tipo == QLatin1String("R$")) {
+                if (premioFidelidade->vlValor() > totaisNF->_vTotalNF) {
+                    premioFidelidade.reset();
+                    caixa({QStringLiteral("A premiação ficará para outra oportunidade."),
+                           QStringLiteral("Desconto do premio maior que o total da venda."), ui::Icone::Informacao,
+                           ui::Botoes::Ok, ui::Resposta::Ok});
+                } else {
+                    const double totalNF = totaisNF->_vTotalNF.paraDouble();
+                    const double totalProdutos = totaisNF->_vTotalProdutos.paraDouble();
+                    // The share an earlier F2 already took.
+                    const double jaAplicado = jaUsouDescontoFidelidade ? valor / totalProdutos * 100 : 0;
+                    if (totaisNF->_pDesconto == 0)
+                        totaisNF->_pDesconto = valor / totalNF * 100;
+                    else
+                        totaisNF->_pDesconto = (1 - (totalNF - valor) / totalProdutos) * 100 - jaAplicado;
+                    aplicar();
+                    jaUsouDescontoFidelidade = true;
+                }
+            }
+        }
+
+        // 7.
+        aplicarDescontoCadastroCliente();
+        aplicarDescontoAVistaCliente();
+
+        // 8. The same payment screen while the payment still fits the total.
+        const Currency total = totaisNF ? totaisNF->_vTotalNF : Currency();
+        if (!frmPagamento || (pagamentoComposto && pagamentoComposto->valor != total)) {
+            delete frmPagamento;
+            frmPagamento = new TfrmPagamento(this, TValorVenda(total),
+                                             TDescontoNF(totaisNF ? totaisNF->_vDesconto : Currency()),
+                                             isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
+        }
+        frmPagamento->exec();
+
+        // 9.
+        if (!pagamentoComposto)
+            delete frmPagamento;
+        else if (pagamentoComposto->confirmado)
+            iniciarfinalizacaoNFE(true);
+    } catch (...) {
+        // Not reported: the payment screen goes and the sale stays.
+        delete frmPagamento;
+    }
+
+    // 10.
+    LblConfirmarC->setEnabled(true);
+}
+
+// --- F2 of the NF-e tab ----------------------------------------------------------------
+
+void TPrincipal::confirmarNFe() {
+    // 1.
+    if (listaDeItensEstaVazia() || !dest) return;
+
+    if (vendaJaGravada()) {
+        atencao(QStringLiteral("O lançamento ") + numeroDaNota +
+                    QStringLiteral(" já foi gravado. A tela será limpa para a próxima venda."),
+                ui::Icone::Informacao);
+        cancelarTela(1, false, false);
+        return;
+    }
+
+    // 2. A complementary note needs a value to complement.
+    lerOpcoesDocumento();
+    if (opcoesDocumento_.natureza == NATUREZA_COMPLEMENTAR) {
+        const QList<QLineEdit*> campos{EdtValorIcms, EdtIcmsSub, edtvlSeguro, EdtOutrasDesp, EdtTotal};
+        bool algumPositivo = false;
+        for (QLineEdit* campo : campos) algumPositivo = algumPositivo || textoParaFloat(campo->text()) > 0;
+        if (algumPositivo) {
+            for (int i = 0; i < 4; ++i) campos[i]->setText(formatarCampoNumerico(campos[i], 2, true));
+            // TODO(lead): calcularNotaComplementarImposto (carries the values into the first item).
+        }
+        Currency soma;
+        for (QLineEdit* campo : campos) soma += Currency::deDouble(textoParaFloat(campo->text()));
+        if (soma.eZero()) {
+            atencao(QStringLiteral(
+                "Para enviar uma nota complementar, será necessário que pelo menos um dos campos a seguir estaja "
+                "com valor maior que zero: Valor do ICMS, Valor do ICMS ST, Valor do Seguro, Valor da Despesa "
+                "Acessória ou Valor Total da Nota."));
+            return;
+        }
+    }
+
+    // 3.
+    {
+        db::Query q(DModulo->Conexao);
+        q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
+        q.open();
+        if (!q.eof()) turno.dataServidor = q.campo(0).asString().trimmed();
+    }
+    lblConfirmarE->setEnabled(false);
+
+    // 4. TODO(lead): abrirDadosHospitalares once the hospital-data form exists.
+
+    // 5.
+    if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia()) ajustarDiferencaDescontoItens();
+
+    // 6. TODO(lead): the additional-data form TFrmObs ("Dados Adicionais da
+    // NF-e"); until it exists the road goes on as after its confirmation.
+
+    if (lancamentoSemFinanceiro()) {
+        // 7.
+        iniciarfinalizacaoNFE(true);
+    } else {
+        // 8.
+        try {
+            Currency valor = totaisNF ? totaisNF->_vTotalNF : Currency();
+            const int frete = opcoesDocumento_.tipoFrete;
+            if (totaisNF && totaisNF->_vFrete > Currency() && pgcNFC->currentWidget() == tsNFE &&
+                (frete == FRETE_EMITENTE || frete == FRETE_SEM_FRETE))
+                valor = totaisNF->_vTotalNF - totaisNF->_vFrete;
+            if (!frmPagamento || (pagamentoComposto && pagamentoComposto->valor != valor)) {
+                delete frmPagamento;
+                frmPagamento = new TfrmPagamento(this, TValorVenda(valor),
+                                                 TDescontoNF(totaisNF ? totaisNF->_vDesconto : Currency()),
+                                                 isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
+            }
+            frmPagamento->exec();
+            if (!pagamentoComposto)
+                delete frmPagamento;
+            else if (pagamentoComposto->confirmado)
+                iniciarfinalizacaoNFE(true);
+        } catch (...) {
+            delete frmPagamento;
+        }
+    }
+
+    // 9.
+    lblConfirmarE->setEnabled(true);
+}
+
+// --- the customer's discounts ----------------------------------------------------------
+
+void TPrincipal::aplicarDescontoCadastroCliente() {
+    if (!perfilNaLista(vEmpresa, PERFIS_DESCONTO_CADASTRO_CLIENTE) || !dest || !totaisNF || !listaDeItensNF) return;
+    if (dest->_CODIGO.trimmed() == QLatin1String("1") || totaisNF->_pDesconto != 0) return;
+    // Only when no item was sold below its original price.
+    if (totaisNF->_vTotalProdutos.paraDouble() < getValorProdutosPrecoOriginal()) return;
+
+    // On these installations the person's e-mail holds the customer's discount percentage.
+    db::Query q(DModulo->Conexao);
+    q.setSQL(QStringLiteral("Select dsEmail From pessoa {NOLOCK} Where cdpessoa = :COD_PESSOA"));
+    q.param(QStringLiteral("COD_PESSOA"), inteiroOuZero(dest->_CODIGO));
+    q.open();
+    const Currency desconto = q.eof() ? Currency() : moedaOuZero(q.campo(QStringLiteral("dsEmail")).asString());
+    q.close();
+    if (desconto <= Currency()) return;
+
+    TImpostosNF& t = *totaisNF;
+    t._pDesconto = desconto.paraDouble();
+    t._vDesconto = Currency::deDouble(
+        arredondarCasasDecimais(2, desconto.paraDouble() / 100 * t._vTotalProdutos.paraDouble()));
+    if (!pagamentoComposto) pagamentoComposto = std::make_unique<TPagamentoComposto>(&DModulo->Conexao);
+    pagamentoComposto->valorDesconto = t._vDesconto;
+    t._vTotalNF = t._vTotalProdutos - t._vDesconto;
+    TImpostosItem impostos(contextoItem());
+    for (TItemNF* item : *listaDeItensNF) {
+        item->_temDesconto = true;
+        impostos.recalcularTodosTributos(*item);
+    }
+}
+
+void TPrincipal::aplicarDescontoAVistaCliente() {
+    if (!vDescontoCliente || !dest || !totaisNF || !listaDeItensNF || totaisNF->_pDesconto != 0) return;
+    // Without pre-sales, or with a comanda among them.
+    if (!listaDePrevendaEstaVazia()) {
+        bool comanda = false;
+        for (const TPrevenda* p : *listaDePrevendas) comanda = comanda || p->_isComanda;
+        if (!comanda) return;
+    }
+    if (!contextoItem().isNotaDeVenda()) return;
+
+    db::Query q(DModulo->Conexao);
+    q.setSQL(QStringLiteral(
+        "Select COALESCE(vldescVista, 0) as desconto From Cliente {NOLOCK} Where cdPessoa = :COD_PESSOA"));
+    q.param(QStringLiteral("COD_PESSOA"), inteiroOuZero(dest->_CODIGO));
+    q.open();
+    const Currency desconto = q.eof() ? Currency() : q.campo(QStringLiteral("desconto")).asCurrency();
+    q.close();
+    if (desconto <= Currency()) return;
+
+    totaisNF->_pDesconto = desconto.paraDouble();
+    TImpostosItem impostos(contextoItem());
+    for (TItemNF* item : *listaDeItensNF) impostos.recalcularTodosTributos(*item);
+    calcularTotaisNF(desconto.paraDouble());
+    if (pgcNFC->currentWidget() == tsNFC && totaisNF)
+        edtSubTotalC->setText(QStringLiteral("R$ ") + formatarFloat(totaisNF->_vTotalNF.paraDouble(), QStringLiteral("0.00")));
+}
+
+// --- finalisation --------------------------------------------------------------------------
+
+bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
+    // 1.
+    if (!dest) {
+        atencao(QStringLiteral("Por favor selecione um cliente."), ui::Icone::Erro);
+        return false;
+    }
+    // 2. A pre-sale another till has invoiced meanwhile.
+    if (listaDePrevendas) {
+        for (const TPrevenda* p : *listaDePrevendas) {
+            if (TNEGEmissor::prevendaJaFoiTransformada(p->_numero)) {
+                atencao(QStringLiteral("A pré-venda de número: ") + p->_numero +
+                        QStringLiteral(", já fora faturada anteriormente."));
+                return false;
+            }
+        }
+    }
+
+    // 3.
+    if (!totaisNF || totaisNF->_vTotalProdutos <= Currency() || totaisNF->_vTotalNF <= Currency()) {
+        atencao(QStringLiteral("Existe algum problema nesse lançamento, por vafor cancele e refaça."));
+        return true;
+    }
+
+    try {
+        if (!gravacaoVenda) gravacaoVenda = std::make_shared<TGravacaoVenda>(DModulo->Conexao, &registroDeEventos);
+        if (!gravacaoVenda->gravada) {
+            TVendaParaGravar venda;
+            montarVendaParaGravar(venda);
+            // A failure was told by the store: the sale, the payment and the
+            // mirror stay for another F2.
+            if (!gravacaoVenda->salvarNotaFiscal_Fase2(venda, QStringLiteral("N"))) return true;
+            numeroDaNota = gravacaoVenda->numeroDaNota;
+            statusLancto = gravacaoVenda->statusLancto;
+            sequenciaPainel = gravacaoVenda->sequenciaPainel;
+            if (!gravacaoVenda->dataServidor.isEmpty()) turno.dataServidor = gravacaoVenda->dataServidor;
+        }
+    } catch (const std::exception& e) {
+        // Before the store: nothing was written.
+        atencao(QStringLiteral("Não foi possível gravar o lançamento. Motivo: ") + mensagemDe(e), ui::Icone::Erro);
+        return true;
+    }
+
+    // The sale is stored: from here a failure never undoes nor repeats it.
+    const QString numero = numeroDaNota;
+    auto depoisDaGravacao = [&numero](const QString& passo, auto&& executar) {
+        try {
+            executar();
+        } catch (const std::exception& e) {
+            atencao(QStringLiteral("O lançamento ") + numero + QStringLiteral(" foi gravado, mas ") + passo +
+                    QStringLiteral(" falhou. Motivo: ") + mensagemDe(e));
+        } catch (...) {
+            atencao(QStringLiteral("O lançamento ") + numero + QStringLiteral(" foi gravado, mas ") + passo +
+                    QStringLiteral(" falhou."));
+        }
+    };
+    depoisDaGravacao(QStringLiteral("a impressão do pedido"), [this] { imprimirPedidoVenda(*this); });
+    depoisDaGravacao(QStringLiteral("o relatório de duplicatas"), [this] {
+        if (!pagamentoComposto || pagamentoComposto->crediario->valor <= Currency() ||
+            imprimirPromissoria != QLatin1String("S"))
+            return;
+        if (caixa({QStringLiteral("Deseja imprimir a(s) duplicata(s) deste(s) lançamento a prazo?"),
+                   QStringLiteral("Confirmação"), ui::Icone::Pergunta, ui::Botoes::SimNao, ui::Resposta::Sim}) ==
+            ui::Resposta::Sim)
+            mostrarRelatorioDuplicatas(inteiroOuZero(dest->_CODIGO), numeroDaNota, statusLancto);
+    });
+    depoisDaGravacao(QStringLiteral("a limpeza da tela"), [this] { cancelarTela(1, false, false); });
+    return true;
+}

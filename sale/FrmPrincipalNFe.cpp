@@ -1,0 +1,367 @@
+// The item line of the NF-e tab: the gate that adds the line prepared in its
+// fields (adicionarItemNFe), the events of its quantity and price fields, the
+// CFOP decisions on the screen's sale, and the record of a loaded pre-sale
+// with the question of CFOP 5106/6106.
+
+#include "sale/FrmPrincipalInterno.h"
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "fiscal/FuncoesFiscais.h"
+#include "platform/Excecao.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ini/ArquivoIni.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/CfopItem.h"
+#include "sale/ConsultaProduto.h"
+#include "sale/EspelhoVenda.h"
+#include "sale/RegrasItem.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QtDebug>
+
+namespace {
+
+const QChar ESC(27);
+
+double numeroDoTexto(const QString& texto) {
+    bool ok = false;
+    const double v = textoParaFloat(texto, &ok);
+    return ok ? v : 0;
+}
+
+// A list of Instalacao.ini ("," or ";" between entries). A missing file or
+// key gives the default; a key present with an empty value means none.
+QStringList listaDaInstalacao(const QString& secao, const QString& chave, const QStringList& padrao) {
+    ArquivoIni ini(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
+    ini.carregar();
+    if (!ini.existeChave(secao, chave)) return padrao;
+    static const QRegularExpression separador(QStringLiteral("[,;]"));
+    QStringList lista;
+    for (const QString& parte : ini.texto(secao, chave).split(separador)) {
+        const QString item = parte.trimmed();
+        if (!item.isEmpty()) lista << item;
+    }
+    return lista;
+}
+
+// The installations that ask, at each loaded pre-sale, whether CST 00 resale
+// items take CFOP 5106/6106: [Perfis] PerguntarCfop5106.
+bool perguntaCfop5106(const QString& vEmpresa) {
+    return perfilNaLista(vEmpresa, listaDaInstalacao(QStringLiteral("Perfis"), QStringLiteral("PerguntarCfop5106"),
+                                                     {QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE")}));
+}
+
+// The issuers whose pre-sale numbers are kept as typed instead of with six
+// digits: [Emissores] NumeroPrevendaComoDigitado (none by default).
+bool numeroPrevendaComoDigitado(const QString& cnpjEmitente) {
+    return documentoNaLista(cnpjEmitente, listaDaInstalacao(QStringLiteral("Emissores"),
+                                                            QStringLiteral("NumeroPrevendaComoDigitado"), {}));
+}
+
+// The character a key press hands to a key-press handler: Enter 13, Esc 27,
+// Backspace 8, Ctrl+letter its control character; QChar() for keys that type
+// nothing.
+QChar caractereDigitado(const QKeyEvent& k) {
+    switch (k.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Escape: return ESC;
+    case Qt::Key_Backspace: return QChar(8);
+    default: break;
+    }
+    const auto mods = k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier) {
+        if (k.key() >= Qt::Key_A && k.key() <= Qt::Key_Z) return QChar(k.key() - Qt::Key_A + 1);
+        return QChar();
+    }
+    if (mods) return QChar();
+    const QString texto = k.text();
+    if (texto.isEmpty() || texto.at(0).unicode() < 32 || texto.at(0).unicode() == 127) return QChar();
+    return texto.at(0);
+}
+
+// The key and focus events of the NF-e tab's quantity and price fields.
+class EventosAbaNFe : public QObject {
+public:
+    explicit EventosAbaNFe(TPrincipal& p) : QObject(&p), p_(p) {}
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        const bool qtd = alvo == p_.EdtQtd;
+        if (!qtd && alvo != p_.EdtPreco) return false;
+        if (evento->type() == QEvent::FocusOut) {
+            // Leaving the field for another control, not the window losing
+            // the focus to a message box or a popup.
+            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
+            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return false;
+            try {
+                if (qtd)
+                    p_.EdtQtdExit();
+                else
+                    p_.EdtPrecoExit();
+            } catch (const std::exception& e) {
+                ui::erro(mensagemDe(e), QStringLiteral("Atenção"));
+            }
+            return false;
+        }
+        if (evento->type() != QEvent::KeyPress || repassando_) return false;
+        const auto* k = static_cast<QKeyEvent*>(evento);
+        QChar tecla = caractereDigitado(*k);
+        if (tecla.isNull()) return false;
+        const QChar digitada = tecla;
+        try {
+            if (qtd)
+                p_.EdtQtdKeyPress(tecla);
+            else
+                p_.EdtPrecoKeyPress(tecla);
+        } catch (const std::exception& e) {
+            ui::erro(mensagemDe(e), QStringLiteral("Atenção"));
+            return true;
+        }
+        if (tecla == digitada) return false;
+        if (!tecla.isNull()) {
+            // The filter swapped the character ("." becomes ","): the field
+            // types the new one instead.
+            QKeyEvent troca(QEvent::KeyPress, tecla.toUpper().unicode(), k->modifiers(), QString(tecla),
+                            k->isAutoRepeat(), k->count());
+            repassando_ = true;
+            QCoreApplication::sendEvent(alvo, &troca);
+            repassando_ = false;
+        }
+        return true;
+    }
+
+private:
+    TPrincipal& p_;
+    bool repassando_ = false;
+};
+
+} // namespace
+
+// --- the events of the line's fields ------------------------------------------------------------
+
+void TPrincipal::montarEventosAbaNFe() {
+    if (eventosAbaNFe_) return;
+    eventosAbaNFe_ = new EventosAbaNFe(*this);
+    EdtQtd->installEventFilter(eventosAbaNFe_);
+    EdtPreco->installEventFilter(eventosAbaNFe_);
+}
+
+namespace {
+
+// The line offered to the gate from a field that was left. Whatever fails on
+// the way (no product looked up yet, the database) puts the field back to
+// "0,000" and the code field in front; nothing is added.
+void oferecerLinhaNFe(TPrincipal& p, QLineEdit* campo) {
+    try {
+        const TLinhaProduto* produto = p.ADOSPQryProduto().produto();
+        if (!produto) throw Excecao(QStringLiteral("Nenhum produto selecionado."));
+        p.adicionarItemNFe(QString::number(produto->cdProduto), p.EdtUnd->text(), p.EdtQtd->text(),
+                           p.EdtPreco->text(), false);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Item da NF-e não adicionado:" << mensagemDe(e);
+        campo->setText(QStringLiteral("0,000"));
+        p.EdtCodigo->setFocus();
+    }
+}
+
+} // namespace
+
+void TPrincipal::EdtPrecoExit() {
+    // TODO(lead): the recipient form (TFrmDestinatario) answers through
+    // telaEspelho->opcoesDestinatarioNFe once it is in the tree; until then
+    // there is no form and the price is kept as the number typed.
+    TOpcoesDestinatarioNFe formulario;
+    const bool existeFormulario = telaEspelho && telaEspelho->opcoesDestinatarioNFe(formulario);
+    if (existeFormulario && formulario.natureza != 2)
+        EdtPreco->setText(TRegrasItem(contextoItem()).retornarPrecoFormatado(EdtPreco->text()));
+    else
+        EdtPreco->setText(floatParaTexto(numeroDoTexto(EdtPreco->text())));
+    oferecerLinhaNFe(*this, EdtPreco);
+}
+
+void TPrincipal::EdtQtdExit() {
+    EdtQtd->setText(TRegrasItem(contextoItem()).retornarQuantidadeFormatada(EdtQtd->text()));
+    try {
+        TContextoItem& ctx = contextoItem();
+        // The quantity price rule reads the product of the line.
+        ctx.produto = ADOSPQryProduto().produto();
+        TRegrasItem(ctx).ajustarTabelaPrecoPorQuantidade(numeroDoTexto(EdtQtd->text()));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Quantidade do item da NF-e:" << mensagemDe(e);
+        EdtQtd->setText(QStringLiteral("0,000"));
+        EdtCodigo->setFocus();
+        return;
+    }
+    // Without a typed price the line goes as soon as its quantity is left.
+    if (!EdtPreco->isEnabled()) oferecerLinhaNFe(*this, EdtQtd);
+}
+
+void TPrincipal::EdtPrecoKeyPress(QChar& Key) {
+    if (Key == QLatin1Char('*') && perfilNaLista(vEmpresa, {QStringLiteral("TRIMBOZEN")})) abrirCalculoPrecoUnitario();
+    if (Key == ESC) colocarFocoNoCodigoNFE(true);
+    filtrarTeclaDecimal(Key);
+}
+
+void TPrincipal::EdtQtdKeyPress(QChar& Key) {
+    if (Key == ESC) colocarFocoNoCodigoNFE(true);
+    if (Key == QLatin1Char('x') || Key == QLatin1Char('X') || Key == QLatin1Char('+')) {
+        Key = QChar();
+        abrirTelaQuantidade();
+        return;
+    }
+    filtrarTeclaDecimal(Key);
+}
+
+// --- the gate --------------------------------------------------------------------------------
+
+bool TPrincipal::adicionarItemNFe(const QString& codigoProduto, const QString& unidade, const QString& quantidade,
+                                  const QString& precoUnitario, bool itemFidelidade) {
+    TContextoItem& ctx = contextoItem();
+    TRegrasItem regras(ctx);
+    if (!regras.verificarLancamentoOS()) return false;
+
+    if (EdtCFOP->text().isEmpty()) {
+        NaoProcessaMsg();
+        ui::aviso(QStringLiteral("Selecione um CFOP válido para este item!"), QStringLiteral("Atenção"));
+        if (!isNFC) colocarFocoNoCodigoNFE(true);
+        ProcessaMsg();
+        EdtCFOP->setFocus();
+        return false;
+    }
+
+    // The product of the line, copied: a kit's components are looked up with
+    // the same query. The chain is left on the look-up's row at the end.
+    const TLinhaProduto* atual = ADOSPQryProduto().produto();
+    if (!atual) throw Excecao(QStringLiteral("Nenhum produto selecionado."));
+    const TLinhaProduto produto = *atual;
+    struct VoltaAoProdutoDaConsulta {
+        TPrincipal& p;
+        TContextoItem& ctx;
+        ~VoltaAoProdutoDaConsulta() { ctx.produto = p.ADOSPQryProduto().produto(); }
+    } voltar{*this, ctx};
+    ctx.produto = &produto;
+
+    const double qtd = numeroDoTexto(quantidade);
+    const double preco = numeroDoTexto(precoUnitario);
+    if (!regras.validarQuantidadePrecoItem(codigoProduto, EdtDescricao->text(), QString(), qtd, preco)) return false;
+
+    const int natureza = opcoesDocumento_.natureza;
+    GanchosValidacaoCFOP ganchos;
+    ganchos.desligarEnterComoTab = [] { NaoProcessaMsg(); };
+    ganchos.ligarEnterComoTab = [] { ProcessaMsg(); };
+    ganchos.focarCFOP = [this] {
+        EdtCFOP->selectAll();
+        EdtCFOP->setFocus();
+    };
+    QString mensagem;
+    if (!validarCFOP(EdtCFOP->text(), natureza == 1 || natureza == 9, dest ? dest->_UF : QString(), mensagem,
+                     DModulo->Conexao.stringConexao(), true, ganchos))
+        return false;
+
+    bool kitRecusado = false;
+    if (regras.tratarProdutoComposto(codigoProduto, quantidade, precoUnitario, false, itemFidelidade, QString(),
+                                     &kitRecusado)) {
+        // The kit went as its components (the line is done), or was refused
+        // whole (the operator was told; the line stays for correction).
+        if (kitRecusado) return false;
+        limparCamposItemNFe();
+        return true;
+    }
+    ctx.produto = &produto;
+
+    const bool ok = setDadosItem(codigoProduto, EdtDescricao->text(), unidade, quantidade, precoUnitario,
+                                 cbxCST->currentText(), produto.NCM, EdtCFOP->text(), QString(),
+                                 QStringLiteral("0,00"), false, QString(), !produtoEstaEmPromocao(codigoProduto),
+                                 Currency(), QString());
+    if (ok) limparCamposItemNFe();
+    return ok;
+}
+
+// --- CFOP decisions on the screen's sale -------------------------------------------------------
+
+namespace {
+
+// The product the CFOP rules read: the one of the entry in progress, else the
+// look-up's current row (put back as it was afterwards).
+class ProdutoParaCfop {
+public:
+    ProdutoParaCfop(TPrincipal& p, TContextoItem& ctx) : ctx_(ctx), anterior_(ctx.produto) {
+        if (!ctx_.produto) ctx_.produto = p.ADOSPQryProduto().produto();
+    }
+    ~ProdutoParaCfop() { ctx_.produto = anterior_; }
+    ProdutoParaCfop(const ProdutoParaCfop&) = delete;
+    ProdutoParaCfop& operator=(const ProdutoParaCfop&) = delete;
+
+private:
+    TContextoItem& ctx_;
+    const TLinhaProduto* anterior_;
+};
+
+} // namespace
+
+void TPrincipal::definirCfopItem(const QString& cst, QString& cfop) {
+    TContextoItem& ctx = contextoItem();
+    ProdutoParaCfop produto(*this, ctx);
+    TCfopItem(ctx).definirCfopItem(cst, cfop);
+}
+
+void TPrincipal::definirCfopDevolucaoCliente(const QString& cst, QString& cfop) {
+    TContextoItem& ctx = contextoItem();
+    TCfopItem(ctx).definirCfopDevolucaoCliente(cst, cfop);
+}
+
+void TPrincipal::solicitarCfopItem(const QString& codigo, const QString& descricao, const QString& cst,
+                                   QString& cfop) {
+    TContextoItem& ctx = contextoItem();
+    ProdutoParaCfop produto(*this, ctx);
+    TCfopItem(ctx).solicitarCfopItem(codigo, descricao, cst, cfop);
+}
+
+// --- a loaded pre-sale -------------------------------------------------------------------------
+
+bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int codigoCliente,
+                                            const QString& codigoMesa, Currency taxaEntrega,
+                                            const QString& tipoPrevenda, const QString& observacao,
+                                            int formaDePagamento, double valor, int codigoVendedor) {
+    if (TPrevenda::retornarPrevenda(numeroPrevenda, listaDePrevendas.get())) return false;
+
+    auto prevenda = TPrevenda::Novo();
+    // A number that is no integer stops here, before anything changes.
+    prevenda->_numero = numeroPrevendaComoDigitado(CNPJ_Emitente)
+                            ? numeroPrevenda
+                            : formatarFloat(textoParaInteiro(numeroPrevenda), QStringLiteral("000000"));
+    prevenda->_codigoCliente = codigoCliente;
+    prevenda->_codigoVendedor = codigoVendedor;
+    prevenda->_valor = Currency::deExtended(static_cast<long double>(valor) - taxaEntrega.paraExtended());
+    prevenda->_formaDePagamento = formaDePagamento;
+    prevenda->_observacao = observacao;
+    prevenda->_isOrcamento = lancamentoDeOS;
+    prevenda->_tipo_prevenda = tipoPrevenda.left(1);
+    prevenda->_txEntrega = taxaEntrega;
+    prevenda->_cdMesa = codigoMesa;
+    garantirLista(listaDePrevendas).Add(std::move(prevenda));
+
+    // TODO(lead): bloquearPrevendaEmUso(numero) of the pre-sale import (marks
+    // orcamento.dsEmUso "S", but on installation BRUQ) is not in the tree;
+    // call it here once it is.
+
+    alterarCfopQuandise = false;
+    if (perguntaCfop5106(vEmpresa)) {
+        const bool intraestadual = dest && dest->_UF == vEstado;
+        alterarCfopQuandise = ui::pergunta(intraestadual ? QStringLiteral("Deseja alterar o CFOP dos itens com CST de "
+                                                                          "ICMS = 00 para 5106?")
+                                                         : QStringLiteral("Deseja alterar o CFOP dos itens com CST de "
+                                                                          "ICMS = 00 para 6106?"));
+    }
+
+    preencherEspelhoNFDestinatario();
+    return true;
+}

@@ -1,0 +1,189 @@
+// The receipts of the sale screen: the order receipt of a stored sale with
+// its exchange vouchers, panel ticket, order report and payment receipt, and
+// the cancellation receipt of the screen reset.
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/ComprovanteCaixa.h"
+#include "printing/ComprovanteCancelamento.h"
+#include "printing/ComprovantePagamento.h"
+#include "printing/ComprovanteSenhaPainel.h"
+#include "printing/ComprovanteTroca.h"
+#include "printing/ComprovanteVenda.h"
+#include "printing/ImpressaoComprovantes.h"
+#include "sale/FrmPrincipal.h"
+#include "sale/PosGravacaoVenda.h"
+
+#include <QTextEdit>
+
+namespace {
+
+QString v00(Currency valor) { return formatarFloat(valor.paraDouble(), QStringLiteral("0.00")); }
+
+// The sale is stored: whatever fails now is a receipt not printed.
+void avisarFalhaDeImpressao(const QString& numeroDaNota, const QString& qual, const std::exception& e) {
+    ui::mostrar({QStringLiteral("O lançamento ") + numeroDaNota + QStringLiteral(" foi gravado, mas ") + qual +
+                     QStringLiteral(" não foi impresso.\rMotivo: ") + mensagemDe(e),
+                 QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+class ImpressaoPedidoDaTela : public IImpressaoPedidoVenda {
+public:
+    void imprimirPedido(TPrincipal& principal) override { principal.imprimirPedido(); }
+};
+
+ImpressaoPedidoDaTela impressaoPedidoDaTela;
+
+}  // namespace
+
+TImpressaoComprovantes& TPrincipal::impressaoComprovantes() {
+    if (!impressaoComprovantes_)
+        impressaoComprovantes_ = std::make_shared<TImpressaoComprovantes>(*this, turno, *PdvPosPrinter);
+    return *impressaoComprovantes_;
+}
+
+void TPrincipal::instalarComprovantes() {
+    if (!comprovanteCaixa_) comprovanteCaixa_ = std::make_shared<TComprovanteCaixa>(impressaoComprovantes(), Editor);
+    definirImpressaoCaixa(comprovanteCaixa_.get());
+    definirImpressaoPedidoVenda(&impressaoPedidoDaTela);
+}
+
+QString TPrincipal::montarCabecalhoComprovante() { return impressaoComprovantes().montarCabecalhoComprovante(); }
+QString TPrincipal::montarCabecalho40Colunas() { return impressaoComprovantes().montarCabecalho40Colunas(); }
+bool TPrincipal::verificarStatusImpressoraDaruma() { return impressaoComprovantes().verificarStatusImpressoraDaruma(); }
+
+QString TPrincipal::buscarServicoOrcamento(const QString& codigoItem) {
+    db::Query q(DModulo->Conexao);
+    q.setSQL(QStringLiteral("Select I.dsServico From IteOrcamento I {NOLOCK} "
+                            "Inner Join Orcamento O {NOLOCK} On O.nrOrcamento = I.nrOrcamento "
+                            "Where O.nrOrcamento = :NUMERO and O.dsFlag = 'C' and O.dsImpresso = 'S' "
+                            "and I.cdProduto = :PRODUTO Order By I.cdIteLcto"));
+    q.param(QStringLiteral("NUMERO"), numeroDaNota.trimmed().toInt());
+    q.param(QStringLiteral("PRODUTO"), codigoItem.trimmed().toInt());
+    q.open();
+    const QString servico = q.eof() ? QString() : q.campo(QStringLiteral("dsServico")).asString();
+    q.close();
+    return servico;
+}
+
+QString TPrincipal::somarQuantidadeItens() const {
+    Currency soma;
+    if (listaDeItensNF)
+        for (const TItemNF* item : *listaDeItensNF) soma += Currency::deDouble(item->_quantidade);
+    return v00(soma);
+}
+
+void TPrincipal::imprimirComprovante40Colunas() {
+    TImpressaoComprovantes& imp = impressaoComprovantes();
+    TComprovanteVenda comprovante(imp);
+    comprovante.variantes = variantesDoComprovanteVenda(vEmpresa, CNPJ_Emitente, TEmissoresComprovanteVenda());
+
+    TVendaComprovante venda;
+    venda.itens = listaDeItensNF.get();
+    venda.totais = totaisNF.get();
+    venda.dest = dest.get();
+    venda.prevendas = listaDePrevendas.get();
+    venda.pagamento = pagamentoComposto.get();
+    venda.numeroDaNota = numeroDaNota;
+    venda.sequenciaPainel = sequenciaPainel;
+    venda.mensagemFidelidade = mensagemProgFidelizacao();
+    venda.nomeOperador = imp.nomeOperador();
+    if (dest) {
+        venda.nomeVendedor = retornarNomePessoa(DModulo->Conexao, dest->_codigoVendedor);
+        db::Query q(DModulo->Conexao);
+        q.setSQL(QStringLiteral("Select Distinct C.dsPreVenda From Pessoa P {NOLOCK} "
+                                "Inner Join Endereco E {NOLOCK} On E.cdPessoa = P.cdPessoa "
+                                "Inner Join Cliente C {NOLOCK} On C.cdPessoa = P.cdPessoa "
+                                "Where P.cdPessoa = :CDPESSOA"));
+        q.param(QStringLiteral("CDPESSOA"), dest->_CODIGO.trimmed().toInt());
+        q.open();
+        if (!q.eof()) venda.observacaoCliente = q.campo(QStringLiteral("dsPreVenda")).asString();
+        q.close();
+    }
+    venda.placa = retornarPlacaSerieObjeto(DModulo->Conexao, numeroDaNota.trimmed().toInt());
+    venda.servicoDoItem = [this](const QString& codigo) { return buscarServicoOrcamento(codigo); };
+
+    QStringList linhas;
+    if (!comprovante.imprimir(venda, &linhas)) return;
+    if (Editor) Editor->setPlainText(linhas.join(QLatin1Char('\n')));
+
+    // Exchange vouchers and panel ticket: their failures are swallowed.
+    try {
+        impressaoCupomTroca(imp, numeroDaNota, listaDeItensNF.get());
+        if (!sequenciaPainel.isEmpty())
+            imprimirSenhaPainel(imp, sequenciaPainel, turno.dataServidor, pegaHoraBanco(), listaDeItensNF.get(),
+                                observacaoNFCe);
+    } catch (const std::exception&) {
+    }
+}
+
+void TPrincipal::imprimirPedido() {
+    TImpressaoComprovantes& imp = impressaoComprovantes();
+    const TVariantesComprovanteVenda variantes =
+        variantesDoComprovanteVenda(vEmpresa, CNPJ_Emitente, TEmissoresComprovanteVenda());
+    TPagamentoComposto* pg = pagamentoComposto.get();
+
+    if (variantes.confirmarTroco)
+        ui::mostrar({QStringLiteral("Lançamento de n° ") + numeroDaNota + QStringLiteral(" ?\nTroco ------> ") +
+                         v00(pg ? pg->getTrocoEmDinheiro() : Currency()),
+                     QStringLiteral("Confirmação para impressão"), ui::Icone::Informacao, ui::Botoes::Ok,
+                     ui::Resposta::Ok});
+
+    if (!variantes.semComprovante40Colunas &&
+        (imp.comandoImpressaoExiste() || modeloImpressora == QLatin1String("ELGINI9"))) {
+        try {
+            imprimirComprovante40Colunas();
+        } catch (const std::exception& e) {
+            avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o comprovante do pedido"), e);
+        }
+    }
+
+    if (vImprimePedido == QLatin1String("S")) {
+        try {
+            comprovantesA4().imprimirRelatorioPedido(numeroDaNota);
+        } catch (const std::exception& e) {
+            // A failed report skips the payment receipt.
+            avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o relatório do pedido"), e);
+            return;
+        }
+    }
+
+    if (!pg || !pg->imprimirRecibo) return;
+    TDadosRecibo d;
+    d.codigoCliente = dest ? dest->_CODIGO : QString();
+    d.numeroRecibo = pg->dinheiro ? pg->dinheiro->numeroRecibo : QString();
+    d.dataEmissao = turno.dataServidor;
+    d.dinheiro = pg->dinheiro ? pg->dinheiro->valor : Currency();
+    d.cheque = pg->cheque ? pg->cheque->valor : Currency();
+    d.transferencia = pg->transferencia ? pg->transferencia->valor : Currency();
+    d.credito = pg->credito ? pg->credito->valor : Currency();
+    d.cartao = pg->cartao ? pg->cartao->valor : Currency();
+    d.numeroLancamento = numeroDaNota;
+    d.statusLancamento = QStringLiteral("F");
+    if (d.dinheiro + d.cheque + d.transferencia + d.credito + d.cartao <= Currency()) return;
+    try {
+        impressaoRecibo(imp, DModulo->Conexao, d);
+    } catch (const std::exception& e) {
+        avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o recibo"), e);
+    }
+}
+
+void TPrincipal::imprimirCancelamentoTela() {
+    if (!listaDeItensNF || listaDeItensNF->Count() == 0) return;
+    TImpressaoComprovantes& imp = impressaoComprovantes();
+    try {
+        imp.abrirPorta(imp.requisitoCSC());
+        try {
+            impressaoCancelamento(imp, listaDeItensNF.get(), totaisNF ? totaisNF->_vTotalProdutos : Currency());
+        } catch (const std::exception&) {
+            // The reset goes on.
+        }
+        imp.fecharPorta();
+    } catch (const std::exception&) {
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The automatic settlement with the customer's credit that the sale store
+// runs inside its transaction (when vBaixaAutomatica_Credito is "S" or "D"
+// and the payment has a customer-credit part): the credit amount is deducted
+// from the customer's credit documents (launches "Y"), with a receipt and its
+// lines, and the documents' instalments are amortised.
+//
+// The implementation is wired by the sale screen. The store treats a failure
+// as a failure of the sale: the implementation raises (never swallows), and
+// the whole store is rolled back, so no receipt is left without its lines.
+// When no implementation is given and the settlement is due, the store
+// refuses the sale with a clear message (nothing is written).
+
+namespace db {
+class Query;
+}
+
+class ILiquidacaoCredito {
+public:
+    virtual ~ILiquidacaoCredito() = default;
+    // Writes on `qry` (the store's query, inside its transaction); `valor` is
+    // the customer-credit part of the payment. Raises on any failure.
+    virtual void baixarComCreditoDoCliente(db::Query& qry, double valor) = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// Numbers taken inside a store's transaction, so that two tills never get the
+// same one and a rollback leaves nothing consumed:
+//  - a MAX + 1 number of a table (Cheque.nrCodigo, MovConta.cdlancto): the
+//    lock is held to the commit. SQL Server reads under WITH (HOLDLOCK,
+//    UPDLOCK); PostgreSQL first takes a transaction-scoped advisory lock per
+//    table (it refuses FOR UPDATE with an aggregate); SQLite already holds the
+//    database since BEGIN IMMEDIATE.
+//  - the next value of a Sequencial counter, read under the row's write lock
+//    (SQL Server UPDLOCK, PostgreSQL FOR UPDATE, SQLite BEGIN IMMEDIATE); the
+//    caller advances it in the same transaction.
+// Both refuse to run without an open transaction on the query's connection:
+// outside it the lock would end with the statement.
+
+#include <QString>
+
+namespace db {
+class Dialeto;
+class Query;
+}
+
+// MAX(coluna) + 1 of the table, 1 when it is empty (or every value is NULL).
+// `tabela` and `coluna` are names written in code (letters, digits, "_").
+// Throws Excecao without a transaction, db::ErroBanco on a database failure.
+int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna);
+
+// The value of Sequencial.<coluna> plus one, 1 when it is NULL; the counter
+// itself is not changed. Throws Excecao when the counter row is missing or
+// without a transaction.
+qint64 proximoDoContador(db::Query& q, const QString& coluna);
+
+// The statements, for the dialect's tests: the MAX + 1 read, and the lock
+// statement (empty when the engine needs none; parameter :tabela).
+QString sqlMaxMaisUm(const QString& tabela, const QString& coluna);
+QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto);

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "printing/ComprovanteCaixa.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// Receipts of the till's cash operations: each model's copies and
+// questions, the A4 way, and the port closed after every receipt.
+
+namespace {
+
+const QString SANGRIA = QStringLiteral("SANGRIA DE CAIXA EM DINHEIRO Turno: 1");
+const QString SUPRIMENTO = QStringLiteral("SUPRIMENTO DE CAIXA Turno: 2");
+const QString ABERTURA = QStringLiteral("ABERTURA DE CAIXA Turno: 1");
+const QString D48(48, QLatin1Char('-'));
+// "Valor R$" and 150,00 ending at column 47.
+const QString V47 = QStringLiteral("Valor R$") + QString(33, QLatin1Char(' ')) + QStringLiteral("150,00");
+
+const QString QUARENTA = QStringLiteral("Selecione Sim para impressão na impressora de 40 colunas");
+const QString GERENCIA = QStringLiteral("Deseja imprimir a via da gerencia?");
+
+class ComprovanteCaixa : public ::testing::Test, public ComprovanteBase {
+protected:
+    TComprovanteCaixa comprovante{imp};
+
+    void imprimir(const QString& titulo, const QString& justificativa) {
+        comprovante.impressaoSuprimSangriaAbertura(titulo, QStringLiteral("Valor"), justificativa,
+                                                   QStringLiteral("000123"), 150);
+    }
+    static QStringList textos(const ui::RoteiroAtivo& roteiro) {
+        QStringList r;
+        for (const ui::Mensagem& m : roteiro.mostradas()) r << m.texto;
+        return r;
+    }
+};
+
+QString epson(const QString& via, const QString& justificativa) {
+    return cabecalhoDarumaTeste() + QStringLiteral("\n<b><ce>") + SANGRIA + QStringLiteral("</ce></b>\n<b><ce>") + via +
+           QStringLiteral("</ce></b>\n\n<ce>Numero: 000123   09/03/2024 14:05:06</ce>\n\n") + V47 + QStringLiteral("\n") +
+           (justificativa.isEmpty() ? QString() : QStringLiteral("Justificativa: ") + justificativa + QStringLiteral("\n")) +
+           QStringLiteral("\n") + D48 + QStringLiteral("\n<ce>Usuario: 7-JOANA</ce>\n<gui></gui>");
+}
+
+QString daruma(const QString& via) {
+    return QStringLiteral("<sn>1</sn>") + cabecalhoDarumaTeste() + QStringLiteral("<b><ce>") + SANGRIA +
+           QStringLiteral("</ce></b><sl>02</sl><b><ce>") + via +
+           QStringLiteral("</ce></b><sl>02</sl><ce>Numero: 000123   09/03/2024 14:05:06</ce><sl>02</sl> ") + V47 +
+           QStringLiteral("<l></l>Justificativa: Troco excedente<sl>02</sl>") + D48 +
+           QStringLiteral("<l></l><ce>Usuario: 7-JOANA</ce><l></l><sl>4</sl><gui></gui>");
+}
+
+QString elgin(const QString& titulo, bool gerencia, const QString& justificativa, bool comJustificativa = true) {
+    const QString inicio = cabecalhoElginTeste() + QStringLiteral("\n<CE> ") + titulo + QStringLiteral(" </CE>\n");
+    const QString numero = QStringLiteral("<CE> Numero: 000123   09/03/2024 14:05:06 </CE>\n");
+    const QString J = QStringLiteral("Justificativa: ") + justificativa + QStringLiteral("\n");
+    const QString fim = QStringLiteral("</linha_simples>Usuario: 7-JOANA\n\n\n\n\n");
+    if (gerencia)
+        return inicio + QStringLiteral("<CE> Via da gerencia </CE>\n") + numero + V47 + QStringLiteral("\n") + J + fim +
+               QStringLiteral(" </corte_parcial></zera>");
+    return inicio + QStringLiteral("<CE> Via do caixa </CE>\n") + numero + QStringLiteral("\n") + V47 +
+           QStringLiteral("\n\n") + (comJustificativa ? J : QString()) + fim + QStringLiteral("</zera> </corte_total>");
+}
+
+}  // namespace
+
+TEST_F(ComprovanteCaixa, SangriaNaEpsonViaDaGerenciaSoComSim) {
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    for (const ui::Resposta resposta : {ui::Resposta::Nao, ui::Resposta::Sim}) {
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, resposta}});
+        imprimir(SANGRIA, QStringLiteral("Troco excedente"));
+        QStringList esperado{QStringLiteral("ImprimeTextoTag(") + epson(QStringLiteral("Via do caixa"),
+                                                                         QStringLiteral("Troco excedente")) +
+                             QLatin1Char(')')};
+        if (resposta == ui::Resposta::Sim)
+            esperado << QStringLiteral("ImprimeTextoTag(") +
+                            epson(QStringLiteral("Via da gerencia"), QStringLiteral("Troco excedente")) +
+                            QLatin1Char(')');
+        EXPECT_EQ(vendor.de(QStringLiteral("ImprimeTextoTag")), esperado);
+        EXPECT_EQ(textos(roteiro), (QStringList{roteiro.mostradas()[0].texto, GERENCIA}));
+        // The port is opened before and closed after the receipt.
+        EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("Epson.FechaPorta()"));
+    }
+}
+
+TEST_F(ComprovanteCaixa, SuprimentoSemJustificativaNemViaDaGerencia) {
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Sim}});
+    comprovante.impressaoSuprimSangriaAbertura(SUPRIMENTO, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
+                                               150);
+    const QStringList impressos = vendor.de(QStringLiteral("ImprimeTextoTag"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_FALSE(impressos[0].contains(QStringLiteral("Justificativa")));
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("<b><ce>") + SUPRIMENTO + QStringLiteral("</ce></b>")));
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);   // only the 40-column question
+}
+
+TEST_F(ComprovanteCaixa, SangriaNaDarumaImprimeAsDuasViasSemPerguntar) {
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    imprimir(SANGRIA, QStringLiteral("Troco excedente"));
+    EXPECT_EQ(vendor.de(QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")),
+              (QStringList{QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(") + daruma(QStringLiteral("Via do caixa")) +
+                               QStringLiteral(", 0)"),
+                           QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(") +
+                               daruma(QStringLiteral("Via da gerencia")) + QStringLiteral(", 0)")}));
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+}
+
+TEST_F(ComprovanteCaixa, DarumaMostraSoOResultadoDaUltimaVia) {
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    // Both copies fail with -5: one box, for the last.
+    vendor.registro.respostas[QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")] = -5;
+    imprimir(SANGRIA, QStringLiteral("Troco excedente"));
+    EXPECT_EQ(vendor.de(QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")).size(), 2);
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[1].texto, QStringLiteral("Retorno não esperado"));
+    EXPECT_EQ(roteiro.mostradas()[1].titulo, QStringLiteral("impressaoSuprimSangriaAbertura - Impressora Daruma"));
+    EXPECT_EQ(roteiro.mostradas()[1].icone, ui::Icone::Erro);
+}
+
+TEST_F(ComprovanteCaixa, BematechCortaCadaViaEImprimeONomeAntes) {
+    principal.modeloImpressora = QStringLiteral("BEMATECH");
+    VendorComprovante vendor;
+    vendor.registro.respostas[QStringLiteral("FormataTX")] = 0;   // a failed print is reported and still cut
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Nao}});
+    comprovante.impressaoSuprimSangriaAbertura(SUPRIMENTO, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
+                                               150);
+    QStringList nomes;
+    for (const QString& c : vendor.chamadas()) nomes << c.left(c.indexOf(QLatin1Char('(')));
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ConfiguraModeloImpressora"), QStringLiteral("Bematech.IniciaPorta"),
+                                  QStringLiteral("FormataTX"), QStringLiteral("FormataTX"),
+                                  QStringLiteral("AcionaGuilhotina"), QStringLiteral("Bematech.FechaPorta")}));
+    const QString copia = vendor.de(QStringLiteral("FormataTX")).value(1);
+    EXPECT_TRUE(copia.endsWith(QStringLiteral("          Usuario: 7-JOANA\n\r, 2, 0, 0, 0, 0)"))) << S(copia);
+    EXPECT_TRUE(copia.contains(QStringLiteral("\n") + V47 + QStringLiteral("\n\n") + D48)) << S(copia);
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[1].titulo, QStringLiteral("FormataTX"));
+}
+
+TEST_F(ComprovanteCaixa, ComponenteTextoDeCadaOperacao) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    // An opening has no justification line; a supply without reason prints
+    // the label alone; the manager's copy always has it.
+    EXPECT_EQ(comprovante.textoComponente(ABERTURA, false, QStringLiteral("Valor"), QString(), QStringLiteral("000123"), 150),
+              elgin(ABERTURA, false, QString(), false));
+    EXPECT_EQ(comprovante.textoComponente(SUPRIMENTO, false, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
+                                          150),
+              elgin(SUPRIMENTO, false, QString()));
+    EXPECT_EQ(comprovante.textoComponente(SANGRIA, true, QStringLiteral("Valor"), QString(), QStringLiteral("000123"), 150),
+              elgin(SANGRIA, true, QString()));
+}
+
+TEST_F(ComprovanteCaixa, SangriaPelaRedeEmBytesComGavetaEPortaFechada) {
+    for (const char* modelo : {"ELGINI9", "SPOOLER"}) {
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        principal.vGaveta = QStringLiteral("S");
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Sim}});
+        imprimir(SANGRIA, QStringLiteral("Troco excedente"));
+        EXPECT_FALSE(impressora.Ativo()) << modelo;   // closed after the receipt
+        EXPECT_EQ(X(tcp.recebido()),
+                  X(bytesDoComponente({elgin(SANGRIA, false, QStringLiteral("Troco excedente")),
+                                       elgin(SANGRIA, true, QStringLiteral("Troco excedente"))},
+                                      ppEscPosEpson, true)))
+            << modelo;
+    }
+}
+
+TEST_F(ComprovanteCaixa, FalhaDoComponenteSaiComAPortaFechada) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    quint16 portaLivre = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        portaLivre = s.serverPort();
+    }
+    turno.portaDaImpressora = QStringLiteral("TCP:127.0.0.1:%1").arg(portaLivre);
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    EXPECT_ANY_THROW(imprimir(SUPRIMENTO, QString()));
+    EXPECT_FALSE(impressora.Ativo());
+}
+
+TEST_F(ComprovanteCaixa, ModeloSemRamoAbrePortaEGavetaEMaisNada) {
+    principal.modeloImpressora = QStringLiteral("ELGINVOX");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Sim}});
+    imprimir(SANGRIA, QStringLiteral("x"));
+    EXPECT_TRUE(vendor.chamadas().isEmpty());
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+}
+
+TEST_F(ComprovanteCaixa, SemModeloSuprimentoSoNaTela) {
+    ComprovantesA4Falsos a4;
+    ui::RoteiroAtivo roteiro;
+    imprimir(SUPRIMENTO, QStringLiteral("Passar Troco"));
+    EXPECT_TRUE(roteiro.mostradas().empty());   // no question without a model
+    ASSERT_EQ(a4.previas.size(), 1);
+    const QString previa = a4.previas[0];
+    ASSERT_EQ(previa.size() % 48, 0);
+    QStringList linhas;
+    for (int i = 0; i < previa.size(); i += 48) linhas << previa.mid(i, 48);
+    ASSERT_EQ(linhas.size(), 17);
+    EXPECT_EQ(linhas[0].trimmed(), QStringLiteral("KELV COMERCIO DE ALIMENTOS LTDA"));
+    EXPECT_EQ(linhas[1].trimmed(), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(linhas[8].trimmed(), QStringLiteral("Via do caixa"));
+    EXPECT_EQ(linhas[12], QStringLiteral("Valor R$") + QString(34, QLatin1Char(' ')) + QStringLiteral("150,00"));
+    EXPECT_EQ(linhas[14].trimmed(), QStringLiteral("Justificativa: Passar Troco"));
+    EXPECT_EQ(linhas[16].trimmed(), QStringLiteral("7-JOANA"));
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+    EXPECT_TRUE(comandos.isEmpty());
+}
+
+TEST_F(ComprovanteCaixa, SemModeloSangriaNaTelaENoTexto) {
+    for (const ui::Resposta resposta : {ui::Resposta::Nao, ui::Resposta::Sim}) {
+        ComprovantesA4Falsos a4;
+        comandos.clear();
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{GERENCIA, resposta}});
+        imprimir(SANGRIA, QStringLiteral("Troco excedente"));
+        ASSERT_EQ(a4.previas.size(), 2);
+        EXPECT_TRUE(a4.previas[1].contains(QStringLiteral("Via da gerencia")));
+        EXPECT_EQ(textos(roteiro), QStringList{GERENCIA});
+        const QStringList linhas = QString::fromLatin1(lerTexto()).split(QStringLiteral("\r\n"));
+        const int copias = resposta == ui::Resposta::Sim ? 2 : 1;
+        ASSERT_EQ(linhas.size(), copias * 21 + 2) << S(linhas.join(QLatin1Char('|')));   // + ESC m and the final CR LF
+        EXPECT_EQ(linhas[5], QString(42, QLatin1Char('-')) + QString(6, QLatin1Char(' ')));
+        EXPECT_EQ(linhas[12], QStringLiteral("Valor R$") + QString(28, QLatin1Char(' ')) + QStringLiteral("150,00") +
+                                  QString(6, QLatin1Char(' ')));
+        EXPECT_EQ(linhas[17], QString(48, QLatin1Char(' ')));
+        if (copias == 2) {
+            EXPECT_EQ(linhas[21 + 5], D48);
+            EXPECT_EQ(linhas[21 + 8].trimmed(), QStringLiteral("Via da gerencia"));
+        }
+        EXPECT_EQ(linhas[linhas.size() - 2], CORTE_TEXTO);
+        EXPECT_EQ(comandos, QStringList{comandoEsperado()});
+    }
+}
+
+TEST_F(ComprovanteCaixa, CampoLongoNaoDesalinhaAsLinhasSeguintes) {
+    principal.razaoSocialEmitente = QString(60, QLatin1Char('R'));
+    ComprovantesA4Falsos a4;
+    ui::RoteiroAtivo roteiro;
+    imprimir(SUPRIMENTO, QString());
+    const QString previa = a4.previas.value(0);
+    ASSERT_EQ(previa.size(), 18 * 48);   // the name takes two lines; nothing else moves
+    EXPECT_EQ(previa.mid(48, 48), QString(12, QLatin1Char('R')) + QString(36, QLatin1Char(' ')));
+    EXPECT_EQ(previa.mid(2 * 48, 48).trimmed(), QStringLiteral("12.345.678/0001-95"));
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "core/Objetos.h"
+#include "printing/ComprovanteCancelamento.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// The cancellation receipt of a sale abandoned on screen.
+
+namespace {
+
+class ComprovanteCancelamento : public ::testing::Test, public ComprovanteBase {
+protected:
+    TItemNF* item(const QString& codigo, const QString& barras, const QString& descricao, const QString& unidade,
+                  double qtd, double preco, double total, bool produto = true) {
+        auto i = TItemNF::Novo();
+        i->_isProduto = produto;
+        i->_codigo = codigo;
+        i->_codigoBarras = barras;
+        i->_descricao = descricao;
+        i->_unidade = unidade;
+        i->_quantidade = qtd;
+        i->_PrecoReal = preco;
+        i->_PrecoRealTotal = Currency::deDouble(total);
+        return itens.Add(std::move(i));
+    }
+    TLista<TItemNF> itens;
+};
+
+}  // namespace
+
+TEST_F(ComprovanteCancelamento, LinhaCurtaAteAColuna57Ou48) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    const QString curta = QStringLiteral("1 77 Cafe                     2UNx3,50 ");
+    const struct {
+        const char* modelo;
+        QString bloco;
+    } casos[] = {
+        {"DARUMA", QStringLiteral("<c>") + curta + QString(14, QLatin1Char(' ')) + QStringLiteral("7,00</c><l></l>")},
+        {"EPSON", QStringLiteral("<c>") + curta + QString(14, QLatin1Char(' ')) + QStringLiteral("7,00</c>\n")},
+        {"ELGINI9", curta + QString(14, QLatin1Char(' ')) + QStringLiteral("7,00\n")},
+        {"", curta + QString(5, QLatin1Char(' ')) + QStringLiteral("7,00\n")},
+        {"SPOOLER", QString()},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(blocoItensCancelamento(QString::fromLatin1(c.modelo), itens, 3, 2), c.bloco) << c.modelo;
+}
+
+TEST_F(ComprovanteCancelamento, LinhaLongaEmDuasComNumeroDeTresDigitosEServicoSemNumero) {
+    item(QStringLiteral("5"), QString(), QStringLiteral("Servico de entrega"), QStringLiteral("SV"), 1, 5, 5, false);
+    item(QStringLiteral("88"), QStringLiteral("7891234567895"), QStringLiteral("Queijo Minas Frescal Especial Grande"),
+         QStringLiteral("KG"), 1.255, 1234.56, 1549.37);
+    EXPECT_EQ(blocoItensCancelamento(QString(), itens, 3, 2),
+              QStringLiteral("001 7891234567895 Queijo Minas Frescal Especial \n") + QStringLiteral("    1,255KGx1234,56 ") +
+                  QString(26, QLatin1Char(' ')) + QStringLiteral("1549,37\n"));
+    EXPECT_TRUE(blocoItensCancelamento(QStringLiteral("DARUMA"), itens, 3, 2).endsWith(QStringLiteral("1549,37<l></l>")));
+}
+
+TEST_F(ComprovanteCancelamento, ElginChamaDeNfcePelaRede) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    imp.abrirPorta(true);
+    impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+    imp.fecharPorta();
+    const QString esperado =
+        cabecalhoElginTeste() + QStringLiteral("<n><ce>Cancelamento total dos itens da NFC-e</ce></n>\n</linha_simples>\n") +
+        blocoItensCancelamento(QStringLiteral("ELGINI9"), itens, 3, 2) + QStringLiteral("Total da NFC-e R$") +
+        QString(26, QLatin1Char(' ')) + QStringLiteral("7,00\n\n<ce>") + QString(41, QLatin1Char('-')) +
+        QStringLiteral("</ce>\n<n><ce>Responsavel pelo cancelamento</ce></n>\n<ce>09/03/2024 14:05:06</ce>\n\n"
+                       "<ce>Usuario: 7-JOANA</ce>\n\n\n\n\n</corte_parcial></zera>");
+    EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({esperado})));
+}
+
+TEST_F(ComprovanteCancelamento, SpoolerSoAbreAGaveta) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    principal.modeloImpressora = QStringLiteral("SPOOLER");
+    principal.vGaveta = QStringLiteral("S");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    imp.abrirPorta(true);
+    impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+    imp.fecharPorta();
+    ImpressoraMemoria ref;
+    ref.pp.Ativar();
+    ref.pp.AbrirGaveta();
+    EXPECT_EQ(X(tcp.recebido()), X(ref.enviado()));
+}
+
+TEST_F(ComprovanteCancelamento, DarumaAvisaStatusEImprimeMesmoAssim) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    VendorComprovante vendor;
+    vendor.registro.respostas[QStringLiteral("rStatusImpressora_DUAL_DarumaFramework")] = -51;
+    ui::RoteiroAtivo roteiro;
+    impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("[-51] - Impressora sem papel!"));
+    const QStringList impressos = vendor.de(QStringLiteral("iImprimirTexto_DUAL_DarumaFramework"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("<b><ce>Cancelamento total dos itens do pedido</ce></b><l></l>")));
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("Total do pedido R$")));
+    EXPECT_TRUE(impressos[0].endsWith(QStringLiteral("<sl>4</sl><gui></gui>, 0)")));
+}
+
+TEST_F(ComprovanteCancelamento, BematechEmQuatroChamadas) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    principal.modeloImpressora = QStringLiteral("BEMATECH");
+    VendorComprovante vendor;
+    impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+    const QStringList f = vendor.de(QStringLiteral("FormataTX"));
+    ASSERT_EQ(f.size(), 5);   // the company name of the header, then the four parts
+    EXPECT_TRUE(f[3].endsWith(QStringLiteral("7,00\n, 1, 0, 0, 0, 0)"))) << S(f[3]);
+    EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("AcionaGuilhotina(1)"));
+}
+
+TEST_F(ComprovanteCancelamento, SemModeloNoTextoESemItensNada) {
+    impressaoCancelamento(imp, nullptr, Currency());
+    impressaoCancelamento(imp, &itens, Currency());
+    EXPECT_TRUE(comandos.isEmpty());
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+    const QString texto = QString::fromLatin1(lerTexto());
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("        KELV COMERCIO DE ALIMENTOS LTDA\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("\n    Cancelamento total dos itens do pedido\n")));
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("Usuario: 7-JOANA\n\n\x1bm\r\n")));
+    EXPECT_EQ(comandos, QStringList{comandoEsperado()});
+}

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "printing/ComprovantePagamento.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// The payment receipt: its 40-column lines, the component road for
+// "ELGINI9" and Texto.txt for every other model, and the A4 road.
+
+namespace {
+
+const QString QUARENTA = QStringLiteral("Selecione Sim para imprimir o recibo no papel 40 colunas");
+
+class ComprovantePagamento : public TesteEmModulo, public ComprovanteBase {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) "
+                                "values (51, 'Mercado Bom Preço', 'C', 'J', 'S')"));
+        executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao) "
+                                "values (51, '12345678000195', 'Bom Preço Comércio Ltda')"));
+        executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (51, 'N')"));
+        executar(QStringLiteral("insert into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) "
+                                "values (51, :dt, 7, 80)"),
+                 {{"dt", QDateTime(QDate(2024, 3, 9), QTime(0, 0))}});
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select max(idRecibo) as n from Recibo"));
+        q.open();
+        numero = QString::number(q.campo(QStringLiteral("n")).asInteger());
+        q.close();
+        executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc) "
+                                "values (:n, '000321', '000321-1/2', 1234.5, :dt)"),
+                 {{"n", numero.toInt()}, {"dt", QDateTime(QDate(2024, 2, 1), QTime(0, 0))}});
+
+        dados.codigoCliente = QStringLiteral("51");
+        dados.numeroRecibo = numero;
+        dados.dataEmissao = QStringLiteral("09/03/2024");
+        dados.dinheiro = Currency::deDouble(50);
+        dados.cartao = Currency::deDouble(30);
+        dados.numeroLancamento = QStringLiteral("000400");
+        dados.statusLancamento = QStringLiteral("F");
+    }
+
+    QStringList linhasDoRecibo() {
+        TComprovantePagamento c(imp, modulo().conexao());
+        return c.montarLinhas(dados, c.nomeDoCliente(dados.codigoCliente), c.lerDocumentos(dados));
+    }
+
+    QString numero;
+    TDadosRecibo dados;
+};
+
+}  // namespace
+
+TEST_P(ComprovantePagamento, LinhasDoReciboEm40Colunas) {
+    const QStringList l = linhasDoRecibo();
+    const QStringList cabecalho = imp.montarCabecalho40Colunas().split(QLatin1Char('\n'));
+    ASSERT_EQ(cabecalho.size(), 6);
+    EXPECT_EQ(l.mid(0, 6), cabecalho);
+    EXPECT_EQ(l.mid(6), (QStringList{
+                            QStringLiteral(" "),
+                            QStringLiteral("RECIBO      n:  ") + numero + QStringLiteral("      Emissao: 09/03/2024"),
+                            QStringLiteral(" "),
+                            valorPorExtenso(QStringLiteral("       80,00")),
+                            QStringLiteral(" "),
+                            QStringLiteral(" "),
+                            QStringLiteral("Recebi(emos) de(a) Bom Preço Comércio Ltda"),
+                            QStringLiteral(", a importância líquida acima discriminada."),
+                            QStringLiteral("Correspondente à Recebimento de Título(s), "),
+                            QStringLiteral("para clareza firmo o presente.             "),
+                            QStringLiteral(" "),
+                            QStringLiteral("         FORMA DE PAGAMENTO: "),
+                            QStringLiteral("       Dinheiro.........: 50,00"),
+                            QStringLiteral("       Cartao...........: 30,00"),
+                            QStringLiteral(" "),
+                            QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR"),
+                            QStringLiteral("000321      01/02/2024 000321-1/2   1.234,50"),
+                            QStringLiteral(" "),
+                            QStringLiteral("      Documento sem valor fiscal"),
+                            QStringLiteral(" "),
+                            QStringLiteral(" "),
+                            QStringLiteral("  -----------------------------------"),
+                            QStringLiteral("                RESPONSAVEL"),
+                            QStringLiteral(" "),
+                        }));
+    EXPECT_TRUE(l[9].startsWith(QStringLiteral("OITENTA REAIS"))) << S(l[9]);
+}
+
+TEST_P(ComprovantePagamento, ValoresZeradosSemLinhaETotalGrandeSemExtenso) {
+    dados.dinheiro = Currency::deDouble(1000000000.0);
+    dados.cartao = Currency();
+    dados.numeroRecibo = QString();
+    const QStringList l = linhasDoRecibo();
+    EXPECT_EQ(l[7], QStringLiteral("RECIBO      n:  0      Emissao: 09/03/2024"));
+    EXPECT_EQ(l[9], QStringLiteral(" "));   // no line in words: straight to the two blank lines
+    EXPECT_FALSE(l.join(QLatin1Char('|')).contains(QStringLiteral("Cartao")));
+    EXPECT_TRUE(l.contains(centralizarTexto(40, QStringLiteral("Dinheiro.........: 1000000000,00"))));
+}
+
+TEST_P(ComprovantePagamento, TodoModeloMenosElginVaiParaOTexto) {
+    for (const char* modelo : {"", "DARUMA", "EPSON", "BEMATECH"}) {
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        comandos.clear();
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+        impressaoRecibo(imp, modulo().conexao(), dados);
+        QStringList esperado = linhasDoRecibo();
+        esperado << QString(41, QLatin1Char('-')) << QStringLiteral("           Usuario: 7-JOANA") << QStringLiteral(" ")
+                 << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")
+                 << CORTE_TEXTO;
+        EXPECT_EQ(lerTexto(), ansi(esperado.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) << modelo;
+        EXPECT_EQ(comandos, QStringList{comandoEsperado()}) << modelo;
+        EXPECT_TRUE(vendor.chamadas().isEmpty()) << modelo;
+    }
+}
+
+TEST_P(ComprovantePagamento, ElginPelaRedeComOCabecalhoInteiro) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    impressaoRecibo(imp, modulo().conexao(), dados);
+    EXPECT_FALSE(impressora.Ativo());
+    QString texto;
+    for (const QString& linha : linhasDoRecibo()) texto += linha + QLatin1Char('\n');
+    texto += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
+    ASSERT_TRUE(texto.startsWith(QStringLiteral("    KELV COMERCIO DE ALIMENTOS LTDA\n")));
+    EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({texto})));
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+}
+
+TEST_P(ComprovantePagamento, ElginSemImpressoraTerminaQuieto) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    quint16 livre = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        livre = s.serverPort();
+    }
+    turno.portaDaImpressora = QStringLiteral("TCP:127.0.0.1:%1").arg(livre);
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    EXPECT_NO_THROW(impressaoRecibo(imp, modulo().conexao(), dados));
+    EXPECT_FALSE(impressora.Ativo());
+}
+
+TEST_P(ComprovantePagamento, TextoAusenteSobeAoChamador) {
+    QFile::remove(pasta.filePath(QStringLiteral("Texto.txt")));
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    EXPECT_THROW(impressaoRecibo(imp, modulo().conexao(), dados), Excecao);
+    EXPECT_TRUE(comandos.isEmpty());
+}
+
+TEST_P(ComprovantePagamento, ClienteQueNaoENumeroFalha) {
+    dados.codigoCliente = QStringLiteral("5x");
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    EXPECT_THROW(impressaoRecibo(imp, modulo().conexao(), dados), Excecao);
+}
+
+TEST_P(ComprovantePagamento, A4SemNumeroInventado) {
+    ComprovantesA4Falsos a4;
+    dados.numeroRecibo = QStringLiteral("0");
+    dados.transferencia = Currency::deDouble(5);
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Nao}});
+    impressaoRecibo(imp, modulo().conexao(), dados);
+    ASSERT_EQ(a4.recibos.size(), 1);
+    const TDadosReciboA4& r = a4.recibos[0];
+    EXPECT_EQ(r.numeroRecibo, QString());
+    EXPECT_EQ(r.nomeCliente, QStringLiteral("Bom Preço Comércio Ltda"));
+    EXPECT_EQ(r.total, QStringLiteral("85,00"));
+    EXPECT_EQ(r.formaPagamento,
+              QStringLiteral("Forma de pagamento:  Dinheiro: 50,00 Deposito/Transferencia/Pix: 5,00 Cartão: 30,00"));
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ComprovantePagamento);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "core/Objetos.h"
+#include "platform/Excecao.h"
+#include "printing/ComprovanteSenhaPainel.h"
+#include "printing/ComprovanteTroca.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// Exchange vouchers and the panel ticket.
+
+namespace {
+
+class ComprovanteTroca : public ::testing::Test, public ComprovanteBase {
+protected:
+    void item(const QString& codigo, const QString& descricao, bool troca, double qtd = 1) {
+        auto i = TItemNF::Novo();
+        i->_codigo = codigo;
+        i->_descricao = descricao;
+        i->_imprimeCupomTroca = troca;
+        i->_quantidade = qtd;
+        itens.Add(std::move(i));
+    }
+    TLista<TItemNF> itens;
+};
+
+const QString T44(44, QLatin1Char('-'));
+
+}  // namespace
+
+TEST_F(ComprovanteTroca, CorpoEPrazo) {
+    item(QStringLiteral("12"), QStringLiteral("camisa polo"), true);
+    const QStringList corpo = corpoCupomTroca(QStringLiteral("000400"), *itens[0], principal.CNPJ_Emitente);
+    EXPECT_EQ(corpo, (QStringList{QStringLiteral("Lancamento: 000400"), T44, QStringLiteral("Codigo Descricao"), T44,
+                                  QStringLiteral("12     CAMISA POLO"), T44,
+                                  QStringLiteral("O prazo para TROCA e de 15 dias,"),
+                                  QStringLiteral("mediante apresentacao da nota "),
+                                  QStringLiteral("fiscal ou desse CUPOM DE TROCA.")}));
+    emissorTrocaSeteDias = QStringLiteral("12.345.678/0001-95");
+    EXPECT_EQ(corpoCupomTroca(QStringLiteral("1"), *itens[0], principal.CNPJ_Emitente)[6],
+              QStringLiteral("O prazo para TROCA e de 07 dias corridos,"));
+    emissorTrocaSeteDias.clear();
+}
+
+TEST_F(ComprovanteTroca, TresMarcadosTresCuponsNoTextoComEspera) {
+    item(QStringLiteral("1"), QStringLiteral("a"), true);
+    item(QStringLiteral("2"), QStringLiteral("b"), false);
+    item(QStringLiteral("3"), QStringLiteral("c"), true);
+    item(QStringLiteral("4"), QStringLiteral("d"), true);
+    // An address text of 85 characters: lines of 40, 40 and 5.
+    principal.foneEmitente = QString(40, QLatin1Char('9'));
+    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+    EXPECT_EQ(esperas, (QList<int>{3000, 3000, 3000}));
+    ASSERT_EQ(textosNoComando.size(), 3);
+    EXPECT_TRUE(textosNoComando[1].contains("3      C\n"));
+    const QStringList linhas = QString::fromLatin1(textosNoComando[2]).split(QLatin1Char('\n'));
+    EXPECT_EQ(linhas[0], QStringLiteral("MERCADO KELV"));
+    EXPECT_EQ(linhas[1].size(), 40);
+    EXPECT_EQ(linhas[2].size(), 40);
+    EXPECT_EQ(linhas[3], QString(5, QLatin1Char('9')));
+    EXPECT_EQ(linhas[4], QString(41, QLatin1Char('-')));
+    EXPECT_EQ(linhas[5], QStringLiteral("                Cupom de Troca"));
+    EXPECT_EQ(linhas[9], QStringLiteral("Lancamento: 000400"));
+    EXPECT_TRUE(textosNoComando[2].endsWith("Usuario: 7-JOANA\n\n\n\n\n\x1bm\n\r\n"));
+}
+
+TEST_F(ComprovanteTroca, NadaMarcadoNadaAbre) {
+    item(QStringLiteral("1"), QStringLiteral("a"), false);
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    VendorComprovante vendor;
+    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+    impressaoCupomTroca(imp, QStringLiteral("000400"), nullptr);
+    EXPECT_TRUE(vendor.chamadas().isEmpty());
+}
+
+TEST_F(ComprovanteTroca, PorModelo) {
+    item(QStringLiteral("12"), QStringLiteral("camisa"), true);
+    item(QStringLiteral("13"), QStringLiteral("calca"), true);
+    turno.tokenCSC = QStringLiteral("csc");
+    {
+        principal.modeloImpressora = QStringLiteral("EPSON");
+        VendorComprovante vendor;
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+        const QStringList e = vendor.de(QStringLiteral("ImprimeTextoTag"));
+        ASSERT_EQ(e.size(), 2);
+        EXPECT_EQ(e[0], QStringLiteral("ImprimeTextoTag(") + cabecalhoDarumaTeste() +
+                            QStringLiteral("\n<b><ce>Cupom de Troca</ce></b>\n\n<ce>09/03/2024 14:05:06</ce>\n\n") +
+                            corpoCupomTroca(QStringLiteral("000400"), *itens[0], QString()).join(QLatin1Char('\n')) +
+                            QStringLiteral("\n") + T44 + QStringLiteral("\n<ce>Usuario: 7-JOANA</ce>\n<gui></gui>)"));
+        EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("Epson.FechaPorta()"));
+    }
+    {
+        principal.modeloImpressora = QStringLiteral("ELGINI9");
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+        EXPECT_FALSE(impressora.Ativo());
+        QStringList textos;
+        for (int i = 0; i < 2; ++i) {
+            QString t = cabecalhoElginTeste() +
+                        QStringLiteral("\n<CE> Cupom de Troca</CE>\n<CE> 09/03/2024 14:05:06</CE>\n\n");
+            for (const QString& l : corpoCupomTroca(QStringLiteral("000400"), *itens[i], QString()))
+                t += QStringLiteral("<CE> ") + l + QStringLiteral("</CE>\n");
+            textos << t + QStringLiteral("</linha_simples>Usuario: 7-JOANA\n\n\n\n\n </corte_parcial></zera>");
+        }
+        EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente(textos)));
+    }
+    {
+        principal.modeloImpressora = QStringLiteral("ECFDARUMA");
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+        EXPECT_TRUE(vendor.chamadas().isEmpty());
+        EXPECT_TRUE(roteiro.mostradas().empty());
+    }
+}
+
+TEST_F(ComprovanteTroca, TextoAusenteParaTudo) {
+    item(QStringLiteral("1"), QStringLiteral("a"), true);
+    item(QStringLiteral("2"), QStringLiteral("b"), true);
+    QFile::remove(pasta.filePath(QStringLiteral("Texto.txt")));
+    EXPECT_THROW(impressaoCupomTroca(imp, QStringLiteral("000400"), &itens), Excecao);
+    EXPECT_EQ(esperas.size(), 1);
+    EXPECT_TRUE(comandos.isEmpty());
+}
+
+TEST_F(ComprovanteTroca, SenhaDoPainel) {
+    item(QStringLiteral("5"), QStringLiteral("Pao"), false, 1.25);
+    item(QStringLiteral("6"), QStringLiteral("Leite"), false, 3);
+    const QStringList l =
+        linhasSenhaPainel(QStringLiteral("42"), QStringLiteral("09/03/2024"), QStringLiteral("14:05:06"), &itens, QString());
+    EXPECT_EQ(l, (QStringList{QStringLiteral("SENHA: 42    09/03/2024  14:05:06"), T44,
+                              QStringLiteral("Qtd  Codigo Descricao                       "), T44,
+                              QStringLiteral("1,25 5 Pao"), QStringLiteral("3,00 6 Leite"), T44,
+                              QStringLiteral("Observações:"), QString(), QStringLiteral(" "), QStringLiteral(" "),
+                              QStringLiteral(" "), QStringLiteral(" "), CORTE_TEXTO}));
+    EXPECT_EQ(l[2].size(), 44);
+
+    // Whatever the model, Texto.txt and the panel command; missing command: the warning.
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    {
+        ui::RoteiroAtivo roteiro;
+        imprimirSenhaPainel(imp, QStringLiteral("42"), QStringLiteral("09/03/2024"), QStringLiteral("14:05:06"), &itens,
+                            QStringLiteral("sem cebola"));
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Para imprimir a senha é necessário o arquivo PrintSenha.bat"));
+        EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Impressão de senha"));
+        EXPECT_TRUE(comandos.isEmpty());
+    }
+    escrever(QStringLiteral("printsenha.sh"), "#!/bin/sh\n");
+    ui::RoteiroAtivo roteiro;
+    imprimirSenhaPainel(imp, QStringLiteral("42"), QStringLiteral("09/03/2024"), QStringLiteral("14:05:06"), &itens,
+                        QStringLiteral("sem cebola"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(esperas, (QList<int>{2000, 2000}));
+    EXPECT_EQ(comandos, QStringList{comandoEsperado(QStringLiteral("printsenha.sh"))});
+    EXPECT_EQ(lerTexto(), ansi(linhasSenhaPainel(QStringLiteral("42"), QStringLiteral("09/03/2024"),
+                                                 QStringLiteral("14:05:06"), &itens, QStringLiteral("sem cebola"))
+                                   .join(QStringLiteral("\r\n")) +
+                               QStringLiteral("\r\n")));
+}

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "core/NotaEletronica.h"
+#include "core/Objetos.h"
+#include "payment/ClassesPagamento.h"
+#include "printing/ComprovanteVenda.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// The 40-column order receipt of a stored sale: its lines (items, totals,
+// tenders, instalments, notes, long addresses) and the print per model.
+
+namespace {
+
+const QString S39(39, QLatin1Char('-'));
+
+class ComprovanteVenda : public ::testing::Test, public ComprovanteBase {
+protected:
+    ComprovanteVenda() {
+        adicionarItem(QStringLiteral("123"), QStringLiteral("Arroz Tipo 1 Pacote de Cinco Quilos Branco"), 2, 21, 21);
+        totais->_vTotalProdutos = Currency::deDouble(42);
+        totais->_vDesconto = Currency();
+        totais->_vTotalNF = Currency::deDouble(42);
+        dest._xNome = QStringLiteral("MARIA SOUZA");
+        dest._xLgr = QStringLiteral("RUA DO SOL");
+        dest._nro = QStringLiteral("10");
+        dest._xBairro = QStringLiteral("CENTRO");
+        dest._xMun = QStringLiteral("RECIFE");
+        dest._UF = QStringLiteral("PE");
+        pagamento.dinheiro->valor = Currency::deDouble(42);
+        pagamento.dinheiro->recebido = Currency::deDouble(50);
+        venda.itens = &itens;
+        venda.totais = totais.get();
+        venda.dest = &dest;
+        venda.pagamento = &pagamento;
+        venda.numeroDaNota = QStringLiteral("000400");
+        venda.nomeVendedor = QStringLiteral("CARLOS");
+        venda.nomeOperador = QStringLiteral("JOANA");
+    }
+
+    void adicionarItem(const QString& codigo, const QString& descricao, double qtd, double precoReal, double preco) {
+        auto item = TItemNF::Novo();
+        item->_codigo = codigo;
+        item->_descricao = descricao;
+        item->_quantidade = qtd;
+        item->_PrecoReal = precoReal;
+        item->_precoUnitario = preco;
+        itens.Add(std::move(item));
+    }
+
+    TLista<TItemNF> itens;
+    std::unique_ptr<TImpostosNF> totais = TImpostosNF::Novo();
+    TDestinatario2G dest;
+    TPagamentoComposto pagamento{nullptr};
+    TVendaComprovante venda;
+    TComprovanteVenda comprovante{imp};
+};
+
+}  // namespace
+
+TEST_F(ComprovanteVenda, LinhasDoPedido) {
+    const QStringList l = comprovante.montarLinhas(venda);
+    QStringList esperado{
+        QStringLiteral("                  PEDIDO               "),
+        QStringLiteral("MERCADO KELV"),
+        QStringLiteral("Rua da Aurora, 120, Boa Vista - Recife, "),
+        QStringLiteral("PE - 8134561234"),
+        S39,
+        QStringLiteral("Cliente : MARIA SOUZA"),
+        QStringLiteral("Endereco: RUA DO SOL, 10"),
+        QStringLiteral("Bairro : CENTRO"),
+        QStringLiteral("Cid-Est: RECIFE - PE"),
+        QStringLiteral("OBS: "),
+        S39,
+        QStringLiteral("Funcion.: CARLOS"),
+        QStringLiteral("Operador: JOANA"),
+        S39,
+        QStringLiteral("Pedido N.: 000400   09/03/2024 14:05:06"),
+        S39,
+        QStringLiteral("Codigo Descricao    "),
+        QStringLiteral("Qtd     Preco    Preco Desc      Total"),
+        S39,
+        // A code of 3 characters takes two blanks before the description's blank.
+        QStringLiteral("123   Arroz Tipo 1 Pacote de Cinco Qu   "),
+        QStringLiteral("2,00   21,00    21,00        42,00    "),
+        QString(40, QLatin1Char('-')),
+        QStringLiteral("SUB TOTAL R$   42,00"),
+        QStringLiteral("DESCONTO  R$   0,00"),
+        QStringLiteral("DESCONTO  %    0,00"),
+        QStringLiteral("TOTAL     R$   42,00"),
+        QStringLiteral(" "),
+        QStringLiteral("Assinatura:_____________________________"),
+        QStringLiteral("Cliente : MARIA SOUZA"),
+        QStringLiteral("Forma de Pagamento: "),
+        QStringLiteral("Dinheiro  R$   50,00"),   // cash received
+        QStringLiteral("Troco     R$   8,00"),
+        QString(),                                // no promotional message
+        QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA"),
+        QStringLiteral(" "),
+    };
+    for (int i = 0; i < 7; ++i) esperado << QStringLiteral(" ");
+    EXPECT_EQ(l, esperado);
+}
+
+TEST_F(ComprovanteVenda, CartoesParcelasNotasESenha) {
+    pagamento.dinheiro->valor = Currency();
+    pagamento.dinheiro->recebido = Currency();
+    pagamento.cartao->valor = Currency::deDouble(30);
+    auto debito = std::make_unique<TCartao>();
+    debito->valor = Currency::deDouble(10);
+    debito->tipoTransacao = QStringLiteral("20");
+    auto credito = std::make_unique<TCartao>();
+    credito->valor = Currency::deDouble(20);
+    credito->tipoTransacao = QStringLiteral("10");
+    pagamento.cartao->cartoes.Add(std::move(debito));
+    pagamento.cartao->cartoes.Add(std::move(credito));
+    pagamento.crediario->valor = Currency::deDouble(70);
+    for (int i = 1; i <= 7; ++i) {
+        auto p = std::make_unique<TParcela>();
+        p->valor = Currency::deDouble(10);
+        p->dataVencimento = QDate(2024, 3 + i, 9);
+        pagamento.crediario->parcelas.Add(std::move(p));
+    }
+    dest._observacao = QString(45, QLatin1Char('o'));
+    venda.sequenciaPainel = QStringLiteral("42");
+    venda.mensagemFidelidade = QStringLiteral("Voce tem 10 pontos");
+    principal.vMensagemPromocional = QStringLiteral("Volte sempre");
+    const QStringList l = comprovante.montarLinhas(venda);
+    const int i = static_cast<int>(l.indexOf(QStringLiteral("Forma de Pagamento: ")));
+    ASSERT_GE(i, 0);
+    QStringList esperado{QStringLiteral("Cartao Debito R$  10,00"), QStringLiteral("Cartao Credito R$ 20,00"),
+                         QStringLiteral("A prazo   R$   70,00")};
+    for (int n = 1; n <= 7; ++n)   // all seven instalments
+        esperado << QStringLiteral("  Parcela %1: R$ 10,00 Venc: 09/%2/2024").arg(n).arg(3 + n, 2, 10, QLatin1Char('0'));
+    esperado << QStringLiteral("Volte sempre") << QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA")
+             << QString(40, QLatin1Char('o')) << QString(5, QLatin1Char('o')) << QStringLiteral(" ")
+             << QStringLiteral("Voce tem 10 pontos") << QStringLiteral(" ")
+             << QStringLiteral("SENHA: 42 Aguarde seu numero no PAINEL");
+    EXPECT_EQ(l.mid(i + 1, esperado.size()), esperado);
+}
+
+TEST_F(ComprovanteVenda, EnderecoDaEmpresaEmPedacosDe40) {
+    // 38 + 2 + 3 + 2 + 9 + 3 + 7 + 1 + 2 + 3 + 30 = 100 characters.
+    principal.enderecoEmitente = QString(45, QLatin1Char('E'));
+    principal.foneEmitente = QString(30, QLatin1Char('9'));
+    QStringList l = comprovante.montarLinhas(venda);
+    EXPECT_EQ(l[2].size(), 40);
+    EXPECT_EQ(l[3].size(), 40);
+    EXPECT_EQ(l[4], QString(20, QLatin1Char('9')));
+    EXPECT_EQ(l[5], S39);
+    // 50 characters: two lines of 40 and 10.
+    principal.foneEmitente = QString(1, QLatin1Char('9'));
+    principal.enderecoEmitente = QStringLiteral("R");
+    principal.numeroLogradouroEmitente = QString(19, QLatin1Char('1'));
+    l = comprovante.montarLinhas(venda);
+    EXPECT_EQ(l[2].size() + l[3].size(), 50);
+    EXPECT_EQ(l[3].size(), 10);
+    EXPECT_EQ(l[4], S39);
+}
+
+TEST_F(ComprovanteVenda, VariantesDaDescricao) {
+    TItemNF item;
+    item._codigo = QStringLiteral("98765");
+    item._descricao = QString(50, QLatin1Char('d')) + QString(10, QLatin1Char('x'));
+    // Sixty characters for the listed issuer, on two lines.
+    comprovante.variantes.descricao60Colunas = true;
+    QStringList l = comprovante.linhasDoItem(item, QString());
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[0], QStringLiteral("98765 ") + QString(33, QLatin1Char('d')));
+    EXPECT_EQ(l[1], QString(17, QLatin1Char('d')) + QString(10, QLatin1Char('x')));
+    // The pre-sale's service text.
+    comprovante.variantes = TVariantesComprovanteVenda();
+    comprovante.variantes.descricaoDoServico = true;
+    l = comprovante.linhasDoItem(item, QString(40, QLatin1Char('s')));
+    EXPECT_EQ(l[0], QStringLiteral("98765 ") + QString(32, QLatin1Char('s')) + QStringLiteral("  "));
+    // Profiles and issuers.
+    TEmissoresComprovanteVenda emissores;
+    emissores.bibliotecaEpson << QStringLiteral("12.345.678/0001-95");
+    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(QStringLiteral("qupa"), principal.CNPJ_Emitente, emissores);
+    EXPECT_TRUE(v.descricaoDoServico);
+    EXPECT_TRUE(v.bibliotecaEpson);
+    EXPECT_FALSE(v.bibliotecaBematech);
+    EXPECT_TRUE(variantesDoComprovanteVenda(QStringLiteral("BLARNUVEKS"), QString(), {}).semComprovante40Colunas);
+}
+
+TEST_F(ComprovanteVenda, ModeloVazioNoTextoComCorte) {
+    ui::RoteiroAtivo roteiro;
+    QStringList linhas;
+    ASSERT_TRUE(comprovante.imprimir(venda, &linhas));
+    linhas << CORTE_TEXTO;
+    EXPECT_EQ(lerTexto(), ansi(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(comandos, QStringList{comandoEsperado()});
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_F(ComprovanteVenda, ElginPelaRedeComOCabecalhoNoLugarDoTitulo) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    QStringList linhas;
+    ASSERT_TRUE(comprovante.imprimir(venda, &linhas));
+    EXPECT_FALSE(impressora.Ativo());
+    EXPECT_EQ(linhas[4], QStringLiteral("</linha_simples>"));
+    EXPECT_EQ(linhas.last(), QStringLiteral(" "));   // no feed lines
+    QString texto = cabecalhoElginTeste() + QStringLiteral("\n<n><ce>P E D I D O</n></ce>\n");
+    for (int i = 4; i < linhas.size(); ++i) texto += linhas[i] + QLatin1Char('\n');
+    texto += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
+    EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({texto})));
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+}
+
+TEST_F(ComprovanteVenda, EpsonDoEmissorPelaBiblioteca) {
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    comprovante.variantes.bibliotecaEpson = true;
+    VendorComprovante vendor;
+    QStringList linhas;
+    ASSERT_TRUE(comprovante.imprimir(venda, &linhas));
+    EXPECT_EQ(vendor.de(QStringLiteral("ImprimeTextoTag")),
+              QStringList{QStringLiteral("ImprimeTextoTag(") + linhas.join(QLatin1Char('\n')) +
+                          QStringLiteral("\n<gui></gui>)")});
+    EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("Epson.FechaPorta()"));
+}
+
+TEST_F(ComprovanteVenda, PerguntaETextoDecidem) {
+    // "N" (or anything but "S" and empty) prints nothing.
+    principal.vPergKELV100 = QStringLiteral("N");
+    EXPECT_FALSE(comprovante.imprimir(venda));
+    // "S" asks; No prints nothing.
+    principal.vPergKELV100 = QStringLiteral(" S ");
+    {
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QStringLiteral("Deseja imprimir o comprovante"), ui::Resposta::Nao}});
+        EXPECT_FALSE(comprovante.imprimir(venda));
+        EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    }
+    // Without Texto.txt, no receipt, even on the component.
+    principal.vPergKELV100.clear();
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    QFile::remove(pasta.filePath(QStringLiteral("Texto.txt")));
+    EXPECT_FALSE(comprovante.imprimir(venda));
+    EXPECT_TRUE(comandos.isEmpty());
+}
+
+TEST_F(ComprovanteVenda, FalhaDeImpressaoEngolidaComPortaFechada) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    quint16 livre = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        livre = s.serverPort();
+    }
+    turno.portaDaImpressora = QStringLiteral("TCP:127.0.0.1:%1").arg(livre);
+    ui::RoteiroAtivo roteiro;
+    EXPECT_TRUE(comprovante.imprimir(venda));
+    EXPECT_FALSE(impressora.Ativo());
+}

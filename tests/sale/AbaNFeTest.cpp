@@ -1,0 +1,508 @@
+// The NF-e tab's item line on a real window: a code and Enter fill the line's
+// fields, leaving the price (or, with the price closed, the quantity) adds
+// the line through the CFOP gate, a refused CFOP keeps the line for
+// correction, and a failure on the way puts the field back to "0,000". Also
+// the record of a loaded pre-sale and its CFOP 5106/6106 question.
+
+#include <gtest/gtest.h>
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/EspelhoVenda.h"
+#include "sale/FrmPrincipal.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QString celula(const QTableWidget* grid, int linha, int coluna) {
+    const QTableWidgetItem* item = grid->item(linha, coluna);
+    return item ? item->text() : QString();
+}
+
+// The sale screen with the NF-e tab in front: a sale by nature (launch type
+// 2, nature 0) of the demo company (SP) to a company with registration.
+class AbaNFe : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pastaAnterior = QDir::currentPath();
+        ASSERT_TRUE(pasta.isValid());
+        QDir::setCurrent(pasta.path());
+        definirPastaInstalacao(pasta.path());
+        roteiro.roteiro().responder = [this](const ui::Mensagem& m) {
+            return responder ? responder(m) : m.padrao;
+        };
+
+        tela = std::make_unique<TPrincipal>();
+        anterior = Principal;
+        Principal = tela.get();
+        TPrincipal& t = *tela;
+        t.vEstado = QStringLiteral("SP");
+        t.vTipoEmpresa = QStringLiteral("N");
+        t.vEmpresa = QStringLiteral("DEMO");
+        t.vCasasPreco = 2;
+        t.vCasasQtd = 3;
+        t.vMaxQtd = 999;
+        t.vEstqNegativo = QStringLiteral("S");
+        t.aliquotaInterna_ICMS = 18;
+        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
+        t.turno.codigoOperador = QStringLiteral("5");
+        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        t.montarEventosAbaNFe();
+        t.montarEventosAbaNFe();  // a second call adds nothing
+
+        t.show();
+        QApplication::setActiveWindow(&t);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+        t.pgcNFC->setCurrentWidget(t.tsNFE);
+        ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
+        t.isNFC = false;
+        destinatario(QStringLiteral("SP"));
+        TOpcoesDocumento& o = t.contextoItem().opcoes;
+        o.tipoLancamento = 2;
+        o.natureza = 0;
+        ProcessaMsg();
+    }
+
+    void TearDown() override {
+        if (tela) {
+            tela->hide();
+            Principal = anterior;
+            tela.reset();
+        }
+        NaoProcessaMsg();
+        definirPastaInstalacao(QString());
+        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
+        TesteEmModulo::TearDown();
+    }
+
+    // A company with registration, person 3 of the demo data.
+    void destinatario(const QString& uf) {
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("3");
+        d.UF = uf;
+        d.indFinal = 0;
+        d.idDest = uf == QLatin1String("SP") ? 1 : 2;
+        d.indIEDest = QStringLiteral("1");
+        d.tipoDestinatario = QStringLiteral("PJCOMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    // The sale tab in front (its launches have a mirror), same recipient.
+    void abaVenda() {
+        tela->dest.reset();
+        tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+        tela->isNFC = true;
+        destinatario(QStringLiteral("SP"));
+    }
+
+    void focar(QLineEdit* campo) {
+        if (QApplication::activeWindow() != tela.get()) {
+            tela->activateWindow();
+            QApplication::setActiveWindow(tela.get());
+        }
+        campo->setFocus();
+        QApplication::processEvents();
+    }
+
+    // The code typed into the NF-e tab's code field and Enter.
+    void codigo(const QString& c) {
+        focar(tela->EdtCodigo);
+        tela->EdtCodigo->clear();
+        QTest::keyClicks(tela->EdtCodigo, c);
+        QTest::keyClick(tela->EdtCodigo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // A field's text replaced by what the operator types, and Enter (the
+    // Enter-as-Tab hook then moves the focus on, which leaves the field).
+    void digitarESair(QLineEdit* campo, const QString& texto) {
+        focar(campo);
+        campo->selectAll();
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    QStringList textosMostrados() const {
+        QStringList t;
+        for (const auto& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
+    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
+
+    QTemporaryDir pasta;
+    QString pastaAnterior;
+    ui::RoteiroAtivo roteiro;
+    std::function<ui::Resposta(const ui::Mensagem&)> responder;
+    std::unique_ptr<TPrincipal> tela;
+    TPrincipal* anterior = nullptr;
+};
+
+// --- the line ------------------------------------------------------------------------------------
+
+struct CasoCfop {
+    const char* produto;
+    const char* uf;
+    const char* cfop;
+};
+
+TEST_P(AbaNFe, CodigoPreencheOsCamposESairDoPrecoAdicionaALinhaComOCfop) {
+    const CasoCfop casos[] = {
+        {"2", "SP", "5102"},  // the product's own CFOP inside the state
+        {"2", "RJ", "6102"},  // and to another state
+        {"1", "SP", "5405"},  // ST charged earlier
+    };
+    int linha = 0;
+    for (const CasoCfop& c : casos) {
+        SCOPED_TRACE(c.produto + std::string(" ") + c.uf);
+        ++linha;
+        destinatario(QString::fromLatin1(c.uf));
+
+        codigo(QString::fromLatin1(c.produto));
+        EXPECT_EQ(tela->EdtUnd->text(), QStringLiteral("UN"));
+        EXPECT_EQ(tela->EdtCFOP->text(), QString::fromLatin1(c.cfop));
+        EXPECT_EQ(tela->EdtQtd->text(), QStringLiteral("1,00"));
+        EXPECT_FALSE(tela->EdtPreco->text().isEmpty());
+        // Preparing the line adds nothing yet.
+        EXPECT_EQ(itens(), linha - 1);
+
+        // Leaving the quantity with the price open adds nothing either.
+        digitarESair(tela->EdtQtd, QStringLiteral("3"));
+        EXPECT_EQ(tela->EdtQtd->text(), QStringLiteral("3,000"));
+        EXPECT_EQ(itens(), linha - 1);
+
+        digitarESair(tela->EdtPreco, QStringLiteral("2.5"));  // "." types ","
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itens(), linha);
+        const TItemNF* item = tela->listaDeItensNF->Items(linha - 1);
+        EXPECT_EQ(item->_codigo, QString::fromLatin1(c.produto));
+        EXPECT_EQ(item->_CFOP, QString::fromLatin1(c.cfop));
+        EXPECT_DOUBLE_EQ(item->_quantidade, 3);
+        EXPECT_DOUBLE_EQ(item->_precoUnitario, 2.5);
+        QTableWidget* g = tela->sgProdutosE;
+        EXPECT_EQ(item->_numeroItem, linha);
+        EXPECT_EQ(celula(g, linha, 1), QString::fromLatin1(c.produto));
+        EXPECT_EQ(celula(g, linha, 4), QStringLiteral("3,000"));
+        EXPECT_EQ(celula(g, linha, 6), QStringLiteral("7,50"));
+        EXPECT_EQ(celula(g, linha, 8), QString::fromLatin1(c.cfop));
+        EXPECT_EQ(tela->EdtSubTotal->text(), formatarFloat(7.5 * linha, QStringLiteral("0.00")));
+        // The line's fields are ready for the next code.
+        EXPECT_TRUE(tela->EdtCodigo->text().isEmpty());
+        EXPECT_TRUE(tela->EdtCFOP->text().isEmpty());
+        EXPECT_TRUE(tela->EdtUnd->text().isEmpty());
+        EXPECT_EQ(tela->EdtPreco->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(tela->EdtQtd->text(), QStringLiteral("0,000"));
+        EXPECT_TRUE(tela->EdtCodigo->hasFocus());
+    }
+}
+
+TEST_P(AbaNFe, SegundaLinhaEntraNaLinhaSeguinteDaGrade) {
+    codigo(QStringLiteral("2"));
+    digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+    codigo(QStringLiteral("3"));
+    digitarESair(tela->EdtQtd, QStringLiteral("2"));
+    digitarESair(tela->EdtPreco, QStringLiteral("24,90"));
+    ASSERT_EQ(itens(), 2);
+    QTableWidget* g = tela->sgProdutosE;
+    EXPECT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(celula(g, 1, 0), QStringLiteral("001"));
+    EXPECT_EQ(celula(g, 2, 0), QStringLiteral("002"));
+    EXPECT_EQ(celula(g, 2, 1), QStringLiteral("3"));
+    EXPECT_EQ(celula(g, 2, 6), QStringLiteral("49,80"));
+    EXPECT_EQ(tela->EdtSubTotal->text(), QStringLiteral("52,30"));
+}
+
+struct CasoCfopRecusado {
+    const char* cfop;
+    const char* mensagem;
+};
+
+TEST_P(AbaNFe, CfopRecusadoGuardaALinhaParaCorrecao) {
+    const CasoCfopRecusado casos[] = {
+        {"", "Selecione um CFOP válido para este item!"},
+        {"6102", "Não é permitido usar este CFOP em operações estaduais."},
+        {"1202", "Não é permitido usar CFOP de entrada em itens de nota de saída."},
+        {"5999", "CFOP inválido ou não cadastrado."},
+        {"510", "O CFOP deve possuir quatro (4) caracteres."},
+    };
+    for (const CasoCfopRecusado& c : casos) {
+        SCOPED_TRACE(c.cfop);
+        roteiro.roteiro().mostradas.clear();
+        codigo(QStringLiteral("2"));
+        tela->EdtCFOP->setText(QString::fromUtf8(c.cfop));
+        digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+
+        ASSERT_EQ(roteiro.mostradas().size(), 1u) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        const ui::Mensagem& m = roteiro.mostradas().front();
+        EXPECT_EQ(m.texto, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(m.titulo, QStringLiteral("Atenção"));
+        EXPECT_EQ(m.icone, ui::Icone::Aviso);
+        EXPECT_EQ(itens(), 0);
+        EXPECT_EQ(tela->sgProdutosE->rowCount(), 2);
+        // The line stays as typed, with the CFOP in front for correction.
+        EXPECT_EQ(tela->EdtCodigo->text(), QStringLiteral("2"));
+        EXPECT_EQ(tela->EdtCFOP->text(), QString::fromUtf8(c.cfop));
+        EXPECT_EQ(tela->EdtPreco->text(), QStringLiteral("2,5"));
+        EXPECT_TRUE(tela->EdtCFOP->hasFocus());
+        EXPECT_TRUE(processaMsgAtivo());
+    }
+
+    // Corrected, the same line goes.
+    roteiro.roteiro().mostradas.clear();
+    tela->EdtCFOP->setText(QStringLiteral("5102"));
+    digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_EQ(itens(), 1);
+    EXPECT_EQ(tela->listaDeItensNF->Items(0)->_CFOP, QStringLiteral("5102"));
+}
+
+TEST_P(AbaNFe, NotaDeEntradaAceitaSomenteCfopDeEntrada) {
+    tela->contextoItem().opcoes.natureza = 9;
+    codigo(QStringLiteral("2"));
+    tela->EdtCFOP->setText(QStringLiteral("5102"));
+    digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+    ASSERT_EQ(textosMostrados(),
+              QStringList{QStringLiteral("Não é permitido usar CFOP de saída em itens de nota de entrada.")});
+    EXPECT_EQ(itens(), 0);
+}
+
+TEST_P(AbaNFe, QuantidadeOuPrecoZeroNaoAdiciona) {
+    codigo(QStringLiteral("2"));
+    digitarESair(tela->EdtPreco, QStringLiteral("0"));
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("A quantidade e ou preço digitado não é (são) válido (s)!")});
+    EXPECT_EQ(itens(), 0);
+}
+
+TEST_P(AbaNFe, ComOPrecoFechadoSairDaQuantidadeAdicionaALinha) {
+    tela->EdtPreco->setEnabled(false);
+    codigo(QStringLiteral("2"));
+    const QString preco = tela->EdtPreco->text();
+    digitarESair(tela->EdtQtd, QStringLiteral("4"));
+    ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_EQ(itens(), 1);
+    const TItemNF* item = tela->listaDeItensNF->Items(0);
+    EXPECT_DOUBLE_EQ(item->_quantidade, 4);
+    EXPECT_EQ(formatarFloat(item->_precoUnitario, QStringLiteral("0.00")), preco);
+    EXPECT_EQ(item->_CFOP, QStringLiteral("5102"));
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 4), QStringLiteral("4,000"));
+    EXPECT_TRUE(tela->EdtCodigo->text().isEmpty());
+    EXPECT_TRUE(tela->EdtCodigo->hasFocus());
+}
+
+TEST_P(AbaNFe, FalhaNoCaminhoVoltaOCampoAZeroEOFocoAoCodigo) {
+    // Nothing looked up yet: leaving the price adds nothing, says nothing.
+    digitarESair(tela->EdtPreco, QStringLiteral("5"));
+    EXPECT_EQ(tela->EdtPreco->text(), QStringLiteral("0,000"));
+    EXPECT_TRUE(tela->EdtCodigo->hasFocus());
+    EXPECT_TRUE(textosMostrados().isEmpty());
+    EXPECT_EQ(itens(), 0);
+
+    // The same from the quantity when the price is closed.
+    tela->EdtPreco->setEnabled(false);
+    digitarESair(tela->EdtQtd, QStringLiteral("2"));
+    EXPECT_EQ(tela->EdtQtd->text(), QStringLiteral("0,000"));
+    EXPECT_TRUE(tela->EdtCodigo->hasFocus());
+    EXPECT_EQ(itens(), 0);
+    tela->EdtPreco->setEnabled(true);
+
+    // A database failure while the CFOP is checked.
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(tela->EdtCFOP->text(), QStringLiteral("5102"));
+    executar(QStringLiteral("DROP TABLE CFOP"));
+    digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+    EXPECT_EQ(tela->EdtPreco->text(), QStringLiteral("0,000"));
+    EXPECT_TRUE(tela->EdtCodigo->hasFocus());
+    EXPECT_EQ(itens(), 0);
+    EXPECT_EQ(tela->sgProdutosE->rowCount(), 2);
+}
+
+TEST_P(AbaNFe, OrdemDeServicoRecusaALinha) {
+    codigo(QStringLiteral("2"));
+    tela->lancamentoDeOS = true;
+    digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas().front().texto.startsWith(
+        QStringLiteral("Não é permitido adicionar ou excluir um item de uma Ordem de Serviço")));
+    EXPECT_EQ(itens(), 0);
+}
+
+TEST_P(AbaNFe, TeclasDosCamposDaLinha) {
+    codigo(QStringLiteral("2"));
+    // Letters are not typed into the quantity; "." becomes ",".
+    focar(tela->EdtQtd);
+    tela->EdtQtd->clear();
+    const int bips = roteiro.roteiro().bips;
+    QTest::keyClicks(tela->EdtQtd, QStringLiteral("1a.5"));
+    EXPECT_EQ(tela->EdtQtd->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(roteiro.roteiro().bips, bips + 1);
+    // Esc goes back to the code with its text selected.
+    QTest::keyClick(tela->EdtQtd, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(tela->EdtCodigo->hasFocus());
+    EXPECT_EQ(tela->EdtCodigo->selectedText(), QStringLiteral("2"));
+    // Leaving the quantity formatted it (the price is open: no line).
+    EXPECT_EQ(tela->EdtQtd->text(), QStringLiteral("1,500"));
+    EXPECT_EQ(itens(), 0);
+}
+
+// --- a loaded pre-sale ---------------------------------------------------------------------------
+
+TEST_P(AbaNFe, PrevendaRegistradaUmaSoVez) {
+    abaVenda();
+    tela->lancamentoDeOS = false;
+    ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("12"), 3, QStringLiteral("7"), Currency::deBruto(50000),
+                                                 QStringLiteral("PEDIDO"), QStringLiteral("entregar cedo"), 2, 100.0,
+                                                 4));
+    ASSERT_TRUE(tela->listaDePrevendas);
+    ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
+    const TPrevenda* p = tela->listaDePrevendas->Items(0);
+    EXPECT_EQ(p->_numero, QStringLiteral("000012"));
+    EXPECT_EQ(p->_codigoCliente, 3);
+    EXPECT_EQ(p->_codigoVendedor, 4);
+    EXPECT_EQ(p->_valor, Currency::deBruto(950000));  // 100 less the delivery fee of 5
+    EXPECT_EQ(p->_txEntrega, Currency::deBruto(50000));
+    EXPECT_EQ(p->_formaDePagamento, 2);
+    EXPECT_EQ(p->_observacao, QStringLiteral("entregar cedo"));
+    EXPECT_EQ(p->_tipo_prevenda.texto(), QStringLiteral("P"));
+    EXPECT_EQ(p->_cdMesa, QStringLiteral("7"));
+    EXPECT_FALSE(p->_isOrcamento);
+    // The recipient mirror names the pre-sale.
+    QFile espelho(TPrincipal::caminhoEspelhoDestinatario());
+    ASSERT_TRUE(espelho.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = espelho.readAll();
+    espelho.close();
+    EXPECT_TRUE(conteudo.contains(linhaEspelhoPrevenda(*p).toLatin1())) << conteudo.toStdString();
+
+    // The same pre-sale again, by either spelling: nothing changes.
+    tela->alterarCfopQuandise = true;
+    tela->lancamentoDeOS = true;
+    for (const QString& numero : {QStringLiteral("000012"), QStringLiteral("12")}) {
+        EXPECT_FALSE(tela->registrarPrevendaCarregada(numero, 9, QString(), Currency(), QStringLiteral("O"), QString(),
+                                                      1, 1.0, 1));
+    }
+    EXPECT_EQ(tela->listaDePrevendas->Count(), 1);
+    EXPECT_EQ(tela->listaDePrevendas->Items(0)->_codigoCliente, 3);
+    EXPECT_TRUE(tela->alterarCfopQuandise);
+    ASSERT_TRUE(espelho.open(QIODevice::ReadOnly));
+    EXPECT_EQ(espelho.readAll(), conteudo);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    // A second, different pre-sale of a work order.
+    EXPECT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("13"), 3, QString(), Currency(), QStringLiteral("O"),
+                                                 QString(), 1, 10.0, 4));
+    ASSERT_EQ(tela->listaDePrevendas->Count(), 2);
+    EXPECT_TRUE(tela->listaDePrevendas->Items(1)->_isOrcamento);
+    // No question on this installation: the flag is cleared.
+    EXPECT_FALSE(tela->alterarCfopQuandise);
+}
+
+TEST_P(AbaNFe, NumeroDePrevendaQueNaoEInteiroNaoMudaNada) {
+    abaVenda();
+    EXPECT_THROW(tela->registrarPrevendaCarregada(QStringLiteral("12A"), 3, QString(), Currency(), QStringLiteral("P"),
+                                                  QString(), 1, 10.0, 4),
+                 Excecao);
+    EXPECT_EQ(tela->listaDePrevendas ? tela->listaDePrevendas->Count() : 0, 0);
+    EXPECT_FALSE(QFile::exists(TPrincipal::caminhoEspelhoDestinatario()));
+}
+
+TEST_P(AbaNFe, EmissorQueGuardaONumeroComoDigitado) {
+    QFile ini(QDir(pasta.path()).filePath(QStringLiteral("Instalacao.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Emissores]\r\nNumeroPrevendaComoDigitado=11.111.111/0001-11;12.345.678/0001-95\r\n");
+    ini.close();
+    tela->CNPJ_Emitente = QStringLiteral("12345678000195");
+    ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("12"), 3, QString(), Currency(), QStringLiteral("P"),
+                                                 QString(), 1, 10.0, 4));
+    EXPECT_EQ(tela->listaDePrevendas->Items(0)->_numero, QStringLiteral("12"));
+    // "0012" is the same pre-sale.
+    EXPECT_FALSE(tela->registrarPrevendaCarregada(QStringLiteral("0012"), 3, QString(), Currency(),
+                                                  QStringLiteral("P"), QString(), 1, 10.0, 4));
+}
+
+struct CasoPergunta {
+    const char* perfil;
+    const char* uf;
+    ui::Resposta resposta;
+    const char* pergunta;  // null: not asked
+    bool alterar;
+};
+
+TEST_P(AbaNFe, PerguntaDoCfop5106NosDoisPerfis) {
+    const CasoPergunta casos[] = {
+        {"QUANDISE", "SP", ui::Resposta::Sim, "Deseja alterar o CFOP dos itens com CST de ICMS = 00 para 5106?", true},
+        {"FRUNGLEVOS", "RJ", ui::Resposta::Sim, "Deseja alterar o CFOP dos itens com CST de ICMS = 00 para 6106?",
+         true},
+        {"quandise ", "SP", ui::Resposta::Nao, "Deseja alterar o CFOP dos itens com CST de ICMS = 00 para 5106?",
+         false},
+        {"DEMO", "SP", ui::Resposta::Sim, nullptr, false},
+    };
+    int numero = 20;
+    for (const CasoPergunta& c : casos) {
+        SCOPED_TRACE(c.perfil);
+        tela->vEmpresa = QString::fromLatin1(c.perfil);
+        destinatario(QString::fromLatin1(c.uf));
+        tela->alterarCfopQuandise = true;
+        roteiro.roteiro().mostradas.clear();
+        responder = [&c](const ui::Mensagem&) { return c.resposta; };
+        ASSERT_TRUE(tela->registrarPrevendaCarregada(QString::number(++numero), 3, QString(), Currency(),
+                                                     QStringLiteral("P"), QString(), 1, 10.0, 4));
+        if (c.pergunta) {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas().front().texto, QString::fromUtf8(c.pergunta));
+            EXPECT_EQ(roteiro.mostradas().front().botoes, ui::Botoes::SimNao);
+        } else {
+            EXPECT_TRUE(roteiro.mostradas().empty());
+        }
+        EXPECT_EQ(tela->alterarCfopQuandise, c.alterar);
+    }
+}
+
+TEST_P(AbaNFe, SimNaPerguntaDaAoItemSemCfopProprioO5106) {
+    // A resale product with CST 000 and no CFOP of its own.
+    executar(QStringLiteral("update Produto set dsCFOPD = NULL, dsCFOPF = NULL where cdProduto = 2"));
+    tela->vEmpresa = QStringLiteral("QUANDISE");
+    responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("30"), 3, QString(), Currency(), QStringLiteral("P"),
+                                                 QString(), 1, 10.0, 4));
+    codigo(QStringLiteral("2"));
+    EXPECT_EQ(tela->EdtCFOP->text(), QStringLiteral("5106"));
+    digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+    ASSERT_EQ(itens(), 1);
+    EXPECT_EQ(tela->listaDeItensNF->Items(0)->_CFOP, QStringLiteral("5106"));
+
+    // The answer of the last pre-sale counts.
+    responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("31"), 3, QString(), Currency(), QStringLiteral("P"),
+                                                 QString(), 1, 10.0, 4));
+    codigo(QStringLiteral("2"));
+    EXPECT_EQ(tela->EdtCFOP->text(), QStringLiteral("5102"));
+}
+
+} // namespace
+
+INSTANCIAR_EM_CADA_BANCO(AbaNFe);

@@ -1,0 +1,651 @@
+// F2 on the real sale screen: items rung up by key events, the payment screen
+// driven by its keys, and what lands in the database. The road must store a
+// paid sale exactly once: a failed store keeps everything for another F2, a
+// failure after the commit is told as such and never stores again.
+
+#include <gtest/gtest.h>
+
+#include "core/DataModulo.h"
+#include "core/FrmCancelamentoVenda.h"
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmDesconto.h"
+#include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoDinheiro.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/DOMTipoPremio.h"
+#include "sale/FrmPrincipal.h"
+#include "sale/GravacaoVenda.h"
+#include "sale/PosGravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+
+// One text per row, the columns joined by "|": t text, i integer, m money
+// (two decimals).
+QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo campo = q.campo(i);
+            if (campo.isNull())
+                colunas << QStringLiteral("null");
+            else if (tipos[i] == 'i')
+                colunas << QString::number(campo.asInteger());
+            else if (tipos[i] == 'm')
+                colunas << campo.asCurrency().formatar(2);
+            else
+                colunas << campo.asString().trimmed();
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+// The order receipt printing of a test: counts the calls, may fail.
+class ImpressaoDeTeste : public IImpressaoPedidoVenda {
+public:
+    void imprimirPedido(TPrincipal& principal) override {
+        numeros << principal.numeroDaNota;
+        if (!falha.isEmpty()) throw Excecao(falha);
+    }
+    QStringList numeros;
+    QString falha;
+};
+
+// The operator CAIXA (person 5) sells to the final consumer (person 1).
+class FechamentoVenda : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        pastaAnterior = QDir::currentPath();
+        ASSERT_TRUE(pasta.isValid());
+        QDir::setCurrent(pasta.path());
+        definirPastaInstalacao(pasta.path());
+        anteriorImpressao = definirImpressaoPedidoVenda(&impressao);
+
+        roteiro.roteiro().responder = [this](const ui::Mensagem& m) {
+            return responder ? responder(m) : m.padrao;
+        };
+
+        tela = std::make_unique<TPrincipal>();
+        anterior = Principal;
+        Principal = tela.get();
+        TPrincipal& t = *tela;
+        t.vEstado = QStringLiteral("SP");
+        t.vTipoEmpresa = QStringLiteral("N");
+        t.vEmpresa = QStringLiteral("DEMO");
+        t.vCasasPreco = 2;
+        t.vCasasQtd = 3;
+        t.vMaxQtd = 999;
+        t.vEstqNegativo = QStringLiteral("S");
+        t.aliquotaInterna_ICMS = 18;
+        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
+        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
+        t.vTurno = QStringLiteral("1");
+        t.numeroDoCaixaECF = QStringLiteral("01");
+        t.turno.codigoOperador = QStringLiteral("5");
+        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        t.cdOperadorCancelamento = 5;
+        t.isNFC = true;
+        // CAIXA's own codes: 613 grants a discount within the company's limit (10 %).
+        t.turno.permissoes.carregar({{QStringLiteral("22"), {}, {}, {}, QStringLiteral("X"), {}, {}},
+                                     {QStringLiteral("613"), {}, {}, {}, QStringLiteral("X"), {}, {}}});
+
+        t.show();
+        QApplication::setActiveWindow(&t);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
+        ProcessaMsg();
+        focarCodigo();
+    }
+
+    void TearDown() override {
+        if (tela) {
+            tela->hide();
+            Principal = anterior;
+            tela.reset();
+        }
+        pagamentoComposto.reset();
+        definirImpressaoPedidoVenda(anteriorImpressao);
+        NaoProcessaMsg();
+        definirPastaInstalacao(QString());
+        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
+        TesteEmModulo::TearDown();
+    }
+
+    void consumidor() {
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("1");
+        d.UF = QStringLiteral("SP");
+        d.indFinal = 1;
+        d.idDest = 1;
+        d.indIEDest = QStringLiteral("9");
+        d.tipoDestinatario = QStringLiteral("PFSEMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    static void ativar(QWidget* janela) {
+        if (QApplication::activeWindow() != janela) {
+            janela->activateWindow();
+            QApplication::setActiveWindow(janela);
+        }
+    }
+
+    void focarCodigo() {
+        ativar(tela.get());
+        tela->edtCodigoC->setFocus();
+        QApplication::processEvents();
+    }
+
+    void ler(const QString& codigo) {
+        if (!tela->dest) consumidor();
+        focarCodigo();
+        QTest::keyClicks(tela->edtCodigoC, codigo);
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // Products 2 (2,50), 3 (24,90) and 5 (4,99): 32,39.
+    void tresItens() {
+        ler(QStringLiteral("2"));
+        ler(QStringLiteral("3"));
+        ler(QStringLiteral("5"));
+        ASSERT_TRUE(tela->totaisNF);
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
+    }
+
+    static void teclaEm(QWidget* janela, Qt::Key k) {
+        ativar(janela);
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela;
+        QTest::keyClick(alvo, k);
+    }
+
+    // F2 on the sale tab with the payment screen driven by `passos` while it
+    // is open; a screen left open is cancelled (F4). True when it showed.
+    bool f2(const std::function<void(TfrmPagamento&)>& passos = {}) {
+        // Focus first: its event processing must not consume the timer below.
+        focarCodigo();
+        bool abriu = false;
+        QTimer::singleShot(0, tela.get(), [&] {
+            QPointer<TfrmPagamento> p = frmPagamento;
+            if (!p || !p->isVisible()) return;
+            abriu = true;
+            ativar(p);
+            telasDePagamento << p.data();
+            if (passos) passos(*p);
+            if (p && p->isVisible()) p->btnCancelar->click();
+        });
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_F2);
+        QApplication::processEvents();
+        return abriu;
+    }
+
+    // F3 of the payment screen with the percentage typed in its dialog.
+    static void descontoEmPercentual(TfrmPagamento& p, const char* percentual) {
+        bool abriu = false;
+        QTimer::singleShot(0, &p, [&] {
+            QPointer<TfrmDescontoPercentual> d = p.findChild<TfrmDescontoPercentual*>();
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            d->edtDesconto->setFocus();
+            d->edtDesconto->selectAll();
+            QTest::keyClicks(d->edtDesconto, u(percentual));
+            QTest::keyClick(d->edtDesconto, Qt::Key_F2);
+            if (d && d->isVisible()) d->reject();
+        });
+        teclaEm(&p, Qt::Key_F3);
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu) << "o diálogo de desconto não abriu";
+    }
+
+    // F5 of the payment screen: the amount due, paid with `recebido`.
+    static void dinheiro(TfrmPagamento& p, const char* recebido) {
+        bool abriu = false;
+        QTimer::singleShot(0, &p, [&] {
+            QPointer<TfrmPagamentoDinheiro> d = frmPagamentoDinheiro;
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            d->edtRecebido->setFocus();
+            d->edtRecebido->selectAll();
+            QTest::keyClicks(d->edtRecebido, u(recebido));
+            QTest::keyClick(d->edtRecebido, Qt::Key_F2);
+            if (d && d->isVisible()) d->reject();
+        });
+        teclaEm(&p, Qt::Key_F5);
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu) << "o diálogo de dinheiro não abriu";
+    }
+
+    // F2 of the payment screen (confirm).
+    static void confirmar(TfrmPagamento& p) {
+        ASSERT_TRUE(p.btnConfirmar->isEnabled());
+        teclaEm(&p, Qt::Key_F2);
+    }
+
+    int contar(const QString& tabela) {
+        return linhas(modulo().conexao(), QStringLiteral("select count(*) from ") + tabela, "i").value(0).toInt();
+    }
+
+    QStringList textosMostrados() const {
+        QStringList t;
+        for (const auto& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
+    void conferirTelaLivre() {
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(tela->dest);
+        EXPECT_FALSE(tela->totaisNF);
+        EXPECT_FALSE(pagamentoComposto);
+        EXPECT_EQ(frmPagamento, nullptr);
+        EXPECT_FALSE(tela->gravacaoVenda);
+        EXPECT_EQ(tela->edtCaixaLivreC->text(), QStringLiteral("Caixa Livre"));
+        EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+        EXPECT_FALSE(QFileInfo::exists(TPrincipal::caminhoEspelhoItens()));
+    }
+
+    QTemporaryDir pasta;
+    QString pastaAnterior;
+    ui::RoteiroAtivo roteiro;
+    std::function<ui::Resposta(const ui::Mensagem&)> responder;
+    ImpressaoDeTeste impressao;
+    IImpressaoPedidoVenda* anteriorImpressao = nullptr;
+    QList<TfrmPagamento*> telasDePagamento;
+    std::unique_ptr<TPrincipal> tela;
+    TPrincipal* anterior = nullptr;
+};
+
+} // namespace
+
+// --- the whole road ----------------------------------------------------------------------
+
+TEST_P(FechamentoVenda, DescontoDezPorCentoEDinheiroGravamAVendaELimpamATela) {
+    tresItens();
+    Currency totalPago;
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        EXPECT_EQ(p.lblTotal->text(), QStringLiteral("32,39"));
+        descontoEmPercentual(p, "10");
+        dinheiro(p, "100");
+        ASSERT_TRUE(pagamentoComposto);
+        totalPago = pagamentoComposto->valor - pagamentoComposto->valorDesconto;
+        EXPECT_EQ(pagamentoComposto->dinheiro->valor, totalPago);
+        EXPECT_EQ(pagamentoComposto->getTrocoEmDinheiro(), Currency::deBruto(1000000) - totalPago);
+        confirmar(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+
+    // 10 % of 32,39 off, item by item.
+    EXPECT_EQ(totalPago, Currency::deBruto(291500));
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c,
+                     QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdTipo, vlvalorProd, vlDesconto, vlValor, "
+                                    "nrParcelas from Lancto"),
+                     "titimmmi"),
+              QStringList{QStringLiteral("000001|1|F|6|32,39|3,24|32,39|1")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdProduto, nrQtd, dsLancamento from IteLcto order by nrNumeroItem"), "iit"),
+              (QStringList{QStringLiteral("2|1|000001"), QStringLiteral("3|1|000001"), QStringLiteral("5|1|000001")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select sum(vlUnitario * nrQtd) from IteLcto"), "m"),
+              QStringList{QStringLiteral("29,15")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento, dsExtenso, dsCaixa, vlValor, cdPessoa_1, cdTurno, cd_Caixa "
+                                       "from Caixa"),
+                     "tttmiii"),
+              QStringList{QStringLiteral("000001|Dinheiro|Venda de Produtos|29,15|5|1|1")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("1")});
+
+    // The receipt was printed once for the stored number, then the screen reset.
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    conferirTelaLivre();
+    EXPECT_TRUE(tela->numeroDaNota.isEmpty());
+}
+
+TEST_P(FechamentoVenda, SemImpressaoInstaladaNadaEImpressoEAVendaSeFecha) {
+    definirImpressaoPedidoVenda(nullptr);
+    tresItens();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "32,39");
+        confirmar(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    conferirTelaLivre();
+    EXPECT_EQ(textoImpressaoPedidoIndisponivel(QStringLiteral("000001")),
+              u("Impressão do pedido não disponível nesta versão: nada foi impresso para o lançamento 000001."));
+}
+
+// --- a failed store keeps everything; the sale is stored once --------------------------------
+
+TEST_P(FechamentoVenda, FalhaNaGravacaoMantemTudoESegundoF2GravaUmaVez) {
+    tresItens();
+    ASSERT_TRUE(QFileInfo::exists(TPrincipal::caminhoEspelhoItens()));
+    // The last writer of the store fails.
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "50");
+        confirmar(p);
+    }));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(u("Não foi possível salvar o lançamento de número: 000001.")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 0);
+    EXPECT_TRUE(impressao.numeros.isEmpty());
+
+    // The sale, its confirmed payment, the payment screen and the mirror stay.
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    ASSERT_TRUE(tela->dest);
+    ASSERT_TRUE(pagamentoComposto);
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_EQ(pagamentoComposto->getTrocoEmDinheiro(), Currency::deBruto(176100));
+    ASSERT_NE(frmPagamento, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(TPrincipal::caminhoEspelhoItens()));
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+    EXPECT_TRUE(tela->numeroDaNota.isEmpty());
+
+    // Mended: F2 shows the same screen with the payment as it was, and stores once.
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        EXPECT_EQ(p.lblDinheiro->text(), QStringLiteral("32,39"));
+        confirmar(p);
+    }));
+    ASSERT_EQ(telasDePagamento.size(), 2);
+    EXPECT_EQ(telasDePagamento[0], telasDePagamento[1]);
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento, vlValor from Lancto"), "tm"),
+              QStringList{QStringLiteral("000001|32,39")});
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsExtenso, vlValor from Caixa"), "tm"),
+              QStringList{QStringLiteral("Dinheiro|32,39")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    conferirTelaLivre();
+}
+
+// --- failures after the commit -----------------------------------------------------------------
+
+TEST_P(FechamentoVenda, FalhaNaImpressaoEContadaComoTalEATelaSeLimpa) {
+    impressao.falha = QStringLiteral("Impressora desligada.");
+    tresItens();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "32,39");
+        confirmar(p);
+    }));
+    EXPECT_EQ(textosMostrados(),
+              QStringList{u("O lançamento 000001 foi gravado, mas a impressão do pedido falhou. Motivo: "
+                            "Impressora desligada.")});
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    conferirTelaLivre();
+}
+
+TEST_P(FechamentoVenda, VendaGravadaQueFicouNaTelaNaoEGravadaDeNovo) {
+    // The box that tells of the printing failure fails too: the road stops
+    // after the commit and the stored sale stays on screen.
+    impressao.falha = QStringLiteral("Impressora desligada.");
+    responder = [](const ui::Mensagem& m) -> ui::Resposta {
+        if (m.texto.contains(QStringLiteral("foi gravado, mas"))) throw Excecao(QStringLiteral("Tela travada."));
+        return m.padrao;
+    };
+    tresItens();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "32,39");
+        confirmar(p);
+    }));
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    ASSERT_FALSE(tela->listaDeItensEstaVazia());
+    ASSERT_TRUE(tela->vendaJaGravada());
+    EXPECT_EQ(tela->numeroDaNota, QStringLiteral("000001"));
+    EXPECT_EQ(tela->statusLancto, QStringLiteral("F"));
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+
+    // F2 again: no payment screen, no second store; the screen is reset.
+    responder = {};
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2());
+    EXPECT_EQ(textosMostrados(),
+              QStringList{u("O lançamento 000001 já foi gravado. A tela será limpa para a próxima venda.")});
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
+    EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select nrPedidos from Sequencial"), "i"),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    conferirTelaLivre();
+}
+
+// --- nothing to close --------------------------------------------------------------------------
+
+TEST_P(FechamentoVenda, SemItensOuSemDestinatarioNadaAcontece) {
+    // No items.
+    consumidor();
+    EXPECT_FALSE(f2());
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+    // Items but no recipient.
+    tresItens();
+    tela->dest.reset();
+    EXPECT_FALSE(f2());
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_FALSE(pagamentoComposto);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+}
+
+TEST_P(FechamentoVenda, TotaisNaoPositivosSaoRecusados) {
+    tresItens();
+    // Every line at price zero.
+    tela->totaisNF->_vTotalProdutos = Currency();
+    tela->totaisNF->_vTotalNF = Currency();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) { confirmar(p); }));
+    EXPECT_EQ(textosMostrados(), QStringList{u("Existe algum problema nesse lançamento, por vafor cancele e refaça.")});
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Atenção"));
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_FALSE(tela->vendaJaGravada());
+}
+
+// --- the loyalty prize -----------------------------------------------------------------------
+
+TEST_P(FechamentoVenda, PremioPercentualContaUmaVezPorMaisF2QueHaja) {
+    tresItens();
+    auto premio = std::make_unique<TPremio>();
+    auto tipo = std::make_unique<TTipoPremio>();
+    tipo->setDsTipo(QStringLiteral("%"));
+    premio->setTipo(std::move(tipo));
+    premio->setVlValor(Currency::deBruto(100000));
+    tela->premioFidelidade = std::move(premio);
+
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Currency total;
+        EXPECT_TRUE(f2([&](TfrmPagamento&) { total = tela->totaisNF->_vTotalNF; }));
+        EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 10);
+        EXPECT_EQ(total, Currency::deBruto(291500));
+        for (const TItemNF* item : *tela->listaDeItensNF) EXPECT_TRUE(item->_temDesconto);
+    }
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_P(FechamentoVenda, PremioEmReaisMaiorQueOTotalFicaParaOutraVez) {
+    tresItens();
+    auto premio = std::make_unique<TPremio>();
+    auto tipo = std::make_unique<TTipoPremio>();
+    tipo->setDsTipo(QStringLiteral("R$"));
+    premio->setTipo(std::move(tipo));
+    premio->setVlValor(Currency::deBruto(400000));
+    tela->premioFidelidade = std::move(premio);
+
+    Currency aPagar;
+    EXPECT_TRUE(f2([&](TfrmPagamento&) { aPagar = pagamentoComposto->valor - pagamentoComposto->valorDesconto; }));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, u("A premiação ficará para outra oportunidade."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Desconto do premio maior que o total da venda."));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
+    EXPECT_FALSE(tela->premioFidelidade);
+    EXPECT_EQ(aPagar, Currency::deBruto(323900));
+    EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 0);
+}
+
+TEST_P(FechamentoVenda, PremioEmReaisViraPercentualEOSegundoF2OCorrige) {
+    tresItens();
+    auto premio = std::make_unique<TPremio>();
+    auto tipo = std::make_unique<TTipoPremio>();
+    tipo->setDsTipo(QStringLiteral("R$"));
+    premio->setTipo(std::move(tipo));
+    premio->setVlValor(Currency::deBruto(32390));   // 3,239: a tenth of the sale
+    tela->premioFidelidade = std::move(premio);
+
+    EXPECT_TRUE(f2());
+    EXPECT_NEAR(tela->totaisNF->_pDesconto, 10, 1e-9);
+    // The second F2 takes off the share the first one already took.
+    EXPECT_TRUE(f2());
+    EXPECT_NEAR(tela->totaisNF->_pDesconto, 10, 0.05);
+    EXPECT_TRUE(tela->premioFidelidade);
+}
+
+// --- the customer's discounts ------------------------------------------------------------------
+
+TEST_P(FechamentoVenda, DescontoAVistaDoClienteEntraAntesDoPagamento) {
+    executar(QStringLiteral("update Cliente set vlDescVista = 5 where cdPessoa = 1"));
+    tela->vDescontoCliente = true;
+    tresItens();
+    Currency aPagar;
+    EXPECT_TRUE(f2([&](TfrmPagamento&) { aPagar = pagamentoComposto->valor - pagamentoComposto->valorDesconto; }));
+    EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 5);
+    EXPECT_EQ(aPagar, tela->totaisNF->_vTotalNF);
+    EXPECT_LT(aPagar, Currency::deBruto(323900));
+    EXPECT_EQ(tela->edtSubTotalC->text(),
+              QStringLiteral("R$ ") + formatarFloat(tela->totaisNF->_vTotalNF.paraDouble(), QStringLiteral("0.00")));
+
+    // Switched off, or a discount already in force: nothing more.
+    tela->vDescontoCliente = false;
+    tela->totaisNF->_pDesconto = 0;
+    EXPECT_TRUE(f2());
+    EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 0);
+    tela->vDescontoCliente = true;
+    tela->totaisNF->_pDesconto = 2;
+    EXPECT_TRUE(f2());
+    EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 2);
+}
+
+TEST_P(FechamentoVenda, DescontoDoCadastroDoClienteNosPerfisQueOGuardamNoEmail) {
+    executar(QStringLiteral("update Pessoa set dsEmail = '7,5' where cdPessoa = 2"));
+    tela->vEmpresa = QStringLiteral("VESKOLDRIN");
+    tresItens();
+    tela->dest->_CODIGO = QStringLiteral("2");
+    EXPECT_TRUE(f2());
+    EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 7.5);
+    EXPECT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(24300));   // 7,5 % of 32,39, to the cent
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, Currency::deBruto(323900 - 24300));
+    for (const TItemNF* item : *tela->listaDeItensNF) EXPECT_TRUE(item->_temDesconto);
+
+    // The default consumer gets none.
+    tela->totaisNF->_pDesconto = 0;
+    tela->dest->_CODIGO = QStringLiteral("1");
+    executar(QStringLiteral("update Pessoa set dsEmail = '7,5' where cdPessoa = 1"));
+    EXPECT_TRUE(f2());
+    EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 0);
+}
+
+// --- the seller's confirmation ---------------------------------------------------------------
+
+TEST_P(FechamentoVenda, VendedorRecusadoSemIdentificacaoVoltaAoCodigo) {
+    tela->vEmpresa = QStringLiteral("ZOBRINTALE");
+    tresItens();
+    tela->dest->_codigoVendedor = QStringLiteral("4");
+    responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    EXPECT_FALSE(f2());
+    EXPECT_EQ(textosMostrados(), QStringList{u("Confirma a venda para o vendedor: 4|JOAO VENDEDOR")});
+    EXPECT_EQ(roteiro.mostradas()[0].botoes, ui::Botoes::SimNao);
+    EXPECT_TRUE(processaMsgAtivo());
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), tela->edtCodigoC);
+
+    // Yes goes on to the payment screen.
+    responder = {};
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(f2());
+}
+
+// --- the transfer released by a supervisor -----------------------------------------------------
+
+TEST_P(FechamentoVenda, TransferenciaLiberadaPeloSupervisorPagaAVenda) {
+    // The transfer dialog of a later version: the whole amount due by PIX.
+    TDialogosPagamento anteriores = definirDialogosPagamento({});
+    TDialogosPagamento dialogos = anteriores;
+    dialogos.transferencia = [](TfrmPagamento&, Currency valor) {
+        pagamentoComposto->addPagamentoEmTransferencia(valor, QString(), QStringLiteral("17"), QString());
+    };
+    definirDialogosPagamento(dialogos);
+    struct Restaurar {
+        TDialogosPagamento d;
+        ~Restaurar() { definirDialogosPagamento(std::move(d)); }
+    } restaurar{anteriores};
+
+    tresItens();
+    // CAIXA lacks 852 here: GERENTE releases the transfer.
+    QString tituloLiberacao;
+    auto* vigia = new QTimer(tela.get());
+    vigia->setInterval(10);
+    QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, &tituloLiberacao] {
+        TFrmCancelamentoVenda* d = FrmCancelamentoVenda;
+        if (!d || !d->isVisible()) return;
+        vigia->stop();
+        tituloLiberacao = d->windowTitle();
+        d->cbbUsuario->setCurrentText(QStringLiteral("GERENTE"));
+        d->EdtSenha->setFocus();
+        d->EdtSenha->setText(QStringLiteral("456"));
+        QTest::keyClick(d->EdtSenha, Qt::Key_Return);
+        if (FrmCancelamentoVenda && FrmCancelamentoVenda->isVisible())
+            QTest::keyClick(FrmCancelamentoVenda->EdtSenha, Qt::Key_Escape);
+    });
+    vigia->start();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        teclaEm(&p, Qt::Key_F10);
+        QApplication::processEvents();
+        EXPECT_FALSE(tituloLiberacao.isEmpty());
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->transferencia->valor, Currency::deBruto(323900));
+        EXPECT_EQ(p.lblTransf->text(), QStringLiteral("32,39"));
+        confirmar(p);
+    }));
+    vigia->stop();
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select dsExtenso, vlValor, dstPag from Caixa"), "tmt"),
+              QStringList{u("Depóst Bancário|32,39|17")});
+    conferirTelaLivre();
+}
+
+INSTANCIAR_EM_CADA_BANCO(FechamentoVenda);
