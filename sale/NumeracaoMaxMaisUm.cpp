@@ -21,7 +21,8 @@ void exigirTransacao(db::Query& q, const QString& oQue) {
 } // namespace
 
 QString sqlMaxMaisUm(const QString& tabela, const QString& coluna) {
-    return QStringLiteral("Select COALESCE(Max(%1 + 1), 1) as Proximo From %2 {HOLDLOCK}").arg(coluna, tabela);
+    // Max of the bare column: the key's index answers it without reading the table.
+    return QStringLiteral("Select COALESCE(Max(%1), 0) + 1 as Proximo From %2 {HOLDLOCK}").arg(coluna, tabela);
 }
 
 QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto) { return dialeto.sqlBloqueioDeNumeracao(); }

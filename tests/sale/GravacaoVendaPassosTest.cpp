@@ -770,9 +770,9 @@ TEST_P(GravacaoPassos, DoisCaixasNuncaRepetemNumeroMaxMaisUm) {
 TEST(NumeracaoMaxMaisUm, TextoDeCadaMotor) {
     const QString sql = sqlMaxMaisUm(QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
     EXPECT_EQ(db::criarDialeto(db::Motor::SQLServer)->expandir(sql),
-              QStringLiteral("Select COALESCE(Max(nrCodigo + 1), 1) as Proximo From Cheque WITH (HOLDLOCK, UPDLOCK)"));
+              QStringLiteral("Select COALESCE(Max(nrCodigo), 0) + 1 as Proximo From Cheque WITH (HOLDLOCK, UPDLOCK)"));
     EXPECT_EQ(db::criarDialeto(db::Motor::PostgreSQL)->expandir(sql).trimmed(),
-              QStringLiteral("Select COALESCE(Max(nrCodigo + 1), 1) as Proximo From Cheque"));
+              QStringLiteral("Select COALESCE(Max(nrCodigo), 0) + 1 as Proximo From Cheque"));
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::SQLServer)).isEmpty());
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::SQLite)).isEmpty());
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::PostgreSQL)).contains(u"pg_advisory_xact_lock"));
