@@ -25,6 +25,7 @@
 #include "sale/ConsultaProduto.h"
 #include "sale/FrmConsultaProduto.h"
 #include "sale/FrmPrincipal.h"
+#include "tests/sale/TurnoDeTeste.h"
 
 #include <QApplication>
 #include <QDir>
@@ -351,19 +352,9 @@ public:
         principalAnterior_ = Principal;
         Principal = tela_.get();
         TPrincipal& t = *tela_;
-        t.vEstado = QStringLiteral("SP");
-        t.vTipoEmpresa = QStringLiteral("N");
-        t.vEmpresa = QStringLiteral("DEMO");
-        t.vCasasPreco = 2;
-        t.vCasasQtd = 3;
-        t.vMaxQtd = 999;
-        t.vEstqNegativo = QStringLiteral("S");
-        t.aliquotaInterna_ICMS = 18;
-        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        prepararTurnoDeTeste(t);
         t.destacarIcmsNotaDeCupom = QStringLiteral("S");
         t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.turno.codigoOperador = QStringLiteral("5");
-        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         t.isNFC = true;
         t.show();
         QApplication::setActiveWindow(&t);

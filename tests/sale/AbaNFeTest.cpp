@@ -15,6 +15,7 @@
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/TurnoDeTeste.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,18 +60,8 @@ protected:
         anterior = Principal;
         Principal = tela.get();
         TPrincipal& t = *tela;
-        t.vEstado = QStringLiteral("SP");
-        t.vTipoEmpresa = QStringLiteral("N");
-        t.vEmpresa = QStringLiteral("DEMO");
-        t.vCasasPreco = 2;
-        t.vCasasQtd = 3;
-        t.vMaxQtd = 999;
-        t.vEstqNegativo = QStringLiteral("S");
-        t.aliquotaInterna_ICMS = 18;
-        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        prepararTurnoDeTeste(t);
         t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.turno.codigoOperador = QStringLiteral("5");
-        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         t.montarEventosAbaNFe();
         t.montarEventosAbaNFe();  // a second call adds nothing
 

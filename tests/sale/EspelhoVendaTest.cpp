@@ -11,6 +11,7 @@
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/TurnoDeTeste.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -776,17 +777,7 @@ protected:
         tela = std::make_unique<TPrincipal>();
         Principal = tela.get();
         TPrincipal& t = *tela;
-        t.vEstado = QStringLiteral("SP");
-        t.vTipoEmpresa = QStringLiteral("N");
-        t.vEmpresa = QStringLiteral("DEMO");
-        t.vCasasPreco = 2;
-        t.vCasasQtd = 3;
-        t.vMaxQtd = 999;
-        t.vEstqNegativo = QStringLiteral("S");
-        t.aliquotaInterna_ICMS = 18;
-        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
-        t.turno.codigoOperador = QStringLiteral("5");
-        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        prepararTurnoDeTeste(t);
         t.isNFC = true;
     }
 

@@ -22,6 +22,7 @@
 #include "sale/GravacaoVenda.h"
 #include "sale/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/TurnoDeTeste.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,21 +102,11 @@ protected:
         anterior = Principal;
         Principal = tela.get();
         TPrincipal& t = *tela;
-        t.vEstado = QStringLiteral("SP");
-        t.vTipoEmpresa = QStringLiteral("N");
-        t.vEmpresa = QStringLiteral("DEMO");
-        t.vCasasPreco = 2;
-        t.vCasasQtd = 3;
-        t.vMaxQtd = 999;
-        t.vEstqNegativo = QStringLiteral("S");
-        t.aliquotaInterna_ICMS = 18;
-        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        prepararTurnoDeTeste(t);
         t.destacarIcmsNotaDeCupom = QStringLiteral("S");
         t.nomeUsuarioLogado = QStringLiteral("CAIXA");
         t.vTurno = QStringLiteral("1");
         t.numeroDoCaixaECF = QStringLiteral("01");
-        t.turno.codigoOperador = QStringLiteral("5");
-        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         t.cdOperadorCancelamento = 5;
         t.isNFC = true;
         // CAIXA's own codes: 613 grants a discount within the company's limit (10 %).

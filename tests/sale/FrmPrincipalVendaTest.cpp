@@ -17,6 +17,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/TurnoDeTeste.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,19 +78,9 @@ protected:
         anterior = Principal;
         Principal = tela.get();
         TPrincipal& t = *tela;
-        t.vEstado = QStringLiteral("SP");
-        t.vTipoEmpresa = QStringLiteral("N");
-        t.vEmpresa = QStringLiteral("DEMO");
-        t.vCasasPreco = 2;
-        t.vCasasQtd = 3;
-        t.vMaxQtd = 999;
-        t.vEstqNegativo = QStringLiteral("S");
-        t.aliquotaInterna_ICMS = 18;
-        t.cdMunicipioDoEmitente = QStringLiteral("3550308");
+        prepararTurnoDeTeste(t);
         t.destacarIcmsNotaDeCupom = QStringLiteral("S");
         t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.turno.codigoOperador = QStringLiteral("5");
-        t.turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
         t.cdOperadorCancelamento = 5;
         t.isNFC = true;
         permitir({});
