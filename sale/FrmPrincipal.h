@@ -853,6 +853,12 @@ public:
     // the screen reset; its `gravada` says the sale is already committed.
     std::shared_ptr<class TGravacaoVenda> gravacaoVenda;
     bool vendaJaGravada() const;
+    // A sale already stored is not stored again: tells the operator, resets
+    // the screen and answers true.
+    bool limparVendaJaGravada();
+    // Shows the payment screen for `valor` (re-used while the payment still
+    // fits it) and finalises the sale once the payment is confirmed.
+    void pagarEFinalizar(Currency valor);
     // The screen's records and shift values as the store reads them.
     void montarVendaParaGravar(struct TVendaParaGravar& venda);
     // ==== END CLOSING ROAD ====

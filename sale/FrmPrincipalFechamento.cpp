@@ -82,6 +82,31 @@ Currency moedaOuZero(const QString& texto) { return Currency::deTexto(texto).val
 
 bool TPrincipal::vendaJaGravada() const { return gravacaoVenda && gravacaoVenda->gravada; }
 
+bool TPrincipal::limparVendaJaGravada() {
+    if (!vendaJaGravada()) return false;
+    atencao(QStringLiteral("O lançamento ") + numeroDaNota +
+                QStringLiteral(" já foi gravado. A tela será limpa para a próxima venda."),
+            ui::Icone::Informacao);
+    cancelarTela(1, false, false);
+    return true;
+}
+
+void TPrincipal::pagarEFinalizar(Currency valor) {
+    // The same payment screen while the payment still fits the amount.
+    if (!frmPagamento || (pagamentoComposto && pagamentoComposto->valor != valor)) {
+        delete frmPagamento;
+        frmPagamento = new TfrmPagamento(this, TValorVenda(valor),
+                                         TDescontoNF(totaisNF ? totaisNF->_vDesconto : Currency()),
+                                         isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
+    }
+    frmPagamento->exec();
+    // Cancelled: the screen goes; confirmed: the sale is finalised.
+    if (!pagamentoComposto)
+        delete frmPagamento;
+    else if (pagamentoComposto->confirmado)
+        iniciarfinalizacaoNFE(true);
+}
+
 void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.listaDeItensNF = listaDeItensNF.get();
     v.listaDeItensCancelados = listaDeItensCancelados.get();
@@ -129,13 +154,7 @@ void TPrincipal::confirmarVendaNFCe() {
 
     // A sale already committed (its reset did not finish) is never stored
     // again: the reset is tried once more.
-    if (vendaJaGravada()) {
-        atencao(QStringLiteral("O lançamento ") + numeroDaNota +
-                    QStringLiteral(" já foi gravado. A tela será limpa para a próxima venda."),
-                ui::Icone::Informacao);
-        cancelarTela(1, false, false);
-        return;
-    }
+    if (limparVendaJaGravada()) return;
 
     // 2.
     {
@@ -220,21 +239,8 @@ void TPrincipal::confirmarVendaNFCe() {
         aplicarDescontoCadastroCliente();
         aplicarDescontoAVistaCliente();
 
-        // 8. The same payment screen while the payment still fits the total.
-        const Currency total = totaisNF ? totaisNF->_vTotalNF : Currency();
-        if (!frmPagamento || (pagamentoComposto && pagamentoComposto->valor != total)) {
-            delete frmPagamento;
-            frmPagamento = new TfrmPagamento(this, TValorVenda(total),
-                                             TDescontoNF(totaisNF ? totaisNF->_vDesconto : Currency()),
-                                             isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
-        }
-        frmPagamento->exec();
-
-        // 9.
-        if (!pagamentoComposto)
-            delete frmPagamento;
-        else if (pagamentoComposto->confirmado)
-            iniciarfinalizacaoNFE(true);
+        // 8 and 9.
+        pagarEFinalizar(totaisNF ? totaisNF->_vTotalNF : Currency());
     } catch (...) {
         // Not reported: the payment screen goes and the sale stays.
         delete frmPagamento;
@@ -250,13 +256,7 @@ void TPrincipal::confirmarNFe() {
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
-    if (vendaJaGravada()) {
-        atencao(QStringLiteral("O lançamento ") + numeroDaNota +
-                    QStringLiteral(" já foi gravado. A tela será limpa para a próxima venda."),
-                ui::Icone::Informacao);
-        cancelarTela(1, false, false);
-        return;
-    }
+    if (limparVendaJaGravada()) return;
 
     // 2. A complementary note needs a value to complement.
     lerOpcoesDocumento();
@@ -307,17 +307,7 @@ void TPrincipal::confirmarNFe() {
             if (totaisNF && totaisNF->_vFrete > Currency() && pgcNFC->currentWidget() == tsNFE &&
                 (frete == FRETE_EMITENTE || frete == FRETE_SEM_FRETE))
                 valor = totaisNF->_vTotalNF - totaisNF->_vFrete;
-            if (!frmPagamento || (pagamentoComposto && pagamentoComposto->valor != valor)) {
-                delete frmPagamento;
-                frmPagamento = new TfrmPagamento(this, TValorVenda(valor),
-                                                 TDescontoNF(totaisNF ? totaisNF->_vDesconto : Currency()),
-                                                 isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
-            }
-            frmPagamento->exec();
-            if (!pagamentoComposto)
-                delete frmPagamento;
-            else if (pagamentoComposto->confirmado)
-                iniciarfinalizacaoNFE(true);
+            pagarEFinalizar(valor);
         } catch (...) {
             delete frmPagamento;
         }
