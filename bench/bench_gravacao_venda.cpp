@@ -6,7 +6,10 @@
 // line, the till rows, the MAX + 1 bank movement (and cheque, when the store
 // writes one) and the customer flag. The sale is the one of the load tests
 // (tests/sale/CenarioGravacao.h). items_per_second is the sales per second of
-// all the tills together.
+// all the tills together. Every run (either side, any number of tills) starts
+// from the same rows, and both sides lock MAX + 1 numbering under the same
+// keys, so the two compare on equal terms. Compare the two in the same run:
+// the machine's load moves both.
 //
 // PostgreSQL runs on the server named by KELV_TEST_PG (an ADO-style string,
 // see tests/fixtures/BancoDeTeste.h) in a database of its own, dropped at the
@@ -81,6 +84,24 @@ public:
         }
     }
 
+    // Back to the rows the scenario starts from, so that every run (baseline
+    // or store, any number of tills) writes into tables of the same size.
+    void reiniciar() const {
+        db::Conexao c(QStringLiteral("BenchReinicio"));
+        c.definirStringConexao(string_);
+        c.abrir();
+        QStringList tabelas = cenario_gravacao::tabelasDaVenda();
+        tabelas.removeAll(QStringLiteral("Sequencial"));   // its one row holds every counter
+        if (c.motor() == db::Motor::PostgreSQL) {
+            c.executar(QStringLiteral("TRUNCATE ") + tabelas.join(QStringLiteral(", ")));
+        } else {
+            db::Transacao t(c);
+            for (const QString& tabela : tabelas) c.executar(QStringLiteral("DELETE FROM ") + tabela);
+            t.confirmar();
+        }
+        cenario_gravacao::prepararBase(c);
+    }
+
     const char* indisponivel() const { return indisponivel_; }
     const QString& stringConexao() const { return string_; }
     bool comCheque() const { return comCheque_; }
@@ -119,6 +140,8 @@ void BM_GravacaoVenda(benchmark::State& state) {
         return;
     }
     const int caixa = state.thread_index() + 1;
+    // The other tills wait for the first at the start of the loop.
+    if (state.thread_index() == 0) base->reiniciar();
     auto c = abrirCaixa(*base, caixa);
     for (auto _ : state) {
         cenario_gravacao::Venda venda(*c, caixa);
@@ -136,7 +159,8 @@ int proximoNumero(db::Query& q, const QString& tabela, const QString& coluna) {
     const QString bloqueio = q.conexao().dialeto().sqlBloqueioDeNumeracao();
     if (!bloqueio.isEmpty()) {
         q.setSQL(bloqueio);
-        q.param(QStringLiteral("tabela"), tabela);
+        // The same key as the store's lock of that table.
+        q.param(QStringLiteral("tabela"), tabela.toLower());
         q.open();
         q.close();
     }
@@ -285,6 +309,7 @@ void BM_BaseNua(benchmark::State& state) {
         return;
     }
     const int caixa = state.thread_index() + 1;
+    if (state.thread_index() == 0) base->reiniciar();
     auto c = abrirCaixa(*base, caixa);
     for (auto _ : state) {
         cenario_gravacao::Venda venda(*c, caixa);

@@ -56,6 +56,14 @@ bool cfopDeEntrada(const QString& cfop) {
 
 Currency valorPositivoOuZero(const std::unique_ptr<TPagamentoEmCrediario>& p) { return p ? p->valor : Currency(); }
 
+// Rows of a multi-row insert: a few fixed counts, so that the statements stay
+// prepared on the connection (small sales go in one statement).
+int linhasPorInstrucao(int restantes) {
+    for (int n : {16, 8, 4, 3, 2})
+        if (restantes >= n) return n;
+    return 1;
+}
+
 } // namespace
 
 TGravacaoVenda::TGravacaoVenda(db::Conexao& conexao, TRegistroDeEventos* registro)
@@ -116,30 +124,42 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (!v.dest || !v.totaisNF) throw Excecao(QStringLiteral("A venda não tem destinatário ou totais."));
     cdPessoa_ = inteiroOuFalha(v.dest->_CODIGO, QStringLiteral("O código do cliente"));
 
-    // The query outlives the transaction: it is released after the rollback.
+    // Before the transaction (nothing of the store waits on them): the
+    // business date, read again from the server and parsed once, and the
+    // number the counter is about to give, which a failure before the counter
+    // answers tells the operator (the number itself is taken under the lock).
+    numeroDaNota.clear();
     db::Query q(conexao_);
-    db::Transacao transacao(conexao_);
-
-    // The business date, read again from the server.
-    q.setSQL(conexao_.dialeto().sqlDataServidor());
+    q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
+                            "{LIMIT 1}) as Proximo From (") +
+             conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d"));
     q.open();
-    if (!q.eof()) v.dataServidor = q.campo(0).asString();
+    QString previsto;
+    if (!q.eof()) {
+        v.dataServidor = q.campo(0).asString();
+        if (!q.campo(1).isNull())
+            previsto = QStringLiteral("%1").arg(q.campo(1).asLargeInt(), 6, 10, QLatin1Char('0'));
+    }
     q.close();
     dataServidor = v.dataServidor;
-    converterDataServidor(dataServidor);   // an unreadable date stops the store
+    hoje_ = converterDataServidor(dataServidor).date();   // an unreadable date stops the store
+    if (v.listaDePrevendas && !v.listaDePrevendas->isEmpty()) previsto = v.listaDePrevendas->Items(0)->_numero;
+    numeroDaNota = previsto;
+
+    // Also before it, the header's and the items' rows, bound with every value
+    // but the number: less work while the counter's lock is held.
+    statusLancto = getStatusLancamento();
+    TInstrucaoPronta lancto = prepararTabLancto(v);
+    if (v.listaDeItensCancelados && !v.listaDeItensCancelados->isEmpty()) renumerarItens(v.listaDeItensNF);
+    std::vector<TInstrucaoPronta> itens = prepararTabIteLcto(v);
+
+    // The queries outlive the transaction: they are released after the rollback.
+    db::Transacao transacao(conexao_);
 
     // The number, under the write lock held to the commit; no number, no sale.
-    numeroDaNota.clear();
-    const TNumeroNotaFiscal numero = getNumeroNotaFiscal(conexao_, v.listaDePrevendas, v.painel, true);
-    if (numero.numero.trimmed().isEmpty())
-        throw Excecao(QStringLiteral("Não foi possível obter o número do lançamento."));
-    numeroDaNota = numero.numero;
-    if (v.painel && (!v.listaDePrevendas || v.listaDePrevendas->isEmpty())) sequenciaPainel = numero.sequenciaPainel;
-
-    salvarTabSequecial(q, v);
-    salvarTabLancto(q, v);
-    if (v.listaDeItensCancelados && !v.listaDeItensCancelados->isEmpty()) renumerarItens(v.listaDeItensNF);
-    salvarTabIteLcto(q, v);
+    salvarTabSequecial(v);
+    executarComNumero(lancto);
+    for (TInstrucaoPronta& linhas : itens) executarComNumero(linhas);
     if (v.listaDeItensNF) {
         for (const TItemNF* item : *v.listaDeItensNF) {
             if (!item->_isProduto) continue;
@@ -168,22 +188,34 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     transacao.confirmar();
 }
 
-void TGravacaoVenda::salvarTabSequecial(db::Query& q, const TVendaParaGravar& v) {
-    // A NULL counter counts as 0: the first sale takes 1 and the next 2. A
-    // note restored from an XML takes its number like any sale, so the
-    // counter moves on for it too (else the next sale would repeat it).
-    if (!v.listaDePrevendas || v.listaDePrevendas->isEmpty()) {
-        q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
-        q.execSQL();
-    }
-    if (v.painel) {
-        q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 0) + 1"));
-        q.execSQL();
-    }
+void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
+    // The number is taken and counted in one step: a NULL counter gives 1 and
+    // the next sale 2. A note restored from an XML takes its number like any
+    // sale, so the counter moves on for it too (else the next sale would
+    // repeat it).
+    const TNumeroNotaFiscal numero = reservarNumeroNotaFiscal(conexao_, v.listaDePrevendas, v.painel);
+    if (numero.numero.trimmed().isEmpty())
+        throw Excecao(QStringLiteral("Não foi possível obter o número do lançamento."));
+    numeroDaNota = numero.numero;
+    if (v.painel && (!v.listaDePrevendas || v.listaDePrevendas->isEmpty())) sequenciaPainel = numero.sequenciaPainel;
 }
 
-void TGravacaoVenda::salvarTabLancto(db::Query& q, const TVendaParaGravar& v) {
-    statusLancto = getStatusLancamento();
+void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
+    db::Query& q = *instrucao.q;
+    if (instrucao.linhas == 0) {
+        q.param(instrucao.nomeDoNumero, numeroDaNota);
+    } else {
+        for (int k = 1; k <= instrucao.linhas; ++k) {
+            q.paraLinha(k);
+            q.param(instrucao.nomeDoNumero, numeroDaNota);
+        }
+    }
+    q.execSQL();
+}
+
+TGravacaoVenda::TInstrucaoPronta TGravacaoVenda::prepararTabLancto(const TVendaParaGravar& v) {
+    TInstrucaoPronta pronta{std::make_unique<db::Query>(conexao_), QStringLiteral("N_NOTA"), 0};
+    db::Query& q = *pronta.q;
     const TImpostosNF& t = *v.totaisNF;
     const TPagamentoComposto* p = v.pagamento;
     const Currency crediario = p ? valorPositivoOuZero(p->crediario) : Currency();
@@ -231,8 +263,7 @@ void TGravacaoVenda::salvarTabLancto(db::Query& q, const TVendaParaGravar& v) {
         ":VALOR_DESP_ACESSORIAS, :VLSEGURO, NULL, :COD_COMISSAO, :VALOR_COMISSAO, NULL, :CDCOBRANCA, :CDCONVENIO, "
         ":cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, :vlCOFINS, NULL, '1', "
         ":VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)"));
-    const QDate hoje = converterDataServidor(v.dataServidor).date();
-    q.param(QStringLiteral("N_NOTA"), numeroDaNota);
+    const QDate hoje = hoje_;
     q.param(QStringLiteral("COD_CLIENTE"), cdPessoa_);
     q.param(QStringLiteral("FL_STATUS"), statusLancto);
     q.param(QStringLiteral("FL_CENTRO_CUSTO"), getTipoLancamento());
@@ -279,11 +310,12 @@ void TGravacaoVenda::salvarTabLancto(db::Query& q, const TVendaParaGravar& v) {
     q.param(QStringLiteral("VL_FCP_UF_DEST"), t._vFCPUFDest_Opc);
     q.param(QStringLiteral("VL_ICMS_UF_DEST"), t._vICMSUFDest_Opc);
     q.param(QStringLiteral("VL_ICMS_UF_REM"), t._vICMSUFRemet_Opc);
-    q.execSQL();
+    return pronta;
 }
 
-void TGravacaoVenda::salvarTabIteLcto(db::Query& q, TVendaParaGravar& v) {
-    if (!v.listaDeItensNF) return;
+std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto(TVendaParaGravar& v) {
+    std::vector<TInstrucaoPronta> instrucoes;
+    if (!v.listaDeItensNF) return instrucoes;
     const QString empresa = v.vEmpresa.toUpper();
     const bool comServico = empresa == u"VARGOSLUN" || empresa == u"QUPA" || empresa == u"WUMBRIKO" ||
                             empresa == u"KOLVERU" || documentoNaLista(v.CNPJ_Emitente, v.emissoresTextoDeServico) ||
@@ -291,87 +323,101 @@ void TGravacaoVenda::salvarTabIteLcto(db::Query& q, TVendaParaGravar& v) {
     const bool qupaComPrevenda = empresa == u"QUPA" && v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     const double custoFixo = v.custoFixoVariavel.paraDouble();
 
-    for (TItemNF* item : *v.listaDeItensNF) {
-        item->_nrCustoVenda =
-            custoFixo > 0
-                ? arredondarCasasDecimais(2, custoFixo / 100 * item->_precoUnitario + item->_nrCustoAquisicao)
-                : item->_nrCustoAquisicao;
+    const QString insercao =
+        QStringLiteral("Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, "
+                       "vlUnitario, nrQtd, dsCfop, fl_Estoque, dsCancelado, nrNumeroItem, nrValorDesconto, "
+                       "nrBaseCalculoIcms, bcFrete, nrBaseIcmsSub, nrValorIpi, nrAliquotaIcms, nrAliquotaIpi, "
+                       "vlUnitario_Bruto, vlIcms_St, nrAliq_Pis, NRALIQ_COFINS, dsPis_CST, DSCOFINS_CST, VLPIS, "
+                       "VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, conv_qtd, vlFrete, vlSeguro, "
+                       "nrLote, dsValidade, id_Entrega") +
+        (comServico ? QStringLiteral(", dsServico") : QString()) +
+        QStringLiteral(", vlCompra, nrCustoAquisicao, nrCustoVenda) Values ");
+    const QString tupla =
+        QStringLiteral("(:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, :CD_PESSOA, :FL_STATUS, :VL_UNITDESC, :VL_UNIT, "
+                       ":QTD_REAL, NULL, :FL_ESTOQUE, NULL, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
+                       ":BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, :VL_UNITARIOBRUTO, :VLICMS_ST, "
+                       ":NRALIQ_PIS, :NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, :VLCOFINS, :BCPIS, :BCCOFINS, "
+                       ":Red_BC, :dsCST, :vlDespAcessorias, :conv_qtd, :vlFrete, :vlSeguro, :nrLote, :dsValidade, "
+                       ":id_Entrega") +
+        (comServico ? QStringLiteral(", :dsServico") : QString()) +
+        QStringLiteral(", :vlCompra, :nrCustoAquisicao, :nrCustoVenda)");
 
-        q.setSQL(QStringLiteral(
-                     "Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, "
-                     "vlUnitario, nrQtd, dsCfop, fl_Estoque, dsCancelado, nrNumeroItem, nrValorDesconto, "
-                     "nrBaseCalculoIcms, bcFrete, nrBaseIcmsSub, nrValorIpi, nrAliquotaIcms, nrAliquotaIpi, "
-                     "vlUnitario_Bruto, vlIcms_St, nrAliq_Pis, NRALIQ_COFINS, dsPis_CST, DSCOFINS_CST, VLPIS, "
-                     "VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, conv_qtd, vlFrete, vlSeguro, "
-                     "nrLote, dsValidade, id_Entrega") +
-                 (comServico ? QStringLiteral(", dsServico") : QString()) +
-                 QStringLiteral(
-                     ", vlCompra, nrCustoAquisicao, nrCustoVenda) Values (:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, "
-                     ":CD_PESSOA, :FL_STATUS, :VL_UNITDESC, :VL_UNIT, :QTD_REAL, NULL, :FL_ESTOQUE, NULL, :N_ITEM, "
-                     ":VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, :BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, "
-                     ":VL_UNITARIOBRUTO, :VLICMS_ST, :NRALIQ_PIS, :NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, "
-                     ":VLCOFINS, :BCPIS, :BCCOFINS, :Red_BC, :dsCST, :vlDespAcessorias, :conv_qtd, :vlFrete, "
-                     ":vlSeguro, :nrLote, :dsValidade, :id_Entrega") +
-                 (comServico ? QStringLiteral(", :dsServico") : QString()) +
-                 QStringLiteral(", :vlCompra, :nrCustoAquisicao, :nrCustoVenda)"));
-        q.param(QStringLiteral("CD_ITELCTO"), item->_numeroItem);
-        q.param(QStringLiteral("CD_PRODUTO"), inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto")));
-        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-        q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-        q.param(QStringLiteral("FL_STATUS"), statusLancto);
-        q.param(QStringLiteral("VL_UNITDESC"), item->_precoUnitario);
-        q.param(QStringLiteral("VL_UNIT"), item->_precoUnitario);
-        q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
-        q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
-        q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
-        q.param(QStringLiteral("VALOR_DESCONTO"), v.totaisNF->_pDesconto);
-        q.param(QStringLiteral("BASE_C_ICMS"), item->_vBC_ICMS);
-        q.param(QStringLiteral("bcFrete"), item->_vBC_ICMS_Frete);
-        q.param(QStringLiteral("BASE_C_ICMSSUB"), item->_vBC_ST);
-        q.param(QStringLiteral("VALOR_IPI"), item->_vIPI);
-        q.param(QStringLiteral("ALIQ_ICMS"), item->_pAliquota_ICMS);
-        q.param(QStringLiteral("ALIQ_IPI"), item->_pIPI);
-        q.param(QStringLiteral("VL_UNITARIOBRUTO"), item->_precoOriginal > 0 && !v.mostrarDescontoItemPrevenda
-                                                         ? item->_precoOriginal
-                                                         : item->_PrecoReal);
-        q.param(QStringLiteral("VLICMS_ST"), item->_vICMS_ST);
-        q.param(QStringLiteral("NRALIQ_PIS"), item->_pPIS);
-        q.param(QStringLiteral("NRALIQ_COFINS"), item->_pCOFINS);
-        q.param(QStringLiteral("DSPIS_CST"), item->_CST_PIS);
-        q.param(QStringLiteral("DSCOFINS_CST"), item->_CST_COFINS);
-        q.param(QStringLiteral("VLPIS"), item->_vPIS);
-        q.param(QStringLiteral("VLCOFINS"), item->_vCOFINS);
-        q.param(QStringLiteral("BCPIS"), item->_vBC_PIS);
-        q.param(QStringLiteral("BCCOFINS"), item->_vBC_COFINS);
-        q.param(QStringLiteral("Red_BC"), item->_pRedBC_ICMS);
-        q.param(QStringLiteral("dsCST"), item->_CST_ICMS);
-        q.param(QStringLiteral("vlDespAcessorias"), item->_vBC_ICMS_Outro);
-        q.param(QStringLiteral("conv_qtd"), qupaComPrevenda ? item->_quantidadeQUPA : 1.0);
-        q.param(QStringLiteral("vlFrete"), item->_vBC_ICMS_Frete);
-        q.param(QStringLiteral("vlSeguro"), item->_vBC_ICMS_Seg);
-        if (!item->_listaDeLoteValidade.isEmpty()) {
-            const TLoteValidade* lote = item->_listaDeLoteValidade.Items(0);
-            q.param(QStringLiteral("nrLote"), lote->_nLote);
-            if (lote->_dVal.isValid())
-                q.param(QStringLiteral("dsValidade"), lote->_dVal.date());
-            else
+    // The rows in list order, several to a statement.
+    const TLista<TItemNF>& itens = *v.listaDeItensNF;
+    for (int inicio = 0; inicio < itens.Count();) {
+        const int linhas = linhasPorInstrucao(itens.Count() - inicio);
+        instrucoes.push_back({std::make_unique<db::Query>(conexao_), QStringLiteral("N_LANCAMENTO"), linhas});
+        db::Query& q = *instrucoes.back().q;
+        q.setSQL(insercao + db::valoresEmLinhas(tupla, linhas));
+        for (int k = 1; k <= linhas; ++k) {
+            TItemNF* item = itens.Items(inicio + k - 1);
+            q.paraLinha(k);
+            item->_nrCustoVenda =
+                custoFixo > 0
+                    ? arredondarCasasDecimais(2, custoFixo / 100 * item->_precoUnitario + item->_nrCustoAquisicao)
+                    : item->_nrCustoAquisicao;
+
+            q.param(QStringLiteral("CD_ITELCTO"), item->_numeroItem);
+            q.param(QStringLiteral("CD_PRODUTO"),
+                    inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto")));
+            q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
+            q.param(QStringLiteral("FL_STATUS"), statusLancto);
+            q.param(QStringLiteral("VL_UNITDESC"), item->_precoUnitario);
+            q.param(QStringLiteral("VL_UNIT"), item->_precoUnitario);
+            q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
+            q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
+            q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
+            q.param(QStringLiteral("VALOR_DESCONTO"), v.totaisNF->_pDesconto);
+            q.param(QStringLiteral("BASE_C_ICMS"), item->_vBC_ICMS);
+            q.param(QStringLiteral("bcFrete"), item->_vBC_ICMS_Frete);
+            q.param(QStringLiteral("BASE_C_ICMSSUB"), item->_vBC_ST);
+            q.param(QStringLiteral("VALOR_IPI"), item->_vIPI);
+            q.param(QStringLiteral("ALIQ_ICMS"), item->_pAliquota_ICMS);
+            q.param(QStringLiteral("ALIQ_IPI"), item->_pIPI);
+            q.param(QStringLiteral("VL_UNITARIOBRUTO"), item->_precoOriginal > 0 && !v.mostrarDescontoItemPrevenda
+                                                             ? item->_precoOriginal
+                                                             : item->_PrecoReal);
+            q.param(QStringLiteral("VLICMS_ST"), item->_vICMS_ST);
+            q.param(QStringLiteral("NRALIQ_PIS"), item->_pPIS);
+            q.param(QStringLiteral("NRALIQ_COFINS"), item->_pCOFINS);
+            q.param(QStringLiteral("DSPIS_CST"), item->_CST_PIS);
+            q.param(QStringLiteral("DSCOFINS_CST"), item->_CST_COFINS);
+            q.param(QStringLiteral("VLPIS"), item->_vPIS);
+            q.param(QStringLiteral("VLCOFINS"), item->_vCOFINS);
+            q.param(QStringLiteral("BCPIS"), item->_vBC_PIS);
+            q.param(QStringLiteral("BCCOFINS"), item->_vBC_COFINS);
+            q.param(QStringLiteral("Red_BC"), item->_pRedBC_ICMS);
+            q.param(QStringLiteral("dsCST"), item->_CST_ICMS);
+            q.param(QStringLiteral("vlDespAcessorias"), item->_vBC_ICMS_Outro);
+            q.param(QStringLiteral("conv_qtd"), qupaComPrevenda ? item->_quantidadeQUPA : 1.0);
+            q.param(QStringLiteral("vlFrete"), item->_vBC_ICMS_Frete);
+            q.param(QStringLiteral("vlSeguro"), item->_vBC_ICMS_Seg);
+            if (!item->_listaDeLoteValidade.isEmpty()) {
+                const TLoteValidade* lote = item->_listaDeLoteValidade.Items(0);
+                q.param(QStringLiteral("nrLote"), lote->_nLote);
+                if (lote->_dVal.isValid())
+                    q.param(QStringLiteral("dsValidade"), lote->_dVal.date());
+                else
+                    q.paramNulo(QStringLiteral("dsValidade"));
+            } else {
+                q.paramNulo(QStringLiteral("nrLote"));
                 q.paramNulo(QStringLiteral("dsValidade"));
-        } else {
-            q.paramNulo(QStringLiteral("nrLote"));
-            q.paramNulo(QStringLiteral("dsValidade"));
+            }
+            const QString entrega = item->_localEntrega.isEmpty()
+                                        ? QString()
+                                        : pegaCampoDelimitado(item->_localEntrega, QStringLiteral("|"), 1);
+            if (entrega.isEmpty())
+                q.paramNulo(QStringLiteral("id_Entrega"));
+            else
+                q.param(QStringLiteral("id_Entrega"), inteiroOuFalha(entrega, QStringLiteral("O local de entrega")));
+            if (comServico) q.param(QStringLiteral("dsServico"), item->_descricao);
+            q.param(QStringLiteral("vlCompra"), item->_vlCompra);
+            q.param(QStringLiteral("nrCustoAquisicao"), item->_nrCustoAquisicao);
+            q.param(QStringLiteral("nrCustoVenda"), Currency::deDouble(item->_nrCustoVenda * item->_quantidade));
         }
-        const QString entrega =
-            item->_localEntrega.isEmpty() ? QString() : pegaCampoDelimitado(item->_localEntrega, QStringLiteral("|"), 1);
-        if (entrega.isEmpty())
-            q.paramNulo(QStringLiteral("id_Entrega"));
-        else
-            q.param(QStringLiteral("id_Entrega"), inteiroOuFalha(entrega, QStringLiteral("O local de entrega")));
-        if (comServico) q.param(QStringLiteral("dsServico"), item->_descricao);
-        q.param(QStringLiteral("vlCompra"), item->_vlCompra);
-        q.param(QStringLiteral("nrCustoAquisicao"), item->_nrCustoAquisicao);
-        q.param(QStringLiteral("nrCustoVenda"), Currency::deDouble(item->_nrCustoVenda * item->_quantidade));
-        q.execSQL();
+        inicio += linhas;
     }
+    return instrucoes;
 }
 
 void TGravacaoVenda::salvarTabIteLote(db::Query& q, const TItemNF& item) {
@@ -404,7 +450,7 @@ void TGravacaoVenda::salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaix
 void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     TPagamentoComposto* p = v.pagamento;
     if (!p) return;
-    const QDate hoje = converterDataServidor(v.dataServidor).date();
+    const QDate hoje = hoje_;
     const Currency aVista = p->valorPagoAvista();
     const Currency crediario = valorPositivoOuZero(p->crediario);
     const bool cartaoComAVenda = p->cartao && positivo(p->cartao->valor) && !positivo(crediario) &&
@@ -440,42 +486,42 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
         q.execSQL();
 
         recibo = salvarTabRecibo(q, v, documento, aVista);
-        const QString C = QStringLiteral("C");
-        const QString venda = QStringLiteral("Venda de Produtos");
+        // The till rows of the receipt, in this order.
+        QList<TLinhaCaixa> caixa;
+        auto linha = [&](const QString& extenso, Currency valor, const QString& participante = QString(),
+                         const QString& tPag = QString()) {
+            caixa << TLinhaCaixa{recibo, QStringLiteral("C"), participante, tPag, QStringLiteral("Venda de Produtos"),
+                                 extenso, valor};
+        };
         if (p->dinheiro && positivo(p->dinheiro->valor)) {
-            salvarTabCaixa(q, v, recibo, C, QString(), QString(), venda, QStringLiteral("Dinheiro"),
-                           p->dinheiro->valor);
+            linha(QStringLiteral("Dinheiro"), p->dinheiro->valor);
             p->dinheiro->numeroRecibo = QString::number(recibo);
         }
-        if (p->credito && positivo(p->credito->valor))
-            salvarTabCaixa(q, v, recibo, C, QString(), QString(), venda, QStringLiteral("Credito"), p->credito->valor);
+        if (p->credito && positivo(p->credito->valor)) linha(QStringLiteral("Credito"), p->credito->valor);
         if (p->transferencia && positivo(p->transferencia->valor))
             for (const TTransferencia* tr : p->transferencia->listaTransferencias)
-                salvarTabCaixa(q, v, recibo, C, tr->participante, tr->tPag, venda, QStringLiteral("Depóst Bancário"),
-                               tr->valor);
+                linha(QStringLiteral("Depóst Bancário"), tr->valor, tr->participante, tr->tPag);
         if (p->cheque && positivo(p->cheque->valor)) {
             if (p->cheque->cheques.isEmpty())
-                salvarTabCaixa(q, v, recibo, C, QString(), QString(), venda, QStringLiteral("Ch a Vista"),
-                               p->cheque->valor);
+                linha(QStringLiteral("Ch a Vista"), p->cheque->valor);
             else
                 for (const TCheque* ch : p->cheque->cheques)
-                    salvarTabCaixa(q, v, recibo, C, QString(), QString(), venda,
-                                   ch->isAVista(hoje) ? QStringLiteral("Ch a Vista") : QStringLiteral("Ch a Prazo"),
-                                   ch->valor);
+                    linha(ch->isAVista(hoje) ? QStringLiteral("Ch a Vista") : QStringLiteral("Ch a Prazo"), ch->valor);
         }
+        salvarTabCaixa(q, v, caixa);
     }
 
     if (positivo(crediario)) {
-        salvarTabCaixa(q, v, 0, QStringLiteral("C"), QString(), QString(), QStringLiteral("Venda de Produtos"),
-                       QStringLiteral("Vend Prazo"), crediario);
+        salvarTabCaixa(q, v, {TLinhaCaixa{0, QStringLiteral("C"), QString(), QString(),
+                                          QStringLiteral("Venda de Produtos"), QStringLiteral("Vend Prazo"), crediario}});
         for (const TParcela* parcela : p->crediario->parcelas)
             salvarParcelaAPrazo(q, ++n, total, *parcela, Currency(), parcela->observacao);
     }
 
     if (cartaoComAVenda) {
         const TCartao* cartao = p->cartao->cartoes.Items(0);
-        salvarTabCaixa(q, v, 0, QStringLiteral("C"), QString(), QString(), QStringLiteral("Venda de Produtos"),
-                       QStringLiteral("Cartão"), cartao->valor);
+        salvarTabCaixa(q, v, {TLinhaCaixa{0, QStringLiteral("C"), QString(), QString(),
+                                          QStringLiteral("Venda de Produtos"), QStringLiteral("Cartão"), cartao->valor}});
         for (const TParcela* parcela : cartao->parcelas)
             salvarParcelaAPrazo(q, ++n, total, *parcela, parcela->desconto, QVariant());
     }
@@ -484,22 +530,21 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     if (p->transferencia && positivo(p->transferencia->valor)) {
         for (const TTransferencia* tr : p->transferencia->listaTransferencias) {
             if (tr->_conta.isEmpty()) continue;
-            const int lancto = proximoMaxMaisUm(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"));
-            q.setSQL(QStringLiteral("Insert Into MovConta (cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, "
-                                    "dsHistorico, nrRecibo) Values (:LANCTO, :NRCONTA, :DTDATA, :DSTIPO, :VALOR, "
-                                    ":CHEQUE, :HIST, :RECIBO)"));
-            q.param(QStringLiteral("LANCTO"), lancto);
-            q.param(QStringLiteral("NRCONTA"), tr->_conta);
-            q.param(QStringLiteral("DTDATA"), hoje);
-            q.param(QStringLiteral("DSTIPO"), QStringLiteral("C"));
-            q.param(QStringLiteral("VALOR"), tr->valor);
-            q.param(QStringLiteral("CHEQUE"), numeroDaNota);
-            q.param(QStringLiteral("HIST"), QStringLiteral("Transferencia/PIX no ato da venda"));
-            if (recibo >= 1)
-                q.param(QStringLiteral("RECIBO"), recibo);
-            else
-                q.paramNulo(QStringLiteral("RECIBO"));
-            q.execSQL();
+            inserirComMaxMaisUm(
+                q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"),
+                QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"),
+                QStringLiteral(":NRCONTA, :DTDATA, :DSTIPO, :VALOR, :CHEQUE, :HIST, :RECIBO"), [&](db::Query& q) {
+                    q.param(QStringLiteral("NRCONTA"), tr->_conta);
+                    q.param(QStringLiteral("DTDATA"), hoje);
+                    q.param(QStringLiteral("DSTIPO"), QStringLiteral("C"));
+                    q.param(QStringLiteral("VALOR"), tr->valor);
+                    q.param(QStringLiteral("CHEQUE"), numeroDaNota);
+                    q.param(QStringLiteral("HIST"), QStringLiteral("Transferencia/PIX no ato da venda"));
+                    if (recibo >= 1)
+                        q.param(QStringLiteral("RECIBO"), recibo);
+                    else
+                        q.paramNulo(QStringLiteral("RECIBO"));
+                });
         }
     }
 }
@@ -532,20 +577,31 @@ int TGravacaoVenda::salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, con
     // The receipt's number is the identity the engine gives this very insert.
     const QString colunas = QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) ");
     const QString valores = QStringLiteral("Values (:COD_PESSOA, :DT_EMISSAO, :CD_VENDEDOR, :VALOR)");
-    q.setSQL(conexao_.motor() == db::Motor::SQLServer
-                 ? colunas + QStringLiteral("OUTPUT INSERTED.idRecibo ") + valores
-                 : colunas + valores + QStringLiteral(" RETURNING idRecibo"));
+    const QString linha = QStringLiteral("Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) ");
+    const bool numaInstrucao = conexao_.motor() == db::Motor::PostgreSQL;
+    if (numaInstrucao) {
+        // The receipt and then its line in one statement: the line takes the
+        // id the receipt's insert returns.
+        q.setSQL(QStringLiteral("With r As (") + colunas + valores + QStringLiteral(" Returning idRecibo) ") + linha +
+                 QStringLiteral("Select idRecibo, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR From r Returning nrRecibo"));
+        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+        q.param(QStringLiteral("N_DOCUMENTO"), documento);
+    } else {
+        q.setSQL(conexao_.motor() == db::Motor::SQLServer
+                     ? colunas + QStringLiteral("OUTPUT INSERTED.idRecibo ") + valores
+                     : colunas + valores + QStringLiteral(" RETURNING idRecibo"));
+    }
     q.param(QStringLiteral("COD_PESSOA"), cdPessoa_);
-    q.param(QStringLiteral("DT_EMISSAO"), converterDataServidor(v.dataServidor).date());
+    q.param(QStringLiteral("DT_EMISSAO"), hoje_);
     q.param(QStringLiteral("CD_VENDEDOR"), codigoOuNulo(v.dest->_codigoVendedor));
     q.param(QStringLiteral("VALOR"), valor);
     q.open();
     const int recibo = q.eof() ? 0 : q.campo(0).asInteger();
     q.close();
     if (recibo < 1) throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
+    if (numaInstrucao) return recibo;
 
-    q.setSQL(QStringLiteral("Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
-                            "VALUES (:N_RECIBO, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR)"));
+    q.setSQL(linha + QStringLiteral("VALUES (:N_RECIBO, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR)"));
     q.param(QStringLiteral("N_RECIBO"), recibo);
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("N_DOCUMENTO"), documento);
@@ -554,39 +610,54 @@ int TGravacaoVenda::salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, con
     return recibo;
 }
 
-void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, int nrRecibo,
-                                    const QString& debitoCredito, const QString& participante, const QString& tPag,
-                                    const QString& dsCaixa, const QString& dsExtenso, Currency valor) {
+void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas) {
     if (statusLancto.isEmpty()) statusLancto = getStatusLancamento();
-    const bool comRecibo = nrRecibo >= 1;
-    q.setSQL(QStringLiteral("Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, ") +
-             (comRecibo ? QStringLiteral("nrRecibo, ") : QString()) +
-             QStringLiteral("vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, "
-                            "cdParticipante) Values (:N_LANCAMENTO, :CD_PESSOA, {GETDATE}, :FL_STATUS, :OPERADOR, "
-                            ":DT_DATA, ") +
-             (comRecibo ? QStringLiteral(":N_RECIBO, ") : QString()) +
-             QStringLiteral(":VALOR, :DEB_CRED, :EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F', :TPAG, :PARTICIPANTE)"));
-    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-    q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-    q.param(QStringLiteral("FL_STATUS"), statusLancto);
-    q.param(QStringLiteral("OPERADOR"), inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador")));
-    q.param(QStringLiteral("DT_DATA"), converterDataServidor(v.dataServidor).date());
-    if (comRecibo) q.param(QStringLiteral("N_RECIBO"), nrRecibo);
-    q.param(QStringLiteral("VALOR"), valor);
-    q.param(QStringLiteral("DEB_CRED"), debitoCredito);
-    q.param(QStringLiteral("EXTENSO"), dsExtenso);
-    q.param(QStringLiteral("CAIXA"), dsCaixa);
-    q.param(QStringLiteral("TURNO"), inteiroOuFalha(v.vTurno, QStringLiteral("O turno")));
-    q.param(QStringLiteral("CD_CAIXA"), inteiroOuFalha(v.numeroDoCaixaECF, QStringLiteral("O número do caixa")));
-    if (tPag.isEmpty())
-        q.paramNulo(QStringLiteral("TPAG"));
-    else
-        q.param(QStringLiteral("TPAG"), tPag);
-    if (participante.isEmpty())
-        q.paramNulo(QStringLiteral("PARTICIPANTE"));
-    else
-        q.param(QStringLiteral("PARTICIPANTE"), participante);
-    q.execSQL();
+    const int operador = inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador"));
+    const int turno = inteiroOuFalha(v.vTurno, QStringLiteral("O turno"));
+    const int caixa = inteiroOuFalha(v.numeroDoCaixaECF, QStringLiteral("O número do caixa"));
+    // Rows without a receipt leave nrRecibo out: each statement takes rows of one kind.
+    for (qsizetype inicio = 0; inicio < linhas.size();) {
+        const bool comRecibo = linhas[inicio].nrRecibo >= 1;
+        qsizetype fim = inicio;
+        while (fim < linhas.size() && (linhas[fim].nrRecibo >= 1) == comRecibo) ++fim;
+        const int n = linhasPorInstrucao(static_cast<int>(fim - inicio));
+        q.setSQL(QStringLiteral("Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, ") +
+                 (comRecibo ? QStringLiteral("nrRecibo, ") : QString()) +
+                 QStringLiteral("vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, "
+                                "cdParticipante) Values ") +
+                 db::valoresEmLinhas(QStringLiteral("(:N_LANCAMENTO, :CD_PESSOA, {GETDATE}, :FL_STATUS, :OPERADOR, "
+                                                    ":DT_DATA, ") +
+                                         (comRecibo ? QStringLiteral(":N_RECIBO, ") : QString()) +
+                                         QStringLiteral(":VALOR, :DEB_CRED, :EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F', "
+                                                        ":TPAG, :PARTICIPANTE)"),
+                                     n));
+        for (int k = 1; k <= n; ++k) {
+            const TLinhaCaixa& l = linhas[inicio + k - 1];
+            q.paraLinha(k);
+            q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+            q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
+            q.param(QStringLiteral("FL_STATUS"), statusLancto);
+            q.param(QStringLiteral("OPERADOR"), operador);
+            q.param(QStringLiteral("DT_DATA"), hoje_);
+            if (comRecibo) q.param(QStringLiteral("N_RECIBO"), l.nrRecibo);
+            q.param(QStringLiteral("VALOR"), l.valor);
+            q.param(QStringLiteral("DEB_CRED"), l.debitoCredito);
+            q.param(QStringLiteral("EXTENSO"), l.dsExtenso);
+            q.param(QStringLiteral("CAIXA"), l.dsCaixa);
+            q.param(QStringLiteral("TURNO"), turno);
+            q.param(QStringLiteral("CD_CAIXA"), caixa);
+            if (l.tPag.isEmpty())
+                q.paramNulo(QStringLiteral("TPAG"));
+            else
+                q.param(QStringLiteral("TPAG"), l.tPag);
+            if (l.participante.isEmpty())
+                q.paramNulo(QStringLiteral("PARTICIPANTE"));
+            else
+                q.param(QStringLiteral("PARTICIPANTE"), l.participante);
+        }
+        q.execSQL();
+        inicio += n;
+    }
 }
 
 // --- cheques, pre-sales, comandas, components ---------------------------------------
@@ -612,44 +683,44 @@ int numeroOuZero(const QString& texto) {
 void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
     const TPagamentoComposto* p = v.pagamento;
     if (!p || !p->cheque || !positivo(p->cheque->valor) || p->cheque->cheques.isEmpty()) return;
-    const QDate hoje = converterDataServidor(v.dataServidor).date();
+    const QDate hoje = hoje_;
     const QString usuario = QString(v.codigoOperador + QLatin1Char(' ') + v.textoBarraDeStatus).left(10);
     for (const TCheque* ch : p->cheque->cheques) {
-        const int codigo = proximoMaxMaisUm(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
-        q.setSQL(QStringLiteral(
-            "Insert Into Cheque (nrCodigo, DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, "
-            "nrConta, dsMemo, dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
-            "dsVendedor, dsCorrentista, dsNota, dsTel, dsSitCheque) Values (:CODIGO, :DTCOMPENSACAO, :VALOR, "
-            ":DTCADASTRO, 'A', 'C', :CHEQUE, :CONTA, :MEMO, :BOMPARA, :BANCO, :CDPESSOA, :COMP, :AGENCIA, :CPFCNPJ, "
-            ":DTALTERACAO, :USUARIO, :VENDEDOR, :CORRENTISTA, :NOTA, :TEL, NULL)"));
-        q.param(QStringLiteral("CODIGO"), codigo);
-        paramDataOuNulo(q, QStringLiteral("DTCOMPENSACAO"), ch->data);
-        q.param(QStringLiteral("VALOR"), ch->valor);
-        q.param(QStringLiteral("DTCADASTRO"), hoje);
-        q.param(QStringLiteral("CHEQUE"), ch->numeroCheque);
-        q.param(QStringLiteral("CONTA"), ch->numeroConta);
-        q.param(QStringLiteral("MEMO"), ch->observacao);
-        paramDataOuNulo(q, QStringLiteral("BOMPARA"), ch->data);
-        q.param(QStringLiteral("BANCO"), ch->numeroBanco);
-        q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
-        q.param(QStringLiteral("COMP"), ch->compensacao);
-        q.param(QStringLiteral("AGENCIA"), ch->agencia);
-        q.param(QStringLiteral("CPFCNPJ"), ch->CnpjTitular);
-        q.param(QStringLiteral("DTALTERACAO"), hoje);
-        q.param(QStringLiteral("USUARIO"), usuario);
-        q.param(QStringLiteral("VENDEDOR"), v.dest->_codigoVendedor);
-        q.param(QStringLiteral("CORRENTISTA"), ch->nomeTitular);
-        q.param(QStringLiteral("NOTA"), numeroDaNota);
-        q.param(QStringLiteral("TEL"), ch->foneTitular);
-        q.execSQL();
+        inserirComMaxMaisUm(
+            q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"),
+            QStringLiteral("DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, nrConta, dsMemo, "
+                           "dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
+                           "dsVendedor, dsCorrentista, dsNota, dsTel, dsSitCheque"),
+            QStringLiteral(":DTCOMPENSACAO, :VALOR, :DTCADASTRO, 'A', 'C', :CHEQUE, :CONTA, :MEMO, :BOMPARA, :BANCO, "
+                           ":CDPESSOA, :COMP, :AGENCIA, :CPFCNPJ, :DTALTERACAO, :USUARIO, :VENDEDOR, :CORRENTISTA, "
+                           ":NOTA, :TEL, NULL"),
+            [&](db::Query& q) {
+                paramDataOuNulo(q, QStringLiteral("DTCOMPENSACAO"), ch->data);
+                q.param(QStringLiteral("VALOR"), ch->valor);
+                q.param(QStringLiteral("DTCADASTRO"), hoje);
+                q.param(QStringLiteral("CHEQUE"), ch->numeroCheque);
+                q.param(QStringLiteral("CONTA"), ch->numeroConta);
+                q.param(QStringLiteral("MEMO"), ch->observacao);
+                paramDataOuNulo(q, QStringLiteral("BOMPARA"), ch->data);
+                q.param(QStringLiteral("BANCO"), ch->numeroBanco);
+                q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
+                q.param(QStringLiteral("COMP"), ch->compensacao);
+                q.param(QStringLiteral("AGENCIA"), ch->agencia);
+                q.param(QStringLiteral("CPFCNPJ"), ch->CnpjTitular);
+                q.param(QStringLiteral("DTALTERACAO"), hoje);
+                q.param(QStringLiteral("USUARIO"), usuario);
+                q.param(QStringLiteral("VENDEDOR"), v.dest->_codigoVendedor);
+                q.param(QStringLiteral("CORRENTISTA"), ch->nomeTitular);
+                q.param(QStringLiteral("NOTA"), numeroDaNota);
+                q.param(QStringLiteral("TEL"), ch->foneTitular);
+            });
     }
 }
 
 void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v) {
     if (!v.listaDePrevendas || v.listaDePrevendas->isEmpty()) return;
     if (v.vEmpresa.trimmed().toUpper() == u"BRUQ") return;
-    QDate data = QDate::fromString(v.dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!data.isValid()) data = QDate::currentDate();
+    const QDate data = hoje_;
     for (const TPrevenda* prevenda : *v.listaDePrevendas) {
         const QString mesa = prevenda->_cdMesa.trimmed();
         if (!mesa.isEmpty() && mesa != u"0") {
@@ -765,7 +836,7 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
         plano << r;
     }
 
-    const QDate hoje = converterDataServidor(v.dataServidor).date();
+    const QDate hoje = hoje_;
     const int operador = inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador"));
     const int turno = inteiroOuFalha(v.vTurno, QStringLiteral("O turno"));
     const int caixa = inteiroOuFalha(v.numeroDoCaixaECF, QStringLiteral("O número do caixa"));
@@ -842,7 +913,7 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
                               dataExe.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char(')');
     const QString hora = lerHoraServidor(conexao_);
     if (cancelado == u"N") {
-        registro_->SalvarLogEventos(documento, converterDataServidor(v.dataServidor), hora, numeroDaNota,
+        registro_->SalvarLogEventos(documento, hoje_.startOfDay(), hora, numeroDaNota,
                                     QStringLiteral("Pedido KE "), v.totaisNF->_vTotalNF.paraDouble(),
                                     inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador")),
                                     QStringLiteral("8"), true, true);
@@ -851,7 +922,7 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
         if (subTotal.startsWith(QStringLiteral("R$ "))) subTotal = subTotal.mid(3);
         subTotal.remove(QLatin1Char('.'));
         registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest: ") + v.dest->_CODIGO,
-                                    converterDataServidor(v.dataServidor), hora, numeroDaNota,
+                                    hoje_.startOfDay(), hora, numeroDaNota,
                                     QStringLiteral("Pedido KE "), subTotal.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
                                     inteiroOuFalha(v.cdOperadorCancelamento, QStringLiteral("O código do operador")),
                                     QStringLiteral("9"), true, true);

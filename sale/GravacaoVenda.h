@@ -19,10 +19,14 @@
 #include "core/Objetos.h"
 #include "platform/money/Currency.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
+#include <vector>
 
 namespace db {
 class Conexao;
@@ -123,18 +127,36 @@ public:
 
 private:
     void gravar(TVendaParaGravar& v);
-    void salvarTabSequecial(db::Query& q, const TVendaParaGravar& v);
-    void salvarTabLancto(db::Query& q, const TVendaParaGravar& v);
-    void salvarTabIteLcto(db::Query& q, TVendaParaGravar& v);
+    // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
+    void salvarTabSequecial(const TVendaParaGravar& v);
+    // A statement bound before the transaction with every value but the
+    // launch number, which goes under `nomeDoNumero` in each of its `linhas`
+    // rows (0: a single-row text) once the counter gives it.
+    struct TInstrucaoPronta {
+        std::unique_ptr<db::Query> q;
+        QString nomeDoNumero;
+        int linhas = 0;
+    };
+    TInstrucaoPronta prepararTabLancto(const TVendaParaGravar& v);
+    std::vector<TInstrucaoPronta> prepararTabIteLcto(TVendaParaGravar& v);
+    void executarComNumero(TInstrucaoPronta& instrucao);
     void salvarTabIteLote(db::Query& q, const TItemNF& item);
     void salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaixa, const QString& cfop, double quantidade);
     void salvarTabParcela(db::Query& q, TVendaParaGravar& v);
     void salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,
                              const QVariant& observacao);
     int salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento, Currency valor);
-    void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, int nrRecibo, const QString& debitoCredito,
-                        const QString& participante, const QString& tPag, const QString& dsCaixa,
-                        const QString& dsExtenso, Currency valor);
+    // A till row; the rows of one receipt go in as few statements as can be.
+    struct TLinhaCaixa {
+        int nrRecibo = 0;
+        QString debitoCredito;
+        QString participante;
+        QString tPag;
+        QString dsCaixa;
+        QString dsExtenso;
+        Currency valor;
+    };
+    void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas);
     void salvarTabCheque(db::Query& q, const TVendaParaGravar& v);
     void atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v);
     void finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v);
@@ -146,6 +168,7 @@ private:
     db::Conexao& conexao_;
     TRegistroDeEventos* registro_;
     int cdPessoa_ = 0;   // dest._CODIGO as an integer
+    QDate hoje_;         // dataServidor, read once per store
 };
 
 // Issuers (CNPJ or CPF, only the digits compared) whose item rows keep the

@@ -1,6 +1,7 @@
 #include "sale/NumeracaoMaxMaisUm.h"
 
 #include "platform/Excecao.h"
+#include "platform/db/Dialeto.h"
 #include "platform/db/Query.h"
 
 #include <QRegularExpression>
@@ -27,23 +28,65 @@ QString sqlMaxMaisUm(const QString& tabela, const QString& coluna) {
 
 QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto) { return dialeto.sqlBloqueioDeNumeracao(); }
 
+QString sqlInsercaoMaxMaisUm(const QString& tabela, const QString& coluna, const QString& colunas,
+                             const QString& valores) {
+    return QStringLiteral("Insert Into %1 (%2, %3) Select COALESCE(Max(%2), 0) + 1, %4 From %1 Returning %2")
+        .arg(tabela, coluna, colunas, valores);
+}
+
+namespace {
+
+// The table's numbering lock, held to the commit (where the engine needs a
+// statement for it).
+void bloquearNumeracao(db::Query& q, const QString& tabela) {
+    const QString bloqueio = sqlBloqueioMaxMaisUm(q.conexao().dialeto());
+    if (bloqueio.isEmpty()) return;
+    q.setSQL(bloqueio);
+    // One lock per table, whatever the case of its name in the caller.
+    q.param(QStringLiteral("tabela"), tabela.toLower());
+    q.open();
+    q.close();
+}
+
+} // namespace
+
 int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna) {
     exigirNome(tabela);
     exigirNome(coluna);
     exigirTransacao(q, tabela);
-    const QString bloqueio = sqlBloqueioMaxMaisUm(q.conexao().dialeto());
-    if (!bloqueio.isEmpty()) {
-        q.setSQL(bloqueio);
-        // One lock per table, whatever the case of its name in the caller.
-        q.param(QStringLiteral("tabela"), tabela.toLower());
-        q.open();
-        q.close();
-    }
+    bloquearNumeracao(q, tabela);
     q.setSQL(sqlMaxMaisUm(tabela, coluna));
     q.open();
     const int proximo = q.eof() || q.campo(0).isNull() ? 1 : q.campo(0).asInteger();
     q.close();
     return proximo;
+}
+
+int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
+                        const QString& valores, const std::function<void(db::Query&)>& vincular) {
+    exigirNome(tabela);
+    exigirNome(coluna);
+    exigirTransacao(q, tabela);
+    if (q.conexao().motor() != db::Motor::PostgreSQL) {
+        // Read, then insert: SQL Server refuses OUTPUT on tables with
+        // triggers; SQLite runs in the process (no round trip to save) and
+        // would copy the SELECT into a temporary table.
+        const int proximo = proximoMaxMaisUm(q, tabela, coluna);
+        q.setSQL(QStringLiteral("Insert Into %1 (%2, %3) Values (:PROXIMO_MAX_MAIS_UM, %4)")
+                     .arg(tabela, coluna, colunas, valores));
+        q.param(QStringLiteral("PROXIMO_MAX_MAIS_UM"), proximo);
+        vincular(q);
+        q.execSQL();
+        return proximo;
+    }
+    bloquearNumeracao(q, tabela);
+    q.setSQL(sqlInsercaoMaxMaisUm(tabela, coluna, colunas, valores));
+    vincular(q);
+    q.open();
+    const int numero = q.eof() ? 0 : q.campo(0).asInteger();
+    q.close();
+    if (numero < 1) throw Excecao(QStringLiteral("O número de %1 não foi devolvido pelo banco de dados.").arg(tabela));
+    return numero;
 }
 
 qint64 proximoDoContador(db::Query& q, const QString& coluna) {

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace db {
 class Dialeto;
 class Query;
@@ -24,6 +26,15 @@ class Query;
 // Throws Excecao without a transaction, db::ErroBanco on a database failure.
 int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna);
 
+// Inserts one row whose `coluna` takes MAX(coluna) + 1 of the table (1 when
+// it is empty), under the same lock as proximoMaxMaisUm, and gives that
+// number. `colunas` and `valores` are the other columns and their VALUES
+// texts (named parameters, bound on `q` by `vincular`). On PostgreSQL the
+// insert takes the number itself (INSERT ... SELECT ... RETURNING), one round
+// trip less; SQL Server and SQLite read it first (see proximoMaxMaisUm).
+int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
+                        const QString& valores, const std::function<void(db::Query&)>& vincular);
+
 // The value of Sequencial.<coluna> plus one, 1 when it is NULL; the counter
 // itself is not changed. Throws Excecao when the counter row is missing or
 // without a transaction.
@@ -33,3 +44,6 @@ qint64 proximoDoContador(db::Query& q, const QString& coluna);
 // statement (empty when the engine needs none; parameter :tabela).
 QString sqlMaxMaisUm(const QString& tabela, const QString& coluna);
 QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto);
+// The insert of inserirComMaxMaisUm on PostgreSQL.
+QString sqlInsercaoMaxMaisUm(const QString& tabela, const QString& coluna, const QString& colunas,
+                             const QString& valores);

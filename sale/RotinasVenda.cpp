@@ -45,6 +45,15 @@ QString getTipoOperacao(bool isNFC, bool temPedidos, bool temCupons, int naturez
 
 namespace {
 
+TNumeroNotaFiscal comoNumero(qint64 lancto, qint64 painel, bool comPainel) {
+    TNumeroNotaFiscal r;
+    r.numero = QStringLiteral("%1").arg(lancto, 6, 10, QLatin1Char('0'));
+    if (comPainel) r.sequenciaPainel = QStringLiteral("%1").arg(painel, 3, 10, QLatin1Char('0'));
+    return r;
+}
+
+QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial não tem o registro do contador."); }
+
 TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqueio) {
     db::Query q(conexao);
     // Inside the store the row stays locked until its commit or rollback
@@ -54,13 +63,9 @@ TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqu
                          : QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto, COALESCE(nrNotaD1 + 1, 1) "
                                           "as Painel From Sequencial {NOLOCK}"));
     q.open();
-    if (q.eof()) throw Excecao(QStringLiteral("A tabela Sequencial não tem o registro do contador."));
-    TNumeroNotaFiscal r;
-    r.numero = QStringLiteral("%1").arg(q.campo(QStringLiteral("Lancto")).asLargeInt(), 6, 10, QLatin1Char('0'));
-    if (painel)
-        r.sequenciaPainel =
-            QStringLiteral("%1").arg(q.campo(QStringLiteral("Painel")).asLargeInt(), 3, 10, QLatin1Char('0'));
-    return r;
+    if (q.eof()) throw Excecao(semRegistroDoContador());
+    return comoNumero(q.campo(QStringLiteral("Lancto")).asLargeInt(), q.campo(QStringLiteral("Painel")).asLargeInt(),
+                      painel);
 }
 
 } // namespace
@@ -80,6 +85,46 @@ TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPreven
     } catch (const std::exception&) {
         return {};
     }
+}
+
+TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel) {
+    if (!conexao.emTransacao())
+        throw Excecao(QStringLiteral("A numeração do lançamento exige uma transação aberta."));
+    db::Query q(conexao);
+    if (prevendas && !prevendas->isEmpty()) {
+        // The pre-sale keeps its number; the panel still counts the note.
+        if (painel) {
+            q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 0) + 1"));
+            q.execSQL();
+        }
+        TNumeroNotaFiscal r;
+        r.numero = prevendas->Items(0)->_numero;
+        return r;
+    }
+    if (conexao.motor() != db::Motor::PostgreSQL) {
+        // Read under the lock, then advance. SQL Server refuses its OUTPUT
+        // clause on tables with triggers, which the shared database may have;
+        // SQLite runs in the process (no round trip to save) and would build
+        // a temporary table for the RETURNING rows.
+        const TNumeroNotaFiscal r = lerContadores(conexao, painel, true);
+        q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
+                                         "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1")
+                        : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
+        q.execSQL();
+        return r;
+    }
+    // PostgreSQL: the update takes the row's write lock and gives the new
+    // values back, one round trip under the lock instead of two.
+    q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
+                                     "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Returning nrPedidos, nrNotaD1")
+                    : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
+                                     "Returning nrPedidos, 0"));
+    q.open();
+    if (q.eof()) throw Excecao(semRegistroDoContador());
+    const TNumeroNotaFiscal r = comoNumero(q.campo(0).asLargeInt(), q.campo(1).asLargeInt(), painel);
+    // Every returned row is read, so the statement is finished before the next one.
+    while (!q.eof()) q.next();
+    return r;
 }
 
 // --- due days of a customer ------------------------------------------------------

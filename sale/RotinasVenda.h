@@ -47,7 +47,7 @@ struct TNumeroNotaFiscal {
 // The number the next stored sale will take. With pre-sales loaded: the first
 // one's _numero unchanged, nothing read. Otherwise Sequencial.nrPedidos + 1
 // (1 when it is empty) and, for a panel issuer, nrNotaD1 + 1. Nothing is
-// advanced here (the store's salvarTabSequecial does it).
+// advanced here (the store takes its number with reservarNumeroNotaFiscal).
 // - bloquear (the store, inside its transaction): the counters are read under
 //   the write lock held to the transaction's end (SQL Server UPDLOCK,
 //   PostgreSQL FOR UPDATE, SQLite's BEGIN IMMEDIATE), so two tills never take
@@ -57,6 +57,18 @@ struct TNumeroNotaFiscal {
 // - otherwise it only reads: no lock, and a failure gives empty texts.
 TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel,
                                       bool bloquear);
+
+// The store's number, taken and counted in one step inside its transaction
+// (which it requires: Excecao otherwise). With pre-sales loaded: the first
+// one's _numero, nrPedidos untouched. Otherwise nrPedidos is advanced (a NULL
+// counter gives 1) and its new value is the number, under the row's write
+// lock held to the transaction's end. A panel issuer advances nrNotaD1 too,
+// and without pre-sales gets its new value as sequenciaPainel.
+// On PostgreSQL this is one statement (UPDATE ... RETURNING); SQL Server and
+// SQLite (in the process: no round trip to save) read under the lock and then
+// advance. A missing counter row stops
+// the store (Excecao); database failures go on as db::ErroBanco.
+TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel);
 
 // --- due days of a customer ------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "platform/db/Conexao.h"
 
+#include "platform/db/Query.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -16,6 +18,24 @@ bool alteraEsquema(const QString& sql) {
 }
 
 bool colunasSeguemOEsquema(const QString& sql) { return QString(sql).remove(QStringLiteral("(*)")).contains(u'*'); }
+
+namespace {
+
+// Texts kept per connection; past this the whole set starts again (a program
+// runs a few hundred distinct texts at most).
+constexpr int LIMITE_DE_TEXTOS = 2048;
+
+std::shared_ptr<TextoSql> trabalharTexto(const QString& sql, const Dialeto* dialeto) {
+    auto t = std::make_shared<TextoSql>();
+    t->expandido = dialeto != nullptr;
+    t->preparado = trocarParametrosPorPosicionais(dialeto ? dialeto->expandir(sql) : sql, t->nomes);
+    t->chaves.reserve(t->nomes.size());
+    for (const QString& nome : t->nomes) t->chaves << nome.toLower();
+    t->alteraEsquema = alteraEsquema(t->preparado);
+    return t;
+}
+
+} // namespace
 
 Conexao::Conexao(QString nomeComponente) : nome_(std::move(nomeComponente)) {
     static int contador = 0;
@@ -34,6 +54,8 @@ bool Conexao::conectada() const { return banco_.isValid() && banco_.isOpen(); }
 
 void Conexao::abrir() {
     fechar();
+    // The engine may differ from the last one: its texts are worked out again.
+    textos_.clear();
     const StringConexao s = StringConexao::ler(stringConexao_);
     motor_ = s.motor;
     dialeto_ = criarDialeto(motor_);
@@ -217,6 +239,15 @@ void Conexao::devolverPreparada(const std::shared_ptr<Preparada>& p, bool sadia)
     }
     // Failed, or prepared before a close or a schema change: not reused.
     preparadas_.remove(p->sql, p);
+}
+
+std::shared_ptr<const TextoSql> Conexao::textoSql(const QString& sql) {
+    if (!conectada()) return trabalharTexto(sql, nullptr);
+    if (auto it = textos_.constFind(sql); it != textos_.constEnd()) return *it;
+    std::shared_ptr<const TextoSql> t = trabalharTexto(sql, dialeto_.get());
+    if (textos_.size() >= LIMITE_DE_TEXTOS) textos_.clear();
+    textos_.insert(sql, t);
+    return t;
 }
 
 QString Conexao::proximoSavepoint() { return QStringLiteral("kelv_sp%1").arg(++savepoints_); }

@@ -3,10 +3,12 @@
 #include "platform/db/Dialeto.h"
 #include "platform/db/StringConexao.h"
 
+#include <QHash>
 #include <QMultiHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace db {
@@ -27,6 +29,17 @@ struct Preparada {
     quint64 ultimoUso = 0;  // for dropping the least recently used
     bool emUso = false;
     bool reutilizada = false;  // handed out before: its plan may be stale
+};
+
+// A statement's text as a Query sends it, worked out once per connection:
+// the dialect's markers expanded, ":nome" placeholders turned into "?", the
+// names in order of appearance and lower-cased (the keys of their values).
+struct TextoSql {
+    QString preparado;
+    QStringList nomes;
+    QStringList chaves;
+    bool alteraEsquema = false;
+    bool expandido = false;   // the markers were expanded (by an open connection)
 };
 
 // Whether a statement changes the schema (CREATE, ALTER, DROP, TRUNCATE).
@@ -97,6 +110,13 @@ public:
     // A statement run through a Query changed the schema.
     void notarMudancaDeEsquema();
 
+    // The worked-out text of a statement (see TextoSql), kept for the next
+    // Query that sets the same text. Without an open connection the markers
+    // cannot be expanded: the text is worked out without them and not kept.
+    std::shared_ptr<const TextoSql> textoSql(const QString& sql);
+    // Texts kept so far (they are forgotten when the connection opens again).
+    int textosGuardados() const { return static_cast<int>(textos_.size()); }
+
     // Runs `passo` under a savepoint when a transaction is open, rolling back
     // to it when `passo` throws (so PostgreSQL's transaction stays usable);
     // the exception goes on to the caller.
@@ -120,6 +140,7 @@ private:
     int savepoints_ = 0;
 
     QMultiHash<QString, std::shared_ptr<Preparada>> preparadas_;
+    QHash<QString, std::shared_ptr<const TextoSql>> textos_;
     int limitePreparadas_ = 64;
     quint64 geracao_ = 0;
     quint64 relogio_ = 0;

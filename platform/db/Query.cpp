@@ -9,8 +9,12 @@
 
 namespace db {
 
-QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
-    nomes.clear();
+namespace {
+
+// Copies SQL text, handing each ":nome" placeholder (outside quotes and
+// comments; "::" casts are kept) to `trocar`, which appends what replaces it.
+template <class F>
+QString trocarParametros(const QString& sql, F&& trocar) {
     QString saida;
     saida.reserve(sql.size());
     const qsizetype n = sql.size();
@@ -50,8 +54,7 @@ QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
         if (c == u':' && i + 1 < n && ehInicioNome(sql[i + 1])) {
             qsizetype j = i + 1;
             while (j < n && ehNome(sql[j])) ++j;
-            nomes << sql.mid(i + 1, j - i - 1);
-            saida += QLatin1Char('?');
+            trocar(saida, QStringView(sql).mid(i + 1, j - i - 1));
             i = j;
             continue;
         }
@@ -61,7 +64,40 @@ QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
     return saida;
 }
 
-Query::Query(Conexao& c) : c_(c) {}
+} // namespace
+
+QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
+    nomes.clear();
+    return trocarParametros(sql, [&](QString& saida, QStringView nome) {
+        nomes << nome.toString();
+        saida += QLatin1Char('?');
+    });
+}
+
+QString valoresEmLinhas(const QString& tupla, int linhas) {
+    QString saida;
+    for (int k = 1; k <= linhas; ++k) {
+        if (k > 1) saida += QStringLiteral(", ");
+        const QString sufixo = QLatin1Char('_') + QString::number(k);
+        saida += trocarParametros(tupla, [&](QString& s, QStringView nome) {
+            s += QLatin1Char(':');
+            s += nome;
+            s += sufixo;
+        });
+    }
+    return saida;
+}
+
+namespace {
+
+const std::shared_ptr<const TextoSql>& textoVazio() {
+    static const std::shared_ptr<const TextoSql> vazio = std::make_shared<TextoSql>();
+    return vazio;
+}
+
+} // namespace
+
+Query::Query(Conexao& c) : c_(c), texto_(textoVazio()) {}
 
 Query::~Query() { soltar(); }
 
@@ -69,11 +105,16 @@ void Query::setSQL(const QString& sql) {
     close();
     sqlOriginal_ = sql;
     valores_.clear();
-    sqlPreparado_ = trocarParametrosPorPosicionais(c_.conectada() ? c_.dialeto().expandir(sql) : sql, nomes_);
+    sufixo_.clear();
+    texto_ = c_.textoSql(sql);
+}
+
+void Query::paraLinha(int linha) {
+    sufixo_ = linha > 0 ? QLatin1Char('_') + QString::number(linha) : QString();
 }
 
 Query& Query::param(const QString& nome, const QVariant& valor) {
-    valores_.insert(nome.toLower(), valor);
+    valores_.insert(sufixo_.isEmpty() ? nome.toLower() : (nome + sufixo_).toLower(), valor);
     return *this;
 }
 Query& Query::param(const QString& nome, const Currency& valor) { return param(nome, c_.dialeto().valorMoeda(valor)); }
@@ -95,25 +136,25 @@ void Query::preparar() {
     soltar();
     if (!c_.conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     // The text was expanded at setSQL time only if the connection was open then.
-    if (sqlPreparado_.contains(QLatin1Char('{')))
-        sqlPreparado_ = trocarParametrosPorPosicionais(c_.dialeto().expandir(sqlOriginal_), nomes_);
+    if (!texto_->expandido) texto_ = c_.textoSql(sqlOriginal_);
     // Every value before the statement is taken, so a missing one leaves nothing held.
+    const TextoSql& t = *texto_;
     QVariantList valores;
-    valores.reserve(nomes_.size());
-    for (const QString& nome : nomes_) {
-        auto it = valores_.constFind(nome.toLower());
-        if (it == valores_.constEnd()) throw ErroBanco(QStringLiteral("Parâmetro sem valor: ") + nome);
+    valores.reserve(t.chaves.size());
+    for (qsizetype i = 0; i < t.chaves.size(); ++i) {
+        auto it = valores_.constFind(t.chaves[i]);
+        if (it == valores_.constEnd()) throw ErroBanco(QStringLiteral("Parâmetro sem valor: ") + t.nomes[i]);
         valores << *it;
     }
     // A schema change is not kept: it would change what the kept ones see.
-    prep_ = c_.tomarPreparada(sqlPreparado_, !alteraEsquema(sqlPreparado_));
+    prep_ = c_.tomarPreparada(t.preparado, !t.alteraEsquema);
     for (int i = 0; i < valores.size(); ++i) q().bindValue(i, valores[i]);
 }
 
 void Query::executar() {
     preparar();
     if (q().exec()) {
-        if (alteraEsquema(sqlPreparado_)) c_.notarMudancaDeEsquema();
+        if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
         return;
     }
     const QSqlError erro = q().lastError();
@@ -175,8 +216,8 @@ int Query::recordCount() {
     // Forward-only results: count the rest by running the statement again.
     QSqlQuery contar(c_.banco());
     contar.setForwardOnly(true);
-    contar.prepare(sqlPreparado_);
-    for (int i = 0; i < nomes_.size(); ++i) contar.bindValue(i, valores_.value(nomes_[i].toLower()));
+    contar.prepare(texto_->preparado);
+    for (int i = 0; i < texto_->chaves.size(); ++i) contar.bindValue(i, valores_.value(texto_->chaves[i]));
     if (!contar.exec()) throw ErroBanco(contar.lastError().text());
     int n = 0;
     while (contar.next()) ++n;

@@ -54,9 +54,16 @@ public:
 
     Conexao& conexao() { return c_; }
 
-    // Replaces the text and forgets the parameters' values.
+    // Replaces the text and forgets the parameters' values. A text this
+    // connection has seen before is not worked out again.
     void setSQL(const QString& sql);
     const QString& sql() const { return sqlOriginal_; }
+
+    // For a text whose VALUES rows come from valoresEmLinhas: the parameters
+    // bound from now on are those of row `linha` (1, 2, ...; ":NOME" of the
+    // row is ":NOME_<linha>" in the text). 0, as after setSQL, binds names as
+    // they are.
+    void paraLinha(int linha);
 
     Query& param(const QString& nome, const QVariant& valor);
     Query& param(const QString& nome, const QString& valor) { return param(nome, QVariant(valor)); }
@@ -88,8 +95,8 @@ public:
     QString nomeDoCampo(int indice) const;
 
     // The SQL as sent to the engine (markers expanded, "?" placeholders).
-    const QString& sqlPreparado() const { return sqlPreparado_; }
-    const QStringList& nomesDosParametros() const { return nomes_; }
+    const QString& sqlPreparado() const { return texto_->preparado; }
+    const QStringList& nomesDosParametros() const { return texto_->nomes; }
 
 private:
     void preparar();
@@ -101,13 +108,18 @@ private:
     std::shared_ptr<Preparada> prep_;
     QSqlRecord registro_;                // columns of the open result
     QString sqlOriginal_;
-    QString sqlPreparado_;
-    QStringList nomes_;                  // in order of appearance
+    std::shared_ptr<const TextoSql> texto_;  // the text as sent, its parameters' names
     QHash<QString, QVariant> valores_;   // by lower-case name
+    QString sufixo_;                     // of the row being bound ("_2"), see paraLinha
     bool ativo_ = false;
     bool eof_ = true;
     int linha_ = 0;
 };
+
+// The VALUES rows of a multi-row insert: `tupla` ("(:A, 'x', :B)") repeated
+// `linhas` times, joined by ", ", with each ":nome" of row k renamed
+// ":nome_k" (bind them after Query::paraLinha(k)).
+QString valoresEmLinhas(const QString& tupla, int linhas);
 
 // Splits ":nome" placeholders out of SQL text (outside quotes and comments;
 // "::" casts are kept) into "?" and the names in order.

@@ -53,9 +53,11 @@ inline void prepararBase(db::Conexao& c) {
     c.executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, vlCheque) values (%1, 9, 1)").arg(ULTIMO_CHEQUE));
 }
 
-// One sale of the till with its records, its payment and what the store reads.
-struct Venda {
-    explicit Venda(db::Conexao& c, int caixa = 1) : pagamento(&c) {
+// A sale of the till with no lines and no payment yet: the customer 5, the
+// seller 7, the operator 17 and the till's shift values; `item` adds a line
+// (its totals go into the sale's).
+struct VendaEmBranco {
+    explicit VendaEmBranco(db::Conexao& c, int caixa = 1, int turno = 1) : pagamento(&c) {
         dest._CODIGO = QStringLiteral("5");
         dest._UF = QStringLiteral("SE");
         dest._codigoVendedor = QStringLiteral("7");
@@ -66,34 +68,11 @@ struct Venda {
         v.pagamento = &pagamento;
         v.dataServidor = QStringLiteral("01/01/2000");   // re-read by the store
         v.codigoOperador = QStringLiteral("17");
-        v.vTurno = QStringLiteral("1");
+        v.vTurno = QString::number(turno);
         v.numeroDoCaixaECF = QString::number(caixa);
-
-        TItemNF* comLote = item(QStringLiteral("201"), QTD_201, 4);
-        auto lote = TLoteValidade::Novo();
-        lote->_nLote = QStringLiteral("LC");
-        lote->_qLote = QTD_201;
-        lote->_dVal = QDateTime(QDate(2030, 6, 1), QTime(0, 0));
-        comLote->adicionarLote(std::move(lote));
-        item(QStringLiteral("202"), QTD_202, 1.5);
-        item(QStringLiteral("900"), 1, 1, false);   // a service: no stock
-
-        // 8,00: 4,00 in cash (5,00 handed over), 3,00 by transfer, 1,00 by cheque.
-        pagamento.valor = totais._vTotalNF;
-        pagamento.addPagamentoEmDinheiro(Currency::deDouble(4), Currency::deDouble(5));
-        pagamento.addPagamentoEmTransferencia(Currency::deDouble(3), contaDaTransferencia(), QStringLiteral("17"),
-                                              QStringLiteral("12345678000199"));
-        pagamento.addPagamentoEmCheque(Currency::deDouble(1));
-        auto ch = std::make_unique<TCheque>();
-        ch->numeroBanco = QStringLiteral("001");
-        ch->agencia = QStringLiteral("1234");
-        ch->numeroConta = QStringLiteral("55");
-        ch->numeroCheque = QStringLiteral("000123");
-        ch->nomeTitular = QStringLiteral("TITULAR");
-        ch->valor = Currency::deDouble(1);
-        ch->data = QDate::currentDate().addDays(30);
-        pagamento.cheque->cheques.Add(std::move(ch));
     }
+    VendaEmBranco(const VendaEmBranco&) = delete;
+    VendaEmBranco& operator=(const VendaEmBranco&) = delete;
 
     TItemNF* item(const QString& codigo, double quantidade, double preco, bool produto = true) {
         auto i = TItemNF::Novo();
@@ -119,6 +98,36 @@ struct Venda {
     TImpostosNF totais;
     TPagamentoComposto pagamento;
     TVendaParaGravar v;
+};
+
+// The scenario's sale of the till (shift 1) with its lines and its payment.
+struct Venda : VendaEmBranco {
+    explicit Venda(db::Conexao& c, int caixa = 1) : VendaEmBranco(c, caixa) {
+        TItemNF* comLote = item(QStringLiteral("201"), QTD_201, 4);
+        auto lote = TLoteValidade::Novo();
+        lote->_nLote = QStringLiteral("LC");
+        lote->_qLote = QTD_201;
+        lote->_dVal = QDateTime(QDate(2030, 6, 1), QTime(0, 0));
+        comLote->adicionarLote(std::move(lote));
+        item(QStringLiteral("202"), QTD_202, 1.5);
+        item(QStringLiteral("900"), 1, 1, false);   // a service: no stock
+
+        // 8,00: 4,00 in cash (5,00 handed over), 3,00 by transfer, 1,00 by cheque.
+        pagamento.valor = totais._vTotalNF;
+        pagamento.addPagamentoEmDinheiro(Currency::deDouble(4), Currency::deDouble(5));
+        pagamento.addPagamentoEmTransferencia(Currency::deDouble(3), contaDaTransferencia(), QStringLiteral("17"),
+                                              QStringLiteral("12345678000199"));
+        pagamento.addPagamentoEmCheque(Currency::deDouble(1));
+        auto ch = std::make_unique<TCheque>();
+        ch->numeroBanco = QStringLiteral("001");
+        ch->agencia = QStringLiteral("1234");
+        ch->numeroConta = QStringLiteral("55");
+        ch->numeroCheque = QStringLiteral("000123");
+        ch->nomeTitular = QStringLiteral("TITULAR");
+        ch->valor = Currency::deDouble(1);
+        ch->data = QDate::currentDate().addDays(30);
+        pagamento.cheque->cheques.Add(std::move(ch));
+    }
 };
 
 // --- reading the database back ------------------------------------------------

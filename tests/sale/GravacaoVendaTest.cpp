@@ -8,10 +8,12 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CenarioGravacao.h"
 
 #include <QDate>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -49,47 +51,9 @@ int contar(db::Conexao& c, const QString& tabela) {
     return linhas(c, QStringLiteral("select count(*) from ") + tabela, "i").value(0).toInt();
 }
 
-// A sale of the till: its records, its payment and what the store reads.
-struct Venda {
-    explicit Venda(db::Conexao& c) : pagamento(&c) {
-        dest._CODIGO = QStringLiteral("5");
-        dest._UF = QStringLiteral("SE");
-        dest._codigoVendedor = QStringLiteral("7");
-        v.listaDeItensNF = &itens;
-        v.listaDeItensCancelados = &cancelados;
-        v.dest = &dest;
-        v.totaisNF = &totais;
-        v.pagamento = &pagamento;
-        v.dataServidor = QStringLiteral("01/01/2000");   // re-read by the store
-        v.codigoOperador = QStringLiteral("17");
-        v.vTurno = QStringLiteral("2");
-        v.numeroDoCaixaECF = QStringLiteral("3");
-    }
-
-    TItemNF* item(const QString& codigo, double quantidade, double preco, bool produto = true) {
-        auto i = TItemNF::Novo();
-        i->_numeroItem = itens.Count() + 1;
-        i->_codigo = codigo;
-        i->_descricao = QStringLiteral("Item ") + codigo;
-        i->_quantidade = quantidade;
-        i->_precoUnitario = preco;
-        i->_precoOriginal = preco;
-        i->_PrecoReal = preco;
-        i->_CFOP = QStringLiteral("5102");
-        i->_CST_ICMS = QStringLiteral("0102");
-        i->_isProduto = produto;
-        i->_alterarEstoque = produto;
-        totais._vTotalProdutos += Currency::deDouble(quantidade * preco);
-        totais._vTotalNF += Currency::deDouble(quantidade * preco);
-        return itens.Add(std::move(i));
-    }
-
-    TLista<TItemNF> itens;
-    TLista<TItemNF> cancelados;
-    TDestinatario2G dest;
-    TImpostosNF totais;
-    TPagamentoComposto pagamento;
-    TVendaParaGravar v;
+// A sale of till 3 in shift 2, no lines or payment yet.
+struct Venda : cenario_gravacao::VendaEmBranco {
+    explicit Venda(db::Conexao& c) : VendaEmBranco(c, 3, 2) {}
 };
 
 class GravacaoVendaEmBanco : public TesteEmBanco {
@@ -419,6 +383,85 @@ TEST_P(GravacaoVendaEmBanco, TransferenciaComContaGeraMovimentoBancario) {
               QStringList{QStringLiteral("42|0001-2|C|20,00|000124|Transferencia/PIX no ato da venda|%1")
                               .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))});
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select IND_PGTO from Lancto"), "t"), QStringList{QStringLiteral("2")});
+}
+
+// The item rows go several to a statement: every row is written once, in
+// list order, with its own values, whatever the count (across the sizes of
+// the statements); the stock falls by each line.
+TEST_P(GravacaoVendaEmBanco, ItensEmQualquerQuantidadeGravamCadaLinha) {
+    for (int quantidade : {1, 3, 4, 5, 7, 16, 17, 28}) {
+        SCOPED_TRACE(quantidade);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararBanco(conexao());
+        conexao().executar(QStringLiteral("update Produto set nrQtdReal = 1000"));
+        Venda venda(conexao());
+        QStringList esperadas;
+        double baixa101 = 0, baixa102 = 0;
+        for (int k = 1; k <= quantidade; ++k) {
+            const QString codigo = k % 2 ? QStringLiteral("101") : QStringLiteral("102");
+            const double qtd = 0.125 * k;
+            venda.item(codigo, qtd, k);
+            (k % 2 ? baixa101 : baixa102) += qtd;
+            esperadas << QStringLiteral("%1|%1|%2|%3|%4,00").arg(k).arg(codigo).arg(qtd, 0, 'f', 3).arg(k);
+        }
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TGravacaoVenda g(conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+        EXPECT_EQ(linhas(conexao(),
+                         QStringLiteral("select cdIteLcto, nrNumeroItem, cdProduto, nrQtd, vlUnitario from IteLcto "
+                                        "where dsLancamento = '000124' order by cdIteLcto"),
+                         "iiifm"),
+                  esperadas);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrQtdReal from Produto where cdProduto in (101, 102) "
+                                                   "order by cdProduto"),
+                         "f"),
+                  (QStringList{QString::number(1000 - baixa101, 'f', 3), QString::number(1000 - baixa102, 'f', 3)}));
+    }
+}
+
+// The till rows of one receipt go several to a statement; a row without a
+// receipt (the crediário's) in a statement of its own.
+TEST_P(GravacaoVendaEmBanco, LinhasDeCaixaDoReciboGravamCadaUma) {
+    Venda venda(conexao());
+    venda.item(QStringLiteral("101"), 1, 100);
+    venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(10), Currency::deDouble(10));
+    for (int k = 1; k <= 6; ++k)
+        venda.pagamento.addPagamentoEmTransferencia(Currency::deDouble(k), QString(), QStringLiteral("1%1").arg(k),
+                                                    QStringLiteral("CNPJ%1").arg(k));
+    venda.pagamento.addPagamentoEmCheque(Currency::deDouble(20));
+    for (int k = 1; k <= 2; ++k) {
+        auto ch = std::make_unique<TCheque>();
+        ch->numeroCheque = QStringLiteral("00012%1").arg(k);
+        ch->valor = Currency::deDouble(9 + k);   // 10,00 and 11,00, one cashed today
+        ch->data = k == 1 ? QDate::currentDate() : QDate::currentDate().addDays(30);
+        venda.pagamento.cheque->cheques.Add(std::move(ch));
+    }
+    venda.pagamento.crediario->valor = Currency::deDouble(49);
+    venda.pagamento.crediario->codigoTipoCobranca = 4;
+    auto parcela = std::make_unique<TParcela>();
+    parcela->valor = Currency::deDouble(49);
+    parcela->dataVencimento = QDate(2030, 1, 10);
+    venda.pagamento.crediario->parcelas.Add(std::move(parcela));
+    venda.pagamento.valor = venda.totais._vTotalNF;
+    TGravacaoVenda g(conexao(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+
+    const QString recibo = linhas(conexao(), QStringLiteral("select idRecibo from Recibo where cdPessoa = 5"), "i")
+                               .value(0);
+    EXPECT_EQ(recibo, QStringLiteral("2"));
+    QStringList esperadas{QStringLiteral("Dinheiro|10,00|2|null|null|2|3")};
+    for (int k = 1; k <= 6; ++k)
+        esperadas << QStringLiteral("Depóst Bancário|%1,00|2|1%1|CNPJ%1|2|3").arg(k);
+    esperadas << QStringLiteral("Ch a Vista|10,00|2|null|null|2|3") << QStringLiteral("Ch a Prazo|11,00|2|null|null|2|3")
+              << QStringLiteral("Vend Prazo|49,00|null|null|null|2|3");
+    std::sort(esperadas.begin(), esperadas.end());
+    QStringList gravadas = linhas(conexao(),
+                                  QStringLiteral("select dsExtenso, vlValor, nrRecibo, dstPag, cdParticipante, "
+                                                 "cdTurno, cd_Caixa from Caixa where dsLancamento = '000124'"),
+                                  "tmittii");
+    std::sort(gravadas.begin(), gravadas.end());
+    EXPECT_EQ(gravadas, esperadas);
 }
 
 // Two tills store at once on their own connections: every number once.
