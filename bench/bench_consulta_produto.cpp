@@ -47,8 +47,8 @@ namespace {
 
 constexpr int PRIMEIRO = 1000;
 constexpr int PRODUTOS = 100000;
-// The last BALANCA products are sold by weight: their bar code is the
-// 7-character product part of a scale label, "2" and six digits.
+// The last BALANCA products are sold by weight, by the kilogram: their bar
+// code is the 7-character product part of a scale label, "2" and six digits.
 constexpr int BALANCA = 10000;
 constexpr int PRIMEIRO_BALANCA = PRIMEIRO + PRODUTOS - BALANCA;
 
@@ -116,9 +116,12 @@ private:
             "cdCodigoDic, dsAtivo, dsTIPO_ITEM, tipoComposicao, Fabricacao, cdGrupo, cdPessoa_1, nrQtdReal, "
             "vlPreco, vlAtacado, dsCodTributacao, dsSituacaoTributaria, cdClassificacaoFiscal, dsCFOPD, dsCFOPF) ");
         const QString valores = QStringLiteral(
-            "i, 'PRODUTO ' || i, 'PRODUTO ' || i, 'UN', %1, 'R' || i, 'D' || i, 'S', '00', 0, 'T', 2, 7, 10, "
+            "i, 'PRODUTO ' || i, 'PRODUTO ' || i, %2, %1, 'R' || i, 'D' || i, 'S', '00', 0, 'T', 2, 7, 10, "
             "9.9, 9.5, 'T18', '000', 2, '5102', '6102'");
         const int ultimo = PRIMEIRO + PRODUTOS - 1;
+        // Weighed goods are sold by the kilogram, a unit that may be split.
+        const QString unidade =
+            QStringLiteral("CASE WHEN i >= %1 THEN 'KG' ELSE 'UN' END").arg(PRIMEIRO_BALANCA);
         conexao_->iniciarTransacao();
         if (motor_ == db::Motor::SQLite) {
             conexao_->executar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n "
@@ -128,13 +131,15 @@ private:
                                colunas + QStringLiteral("SELECT ") +
                                valores.arg(QStringLiteral("CASE WHEN i >= %1 THEN '2' || substr('000000' || i, -6) "
                                                           "ELSE '789' || substr('0000000000' || i, -10) END")
-                                               .arg(PRIMEIRO_BALANCA)) +
+                                               .arg(PRIMEIRO_BALANCA),
+                                           unidade) +
                                QStringLiteral(" FROM n"));
         } else {
             conexao_->executar(colunas + QStringLiteral("SELECT ") +
                                valores.arg(QStringLiteral("CASE WHEN i >= %1 THEN '2' || lpad(i::text, 6, '0') "
                                                           "ELSE '789' || lpad(i::text, 10, '0') END")
-                                               .arg(PRIMEIRO_BALANCA)) +
+                                               .arg(PRIMEIRO_BALANCA),
+                                           unidade) +
                                QStringLiteral(" FROM generate_series(%1, %2) AS n(i)").arg(PRIMEIRO).arg(ultimo));
         }
         conexao_->executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, vlAtacado) "

@@ -42,6 +42,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,6 +123,64 @@ QLabel* novaImagem(QLabel*& membro, const char* nome, QWidget* pai, const QPixma
     return membro;
 }
 
+// The item grids. Qt lays a view out again after rows are inserted and
+// then repaints its whole viewport; a line added at the end of the sale
+// needs only the rows from the new one down. Any other change (rows
+// removed, a reset) keeps Qt's full layout and repaint.
+class TGradeItens : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+    void doItemsLayout() override {
+        const int primeira = primeiraAcrescentada_;
+        primeiraAcrescentada_ = -1;
+        if (primeira < 0 || columnCount() != colunas_) {
+            colunas_ = columnCount();
+            QTableWidget::doItemsLayout();
+            return;
+        }
+        const int deslocamento = verticalHeader()->offset();
+        updateGeometries();
+        // The new length may move the rows already drawn (a grid scrolled to
+        // its end keeps its last row at the bottom edge): they are moved as a
+        // scroll moves them, with the grid line of the top row drawn again.
+        const int dy = deslocamento - verticalHeader()->offset();
+        if (dy != 0) {
+            viewport()->scroll(0, dy);
+            if (dy > 0 && showGrid()) viewport()->update(0, dy, viewport()->width(), dy);
+        }
+        const int topo = std::max(0, rowViewportPosition(primeira));
+        if (rowViewportPosition(primeira) < viewport()->height())
+            viewport()->update(QRect(0, topo, viewport()->width(), viewport()->height() - topo));
+    }
+
+protected:
+    void rowsInserted(const QModelIndex& pai, int inicio, int fim) override {
+        // Rows appended after the last one; the earliest start wins when
+        // several appends wait for the same layout.
+        const bool noFim = !pai.isValid() && fim == model()->rowCount() - 1;
+        if (!noFim)
+            primeiraAcrescentada_ = -2;
+        else if (primeiraAcrescentada_ != -2)
+            primeiraAcrescentada_ = primeiraAcrescentada_ < 0 ? inicio : std::min(primeiraAcrescentada_, inicio);
+        QTableWidget::rowsInserted(pai, inicio, fim);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& pai, int inicio, int fim) override {
+        primeiraAcrescentada_ = -2;
+        QTableWidget::rowsAboutToBeRemoved(pai, inicio, fim);
+    }
+    void reset() override {
+        primeiraAcrescentada_ = -2;
+        QTableWidget::reset();
+    }
+
+private:
+    // -1: nothing waits; -2: a change that needs the full layout waits;
+    // otherwise the first row appended since the last layout.
+    int primeiraAcrescentada_ = -1;
+    int colunas_ = -1;  // the column count of the last full layout
+};
+
 void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     grid->setColumnCount(10);
     grid->setRowCount(2);
@@ -132,6 +191,11 @@ void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setFocusPolicy(Qt::NoFocus);
+    // A cell shows its text on one line, clipped at the cell's edge: no
+    // wrapping and no "..." (each repaint of the grid lays every visible
+    // cell out again, and wrapping and eliding are most of that work).
+    grid->setWordWrap(false);
+    grid->setTextElideMode(Qt::ElideNone);
     QFont f = grid->font();
     f.setBold(true);
     grid->setFont(f);
@@ -470,7 +534,7 @@ void TPrincipal::montarAbaVenda() {
 
     // Right: the item grid and, in its place while the till is idle, the idle picture.
     auto* lugarDaGrade = new QGridLayout;
-    CRIAR(sgProdutosC, QTableWidget, pnl1);
+    CRIAR(sgProdutosC, TGradeItens, pnl1);
     configurarGrid(sgProdutosC, LARGURAS_GRID_C);
     sgProdutosC->setToolTip(QStringLiteral("Clique duas vezes no item para visualizar todo seu conteúdo"));
     sgProdutosC->hide();
@@ -545,7 +609,7 @@ void TPrincipal::montarAbaNFe() {
     linhaImpostos->addWidget(pnlAliqAdicionaisISSQN);
     coluna->addLayout(linhaImpostos);
 
-    CRIAR(sgProdutosE, QTableWidget, pnl2);
+    CRIAR(sgProdutosE, TGradeItens, pnl2);
     configurarGrid(sgProdutosE, LARGURAS_GRID_E);
     coluna->addWidget(sgProdutosE, 1);
 

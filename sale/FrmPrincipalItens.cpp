@@ -484,8 +484,9 @@ int TPrincipal::preencherGridDosProdutos(const QString& codigoProduto, const QSt
     escreverCelula(grid, r, 6, textoTotalDaLinha(quantidade, precoUnitario));
     escreverCelula(grid, r, 8, CFOP);
     grid->selectRow(r);
+    // The cells written above repaint themselves, and the grid repaints the
+    // rows from the new blank one down.
     grid->setRowCount(r + 2);
-    grid->viewport()->update();
     return r;
 }
 
