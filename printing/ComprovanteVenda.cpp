@@ -184,8 +184,9 @@ bool TComprovanteVenda::imprimir(const TVendaComprovante& venda, QStringList* li
     if (linhasImpressas) *linhasImpressas = linhas;
     try {
         imprimirPorModelo(linhas);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The sale is stored; the rest of the closing road goes on.
+        if (aoFalhar) aoFalhar(e);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 class TItemNF;
@@ -75,9 +76,11 @@ public:
     QStringList montarLinhas(const TVendaComprovante& venda) const;
     // The question of vPergKELV100, the Texto.txt gate, the VELIRAMP
     // confirmation, then the print by model. False when nothing was to be
-    // printed. Printing failures are swallowed after the port is closed
-    // (the sale is stored); the caller goes on with the vouchers.
+    // printed. A printing failure closes the port and goes to `aoFalhar`
+    // (nothing when unset); it never leaves this call, so the caller goes on
+    // with the vouchers (the sale is stored).
     bool imprimir(const TVendaComprovante& venda, QStringList* linhasImpressas = nullptr);
+    std::function<void(const std::exception& erro)> aoFalhar;
     // Texto.txt exists in the folder of the receipts.
     bool textoExiste() const;
 

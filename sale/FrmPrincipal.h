@@ -939,10 +939,9 @@ public:
 
     // Records a loaded pre-sale in listaDePrevendas: False (nothing changes)
     // when a pre-sale of that number is already loaded. The number is kept
-    // with six digits (as typed for the issuers of Instalacao.ini [Emissores]
-    // NumeroPrevendaComoDigitado); the value kept is valor - taxaEntrega.
-    // On the installations of [Perfis] PerguntarCfop5106 (FRUNGLEVOS and
-    // QUANDISE by default) the operator is asked whether CST 00 resale items
+    // with six digits (as typed under perfil.numeroPrevendaComoDigitado); the
+    // value kept is valor - taxaEntrega. Under perfil.perguntarCfop5106
+    // (FRUNGLEVOS and QUANDISE by default) the operator is asked whether CST 00 resale items
     // take 5106 (6106 to another state): alterarCfopQuandise follows the
     // answer, cleared otherwise. The recipient mirror is rewritten. A number
     // that is no integer throws Excecao before anything changes.
@@ -988,6 +987,15 @@ public:
     void instalarComprovantes();
     std::shared_ptr<class TImpressaoComprovantes> impressaoComprovantes_;
     std::shared_ptr<class TComprovanteCaixa> comprovanteCaixa_;
+    // The drawer step of the screen reset: on the sale tab, after a paid sale
+    // (payment total above 0), with vGaveta "S" and a printer model set, the
+    // drawer is pulsed ("DARUMA": status read first; any other model: port
+    // opened, drawer, port closed). Failures swallowed.
+    void abrirGavetaVendaPaga();
+    // F7 of both tabs: the port opened, the drawer pulsed (nothing unless
+    // vGaveta is "S"), the port closed. No question, no permission, no log;
+    // a failure is shown in the default error box.
+    void abrirGavetaDinheiro();
     // ==== END SALE RECEIPTS ====
 
 protected:

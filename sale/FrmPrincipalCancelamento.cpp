@@ -118,7 +118,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     if (listaDePrevendas)
         for (const TPrevenda* p : *listaDePrevendas) passo([&] { DesbloqueiaAlteracaoPreVenda(inteiroOuZero(p->_numero)); });
 
-    // 5. The drawer of a paid sale opens with the payment screen's version.
+    // 5. The drawer of a paid sale.
+    passo([&] { abrirGavetaVendaPaga(); });
 
     // 6. and 7.
     passo([&] { limparListas(); });

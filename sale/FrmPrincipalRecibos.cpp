@@ -16,9 +16,12 @@
 #include "printing/ComprovanteTroca.h"
 #include "printing/ComprovanteVenda.h"
 #include "printing/ImpressaoComprovantes.h"
+#include "printing/uFuncoesECF.h"
 #include "sale/FrmPrincipal.h"
 #include "sale/PosGravacaoVenda.h"
 
+#include <QGuiApplication>
+#include <QTabWidget>
 #include <QTextEdit>
 
 namespace {
@@ -82,6 +85,10 @@ void TPrincipal::imprimirComprovante40Colunas() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     TComprovanteVenda comprovante(imp);
     comprovante.variantes = variantesDoComprovanteVenda(vEmpresa, CNPJ_Emitente, TEmissoresComprovanteVenda());
+    // The sale is stored: a receipt that did not print is told as such.
+    comprovante.aoFalhar = [this](const std::exception& e) {
+        avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o comprovante do pedido"), e);
+    };
 
     TVendaComprovante venda;
     venda.itens = listaDeItensNF.get();
@@ -112,13 +119,15 @@ void TPrincipal::imprimirComprovante40Colunas() {
     if (!comprovante.imprimir(venda, &linhas)) return;
     if (Editor) Editor->setPlainText(linhas.join(QLatin1Char('\n')));
 
-    // Exchange vouchers and panel ticket: their failures are swallowed.
+    // Exchange vouchers and panel ticket: a failure ends them and is told
+    // as a receipt not printed; the closing road goes on.
     try {
         impressaoCupomTroca(imp, numeroDaNota, listaDeItensNF.get());
         if (!sequenciaPainel.isEmpty())
             imprimirSenhaPainel(imp, sequenciaPainel, turno.dataServidor, pegaHoraBanco(), listaDeItensNF.get(),
                                 observacaoNFCe);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o cupom de troca ou a senha do painel"), e);
     }
 }
 
@@ -185,5 +194,44 @@ void TPrincipal::imprimirCancelamentoTela() {
         }
         imp.fecharPorta();
     } catch (const std::exception&) {
+    }
+}
+
+void TPrincipal::abrirGavetaVendaPaga() {
+    if (pgcNFC->currentWidget() != tsNFC) return;
+    if (!pagamentoComposto || pagamentoComposto->valor <= Currency()) return;
+    if (vGaveta != QLatin1String("S") || modeloImpressora.isEmpty()) return;
+    TImpressaoComprovantes& imp = impressaoComprovantes();
+    try {
+        if (modeloImpressora == QLatin1String("DARUMA")) {
+            imp.verificarStatusImpressoraDaruma();
+            imp.abrirGaveta();
+            return;
+        }
+        imp.abrirPorta(true);
+        imp.abrirGaveta();
+        imp.fecharPorta();
+    } catch (const std::exception&) {
+        // The reset goes on; the port is closed all the same.
+        try {
+            imp.fecharPorta();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TPrincipal::abrirGavetaDinheiro() {
+    TImpressaoComprovantes& imp = impressaoComprovantes();
+    try {
+        imp.abrirPorta(true);
+        imp.abrirGaveta();
+        imp.fecharPorta();
+    } catch (const std::exception& e) {
+        try {
+            imp.fecharPorta();
+        } catch (const std::exception&) {
+        }
+        ui::mostrar({mensagemDe(e), QGuiApplication::applicationDisplayName(), ui::Icone::Erro, ui::Botoes::Ok,
+                     ui::Resposta::Ok});
     }
 }

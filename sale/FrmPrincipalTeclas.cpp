@@ -320,7 +320,7 @@ void TPrincipal::Confirmar1Click() { confirmarVendaNFCe(); }
 void TPrincipal::Cancelar1Click() { cancelarVenda(); }
 void TPrincipal::Prvenda1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Comanda1Click() { rotinaNaoDisponivel(); }
-void TPrincipal::Abrirgavetadodinheiro2Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Abrirgavetadodinheiro2Click() { abrirGavetaDinheiro(); }
 void TPrincipal::Menu1Click() { abrirMenuVenda(); }
 void TPrincipal::DesbloquearComandacatraca1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Consultartipodeartigogrupo1Click() { abrirConsultaGrupo(); }
@@ -330,7 +330,7 @@ void TPrincipal::a1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Sair1Click() { sairDoSistema(); }
 void TPrincipal::Confirmar2Click() { confirmarNFe(); }
 void TPrincipal::Cancelar2Click() { cancelarVenda(); }
-void TPrincipal::Abrirgavetadodinheiro1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Abrirgavetadodinheiro1Click() { abrirGavetaDinheiro(); }
 void TPrincipal::Menu2Click() { abrirOutrasOpcoes(); }
 void TPrincipal::Concatenartextoservio1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Descontoemvalor1Click() { abrirDescontoEmValor(); }

@@ -12,6 +12,9 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoDinheiro.h"
 #include "platform/fs/Pastas.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -198,6 +202,65 @@ public:
             if (FrmCancelamentoVenda && FrmCancelamentoVenda->isVisible())
                 QTest::keyClick(FrmCancelamentoVenda->EdtSenha, Qt::Key_Escape);
         });
+    }
+
+    // F2 on the sale tab with the payment screen driven by `passos` while it
+    // is open; a screen left open is cancelled. True when it showed.
+    bool f2(const std::function<void(TfrmPagamento&)>& passos = {}) {
+        // Focus first: its event processing must not consume the timer below.
+        focarCodigo();
+        bool abriu = false;
+        QTimer::singleShot(0, tela_.get(), [&] {
+            QPointer<TfrmPagamento> p = frmPagamento;
+            if (!p || !p->isVisible()) return;
+            abriu = true;
+            ativar(p);
+            if (passos) passos(*p);
+            if (p && p->isVisible()) p->btnCancelar->click();
+        });
+        QTest::keyClick(tela_->edtCodigoC, Qt::Key_F2);
+        QApplication::processEvents();
+        return abriu;
+    }
+
+    // F5 of the payment screen: the amount due paid in cash, `recebido`
+    // typed as received, F2 in the cash dialog.
+    static void pagarEmDinheiro(TfrmPagamento& p, const QString& recebido) {
+        bool abriu = false;
+        QTimer::singleShot(0, &p, [&] {
+            QPointer<TfrmPagamentoDinheiro> d = frmPagamentoDinheiro;
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            d->edtRecebido->setFocus();
+            d->edtRecebido->selectAll();
+            QTest::keyClicks(d->edtRecebido, recebido);
+            QTest::keyClick(d->edtRecebido, Qt::Key_F2);
+            if (d && d->isVisible()) d->reject();
+        });
+        teclaEm(&p, Qt::Key_F5);
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu) << "o diálogo de dinheiro não abriu";
+    }
+
+    // F2 of the payment screen (confirm).
+    static void confirmarPagamento(TfrmPagamento& p) {
+        ASSERT_TRUE(p.btnConfirmar->isEnabled());
+        teclaEm(&p, Qt::Key_F2);
+    }
+
+    // A key sent to the focused widget of a window made active first.
+    static void teclaEm(QWidget* janela, Qt::Key k) {
+        ativar(janela);
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela;
+        QTest::keyClick(alvo, k);
+    }
+
+    static void ativar(QWidget* janela) {
+        if (QApplication::activeWindow() != janela) {
+            janela->activateWindow();
+            QApplication::setActiveWindow(janela);
+        }
     }
 
     // A file of the folder, whole (empty when it does not exist).

@@ -1,0 +1,569 @@
+// A sale rung up and paid from the keyboard on the real sale screen, printed
+// on an ESC/POS printer ("ELGINI9") that listens on a local TCP port. The
+// shift is configured as the shift start does it: Quorvel.ini names the
+// model and the port, row 1 of Configuracao gives the company and the drawer
+// flag, and the login's printer step sets the component up. The printer
+// runs in a thread of its own, answers the information queries of the login
+// and keeps the bytes of every connection apart.
+//
+// The expected bytes are written out here, from the company, the items and
+// the totals and the Epson command bytes, so that a fault of layout,
+// code page or command shows as a difference of bytes.
+
+#include <gtest/gtest.h>
+
+#include "core/Configuracoes.h"
+#include "platform/db/Query.h"
+#include "platform/ini/ArquivoIni.h"
+#include "printing/ImpressaoComprovantes.h"
+#include "printing/NEGPdvNFe.h"
+#include "sale/CaixaOperacoes.h"
+#include "sale/PosGravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QMutex>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// A receipt printer on 127.0.0.1. Each connection keeps its own bytes and
+// whether the sender closed it. The information queries of the Epson command
+// set (GS I n) are answered as a printer with a cutter would.
+class ImpressoraDeRede {
+public:
+    struct Conexao {
+        QByteArray bytes;
+        bool fechada = false;
+    };
+
+    ImpressoraDeRede() {
+        contexto_ = new QObject;
+        contexto_->moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            contexto_,
+            [this] {
+                servidor_ = new QTcpServer(contexto_);
+                servidor_->listen(QHostAddress::LocalHost, 0);
+                porta_ = servidor_->serverPort();
+                QObject::connect(servidor_, &QTcpServer::newConnection, contexto_, [this] { aceitar(); });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    ~ImpressoraDeRede() {
+        QMetaObject::invokeMethod(
+            contexto_, [this] { qDeleteAll(contexto_->children()); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+        delete contexto_;
+    }
+
+    QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(porta_); }
+
+    QList<Conexao> conexoes() const {
+        QMutexLocker trava(&mutex_);
+        return conexoes_;
+    }
+    QList<QByteArray> bytesPorConexao() const {
+        QList<QByteArray> r;
+        for (const Conexao& c : conexoes()) r << c.bytes;
+        return r;
+    }
+    void esquecer() {
+        QMutexLocker trava(&mutex_);
+        conexoes_.clear();
+        base_ += indices_;
+        indices_ = 0;
+    }
+
+    // Waits until at least `minimo` connections came and every one was
+    // closed by the sender. False when that does not happen within 10 s.
+    bool esperarFechadas(int minimo = 1) const {
+        return QTest::qWaitFor(
+            [this, minimo] {
+                const QList<Conexao> c = conexoes();
+                return c.size() >= minimo &&
+                       std::all_of(c.begin(), c.end(), [](const Conexao& x) { return x.fechada; });
+            },
+            10000);
+    }
+    // Waits until the last connection holds exactly `bytes` and was closed:
+    // the till connects in order, so every connection before it is in.
+    bool esperarUltima(const QByteArray& bytes) const {
+        return QTest::qWaitFor(
+            [this, &bytes] {
+                const QList<Conexao> c = conexoes();
+                return !c.isEmpty() && c.last().fechada && c.last().bytes == bytes;
+            },
+            10000);
+    }
+
+private:
+    // Runs in the printer's thread.
+    void aceitar() {
+        while (QTcpSocket* s = servidor_->nextPendingConnection()) {
+            int n = 0;
+            {
+                QMutexLocker trava(&mutex_);
+                conexoes_.append(Conexao{});
+                n = base_ + indices_++;
+            }
+            QObject::connect(s, &QTcpSocket::readyRead, contexto_, [this, s, n] {
+                const QByteArray resposta = receber(n, s->readAll(), false);
+                if (!resposta.isEmpty()) s->write(resposta);
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, contexto_, [this, s, n] { receber(n, s->readAll(), true); });
+        }
+    }
+
+    QByteArray receber(int n, const QByteArray& dados, bool fechou) {
+        QMutexLocker trava(&mutex_);
+        const int i = n - base_;
+        if (i < 0 || i >= conexoes_.size()) return {};   // forgotten
+        Conexao& c = conexoes_[i];
+        c.bytes += dados;
+        c.fechada = c.fechada || fechou;
+        if (fechou || dados.isEmpty()) return {};
+        // GS I n: manufacturer, firmware, model and serial end in NUL; the
+        // capability byte says "cutter".
+        static const QList<std::pair<QByteArray, QByteArray>> respostas{
+            {QByteArray("\x1d\x49\x42", 3), QByteArray("_KELV\0", 6)},
+            {QByteArray("\x1d\x49\x41", 3), QByteArray("_1.00\0", 6)},
+            {QByteArray("\x1d\x49\x43", 3), QByteArray("_I9\0", 4)},
+            {QByteArray("\x1d\x49\x44", 3), QByteArray("_0001\0", 6)},
+            {QByteArray("\x1d\x49\x32", 3), QByteArray("\x02", 1)},
+        };
+        for (const auto& [consulta, resposta] : respostas)
+            if (c.bytes.endsWith(consulta)) return resposta;
+        return {};
+    }
+
+    QThread thread_;
+    QObject* contexto_ = nullptr;
+    QTcpServer* servidor_ = nullptr;
+    quint16 porta_ = 0;
+    mutable QMutex mutex_;
+    QList<Conexao> conexoes_;
+    int base_ = 0;      // connection numbers forgotten so far
+    int indices_ = 0;   // connections since the last esquecer()
+};
+
+// A port on 127.0.0.1 where nothing listens.
+QString portaSemImpressora() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 porta = s.serverPort();
+    s.close();
+    return QStringLiteral("TCP:127.0.0.1:%1").arg(porta);
+}
+
+// --- the Epson command set, byte by byte --------------------------------------------------
+
+const QByteArray NEGRITO("\x1b\x21\x08", 3);           // ESC ! 8
+const QByteArray FONTE_NORMAL("\x1b\x21\x00", 3);      // ESC ! 0
+const QByteArray CORTE_PARCIAL("\x1d\x56\x01", 3);     // GS V 1
+const QByteArray ZERA("\x1b\x40", 2);                  // ESC @
+const QByteArray INICIALIZA("\x1b\x32\x1b\x74\x02", 5);   // ESC 2 (line spacing), ESC t 2 (code page 850)
+const QByteArray GAVETA_1("\x1b\x70\x00\x32\xc8", 5);  // ESC p 0, 50 ms on, 200 ms off
+const QByteArray LF("\n");
+const QByteArray TRACOS(48, '-');                      // </linha_simples> on 48 columns
+const QByteArray MARCA = INICIALIZA + "FIM\n";          // the test's marker printout
+
+// A <ce> block on 48 columns: half the room before, the rest after.
+QByteArray centro(const QByteArray& conteudo) {
+    QByteArray r(static_cast<int>((48 - conteudo.size()) / 2), ' ');
+    r += conteudo;
+    r += QByteArray(static_cast<int>(48 - r.size()), ' ');
+    return r;
+}
+
+// The receipt of a sale as the printer gets it: the company header in bold
+// and centred, the title, the body lines each followed by LF, four LF, the
+// partial cut and the reset with the initialisation (whose presence spares
+// the prefix), and the LF that ends the buffer's last line. Body lines are
+// CP850 bytes; an empty entry stands for a dash line.
+QByteArray reciboEsperado(const QList<QByteArray>& corpo) {
+    QByteArray r;
+    r += NEGRITO + centro("PADARIA S\xc7O JO\xc7O LTDA") + FONTE_NORMAL + LF;
+    r += centro("CNPJ-12.345.678/0001-95") + LF;
+    r += centro("I.E-110220333044     Insc. Municipal: 12345678") + LF;
+    r += centro("PRA\x80" "A DA S\x90, 100, S\x90") + LF;
+    r += centro("S\xc7O PAULO,-SP Fone: (11) 3333-4444") + LF;
+    r += TRACOS + LF;
+    r += LF;
+    // "<n><ce>P E D I D O</n></ce>": bold off inside the centred block.
+    r += NEGRITO + centro("P E D I D O" + FONTE_NORMAL) + LF;
+    for (const QByteArray& linha : corpo) r += (linha.isEmpty() ? TRACOS : linha) + LF;
+    r += QByteArray(4, '\n') + CORTE_PARCIAL + ZERA + INICIALIZA + LF;
+    return r;
+}
+
+// The demo customer MARIA DA SILVA (person 2) and her CPF.
+const QString CPF_MARIA = QStringLiteral("52998224725");
+
+class ImpressaoVendaPontaAPonta : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        // The company as Configuracao holds it, with the drawer fitted, in
+        // the production environment (items keep their descriptions), and
+        // a receipt for a sale abandoned on screen.
+        executar(QStringLiteral(
+                     "update Configuracao set dsRazaoSocial = :RAZAO, nmEmpresa = :FANTASIA, dsCGC = :CNPJ, "
+                     "dsInscricao = :IE, IEMunicipal = :IM, dsLogradouro = :RUA, dsNumero = :NUMERO, "
+                     "dsBairro = :BAIRRO, dsCidade = :CIDADE, dsUf = :UF, dstelefone = :FONE, "
+                     "dsMenPromocional = :MENSAGEM, dsGaveta = :GAVETA, Campo_17 = 1, Campo_39 = :CANCELAMENTO "
+                     "where cdConfiguracao = 1"),
+                 {{"RAZAO", QStringLiteral("PADARIA SÃO JOÃO LTDA")},
+                  {"FANTASIA", QStringLiteral("PADARIA SÃO JOÃO")},
+                  {"CNPJ", QStringLiteral("12345678000195")},
+                  {"IE", QStringLiteral("110220333044")},
+                  {"IM", QStringLiteral("12345678")},
+                  {"RUA", QStringLiteral("PRAÇA DA SÉ")},
+                  {"NUMERO", QStringLiteral("100")},
+                  {"BAIRRO", QStringLiteral("SÉ")},
+                  {"CIDADE", QStringLiteral("SÃO PAULO")},
+                  {"UF", QStringLiteral("SP")},
+                  {"FONE", QStringLiteral("(11) 3333-4444")},
+                  {"MENSAGEM", QStringLiteral("OBRIGADO PELA PREFERÊNCIA!")},
+                  {"GAVETA", QStringLiteral("S")},
+                  {"CANCELAMENTO", QStringLiteral("0")}});
+        // The 40-column receipt needs Texto.txt in the current folder.
+        QFile texto(pasta.filePath(QStringLiteral("Texto.txt")));
+        ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+        texto.close();
+        c = std::make_unique<CenarioTela>(pasta.path());
+    }
+
+    void TearDown() override {
+        definirImpressaoPedidoVenda(nullptr);
+        definirImpressaoCaixa(nullptr);
+        c.reset();
+        pagamentoComposto.reset();
+        TesteEmModulo::TearDown();
+    }
+
+    // The shift start's printer part: Quorvel.ini, Configuracao, the
+    // login's printer step, the screen's receipts installed.
+    void iniciarTurno(const QString& portaImpressora) {
+        QFile ini(pasta.filePath(QStringLiteral("Quorvel.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[IMP_KELV]\r\nflag=elgini9\r\n[PORTAIMP_KELV]\r\nPorta=%1\r\n")
+                      .arg(portaImpressora)
+                      .toLatin1());
+        ini.close();
+        TPrincipal& t = c->tela();
+        lerQuorvelIni(ArquivoIni(ini.fileName()), t, t.turno);
+        lerConfiguracao(modulo().conexao(), t, t.turno);
+        // The rest of the test shift.
+        prepararTurnoDeTeste(t);
+        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
+        t.vTurno = QStringLiteral("1");
+        t.numeroDoCaixaECF = QStringLiteral("01");
+        ASSERT_EQ(t.modeloImpressora, QStringLiteral("ELGINI9"));
+        ASSERT_EQ(t.vGaveta, QStringLiteral("S"));
+        TNEGPdvNFe::prepararImpressoraNoLogin(t, t.turno, *t.PdvPosPrinter, t.isECF, {});
+        t.PdvPosPrinter->Dormir = [](int) {};
+        t.instalarComprovantes();
+        t.impressaoComprovantes().agora = [] { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 6)); };
+    }
+
+    // A marker printed through the screen's component after whatever was
+    // sent before it; once it is in, every earlier connection is in too.
+    // They are handed back (the marker last) and forgotten.
+    void sincronizar(ImpressoraDeRede& impressora, QList<QByteArray>* recebido = nullptr) {
+        TImpressaoComprovantes& imp = c->tela().impressaoComprovantes();
+        imp.abrirPorta(true);
+        imp.imprimirComponente(QStringLiteral("FIM"));
+        imp.fecharPorta();
+        ASSERT_TRUE(impressora.esperarUltima(MARCA));
+        if (!impressora.esperarFechadas(static_cast<int>(impressora.conexoes().size()))) {
+            for (const ImpressoraDeRede::Conexao& x : impressora.conexoes()) {
+                EXPECT_TRUE(x.fechada) << "uma conexão ficou aberta: " << x.bytes.toHex(' ').toStdString();
+            }
+        }
+        if (recebido) *recebido = impressora.bytesPorConexao();
+        impressora.esquecer();
+    }
+
+    // Water (2,50), rice (24,90) and sugar (4,99) for MARIA, 32,39; F2,
+    // cash 50,00 (change 17,61), confirmed.
+    void venderEPagar() {
+        {
+            Vigia v = c->identificarPorCpf(CPF_MARIA);
+            c->ler(QStringLiteral("2"));
+            ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+        }
+        ASSERT_TRUE((*c)->dest);
+        vendedor = (*c)->dest->_codigoVendedor;
+        c->ler(QStringLiteral("3"));
+        c->ler(QStringLiteral("5"));
+        ASSERT_TRUE((*c)->totaisNF);
+        ASSERT_EQ((*c)->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
+        ASSERT_TRUE(c->f2([](TfrmPagamento& p) {
+            CenarioTela::pagarEmDinheiro(p, QStringLiteral("50"));
+            ASSERT_TRUE(pagamentoComposto);
+            ASSERT_EQ(pagamentoComposto->getTrocoEmDinheiro(), Currency::deBruto(176100));
+            CenarioTela::confirmarPagamento(p);
+        })) << "a tela de pagamento não abriu";
+    }
+
+    // The receipt of the sale above, with the seller the identification chose.
+    QByteArray reciboDaVenda() const {
+        const QByteArray nomeVendedor = vendedor == u"4"   ? QByteArray("JOAO VENDEDOR")
+                                        : vendedor == u"5" ? QByteArray("ANA CAIXA")
+                                                           : QByteArray("?");
+        return reciboEsperado({
+            {},
+            "Cliente : 2-MARIA DA SILVA",
+            "Endereco: RUA DAS FLORES, 200",
+            "Bairro : VILA MARIANA",
+            "Cid-Est: SAO PAULO - SP",
+            "OBS: CLIENTE DESDE 2024",
+            {},
+            QByteArray("Funcion.: ") + nomeVendedor,
+            "Operador: ANA CAIXA",
+            {},
+            "Pedido N.: 000001   09/03/2026 14:05:06",
+            {},
+            "Codigo Descricao    ",
+            "Qtd     Preco    Preco Desc      Total",
+            {},
+            "2     AGUA MINERAL 500ML                ",
+            "1,00   2,50     2,50         2,50     ",
+            "3     ARROZ TIPO 1 5KG                  ",
+            "1,00   24,90    24,90        24,90    ",
+            "5     ACUCAR REFINADO 1KG               ",
+            "1,00   4,99     4,99         4,99     ",
+            {},
+            "SUB TOTAL R$   32,39",
+            "DESCONTO  R$   0,00",
+            "DESCONTO  %    0,00",
+            "TOTAL     R$   32,39",
+            " ",
+            "Assinatura:_____________________________",
+            "Cliente : 2-MARIA DA SILVA",
+            "Forma de Pagamento: ",
+            "Dinheiro  R$   50,00",
+            "Troco     R$   17,61",
+            "OBRIGADO PELA PREFER\xd2NCIA!",
+            "OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA",
+            " ",
+        });
+    }
+
+    int contar(const QString& tabela) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select count(*) as n from ") + tabela);
+        q.open();
+        return q.campo(QStringLiteral("n")).asInteger();
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<CenarioTela> c;
+    QString vendedor;
+};
+
+} // namespace
+
+TEST_P(ImpressaoVendaPontaAPonta, ReciboSaiByteAByteNaImpressoraDeRedeEAConexaoFecha) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    // The login asked the printer who it is, and hung up.
+    EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+
+    ASSERT_NO_FATAL_FAILURE(venderEPagar());
+    EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
+
+    // The receipt comes first, whole, on a connection the till closed.
+    QList<QByteArray> recebido;
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    ASSERT_GE(recebido.size(), 2) << "nada chegou à impressora";
+    const QByteArray recibo = reciboDaVenda();
+    EXPECT_EQ(recebido[0], recibo) << "recebido:\n"
+                                   << recebido[0].toHex(' ').toStdString() << "\nesperado:\n"
+                                   << recibo.toHex(' ').toStdString();
+
+    // The screen is idle again.
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    EXPECT_FALSE((*c)->dest);
+    EXPECT_EQ((*c)->edtCaixaLivreC->text(), QStringLiteral("Caixa Livre"));
+}
+
+TEST_P(ImpressaoVendaPontaAPonta, GavetaAbreUmaVezNaLimpezaDepoisDoRecibo) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+
+    ASSERT_NO_FATAL_FAILURE(venderEPagar());
+    QList<QByteArray> recebido;
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    // After the receipt, the drawer of the paid sale opens in the screen
+    // reset, on the port opened again: the initialisation goes first.
+    EXPECT_EQ(recebido, (QList<QByteArray>{reciboDaVenda(), INICIALIZA + GAVETA_1, MARCA}));
+}
+
+// The drawer step of the reset on its own: only on the sale tab, after a
+// paid sale, with the drawer flag and a printer model. Each case is
+// followed by a marker printout, so a case that must pulse nothing leaves
+// the marker alone and a case that pulses leaves the pulse before it.
+TEST_P(ImpressaoVendaPontaAPonta, PassoDaGavetaNaLimpezaDaTela) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+    TPrincipal& t = c->tela();
+    QWidget* abaNFe = nullptr;
+    for (int i = 0; i < t.pgcNFC->count(); ++i)
+        if (t.pgcNFC->widget(i) != t.tsNFC) abaNFe = t.pgcNFC->widget(i);
+    ASSERT_NE(abaNFe, nullptr);
+
+    struct Caso {
+        const char* nome;
+        QString gaveta;
+        QString modelo;
+        bool abaVenda;
+        qint64 valor;       // ten-thousandths; -1: no payment
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"venda paga", QStringLiteral("S"), QStringLiteral("ELGINI9"), true, 100000, true},
+        {"sem gaveta", QStringLiteral("N"), QStringLiteral("ELGINI9"), true, 100000, false},
+        {"sem modelo", QStringLiteral("S"), QString(), true, 100000, false},
+        {"aba da NF-e", QStringLiteral("S"), QStringLiteral("ELGINI9"), false, 100000, false},
+        {"pagamento zero", QStringLiteral("S"), QStringLiteral("ELGINI9"), true, 0, false},
+        {"sem pagamento", QStringLiteral("S"), QStringLiteral("ELGINI9"), true, -1, false},
+    };
+    const QByteArray pulso = INICIALIZA + GAVETA_1;
+    auto preparar = [&](const Caso& k) {
+        t.vGaveta = k.gaveta;
+        t.modeloImpressora = k.modelo;
+        t.pgcNFC->setCurrentWidget(k.abaVenda ? t.tsNFC : abaNFe);
+        pagamentoComposto.reset();
+        if (k.valor >= 0) {
+            pagamentoComposto = std::make_unique<TPagamentoComposto>(&modulo().conexao());
+            pagamentoComposto->valor = Currency::deBruto(k.valor);
+        }
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        preparar(k);
+        t.abrirGavetaVendaPaga();
+        preparar(casos[0]);
+        const QList<QByteArray> esperado = k.abre ? QList<QByteArray>{pulso, MARCA} : QList<QByteArray>{MARCA};
+        QList<QByteArray> recebido;
+        ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+        EXPECT_EQ(recebido, esperado);
+    }
+    EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComF4ImprimeOCancelamentoDepoisDaGaveta) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+    {
+        Vigia v = c->identificarPorCpf(CPF_MARIA);
+        c->ler(QStringLiteral("2"));
+        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+    }
+    c->ler(QStringLiteral("2"));
+    c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    c->responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    c->tecla(Qt::Key_F4);
+    EXPECT_EQ(c->textosMostrados(), QStringList{QStringLiteral("Deseja cancelar este lançamento?")});
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+
+    QList<QByteArray> recebido;
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    // The drawer opens first; then the receipt: each product with its code
+    // (the sale tab keeps no bar code), quantity, unit and price, the total
+    // at column 57, the operator.
+    QByteArray cancelamento;
+    cancelamento += NEGRITO + centro("PADARIA S\xc7O JO\xc7O LTDA") + FONTE_NORMAL + LF;
+    cancelamento += centro("CNPJ-12.345.678/0001-95") + LF;
+    cancelamento += centro("I.E-110220333044     Insc. Municipal: 12345678") + LF;
+    cancelamento += centro("PRA\x80" "A DA S\x90, 100, S\x90") + LF;
+    cancelamento += centro("S\xc7O PAULO,-SP Fone: (11) 3333-4444") + LF;
+    cancelamento += TRACOS + LF;
+    cancelamento += NEGRITO + centro("Cancelamento total dos itens da NFC-e") + FONTE_NORMAL + LF;
+    cancelamento += TRACOS + LF;
+    cancelamento += "1 2 AGUA MINERAL 500ML       1UNx2,50                2,50\n";
+    cancelamento += "2 2 AGUA MINERAL 500ML       1UNx2,50                2,50\n";
+    cancelamento += "Total da NFC-e R$                          5,00\n";   // 47 columns
+    cancelamento += LF;
+    cancelamento += centro(QByteArray(41, '-')) + LF;
+    cancelamento += NEGRITO + centro("Responsavel pelo cancelamento") + FONTE_NORMAL + LF;
+    cancelamento += centro("09/03/2026 14:05:06") + LF;
+    cancelamento += LF;
+    cancelamento += centro("Usuario: 5-ANA CAIXA") + LF;
+    cancelamento += QByteArray(4, '\n') + CORTE_PARCIAL + ZERA + INICIALIZA + LF;
+    EXPECT_EQ(recebido, (QList<QByteArray>{INICIALIZA + GAVETA_1, cancelamento, MARCA}))
+        << "recebido:\n" << recebido.value(1).toHex(' ').toStdString() << "\nesperado:\n"
+        << cancelamento.toHex(' ').toStdString();
+}
+
+TEST_P(ImpressaoVendaPontaAPonta, ImpressoraForaDoArGravaAVendaEAvisaQueOReciboNaoSaiu) {
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(portaSemImpressora()));
+    c->roteiro.roteiro().mostradas.clear();
+
+    ASSERT_NO_FATAL_FAILURE(venderEPagar());
+    // The sale is stored once, and the screen is reset.
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
+    EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    EXPECT_FALSE(pagamentoComposto);
+
+    // The operator hears that the receipt did not print, not that the sale failed.
+    const QStringList textos = c->textosMostrados();
+    const QString aviso = QStringLiteral("O lançamento 000001 foi gravado, mas o comprovante do pedido não foi impresso.");
+    EXPECT_EQ(std::count_if(textos.begin(), textos.end(), [&](const QString& t) { return t.startsWith(aviso); }), 1)
+        << textos.join(QStringLiteral(" / ")).toStdString();
+    for (const QString& t : textos) EXPECT_FALSE(t.contains(QStringLiteral("Não foi possível salvar"))) << t.toStdString();
+
+    // F2 again has nothing to store.
+    c->roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(c->f2());
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
+    EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+}
+
+// F7 on the idle sale tab: the port opened, the drawer pulsed, the port
+// closed; with the drawer flag off the port is opened and closed and
+// nothing else goes out.
+TEST_P(ImpressaoVendaPontaAPonta, F7AbreAGavetaComAPortaAbertaEFechada) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+    c->tecla(Qt::Key_F7);
+    QList<QByteArray> recebido;
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    EXPECT_EQ(recebido, (QList<QByteArray>{INICIALIZA + GAVETA_1, MARCA}));
+
+    (*c)->vGaveta = QStringLiteral("N");
+    c->tecla(Qt::Key_F7);
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    EXPECT_EQ(recebido.value(recebido.size() - 1), MARCA);
+    EXPECT_FALSE(recebido.join().contains(GAVETA_1));
+    EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+INSTANCIAR_EM_CADA_BANCO(ImpressaoVendaPontaAPonta);
