@@ -67,6 +67,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisComissaoPorItem = perfil("ComissaoPorItem", padrao.perfisComissaoPorItem);
     c.perfisAtacadoPorQuantidadeItem = perfil("AtacadoPorQuantidadeItem", padrao.perfisAtacadoPorQuantidadeItem);
     c.perfisVolumesDaNota = perfil("VolumesDaNota", padrao.perfisVolumesDaNota);
+    c.perfisPerguntarCfop5106 = perfil("PerguntarCfop5106", padrao.perfisPerguntarCfop5106);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -77,6 +78,9 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
                                                        padrao.emissoresLiberarDescontoProdutosPromocao);
     c.emissoresReferenciaInterna =
         lista(ini, emissores, QStringLiteral("ReferenciaInterna"), padrao.emissoresReferenciaInterna);
+    c.emissoresNumeroPrevendaComoDigitado = lista(ini, emissores, QStringLiteral("NumeroPrevendaComoDigitado"),
+                                                  padrao.emissoresNumeroPrevendaComoDigitado);
+    c.emissoresTextoDeServico = lista(ini, emissores, QStringLiteral("TextoDeServico"), padrao.emissoresTextoDeServico);
     return c;
 }
 
@@ -132,6 +136,9 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.comissaoPorItem = perfilNaLista(vEmpresa, c.perfisComissaoPorItem);
     p.atacadoPorQuantidadeItem = perfilNaLista(vEmpresa, c.perfisAtacadoPorQuantidadeItem);
     p.somarVolumesNaNota = perfilNaLista(vEmpresa, c.perfisVolumesDaNota);
+    p.perguntarCfop5106 = perfilNaLista(vEmpresa, c.perfisPerguntarCfop5106);
+    p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
+    p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     return p;
 }
 

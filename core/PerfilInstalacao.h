@@ -40,6 +40,8 @@
 //   ComissaoPorItem=KQ
 //   AtacadoPorQuantidadeItem=WELMUSKANT
 //   VolumesDaNota=WELMUSKANT
+//   ; a loaded pre-sale asks whether CST 00 resale items take CFOP 5106/6106
+//   PerguntarCfop5106=FRUNGLEVOS,QUANDISE
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -53,6 +55,10 @@
 //   LiberarDescontoProdutosPromocao=
 //   ReferenciaInterna=
 //   CreditoSNCsosn500=
+//   ; pre-sale numbers kept as typed instead of with six digits
+//   NumeroPrevendaComoDigitado=
+//   ; the sale's items are stored with the service text
+//   TextoDeServico=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -84,6 +90,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisComissaoPorItem{QStringLiteral("KQ")};
     QStringList perfisAtacadoPorQuantidadeItem{QStringLiteral("WELMUSKANT")};
     QStringList perfisVolumesDaNota{QStringLiteral("WELMUSKANT")};
+    QStringList perfisPerguntarCfop5106{QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -91,6 +98,8 @@ struct ConfiguracaoPerfil {
     QStringList emissoresLiberarDescontoProdutosPromocao;  // LiberarDescontoProdutosPromocao
     QStringList emissoresReferenciaInterna;                // ReferenciaInterna
     QStringList emissoresCreditoSNCsosn500;                // CreditoSNCsosn500
+    QStringList emissoresNumeroPrevendaComoDigitado;       // NumeroPrevendaComoDigitado
+    QStringList emissoresTextoDeServico;                   // TextoDeServico
 };
 
 struct PerfilInstalacao {
@@ -161,6 +170,16 @@ struct PerfilInstalacao {
     bool atacadoPorQuantidadeItem = false;
     // The note's volume count follows the items' quantities.
     bool somarVolumesNaNota = false;
+
+    // --- pre-sales and the stored sale ---
+    // Each loaded pre-sale asks whether CST 00 resale items take CFOP
+    // 5106/6106.
+    bool perguntarCfop5106 = false;
+    // Pre-sale numbers are kept as typed instead of with six digits.
+    bool numeroPrevendaComoDigitado = false;
+    // The issuer is one of those whose items are stored with the service
+    // text.
+    bool textoDeServico = false;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

@@ -10,8 +10,6 @@
 #include "core/TeclaEnter.h"
 #include "fiscal/FuncoesFiscais.h"
 #include "platform/Excecao.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CfopItem.h"
 #include "sale/ConsultaProduto.h"
@@ -23,7 +21,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QtDebug>
 
 namespace {
@@ -34,35 +31,6 @@ double numeroDoTexto(const QString& texto) {
     bool ok = false;
     const double v = textoParaFloat(texto, &ok);
     return ok ? v : 0;
-}
-
-// A list of Instalacao.ini ("," or ";" between entries). A missing file or
-// key gives the default; a key present with an empty value means none.
-QStringList listaDaInstalacao(const QString& secao, const QString& chave, const QStringList& padrao) {
-    ArquivoIni ini(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
-    ini.carregar();
-    if (!ini.existeChave(secao, chave)) return padrao;
-    static const QRegularExpression separador(QStringLiteral("[,;]"));
-    QStringList lista;
-    for (const QString& parte : ini.texto(secao, chave).split(separador)) {
-        const QString item = parte.trimmed();
-        if (!item.isEmpty()) lista << item;
-    }
-    return lista;
-}
-
-// The installations that ask, at each loaded pre-sale, whether CST 00 resale
-// items take CFOP 5106/6106: [Perfis] PerguntarCfop5106.
-bool perguntaCfop5106(const QString& vEmpresa) {
-    return perfilNaLista(vEmpresa, listaDaInstalacao(QStringLiteral("Perfis"), QStringLiteral("PerguntarCfop5106"),
-                                                     {QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE")}));
-}
-
-// The issuers whose pre-sale numbers are kept as typed instead of with six
-// digits: [Emissores] NumeroPrevendaComoDigitado (none by default).
-bool numeroPrevendaComoDigitado(const QString& cnpjEmitente) {
-    return documentoNaLista(cnpjEmitente, listaDaInstalacao(QStringLiteral("Emissores"),
-                                                            QStringLiteral("NumeroPrevendaComoDigitado"), {}));
 }
 
 // The character a key press hands to a key-press handler: Enter 13, Esc 27,
@@ -335,7 +303,7 @@ bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int c
 
     auto prevenda = TPrevenda::Novo();
     // A number that is no integer stops here, before anything changes.
-    prevenda->_numero = numeroPrevendaComoDigitado(CNPJ_Emitente)
+    prevenda->_numero = perfil.numeroPrevendaComoDigitado
                             ? numeroPrevenda
                             : formatarFloat(textoParaInteiro(numeroPrevenda), QStringLiteral("000000"));
     prevenda->_codigoCliente = codigoCliente;
@@ -354,7 +322,7 @@ bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int c
     // call it here once it is.
 
     alterarCfopQuandise = false;
-    if (perguntaCfop5106(vEmpresa)) {
+    if (perfil.perguntarCfop5106) {
         const bool intraestadual = dest && dest->_UF == vEstado;
         alterarCfopQuandise = ui::pergunta(intraestadual ? QStringLiteral("Deseja alterar o CFOP dos itens com CST de "
                                                                           "ICMS = 00 para 5106?")

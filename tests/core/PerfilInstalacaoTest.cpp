@@ -125,3 +125,26 @@ TEST_F(ArquivoInstalacao, VariosPerfisNumaChave) {
     EXPECT_TRUE(carregarPerfilInstalacao(QStringLiteral("TISPRUME"), QString()).procurarProdutoPelaReferenciaInterna);
     EXPECT_FALSE(carregarPerfilInstalacao(QStringLiteral("QUILB"), QString()).procurarProdutoPelaReferenciaInterna);
 }
+
+TEST_F(ArquivoInstalacao, PrevendasETextoDeServico) {
+    // Without the file: the two profiles that ask about CFOP 5106, no issuer.
+    for (const char* perfil : {"FRUNGLEVOS", "quandise "}) {
+        const PerfilInstalacao p = carregarPerfilInstalacao(QString::fromLatin1(perfil), QStringLiteral("12345678000195"));
+        EXPECT_TRUE(p.perguntarCfop5106) << perfil;
+        EXPECT_FALSE(p.numeroPrevendaComoDigitado);
+        EXPECT_FALSE(p.textoDeServico);
+    }
+    escrever(QStringLiteral("Instalacao.ini"),
+             "[Perfis]\r\nPerguntarCfop5106=DEMO\r\n"
+             "[Emissores]\r\nNumeroPrevendaComoDigitado=11.111.111/0001-11;12.345.678/0001-95\r\n"
+             "TextoDeServico=12345678000195\r\n");
+    const PerfilInstalacao demo = carregarPerfilInstalacao(QStringLiteral("DEMO"), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_TRUE(demo.perguntarCfop5106);
+    EXPECT_TRUE(demo.numeroPrevendaComoDigitado);
+    EXPECT_TRUE(demo.textoDeServico);
+    const PerfilInstalacao outro =
+        carregarPerfilInstalacao(QStringLiteral("QUANDISE"), QStringLiteral("11.111.111/0001-11"));
+    EXPECT_FALSE(outro.perguntarCfop5106);
+    EXPECT_TRUE(outro.numeroPrevendaComoDigitado);
+    EXPECT_FALSE(outro.textoDeServico);
+}

@@ -422,11 +422,12 @@ TEST_P(AbaNFe, NumeroDePrevendaQueNaoEInteiroNaoMudaNada) {
 }
 
 TEST_P(AbaNFe, EmissorQueGuardaONumeroComoDigitado) {
-    QFile ini(QDir(pasta.path()).filePath(QStringLiteral("Instalacao.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Emissores]\r\nNumeroPrevendaComoDigitado=11.111.111/0001-11;12.345.678/0001-95\r\n");
-    ini.close();
+    // As the login computes it from Instalacao.ini.
+    ConfiguracaoPerfil configuracao;
+    configuracao.emissoresNumeroPrevendaComoDigitado = {QStringLiteral("11.111.111/0001-11"),
+                                                        QStringLiteral("12.345.678/0001-95")};
     tela->CNPJ_Emitente = QStringLiteral("12345678000195");
+    tela->perfil = calcularPerfilInstalacao(tela->vEmpresa, tela->CNPJ_Emitente, configuracao);
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("12"), 3, QString(), Currency(), QStringLiteral("P"),
                                                  QString(), 1, 10.0, 4));
     EXPECT_EQ(tela->listaDePrevendas->Items(0)->_numero, QStringLiteral("12"));
@@ -456,6 +457,7 @@ TEST_P(AbaNFe, PerguntaDoCfop5106NosDoisPerfis) {
     for (const CasoPergunta& c : casos) {
         SCOPED_TRACE(c.perfil);
         tela->vEmpresa = QString::fromLatin1(c.perfil);
+        tela->perfil = calcularPerfilInstalacao(tela->vEmpresa, tela->CNPJ_Emitente, ConfiguracaoPerfil{});
         destinatario(QString::fromLatin1(c.uf));
         tela->alterarCfopQuandise = true;
         roteiro.roteiro().mostradas.clear();
@@ -477,6 +479,7 @@ TEST_P(AbaNFe, SimNaPerguntaDaAoItemSemCfopProprioO5106) {
     // A resale product with CST 000 and no CFOP of its own.
     executar(QStringLiteral("update Produto set dsCFOPD = NULL, dsCFOPF = NULL where cdProduto = 2"));
     tela->vEmpresa = QStringLiteral("QUANDISE");
+    tela->perfil.perguntarCfop5106 = true;
     responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("30"), 3, QString(), Currency(), QStringLiteral("P"),
                                                  QString(), 1, 10.0, 4));
