@@ -141,7 +141,7 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.UsaDulmDelivery = UsaDulmDelivery;
     if (statStbPrincipal && statStbPrincipal->quantidadeDePaineis() > 0)
         v.textoBarraDeStatus = statStbPrincipal->texto(0);
-    v.emissoresTextoDeServico = lerEmissoresTextoDeServico();
+    v.textoDeServico = perfil.textoDeServico;
     // Before the transaction: it may ask the operator for rates.
     v.comissao = calcularComissaoItens();
 }

@@ -5,13 +5,10 @@
 #include "core/LogEventos.h"
 #include "core/NEGUsoPontos.h"
 #include "core/NotaEletronica.h"
-#include "core/PerfilInstalacao.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FinalizacaoComanda.h"
@@ -19,7 +16,6 @@
 #include "sale/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <QCoreApplication>
@@ -318,7 +314,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
     if (!v.listaDeItensNF) return instrucoes;
     const QString empresa = v.vEmpresa.toUpper();
     const bool comServico = empresa == u"VARGOSLUN" || empresa == u"QUPA" || empresa == u"WUMBRIKO" ||
-                            empresa == u"KOLVERU" || documentoNaLista(v.CNPJ_Emitente, v.emissoresTextoDeServico) ||
+                            empresa == u"KOLVERU" || v.textoDeServico ||
                             (!v.isNFC && v.tipoLancamentoNFe == 5);
     const bool qupaComPrevenda = empresa == u"QUPA" && v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     const double custoFixo = v.custoFixoVariavel.paraDouble();
@@ -929,23 +925,4 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
     }
     // A discount or release that waited for the number.
     if (registro_->logEvento) registro_->gravarEventoAdiado(numeroDaNota);
-}
-
-// --- settings ----------------------------------------------------------------------
-
-QStringList lerEmissoresTextoDeServico(const QString& caminhoIni) {
-    ArquivoIni ini(caminhoIni);
-    ini.carregar();
-    static const QRegularExpression separador(QStringLiteral("[,;]"));
-    QStringList emissores;
-    for (const QString& parte :
-         ini.texto(QStringLiteral("Emissores"), QStringLiteral("TextoDeServico")).split(separador)) {
-        const QString emissor = parte.trimmed();
-        if (!emissor.isEmpty()) emissores << emissor;
-    }
-    return emissores;
-}
-
-QStringList lerEmissoresTextoDeServico() {
-    return lerEmissoresTextoDeServico(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
 }

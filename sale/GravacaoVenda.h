@@ -83,9 +83,9 @@ struct TVendaParaGravar {
     QString vBaixaAutomatica_Credito;   // "S", "D" or "N"
     bool UsaDulmDelivery = false;
     QString textoBarraDeStatus;    // the first panel of the sale screen's status bar (cheque rows)
-    // Issuers whose items keep their text in IteLcto.dsServico: the setting
-    // lerEmissoresTextoDeServico() (Instalacao.ini [Emissores] TextoDeServico).
-    QStringList emissoresTextoDeServico;
+    // The issuer is one whose items keep their text in IteLcto.dsServico
+    // (the installation profile's textoDeServico).
+    bool textoDeServico = false;
     // For a cancellation entry of the log (cancelado other than "N").
     QString cdOperadorCancelamento;
     QString textoSubTotal;         // edtSubTotalC as shown ("R$ 1.234,56")
@@ -171,9 +171,3 @@ private:
     QDate hoje_;         // dataServidor, read once per store
 };
 
-// Issuers (CNPJ or CPF, only the digits compared) whose item rows keep the
-// item's text in dsServico: Instalacao.ini of the installation folder,
-// [Emissores] TextoDeServico, entries separated by "," or ";". Installation
-// data: no default entries.
-QStringList lerEmissoresTextoDeServico(const QString& caminhoIni);
-QStringList lerEmissoresTextoDeServico();

@@ -661,7 +661,7 @@ TEST_P(GravacaoPassos, ComponentesPremioETextoDeServico) {
     venda.v.premioFidelidade = &premio;
     venda.v.clienteSelecionado = &cliente;
     venda.v.CNPJ_Emitente = QStringLiteral("12345678000195");
-    venda.v.emissoresTextoDeServico = {QStringLiteral("99.999.999/0001-99"), QStringLiteral("12.345.678/0001-95")};
+    venda.v.textoDeServico = true;
     TGravacaoVenda g(conexao(), nullptr);
     ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
 
@@ -680,7 +680,7 @@ TEST_P(GravacaoPassos, ComponentesPremioETextoDeServico) {
     Venda outra(conexao());
     outra.pagamento.addPagamentoEmDinheiro(Currency::deDouble(100), Currency::deDouble(100));
     outra.v.CNPJ_Emitente = QStringLiteral("12345678000100");
-    outra.v.emissoresTextoDeServico = venda.v.emissoresTextoDeServico;
+    outra.v.textoDeServico = false;
     TGravacaoVenda g2(conexao(), nullptr);
     ASSERT_TRUE(g2.salvarNotaFiscal_Fase2(outra.v)) << primeiraMensagem().toStdString();
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsServico from IteLcto"), "t"), QStringList{QStringLiteral("null")});
@@ -776,18 +776,6 @@ TEST(NumeracaoMaxMaisUm, TextoDeCadaMotor) {
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::SQLServer)).isEmpty());
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::SQLite)).isEmpty());
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::PostgreSQL)).contains(u"pg_advisory_xact_lock"));
-}
-
-TEST(GravacaoVenda, EmissoresDoTextoDeServicoVemDaInstalacao) {
-    QTemporaryDir pasta;
-    const QString ini = pasta.filePath(QStringLiteral("Instalacao.ini"));
-    EXPECT_TRUE(lerEmissoresTextoDeServico(ini).isEmpty());   // no file: no issuer
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Emissores]\r\nTextoDeServico=11.222.333/0001-81; 12345678000195,\r\n");
-    f.close();
-    EXPECT_EQ(lerEmissoresTextoDeServico(ini),
-              (QStringList{QStringLiteral("11.222.333/0001-81"), QStringLiteral("12345678000195")}));
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoPassos);
