@@ -52,6 +52,19 @@ bool cfopDeEntrada(const QString& cfop) {
 
 Currency valorPositivoOuZero(const std::unique_ptr<TPagamentoEmCrediario>& p) { return p ? p->valor : Currency(); }
 
+// The sale writes MovConta rows: transfers that name an account.
+bool temMovimentoBancario(const TPagamentoComposto* p) {
+    if (!p || !p->transferencia || !positivo(p->transferencia->valor)) return false;
+    for (const TTransferencia* tr : p->transferencia->listaTransferencias)
+        if (!tr->_conta.isEmpty()) return true;
+    return false;
+}
+
+// The sale writes Cheque rows.
+bool temCheques(const TPagamentoComposto* p) {
+    return p && p->cheque && positivo(p->cheque->valor) && !p->cheque->cheques.isEmpty();
+}
+
 // Rows of a multi-row insert: a few fixed counts, so that the statements stay
 // prepared on the connection (small sales go in one statement).
 int linhasPorInstrucao(int restantes) {
@@ -119,6 +132,7 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
 void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (!v.dest || !v.totaisNF) throw Excecao(QStringLiteral("A venda não tem destinatário ou totais."));
     cdPessoa_ = inteiroOuFalha(v.dest->_CODIGO, QStringLiteral("O código do cliente"));
+    numeracoesBloqueadas_ = false;
 
     // Before the transaction (nothing of the store waits on them): the
     // business date, read again from the server and parsed once, and the
@@ -145,18 +159,49 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // Also before it, the header's and the items' rows, bound with every value
     // but the number: less work while the counter's lock is held.
     statusLancto = getStatusLancamento();
-    TInstrucaoPronta lancto = prepararTabLancto(v);
     if (v.listaDeItensCancelados && !v.listaDeItensCancelados->isEmpty()) renumerarItens(v.listaDeItensNF);
-    std::vector<TInstrucaoPronta> itens = prepararTabIteLcto(v);
+    // On PostgreSQL the header goes in the same statement as the first item
+    // rows (header first): one round trip less under the lock.
+    const bool lanctoComItens = conexao_.motor() == db::Motor::PostgreSQL && v.listaDeItensNF &&
+                                !v.listaDeItensNF->isEmpty();
+    std::vector<TInstrucaoPronta> itens =
+        prepararTabIteLcto(v, lanctoComItens ? QStringLiteral("With l As (") + sqlTabLancto() + QStringLiteral(") ")
+                                             : QString());
+    TInstrucaoPronta lancto{std::make_unique<db::Query>(conexao_), QStringLiteral("N_NOTA"), 0, QString()};
+    if (lanctoComItens) {
+        vincularTabLancto(v, *itens.front().q);
+        itens.front().nomeDoNumeroSemLinha = QStringLiteral("N_NOTA");
+    } else {
+        lancto.q->setSQL(sqlTabLancto());
+        vincularTabLancto(v, *lancto.q);
+    }
+
+    // On PostgreSQL the batches and stock of every item in one statement, bound here.
+    std::unique_ptr<db::Query> estoque =
+        conexao_.motor() == db::Motor::PostgreSQL ? prepararEstoqueNumaInstrucao(v) : nullptr;
+
+    db::Query pessoa(conexao_);
+    pessoa.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = :CD_CLIENTE and dsAtivo <> 'S'"));
+    pessoa.param(QStringLiteral("CD_CLIENTE"), cdPessoa_);
+
+    // Their texts prepared on the connection now (a text it keeps already
+    // costs nothing): a new connection, or a new shape of sale, does not
+    // prepare them while the counter is locked.
+    if (!lanctoComItens) prepararNaConexao(*lancto.q);
+    for (TInstrucaoPronta& linhas : itens) prepararNaConexao(*linhas.q);
+    if (estoque) prepararNaConexao(*estoque);
+    prepararNaConexao(pessoa);
 
     // The queries outlive the transaction: they are released after the rollback.
     db::Transacao transacao(conexao_);
 
     // The number, under the write lock held to the commit; no number, no sale.
     salvarTabSequecial(v);
-    executarComNumero(lancto);
+    if (!lanctoComItens) executarComNumero(lancto);
     for (TInstrucaoPronta& linhas : itens) executarComNumero(linhas);
-    if (v.listaDeItensNF) {
+    if (estoque) {
+        estoque->execSQL();
+    } else if (v.listaDeItensNF) {
         for (const TItemNF* item : *v.listaDeItensNF) {
             if (!item->_isProduto) continue;
             const int tipo = getTipoBaixaEstoque(item->_alterarEstoque);
@@ -170,9 +215,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     atualizarPrevendasEMesas(true, q, v);
     finalizarComandasDasPrevendas(q, v);
 
-    q.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = :CD_CLIENTE and dsAtivo <> 'S'"));
-    q.param(QStringLiteral("CD_CLIENTE"), cdPessoa_);
-    q.execSQL();
+    pessoa.execSQL();
 
     salvarTabIteComposicao(v);
     baixarComCreditoDoCliente(q, v);
@@ -196,8 +239,16 @@ void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
     if (v.painel && (!v.listaDePrevendas || v.listaDePrevendas->isEmpty())) sequenciaPainel = numero.sequenciaPainel;
 }
 
+void TGravacaoVenda::prepararNaConexao(db::Query& q) {
+    conexao_.devolverPreparada(conexao_.tomarPreparada(q.sqlPreparado()), true);
+}
+
 void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
     db::Query& q = *instrucao.q;
+    if (!instrucao.nomeDoNumeroSemLinha.isEmpty()) {
+        q.paraLinha(0);
+        q.param(instrucao.nomeDoNumeroSemLinha, numeroDaNota);
+    }
     if (instrucao.linhas == 0) {
         q.param(instrucao.nomeDoNumero, numeroDaNota);
     } else {
@@ -209,9 +260,23 @@ void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
     q.execSQL();
 }
 
-TGravacaoVenda::TInstrucaoPronta TGravacaoVenda::prepararTabLancto(const TVendaParaGravar& v) {
-    TInstrucaoPronta pronta{std::make_unique<db::Query>(conexao_), QStringLiteral("N_NOTA"), 0};
-    db::Query& q = *pronta.q;
+QString TGravacaoVenda::sqlTabLancto() {
+    return QStringLiteral(
+        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, "
+        "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, dsOBS, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, "
+        "nrIcmsSub, vlFrete, nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, "
+        "dsCancelado, cdComissao, vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, "
+        "cdPaciente, IND_PGTO, vlPIS, vlCOFINS, NRCHVACESSO, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM) "
+        "Values (:N_NOTA, :COD_CLIENTE, :FL_STATUS, :FL_CENTRO_CUSTO, :DT_MATERIAL, :DT_EMISSAO, :DT_SAIDA, "
+        ":QTD_PARCELAS, :VALOR_TOTAL, :ESTADO, :DESCONTO, :ACRESCIMO, :dsOBS, :BASE_C_ICMS, :VALOR_ICMS, "
+        ":BASE_C_ICMSSUB, :ICMS_SUBSTITUTO, :VALOR_FRETE, 0, :VALOR_PRODUTOS, NULL, NULL, :VALOR_IPI, "
+        ":VALOR_DESP_ACESSORIAS, :VLSEGURO, NULL, :COD_COMISSAO, :VALOR_COMISSAO, NULL, :CDCOBRANCA, :CDCONVENIO, "
+        ":cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, :vlCOFINS, NULL, '1', "
+        ":VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)");
+}
+
+void TGravacaoVenda::vincularTabLancto(const TVendaParaGravar& v, db::Query& q) {
+    q.paraLinha(0);
     const TImpostosNF& t = *v.totaisNF;
     const TPagamentoComposto* p = v.pagamento;
     const Currency crediario = p ? valorPositivoOuZero(p->crediario) : Currency();
@@ -247,18 +312,6 @@ TGravacaoVenda::TInstrucaoPronta TGravacaoVenda::prepararTabLancto(const TVendaP
                             : positivo(dinheiro) ? QStringLiteral("0")
                                                  : QStringLiteral("2");
 
-    q.setSQL(QStringLiteral(
-        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, "
-        "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, dsOBS, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, "
-        "nrIcmsSub, vlFrete, nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, "
-        "dsCancelado, cdComissao, vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, "
-        "cdPaciente, IND_PGTO, vlPIS, vlCOFINS, NRCHVACESSO, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM) "
-        "Values (:N_NOTA, :COD_CLIENTE, :FL_STATUS, :FL_CENTRO_CUSTO, :DT_MATERIAL, :DT_EMISSAO, :DT_SAIDA, "
-        ":QTD_PARCELAS, :VALOR_TOTAL, :ESTADO, :DESCONTO, :ACRESCIMO, :dsOBS, :BASE_C_ICMS, :VALOR_ICMS, "
-        ":BASE_C_ICMSSUB, :ICMS_SUBSTITUTO, :VALOR_FRETE, 0, :VALOR_PRODUTOS, NULL, NULL, :VALOR_IPI, "
-        ":VALOR_DESP_ACESSORIAS, :VLSEGURO, NULL, :COD_COMISSAO, :VALOR_COMISSAO, NULL, :CDCOBRANCA, :CDCONVENIO, "
-        ":cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, :vlCOFINS, NULL, '1', "
-        ":VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)"));
     const QDate hoje = hoje_;
     q.param(QStringLiteral("COD_CLIENTE"), cdPessoa_);
     q.param(QStringLiteral("FL_STATUS"), statusLancto);
@@ -306,10 +359,10 @@ TGravacaoVenda::TInstrucaoPronta TGravacaoVenda::prepararTabLancto(const TVendaP
     q.param(QStringLiteral("VL_FCP_UF_DEST"), t._vFCPUFDest_Opc);
     q.param(QStringLiteral("VL_ICMS_UF_DEST"), t._vICMSUFDest_Opc);
     q.param(QStringLiteral("VL_ICMS_UF_REM"), t._vICMSUFRemet_Opc);
-    return pronta;
 }
 
-std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto(TVendaParaGravar& v) {
+std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto(TVendaParaGravar& v,
+                                                                                  const QString& prefixo) {
     std::vector<TInstrucaoPronta> instrucoes;
     if (!v.listaDeItensNF) return instrucoes;
     const QString empresa = v.vEmpresa.toUpper();
@@ -342,9 +395,9 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
     const TLista<TItemNF>& itens = *v.listaDeItensNF;
     for (int inicio = 0; inicio < itens.Count();) {
         const int linhas = linhasPorInstrucao(itens.Count() - inicio);
-        instrucoes.push_back({std::make_unique<db::Query>(conexao_), QStringLiteral("N_LANCAMENTO"), linhas});
+        instrucoes.push_back({std::make_unique<db::Query>(conexao_), QStringLiteral("N_LANCAMENTO"), linhas, QString()});
         db::Query& q = *instrucoes.back().q;
-        q.setSQL(insercao + db::valoresEmLinhas(tupla, linhas));
+        q.setSQL((inicio == 0 ? prefixo : QString()) + insercao + db::valoresEmLinhas(tupla, linhas));
         for (int k = 1; k <= linhas; ++k) {
             TItemNF* item = itens.Items(inicio + k - 1);
             q.paraLinha(k);
@@ -441,7 +494,84 @@ void TGravacaoVenda::salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaix
     q.execSQL();
 }
 
+std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TVendaParaGravar& v) {
+    if (!v.listaDeItensNF) return nullptr;
+    // The updates in the order the item loop writes them (each item's batches,
+    // then its stock). One statement cannot change a row twice, so a product
+    // that comes back, or a batch repeated in an item, leaves them to the loop.
+    struct Passo {
+        bool lote;
+        int codigo;
+        double quantidade;
+        QString nrLote;
+        bool entrada;
+    };
+    QList<Passo> passos;
+    QSet<int> produtos;
+    for (const TItemNF* item : *v.listaDeItensNF) {
+        if (!item->_isProduto) continue;
+        const int codigo = inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto"));
+        const int tipo = getTipoBaixaEstoque(item->_alterarEstoque);
+        if (tipo != 1) continue;
+        if (produtos.contains(codigo)) return nullptr;
+        produtos.insert(codigo);
+        QSet<QString> lotes;
+        for (const TLoteValidade* lote : item->_listaDeLoteValidade) {
+            if (lotes.contains(lote->_nLote)) return nullptr;
+            lotes.insert(lote->_nLote);
+            passos << Passo{true, codigo, lote->_qLote, lote->_nLote, cfopDeEntrada(item->_CFOP)};
+        }
+        if (tipo == 1) passos << Passo{false, codigo, item->_quantidade, QString(), cfopDeEntrada(item->_CFOP)};
+    }
+    if (passos.isEmpty()) return nullptr;
+
+    QStringList textos;
+    for (qsizetype k = 0; k < passos.size(); ++k) {
+        const Passo& passo = passos[k];
+        const QString n = QString::number(k + 1);
+        textos << (passo.lote ? QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD_%1 WHERE NRLOTE = :LOTE_%1 "
+                                               "AND CDPRODUTO = :CD_%1 AND dsLancamento = '' AND cdPessoa = -1")
+                                    .arg(n)
+                              : QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal %2 :QTD_%1 AS "
+                                               "NUMERIC(18,6)), 3), dsAtivo = 'S' Where cdProduto = :CD_%1")
+                                    .arg(n, passo.entrada ? QStringLiteral("+") : QStringLiteral("-")));
+    }
+    QString sql;
+    for (qsizetype k = 0; k + 1 < textos.size(); ++k)
+        sql += (k == 0 ? QStringLiteral("With ") : QStringLiteral(", ")) + QStringLiteral("e%1 As (").arg(k + 1) +
+               textos[k] + QLatin1Char(')');
+    if (!sql.isEmpty()) sql += QLatin1Char(' ');
+    sql += textos.last();
+
+    auto q = std::make_unique<db::Query>(conexao_);
+    q->setSQL(sql);
+    for (qsizetype k = 0; k < passos.size(); ++k) {
+        const Passo& passo = passos[k];
+        const QString n = QString::number(k + 1);
+        if (passo.lote) {
+            q->param(QStringLiteral("QTD_") + n, passo.entrada ? -passo.quantidade : passo.quantidade);
+            q->param(QStringLiteral("LOTE_") + n, passo.nrLote);
+        } else {
+            q->param(QStringLiteral("QTD_") + n, passo.quantidade);
+        }
+        q->param(QStringLiteral("CD_") + n, passo.codigo);
+    }
+    return q;
+}
+
 // --- payment rows ------------------------------------------------------------------
+
+void TGravacaoVenda::bloquearNumeracoesDaVenda(db::Query& q, const TVendaParaGravar& v) {
+    if (numeracoesBloqueadas_) return;
+    // Every MAX + 1 lock the sale needs, in one fixed order (MovConta, then
+    // Cheque) and in one statement, taken where the first of them is needed.
+    QStringList tabelas;
+    if (temMovimentoBancario(v.pagamento)) tabelas << QStringLiteral("MovConta");
+    if (temCheques(v.pagamento)) tabelas << QStringLiteral("Cheque");
+    bloquearNumeracoes(q, tabelas);
+    numeracoesBloqueadas_ = true;
+}
+
 
 void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     TPagamentoComposto* p = v.pagamento;
@@ -462,37 +592,14 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     if (positivo(aVista)) {
         n = 1;
         const QString documento = documentoParcela(numeroDaNota, n, total);
-        q.setSQL(QStringLiteral(
-            "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
-            "vlAmortizado, dtPagamento, vlAcrescimo, vlDesconto, dsObservacao) Values (:N_LANCAMENTO, :CD_PESSOA, "
-            ":FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, :DT_PAGAMENTO, "
-            ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)"));
-        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-        q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-        q.param(QStringLiteral("FL_STATUS"), statusLancto);
-        q.param(QStringLiteral("N_PARCELA"), 1);
-        q.param(QStringLiteral("N_DOCUMENTO"), documento);
-        q.param(QStringLiteral("VALOR"), aVista);
-        q.param(QStringLiteral("DT_VENCIMENTO"), hoje);
-        q.param(QStringLiteral("VL_AMORTIZADO"), aVista);
-        q.param(QStringLiteral("DT_PAGAMENTO"), hoje);
-        q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
-        q.param(QStringLiteral("VL_DESCONTO"), Currency());
-        q.paramNulo(QStringLiteral("DSOBSERVACAO"));
-        q.execSQL();
-
-        recibo = salvarTabRecibo(q, v, documento, aVista);
-        // The till rows of the receipt, in this order.
+        // The till rows of the receipt, in this order (they take its number once the engine gives it).
         QList<TLinhaCaixa> caixa;
         auto linha = [&](const QString& extenso, Currency valor, const QString& participante = QString(),
                          const QString& tPag = QString()) {
-            caixa << TLinhaCaixa{recibo, QStringLiteral("C"), participante, tPag, QStringLiteral("Venda de Produtos"),
+            caixa << TLinhaCaixa{0, QStringLiteral("C"), participante, tPag, QStringLiteral("Venda de Produtos"),
                                  extenso, valor};
         };
-        if (p->dinheiro && positivo(p->dinheiro->valor)) {
-            linha(QStringLiteral("Dinheiro"), p->dinheiro->valor);
-            p->dinheiro->numeroRecibo = QString::number(recibo);
-        }
+        if (p->dinheiro && positivo(p->dinheiro->valor)) linha(QStringLiteral("Dinheiro"), p->dinheiro->valor);
         if (p->credito && positivo(p->credito->valor)) linha(QStringLiteral("Credito"), p->credito->valor);
         if (p->transferencia && positivo(p->transferencia->valor))
             for (const TTransferencia* tr : p->transferencia->listaTransferencias)
@@ -504,7 +611,18 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
                 for (const TCheque* ch : p->cheque->cheques)
                     linha(ch->isAVista(hoje) ? QStringLiteral("Ch a Vista") : QStringLiteral("Ch a Prazo"), ch->valor);
         }
-        salvarTabCaixa(q, v, caixa);
+
+        if (conexao_.motor() == db::Motor::PostgreSQL && !caixa.isEmpty()) {
+            recibo = salvarAVistaNumaInstrucao(q, v, documento, aVista, caixa);
+        } else {
+            q.setSQL(sqlParcelaAVista());
+            vincularParcelaAVista(q, documento, aVista);
+            q.execSQL();
+            recibo = salvarTabRecibo(q, v, documento, aVista);
+            for (TLinhaCaixa& l : caixa) l.nrRecibo = recibo;
+            salvarTabCaixa(q, v, caixa);
+        }
+        if (p->dinheiro && positivo(p->dinheiro->valor)) p->dinheiro->numeroRecibo = QString::number(recibo);
     }
 
     if (positivo(crediario)) {
@@ -523,10 +641,11 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     }
 
     // Bank movements of the transfers that name an account.
-    if (p->transferencia && positivo(p->transferencia->valor)) {
+    if (temMovimentoBancario(p)) {
+        bloquearNumeracoesDaVenda(q, v);
         for (const TTransferencia* tr : p->transferencia->listaTransferencias) {
             if (tr->_conta.isEmpty()) continue;
-            inserirComMaxMaisUm(
+            inserirComMaxMaisUmJaBloqueada(
                 q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"),
                 QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"),
                 QStringLiteral(":NRCONTA, :DTDATA, :DSTIPO, :VALOR, :CHEQUE, :HIST, :RECIBO"), [&](db::Query& q) {
@@ -543,6 +662,58 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
                 });
         }
     }
+}
+
+QString TGravacaoVenda::sqlParcelaAVista() {
+    return QStringLiteral(
+        "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+        "vlAmortizado, dtPagamento, vlAcrescimo, vlDesconto, dsObservacao) Values (:N_LANCAMENTO, :CD_PESSOA, "
+        ":FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, :DT_PAGAMENTO, "
+        ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)");
+}
+
+void TGravacaoVenda::vincularParcelaAVista(db::Query& q, const QString& documento, Currency aVista) {
+    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+    q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
+    q.param(QStringLiteral("FL_STATUS"), statusLancto);
+    q.param(QStringLiteral("N_PARCELA"), 1);
+    q.param(QStringLiteral("N_DOCUMENTO"), documento);
+    q.param(QStringLiteral("VALOR"), aVista);
+    q.param(QStringLiteral("DT_VENCIMENTO"), hoje_);
+    q.param(QStringLiteral("VL_AMORTIZADO"), aVista);
+    q.param(QStringLiteral("DT_PAGAMENTO"), hoje_);
+    q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
+    q.param(QStringLiteral("VL_DESCONTO"), Currency());
+    q.paramNulo(QStringLiteral("DSOBSERVACAO"));
+}
+
+int TGravacaoVenda::salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, const QString& documento,
+                                             Currency aVista, QList<TLinhaCaixa>& caixa) {
+    // PostgreSQL: the instalment, the receipt, its line and its first till
+    // rows in one statement, written in this order; the line and the till
+    // rows take the id the receipt's insert returns.
+    const int primeiras = linhasPorInstrucao(static_cast<int>(caixa.size()));
+    q.setSQL(QStringLiteral("With p As (") + sqlParcelaAVista() +
+             QStringLiteral("), r As (Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) Values "
+                            "(:COD_PESSOA, :DT_EMISSAO, :CD_VENDEDOR, :VALOR_RECIBO) Returning idRecibo), "
+                            "i As (Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
+                            "Select idRecibo, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR_RECIBO From r) ") +
+             sqlCaixa(true, primeiras, QStringLiteral("(Select idRecibo From r)")) +
+             QStringLiteral(" Returning nrRecibo"));
+    vincularParcelaAVista(q, documento, aVista);
+    q.param(QStringLiteral("COD_PESSOA"), cdPessoa_);
+    q.param(QStringLiteral("DT_EMISSAO"), hoje_);
+    q.param(QStringLiteral("CD_VENDEDOR"), codigoOuNulo(v.dest->_codigoVendedor));
+    q.param(QStringLiteral("VALOR_RECIBO"), aVista);
+    vincularCaixa(q, v, caixa, 0, primeiras);
+    q.open();
+    const int recibo = q.eof() ? 0 : q.campo(0).asInteger();
+    q.close();
+    if (recibo < 1) throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
+    for (TLinhaCaixa& l : caixa) l.nrRecibo = recibo;
+    // The rest of the till rows, if the first statement did not take them all.
+    if (primeiras < caixa.size()) salvarTabCaixa(q, v, caixa.mid(primeiras));
+    return recibo;
 }
 
 // One open instalment of the launch, numbered n of total.
@@ -606,51 +777,61 @@ int TGravacaoVenda::salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, con
     return recibo;
 }
 
-void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas) {
+QString TGravacaoVenda::sqlCaixa(bool comRecibo, int linhas, const QString& recibo) {
+    return QStringLiteral("Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, ") +
+           (comRecibo ? QStringLiteral("nrRecibo, ") : QString()) +
+           QStringLiteral("vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, "
+                          "cdParticipante) Values ") +
+           db::valoresEmLinhas(QStringLiteral("(:N_LANCAMENTO, :CD_PESSOA, {GETDATE}, :FL_STATUS, :OPERADOR, "
+                                              ":DT_DATA, ") +
+                                   (comRecibo ? recibo + QStringLiteral(", ") : QString()) +
+                                   QStringLiteral(":VALOR, :DEB_CRED, :EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F', "
+                                                  ":TPAG, :PARTICIPANTE)"),
+                               linhas);
+}
+
+void TGravacaoVenda::vincularCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas,
+                                   qsizetype inicio, int n) {
     if (statusLancto.isEmpty()) statusLancto = getStatusLancamento();
     const int operador = inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador"));
     const int turno = inteiroOuFalha(v.vTurno, QStringLiteral("O turno"));
     const int caixa = inteiroOuFalha(v.numeroDoCaixaECF, QStringLiteral("O número do caixa"));
+    for (int k = 1; k <= n; ++k) {
+        const TLinhaCaixa& l = linhas[inicio + k - 1];
+        q.paraLinha(k);
+        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+        q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
+        q.param(QStringLiteral("FL_STATUS"), statusLancto);
+        q.param(QStringLiteral("OPERADOR"), operador);
+        q.param(QStringLiteral("DT_DATA"), hoje_);
+        if (l.nrRecibo >= 1) q.param(QStringLiteral("N_RECIBO"), l.nrRecibo);
+        q.param(QStringLiteral("VALOR"), l.valor);
+        q.param(QStringLiteral("DEB_CRED"), l.debitoCredito);
+        q.param(QStringLiteral("EXTENSO"), l.dsExtenso);
+        q.param(QStringLiteral("CAIXA"), l.dsCaixa);
+        q.param(QStringLiteral("TURNO"), turno);
+        q.param(QStringLiteral("CD_CAIXA"), caixa);
+        if (l.tPag.isEmpty())
+            q.paramNulo(QStringLiteral("TPAG"));
+        else
+            q.param(QStringLiteral("TPAG"), l.tPag);
+        if (l.participante.isEmpty())
+            q.paramNulo(QStringLiteral("PARTICIPANTE"));
+        else
+            q.param(QStringLiteral("PARTICIPANTE"), l.participante);
+    }
+    q.paraLinha(0);
+}
+
+void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas) {
     // Rows without a receipt leave nrRecibo out: each statement takes rows of one kind.
     for (qsizetype inicio = 0; inicio < linhas.size();) {
         const bool comRecibo = linhas[inicio].nrRecibo >= 1;
         qsizetype fim = inicio;
         while (fim < linhas.size() && (linhas[fim].nrRecibo >= 1) == comRecibo) ++fim;
         const int n = linhasPorInstrucao(static_cast<int>(fim - inicio));
-        q.setSQL(QStringLiteral("Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, ") +
-                 (comRecibo ? QStringLiteral("nrRecibo, ") : QString()) +
-                 QStringLiteral("vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, "
-                                "cdParticipante) Values ") +
-                 db::valoresEmLinhas(QStringLiteral("(:N_LANCAMENTO, :CD_PESSOA, {GETDATE}, :FL_STATUS, :OPERADOR, "
-                                                    ":DT_DATA, ") +
-                                         (comRecibo ? QStringLiteral(":N_RECIBO, ") : QString()) +
-                                         QStringLiteral(":VALOR, :DEB_CRED, :EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F', "
-                                                        ":TPAG, :PARTICIPANTE)"),
-                                     n));
-        for (int k = 1; k <= n; ++k) {
-            const TLinhaCaixa& l = linhas[inicio + k - 1];
-            q.paraLinha(k);
-            q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-            q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-            q.param(QStringLiteral("FL_STATUS"), statusLancto);
-            q.param(QStringLiteral("OPERADOR"), operador);
-            q.param(QStringLiteral("DT_DATA"), hoje_);
-            if (comRecibo) q.param(QStringLiteral("N_RECIBO"), l.nrRecibo);
-            q.param(QStringLiteral("VALOR"), l.valor);
-            q.param(QStringLiteral("DEB_CRED"), l.debitoCredito);
-            q.param(QStringLiteral("EXTENSO"), l.dsExtenso);
-            q.param(QStringLiteral("CAIXA"), l.dsCaixa);
-            q.param(QStringLiteral("TURNO"), turno);
-            q.param(QStringLiteral("CD_CAIXA"), caixa);
-            if (l.tPag.isEmpty())
-                q.paramNulo(QStringLiteral("TPAG"));
-            else
-                q.param(QStringLiteral("TPAG"), l.tPag);
-            if (l.participante.isEmpty())
-                q.paramNulo(QStringLiteral("PARTICIPANTE"));
-            else
-                q.param(QStringLiteral("PARTICIPANTE"), l.participante);
-        }
+        q.setSQL(sqlCaixa(comRecibo, n, QStringLiteral(":N_RECIBO")));
+        vincularCaixa(q, v, linhas, inicio, n);
         q.execSQL();
         inicio += n;
     }
@@ -678,11 +859,12 @@ int numeroOuZero(const QString& texto) {
 
 void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
     const TPagamentoComposto* p = v.pagamento;
-    if (!p || !p->cheque || !positivo(p->cheque->valor) || p->cheque->cheques.isEmpty()) return;
+    if (!temCheques(p)) return;
     const QDate hoje = hoje_;
     const QString usuario = QString(v.codigoOperador + QLatin1Char(' ') + v.textoBarraDeStatus).left(10);
+    bloquearNumeracoesDaVenda(q, v);
     for (const TCheque* ch : p->cheque->cheques) {
-        inserirComMaxMaisUm(
+        inserirComMaxMaisUmJaBloqueada(
             q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"),
             QStringLiteral("DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, nrConta, dsMemo, "
                            "dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "

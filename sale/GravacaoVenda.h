@@ -136,11 +136,20 @@ private:
         std::unique_ptr<db::Query> q;
         QString nomeDoNumero;
         int linhas = 0;
+        QString nomeDoNumeroSemLinha;   // also, outside the rows (the header before the items)
     };
-    TInstrucaoPronta prepararTabLancto(const TVendaParaGravar& v);
-    std::vector<TInstrucaoPronta> prepararTabIteLcto(TVendaParaGravar& v);
+    static QString sqlTabLancto();
+    void vincularTabLancto(const TVendaParaGravar& v, db::Query& q);
+    // The item rows; `prefixo` goes before the first statement's text.
+    std::vector<TInstrucaoPronta> prepararTabIteLcto(TVendaParaGravar& v, const QString& prefixo);
     void executarComNumero(TInstrucaoPronta& instrucao);
+    // The bound statement's text prepared and kept on the connection.
+    void prepararNaConexao(db::Query& q);
     void salvarTabIteLote(db::Query& q, const TItemNF& item);
+    // PostgreSQL: the batch and stock updates of every item in one statement,
+    // bound before the transaction; null when there are none or when a
+    // product (or an item's batch) repeats: then the item loop writes them.
+    std::unique_ptr<db::Query> prepararEstoqueNumaInstrucao(const TVendaParaGravar& v);
     void salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaixa, const QString& cfop, double quantidade);
     void salvarTabParcela(db::Query& q, TVendaParaGravar& v);
     void salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,
@@ -157,7 +166,21 @@ private:
         Currency valor;
     };
     void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas);
+    // The till rows' insert of `linhas` rows; `recibo` is the receipt's
+    // number as SQL (a parameter or a subquery) when the rows have one.
+    static QString sqlCaixa(bool comRecibo, int linhas, const QString& recibo);
+    void vincularCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas, qsizetype inicio,
+                       int n);
+    // The instalment paid on the spot.
+    static QString sqlParcelaAVista();
+    void vincularParcelaAVista(db::Query& q, const QString& documento, Currency aVista);
+    // PostgreSQL: that instalment, its receipt and line and the receipt's till
+    // rows in one statement; gives the receipt's number and sets it in `caixa`.
+    int salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, const QString& documento,
+                                  Currency aVista, QList<TLinhaCaixa>& caixa);
     void salvarTabCheque(db::Query& q, const TVendaParaGravar& v);
+    // The MAX + 1 locks of MovConta and Cheque the sale needs, all at once (once per store).
+    void bloquearNumeracoesDaVenda(db::Query& q, const TVendaParaGravar& v);
     void atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v);
     void finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v);
     void salvarTabIteComposicao(const TVendaParaGravar& v);
@@ -169,5 +192,6 @@ private:
     TRegistroDeEventos* registro_;
     int cdPessoa_ = 0;   // dest._CODIGO as an integer
     QDate hoje_;         // dataServidor, read once per store
+    bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
 };
 

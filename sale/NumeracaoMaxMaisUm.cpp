@@ -28,6 +28,14 @@ QString sqlMaxMaisUm(const QString& tabela, const QString& coluna) {
 
 QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto) { return dialeto.sqlBloqueioDeNumeracao(); }
 
+QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto, int tabelas) {
+    // "select <lock of :tabela>" becomes "select <lock of :tabela_1>, <lock of :tabela_2>".
+    const QString um = dialeto.sqlBloqueioDeNumeracao();
+    const QString select = QStringLiteral("select ");
+    if (tabelas < 1 || !um.startsWith(select, Qt::CaseInsensitive)) return QString();
+    return um.left(select.size()) + db::valoresEmLinhas(um.mid(select.size()), tabelas);
+}
+
 QString sqlInsercaoMaxMaisUm(const QString& tabela, const QString& coluna, const QString& colunas,
                              const QString& valores) {
     return QStringLiteral("Insert Into %1 (%2, %3) Select COALESCE(Max(%2), 0) + 1, %4 From %1 Returning %2")
@@ -50,6 +58,26 @@ void bloquearNumeracao(db::Query& q, const QString& tabela) {
 
 } // namespace
 
+void bloquearNumeracoes(db::Query& q, const QStringList& tabelas) {
+    for (const QString& tabela : tabelas) {
+        exigirNome(tabela);
+        exigirTransacao(q, tabela);
+    }
+    if (tabelas.isEmpty() || sqlBloqueioMaxMaisUm(q.conexao().dialeto()).isEmpty()) return;
+    const QString todas = sqlBloqueioMaxMaisUm(q.conexao().dialeto(), static_cast<int>(tabelas.size()));
+    if (todas.isEmpty()) {
+        for (const QString& tabela : tabelas) bloquearNumeracao(q, tabela);
+        return;
+    }
+    q.setSQL(todas);
+    for (qsizetype k = 0; k < tabelas.size(); ++k) {
+        q.paraLinha(static_cast<int>(k + 1));
+        q.param(QStringLiteral("tabela"), tabelas[k].toLower());
+    }
+    q.open();
+    q.close();
+}
+
 int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna) {
     exigirNome(tabela);
     exigirNome(coluna);
@@ -62,8 +90,10 @@ int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna)
     return proximo;
 }
 
-int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
-                        const QString& valores, const std::function<void(db::Query&)>& vincular) {
+namespace {
+
+int inserirSobBloqueio(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
+                       const QString& valores, const std::function<void(db::Query&)>& vincular, bool bloquear) {
     exigirNome(tabela);
     exigirNome(coluna);
     exigirTransacao(q, tabela);
@@ -79,7 +109,7 @@ int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& colu
         q.execSQL();
         return proximo;
     }
-    bloquearNumeracao(q, tabela);
+    if (bloquear) bloquearNumeracao(q, tabela);
     q.setSQL(sqlInsercaoMaxMaisUm(tabela, coluna, colunas, valores));
     vincular(q);
     q.open();
@@ -87,6 +117,19 @@ int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& colu
     q.close();
     if (numero < 1) throw Excecao(QStringLiteral("O número de %1 não foi devolvido pelo banco de dados.").arg(tabela));
     return numero;
+}
+
+} // namespace
+
+int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
+                        const QString& valores, const std::function<void(db::Query&)>& vincular) {
+    return inserirSobBloqueio(q, tabela, coluna, colunas, valores, vincular, true);
+}
+
+int inserirComMaxMaisUmJaBloqueada(db::Query& q, const QString& tabela, const QString& coluna,
+                                   const QString& colunas, const QString& valores,
+                                   const std::function<void(db::Query&)>& vincular) {
+    return inserirSobBloqueio(q, tabela, coluna, colunas, valores, vincular, false);
 }
 
 qint64 proximoDoContador(db::Query& q, const QString& coluna) {

@@ -13,6 +13,7 @@
 // outside it the lock would end with the statement.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,6 +36,18 @@ int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna)
 int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
                         const QString& valores, const std::function<void(db::Query&)>& vincular);
 
+// The numbering locks of these tables, taken at once and held to the commit,
+// in the order given (callers name them in one fixed order: MovConta before
+// Cheque). On PostgreSQL one statement takes them all; the other engines need
+// none (see above). Throws Excecao without a transaction.
+void bloquearNumeracoes(db::Query& q, const QStringList& tabelas);
+
+// inserirComMaxMaisUm for a table whose numbering lock this transaction
+// already holds (bloquearNumeracoes): no lock statement again.
+int inserirComMaxMaisUmJaBloqueada(db::Query& q, const QString& tabela, const QString& coluna,
+                                   const QString& colunas, const QString& valores,
+                                   const std::function<void(db::Query&)>& vincular);
+
 // The value of Sequencial.<coluna> plus one, 1 when it is NULL; the counter
 // itself is not changed. Throws Excecao when the counter row is missing or
 // without a transaction.
@@ -44,6 +57,10 @@ qint64 proximoDoContador(db::Query& q, const QString& coluna);
 // statement (empty when the engine needs none; parameter :tabela).
 QString sqlMaxMaisUm(const QString& tabela, const QString& coluna);
 QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto);
+// The lock statement of `tabelas` tables at once (parameters :tabela_1,
+// :tabela_2 ...); empty when the engine needs none or cannot take them in
+// one statement.
+QString sqlBloqueioMaxMaisUm(const db::Dialeto& dialeto, int tabelas);
 // The insert of inserirComMaxMaisUm on PostgreSQL.
 QString sqlInsercaoMaxMaisUm(const QString& tabela, const QString& coluna, const QString& colunas,
                              const QString& valores);
