@@ -22,7 +22,9 @@ void TPrincipal::calcularTotaisNF(double pDesconto) {
     if (!TTotaisNF(contextoItem()).calcularTotaisNF(pDesconto)) return;
     const TTextosTotais t = textosDosTotais(*totaisNF);
     if (pgcNFC->currentWidget() == tsNFE) {
+        // A field whose text stays is not drawn again.
         auto mostrar = [](QLineEdit* edit, const QString& texto) {
+            if (edit->text() == texto) return;
             edit->setText(texto);
             edit->repaint();
         };

@@ -52,6 +52,18 @@ double retencao(double aliquota, double base) {
     return std::isfinite(v) ? v : 0;
 }
 
+// The base the ICMS-ST of a line is computed again from: its total less the
+// ST reduction, plus IPI and the spread bases.
+double baseIcmsST(const TItemNF& i) {
+    return static_cast<double>((100.0L - ext(i._pRedBC_ST)) / 100.0L * ext(i._precoTotal) + ext(i._vIPI)
+                               + ext(i._vBC_ICMS_Seg) + ext(i._vBC_ICMS_Outro) + ext(i._vBC_ICMS_Frete));
+}
+
+// The line's own ICMS, the ST value is the difference from.
+double icmsProprio(const TItemNF& i) {
+    return static_cast<double>(ext(i._vICMS) + ext(i._vICMS_Seg) + ext(i._vICMS_Frete) + ext(i._vICMS_Outro));
+}
+
 template <class F>
 double somaRetencoes(const TContextoItem& ctx, F aliquota) {
     LD soma = 0;
@@ -86,6 +98,7 @@ bool TTotaisNF::calcularTotaisNF(double pDesconto) {
     TImpostosItem impostos(ctx_);
     TImpostosNF& t = totais();
     t._pDesconto = pDesconto < 0 ? 0 : pDesconto;
+    // The spreading needs the products total before anything else.
     t._vTotalProdutos = moeda(getValorTotalProdutos());
 
     // Freight: the typed field, or the delivery fee of the first pre-sale.
@@ -94,9 +107,21 @@ bool TTotaisNF::calcularTotaisNF(double pDesconto) {
     else
         t._vFrete = moeda(valorDoCampo(o.EdtVlFrete));
     impostos.ratearFrete(t._vTotalProdutos);
-    t._vBcIcmsFreteProdutos = moeda(getBcIcmsFrete());
-    t._vIcmsFreteProdutos = moeda(getValorIcmsFrete());
+    if (!o.isNFC) {
+        t._vSeg = moeda(valorDoCampo(o.edtvlSeguro));
+        impostos.ratearSeguro(t._vTotalProdutos);
+        t._vOutrasDespAcessoria = moeda(valorDoCampo(o.EdtOutrasDesp));
+        impostos.ratearOutrasDespesas(t._vTotalProdutos);
+        // DIFAL takes the spread bases in; it touches only its own fields.
+        const Currency bases = moeda(getBcIcmsFrete()) + moeda(getBcIcmsOutrasDespesas()) + moeda(getBcIcmsSeguro());
+        if (bases > Currency()) impostos.recalcularDifal();
+    }
 
+    // Every other per-item sum in one walk (ICMS-ST rewritten on the way).
+    const SomasDosItens s = somarItens(impostos);
+
+    t._vBcIcmsFreteProdutos = moeda(s.bcIcmsFrete);
+    t._vIcmsFreteProdutos = moeda(s.icmsFrete);
     if (o.isNFC) {
         t._vSeg = Currency();
         t._vBcIcmsSeg = Currency();
@@ -105,69 +130,157 @@ bool TTotaisNF::calcularTotaisNF(double pDesconto) {
         t._vBcIcmsOutrasDespAcessorias = Currency();
         t._vIcmsOutrasDespAcessorias = Currency();
     } else {
-        t._vSeg = moeda(valorDoCampo(o.edtvlSeguro));
-        impostos.ratearSeguro(t._vTotalProdutos);
-        t._vBcIcmsSeg = moeda(getBcIcmsSeguro());
-        t._vIcmsSeg = moeda(getValorIcmsSeguro());
-        t._vOutrasDespAcessoria = moeda(valorDoCampo(o.EdtOutrasDesp));
-        impostos.ratearOutrasDespesas(t._vTotalProdutos);
-        t._vBcIcmsOutrasDespAcessorias = moeda(getBcIcmsOutrasDespesas());
-        t._vIcmsOutrasDespAcessorias = moeda(getValorIcmsOutrasDespesas());
-        if (t._vBcIcmsFreteProdutos + t._vBcIcmsOutrasDespAcessorias + t._vBcIcmsSeg > Currency())
-            impostos.recalcularDifal();
+        t._vBcIcmsSeg = moeda(s.bcIcmsSeguro);
+        t._vIcmsSeg = moeda(s.icmsSeguro);
+        t._vBcIcmsOutrasDespAcessorias = moeda(s.bcIcmsOutras);
+        t._vIcmsOutrasDespAcessorias = moeda(s.icmsOutras);
     }
 
-    t._vBcIcmsProdutos = moeda(impostos.getBcIcmsProdutos());
-    t._vIcmsProdutos = moeda(getValorIcmsProdutos());
-    t._vBcIcmsSTProdutos = moeda(getBcIcmsSTProdutos());
-    t._vIcmsSTProdutos = moeda(getValorIcmsSTProdutos());
-    t._vIpiProdutos = moeda(getValorIpiProdutos());
-    t._vPisProdutos = moeda(getValorPisProdutos());
-    t._vPisSTProdutos = moeda(getValorPisSTProdutos());
-    t._vCofinsProdutos = moeda(getValorCofinsProdutos());
-    t._vCofinsSTProdutos = moeda(getValorCofinsSTProdutos());
-    t._vBcIssqnServicos = moeda(getBcIssqnServicos());
-    t._vIIProdutos = moeda(impostos.getValorIIProdutos());
-    t._vIssqnServicos = moeda(getValorIssqnServicos());
-    t._vTotalIR = moeda(getValorIR());
-    t._vTotalCSL = moeda(getValorCSLL());
-    t._vTotalINSS = moeda(getValorINSS());
-    t._vIcmsDesonerado = moeda(getValorIcmsDesonerado());
+    t._vBcIcmsProdutos = moeda(s.bcIcms);
+    t._vIcmsProdutos = moeda(s.icms);
+    t._vBcIcmsSTProdutos = moeda(s.bcIcmsST);
+    t._vIcmsSTProdutos = moeda(s.icmsST);
+    t._vIpiProdutos = moeda(s.ipi);
+    t._vPisProdutos = moeda(s.pis);
+    t._vPisSTProdutos = moeda(s.pisST);
+    t._vCofinsProdutos = moeda(s.cofins);
+    t._vCofinsSTProdutos = moeda(s.cofinsST);
+    t._vBcIssqnServicos = moeda(s.bcIssqn);
+    t._vIIProdutos = moeda(s.ii);
+    t._vIssqnServicos = moeda(s.issqn);
+    t._vTotalIR = moeda(s.ir);
+    t._vTotalCSL = moeda(s.csll);
+    t._vTotalINSS = moeda(s.inss);
+    t._vIcmsDesonerado = moeda(s.icmsDesonerado);
 
-    t._vTotalNF = getValorTotalNF();
-    t._vDesconto = moeda(getValorDescontoItens(ctx_.venda.listaDeItensNF.get()));
+    t._vDesconto = moeda(s.desconto);
+    t._vTotalNF = totalDaNota(t);
     t._vAcrescimo = moeda(impostos.getValorAcrescimo());
 
-    t._vPesoBruto = moeda(calcularPesoBrutoTotal());
-    t._vPesoLiquido = moeda(calcularPesoLiquidoTotal());
+    t._vPesoBruto = moeda(s.pesoBruto);
+    t._vPesoLiquido = moeda(s.pesoLiquido);
 
-    t._vICMSUFDest_Opc = impostos.getICMSUFDest_Opc();
-    t._vICMSUFRemet_Opc = impostos.getICMSUFRemet_Opc();
-    t._vFCPUFDest_Opc = impostos.getFCPUFDest_opc();
+    t._vICMSUFDest_Opc = s.icmsUFDest;
+    t._vICMSUFRemet_Opc = s.icmsUFRemet;
+    t._vFCPUFDest_Opc = s.fcpUFDest;
 
-    calcularTotalTributos();
+    totalTributos(t, s.creditoSimples);
     return true;
+}
+
+TTotaisNF::SomasDosItens TTotaisNF::somarItens(TImpostosItem& impostos) {
+    // Each field is summed in item order with the same precision as its own
+    // getter, so the results are exactly the getters' results.
+    struct Acumulado {
+        LD bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
+        LD bcIcms = 0, icms = 0, bcIcmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
+        LD bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
+        LD pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
+        Currency icmsST, icmsUFDest, icmsUFRemet, fcpUFDest;
+    } a;
+    for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
+        a.bcIcmsFrete += ext(i->_vBC_ICMS_Frete);
+        a.icmsFrete += ext(i->_vICMS_Frete);
+        a.bcIcmsSeguro += ext(i->_vBC_ICMS_Seg);
+        a.icmsSeguro += ext(i->_vICMS_Seg);
+        a.bcIcmsOutras += ext(i->_vBC_ICMS_Outro);
+        a.icmsOutras += ext(i->_vICMS_Outro);
+        if (i->_isProduto)
+            a.bcIcms += ext(i->_vBC_ICMS) + ext(i->_vBC_ICMS_Frete) + ext(i->_vBC_ICMS_Seg) + ext(i->_vBC_ICMS_Outro);
+        a.icms += ext(i->_vICMS) + ext(i->_vICMS_Frete) + ext(i->_vICMS_Seg) + ext(i->_vICMS_Outro);
+        // A line's ST value depends on its own ST base only, so both are
+        // rewritten here as getBcIcmsSTProdutos and getValorIcmsSTProdutos do.
+        if (i->_vBC_ST > 0) {
+            i->_vBC_ST = impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST,
+                                                   baseIcmsST(*i));
+            a.bcIcmsST += ext(i->_vBC_ST);
+        }
+        if (i->_vICMS_ST > 0) {
+            i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
+            a.icmsST += moeda(i->_vICMS_ST);
+        }
+        a.ipi += ext(i->_vIPI);
+        a.pis += ext(i->_vPIS);
+        a.pisST += ext(i->_vPIS_ST);
+        a.cofins += ext(i->_vCOFINS);
+        a.cofinsST += ext(i->_vCOFINS_ST);
+        a.bcIssqn += ext(i->_vBC_ISSQN);
+        a.issqn += ext(i->_vISSQN);
+        a.ii += ext(i->_vII);
+        a.ir += ext(retencao(i->_pIR, i->_vBC_ISSQN));
+        a.csll += ext(retencao(i->_pCSLL, i->_vBC_ISSQN));
+        a.inss += ext(retencao(i->_pINSS, i->_vBC_ISSQN));
+        a.icmsDesonerado += ext(i->_vICMSDeson);
+        a.desconto += ext(i->_vDesconto);
+        if (i->_isProduto) {
+            a.pesoBruto += ext(i->_pesoBruto) * ext(i->_quantidade);
+            a.pesoLiquido += ext(i->_pesoLiquido) * ext(i->_quantidade);
+            if (i->_vCredICMSSN > 0) a.creditoSimples += ext(i->_vCredICMSSN);
+        }
+        a.icmsUFDest += Currency::deDouble(i->_vICMSUFDest);
+        a.icmsUFRemet += Currency::deDouble(i->_vICMSUFRemet);
+        a.fcpUFDest += Currency::deDouble(i->_vFCPUFDest);
+    }
+
+    SomasDosItens s;
+    s.bcIcmsFrete = arred2(a.bcIcmsFrete);
+    s.icmsFrete = arred2(a.icmsFrete);
+    s.bcIcmsSeguro = arred2(a.bcIcmsSeguro);
+    s.icmsSeguro = arred2(a.icmsSeguro);
+    s.bcIcmsOutras = arred2(a.bcIcmsOutras);
+    s.icmsOutras = arred2(a.icmsOutras);
+    s.bcIcms = arred2(a.bcIcms);
+    s.icms = arred2(a.icms);
+    s.bcIcmsST = arred2(a.bcIcmsST);
+    s.icmsST = arredondarCasasDecimais(2, a.icmsST.paraDouble());
+    s.ipi = arred2(a.ipi);
+    s.pis = arred2(a.pis);
+    s.pisST = arred2(a.pisST);
+    s.cofins = arred2(a.cofins);
+    s.cofinsST = arred2(a.cofinsST);
+    s.bcIssqn = arred2(a.bcIssqn);
+    s.issqn = arred2(a.issqn);
+    s.ii = arred2(a.ii);
+    s.ir = arred2(a.ir);
+    s.csll = arred2(a.csll);
+    s.inss = arred2(a.inss);
+    s.icmsDesonerado = arred2(a.icmsDesonerado);
+    s.desconto = static_cast<double>(a.desconto);
+    s.pesoBruto = static_cast<double>(a.pesoBruto);
+    s.pesoLiquido = static_cast<double>(a.pesoLiquido);
+    s.creditoSimples = static_cast<double>(a.creditoSimples);
+    s.icmsUFDest = a.icmsUFDest;
+    s.icmsUFRemet = a.icmsUFRemet;
+    s.fcpUFDest = a.fcpUFDest;
+    return s;
 }
 
 Currency TTotaisNF::getValorTotalNF() {
     TImpostosNF* t = ctx_.venda.totaisNF.get();
     if (!t) return Currency();
     t->_vDesconto = moeda(getValorDescontoItens(ctx_.venda.listaDeItensNF.get()));
-    const double liquido = arredondarCasasDecimais(2, (t->_vTotalProdutos - t->_vDesconto).paraDouble());
-    const LD total = ext(liquido) + ext(t->_vIcmsSTProdutos) + ext(t->_vIpiProdutos) + ext(t->_vFrete)
-                     + ext(t->_vSeg) + ext(t->_vOutrasDespAcessoria) + ext(t->_vIIProdutos)
-                     - ext(t->_vIcmsDesonerado);
+    return totalDaNota(*t);
+}
+
+Currency TTotaisNF::totalDaNota(const TImpostosNF& t) {
+    const double liquido = arredondarCasasDecimais(2, (t._vTotalProdutos - t._vDesconto).paraDouble());
+    const LD total = ext(liquido) + ext(t._vIcmsSTProdutos) + ext(t._vIpiProdutos) + ext(t._vFrete) + ext(t._vSeg)
+                     + ext(t._vOutrasDespAcessoria) + ext(t._vIIProdutos) - ext(t._vIcmsDesonerado);
     return moeda(arred2(total));
 }
 
 void TTotaisNF::calcularTotalTributos() {
     TImpostosNF& t = totais();
+    const bool simples = ctx_.config.vTipoEmpresa == QLatin1String("S");
+    totalTributos(t, simples ? TImpostosItem(ctx_).getValorCreditoSimples() : 0);
+}
+
+void TTotaisNF::totalTributos(TImpostosNF& t, double creditosSimples) const {
     if (ctx_.config.vTipoEmpresa != QLatin1String("S")) {
         t._vTotalTributos = t._vIcmsProdutos + t._vIcmsSTProdutos + t._vIpiProdutos + t._vPisProdutos
                             + t._vPisSTProdutos + t._vCofinsProdutos + t._vCofinsSTProdutos + t._vIIProdutos;
     } else {
-        const double creditos = TImpostosItem(ctx_).getValorCreditoSimples();
-        t._vTotalTributos = Currency::deExtended(ext(creditos) + ext(t._vIcmsSTProdutos));
+        t._vTotalTributos = Currency::deExtended(ext(creditosSimples) + ext(t._vIcmsSTProdutos));
     }
 }
 
@@ -227,10 +340,8 @@ double TTotaisNF::getBcIcmsSTProdutos() {
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         if (i->_vBC_ST <= 0) continue;
-        const double base = static_cast<double>((100.0L - ext(i->_pRedBC_ST)) / 100.0L * ext(i->_precoTotal)
-                                                + ext(i->_vIPI) + ext(i->_vBC_ICMS_Seg) + ext(i->_vBC_ICMS_Outro)
-                                                + ext(i->_vBC_ICMS_Frete));
-        i->_vBC_ST = impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST, base);
+        i->_vBC_ST =
+            impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST, baseIcmsST(*i));
         soma += ext(i->_vBC_ST);
     }
     return arred2(soma);
@@ -242,9 +353,7 @@ double TTotaisNF::getValorIcmsSTProdutos() {
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         if (i->_vICMS_ST <= 0) continue;
-        const double proprio =
-            static_cast<double>(ext(i->_vICMS) + ext(i->_vICMS_Seg) + ext(i->_vICMS_Frete) + ext(i->_vICMS_Outro));
-        i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, proprio, i->_vBC_ST);
+        i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
         soma += moeda(i->_vICMS_ST);
     }
     return arredondarCasasDecimais(2, soma.paraDouble());

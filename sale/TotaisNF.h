@@ -10,7 +10,7 @@
 // nearest, ties to even). No truncation and no ABNT rounding here.
 //
 // calcularTotaisNF reads no database and walks the items a fixed number of
-// times. The commission reads the group rates (one query per group).
+// times (the products total, the spreading and one walk for every other sum). The commission reads the group rates (one query per group).
 
 #include "sale/ContextoItem.h"
 
@@ -18,6 +18,8 @@
 #include <QString>
 
 #include <span>
+
+class TImpostosItem;
 
 class TTotaisNF {
 public:
@@ -104,6 +106,18 @@ public:
     double getComissaoGrupo(int codigoGrupo) const;
 
 private:
+    // The rounded per-item sums calcularTotaisNF needs, gathered in one walk.
+    struct SomasDosItens {
+        double bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
+        double bcIcms = 0, icms = 0, bcIcmsST = 0, icmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
+        double bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
+        double pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
+        Currency icmsUFDest, icmsUFRemet, fcpUFDest;
+    };
+    SomasDosItens somarItens(TImpostosItem& impostos);
+    static Currency totalDaNota(const TImpostosNF& t);
+    void totalTributos(TImpostosNF& t, double creditosSimples) const;
+
     TContextoItem& ctx_;
     TImpostosNF& totais();
 };
