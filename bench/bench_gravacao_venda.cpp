@@ -1,10 +1,12 @@
 // Sales stored per second by 1, 4 and 16 tills at once (threads, each with
 // its own connection) on SQLite and on PostgreSQL, through the sale store
-// (TGravacaoVenda), beside a baseline that writes the same rows as bare SQL
-// in one transaction per sale: the counter read under its lock and raised,
-// the header, the items, batch and stock, the instalment, the receipt and its
-// line, the till rows, the MAX + 1 bank movement (and cheque, when the store
-// writes one) and the customer flag. The sale is the one of the load tests
+// (TGravacaoVenda), beside a baseline that runs the store's statements for
+// the same sale as bare SQL in one transaction per sale: the same statements
+// in the same order, with the same columns and values, one row per statement
+// (the server date; then the counter read under its lock and raised, the
+// header, each item, each batch and stock, the instalment, the receipt and
+// its line, each till row, the MAX + 1 bank movement and cheque under the
+// numbering locks, the customer flag). The sale is the one of the load tests
 // (tests/sale/CenarioGravacao.h). items_per_second is the sales per second of
 // all the tills together. Every run (either side, any number of tills) starts
 // from the same rows, and both sides lock MAX + 1 numbering under the same
@@ -21,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/CaixaOperacoes.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/sale/CenarioGravacao.h"
 
@@ -63,15 +66,13 @@ public:
         c.abrir();
         db::prepararEsquema(c);
         cenario_gravacao::prepararBase(c);
-        // One sale through the store: whether it writes a cheque row tells
-        // the baseline whether to write one too.
+        // One sale through the store: it must store before either side is timed.
         cenario_gravacao::Venda venda(c);
         TGravacaoVenda g(c, nullptr);
         if (!g.salvarNotaFiscal_Fase2(venda.v)) {
             indisponivel_ = "a venda de referência não foi gravada";
             return;
         }
-        comCheque_ = cenario_gravacao::numero(c, QStringLiteral("select count(*) from Cheque")) > 1;
     }
     ~Base() {
         if (banco_.isEmpty()) return;
@@ -104,7 +105,6 @@ public:
 
     const char* indisponivel() const { return indisponivel_; }
     const QString& stringConexao() const { return string_; }
-    bool comCheque() const { return comCheque_; }
 
 private:
     QTemporaryDir pasta_;
@@ -112,7 +112,6 @@ private:
     QString admin_;
     QString banco_;
     const char* indisponivel_ = nullptr;
-    bool comCheque_ = false;
 };
 
 std::map<db::Motor, std::unique_ptr<Base>>& bases() {
@@ -154,78 +153,207 @@ void BM_GravacaoVenda(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// MAX + 1 of a numbering column under the engine's numbering lock.
+// --- the baseline: the store's statements as bare SQL ------------------------------
+//
+// The statements the store runs for this sale, in its order, with its column
+// lists and its values (the SQLite road of the store, which takes every step
+// in a statement of its own): one single-row statement per row, no statement
+// joined to another, nothing prepared ahead of the transaction.
+
+bool positivo(Currency c) { return c > Currency(); }
+
+// A code that converts to a non-zero integer, else NULL (as the store binds it).
+QVariant codigoOuNulo(const QString& texto) {
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok && n != 0 ? QVariant(n) : QVariant(QMetaType(QMetaType::Int));
+}
+
+void paramDataOuNulo(db::Query& q, const QString& nome, const QDate& data) {
+    if (data.isValid())
+        q.param(nome, data);
+    else
+        q.paramNulo(nome);
+}
+
+// MAX + 1 of a numbering column, under the engine's numbering lock of that
+// table (the same key as the store's).
 int proximoNumero(db::Query& q, const QString& tabela, const QString& coluna) {
     const QString bloqueio = q.conexao().dialeto().sqlBloqueioDeNumeracao();
     if (!bloqueio.isEmpty()) {
         q.setSQL(bloqueio);
-        // The same key as the store's lock of that table.
         q.param(QStringLiteral("tabela"), tabela.toLower());
         q.open();
         q.close();
     }
-    q.setSQL(QStringLiteral("Select COALESCE(Max(%1 + 1), 1) From %2 {UPDLOCK}").arg(coluna, tabela));
+    q.setSQL(QStringLiteral("Select COALESCE(Max(%1), 0) + 1 as Proximo From %2 {HOLDLOCK}").arg(coluna, tabela));
     q.open();
-    const int n = q.campo(0).asInteger();
+    const int n = q.eof() || q.campo(0).isNull() ? 1 : q.campo(0).asInteger();
     q.close();
     return n;
 }
 
-void caixaNua(db::Query& q, const QString& numero, const QDate& hoje, int caixa, const QVariant& recibo,
-              const QString& extenso, Currency valor) {
-    q.setSQL(QStringLiteral("Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, "
-                            "nrRecibo, vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) Values "
-                            "(:N, 5, {GETDATE}, 'F', 17, :D, :R, :V, 'C', :E, 'Venda de Produtos', 1, :CX, 'F')"));
-    q.param(QStringLiteral("N"), numero);
-    q.param(QStringLiteral("D"), hoje);
-    q.param(QStringLiteral("R"), recibo);
-    q.param(QStringLiteral("V"), valor);
-    q.param(QStringLiteral("E"), extenso);
-    q.param(QStringLiteral("CX"), caixa);
-    q.execSQL();
-}
+// One till row of the receipt.
+struct LinhaCaixa {
+    QString extenso;
+    Currency valor;
+    QString participante;
+    QString tPag;
+};
 
 // The rows of one sale as bare SQL in one transaction.
-void gravarVendaNua(db::Conexao& c, const cenario_gravacao::Venda& venda, int caixa, bool comCheque) {
-    const QDate hoje = QDate::currentDate();
+void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
+    const TImpostosNF& t = *v.totaisNF;
+    const TPagamentoComposto* p = v.pagamento;
+    const int cliente = v.dest->_CODIGO.toInt();
+    const QString status = TGravacaoVenda::getStatusLancamento();
+    const int operador = v.codigoOperador.toInt();
+    const int turno = v.vTurno.toInt();
+    const int caixa = v.numeroDoCaixaECF.toInt();
     db::Query q(c);
-    db::Transacao t(c);
-    q.setSQL(QStringLiteral("Select COALESCE(nrPedidos + 1, 1) From Sequencial {UPDLOCK} {FOR_UPDATE}"));
+
+    // The business date from the server, before the transaction.
+    q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
+                            "{LIMIT 1}) as Proximo From (") +
+             c.dialeto().sqlDataServidor() + QStringLiteral(") d"));
     q.open();
-    const QString numero = QStringLiteral("%1").arg(q.campo(0).asInteger(), 6, 10, QLatin1Char('0'));
+    const QDate hoje = converterDataServidor(q.campo(0).asString()).date();
+    q.close();
+
+    db::Transacao transacao(c);
+
+    // The number, under the counter's write lock held to the commit.
+    q.setSQL(QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto, COALESCE(nrNotaD1 + 1, 1) as Painel "
+                            "From Sequencial {UPDLOCK} {FOR_UPDATE}"));
+    q.open();
+    const QString numero = QStringLiteral("%1").arg(q.campo(0).asLargeInt(), 6, 10, QLatin1Char('0'));
     q.close();
     q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
     q.execSQL();
 
-    q.setSQL(QStringLiteral("Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, Dt_Efefiva_E_S, "
-                            "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, vlvalorProd, cdComissao, IND_PGTO, "
-                            "dsFlag) Values (:N, 5, 'F', 6, :D, :D, 1, :V, 'SE', 0, 0, :V, 7, '0', '1')"));
-    q.param(QStringLiteral("N"), numero);
-    q.param(QStringLiteral("D"), hoje);
-    q.param(QStringLiteral("V"), venda.totais._vTotalNF);
+    // The header.
+    q.setSQL(QStringLiteral(
+        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, "
+        "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, dsOBS, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, "
+        "nrIcmsSub, vlFrete, nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, "
+        "dsCancelado, cdComissao, vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, "
+        "cdPaciente, IND_PGTO, vlPIS, vlCOFINS, NRCHVACESSO, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM) "
+        "Values (:N_NOTA, :COD_CLIENTE, :FL_STATUS, :FL_CENTRO_CUSTO, :DT_MATERIAL, :DT_EMISSAO, :DT_SAIDA, "
+        ":QTD_PARCELAS, :VALOR_TOTAL, :ESTADO, :DESCONTO, :ACRESCIMO, :dsOBS, :BASE_C_ICMS, :VALOR_ICMS, "
+        ":BASE_C_ICMSSUB, :ICMS_SUBSTITUTO, :VALOR_FRETE, 0, :VALOR_PRODUTOS, NULL, NULL, :VALOR_IPI, "
+        ":VALOR_DESP_ACESSORIAS, :VLSEGURO, NULL, :COD_COMISSAO, :VALOR_COMISSAO, NULL, :CDCOBRANCA, :CDCONVENIO, "
+        ":cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, :vlCOFINS, NULL, '1', "
+        ":VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)"));
+    const QVariant nulo(QMetaType(QMetaType::Int));
+    q.param(QStringLiteral("N_NOTA"), numero);
+    q.param(QStringLiteral("COD_CLIENTE"), cliente);
+    q.param(QStringLiteral("FL_STATUS"), status);
+    q.param(QStringLiteral("FL_CENTRO_CUSTO"), TGravacaoVenda::getTipoLancamento());
+    q.paramNulo(QStringLiteral("DT_MATERIAL"));
+    q.param(QStringLiteral("DT_EMISSAO"), hoje);
+    q.param(QStringLiteral("DT_SAIDA"), hoje);
+    q.param(QStringLiteral("QTD_PARCELAS"), TGravacaoVenda::getQtdParcelas(p, v.semFinanceiro, false));
+    // The items sell at their original prices: no implicit discount.
+    q.param(QStringLiteral("VALOR_TOTAL"), t._vTotalNF + t._vDesconto - t._vAcrescimo);
+    q.param(QStringLiteral("ESTADO"), v.dest->_UF);
+    q.param(QStringLiteral("DESCONTO"), t._vDesconto);
+    q.param(QStringLiteral("ACRESCIMO"), t._vAcrescimo);
+    q.paramNulo(QStringLiteral("dsOBS"));
+    q.param(QStringLiteral("BASE_C_ICMS"), t._vBcIcmsProdutos);
+    q.param(QStringLiteral("VALOR_ICMS"), t._vIcmsProdutos);
+    q.param(QStringLiteral("BASE_C_ICMSSUB"), t._vBcIcmsSTProdutos);
+    q.param(QStringLiteral("ICMS_SUBSTITUTO"), t._vIcmsSTProdutos);
+    q.param(QStringLiteral("VALOR_FRETE"), t._vFrete);
+    q.param(QStringLiteral("VALOR_PRODUTOS"), t._vTotalProdutos);
+    q.param(QStringLiteral("VALOR_IPI"), t._vIpiProdutos);
+    q.param(QStringLiteral("VALOR_DESP_ACESSORIAS"), t._vOutrasDespAcessoria);
+    q.param(QStringLiteral("VLSEGURO"), t._vSeg);
+    q.param(QStringLiteral("COD_COMISSAO"), codigoOuNulo(v.dest->_codigoVendedor));
+    q.param(QStringLiteral("VALOR_COMISSAO"), v.comissao);
+    q.paramNulo(QStringLiteral("CDCOBRANCA"));
+    q.param(QStringLiteral("CDCONVENIO"), nulo);
+    q.param(QStringLiteral("cdTipoCartao"), nulo);
+    q.param(QStringLiteral("CDMEDICO"), nulo);
+    q.param(QStringLiteral("CDCONVENIO_H"), nulo);
+    q.param(QStringLiteral("CDPACIENTE"), nulo);
+    q.param(QStringLiteral("IND_PGTO"), positivo(p->dinheiro->valor) ? QStringLiteral("0") : QStringLiteral("2"));
+    q.param(QStringLiteral("vlPIS"), t._vPisProdutos);
+    q.param(QStringLiteral("vlCOFINS"), t._vCofinsProdutos);
+    q.param(QStringLiteral("VL_FCP_UF_DEST"), t._vFCPUFDest_Opc);
+    q.param(QStringLiteral("VL_ICMS_UF_DEST"), t._vICMSUFDest_Opc);
+    q.param(QStringLiteral("VL_ICMS_UF_REM"), t._vICMSUFRemet_Opc);
     q.execSQL();
 
-    int n = 0;
-    for (const TItemNF* item : venda.itens) {
-        q.setSQL(QStringLiteral("Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, "
-                                "vlUnitario_Desc, vlUnitario, nrQtd, fl_Estoque, nrNumeroItem, vlUnitario_Bruto, "
-                                "dsCST, conv_qtd, nrLote) Values (:I, :P, :N, 5, 'F', :U, :U, :Q, :E, :I, :U, :CST, 1, "
-                                ":L)"));
-        q.param(QStringLiteral("I"), ++n);
-        q.param(QStringLiteral("P"), item->_codigo.toInt());
-        q.param(QStringLiteral("N"), numero);
-        q.param(QStringLiteral("U"), item->_precoUnitario);
-        q.param(QStringLiteral("Q"), item->_quantidade);
-        q.param(QStringLiteral("E"), item->_alterarEstoque ? 1 : 0);
-        q.param(QStringLiteral("CST"), item->_CST_ICMS);
-        if (item->_listaDeLoteValidade.isEmpty())
-            q.paramNulo(QStringLiteral("L"));
-        else
-            q.param(QStringLiteral("L"), item->_listaDeLoteValidade.Items(0)->_nLote);
+    // The items, one row each.
+    for (const TItemNF* item : *v.listaDeItensNF) {
+        q.setSQL(QStringLiteral(
+            "Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, "
+            "vlUnitario, nrQtd, dsCfop, fl_Estoque, dsCancelado, nrNumeroItem, nrValorDesconto, "
+            "nrBaseCalculoIcms, bcFrete, nrBaseIcmsSub, nrValorIpi, nrAliquotaIcms, nrAliquotaIpi, "
+            "vlUnitario_Bruto, vlIcms_St, nrAliq_Pis, NRALIQ_COFINS, dsPis_CST, DSCOFINS_CST, VLPIS, "
+            "VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, conv_qtd, vlFrete, vlSeguro, "
+            "nrLote, dsValidade, id_Entrega, vlCompra, nrCustoAquisicao, nrCustoVenda) Values "
+            "(:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, :CD_PESSOA, :FL_STATUS, :VL_UNITDESC, :VL_UNIT, "
+            ":QTD_REAL, NULL, :FL_ESTOQUE, NULL, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
+            ":BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, :VL_UNITARIOBRUTO, :VLICMS_ST, "
+            ":NRALIQ_PIS, :NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, :VLCOFINS, :BCPIS, :BCCOFINS, "
+            ":Red_BC, :dsCST, :vlDespAcessorias, :conv_qtd, :vlFrete, :vlSeguro, :nrLote, :dsValidade, "
+            ":id_Entrega, :vlCompra, :nrCustoAquisicao, :nrCustoVenda)"));
+        q.param(QStringLiteral("CD_ITELCTO"), item->_numeroItem);
+        q.param(QStringLiteral("CD_PRODUTO"), item->_codigo.toInt());
+        q.param(QStringLiteral("N_LANCAMENTO"), numero);
+        q.param(QStringLiteral("CD_PESSOA"), cliente);
+        q.param(QStringLiteral("FL_STATUS"), status);
+        q.param(QStringLiteral("VL_UNITDESC"), item->_precoUnitario);
+        q.param(QStringLiteral("VL_UNIT"), item->_precoUnitario);
+        q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
+        q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
+        q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
+        q.param(QStringLiteral("VALOR_DESCONTO"), t._pDesconto);
+        q.param(QStringLiteral("BASE_C_ICMS"), item->_vBC_ICMS);
+        q.param(QStringLiteral("bcFrete"), item->_vBC_ICMS_Frete);
+        q.param(QStringLiteral("BASE_C_ICMSSUB"), item->_vBC_ST);
+        q.param(QStringLiteral("VALOR_IPI"), item->_vIPI);
+        q.param(QStringLiteral("ALIQ_ICMS"), item->_pAliquota_ICMS);
+        q.param(QStringLiteral("ALIQ_IPI"), item->_pIPI);
+        q.param(QStringLiteral("VL_UNITARIOBRUTO"), item->_precoOriginal > 0 ? item->_precoOriginal : item->_PrecoReal);
+        q.param(QStringLiteral("VLICMS_ST"), item->_vICMS_ST);
+        q.param(QStringLiteral("NRALIQ_PIS"), item->_pPIS);
+        q.param(QStringLiteral("NRALIQ_COFINS"), item->_pCOFINS);
+        q.param(QStringLiteral("DSPIS_CST"), item->_CST_PIS);
+        q.param(QStringLiteral("DSCOFINS_CST"), item->_CST_COFINS);
+        q.param(QStringLiteral("VLPIS"), item->_vPIS);
+        q.param(QStringLiteral("VLCOFINS"), item->_vCOFINS);
+        q.param(QStringLiteral("BCPIS"), item->_vBC_PIS);
+        q.param(QStringLiteral("BCCOFINS"), item->_vBC_COFINS);
+        q.param(QStringLiteral("Red_BC"), item->_pRedBC_ICMS);
+        q.param(QStringLiteral("dsCST"), item->_CST_ICMS);
+        q.param(QStringLiteral("vlDespAcessorias"), item->_vBC_ICMS_Outro);
+        q.param(QStringLiteral("conv_qtd"), 1.0);
+        q.param(QStringLiteral("vlFrete"), item->_vBC_ICMS_Frete);
+        q.param(QStringLiteral("vlSeguro"), item->_vBC_ICMS_Seg);
+        if (item->_listaDeLoteValidade.isEmpty()) {
+            q.paramNulo(QStringLiteral("nrLote"));
+            q.paramNulo(QStringLiteral("dsValidade"));
+        } else {
+            const TLoteValidade* lote = item->_listaDeLoteValidade.Items(0);
+            q.param(QStringLiteral("nrLote"), lote->_nLote);
+            if (lote->_dVal.isValid())
+                q.param(QStringLiteral("dsValidade"), lote->_dVal.date());
+            else
+                q.paramNulo(QStringLiteral("dsValidade"));
+        }
+        q.paramNulo(QStringLiteral("id_Entrega"));   // no delivery place in this sale
+        q.param(QStringLiteral("vlCompra"), item->_vlCompra);
+        q.param(QStringLiteral("nrCustoAquisicao"), item->_nrCustoAquisicao);
+        // No fixed cost in this sale: the selling cost is the acquisition cost.
+        q.param(QStringLiteral("nrCustoVenda"), Currency::deDouble(item->_nrCustoAquisicao * item->_quantidade));
         q.execSQL();
     }
-    for (const TItemNF* item : venda.itens) {
-        if (!item->_isProduto) continue;
+
+    // Each good's batches, then its stock (the sale's CFOP is an exit).
+    for (const TItemNF* item : *v.listaDeItensNF) {
+        if (!item->_isProduto || !item->_alterarEstoque) continue;
         for (const TLoteValidade* lote : item->_listaDeLoteValidade) {
             q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
                                     "AND dsLancamento = '' AND cdPessoa = -1"));
@@ -234,72 +362,152 @@ void gravarVendaNua(db::Conexao& c, const cenario_gravacao::Venda& venda, int ca
             q.param(QStringLiteral("CD"), item->_codigo.toInt());
             q.execSQL();
         }
-        q.setSQL(QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal - :Q AS NUMERIC(18,6)), 3), "
-                                "dsAtivo = 'S' Where cdProduto = :P"));
-        q.param(QStringLiteral("Q"), item->_quantidade);
-        q.param(QStringLiteral("P"), item->_codigo.toInt());
+        q.setSQL(QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal - :QTDREAL AS NUMERIC(18,6)), 3), "
+                                "dsAtivo = 'S' Where cdProduto = :COD_PRODUTO"));
+        q.param(QStringLiteral("QTDREAL"), item->_quantidade);
+        q.param(QStringLiteral("COD_PRODUTO"), item->_codigo.toInt());
         q.execSQL();
     }
 
-    const Currency aVista = Currency::deDouble(8);
-    const QString documento = numero + QStringLiteral("-1/1");
-    q.setSQL(QStringLiteral("Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
-                            "dtVencimento, vlAmortizado, dtPagamento, vlAcrescimo, vlDesconto) Values (:N, 5, 'F', 1, "
-                            ":DOC, :V, :D, :V, :D, 0, 0)"));
-    q.param(QStringLiteral("N"), numero);
-    q.param(QStringLiteral("DOC"), documento);
-    q.param(QStringLiteral("V"), aVista);
-    q.param(QStringLiteral("D"), hoje);
+    // The instalment paid on the spot.
+    const Currency aVista = p->valorPagoAvista();
+    const QString documento = TGravacaoVenda::documentoParcela(numero, 1, 1);
+    q.setSQL(QStringLiteral(
+        "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+        "vlAmortizado, dtPagamento, vlAcrescimo, vlDesconto, dsObservacao) Values (:N_LANCAMENTO, :CD_PESSOA, "
+        ":FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, :DT_PAGAMENTO, "
+        ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)"));
+    q.param(QStringLiteral("N_LANCAMENTO"), numero);
+    q.param(QStringLiteral("CD_PESSOA"), cliente);
+    q.param(QStringLiteral("FL_STATUS"), status);
+    q.param(QStringLiteral("N_PARCELA"), 1);
+    q.param(QStringLiteral("N_DOCUMENTO"), documento);
+    q.param(QStringLiteral("VALOR"), aVista);
+    q.param(QStringLiteral("DT_VENCIMENTO"), hoje);
+    q.param(QStringLiteral("VL_AMORTIZADO"), aVista);
+    q.param(QStringLiteral("DT_PAGAMENTO"), hoje);
+    q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
+    q.param(QStringLiteral("VL_DESCONTO"), Currency());
+    q.paramNulo(QStringLiteral("DSOBSERVACAO"));
     q.execSQL();
 
+    // The receipt (its number is the identity of its row) and its line.
     q.setSQL(c.motor() == db::Motor::SQLServer
-                 ? QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) OUTPUT "
-                                  "INSERTED.idRecibo Values (5, :D, 7, :V)")
-                 : QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) Values (5, :D, 7, :V) "
-                                  "RETURNING idRecibo"));
-    q.param(QStringLiteral("D"), hoje);
-    q.param(QStringLiteral("V"), aVista);
+                 ? QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) OUTPUT INSERTED.idRecibo "
+                                  "Values (:COD_PESSOA, :DT_EMISSAO, :CD_VENDEDOR, :VALOR)")
+                 : QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) Values (:COD_PESSOA, "
+                                  ":DT_EMISSAO, :CD_VENDEDOR, :VALOR) RETURNING idRecibo"));
+    q.param(QStringLiteral("COD_PESSOA"), cliente);
+    q.param(QStringLiteral("DT_EMISSAO"), hoje);
+    q.param(QStringLiteral("CD_VENDEDOR"), codigoOuNulo(v.dest->_codigoVendedor));
+    q.param(QStringLiteral("VALOR"), aVista);
     q.open();
     const int recibo = q.campo(0).asInteger();
     q.close();
-    q.setSQL(QStringLiteral("Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) Values (:R, :N, "
-                            ":DOC, :V)"));
-    q.param(QStringLiteral("R"), recibo);
-    q.param(QStringLiteral("N"), numero);
-    q.param(QStringLiteral("DOC"), documento);
-    q.param(QStringLiteral("V"), aVista);
-    q.execSQL();
-    caixaNua(q, numero, hoje, caixa, recibo, QStringLiteral("Dinheiro"), Currency::deDouble(4));
-    caixaNua(q, numero, hoje, caixa, recibo, QStringLiteral("Depóst Bancário"), Currency::deDouble(3));
-    caixaNua(q, numero, hoje, caixa, recibo, QStringLiteral("Ch a Prazo"), Currency::deDouble(1));
-
-    const int movimento = proximoNumero(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"));
-    q.setSQL(QStringLiteral("Insert Into MovConta (cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, "
-                            "nrRecibo) Values (:L, :C, :D, 'C', :V, :N, 'Transferencia/PIX no ato da venda', :R)"));
-    q.param(QStringLiteral("L"), movimento);
-    q.param(QStringLiteral("C"), cenario_gravacao::contaDaTransferencia());
-    q.param(QStringLiteral("D"), hoje);
-    q.param(QStringLiteral("V"), Currency::deDouble(3));
-    q.param(QStringLiteral("N"), numero);
-    q.param(QStringLiteral("R"), recibo);
+    q.setSQL(QStringLiteral("Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) VALUES "
+                            "(:N_RECIBO, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR)"));
+    q.param(QStringLiteral("N_RECIBO"), recibo);
+    q.param(QStringLiteral("N_LANCAMENTO"), numero);
+    q.param(QStringLiteral("N_DOCUMENTO"), documento);
+    q.param(QStringLiteral("VALOR"), aVista);
     q.execSQL();
 
-    if (comCheque) {
-        const int cheque = proximoNumero(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
-        q.setSQL(QStringLiteral("Insert Into Cheque (nrCodigo, cdPessoa, cdBanco, dsAgencia, nrConta, dsCheque, "
-                                "vlCheque, dtBompara, dtcadastro, dsstatus, dsDeb_Cred, dsNota) Values (:C, 5, '001', "
-                                "'1234', '55', '000123', :V, :B, :D, 'A', 'C', :N)"));
-        q.param(QStringLiteral("C"), cheque);
-        q.param(QStringLiteral("V"), Currency::deDouble(1));
-        q.param(QStringLiteral("B"), hoje.addDays(30));
-        q.param(QStringLiteral("D"), hoje);
-        q.param(QStringLiteral("N"), numero);
+    // The till rows of the receipt: cash, each transfer, each cheque.
+    QList<LinhaCaixa> linhas;
+    if (positivo(p->dinheiro->valor)) linhas << LinhaCaixa{QStringLiteral("Dinheiro"), p->dinheiro->valor, {}, {}};
+    if (positivo(p->transferencia->valor))
+        for (const TTransferencia* tr : p->transferencia->listaTransferencias)
+            linhas << LinhaCaixa{QStringLiteral("Depóst Bancário"), tr->valor, tr->participante, tr->tPag};
+    if (positivo(p->cheque->valor))
+        for (const TCheque* ch : p->cheque->cheques)
+            linhas << LinhaCaixa{ch->isAVista(hoje) ? QStringLiteral("Ch a Vista") : QStringLiteral("Ch a Prazo"),
+                                 ch->valor, {}, {}};
+    for (const LinhaCaixa& l : linhas) {
+        q.setSQL(QStringLiteral(
+            "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, "
+            "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, cdParticipante) Values "
+            "(:N_LANCAMENTO, :CD_PESSOA, {GETDATE}, :FL_STATUS, :OPERADOR, :DT_DATA, :N_RECIBO, :VALOR, :DEB_CRED, "
+            ":EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F', :TPAG, :PARTICIPANTE)"));
+        q.param(QStringLiteral("N_LANCAMENTO"), numero);
+        q.param(QStringLiteral("CD_PESSOA"), cliente);
+        q.param(QStringLiteral("FL_STATUS"), status);
+        q.param(QStringLiteral("OPERADOR"), operador);
+        q.param(QStringLiteral("DT_DATA"), hoje);
+        q.param(QStringLiteral("N_RECIBO"), recibo);
+        q.param(QStringLiteral("VALOR"), l.valor);
+        q.param(QStringLiteral("DEB_CRED"), QStringLiteral("C"));
+        q.param(QStringLiteral("EXTENSO"), l.extenso);
+        q.param(QStringLiteral("CAIXA"), QStringLiteral("Venda de Produtos"));
+        q.param(QStringLiteral("TURNO"), turno);
+        q.param(QStringLiteral("CD_CAIXA"), caixa);
+        if (l.tPag.isEmpty())
+            q.paramNulo(QStringLiteral("TPAG"));
+        else
+            q.param(QStringLiteral("TPAG"), l.tPag);
+        if (l.participante.isEmpty())
+            q.paramNulo(QStringLiteral("PARTICIPANTE"));
+        else
+            q.param(QStringLiteral("PARTICIPANTE"), l.participante);
         q.execSQL();
     }
 
-    q.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = 5 and dsAtivo <> 'S'"));
+    // The bank movement of each transfer to an account, numbered MAX + 1.
+    for (const TTransferencia* tr : p->transferencia->listaTransferencias) {
+        if (tr->_conta.isEmpty()) continue;
+        const int movimento = proximoNumero(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"));
+        q.setSQL(QStringLiteral("Insert Into MovConta (cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, "
+                                "dsHistorico, nrRecibo) Values (:PROXIMO_MAX_MAIS_UM, :NRCONTA, :DTDATA, :DSTIPO, "
+                                ":VALOR, :CHEQUE, :HIST, :RECIBO)"));
+        q.param(QStringLiteral("PROXIMO_MAX_MAIS_UM"), movimento);
+        q.param(QStringLiteral("NRCONTA"), tr->_conta);
+        q.param(QStringLiteral("DTDATA"), hoje);
+        q.param(QStringLiteral("DSTIPO"), QStringLiteral("C"));
+        q.param(QStringLiteral("VALOR"), tr->valor);
+        q.param(QStringLiteral("CHEQUE"), numero);
+        q.param(QStringLiteral("HIST"), QStringLiteral("Transferencia/PIX no ato da venda"));
+        q.param(QStringLiteral("RECIBO"), recibo);
+        q.execSQL();
+    }
+
+    // Each cheque, numbered MAX + 1.
+    const QString usuario = QString(v.codigoOperador + QLatin1Char(' ') + v.textoBarraDeStatus).left(10);
+    for (const TCheque* ch : p->cheque->cheques) {
+        if (!positivo(p->cheque->valor)) break;   // the store writes cheque rows only for a paid cheque
+        const int cheque = proximoNumero(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
+        q.setSQL(QStringLiteral(
+            "Insert Into Cheque (nrCodigo, DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, "
+            "nrConta, dsMemo, dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
+            "dsVendedor, dsCorrentista, dsNota, dsTel, dsSitCheque) Values (:PROXIMO_MAX_MAIS_UM, :DTCOMPENSACAO, "
+            ":VALOR, :DTCADASTRO, 'A', 'C', :CHEQUE, :CONTA, :MEMO, :BOMPARA, :BANCO, :CDPESSOA, :COMP, :AGENCIA, "
+            ":CPFCNPJ, :DTALTERACAO, :USUARIO, :VENDEDOR, :CORRENTISTA, :NOTA, :TEL, NULL)"));
+        q.param(QStringLiteral("PROXIMO_MAX_MAIS_UM"), cheque);
+        paramDataOuNulo(q, QStringLiteral("DTCOMPENSACAO"), ch->data);
+        q.param(QStringLiteral("VALOR"), ch->valor);
+        q.param(QStringLiteral("DTCADASTRO"), hoje);
+        q.param(QStringLiteral("CHEQUE"), ch->numeroCheque);
+        q.param(QStringLiteral("CONTA"), ch->numeroConta);
+        q.param(QStringLiteral("MEMO"), ch->observacao);
+        paramDataOuNulo(q, QStringLiteral("BOMPARA"), ch->data);
+        q.param(QStringLiteral("BANCO"), ch->numeroBanco);
+        q.param(QStringLiteral("CDPESSOA"), cliente);
+        q.param(QStringLiteral("COMP"), ch->compensacao);
+        q.param(QStringLiteral("AGENCIA"), ch->agencia);
+        q.param(QStringLiteral("CPFCNPJ"), ch->CnpjTitular);
+        q.param(QStringLiteral("DTALTERACAO"), hoje);
+        q.param(QStringLiteral("USUARIO"), usuario);
+        q.param(QStringLiteral("VENDEDOR"), v.dest->_codigoVendedor);
+        q.param(QStringLiteral("CORRENTISTA"), ch->nomeTitular);
+        q.param(QStringLiteral("NOTA"), numero);
+        q.param(QStringLiteral("TEL"), ch->foneTitular);
+        q.execSQL();
+    }
+
+    // The customer is active.
+    q.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = :CD_CLIENTE and dsAtivo <> 'S'"));
+    q.param(QStringLiteral("CD_CLIENTE"), cliente);
     q.execSQL();
-    t.confirmar();
+
+    transacao.confirmar();
 }
 
 void BM_BaseNua(benchmark::State& state) {
@@ -314,7 +522,7 @@ void BM_BaseNua(benchmark::State& state) {
     for (auto _ : state) {
         cenario_gravacao::Venda venda(*c, caixa);
         try {
-            gravarVendaNua(*c, venda, caixa, base->comCheque());
+            gravarVendaNua(*c, venda.v);
         } catch (const std::exception& e) {
             const std::string motivo = mensagemDe(e).toStdString();
             state.SkipWithError(motivo.c_str());
