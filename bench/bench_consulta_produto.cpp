@@ -25,7 +25,7 @@
 #include "sale/ConsultaProduto.h"
 #include "sale/FrmConsultaProduto.h"
 #include "sale/FrmPrincipal.h"
-#include "tests/sale/TurnoDeTeste.h"
+#include "tests/sale/TelaDeTeste.h"
 
 #include <QApplication>
 #include <QDir>
@@ -345,52 +345,24 @@ void teclar(QWidget* w, int tecla) {
 class Caixa {
 public:
     explicit Caixa(Catalogo& catalogo) {
-        pastaAnterior_ = QDir::currentPath();
-        QDir::setCurrent(pasta_.path());  // the mirror files
-        definirPastaInstalacao(pasta_.path());
         modulo_ = std::make_unique<TDModulo>();
         modulo_->Conexao.definirStringConexao(catalogo.stringConexao());
         modulo_->Conexao.abrir();
         moduloAnterior_ = DModulo;
         DModulo = modulo_.get();
-        tela_ = std::make_unique<TPrincipal>();
-        principalAnterior_ = Principal;
-        Principal = tela_.get();
-        TPrincipal& t = *tela_;
-        prepararTurnoDeTeste(t);
-        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
-        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.isNFC = true;
-        t.show();
-        QApplication::setActiveWindow(&t);
-        QApplication::processEvents();
-        ProcessaMsg();
+        tela_.abrir(pasta_.path(), [](TPrincipal& t) { t.isNFC = true; });  // the mirror files go to pasta_
     }
     ~Caixa() {
-        NaoProcessaMsg();
-        tela_->hide();
-        Principal = principalAnterior_;
-        tela_.reset();
+        tela_.fechar();
         DModulo = moduloAnterior_;
         modulo_.reset();
-        definirPastaInstalacao(QString());
-        QDir::setCurrent(pastaAnterior_);
     }
 
-    TPrincipal& tela() { return *tela_; }
+    TPrincipal& tela() { return *tela_.tela; }
     db::Conexao& conexao() { return modulo_->Conexao; }
-    const std::vector<ui::Mensagem>& mostradas() const { return roteiro_.mostradas(); }
+    const std::vector<ui::Mensagem>& mostradas() const { return tela_.roteiro.mostradas(); }
 
-    void consumidorFinal() {
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("1");
-        d.UF = QStringLiteral("SP");
-        d.indFinal = 1;
-        d.idDest = 1;
-        d.indIEDest = QStringLiteral("9");
-        d.tipoDestinatario = QStringLiteral("PFSEMIE");
-        tela_->dest = TDestinatario2G::NovoDestinatario(d);
-    }
+    void consumidorFinal() { tela_.consumidorFinal(); }
 
     // Scans a code (not timed) and times the Enter, in microseconds.
     double lerComEnter(const QString& codigo) {
@@ -405,12 +377,9 @@ public:
 
 private:
     QTemporaryDir pasta_;
-    QString pastaAnterior_;
-    ui::RoteiroAtivo roteiro_;
     std::unique_ptr<TDModulo> modulo_;
     TDModulo* moduloAnterior_ = nullptr;
-    std::unique_ptr<TPrincipal> tela_;
-    TPrincipal* principalAnterior_ = nullptr;
+    TelaDeTeste tela_;
 };
 
 // One iteration is a sale of ITENS scanned bar codes (range 1: 0 ordinary

@@ -6,68 +6,35 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DataModulo.h"
 #include "core/Funcoes.h"
-#include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ui/Mensagem.h"
 #include "sale/EspelhoVenda.h"
-#include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/TurnoDeTeste.h"
+#include "tests/sale/CenarioTela.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDate>
-#include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTest>
-
-#include <functional>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
-QString celula(const QTableWidget* grid, int linha, int coluna) {
-    const QTableWidgetItem* item = grid->item(linha, coluna);
-    return item ? item->text() : QString();
-}
-
 // The sale screen with the NF-e tab in front: a sale by nature (launch type
 // 2, nature 0) of the demo company (SP) to a company with registration.
-class AbaNFe : public TesteEmModulo {
+class AbaNFe : public TesteEmModulo, protected CenarioTela {
 protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
 
     void SetUp() override {
         TesteEmModulo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        pastaAnterior = QDir::currentPath();
         ASSERT_TRUE(pasta.isValid());
-        QDir::setCurrent(pasta.path());
-        definirPastaInstalacao(pasta.path());
-        roteiro.roteiro().responder = [this](const ui::Mensagem& m) {
-            return responder ? responder(m) : m.padrao;
-        };
-
-        tela = std::make_unique<TPrincipal>();
-        anterior = Principal;
-        Principal = tela.get();
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.montarEventosAbaNFe();
+            t.montarEventosAbaNFe();  // a second call adds nothing
+        });
         TPrincipal& t = *tela;
-        prepararTurnoDeTeste(t);
-        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.montarEventosAbaNFe();
-        t.montarEventosAbaNFe();  // a second call adds nothing
-
-        t.show();
-        QApplication::setActiveWindow(&t);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
         t.pgcNFC->setCurrentWidget(t.tsNFE);
         ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
         t.isNFC = false;
@@ -75,18 +42,10 @@ protected:
         TOpcoesDocumento& o = t.contextoItem().opcoes;
         o.tipoLancamento = 2;
         o.natureza = 0;
-        ProcessaMsg();
     }
 
     void TearDown() override {
-        if (tela) {
-            tela->hide();
-            Principal = anterior;
-            tela.reset();
-        }
-        NaoProcessaMsg();
-        definirPastaInstalacao(QString());
-        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
+        fechar();
         TesteEmModulo::TearDown();
     }
 
@@ -111,10 +70,7 @@ protected:
     }
 
     void focar(QLineEdit* campo) {
-        if (QApplication::activeWindow() != tela.get()) {
-            tela->activateWindow();
-            QApplication::setActiveWindow(tela.get());
-        }
+        ativar(tela.get());
         campo->setFocus();
         QApplication::processEvents();
     }
@@ -138,20 +94,9 @@ protected:
         QApplication::processEvents();
     }
 
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    }
-
     int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
 
     QTemporaryDir pasta;
-    QString pastaAnterior;
-    ui::RoteiroAtivo roteiro;
-    std::function<ui::Resposta(const ui::Mensagem&)> responder;
-    std::unique_ptr<TPrincipal> tela;
-    TPrincipal* anterior = nullptr;
 };
 
 // --- the line ------------------------------------------------------------------------------------

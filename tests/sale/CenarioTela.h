@@ -1,35 +1,24 @@
 #pragma once
-// The real sale screen (TPrincipal) standing as Principal on the data module
-// DModulo, in a folder of its own (the current folder and the installation
-// folder: the mirror files land there), with the shift settings of a
-// normal-regime issuer in SP, the operator CAIXA (person 5) logged in, the
-// message boxes scripted, and helpers that drive it with key events only:
-// codes typed into the code field, command keys, and the dialogs the keys
-// open (answered from a watcher that runs inside the dialog's own loop).
+// The real sale screen of tests/sale/TelaDeTeste.h with helpers that drive
+// it with key events only: codes typed into the code field, command keys,
+// and the dialogs the keys open (answered from a watcher that runs inside
+// the dialog's own loop). A gtest fixture may own one or inherit it (abrir in
+// SetUp, fechar in TearDown).
 
-#include "core/DataModulo.h"
 #include "core/FrmCancelamentoVenda.h"
-#include "core/Permissoes.h"
-#include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
-#include "platform/fs/Pastas.h"
-#include "platform/text/Windows1252.h"
-#include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
-#include "tests/sale/TurnoDeTeste.h"
+#include "tests/sale/TelaDeTeste.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
-#include <QTableWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -76,91 +65,36 @@ private:
     std::shared_ptr<bool> rodou_;
 };
 
-class CenarioTela {
+class CenarioTela : public TelaDeTeste {
 public:
+    CenarioTela() = default;
     // DModulo must be open; `pasta` exists.
-    explicit CenarioTela(const QString& pasta) : pasta_(pasta) {
-        pastaAnterior_ = QDir::currentPath();
-        QDir::setCurrent(pasta_);
-        definirPastaInstalacao(pasta_);
+    explicit CenarioTela(const QString& pasta, const Ajuste& ajustar = {}) { abrir(pasta, ajustar); }
 
-        roteiro.roteiro().responder = [this](const ui::Mensagem& m) { return responder ? responder(m) : m.padrao; };
-        roteiro.roteiro().responderTexto = [this](const QString& titulo, const QString&, QString& valor) {
-            perguntas << titulo;
-            if (respostas.isEmpty()) return false;
-            valor = respostas.takeFirst();
-            return true;
-        };
-
-        tela_ = std::make_unique<TPrincipal>();
-        anterior_ = Principal;
-        Principal = tela_.get();
-        TPrincipal& t = *tela_;
-        prepararTurnoDeTeste(t);
-        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
-        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.cdOperadorCancelamento = 5;
-        permitir({});
-
-        t.show();
-        QApplication::setActiveWindow(&t);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&t));
-        ProcessaMsg();
+    // The screen shown and made active, the code field focused.
+    void abrir(const QString& pasta, const Ajuste& ajustar = {}) {
+        TelaDeTeste::abrir(pasta, ajustar);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(tela.get()));
         focarCodigo();
-    }
-
-    ~CenarioTela() {
-        tela_->hide();
-        liberarFrmNotaCidada();
-        Principal = anterior_;
-        tela_.reset();
-        NaoProcessaMsg();
-        definirPastaInstalacao(QString());
-        QDir::setCurrent(pastaAnterior_);
-    }
-
-    CenarioTela(const CenarioTela&) = delete;
-    CenarioTela& operator=(const CenarioTela&) = delete;
-
-    TPrincipal& tela() { return *tela_; }
-    TPrincipal* operator->() { return tela_.get(); }
-
-    // The operator's permission table: CAIXA's own codes plus the ones given.
-    void permitir(const QStringList& codigos) {
-        std::vector<TLinhaPermissao> linhas{{QStringLiteral("22"), {}, {}, {}, QStringLiteral("X"), {}, {}},
-                                            {QStringLiteral("613"), {}, {}, {}, QStringLiteral("X"), {}, {}}};
-        for (const QString& c : codigos) linhas.push_back({c, {}, {}, {}, QStringLiteral("X"), {}, {}});
-        tela_->turno.permissoes.carregar(linhas);
-    }
-
-    void focarCodigo() {
-        // A window manager gives the activation back when a dialog closes;
-        // the offscreen platform does not.
-        if (QApplication::activeWindow() != tela_.get()) {
-            tela_->activateWindow();
-            QApplication::setActiveWindow(tela_.get());
-        }
-        tela_->edtCodigoC->setFocus();
-        QApplication::processEvents();
     }
 
     // A code typed (or scanned) into the code field, then Enter.
     void ler(const QString& codigo) {
         focarCodigo();
-        QTest::keyClicks(tela_->edtCodigoC, codigo);
-        QTest::keyClick(tela_->edtCodigoC, Qt::Key_Return);
+        QTest::keyClicks(tela->edtCodigoC, codigo);
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
         QApplication::processEvents();
     }
 
     // A key pressed in the code field (command keys reach the menus' shortcuts).
     void tecla(int key, Qt::KeyboardModifiers modificadores = Qt::NoModifier) {
         focarCodigo();
-        QTest::keyClick(tela_->edtCodigoC, static_cast<Qt::Key>(key), modificadores);
+        QTest::keyClick(tela->edtCodigoC, static_cast<Qt::Key>(key), modificadores);
         QApplication::processEvents();
     }
     void caractere(char c) {
         focarCodigo();
-        QTest::keyClick(tela_->edtCodigoC, c);
+        QTest::keyClick(tela->edtCodigoC, c);
         QApplication::processEvents();
     }
 
@@ -210,15 +144,16 @@ public:
         // Focus first: its event processing must not consume the timer below.
         focarCodigo();
         bool abriu = false;
-        QTimer::singleShot(0, tela_.get(), [&] {
+        QTimer::singleShot(0, tela.get(), [&] {
             QPointer<TfrmPagamento> p = frmPagamento;
             if (!p || !p->isVisible()) return;
             abriu = true;
             ativar(p);
+            telasDePagamento << p.data();
             if (passos) passos(*p);
             if (p && p->isVisible()) p->btnCancelar->click();
         });
-        QTest::keyClick(tela_->edtCodigoC, Qt::Key_F2);
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_F2);
         QApplication::processEvents();
         return abriu;
     }
@@ -256,60 +191,7 @@ public:
         QTest::keyClick(alvo, k);
     }
 
-    static void ativar(QWidget* janela) {
-        if (QApplication::activeWindow() != janela) {
-            janela->activateWindow();
-            QApplication::setActiveWindow(janela);
-        }
-    }
-
-    // A file of the folder, whole (empty when it does not exist).
-    QByteArray bytes(const QString& nome) const {
-        QFile f(QDir(pasta_).filePath(nome));
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return f.readAll();
-    }
-    bool existe(const QString& nome) const { return QFile::exists(QDir(pasta_).filePath(nome)); }
-
-    // Lines ended by CR LF, in Windows-1252, as the mirror files are written.
-    static QByteArray linhasWindows(const QStringList& linhas) {
-        QByteArray r;
-        for (const QString& l : linhas) r += toWindows1252(l) + "\r\n";
-        return r;
-    }
-
-    QString celula(int linha, int coluna) const {
-        const QTableWidgetItem* item = tela_->sgProdutosC->item(linha, coluna);
-        return item ? item->text() : QString();
-    }
-    // Columns 0 to 7 of a grid row joined by "|" (code, description, unit,
-    // quantity, price, total, status).
-    QString linhaDaGrade(int linha) const {
-        QStringList c;
-        for (int k = 0; k <= 7; ++k) c << celula(linha, k);
-        return c.join(QLatin1Char('|'));
-    }
-    QStringList grade() const {
-        QStringList r;
-        for (int l = 1; l < tela_->sgProdutosC->rowCount(); ++l) r << linhaDaGrade(l);
-        return r;
-    }
-
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    }
-
-    ui::RoteiroAtivo roteiro;
-    std::function<ui::Resposta(const ui::Mensagem&)> responder;
-    QStringList respostas;
-    QStringList perguntas;
+    // Pages of the payment screen that F2 opened, in order.
+    QList<TfrmPagamento*> telasDePagamento;
     QString tituloLiberacao;
-
-private:
-    QString pasta_;
-    QString pastaAnterior_;
-    std::unique_ptr<TPrincipal> tela_;
-    TPrincipal* anterior_ = nullptr;
 };

@@ -5,38 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DataModulo.h"
-#include "core/FrmCancelamentoVenda.h"
 #include "core/Funcoes.h"
-#include "core/TeclaEnter.h"
-#include "payment/ClassesPagamento.h"
 #include "payment/FrmDesconto.h"
-#include "payment/FrmPagamento.h"
-#include "payment/FrmPagamentoDinheiro.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ui/Mensagem.h"
 #include "sale/DOMTipoPremio.h"
-#include "sale/FrmPrincipal.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/TurnoDeTeste.h"
+#include "tests/sale/CenarioTela.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDate>
-#include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -81,89 +61,33 @@ public:
 };
 
 // The operator CAIXA (person 5) sells to the final consumer (person 1).
-class FechamentoVenda : public TesteEmModulo {
+class FechamentoVenda : public TesteEmModulo, protected CenarioTela {
 protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
 
     void SetUp() override {
         TesteEmModulo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        pastaAnterior = QDir::currentPath();
         ASSERT_TRUE(pasta.isValid());
-        QDir::setCurrent(pasta.path());
-        definirPastaInstalacao(pasta.path());
         anteriorImpressao = definirImpressaoPedidoVenda(&impressao);
-
-        roteiro.roteiro().responder = [this](const ui::Mensagem& m) {
-            return responder ? responder(m) : m.padrao;
-        };
-
-        tela = std::make_unique<TPrincipal>();
-        anterior = Principal;
-        Principal = tela.get();
-        TPrincipal& t = *tela;
-        prepararTurnoDeTeste(t);
-        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
-        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.vTurno = QStringLiteral("1");
-        t.numeroDoCaixaECF = QStringLiteral("01");
-        t.cdOperadorCancelamento = 5;
-        t.isNFC = true;
-        // CAIXA's own codes: 613 grants a discount within the company's limit (10 %).
-        t.turno.permissoes.carregar({{QStringLiteral("22"), {}, {}, {}, QStringLiteral("X"), {}, {}},
-                                     {QStringLiteral("613"), {}, {}, {}, QStringLiteral("X"), {}, {}}});
-
-        t.show();
-        QApplication::setActiveWindow(&t);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
-        ProcessaMsg();
-        focarCodigo();
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
     }
 
     void TearDown() override {
-        if (tela) {
-            tela->hide();
-            Principal = anterior;
-            tela.reset();
-        }
+        fechar();
         pagamentoComposto.reset();
         definirImpressaoPedidoVenda(anteriorImpressao);
-        NaoProcessaMsg();
-        definirPastaInstalacao(QString());
-        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
         TesteEmModulo::TearDown();
     }
 
-    void consumidor() {
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("1");
-        d.UF = QStringLiteral("SP");
-        d.indFinal = 1;
-        d.idDest = 1;
-        d.indIEDest = QStringLiteral("9");
-        d.tipoDestinatario = QStringLiteral("PFSEMIE");
-        tela->dest = TDestinatario2G::NovoDestinatario(d);
-    }
-
-    static void ativar(QWidget* janela) {
-        if (QApplication::activeWindow() != janela) {
-            janela->activateWindow();
-            QApplication::setActiveWindow(janela);
-        }
-    }
-
-    void focarCodigo() {
-        ativar(tela.get());
-        tela->edtCodigoC->setFocus();
-        QApplication::processEvents();
-    }
-
+    // A code read; a sale with no recipient yet goes to the final consumer.
     void ler(const QString& codigo) {
-        if (!tela->dest) consumidor();
-        focarCodigo();
-        QTest::keyClicks(tela->edtCodigoC, codigo);
-        QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
-        QApplication::processEvents();
+        if (!tela->dest) consumidorFinal();
+        CenarioTela::ler(codigo);
     }
 
     // Products 2 (2,50), 3 (24,90) and 5 (4,99): 32,39.
@@ -173,32 +97,6 @@ protected:
         ler(QStringLiteral("5"));
         ASSERT_TRUE(tela->totaisNF);
         ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
-    }
-
-    static void teclaEm(QWidget* janela, Qt::Key k) {
-        ativar(janela);
-        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela;
-        QTest::keyClick(alvo, k);
-    }
-
-    // F2 on the sale tab with the payment screen driven by `passos` while it
-    // is open; a screen left open is cancelled (F4). True when it showed.
-    bool f2(const std::function<void(TfrmPagamento&)>& passos = {}) {
-        // Focus first: its event processing must not consume the timer below.
-        focarCodigo();
-        bool abriu = false;
-        QTimer::singleShot(0, tela.get(), [&] {
-            QPointer<TfrmPagamento> p = frmPagamento;
-            if (!p || !p->isVisible()) return;
-            abriu = true;
-            ativar(p);
-            telasDePagamento << p.data();
-            if (passos) passos(*p);
-            if (p && p->isVisible()) p->btnCancelar->click();
-        });
-        QTest::keyClick(tela->edtCodigoC, Qt::Key_F2);
-        QApplication::processEvents();
-        return abriu;
     }
 
     // F3 of the payment screen with the percentage typed in its dialog.
@@ -221,38 +119,10 @@ protected:
     }
 
     // F5 of the payment screen: the amount due, paid with `recebido`.
-    static void dinheiro(TfrmPagamento& p, const char* recebido) {
-        bool abriu = false;
-        QTimer::singleShot(0, &p, [&] {
-            QPointer<TfrmPagamentoDinheiro> d = frmPagamentoDinheiro;
-            if (!d) return;
-            abriu = true;
-            ativar(d);
-            d->edtRecebido->setFocus();
-            d->edtRecebido->selectAll();
-            QTest::keyClicks(d->edtRecebido, u(recebido));
-            QTest::keyClick(d->edtRecebido, Qt::Key_F2);
-            if (d && d->isVisible()) d->reject();
-        });
-        teclaEm(&p, Qt::Key_F5);
-        QApplication::processEvents();
-        EXPECT_TRUE(abriu) << "o diálogo de dinheiro não abriu";
-    }
-
-    // F2 of the payment screen (confirm).
-    static void confirmar(TfrmPagamento& p) {
-        ASSERT_TRUE(p.btnConfirmar->isEnabled());
-        teclaEm(&p, Qt::Key_F2);
-    }
+    static void dinheiro(TfrmPagamento& p, const char* recebido) { pagarEmDinheiro(p, u(recebido)); }
 
     int contar(const QString& tabela) {
         return linhas(modulo().conexao(), QStringLiteral("select count(*) from ") + tabela, "i").value(0).toInt();
-    }
-
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
     }
 
     void conferirTelaLivre() {
@@ -268,14 +138,8 @@ protected:
     }
 
     QTemporaryDir pasta;
-    QString pastaAnterior;
-    ui::RoteiroAtivo roteiro;
-    std::function<ui::Resposta(const ui::Mensagem&)> responder;
     ImpressaoDeTeste impressao;
     IImpressaoPedidoVenda* anteriorImpressao = nullptr;
-    QList<TfrmPagamento*> telasDePagamento;
-    std::unique_ptr<TPrincipal> tela;
-    TPrincipal* anterior = nullptr;
 };
 
 } // namespace
@@ -293,7 +157,7 @@ TEST_P(FechamentoVenda, DescontoDezPorCentoEDinheiroGravamAVendaELimpamATela) {
         totalPago = pagamentoComposto->valor - pagamentoComposto->valorDesconto;
         EXPECT_EQ(pagamentoComposto->dinheiro->valor, totalPago);
         EXPECT_EQ(pagamentoComposto->getTrocoEmDinheiro(), Currency::deBruto(1000000) - totalPago);
-        confirmar(p);
+        confirmarPagamento(p);
     }));
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 
@@ -326,7 +190,7 @@ TEST_P(FechamentoVenda, SemImpressaoInstaladaNadaEImpressoEAVendaSeFecha) {
     tresItens();
     ASSERT_TRUE(f2([&](TfrmPagamento& p) {
         dinheiro(p, "32,39");
-        confirmar(p);
+        confirmarPagamento(p);
     }));
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
@@ -344,7 +208,7 @@ TEST_P(FechamentoVenda, FalhaNaGravacaoMantemTudoESegundoF2GravaUmaVez) {
     modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
     ASSERT_TRUE(f2([&](TfrmPagamento& p) {
         dinheiro(p, "50");
-        confirmar(p);
+        confirmarPagamento(p);
     }));
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(u("Não foi possível salvar o lançamento de número: 000001.")))
@@ -369,7 +233,7 @@ TEST_P(FechamentoVenda, FalhaNaGravacaoMantemTudoESegundoF2GravaUmaVez) {
     roteiro.roteiro().mostradas.clear();
     ASSERT_TRUE(f2([&](TfrmPagamento& p) {
         EXPECT_EQ(p.lblDinheiro->text(), QStringLiteral("32,39"));
-        confirmar(p);
+        confirmarPagamento(p);
     }));
     ASSERT_EQ(telasDePagamento.size(), 2);
     EXPECT_EQ(telasDePagamento[0], telasDePagamento[1]);
@@ -392,7 +256,7 @@ TEST_P(FechamentoVenda, FalhaNaImpressaoEContadaComoTalEATelaSeLimpa) {
     tresItens();
     ASSERT_TRUE(f2([&](TfrmPagamento& p) {
         dinheiro(p, "32,39");
-        confirmar(p);
+        confirmarPagamento(p);
     }));
     EXPECT_EQ(textosMostrados(),
               QStringList{u("O lançamento 000001 foi gravado, mas a impressão do pedido falhou. Motivo: "
@@ -412,7 +276,7 @@ TEST_P(FechamentoVenda, VendaGravadaQueFicouNaTelaNaoEGravadaDeNovo) {
     tresItens();
     ASSERT_TRUE(f2([&](TfrmPagamento& p) {
         dinheiro(p, "32,39");
-        confirmar(p);
+        confirmarPagamento(p);
     }));
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
     ASSERT_FALSE(tela->listaDeItensEstaVazia());
@@ -440,7 +304,7 @@ TEST_P(FechamentoVenda, VendaGravadaQueFicouNaTelaNaoEGravadaDeNovo) {
 
 TEST_P(FechamentoVenda, SemItensOuSemDestinatarioNadaAcontece) {
     // No items.
-    consumidor();
+    consumidorFinal();
     EXPECT_FALSE(f2());
     EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
     // Items but no recipient.
@@ -459,7 +323,7 @@ TEST_P(FechamentoVenda, TotaisNaoPositivosSaoRecusados) {
     // Every line at price zero.
     tela->totaisNF->_vTotalProdutos = Currency();
     tela->totaisNF->_vTotalNF = Currency();
-    ASSERT_TRUE(f2([&](TfrmPagamento& p) { confirmar(p); }));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) { confirmarPagamento(p); }));
     EXPECT_EQ(textosMostrados(), QStringList{u("Existe algum problema nesse lançamento, por vafor cancele e refaça.")});
     EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Atenção"));
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
@@ -607,32 +471,18 @@ TEST_P(FechamentoVenda, TransferenciaLiberadaPeloSupervisorPagaAVenda) {
 
     tresItens();
     // CAIXA lacks 852 here: GERENTE releases the transfer.
-    QString tituloLiberacao;
-    auto* vigia = new QTimer(tela.get());
-    vigia->setInterval(10);
-    QObject::connect(vigia, &QTimer::timeout, vigia, [vigia, &tituloLiberacao] {
-        TFrmCancelamentoVenda* d = FrmCancelamentoVenda;
-        if (!d || !d->isVisible()) return;
-        vigia->stop();
-        tituloLiberacao = d->windowTitle();
-        d->cbbUsuario->setCurrentText(QStringLiteral("GERENTE"));
-        d->EdtSenha->setFocus();
-        d->EdtSenha->setText(QStringLiteral("456"));
-        QTest::keyClick(d->EdtSenha, Qt::Key_Return);
-        if (FrmCancelamentoVenda && FrmCancelamentoVenda->isVisible())
-            QTest::keyClick(FrmCancelamentoVenda->EdtSenha, Qt::Key_Escape);
-    });
-    vigia->start();
-    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
-        teclaEm(&p, Qt::Key_F10);
-        QApplication::processEvents();
-        EXPECT_FALSE(tituloLiberacao.isEmpty());
-        ASSERT_TRUE(pagamentoComposto);
-        EXPECT_EQ(pagamentoComposto->transferencia->valor, Currency::deBruto(323900));
-        EXPECT_EQ(p.lblTransf->text(), QStringLiteral("32,39"));
-        confirmar(p);
-    }));
-    vigia->stop();
+    {
+        Vigia vigia = supervisorLibera();
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            teclaEm(&p, Qt::Key_F10);
+            QApplication::processEvents();
+            EXPECT_FALSE(tituloLiberacao.isEmpty());
+            ASSERT_TRUE(pagamentoComposto);
+            EXPECT_EQ(pagamentoComposto->transferencia->valor, Currency::deBruto(323900));
+            EXPECT_EQ(p.lblTransf->text(), QStringLiteral("32,39"));
+            confirmarPagamento(p);
+        }));
+    }
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select dsExtenso, vlValor, dstPag from Caixa"), "tmt"),
               QStringList{u("Depóst Bancário|32,39|17")});

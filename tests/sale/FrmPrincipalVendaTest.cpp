@@ -6,40 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DataModulo.h"
-#include "core/FrmCancelamentoVenda.h"
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
-#include "core/TeclaEnter.h"
-#include "payment/ClassesPagamento.h"
 #include "platform/db/Query.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/TurnoDeTeste.h"
+#include "tests/sale/CenarioTela.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QDate>
-#include <QDir>
-#include <QLineEdit>
-#include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
-#include <functional>
+#include <optional>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
-
-QString celula(const QTableWidget* grid, int linha, int coluna) {
-    const QTableWidgetItem* item = grid->item(linha, coluna);
-    return item ? item->text() : QString();
-}
 
 // One row of LogEventos.
 struct Evento {
@@ -52,124 +32,35 @@ struct Evento {
 
 // The operator CAIXA (person 5) of the demo data, the supervisor GERENTE
 // (person 6, password 456) releases what CAIXA may not do.
-class VendaNaTela : public TesteEmModulo {
+class VendaNaTela : public TesteEmModulo, protected CenarioTela {
 protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
 
     void SetUp() override {
         TesteEmModulo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        pastaAnterior = QDir::currentPath();
         ASSERT_TRUE(pasta.isValid());
-        QDir::setCurrent(pasta.path());
-        definirPastaInstalacao(pasta.path());
-
-        roteiro.roteiro().responder = [this](const ui::Mensagem& m) {
-            return responder ? responder(m) : m.padrao;
-        };
-        roteiro.roteiro().responderTexto = [this](const QString& titulo, const QString&, QString& valor) {
-            perguntas << titulo;
-            if (respostas.isEmpty()) return false;
-            valor = respostas.takeFirst();
-            return true;
-        };
-
-        tela = std::make_unique<TPrincipal>();
-        anterior = Principal;
-        Principal = tela.get();
-        TPrincipal& t = *tela;
-        prepararTurnoDeTeste(t);
-        t.destacarIcmsNotaDeCupom = QStringLiteral("S");
-        t.nomeUsuarioLogado = QStringLiteral("CAIXA");
-        t.cdOperadorCancelamento = 5;
-        t.isNFC = true;
-        permitir({});
-
-        t.show();
-        QApplication::setActiveWindow(&t);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&t));
-        ProcessaMsg();
-        focarCodigo();
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
     }
 
     void TearDown() override {
-        if (tela) {
-            tela->hide();
-            Principal = anterior;
-            tela.reset();
-        }
-        NaoProcessaMsg();
-        definirPastaInstalacao(QString());
-        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
+        liberacao.reset();
+        fechar();
         TesteEmModulo::TearDown();
     }
 
-    // The operator's permission table: CAIXA's own codes plus the ones given.
-    void permitir(const QStringList& codigos) {
-        std::vector<TLinhaPermissao> linhas{{QStringLiteral("22"), {}, {}, {}, QStringLiteral("X"), {}, {}},
-                                            {QStringLiteral("613"), {}, {}, {}, QStringLiteral("X"), {}, {}}};
-        for (const QString& c : codigos) linhas.push_back({c, {}, {}, {}, QStringLiteral("X"), {}, {}});
-        tela->turno.permissoes.carregar(linhas);
-    }
-
-    // The recipient of an NFC-e: the final consumer.
-    void consumidor() {
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("1");
-        d.UF = QStringLiteral("SP");
-        d.indFinal = 1;
-        d.idDest = 1;
-        d.indIEDest = QStringLiteral("9");
-        d.tipoDestinatario = QStringLiteral("PFSEMIE");
-        tela->dest = TDestinatario2G::NovoDestinatario(d);
-    }
-
-    void focarCodigo() {
-        // A window manager gives the activation back when a dialog closes;
-        // the offscreen platform does not.
-        if (QApplication::activeWindow() != tela.get()) {
-            tela->activateWindow();
-            QApplication::setActiveWindow(tela.get());
-        }
-        tela->edtCodigoC->setFocus();
-        QApplication::processEvents();
-    }
-
-    // A code typed or scanned into the code field and Enter.
+    // A code typed or scanned into the code field and Enter; a sale with no
+    // recipient yet goes to the final consumer.
     void ler(const QString& codigo) {
-        if (!tela->dest) consumidor();
-        focarCodigo();
-        QTest::keyClicks(tela->edtCodigoC, codigo);
-        QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
-        QApplication::processEvents();
+        if (!tela->dest) consumidorFinal();
+        CenarioTela::ler(codigo);
     }
 
-    void tecla(int key, Qt::KeyboardModifiers modificadores = Qt::NoModifier) {
-        focarCodigo();
-        QTest::keyClick(tela->edtCodigoC, static_cast<Qt::Key>(key), modificadores);
-        QApplication::processEvents();
-    }
-
-    // The supervisor answers the liberation-password screen when it shows.
+    // The supervisor answers the liberation-password screen when it shows
+    // (the watcher stays until then, or until the test ends).
     void supervisorLibera(const QString& usuario = QStringLiteral("GERENTE"),
                           const QString& senha = QStringLiteral("456")) {
-        auto* vigia = new QTimer(tela.get());
-        vigia->setInterval(10);
-        QObject::connect(vigia, &QTimer::timeout, vigia, [this, vigia, usuario, senha] {
-            TFrmCancelamentoVenda* d = FrmCancelamentoVenda;
-            if (!d || !d->isVisible()) return;
-            vigia->stop();
-            vigia->deleteLater();
-            tituloLiberacao = d->windowTitle();
-            d->cbbUsuario->setCurrentText(usuario);
-            d->EdtSenha->setFocus();
-            d->EdtSenha->setText(senha);
-            QTest::keyClick(d->EdtSenha, Qt::Key_Return);
-            // A refused password leaves the screen up: leave it with Esc.
-            if (FrmCancelamentoVenda && FrmCancelamentoVenda->isVisible())
-                QTest::keyClick(FrmCancelamentoVenda->EdtSenha, Qt::Key_Escape);
-        });
-        vigia->start();
+        liberacao.emplace(CenarioTela::supervisorLibera(usuario, senha));
     }
 
     QList<Evento> eventos() {
@@ -183,12 +74,6 @@ protected:
                         q.campo(QStringLiteral("cdOpcao")).asString().trimmed(),
                         q.campo(QStringLiteral("vlValor")).asFloat(), q.campo(QStringLiteral("dsDocumento")).asString()};
         return r;
-    }
-
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
     }
 
     // The live lines' numbers in list order.
@@ -229,14 +114,7 @@ protected:
     }
 
     QTemporaryDir pasta;
-    QString pastaAnterior;
-    ui::RoteiroAtivo roteiro;
-    std::function<ui::Resposta(const ui::Mensagem&)> responder;
-    QStringList respostas;
-    QStringList perguntas;
-    QString tituloLiberacao;
-    std::unique_ptr<TPrincipal> tela;
-    TPrincipal* anterior = nullptr;
+    std::optional<Vigia> liberacao;
 };
 
 } // namespace

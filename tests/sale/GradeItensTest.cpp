@@ -27,19 +27,7 @@ protected:
         c = std::make_unique<CenarioTela>(pasta.path());
         (*c)->isNFC = true;
         c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
-        consumidorFinal();
-    }
-
-    // The recipient of an NFC-e without identification.
-    void consumidorFinal() {
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("1");
-        d.UF = QStringLiteral("SP");
-        d.indFinal = 1;
-        d.idDest = 1;
-        d.indIEDest = QStringLiteral("9");
-        d.tipoDestinatario = QStringLiteral("PFSEMIE");
-        (*c)->dest = TDestinatario2G::NovoDestinatario(d);
+        c->consumidorFinal();
     }
 
     void TearDown() override {
@@ -56,9 +44,9 @@ protected:
         QWidget* area = (*c)->sgProdutosC->viewport();
         ASSERT_TRUE(area->isVisible());
         const QRect interna = area->rect().adjusted(10, 10, -10, -10);
-        const QPoint naJanela = area->mapTo(&c->tela(), interna.topLeft());
+        const QPoint naJanela = area->mapTo(c->tela.get(), interna.topLeft());
         const QImage mostrada = QGuiApplication::primaryScreen()
-                                    ->grabWindow(c->tela().winId(), naJanela.x(), naJanela.y(), interna.width(),
+                                    ->grabWindow(c->tela->winId(), naJanela.x(), naJanela.y(), interna.width(),
                                                  interna.height())
                                     .toImage()
                                     .convertToFormat(QImage::Format_RGB32);
@@ -102,7 +90,7 @@ TEST_P(GradeItens, TelaMostraOQueUmaPinturaCompletaMostra) {
     c->tecla(Qt::Key_F4);
     ASSERT_TRUE((*c)->listaDeItensEstaVazia());
     EXPECT_EQ((*c)->sgProdutosC->rowCount(), 2);
-    consumidorFinal();
+    c->consumidorFinal();
     c->ler(codigos[0]);
     ASSERT_EQ((*c)->sgProdutosC->rowCount(), 3);
     conferirPintura("nova venda");

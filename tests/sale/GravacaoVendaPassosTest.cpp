@@ -18,6 +18,7 @@
 #include "sale/LiquidacaoCredito.h"
 #include "sale/NumeracaoMaxMaisUm.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QDate>
@@ -26,8 +27,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <mutex>
-#include <thread>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -733,34 +732,18 @@ TEST_P(GravacaoPassos, MaxMaisUmSoDentroDeTransacao) {
 
 // Two tills numbering cheques at once: each number once.
 TEST_P(GravacaoPassos, DoisCaixasNuncaRepetemNumeroMaxMaisUm) {
-    const QString sc = banco().stringConexao();
-    std::mutex m;
-    QStringList numeros, erros;
-    auto caixa = [&](int k) {
-        try {
-            db::Conexao c(QStringLiteral("Numerador%1").arg(k));
-            c.definirStringConexao(sc);
-            c.abrir();
-            for (int i = 0; i < 15; ++i) {
-                db::Query q(c);
-                db::Transacao t(c);
-                const int n = proximoMaxMaisUm(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
-                q.setSQL(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa) values (:N, :K)"));
-                q.param(QStringLiteral("N"), n);
-                q.param(QStringLiteral("K"), k);
-                q.execSQL();
-                t.confirmar();
-                std::lock_guard trava(m);
-                numeros << QString::number(n);
-            }
-        } catch (const std::exception& e) {
-            std::lock_guard trava(m);
-            erros << mensagemDe(e);
-        }
-    };
-    std::thread a(caixa, 1), b(caixa, 2);
-    a.join();
-    b.join();
+    const auto [numeros, erros] = emCaixasAoMesmoTempo(
+        banco().stringConexao(), QStringLiteral("Numerador"), 2, 15, [](db::Conexao& c, int k, int) {
+            db::Query q(c);
+            db::Transacao t(c);
+            const int n = proximoMaxMaisUm(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"));
+            q.setSQL(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa) values (:N, :K)"));
+            q.param(QStringLiteral("N"), n);
+            q.param(QStringLiteral("K"), k);
+            q.execSQL();
+            t.confirmar();
+            return QString::number(n);
+        });
     ASSERT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(QSet<QString>(numeros.begin(), numeros.end()).size(), 30);
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select max(nrCodigo), count(*) from Cheque"), "ii"),

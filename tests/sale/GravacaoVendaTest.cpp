@@ -8,6 +8,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QDate>
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -467,32 +466,16 @@ TEST_P(GravacaoVendaEmBanco, LinhasDeCaixaDoReciboGravamCadaUma) {
 // Two tills store at once on their own connections: every number once.
 TEST_P(GravacaoVendaEmBanco, DoisCaixasAoMesmoTempoNuncaRepetemNumero) {
     const int porCaixa = 10;
-    const QString sc = banco().stringConexao();
-    std::mutex m;
-    QStringList numeros, erros;
-    auto caixa = [&](int k) {
-        try {
-            db::Conexao c(QStringLiteral("Caixa%1").arg(k));
-            c.definirStringConexao(sc);
-            c.abrir();
-            for (int i = 0; i < porCaixa; ++i) {
-                Venda venda(c);
-                venda.item(QStringLiteral("102"), 1, 5);
-                venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(5), Currency::deDouble(5));
-                venda.v.numeroDoCaixaECF = QString::number(k);
-                TGravacaoVenda g(c, nullptr);
-                if (!g.salvarNotaFiscal_Fase2(venda.v)) throw Excecao(QStringLiteral("venda não gravada"));
-                std::lock_guard trava(m);
-                numeros << g.numeroDaNota;
-            }
-        } catch (const std::exception& e) {
-            std::lock_guard trava(m);
-            erros << mensagemDe(e);
-        }
-    };
-    std::thread a(caixa, 1), b(caixa, 2);
-    a.join();
-    b.join();
+    const auto [numeros, erros] = emCaixasAoMesmoTempo(
+        banco().stringConexao(), QStringLiteral("Caixa"), 2, porCaixa, [](db::Conexao& c, int k, int) {
+            Venda venda(c);
+            venda.item(QStringLiteral("102"), 1, 5);
+            venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(5), Currency::deDouble(5));
+            venda.v.numeroDoCaixaECF = QString::number(k);
+            TGravacaoVenda g(c, nullptr);
+            if (!g.salvarNotaFiscal_Fase2(venda.v)) throw Excecao(QStringLiteral("venda não gravada"));
+            return g.numeroDaNota;
+        });
 
     ASSERT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
     ASSERT_EQ(numeros.size(), 2 * porCaixa);

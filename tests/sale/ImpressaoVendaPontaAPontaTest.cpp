@@ -266,7 +266,7 @@ protected:
                       .arg(portaImpressora)
                       .toLatin1());
         ini.close();
-        TPrincipal& t = c->tela();
+        TPrincipal& t = *c->tela;
         lerQuorvelIni(ArquivoIni(ini.fileName()), t, t.turno);
         lerConfiguracao(modulo().conexao(), t, t.turno);
         // The rest of the test shift.
@@ -286,7 +286,7 @@ protected:
     // sent before it; once it is in, every earlier connection is in too.
     // They are handed back (the marker last) and forgotten.
     void sincronizar(ImpressoraDeRede& impressora, QList<QByteArray>* recebido = nullptr) {
-        TImpressaoComprovantes& imp = c->tela().impressaoComprovantes();
+        TImpressaoComprovantes& imp = c->tela->impressaoComprovantes();
         imp.abrirPorta(true);
         imp.imprimirComponente(QStringLiteral("FIM"));
         imp.fecharPorta();
@@ -428,7 +428,7 @@ TEST_P(ImpressaoVendaPontaAPonta, PassoDaGavetaNaLimpezaDaTela) {
     ImpressoraDeRede impressora;
     ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
     ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
-    TPrincipal& t = c->tela();
+    TPrincipal& t = *c->tela;
     QWidget* abaNFe = nullptr;
     for (int i = 0; i < t.pgcNFC->count(); ++i)
         if (t.pgcNFC->widget(i) != t.tsNFC) abaNFe = t.pgcNFC->widget(i);

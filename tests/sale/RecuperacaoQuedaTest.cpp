@@ -261,7 +261,7 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
         c.respostas << QStringLiteral("3") << QStringLiteral("2");
         c.tecla(Qt::Key_F10, Qt::ControlModifier);   // ... lowered to 2,00
         ASSERT_TRUE(c->dest);
-        ASSERT_EQ(itensDaVenda(c.tela()).size(), 3) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itensDaVenda(*c.tela).size(), 3) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
         std::printf("%s%s\n", SINAL_PRONTO.constData(), qPrintable(c->dest->_codigoVendedor));
         std::fflush(stdout);
         // The sale stays on screen until the parent kills the process.

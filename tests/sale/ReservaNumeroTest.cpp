@@ -9,11 +9,10 @@
 #include "sale/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QSet>
 
-#include <mutex>
-#include <thread>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -139,29 +138,13 @@ TEST_P(ReservaNumero, ContadorFicaPresoAteOFimDaTransacao) {
 // advanced once per number.
 TEST_P(ReservaNumero, DoisCaixasNuncaRepetemNumero) {
     conexao().executar(QStringLiteral("update Sequencial set nrPedidos = 0"));
-    const QString sc = banco().stringConexao();
-    std::mutex m;
-    QStringList numeros, erros;
-    auto caixa = [&](int k) {
-        try {
-            db::Conexao c(QStringLiteral("Reserva%1").arg(k));
-            c.definirStringConexao(sc);
-            c.abrir();
-            for (int i = 0; i < 20; ++i) {
-                db::Transacao t(c);
-                const QString n = reservarNumeroNotaFiscal(c, nullptr, false).numero;
-                t.confirmar();
-                std::lock_guard trava(m);
-                numeros << n;
-            }
-        } catch (const std::exception& e) {
-            std::lock_guard trava(m);
-            erros << mensagemDe(e);
-        }
-    };
-    std::thread a(caixa, 1), b(caixa, 2);
-    a.join();
-    b.join();
+    const auto [numeros, erros] =
+        emCaixasAoMesmoTempo(banco().stringConexao(), QStringLiteral("Reserva"), 2, 20, [](db::Conexao& c, int, int) {
+            db::Transacao t(c);
+            const QString n = reservarNumeroNotaFiscal(c, nullptr, false).numero;
+            t.confirmar();
+            return n;
+        });
     ASSERT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(QSet<QString>(numeros.begin(), numeros.end()).size(), 40);
     EXPECT_EQ(valor(conexao(), QStringLiteral("select nrPedidos from Sequencial")), QStringLiteral("40"));
@@ -232,30 +215,14 @@ TEST_P(InsercaoMaxMaisUm, SoDentroDeTransacaoENomesEscritosNoCodigo) {
 // The number is read after the lock is granted: two tills inserting at once
 // never repeat one (a read made before the lock would).
 TEST_P(InsercaoMaxMaisUm, DoisCaixasNuncaRepetemNumero) {
-    const QString sc = banco().stringConexao();
-    std::mutex m;
-    QStringList numeros, erros;
-    auto caixa = [&](int k) {
-        try {
-            db::Conexao c(QStringLiteral("Insercao%1").arg(k));
-            c.definirStringConexao(sc);
-            c.abrir();
-            for (int i = 0; i < 20; ++i) {
-                db::Query q(c);
-                db::Transacao t(c);
-                const int n = inserirCheque(q, k, i);
-                t.confirmar();
-                std::lock_guard trava(m);
-                numeros << QString::number(n);
-            }
-        } catch (const std::exception& e) {
-            std::lock_guard trava(m);
-            erros << mensagemDe(e);
-        }
-    };
-    std::thread a(caixa, 1), b(caixa, 2);
-    a.join();
-    b.join();
+    const auto [numeros, erros] = emCaixasAoMesmoTempo(
+        banco().stringConexao(), QStringLiteral("Insercao"), 2, 20, [this](db::Conexao& c, int k, int i) {
+            db::Query q(c);
+            db::Transacao t(c);
+            const int n = inserirCheque(q, k, i);
+            t.confirmar();
+            return QString::number(n);
+        });
     ASSERT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
     EXPECT_EQ(QSet<QString>(numeros.begin(), numeros.end()).size(), 40);
     EXPECT_EQ(valor(conexao(), QStringLiteral("select max(nrCodigo) from Cheque")), QStringLiteral("40"));

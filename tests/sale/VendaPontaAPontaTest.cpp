@@ -142,7 +142,7 @@ TEST_P(VendaPontaAPonta, ClienteCodigoDeBarrasBalancaEtiquetaEPesquisa) {
     (*c)->marcaBalanca = QStringLiteral("FILIZOLA");
     (*c)->portaBalanca = emulador.porta();
     (*c)->velocidadePortaBalanca = QStringLiteral("9600");
-    instalarBalancaPdv(*(*c)->PdvBAL, c->tela());
+    instalarBalancaPdv(*(*c)->PdvBAL, *c->tela);
     balanca().configurarETestar();
     {
         QString pesoLido;
