@@ -401,9 +401,10 @@ void BM_EnterAteALinha(benchmark::State& state) {
         auto caixa = std::make_unique<Caixa>(*c);
         caixa->conexao().definirLimiteDePreparadas(guardar ? 64 : 0);
         caixa->consumidorFinal();
-        // The first sale of the till warms the statements up, as the
-        // sales before it would have.
-        caixa->lerComEnter(digitado(via, produtoDaVenda(via, 0)));
+        // A first sale warms the statements up, as the sales of the day
+        // before it would have; ten lines, as PostgreSQL settles on a
+        // statement's generic plan only after its fifth run.
+        for (int k = 0; k < 10; ++k) caixa->lerComEnter(digitado(via, produtoDaVenda(via, k)));
         caixa->tela().cancelarTela(1, false, false);
         caixa->consumidorFinal();
         const std::size_t antes = caixa->mostradas().size();
