@@ -283,6 +283,15 @@ void desenharTextoCelula(QPainter* painter, const QRect& rect, const QString& te
 
 } // namespace
 
+QChar caractereDigitado(const QKeyEvent& k) {
+    switch (k.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Escape: return QChar(27);
+    default: return caractereDaTecla(k);
+    }
+}
+
 // =====================================================================================
 // Text
 

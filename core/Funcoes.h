@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+class QKeyEvent;
 class QLineEdit;
 class QPainter;
 class QTableWidget;
@@ -70,6 +71,11 @@ void filtrarTeclaNumero(QChar& tecla);    // digits, backspace, Ctrl+V
 void bloquearTeclaNumero(QChar& tecla);   // cancels digits, silently
 
 using FiltroTecla = void (*)(QChar& tecla);
+
+// The character a key press hands to a key-press handler: Enter 13, Esc 27,
+// Backspace 8, Ctrl+letter its control character; QChar() for keys that type
+// nothing (arrows, function keys, Alt combinations).
+QChar caractereDigitado(const QKeyEvent& k);
 
 // Event filter that runs a key filter on the key presses of a widget (an edit
 // or an editable combo). Keys that type no character (arrows, Delete, F keys,

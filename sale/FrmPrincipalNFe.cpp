@@ -33,28 +33,6 @@ double numeroDoTexto(const QString& texto) {
     return ok ? v : 0;
 }
 
-// The character a key press hands to a key-press handler: Enter 13, Esc 27,
-// Backspace 8, Ctrl+letter its control character; QChar() for keys that type
-// nothing.
-QChar caractereDigitado(const QKeyEvent& k) {
-    switch (k.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(13);
-    case Qt::Key_Escape: return ESC;
-    case Qt::Key_Backspace: return QChar(8);
-    default: break;
-    }
-    const auto mods = k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (mods == Qt::ControlModifier) {
-        if (k.key() >= Qt::Key_A && k.key() <= Qt::Key_Z) return QChar(k.key() - Qt::Key_A + 1);
-        return QChar();
-    }
-    if (mods) return QChar();
-    const QString texto = k.text();
-    if (texto.isEmpty() || texto.at(0).unicode() < 32 || texto.at(0).unicode() == 127) return QChar();
-    return texto.at(0);
-}
-
 // The key and focus events of the NF-e tab's quantity and price fields.
 class EventosAbaNFe : public QObject {
 public:
