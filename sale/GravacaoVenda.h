@@ -119,6 +119,11 @@ public:
     static QString documentoParcela(const QString& lancamento, int n, int total);
     // The items get _numeroItem 1, 2, 3 ... in list order.
     static void renumerarItens(TLista<TItemNF>* itens);
+    // The reason told when a statement of the store gave up waiting for a
+    // lock another till holds.
+    static QString mensagemBancoOcupado() {
+        return QStringLiteral("O banco de dados está ocupado por outro caixa. Tente novamente.");
+    }
     // More cards than the receivables can hold under the sale's number.
     static QString mensagemCartoesDemais() {
         return QStringLiteral("Não é possível gravar os recebíveis destes cartões neste lançamento. "
