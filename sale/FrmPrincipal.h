@@ -820,7 +820,8 @@ public:
     // The launch creates no receivables.
     bool lancamentoSemFinanceiro() const;
     // Frees a pre-sale for the other stations (n > 0; not when it was
-    // printed); own transaction, failures rolled back silently.
+    // printed); own transaction. A failure is rolled back and thrown
+    // (Excecao naming the pre-sale) for the caller to tell.
     void DesbloqueiaAlteracaoPreVenda(int nrOrcamento);
     // What the liberation-password screen reads and does on this screen.
     IContextoLiberacao& contextoLiberacao();
