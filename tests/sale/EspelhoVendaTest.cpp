@@ -325,11 +325,16 @@ TEST_F(EspelhoVendaArquivos, ReplayParaNaLinhaRuimDepoisDasJaRestauradas) {
               QStringLiteral("Produto não encontrado"));
     EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1")}));
 
-    escreverBytes(itens, "1|101|1|1\r\n2|1O1|1|1\r\n");   // letter O in the code
+    // A line that cannot be read is left out and noted; the replay goes on.
+    escreverBytes(itens, "1|101|1|1\r\n2|1O1|1|1\r\n3|303|2|-1\r\n4|505|1|1\r\n");   // letter O in the code
     passos.passos.clear();
-    EXPECT_EQ(mensagemDaExcecao([&] { reproduzirEspelhos(itens, dest, passos); }),
-              QStringLiteral("'1O1' não é um valor inteiro válido"));
-    EXPECT_EQ(passos.passos.size(), 2);
+    const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+    EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1"),
+                                          QStringLiteral("item 505 1 1")}));
+    EXPECT_EQ(r.itens, 2);
+    EXPECT_EQ(r.linhasDeixadasDeFora,
+              (QStringList{QStringLiteral("linha 2: '1O1' não é um valor inteiro válido"),
+                           QStringLiteral("linha 3: valor de preço '-1' inválido")}));
 }
 
 // --- the sale screen's operations -------------------------------------------------------------
@@ -358,6 +363,7 @@ public:
     }
     void recarregarPrevenda(int numero) override { prevendas << numero; }
     void reentrarItem(const TLinhaEspelhoItem& l) override {
+        if (l.codigo == QLatin1String("404")) throw Excecao(QStringLiteral("Produto não encontrado"));
         TLista<TItemNF>& lista = garantirLista(principal.listaDeItensNF);
         TItemNF* item = lista.Add(
             novoItem(lista.Count() + 1, l.codigo, textoParaFloat(l.quantidade), textoParaFloat(l.preco)));
@@ -586,10 +592,10 @@ TEST_F(EspelhoVendaTela, EspelhoDeNFeMostraAMensagemENaoRestauraNada) {
 }
 
 TEST_F(EspelhoVendaTela, FalhaNaRestauracaoChegaAoLoginEOsArquivosFicam) {
-    escreverBytes(itens(), "1|101|1|1\r\n2|XYZ|1|1\r\n");
+    escreverBytes(itens(), "1|101|1|1\r\n2|404|1|1\r\n");
     escreverBytes(destinatario(), DESTINATARIO_DA_VENDA);
     EXPECT_EQ(mensagemDaExcecao([&] { tela->restaurarVendaPendente(); }),
-              QStringLiteral("'XYZ' não é um valor inteiro válido"));
+              QStringLiteral("Produto não encontrado"));
     ASSERT_TRUE(tela->listaDeItensNF);
     EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
     EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
