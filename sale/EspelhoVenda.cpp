@@ -118,6 +118,22 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     return r;
 }
 
+// --- EspelhoKEGravado.txt ---------------------------------------------------------------
+
+QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
+    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cliente)});
+}
+
+TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
+    TMarcaVendaGravada m;
+    m.numero = campoEspelho(linha, 1);
+    m.status = campoEspelho(linha, 2);
+    if (m.numero.isEmpty() || m.status.isEmpty())
+        throw Excecao(QStringLiteral("A marca de venda gravada não tem o número ou a situação do lançamento."));
+    m.cliente = textoParaInteiro(campoEspelho(linha, 3));
+    return m;
+}
+
 // --- temp_NF.txt ------------------------------------------------------------------------
 
 QString TNFeLocal::nomeTransportadora() const {

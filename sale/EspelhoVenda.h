@@ -36,6 +36,9 @@ class TPrincipal;
 inline QString nomeEspelhoItens() { return QStringLiteral("EspelhoKE.txt"); }
 inline QString nomeEspelhoDestinatario() { return QStringLiteral("EspelhoKEDest.txt"); }
 inline QString nomeNFeLocal() { return QStringLiteral("temp_NF.txt"); }
+// The mark of a sale being stored: written right before the store commits,
+// removed after the mirror files.
+inline QString nomeEspelhoGravado() { return QStringLiteral("EspelhoKEGravado.txt"); }
 
 // --- fields and lines -------------------------------------------------------------
 
@@ -98,6 +101,21 @@ QString linhaEspelhoPrevenda(const TPrevenda& prevenda);
 // Throws Excecao when the number is not an integer; the other fields are 0
 // when they are not numbers.
 TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
+
+// --- EspelhoKEGravado.txt ---------------------------------------------------------------
+
+// The launch the sale of the mirror files is stored under: number | status |
+// customer code.
+struct TMarcaVendaGravada {
+    QString numero;
+    QString status;
+    int cliente = 0;
+};
+
+QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);
+// Throws Excecao when the line has no number, no status or a customer code
+// that is not an integer.
+TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha);
 
 // --- temp_NF.txt ------------------------------------------------------------------------
 

@@ -227,6 +227,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
                                                statusLancto);
 
+    if (antesDaConfirmacao) antesDaConfirmacao(numeroDaNota, statusLancto);
     transacao.confirmar();
 }
 

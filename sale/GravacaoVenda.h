@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,13 @@ public:
     // under "Erro ao salvar este pedido.", False. A sale already committed by
     // this object is never written again (True at once).
     bool salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado = QStringLiteral("N"));
+
+    // Called inside the transaction, after the last write and right before
+    // the commit, with the launch number and status the sale is stored
+    // under; a throw rolls the store back. The sale screen marks its mirror
+    // files there, so that a stop between the commit and their removal
+    // never brings a stored sale back.
+    std::function<void(const QString& numeroDaNota, const QString& statusLancto)> antesDaConfirmacao;
 
     // Set by the store (they stay after a rollback too).
     QString numeroDaNota;
