@@ -2,6 +2,8 @@
 
 #include "core/DataModulo.h"
 #include "core/Embaralhador.h"
+#include "core/PerfilInstalacao.h"
+#include "platform/Excecao.h"
 #include "platform/db/DialogoConexao.h"
 #include "platform/db/StringConexao.h"
 #include "platform/fs/Pastas.h"
@@ -9,6 +11,21 @@
 #include "platform/ui/Mensagem.h"
 
 #include <QFileInfo>
+
+int lerEsperaPorBloqueio(const QString& caminhoIni) {
+    ArquivoIni ini(caminhoIni);
+    if (QFileInfo::exists(caminhoIni)) ini.carregar();
+    const QString valor = ini.texto(QStringLiteral("Banco"), QStringLiteral("EsperaPorBloqueio")).trimmed();
+    if (valor.isEmpty()) return 30;
+    bool ok = false;
+    const int segundos = valor.toInt(&ok);
+    // At most a day: the wait is bounded, and the milliseconds fit.
+    if (!ok || segundos <= 0 || segundos > 86400)
+        throw Excecao(QStringLiteral("O valor de [Banco] EsperaPorBloqueio em %1 deve ser um número inteiro de "
+                                     "segundos entre 1 e 86400.")
+                          .arg(QString::fromLatin1(ARQUIVO_INSTALACAO)));
+    return segundos;
+}
 
 bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir) {
     const QString arquivo = caminhoNaInstalacao(QStringLiteral("ConfSQL.ini"));
@@ -36,6 +53,15 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
         ui::mostrar({QStringLiteral("Erro ao carregar o arquivo de Inicialização. \rEntre em contato com o Suporte do Sistema!"),
                      QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);
+    }
+
+    try {
+        dm.Conexao.definirEsperaPorBloqueio(
+            lerEsperaPorBloqueio(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO))) * 1000);
+    } catch (const std::exception& e) {
+        ui::mostrar({mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                    pai);
+        return false;
     }
 
     try {

@@ -15,3 +15,15 @@ using PedirConexao = std::function<std::optional<QString>(const QString& modelo)
 // missing, then connects `dm.Conexao`. Every failure is reported here; the
 // result says whether the connection is open (when not, start-up ends).
 bool conectarBancoDeDados(TDModulo& dm, QWidget* pai = nullptr, const PedirConexao& pedir = {});
+
+// The longest a statement waits for a lock another till holds, in seconds:
+// Instalacao.ini of the installation folder,
+//
+//   [Banco]
+//   EsperaPorBloqueio=30
+//
+// A missing file or key (or an empty value) gives 30. A value that is not a
+// whole number above 0 throws Excecao naming the key. conectarBancoDeDados
+// sets it on the connection (PostgreSQL lock_timeout, SQL Server
+// LOCK_TIMEOUT; SQLite keeps its busy time-out).
+int lerEsperaPorBloqueio(const QString& caminhoIni);

@@ -1,10 +1,13 @@
 #include "core/FrmPedeSenha.h"
 
+#include "core/InicioTurno.h"
+
 #include "core/DataModulo.h"
 #include "core/FrmAlteraSenha.h"
 #include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
+#include "core/InicioTurno.h"
 #include "core/InstanciaPrograma.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
@@ -376,11 +379,7 @@ QString TFrmPedeSenha::obterNumeroCaixa() {
     const QString numero = ArquivoIni::lerTexto(quorvel, QStringLiteral("CAIXA"), QStringLiteral("numero"));
     if (!numero.isEmpty()) return formatarNumeroCaixa(numero);
 
-    db::Query q(DModulo->Conexao);
-    q.setSQL(QStringLiteral("select COALESCE(MAX(cd_Caixa), 0)+1 as CAIXA From AbreCupom"));
-    q.open();
-    const QString proximo = formatarNumeroCaixa(QString::number(q.campo(QStringLiteral("CAIXA")).asInteger()));
-    q.close();
+    const QString proximo = formatarNumeroCaixa(QString::number(reservarNumeroCaixa(DModulo->Conexao)));
     ArquivoIni::gravarTexto(quorvel, QStringLiteral("CAIXA"), QStringLiteral("numero"), proximo);
     return proximo;
 }

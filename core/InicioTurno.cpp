@@ -4,6 +4,7 @@
 #include "core/Configuracoes.h"
 #include "core/DataModulo.h"
 #include "core/FrmPedeSenha.h"
+#include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/Permissoes.h"
 #include "core/PerfilInstalacao.h"
@@ -15,10 +16,12 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
+#include "printing/InterfaceBalanca.h"
 #include "printing/NEGBalanca.h"
 #include "printing/NEGPdvNFe.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/NumeracaoMaxMaisUm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +31,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTime>
+#include <QtDebug>
 
 // --- services of other parts ---------------------------------------------------------
 
@@ -73,10 +78,22 @@ Currency valorDaAberturaDigitado(const QString& texto) {
     const std::optional<Currency> valor =
         numero.match(limpo).hasMatch() ? Currency::deTexto(limpo) : std::optional<Currency>();
     if (!valor) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(limpo));
-    return *valor;
+    return texto.contains(QLatin1Char('-')) ? -*valor : *valor;
 }
 
-bool atualizarPromocoes(db::Conexao& conexao, const QDate& data) {
+int reservarNumeroCaixa(db::Conexao& conexao) {
+    db::Query q(conexao);
+    db::Transacao transacao(conexao);
+    const int numero = inserirComMaxMaisUm(q, QStringLiteral("AbreCupom"), QStringLiteral("cd_Caixa"),
+                                           QStringLiteral("dsStatus"), QStringLiteral(":STATUS"),
+                                           [](db::Query& insercao) {
+                                               insercao.param(QStringLiteral("STATUS"), QStringLiteral("R"));
+                                           });
+    transacao.confirmar();
+    return numero;
+}
+
+QString atualizarPromocoes(db::Conexao& conexao, const QDate& data) {
     try {
         db::Query q(conexao);
         db::Transacao transacao(conexao);
@@ -90,9 +107,10 @@ bool atualizarPromocoes(db::Conexao& conexao, const QDate& data) {
         q.param(QStringLiteral("DTFIM"), data);
         q.execSQL();
         transacao.confirmar();
-        return true;
-    } catch (...) {
-        return false;
+        return {};
+    } catch (const std::exception& e) {
+        const QString motivo = mensagemDe(e);
+        return motivo.isEmpty() ? QStringLiteral("falha desconhecida") : motivo;
     }
 }
 
@@ -137,8 +155,7 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
     }
     q.close();
     s.ultimoTurnoFechado = mesmoCodigo(status, QStringLiteral("F"));
-    // The shift is held in one character: the tenth shift reads as "1".
-    s.vTurno = cortar(QString::number(s.ultimoTurnoFechado ? ultimo + 1 : ultimo), 1);
+    s.vTurno = QString::number(s.ultimoTurnoFechado ? ultimo + 1 : ultimo);
     return s;
 }
 
@@ -198,8 +215,6 @@ void TFrmPedeSenha::BitBtn1Click() {
     if (!p.marcaBalanca.isEmpty()) {
         if (p.velocidadePortaBalanca.isEmpty()) {
             p.velocidadePortaBalanca = velocidadePadraoBalanca(p.marcaBalanca);
-            // Without a speed the configuration below fails with the
-            // conversion error, and no login goes through until the key is set.
             if (p.velocidadePortaBalanca.isEmpty())
                 ui::mostrar({QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"),
                              QStringLiteral("Atenção"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok},
@@ -209,7 +224,10 @@ void TFrmPedeSenha::BitBtn1Click() {
             p.marcaBalanca = QStringLiteral("TOLEDO");
             p.portaBalanca = QStringLiteral("COM") + p.portaBalanca;
         }
-        TBalancaPdv(*p.PdvBAL, p).configurarETestar();
+        // Without a speed the scale cannot be configured: the login goes on
+        // without the test (the key is reported above) instead of failing on
+        // every attempt.
+        if (!p.velocidadePortaBalanca.isEmpty()) balanca().configurarETestar();
     }
 
     mostrarStatus(QStringLiteral("Aguarde... Verificando o acesso do usuário!"));
@@ -291,6 +309,19 @@ void TFrmPedeSenha::concluirInicioTurno() {
 
     p.numeroDoCaixaECF = obterNumeroCaixa();
 
+    // The shift is read before anything is written: a shift that does not
+    // fit its one character ends the attempt here.
+    const QDate hoje = converterDataServidor(turno.dataServidor).date();
+    const TSituacaoTurno situacao = lerSituacaoTurno(conexao, p.numeroDoCaixaECF, hoje, turno.codigoOperador);
+    if (situacao.limiteDeTurnosAtingido()) {
+        mostrarStatus(QString());
+        ui::mostrar({QStringLiteral("Limite de turnos do dia atingido para este operador."), QStringLiteral("Aviso"),
+                     ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                    this);
+        focarSenha();
+        return;
+    }
+
     p.setEnabled(true);
     if (p.usarLoteValidade) {
         p.chkLoteValidade->setEnabled(true);
@@ -300,11 +331,18 @@ void TFrmPedeSenha::concluirInicioTurno() {
     carregarAliquotasInternas();
 
     mostrarStatus(QStringLiteral("Aguarde... Verificando promoção dos produtos!"));
-    const QDate hoje = converterDataServidor(turno.dataServidor).date();
-    atualizarPromocoes(conexao, hoje);
+    QString avisoPromocoes = atualizarPromocoes(conexao, hoje);
+    if (!avisoPromocoes.isEmpty()) {
+        // Rolled back; the shift goes on with the promotions as they were.
+        avisoPromocoes.prepend(QStringLiteral("Promoções não atualizadas: "));
+        qWarning().noquote() << avisoPromocoes;
+        p.registroDeEventos.SalvarLogEventos(cortar(avisoPromocoes, 50), hoje.startOfDay(),
+                                             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), QString(),
+                                             QStringLiteral("KELV100"), 0, textoParaInteiro(turno.codigoOperador),
+                                             QStringLiteral("8"), true, true);
+    }
 
     mostrarStatus(QStringLiteral("Aguarde... Verificando status da abertura do caixa!"));
-    const TSituacaoTurno situacao = lerSituacaoTurno(conexao, p.numeroDoCaixaECF, hoje, turno.codigoOperador);
     p.vTurno = situacao.vTurno;
 
     if (ofereceAberturaCaixa(situacao)) {
@@ -314,13 +352,16 @@ void TFrmPedeSenha::concluirInicioTurno() {
         if (ui::mostrar({QStringLiteral("Deseja digitar um valor para abertura de caixa?"), QStringLiteral("Informação"),
                          ui::Icone::Nenhum, ui::Botoes::SimNao, ui::Resposta::Nao},
                         this) == ui::Resposta::Sim) {
-            QString digitado = QStringLiteral("0,00");
-            const Currency valor =
-                ui::pedirTexto(QStringLiteral("Abertura de caixa"),
-                               QStringLiteral("Digite um valor maior ou igual a 0 (zero), para fundo de caixa R$"),
-                               digitado, this)
-                    ? valorDaAberturaDigitado(digitado)
-                    : Currency();
+            // Asked again while the amount is negative; a cancel opens with 0.
+            Currency valor;
+            do {
+                QString digitado = QStringLiteral("0,00");
+                valor = ui::pedirTexto(QStringLiteral("Abertura de caixa"),
+                                       QStringLiteral("Digite um valor maior ou igual a 0 (zero), para fundo de caixa R$"),
+                                       digitado, this)
+                            ? valorDaAberturaDigitado(digitado)
+                            : Currency();
+            } while (valor < Currency());
             const QString lancamento = p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
             // A store that failed has said why and stored nothing: no receipt.
             if (!lancamento.isEmpty()) {
@@ -342,6 +383,7 @@ void TFrmPedeSenha::concluirInicioTurno() {
                                         QStringLiteral(" | Turno ") + p.vTurno + QStringLiteral(" | ") +
                                         turno.flagImpFiscal);
     p.statStbPrincipal->setTexto(2, p.nomeFantasiaEmitente);
+    if (!avisoPromocoes.isEmpty()) p.statStbPrincipal->setTexto(1, avisoPromocoes);
 
     p.setEnabled(true);
     p.atribuirLogoMarca();

@@ -46,27 +46,38 @@ QString velocidadePadraoBalanca(const QString& marca);
 
 // The opening value typed for the till: blanks and "." removed, then every
 // character other than digits and commas; the rest read as currency with
-// the decimal comma ("1.234,56" 1234,56; " 50" 50; "-5" 5). A text left
-// without a number throws Excecao "'x' não é um valor numérico válido".
+// the decimal comma ("1.234,56" 1234,56; " 50" 50). A minus sign anywhere
+// in the text keeps the value negative ("-5" -5): the caller asks again
+// rather than store it without its sign. A text left without a number
+// throws Excecao "'x' não é um valor numérico válido".
 Currency valorDaAberturaDigitado(const QString& texto);
 
 // The promotions of the business date, in one transaction on `conexao`:
 // those that have begun ("N" with a price and dtInicio <= data) are turned
 // on; those whose end has passed (dtFim < data, not "N", with a price) are
-// turned off with their dates and price cleared. Any failure rolls both back
-// and is swallowed (answers false).
-bool atualizarPromocoes(db::Conexao& conexao, const QDate& data);
+// turned off with their dates and price cleared. Any failure rolls both back;
+// the answer is then the reason (empty when both were done).
+QString atualizarPromocoes(db::Conexao& conexao, const QDate& data);
+
+// The till number of a till configured for the first time: MAX(cd_Caixa) + 1
+// of AbreCupom (1 when empty), taken under the engine's numbering lock and
+// kept by a row of that till with status "R" (reserved) and nothing else, in
+// one transaction: two tills configured at once never get the same number.
+int reservarNumeroCaixa(db::Conexao& conexao);
 
 // The operator's shift of the day on this till.
 struct TSituacaoTurno {
     bool aberturaNesteCaixa = false;   // an AbreCupom row of this till, date and operator
     bool ultimoTurnoFechado = true;    // the operator's last shift of the day is "F" (true when none)
-    QString vTurno;                    // one character: the shift to use
+    QString vTurno;                    // the shift to use
+    // The shift is held in one character: a tenth shift of the day has no
+    // place (the login attempt ends, nothing written).
+    bool limiteDeTurnosAtingido() const { return vTurno.size() > 1; }
 };
 // Reads AbreCupom: the till's row for the operator and date, and the
 // operator's shifts of the day on any till in shift order. Without a shift
 // vTurno is "1"; otherwise the last one's number, plus one when it is
-// closed ("F"), kept to its first character.
+// closed ("F").
 TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa, const QDate& data,
                                 const QString& codigoOperador);
 

@@ -382,7 +382,9 @@ void TManutencaoInventario::verificarColunasCusto() {
 
 void TManutencaoInventario::gerarInventarioMensal() {
     const bool sqlServer = conexao_.motor() == db::Motor::SQLServer;
-    if (!sqlServer) db::prepararEsquema(conexao_, {QStringLiteral("Inventario"), QStringLiteral("Ite_Inventario")});
+    // On a database of other programs (every SQL Server database) this only
+    // checks that the two tables are there.
+    db::prepararEsquema(conexao_, {QStringLiteral("Inventario"), QStringLiteral("Ite_Inventario")});
 
     verificarColunasCusto();
 

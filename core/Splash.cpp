@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/ManutencaoInventario.h"
+#include "printing/InterfaceBalanca.h"
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmPrincipal.h"
 
@@ -96,6 +97,8 @@ TPrograma::~TPrograma() {
     delete login_.data();
     if (restauracao_) definirRestauracaoVenda(nullptr);
     restauracao_.reset();
+    // The scale works on the sale screen's component and settings.
+    if (principal_) instalarBalanca(nullptr);
     principal_.reset();
     if (manutencao_) definirManutencaoInventario(nullptr);
     manutencao_.reset();
@@ -126,6 +129,9 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
 
     principal_ = std::make_unique<TPrincipal>();
     Principal = principal_.get();
+    // The scale the shift start tests and the quantity dialog reads: the
+    // sale screen's component with the login's settings.
+    instalarBalancaPdv(*principal_->PdvBAL, *principal_);
     restauracao_ = std::make_unique<TRestauracaoVendaPrincipal>(*principal_);
     definirRestauracaoVenda(restauracao_.get());
     if (!principal_->FormCreate()) return false;

@@ -5,6 +5,7 @@
 #include "core/FuncoesConsulta.h"
 #include "core/TeclaEnter.h"
 #include "customers/formCdPessoa.h"
+#include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
 
@@ -518,8 +519,13 @@ void TFrmNotaCidada::BtnCancelarClick() {
         bool numero = false;
         const int nrOrcamento = prevenda.toInt(&numero);
         if (numero) {
-            // TODO(lead): release the pre-sale for other stations here
-            // (DesbloqueiaAlteracaoPreVenda(nrOrcamento)) once the sale screen has it.
+            // The typed pre-sale goes back to the other stations; a failure
+            // is told and the identification closes all the same.
+            try {
+                p.DesbloqueiaAlteracaoPreVenda(nrOrcamento);
+            } catch (const std::exception& e) {
+                ui::erro(mensagemDe(e));
+            }
             if (p.pgcNFC && p.pgcNFC->currentIndex() == 0 && p.UsaDulmDelivery)
                 p.CancelaVendaCartaoComanda(nrOrcamento);
         }

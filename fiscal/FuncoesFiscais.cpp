@@ -3,25 +3,13 @@
 #include "core/DataModulo.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QDate>
 #include <QStringList>
 
-#include <memory>
 
 namespace {
-
-// A connection of its own, opened from the connection text (relative SQLite
-// files live in the installation folder, as for the main connection).
-std::unique_ptr<db::Conexao> abrirConexaoPropria(const QString& stringConexao) {
-    auto c = std::make_unique<db::Conexao>(QStringLiteral("ConexaoFiscal"));
-    c->definirPastaBase(pastaInstalacao());
-    c->definirStringConexao(stringConexao);
-    c->abrir();
-    return c;
-}
 
 db::Conexao& conexaoPrincipal() {
     if (!DModulo) throw Excecao(QStringLiteral("Módulo de dados não criado."));
@@ -81,17 +69,15 @@ double retornarPercentualDifalDestino(const QString& data) {
     return 100;
 }
 
-QString retornarUFConfiguracao(const QString& stringConexao) {
-    auto c = abrirConexaoPropria(stringConexao);
-    db::Query q(*c);
+QString retornarUFConfiguracao(db::Conexao& conexao) {
+    db::Query q(conexao);
     q.setSQL(QStringLiteral("select dsUF as UF from configuracao {NOLOCK}"));
     q.open();
     return q.eof() ? QString() : q.campo(QStringLiteral("UF")).asString();
 }
 
-bool existeCFOP(const QString& cfop, const QString& stringConexao) {
-    auto c = abrirConexaoPropria(stringConexao);
-    db::Query q(*c);
+bool existeCFOP(const QString& cfop, db::Conexao& conexao) {
+    db::Query q(conexao);
     q.setSQL(QStringLiteral("Select 0 as existe Where :CFOP in ( Select distinct cdcfop From cfop {NOLOCK} "
                             "Where {LEN}(cdcfop) = 4)"));
     q.param(QStringLiteral("CFOP"), cfop);
@@ -100,8 +86,8 @@ bool existeCFOP(const QString& cfop, const QString& stringConexao) {
 }
 
 bool validarCFOP(const QString& cfop, bool notaDeEntrada, const QString& ufDestinatario, QString& mensagem,
-                 const QString& stringConexao, bool focarCFOP, const GanchosValidacaoCFOP& ganchos) {
-    const QString ufEmitente = retornarUFConfiguracao(stringConexao);
+                 db::Conexao& conexao, bool focarCFOP, const GanchosValidacaoCFOP& ganchos) {
+    const QString ufEmitente = retornarUFConfiguracao(conexao);
     const bool mesmoEstado = ufEmitente.toUpper() == ufDestinatario.toUpper();
     const QString aparado = cfop.trimmed();
     // The leading digit is read from the untrimmed text: a blank first
@@ -129,7 +115,7 @@ bool validarCFOP(const QString& cfop, bool notaDeEntrada, const QString& ufDesti
         mensagem = QStringLiteral("Não é permitido usar este CFOP em operações estaduais.");
     else if (!mesmoEstado && !notaDeEntrada && digito == 5)
         mensagem = QStringLiteral("Não é permitido usar este CFOP em operações interestaduais.");
-    else if (!existeCFOP(cfop, stringConexao))
+    else if (!existeCFOP(cfop, conexao))
         mensagem = QStringLiteral("CFOP inválido ou não cadastrado.");
 
     if (mensagem.isEmpty()) return true;

@@ -41,14 +41,14 @@ double retornarPercentualDifalDestino(const QString& data);
 
 // --- CFOP ----------------------------------------------------------------------
 
-// Configuracao.dsUF of the first row, read on a connection of its own opened
-// from the connection text; empty when the table has no row.
-QString retornarUFConfiguracao(const QString& stringConexao);
+// Configuracao.dsUF of the first row, read on the shop's connection; empty
+// when the table has no row.
+QString retornarUFConfiguracao(db::Conexao& conexao);
 
-// Whether the CFOP is a four-character code of the CFOP table, read on a
-// connection of its own opened from the connection text. The CFOP is bound
-// as a parameter.
-bool existeCFOP(const QString& cfop, const QString& stringConexao);
+// Whether the CFOP is a four-character code of the CFOP table, read on the
+// shop's connection (inside its transaction, when one is open). The CFOP is
+// bound as a parameter.
+bool existeCFOP(const QString& cfop, db::Conexao& conexao);
 
 // What validarCFOP does around its message: the Enter-as-Tab hook off and on
 // again, and the focus back to the NF-e tab's CFOP edit (only when asked).
@@ -66,4 +66,4 @@ struct GanchosValidacaoCFOP {
 // table. Otherwise False with the reason in mensagem, shown in a warning box
 // ("Atenção"); with focarCFOP the CFOP edit gets the focus after the box.
 bool validarCFOP(const QString& cfop, bool notaDeEntrada, const QString& ufDestinatario, QString& mensagem,
-                 const QString& stringConexao, bool focarCFOP, const GanchosValidacaoCFOP& ganchos = {});
+                 db::Conexao& conexao, bool focarCFOP, const GanchosValidacaoCFOP& ganchos = {});

@@ -7,7 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cmath>
 
 namespace {
 
@@ -63,9 +66,22 @@ TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
     TLinhaEspelhoItem r;
     r.numeroItem = inteiroOu(campoEspelho(linha, 1), 0);
     r.codigo = campoEspelho(linha, 2);
-    textoParaInteiro(r.codigo);   // a code that is no number stops the replay here
+    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]+$"));
+    textoParaInteiro(r.codigo);   // the conversion's own message
+    if (!soDigitos.match(r.codigo).hasMatch())
+        throw Excecao(QStringLiteral("'%1' não é um valor inteiro válido").arg(r.codigo));
     r.quantidade = campoEspelho(linha, 3);
     r.preco = campoEspelho(linha, 4);
+    // As floatParaTexto writes them: digits, an optional decimal comma.
+    static const QRegularExpression numero(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
+    const auto ler = [](const QString& texto, bool zeroServe, const QString& nome) {
+        bool ok = numero.match(texto).hasMatch();
+        const double v = ok ? textoParaFloat(texto, &ok) : 0;
+        if (!ok || !std::isfinite(v) || v > LIMITE_NUMERO_ESPELHO || (v <= 0 && !zeroServe))
+            throw Excecao(QStringLiteral("%1 '%2' inválido").arg(nome, texto));
+    };
+    ler(r.quantidade, false, QStringLiteral("valor de quantidade"));
+    ler(r.preco, true, QStringLiteral("valor de preço"));
     return r;
 }
 
@@ -100,6 +116,22 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     r.codigoCliente = inteiroOu(campoEspelho(linha, 3), 0);
     r.valor = campoEspelho(linha, 4);
     return r;
+}
+
+// --- EspelhoKEGravado.txt ---------------------------------------------------------------
+
+QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
+    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cliente)});
+}
+
+TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
+    TMarcaVendaGravada m;
+    m.numero = campoEspelho(linha, 1);
+    m.status = campoEspelho(linha, 2);
+    if (m.numero.isEmpty() || m.status.isEmpty())
+        throw Excecao(QStringLiteral("A marca de venda gravada não tem o número ou a situação do lançamento."));
+    m.cliente = textoParaInteiro(campoEspelho(linha, 3));
+    return m;
 }
 
 // --- temp_NF.txt ------------------------------------------------------------------------
@@ -236,8 +268,17 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     // The items of loaded pre-sales come with them; the item mirror counts
     // only for a sale without pre-sales.
     if (r.prevendas > 0) return r;
-    for (const QString& linha : lerLinhasAteVazia(caminhoItens)) {
-        passos.reentrarItem(lerLinhaEspelhoItem(linha));
+    const QStringList linhas = lerLinhasAteVazia(caminhoItens);
+    for (int i = 0; i < linhas.size(); ++i) {
+        TLinhaEspelhoItem item;
+        try {
+            item = lerLinhaEspelhoItem(linhas.at(i));
+        } catch (const Excecao& e) {
+            // Damage in the file: never a line at 0; the rest of the sale comes back.
+            r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
+            continue;
+        }
+        passos.reentrarItem(item);
         ++r.itens;
     }
     return r;

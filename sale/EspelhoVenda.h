@@ -36,6 +36,9 @@ class TPrincipal;
 inline QString nomeEspelhoItens() { return QStringLiteral("EspelhoKE.txt"); }
 inline QString nomeEspelhoDestinatario() { return QStringLiteral("EspelhoKEDest.txt"); }
 inline QString nomeNFeLocal() { return QStringLiteral("temp_NF.txt"); }
+// The mark of a sale being stored: written right before the store commits,
+// removed after the mirror files.
+inline QString nomeEspelhoGravado() { return QStringLiteral("EspelhoKEGravado.txt"); }
 
 // --- fields and lines -------------------------------------------------------------
 
@@ -60,9 +63,16 @@ struct TLinhaEspelhoItem {
 
 // numeroItem | _codigo | _quantidade | _PrecoReal
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
-// Throws Excecao ("'x' não é um valor inteiro válido") when the code is not
-// an integer. The item number is not checked (the replay ignores it).
+// Throws Excecao when a number of the line cannot be read: a code that is
+// not an integer ("'x' não é um valor inteiro válido"), a quantity that is
+// not a number above 0 or a price that is not a number of 0 or more, as
+// written (digits with an optional decimal comma: no sign, no exponent, no
+// NaN), or either above LIMITE_NUMERO_ESPELHO. The item number is not
+// checked (the replay ignores it).
 TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha);
+// No quantity or price of a sale line comes near it: a number above it in
+// the mirror is damage, not a sale.
+inline constexpr double LIMITE_NUMERO_ESPELHO = 999999999.0;
 
 // --- EspelhoKEDest.txt ----------------------------------------------------------------
 
@@ -91,6 +101,21 @@ QString linhaEspelhoPrevenda(const TPrevenda& prevenda);
 // Throws Excecao when the number is not an integer; the other fields are 0
 // when they are not numbers.
 TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
+
+// --- EspelhoKEGravado.txt ---------------------------------------------------------------
+
+// The launch the sale of the mirror files is stored under: number | status |
+// customer code.
+struct TMarcaVendaGravada {
+    QString numero;
+    QString status;
+    int cliente = 0;
+};
+
+QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);
+// Throws Excecao when the line has no number, no status or a customer code
+// that is not an integer.
+TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha);
 
 // --- temp_NF.txt ------------------------------------------------------------------------
 
@@ -190,13 +215,18 @@ struct TResultadoReplay {
     int indPres = 1;
     int prevendas = 0;            // pre-sale lines replayed
     int itens = 0;                // item lines replayed
+    // Item lines whose numbers could not be read, left out of the sale:
+    // "linha N: <reason>", in file order.
+    QStringList linhasDeixadasDeFora;
 };
 
 // Replays the two mirror files through the steps: the recipient line, then
 // each pre-sale line, then, when the file has no pre-sale line, each item
 // line. `aoLerDestinatario` sees the recipient line as soon as it is read,
 // whatever its kind; a line of "NF-e" ends the replay there (restaurada
-// false). A failing line is thrown after the lines already replayed.
+// false). An item line that cannot be read (lerLinhaEspelhoItem) is left out
+// and noted; the others are replayed. A failing step is thrown after the
+// lines already replayed.
 TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& caminhoDestinatario,
                                     ITelaEspelho& passos,
                                     const std::function<void(const TLinhaEspelhoDestinatario&)>& aoLerDestinatario = {});

@@ -91,7 +91,7 @@ bool TFormCFOP::validarCfopDigitado() {
     ganchos.desligarEnterComoTab = [&ctx] { ctx.tela.desligarEnterComoTab(); };
     ganchos.ligarEnterComoTab = [&ctx] { ctx.tela.ligarEnterComoTab(); };
     QString mensagem;
-    if (validarCFOP(cfop, notaDeEntrada, ctx.ufDestinatario(), mensagem, ctx.conexao.stringConexao(), false,
+    if (validarCFOP(cfop, notaDeEntrada, ctx.ufDestinatario(), mensagem, ctx.conexao, false,
                     ganchos)) {
         db::Query q(ctx.conexao);
         q.setSQL(QStringLiteral("Select cdCFOP,cdSubCFOP,dsCFOP,dsCFOP_Sai_na_Nota,CFP_flGeraDebitoCredito_ICMS "

@@ -31,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegion>
 #include <QResizeEvent>
@@ -784,9 +783,9 @@ bool TPrincipal::FormCreate() {
 
         setWindowTitle(QStringLiteral("Versão: ") + retornarVersaoExecutavel());
 
-        // The script runner beside the executable, hidden and not awaited.
-        const QString paxmoril = caminhoNaInstalacao(QStringLiteral("Paxmoril.exe"));
-        if (QFileInfo(paxmoril).isFile()) QProcess::startDetached(paxmoril, {});
+        // Paxmoril.exe, the Windows script runner that the Windows till starts
+        // here when it lies beside the executable, is not started on this
+        // system: it is a Windows program and nothing here depends on it.
 
         sgProdutosC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         sgProdutosE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -462,18 +462,33 @@ public:
     // pre-sales. Nothing while replaying, for a launch without financial
     // effect, or for a service note on the NF-e tab. Failures are thrown.
     void preencherEspelhoNFDestinatario();
-    // Login: replays the mirror files when both exist (see the .cpp). A bad
-    // line is thrown after the lines already restored.
+    // Login: replays the mirror files when both exist (see the .cpp). An
+    // item line whose numbers cannot be read is left out and told; a failing
+    // step is thrown after the lines already restored. A sale the mark says
+    // was stored is discarded instead (descartarEspelhoDeVendaGravada).
     void restaurarVendaPendente();
-    // Deletes EspelhoKE.txt and then EspelhoKEDest.txt when they exist.
+    // Deletes EspelhoKE.txt, then EspelhoKEDest.txt, then the mark
+    // EspelhoKEGravado.txt, when they exist: a stop half-way leaves the mark.
     void apagarEspelhos();
+    // Right before the store commits: writes the mark EspelhoKEGravado.txt
+    // with the launch number, status and customer. Throws on failure (the
+    // store then rolls back and the sale stays restorable).
+    void marcarEspelhoComoGravado(const QString& numero, const QString& status);
+    // The login's look at the mark: when the launch it names is in the
+    // database, the sale was stored and the program stopped before its mirror
+    // files went; they are discarded with a line in the event log and the
+    // answer is True. A mark whose launch is not there (the store did not
+    // commit) goes, and the answer is False. Database failures are thrown
+    // (the files stay for the next login).
+    bool descartarEspelhoDeVendaGravada();
     // "Salvar NF-e" of the NF-e tab: writes temp_NF.txt through a temporary
     // file renamed over the old one, so a failure keeps the previous note.
     void salvarNFeLocal();
 
-    // The full paths of the three files.
+    // The full paths of the files.
     static QString caminhoEspelhoItens();
     static QString caminhoEspelhoDestinatario();
+    static QString caminhoEspelhoGravado();
     static QString caminhoNFeLocal();
 
     // True only while restaurarVendaPendente replays the mirror: the items it
@@ -820,7 +835,8 @@ public:
     // The launch creates no receivables.
     bool lancamentoSemFinanceiro() const;
     // Frees a pre-sale for the other stations (n > 0; not when it was
-    // printed); own transaction, failures rolled back silently.
+    // printed); own transaction. A failure is rolled back and thrown
+    // (Excecao naming the pre-sale) for the caller to tell.
     void DesbloqueiaAlteracaoPreVenda(int nrOrcamento);
     // What the liberation-password screen reads and does on this screen.
     IContextoLiberacao& contextoLiberacao();

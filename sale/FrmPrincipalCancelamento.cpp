@@ -175,7 +175,11 @@ void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
         q.execSQL();
         transacao.confirmar();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Rolled back by the guard; the caller tells it.
+        throw Excecao(QStringLiteral("Não foi possível liberar a pré-venda %1 para as outras estações. Motivo: %2")
+                          .arg(nrOrcamento)
+                          .arg(mensagemDe(e)));
     }
 }
 

@@ -3,11 +3,14 @@
 
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/FrmPrincipalInterno.h"
 
+#include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "customers/FrmNotaCidada.h"
 #include "platform/Excecao.h"
 #include "platform/fs/Arquivos.h"
+#include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CfopItem.h"
@@ -18,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
+
+#include <optional>
 #include <QtDebug>
 
 namespace {
@@ -107,15 +112,18 @@ private:
     bool& flag_;
 };
 
-void apagarSeExistir(const QString& caminho) {
-    if (!QFileInfo::exists(caminho)) return;
-    if (!QFile::remove(caminho)) qWarning().noquote() << "Não foi possível apagar" << caminho;
+bool apagarSeExistir(const QString& caminho) {
+    if (!QFileInfo::exists(caminho)) return true;
+    if (QFile::remove(caminho)) return true;
+    qWarning().noquote() << "Não foi possível apagar" << caminho;
+    return false;
 }
 
 } // namespace
 
 QString TPrincipal::caminhoEspelhoItens() { return acharArquivo(pastaAtual(), nomeEspelhoItens()); }
 QString TPrincipal::caminhoEspelhoDestinatario() { return acharArquivo(pastaAtual(), nomeEspelhoDestinatario()); }
+QString TPrincipal::caminhoEspelhoGravado() { return acharArquivo(pastaAtual(), nomeEspelhoGravado()); }
 QString TPrincipal::caminhoNFeLocal() { return caminhoNaInstalacao(nomeNFeLocal()); }
 
 void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
@@ -144,7 +152,49 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
 }
 
+void TPrincipal::marcarEspelhoComoGravado(const QString& numero, const QString& status) {
+    TMarcaVendaGravada marca{numero, status, dest ? principal_interno::inteiroOuZero(dest->_CODIGO) : 0};
+    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(marca)});
+}
+
+bool TPrincipal::descartarEspelhoDeVendaGravada() {
+    const QString caminho = caminhoEspelhoGravado();
+    if (!QFileInfo::exists(caminho)) return false;
+    std::optional<TMarcaVendaGravada> marca;
+    try {
+        const QStringList linhas = lerLinhasAteVazia(caminho);
+        if (!linhas.isEmpty()) marca = lerMarcaVendaGravada(linhas.first());
+    } catch (const Excecao& e) {
+        // Written whole or not at all: what cannot be read names no launch.
+        qWarning().noquote() << "Marca de venda gravada ilegível, ignorada:" << e.mensagem();
+    }
+    bool gravada = false;
+    if (marca) {
+        db::Query q(DModulo->Conexao);
+        q.setSQL(QStringLiteral("Select COUNT(*) From Lancto {NOLOCK} "
+                                "Where dsLancamento = :LANCAMENTO and dsStatus = :STATUS and cdPessoa = :CLIENTE"));
+        q.param(QStringLiteral("LANCAMENTO"), marca->numero)
+            .param(QStringLiteral("STATUS"), marca->status)
+            .param(QStringLiteral("CLIENTE"), marca->cliente);
+        q.open();
+        gravada = q.campo(0).asInteger() > 0;
+    }
+    if (!gravada) {
+        apagarSeExistir(caminho);
+        return false;
+    }
+    // The sale is in the database: replaying it would store it twice.
+    const QString texto = QStringLiteral("Espelho de venda já gravada descartado");
+    qInfo().noquote() << texto << marca->numero;
+    SalvarLogEventos(texto, PegaDatabanco(), pegaHoraBanco(), marca->numero, QStringLiteral("KELV100"), 0,
+                     principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
+    apagarEspelhos();
+    existeVendaPendente = false;
+    return true;
+}
+
 void TPrincipal::restaurarVendaPendente() {
+    if (descartarEspelhoDeVendaGravada()) return;
     const QString itens = caminhoEspelhoItens();
     const QString destinatario = caminhoEspelhoDestinatario();
     if (tipoAtividade == QLatin1String("H") || !QFileInfo::exists(itens) || !QFileInfo::exists(destinatario)) {
@@ -168,12 +218,25 @@ void TPrincipal::restaurarVendaPendente() {
         isNFC = true;
         pgcNFC->setCurrentWidget(tsNFC);
     };
-    reproduzirEspelhos(itens, destinatario, telaEspelho ? *telaEspelho : propria, aoLerDestinatario);
+    const TResultadoReplay r =
+        reproduzirEspelhos(itens, destinatario, telaEspelho ? *telaEspelho : propria, aoLerDestinatario);
+    if (r.linhasDeixadasDeFora.isEmpty()) return;
+    ui::aviso(QStringLiteral("Linhas do espelho da venda que não puderam ser lidas ficaram de fora da venda "
+                             "recuperada:\r") +
+                  r.linhasDeixadasDeFora.join(QStringLiteral("\r")),
+              QStringLiteral("Atenção"));
+    // The file now holds what is on screen (the flag still keeps the replay's
+    // own lines out: it is cleared here first).
+    replayDoEspelhoEmCurso = false;
+    gravarEspelhoVenda();
 }
 
 void TPrincipal::apagarEspelhos() {
-    apagarSeExistir(caminhoEspelhoItens());
-    apagarSeExistir(caminhoEspelhoDestinatario());
+    const bool itens = apagarSeExistir(caminhoEspelhoItens());
+    const bool destinatario = apagarSeExistir(caminhoEspelhoDestinatario());
+    // The mark stays while a mirror file does: the next login still knows
+    // its sale was stored.
+    if (itens && destinatario) apagarSeExistir(caminhoEspelhoGravado());
 }
 
 void TPrincipal::salvarNFeLocal() {

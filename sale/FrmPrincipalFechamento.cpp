@@ -28,6 +28,8 @@
 #include "sale/ImpostosItem.h"
 #include "sale/PosGravacaoVenda.h"
 
+#include <QFile>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -405,9 +407,18 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
         if (!gravacaoVenda->gravada) {
             TVendaParaGravar venda;
             montarVendaParaGravar(venda);
+            // The mirror is marked with the launch right before the commit:
+            // from the commit on, a stop never brings this sale back.
+            gravacaoVenda->antesDaConfirmacao = [this](const QString& numero, const QString& status) {
+                marcarEspelhoComoGravado(numero, status);
+            };
             // A failure was told by the store: the sale, the payment and the
-            // mirror stay for another F2.
-            if (!gravacaoVenda->salvarNotaFiscal_Fase2(venda, QStringLiteral("N"))) return true;
+            // mirror stay for another F2 (the mark of a store that did not
+            // commit goes).
+            if (!gravacaoVenda->salvarNotaFiscal_Fase2(venda, QStringLiteral("N"))) {
+                QFile::remove(caminhoEspelhoGravado());
+                return true;
+            }
             numeroDaNota = gravacaoVenda->numeroDaNota;
             statusLancto = gravacaoVenda->statusLancto;
             sequenciaPainel = gravacaoVenda->sequenciaPainel;
@@ -432,6 +443,9 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
                     QStringLiteral(" falhou."));
         }
     };
+    // The mirror goes first: the receipt, the drawer and the questions below
+    // may take long, and the sale must not come back at the next login.
+    depoisDaGravacao(QStringLiteral("a remoção do espelho da venda"), [this] { apagarEspelhos(); });
     depoisDaGravacao(QStringLiteral("a impressão do pedido"), [this] { imprimirPedidoVenda(*this); });
     depoisDaGravacao(QStringLiteral("o relatório de duplicatas"), [this] {
         if (!pagamentoComposto || pagamentoComposto->crediario->valor <= Currency() ||

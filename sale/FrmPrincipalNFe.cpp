@@ -209,7 +209,7 @@ bool TPrincipal::adicionarItemNFe(const QString& codigoProduto, const QString& u
     };
     QString mensagem;
     if (!validarCFOP(EdtCFOP->text(), natureza == 1 || natureza == 9, dest ? dest->_UF : QString(), mensagem,
-                     DModulo->Conexao.stringConexao(), true, ganchos))
+                     DModulo->Conexao, true, ganchos))
         return false;
 
     bool kitRecusado = false;

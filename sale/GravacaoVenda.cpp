@@ -109,9 +109,12 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
     try {
         gravar(venda);
     } catch (const std::exception& e) {
-        // The transaction was rolled back by its guard.
+        // The transaction was rolled back by its guard. A wait for another
+        // till's lock that ran out is told as such: the sale stays for F2.
+        const auto* erroBanco = dynamic_cast<const db::ErroBanco*>(&e);
+        const QString motivo = erroBanco && erroBanco->esperaPorBloqueio() ? mensagemBancoOcupado() : mensagemDe(e);
         ui::mostrar({QStringLiteral("Não foi possível salvar o lançamento de número: ") + numeroDaNota +
-                         QStringLiteral(". Motivo: ") + mensagemDe(e),
+                         QStringLiteral(". Motivo: ") + motivo,
                      QStringLiteral("Erro ao salvar este pedido."), ui::Icone::Erro, ui::Botoes::Ok,
                      ui::Resposta::Ok});
         return false;
@@ -224,6 +227,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
                                                statusLancto);
 
+    if (antesDaConfirmacao) antesDaConfirmacao(numeroDaNota, statusLancto);
     transacao.confirmar();
 }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,13 @@ public:
     // this object is never written again (True at once).
     bool salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado = QStringLiteral("N"));
 
+    // Called inside the transaction, after the last write and right before
+    // the commit, with the launch number and status the sale is stored
+    // under; a throw rolls the store back. The sale screen marks its mirror
+    // files there, so that a stop between the commit and their removal
+    // never brings a stored sale back.
+    std::function<void(const QString& numeroDaNota, const QString& statusLancto)> antesDaConfirmacao;
+
     // Set by the store (they stay after a rollback too).
     QString numeroDaNota;
     QString statusLancto;
@@ -119,6 +127,11 @@ public:
     static QString documentoParcela(const QString& lancamento, int n, int total);
     // The items get _numeroItem 1, 2, 3 ... in list order.
     static void renumerarItens(TLista<TItemNF>* itens);
+    // The reason told when a statement of the store gave up waiting for a
+    // lock another till holds.
+    static QString mensagemBancoOcupado() {
+        return QStringLiteral("O banco de dados está ocupado por outro caixa. Tente novamente.");
+    }
     // More cards than the receivables can hold under the sale's number.
     static QString mensagemCartoesDemais() {
         return QStringLiteral("Não é possível gravar os recebíveis destes cartões neste lançamento. "

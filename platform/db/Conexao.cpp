@@ -105,6 +105,26 @@ void Conexao::abrir() {
     } else if (motor_ == Motor::PostgreSQL) {
         executar(QStringLiteral("SET client_encoding TO 'UTF8'"));
     }
+    if (esperaPorBloqueio_ > 0) {
+        const QString espera = dialeto_->sqlEsperaPorBloqueio(esperaPorBloqueio_);
+        if (!espera.isEmpty()) executar(espera);
+    }
+}
+
+bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro) {
+    const QString codigo = erro.nativeErrorCode().trimmed();
+    switch (motor) {
+    case Motor::PostgreSQL:
+        return codigo == u"55P03";   // lock_not_available
+    case Motor::SQLServer:
+        return codigo == u"1222";    // lock request time out period exceeded
+    case Motor::SQLite: {
+        bool ok = false;
+        const int n = codigo.toInt(&ok);
+        return ok && (n & 0xFF) == 5;   // SQLITE_BUSY and its extended codes
+    }
+    }
+    return false;
 }
 
 void Conexao::fechar() {
@@ -128,7 +148,7 @@ void Conexao::fechar() {
 void Conexao::executar(const QString& sql) {
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     QSqlQuery q(banco_);
-    if (!q.exec(sql)) throw ErroBanco(q.lastError().text());
+    if (!q.exec(sql)) throw ErroBanco(q.lastError().text(), esperaPorBloqueioEsgotada(motor_, q.lastError()));
     if (alteraEsquema(sql)) {
         notarMudancaDeEsquema();
     } else if (esquemaMudouNaTransacao_ && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {

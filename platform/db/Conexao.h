@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMultiHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,18 @@ namespace db {
 class ErroBanco : public Excecao {
 public:
     using Excecao::Excecao;
+    ErroBanco(const QString& mensagem, bool esperaPorBloqueio)
+        : Excecao(mensagem), esperaPorBloqueio_(esperaPorBloqueio) {}
+    // The statement gave up waiting for a lock that another connection held
+    // (PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT, SQLite busy).
+    bool esperaPorBloqueio() const { return esperaPorBloqueio_; }
+
+private:
+    bool esperaPorBloqueio_ = false;
 };
+
+// Whether the engine's error is a lock wait that ran out (see ErroBanco).
+bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro);
 
 // A statement prepared on a connection, kept by the connection for reuse by
 // its final text (markers expanded, "?" placeholders). A Query holds it while
@@ -65,6 +77,11 @@ public:
     void definirStringConexao(const QString& texto) { stringConexao_ = texto; }
     const QString& stringConexao() const { return stringConexao_; }
     void definirTempoLimite(int segundos) { tempoLimite_ = segundos; }
+    // The longest a statement waits for another connection's lock, set when
+    // the connection opens (PostgreSQL and SQL Server; SQLite waits its busy
+    // time-out, definirTempoLimite). 0 or less: the engine's own (no bound).
+    void definirEsperaPorBloqueio(int milissegundos) { esperaPorBloqueio_ = milissegundos; }
+    int esperaPorBloqueio() const { return esperaPorBloqueio_; }
 
     // Opens with the connection string; throws ErroBanco (or Excecao for a
     // string that names no engine).
@@ -133,6 +150,7 @@ private:
     QString stringConexao_;
     QString descricao_;
     int tempoLimite_ = 10;
+    int esperaPorBloqueio_ = 30000;
     Motor motor_ = Motor::SQLServer;
     std::unique_ptr<Dialeto> dialeto_;
     QSqlDatabase banco_;

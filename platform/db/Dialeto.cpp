@@ -102,6 +102,9 @@ public:
     QString sqlBloqueioDeNumeracao() const override {
         return QStringLiteral("select pg_advisory_xact_lock(hashtext(:tabela))");
     }
+    QString sqlEsperaPorBloqueio(int milissegundos) const override {
+        return QStringLiteral("SET lock_timeout = %1").arg(milissegundos);
+    }
     // Exact decimal text, typed by the server from the column or expression.
     QVariant valorMoeda(const Currency& c) const override { return c.paraTextoSql(); }
     QVariant valorData(const QDate& d) const override { return textoData(d); }
@@ -142,6 +145,9 @@ public:
         return QStringLiteral("ROLLBACK TRANSACTION ") + nome;
     }
     QString sqlLiberarSavepoint(const QString&) const override { return {}; }
+    QString sqlEsperaPorBloqueio(int milissegundos) const override {
+        return QStringLiteral("SET LOCK_TIMEOUT %1").arg(milissegundos);
+    }
     QVariant valorMoeda(const Currency& c) const override { return c.paraTextoSql(); }
     QVariant valorData(const QDate& d) const override { return d.startOfDay(); }
     QVariant valorDataHora(const QDateTime& dt) const override { return dt; }

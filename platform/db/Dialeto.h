@@ -59,6 +59,11 @@ public:
     // until the commit; empty when the engine's table hints or transaction
     // lock already do it.
     virtual QString sqlBloqueioDeNumeracao() const { return {}; }
+    // Statement run once after the connection opens so that a statement
+    // waiting for another connection's lock gives up after `milissegundos`
+    // (an error the driver reports as a lock wait); empty when the engine
+    // bounds the wait otherwise (SQLite: the busy time-out).
+    virtual QString sqlEsperaPorBloqueio(int /*milissegundos*/) const { return {}; }
 
     // Values as the engine's driver binds them (typed, never locale text).
     virtual QVariant valorMoeda(const Currency& c) const = 0;

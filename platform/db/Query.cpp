@@ -175,7 +175,7 @@ void Query::executar() {
         soltar(false);
         throw ErroBanco(msg);
     }
-    throw ErroBanco(erro.text());
+    throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(c_.motor(), erro));
 }
 
 void Query::open() {

@@ -4,10 +4,13 @@
 #include "core/DataModulo.h"
 #include "core/Embaralhador.h"
 #include "core/InstalacaoDemo.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -84,4 +87,50 @@ TEST_F(ConectarBancoDeDados, InstalacaoDemoConectaSemPerguntar) {
     EXPECT_EQ(ArquivoIni::lerTexto(pasta.filePath(QStringLiteral("Quorvel.ini")), QStringLiteral("CAIXA"),
                                    QStringLiteral("numero")),
               QStringLiteral("1"));
+}
+
+// The bound on lock waits comes from Instalacao.ini and lands on the
+// connection; a wrong value stops the start-up with a message naming the key.
+TEST_F(ConectarBancoDeDados, EsperaPorBloqueioDaInstalacao) {
+    const QString instalacao = pasta.filePath(QStringLiteral("Instalacao.ini"));
+    struct Caso {
+        const char* conteudo;   // nullptr: no file
+        int segundos;           // 0: refused
+    };
+    const Caso casos[] = {
+        {nullptr, 30},
+        {"[Outra]\r\nchave=1\r\n", 30},
+        {"[Banco]\r\nEsperaPorBloqueio=\r\n", 30},
+        {"[Banco]\r\nEsperaPorBloqueio=5\r\n", 5},
+        {"[Banco]\r\nEsperaPorBloqueio= 12 \r\n", 12},
+        {"[Banco]\r\nEsperaPorBloqueio=0\r\n", 0},
+        {"[Banco]\r\nEsperaPorBloqueio=-3\r\n", 0},
+        {"[Banco]\r\nEsperaPorBloqueio=dez\r\n", 0},
+        {"[Banco]\r\nEsperaPorBloqueio=1,5\r\n", 0},
+        {"[Banco]\r\nEsperaPorBloqueio=999999999999\r\n", 0},
+    };
+    criarInstalacaoDemo(pasta.path());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.conteudo ? c.conteudo : "sem arquivo");
+        QFile::remove(instalacao);
+        if (c.conteudo) {
+            QFile f(instalacao);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.conteudo);
+        }
+        roteiro.roteiro().mostradas.clear();
+        dm.Conexao.definirEsperaPorBloqueio(-1);
+        const bool conectou = conectarBancoDeDados(dm);
+        if (c.segundos > 0) {
+            EXPECT_EQ(lerEsperaPorBloqueio(instalacao), c.segundos);
+            EXPECT_TRUE(conectou);
+            EXPECT_EQ(dm.Conexao.esperaPorBloqueio(), c.segundos * 1000);
+            EXPECT_TRUE(roteiro.mostradas().empty());
+        } else {
+            EXPECT_THROW(lerEsperaPorBloqueio(instalacao), Excecao);
+            EXPECT_FALSE(conectou);
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("O valor de [Banco] EsperaPorBloqueio em Instalacao.ini deve "
+                                                           "ser um número inteiro de segundos entre 1 e 86400.")});
+        }
+    }
 }

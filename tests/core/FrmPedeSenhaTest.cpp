@@ -230,6 +230,14 @@ TEST_P(LoginRotinas, NumeroDoCaixa) {
     QFile ini(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), QByteArray("[OUTRA]\r\nchave=1\r\n[CAIXA]\r\nnumero=05\r\n"));
+
+    // The number is kept by a reserved row of that till: the next new till,
+    // before either opened a shift, gets the next one.
+    escreverQuorvel("[CAIXA]\nnumero=\n");
+    EXPECT_EQ(f->obterNumeroCaixa(), QStringLiteral("06"));
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R' and cdPessoa is null and "
+                                   "dtCaixa is null and cd_Caixa in (5, 6)")),
+              QStringLiteral("2"));
 }
 
 TEST_P(LoginRotinas, AutorizadorDaNFePeloCodigoDoEstado) {

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "printing/InterfaceBalanca.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -51,6 +52,8 @@ protected:
         principalAnterior = Principal;
         tela = std::make_unique<TPrincipal>();
         Principal = tela.get();
+        // The scale as the start-up installs it.
+        instalarBalancaPdv(*tela->PdvBAL, *tela);
     }
 
     void TearDown() override {
@@ -58,6 +61,7 @@ protected:
         formularios.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Principal = principalAnterior;
+        instalarBalanca(nullptr);
         tela.reset();
         registros.clear();
         definirEncerramentoPrograma(std::move(encerramentoAnterior));

@@ -1,10 +1,13 @@
 #include "tests/core/FrmPedeSenhaTeste.h"
+#include "tests/fixtures/GatilhoDeFalha.h"
 
 #include "core/InicioTurno.h"
 #include "core/RestauracaoVenda.h"
 #include "platform/Excecao.h"
 
 #include <QCheckBox>
+
+#include <functional>
 
 // --- rules without a database --------------------------------------------------------------
 
@@ -21,8 +24,8 @@ TEST(InicioTurnoRegras, ValorDigitadoParaAbertura) {
     const struct {
         const char* texto;
         qint64 dezMilesimos;
-    } casos[] = {{"1.234,56", 12345600}, {" 50", 500000}, {"-5", 50000},    {"0,00", 0},
-                 {"R$ 12,5", 125000},    {"10,", 100000}, {"1 000", 10000000}};
+    } casos[] = {{"1.234,56", 12345600}, {" 50", 500000}, {"-5", -50000},      {"0,00", 0},
+                 {"R$ 12,5", 125000},    {"10,", 100000}, {"1 000", 10000000}, {"R$ -1,50", -15000}};
     for (const auto& c : casos)
         EXPECT_EQ(valorDaAberturaDigitado(QString::fromUtf8(c.texto)), Currency::deBruto(c.dezMilesimos)) << c.texto;
 
@@ -209,7 +212,7 @@ TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
         {"turno aberto em outro caixa", {{3, 1, "A", 5}}, false, false, "1", true},
         {"outro operador abriu este caixa", {{7, 1, "A", 9}}, false, true, "1", true},
         {"quarto turno fechado", {{7, 4, "F", 5}}, true, true, "5", false},
-        {"nono turno fechado: o décimo lê 1", {{7, 9, "F", 5}}, true, true, "1", true},
+        {"nono turno fechado: o décimo não cabe", {{7, 9, "F", 5}}, true, true, "10", false},
         {"ordem pelo turno", {{7, 3, "F", 5}, {7, 1, "A", 5}}, true, true, "4", true},
     };
     for (const Caso& c : casos) {
@@ -220,6 +223,7 @@ TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
         EXPECT_EQ(s.aberturaNesteCaixa, c.abertura);
         EXPECT_EQ(s.ultimoTurnoFechado, c.fechado);
         EXPECT_EQ(s.vTurno, QString::fromLatin1(c.vTurno));
+        EXPECT_EQ(s.limiteDeTurnosAtingido(), s.vTurno.size() > 1);
         EXPECT_EQ(ofereceAberturaCaixa(s), c.oferece);
     }
 }
@@ -263,15 +267,115 @@ TEST_P(InicioTurno, PromocoesNumaTransacaoSo) {
              {{"i", data.addDays(-1).startOfDay()}});
     // The second statement cannot run: the first must not stay done.
     modulo().conexao().executar(QStringLiteral("ALTER TABLE ItePromocao DROP COLUMN dtFim"));
-    EXPECT_FALSE(atualizarPromocoes(modulo().conexao(), data));
+    EXPECT_FALSE(atualizarPromocoes(modulo().conexao(), data).isEmpty());
     EXPECT_FALSE(modulo().conexao().emTransacao());
     EXPECT_EQ(texto(QStringLiteral("select dsPromocao from ItePromocao")), QStringLiteral("N"));
+}
 
-    // And the login goes on past the failure, silently.
-    TFrmPedeSenha* f = abrirLogin();
-    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
-    EXPECT_TRUE(f->turnoIniciado());
-    EXPECT_EQ(textos(), QStringList{QStringLiteral("Deseja digitar um valor para abertura de caixa?")});
+// The decisions of the shift start, each on a login through the real form.
+TEST_P(InicioTurno, DecisoesDoInicioDoTurno) {
+    db::Conexao& conexao = modulo().conexao();
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        QStringList valores;          // typed in the opening value dialog, in turn
+        bool entra;
+        QStringList textos;           // the boxes shown
+        int pedidosDeValor;
+        const char* caixaAbertura;    // the Caixa row's value, "" when none
+        const char* promocao1;        // product 1's flag after the attempt
+        const char* aviso;            // the start of the status bar's middle panel
+        int eventos;                  // LogEventos rows about the promotions
+    };
+    const QString pergunta = QStringLiteral("Deseja digitar um valor para abertura de caixa?");
+    const Caso casos[] = {
+        {"velocidade da balança vazia: avisa e o login segue sem testar a balança",
+         [this] { escreverQuorvel("[CAIXA]\nnumero=7\n[MARCA_BALANCA]\ntipo=FILIZOLA\n[Porta_Balanca]\nporta=/dev/null\n"
+                                  "[VELOCIDADE_PORTA_BALANCA]\nvelocidade=\n"); },
+         {},
+         true,
+         {QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"), pergunta},
+         0, "", "S", "", 0},
+        {"sem a chave da velocidade: o mesmo",
+         [this] { escreverQuorvel("[CAIXA]\nnumero=7\n[MARCA_BALANCA]\ntipo=URANO\n[Porta_Balanca]\nporta=/dev/null\n"); },
+         {},
+         true,
+         {QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"), pergunta},
+         0, "", "S", "", 0},
+        {"abertura negativa é pedida de novo", [] {}, {QStringLiteral("-5"), QStringLiteral("5,00")}, true,
+         {pergunta}, 2, "5,00", "S", "", 0},
+        {"abertura negativa e depois cancelada abre com zero", [] {}, {QStringLiteral("-0,01")}, true,
+         {pergunta}, 2, "0,00", "S", "", 0},
+        {"décimo turno do dia: o login para e nada é gravado", [this] { turnoDoOperador(3, 9, "F"); },
+         {QStringLiteral("5,00")}, false, {QStringLiteral("Limite de turnos do dia atingido para este operador.")}, 0,
+         "", "N", "", 0},
+        {"promoções que falham: desfeitas, avisadas e o login segue",
+         [&conexao] {
+             criarGatilhoDeFalha(conexao, QStringLiteral("promocao_bloqueada"), QStringLiteral("ItePromocao"),
+                                 QStringLiteral("NEW.dsPromocao = 'N'"), QStringLiteral("promoção bloqueada"));
+         },
+         {},
+         true,
+         {pergunta},
+         0, "", "N", "Promoções não atualizadas: ", 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* tabela : {"AbreCupom", "Caixa", "MovCaixa", "Lancto", "LogEventos", "ItePromocao"})
+            executar(QStringLiteral("DELETE FROM ") + QString::fromLatin1(tabela));
+        escreverQuorvel("[CAIXA]\nnumero=7\n[IMP_FISCAL]\nflag=n\n");
+        // Product 1 begins yesterday (turned on), product 2 ended yesterday (turned off).
+        executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
+                                "VALUES (1, 'N', 5, :i, :f)"),
+                 {{"i", data.addDays(-1).startOfDay()}, {"f", data.addDays(3).startOfDay()}});
+        executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
+                                "VALUES (2, 'S', 5, :i, :f)"),
+                 {{"i", data.addDays(-9).startOfDay()}, {"f", data.addDays(-1).startOfDay()}});
+        c.preparar();
+        const int turnosAntes = texto(QStringLiteral("select COUNT(*) from AbreCupom")).toInt();
+        roteiro.roteiro().mostradas.clear();
+        pedidos.clear();
+        QStringList valores = c.valores;
+        roteiro.roteiro().responder = [&valores](const ui::Mensagem& m) {
+            if (m.texto == u"Deseja digitar um valor para abertura de caixa?")
+                return valores.isEmpty() ? ui::Resposta::Nao : ui::Resposta::Sim;
+            return m.padrao;
+        };
+        roteiro.roteiro().responderTexto = [this, &valores](const QString& titulo, const QString&, QString& t) {
+            pedidos << titulo;
+            if (valores.isEmpty()) return false;
+            t = valores.takeFirst();
+            return true;
+        };
+        Principal->statStbPrincipal->setTexto(1, QString());
+
+        TFrmPedeSenha* f = abrirLogin();
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+
+        EXPECT_EQ(f->turnoIniciado(), c.entra);
+        EXPECT_EQ(textos(), c.textos);
+        EXPECT_EQ(pedidos.size(), c.pedidosDeValor);
+        QStringList caixa;
+        {
+            db::Query q(conexao);
+            q.setSQL(QStringLiteral("select vlValor from Caixa"));
+            q.open();
+            for (; !q.eof(); q.next()) caixa << q.campo(0).asCurrency().formatar(2);
+        }
+        EXPECT_EQ(caixa.join(QLatin1Char(' ')), QString::fromLatin1(c.caixaAbertura));
+        if (!*c.caixaAbertura)
+            EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")).toInt(), turnosAntes);
+        EXPECT_EQ(texto(QStringLiteral("select dsPromocao from ItePromocao where cdProduto = 1")),
+                  QString::fromLatin1(c.promocao1));
+        const QString aviso = Principal->statStbPrincipal->texto(1);
+        if (*c.aviso)
+            EXPECT_TRUE(aviso.startsWith(QString::fromUtf8(c.aviso))) << aviso.toStdString();
+        else
+            EXPECT_TRUE(aviso.isEmpty()) << aviso.toStdString();
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from LogEventos where dsEvento like 'Promoções%'")).toInt(),
+                  c.eventos);
+        EXPECT_FALSE(conexao.emTransacao());
+    }
 }
 
 TEST_P(InicioTurno, SequenciaDoPainelRecomecaDepoisDe100) {
@@ -315,19 +419,6 @@ TEST_P(InicioTurno, FalhaNaRestauracaoNaoImpedeOFechamento) {
     EXPECT_EQ(restauracao.chamadas, 1);
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Arquivo espelho ilegível."));
     EXPECT_TRUE(f->turnoIniciado());
-}
-
-TEST_P(InicioTurno, BalancaSemVelocidadeImpedeOLogin) {
-    escreverQuorvel("[CAIXA]\nnumero=7\n[MARCA_BALANCA]\ntipo=FILIZOLA\n[Porta_Balanca]\nporta=/dev/null\n");
-    TFrmPedeSenha* f = abrirLogin();
-    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
-    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"),
-                                     QStringLiteral("'' não é um valor inteiro válido")}));
-    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
-    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
-    // The attempt ended before it was counted.
-    EXPECT_EQ(f->tentativas(), 0);
-    EXPECT_FALSE(f->turnoIniciado());
 }
 
 TEST_P(InicioTurno, ToledoComPortaDeUmCaractereEVelocidadePadrao) {

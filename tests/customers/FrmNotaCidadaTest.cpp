@@ -3,10 +3,12 @@
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
+#include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
 #include "tests/customers/CenarioPessoas.h"
+#include "tests/fixtures/GatilhoDeFalha.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,6 +290,52 @@ TEST_P(NotaCidadaEmBanco, CancelarLimpaAPrevendaENaoCriaDestinatario) {
     EXPECT_TRUE(tela->edtCodigoC->text().isEmpty());
     EXPECT_EQ(tela->edtPrecoC->text(), QStringLiteral("0,00"));
     EXPECT_EQ(tela->edtQtdC->text(), QStringLiteral("1"));
+}
+
+// F4 gives the typed pre-sale back to the other stations (a printed one
+// stays as it is); a release that fails is told and the form closes all the
+// same.
+TEST_P(NotaCidadaEmBanco, F4LiberaAPrevendaDigitada) {
+    struct Caso {
+        const char* nome;
+        const char* impresso;
+        bool falha;
+        const char* emUsoDepois;
+        QStringList textos;
+    };
+    const Caso casos[] = {
+        {"pré-venda em uso volta às outras estações", "N", false, "N", {}},
+        {"pré-venda impressa fica como está", "S", false, "S", {}},
+        {"falha na liberação é avisada", "N", true, "S",
+         {QStringLiteral("Não foi possível liberar a pré-venda 15 para as outras estações. Motivo: ")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from Orcamento"));
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto, dsEmUso, dsImpresso) "
+                                "values (15, 51, 0, 'S', :impresso)"),
+                 {{"impresso", QString::fromLatin1(c.impresso)}});
+        if (c.falha)
+            criarGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"),
+                                QStringLiteral("1 = 1"), QStringLiteral("pré-venda presa"));
+        roteiro.roteiro().mostradas.clear();
+        tela->edtPrevendaC->setText(QStringLiteral("15"));
+        aoMostrar([](TFrmNotaCidada& f) { QTest::keyClick(f.EdtNome, Qt::Key_F4); });
+        EXPECT_FALSE(tela->subirTelaDestinatario(-1, 0, Currency()));
+        EXPECT_FALSE(tela->dest);
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = 15"));
+        q.open();
+        EXPECT_EQ(q.campo(0).asString(), QString::fromLatin1(c.emUsoDepois));
+        q.close();
+        const QStringList t = textos();
+        ASSERT_EQ(t.size(), c.textos.size()) << t.join(QStringLiteral(" / ")).toStdString();
+        for (int i = 0; i < t.size(); ++i) {
+            EXPECT_TRUE(t[i].startsWith(c.textos[i])) << t[i].toStdString();
+            EXPECT_TRUE(t[i].contains(QStringLiteral("pré-venda presa"))) << t[i].toStdString();
+        }
+        if (c.falha) removerGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"));
+    }
 }
 
 TEST_P(NotaCidadaEmBanco, ClienteConhecidoPreenchidoETaxaDeEntrega) {

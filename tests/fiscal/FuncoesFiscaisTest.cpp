@@ -45,7 +45,7 @@ class FuncoesFiscais : public TesteEmModulo {
 protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
     bool validar(const QString& cfop, bool entrada, const QString& uf, QString& mensagem) {
-        return validarCFOP(cfop, entrada, uf, mensagem, banco().stringConexao(), false);
+        return validarCFOP(cfop, entrada, uf, mensagem, modulo().conexao(), false);
     }
 };
 
@@ -109,8 +109,8 @@ TEST_P(FuncoesFiscais, ValidacaoDoCfop) {
     // the focus goes back to the CFOP only when asked
     int foco = 0, desligado = 0, ligado = 0;
     GanchosValidacaoCFOP g{[&] { ++desligado; }, [&] { ++ligado; }, [&] { ++foco; }};
-    validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, banco().stringConexao(), true, g);
-    validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, banco().stringConexao(), false, g);
+    validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, modulo().conexao(), true, g);
+    validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, modulo().conexao(), false, g);
     EXPECT_EQ(foco, 1);
     EXPECT_EQ(desligado, 2);
     EXPECT_EQ(ligado, 2);
@@ -118,13 +118,32 @@ TEST_P(FuncoesFiscais, ValidacaoDoCfop) {
 
 // The CFOP is bound as a parameter: a quote in it is a text like any other.
 TEST_P(FuncoesFiscais, CfopComAspasNaoQuebraAConsulta) {
-    EXPECT_TRUE(existeCFOP(QStringLiteral("5102"), banco().stringConexao()));
-    EXPECT_FALSE(existeCFOP(QStringLiteral("51'2"), banco().stringConexao()));
-    EXPECT_FALSE(existeCFOP(QStringLiteral("5102') OR ('1'='1"), banco().stringConexao()));
+    EXPECT_TRUE(existeCFOP(QStringLiteral("5102"), modulo().conexao()));
+    EXPECT_FALSE(existeCFOP(QStringLiteral("51'2"), modulo().conexao()));
+    EXPECT_FALSE(existeCFOP(QStringLiteral("5102') OR ('1'='1"), modulo().conexao()));
     executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, dsCFOP) VALUES ('51022', 'CINCO')"));
-    EXPECT_FALSE(existeCFOP(QStringLiteral("51022"), banco().stringConexao()));
-    EXPECT_EQ(retornarUFConfiguracao(banco().stringConexao()), QStringLiteral("SP"));
+    EXPECT_FALSE(existeCFOP(QStringLiteral("51022"), modulo().conexao()));
+    EXPECT_EQ(retornarUFConfiguracao(modulo().conexao()), QStringLiteral("SP"));
     EXPECT_FALSE(cfopAlteraEstoque(modulo().conexao(), QStringLiteral("5933")));
+}
+
+// The checks run on the shop's connection: inside its open transaction they
+// see what it has written and not committed yet (a connection of their own
+// would not).
+TEST_P(FuncoesFiscais, ValidacaoDoCfopUsaAConexaoDaLoja) {
+    db::Conexao& conexao = modulo().conexao();
+    conexao.iniciarTransacao();
+    executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, dsCFOP) VALUES ('5999', 'OUTRA SAIDA')"));
+    executar(QStringLiteral("UPDATE Configuracao SET dsUF = 'RJ'"));
+    QString mensagem;
+    EXPECT_TRUE(existeCFOP(QStringLiteral("5999"), conexao));
+    EXPECT_EQ(retornarUFConfiguracao(conexao), QStringLiteral("RJ"));
+    // In RJ a sale to RJ is inside the state: 5999 is accepted, 6102 refused.
+    EXPECT_TRUE(validar(QStringLiteral("5999"), false, QStringLiteral("RJ"), mensagem)) << mensagem.toStdString();
+    EXPECT_FALSE(validar(QStringLiteral("6102"), false, QStringLiteral("RJ"), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar este CFOP em operações estaduais."));
+    conexao.desfazerTransacao();
+    EXPECT_FALSE(existeCFOP(QStringLiteral("5999"), conexao));
 }
 
 INSTANCIAR_EM_CADA_BANCO(FuncoesFiscais);

@@ -36,6 +36,10 @@ TEST(Dialeto, TextosDoSqlServer) {
     EXPECT_TRUE(d->sqlLiberarSavepoint(QStringLiteral("sp1")).isEmpty());
     EXPECT_EQ(d->valorMoeda(Currency::deBruto(12345)).toString(), QStringLiteral("1.2345"));
     EXPECT_THROW(d->expandir(QStringLiteral("select {NAOEXISTE}")), std::invalid_argument);
+    // The bound on lock waits, in milliseconds, set once per connection.
+    EXPECT_EQ(d->sqlEsperaPorBloqueio(30000), QStringLiteral("SET LOCK_TIMEOUT 30000"));
+    EXPECT_EQ(db::criarDialeto(Motor::PostgreSQL)->sqlEsperaPorBloqueio(1500), QStringLiteral("SET lock_timeout = 1500"));
+    EXPECT_TRUE(db::criarDialeto(Motor::SQLite)->sqlEsperaPorBloqueio(1500).isEmpty());
 }
 
 TEST(Parametros, NomesViramPosicionaisForaDeTextosEConversoes) {

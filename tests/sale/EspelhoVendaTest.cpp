@@ -5,6 +5,7 @@
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/Mensagem.h"
@@ -325,11 +326,16 @@ TEST_F(EspelhoVendaArquivos, ReplayParaNaLinhaRuimDepoisDasJaRestauradas) {
               QStringLiteral("Produto não encontrado"));
     EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1")}));
 
-    escreverBytes(itens, "1|101|1|1\r\n2|1O1|1|1\r\n");   // letter O in the code
+    // A line that cannot be read is left out and noted; the replay goes on.
+    escreverBytes(itens, "1|101|1|1\r\n2|1O1|1|1\r\n3|303|2|-1\r\n4|505|1|1\r\n");   // letter O in the code
     passos.passos.clear();
-    EXPECT_EQ(mensagemDaExcecao([&] { reproduzirEspelhos(itens, dest, passos); }),
-              QStringLiteral("'1O1' não é um valor inteiro válido"));
-    EXPECT_EQ(passos.passos.size(), 2);
+    const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+    EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1"),
+                                          QStringLiteral("item 505 1 1")}));
+    EXPECT_EQ(r.itens, 2);
+    EXPECT_EQ(r.linhasDeixadasDeFora,
+              (QStringList{QStringLiteral("linha 2: '1O1' não é um valor inteiro válido"),
+                           QStringLiteral("linha 3: valor de preço '-1' inválido")}));
 }
 
 // --- the sale screen's operations -------------------------------------------------------------
@@ -358,6 +364,7 @@ public:
     }
     void recarregarPrevenda(int numero) override { prevendas << numero; }
     void reentrarItem(const TLinhaEspelhoItem& l) override {
+        if (l.codigo == QLatin1String("404")) throw Excecao(QStringLiteral("Produto não encontrado"));
         TLista<TItemNF>& lista = garantirLista(principal.listaDeItensNF);
         TItemNF* item = lista.Add(
             novoItem(lista.Count() + 1, l.codigo, textoParaFloat(l.quantidade), textoParaFloat(l.preco)));
@@ -586,10 +593,10 @@ TEST_F(EspelhoVendaTela, EspelhoDeNFeMostraAMensagemENaoRestauraNada) {
 }
 
 TEST_F(EspelhoVendaTela, FalhaNaRestauracaoChegaAoLoginEOsArquivosFicam) {
-    escreverBytes(itens(), "1|101|1|1\r\n2|XYZ|1|1\r\n");
+    escreverBytes(itens(), "1|101|1|1\r\n2|404|1|1\r\n");
     escreverBytes(destinatario(), DESTINATARIO_DA_VENDA);
     EXPECT_EQ(mensagemDaExcecao([&] { tela->restaurarVendaPendente(); }),
-              QStringLiteral("'XYZ' não é um valor inteiro válido"));
+              QStringLiteral("Produto não encontrado"));
     ASSERT_TRUE(tela->listaDeItensNF);
     EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
     EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
@@ -853,6 +860,127 @@ TEST_P(EspelhoVendaEmBanco, ProdutoQueNaoExisteMaisParaARecuperacao) {
     ASSERT_TRUE(tela->listaDeItensNF);
     EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
     EXPECT_TRUE(QFile::exists(arquivo(nomeEspelhoItens())));
+}
+
+// Lines whose numbers cannot be read are told at the restore and left out;
+// never a line at price or quantity 0; the rest of the sale comes back and
+// the mirror then holds what is on screen.
+TEST_P(EspelhoVendaEmBanco, EspelhoDanificadoDeixaDeForaSoAsLinhasIlegiveis) {
+    struct Caso {
+        const char* nome;
+        const char* ruim;        // the damaged middle line
+        const char* motivo;      // its reason in the message
+    };
+    const Caso casos[] = {
+        {"quantidade negativa", "2|3|-1|24,9", "valor de quantidade '-1' inválido"},
+        {"quantidade zero", "2|3|0|24,9", "valor de quantidade '0' inválido"},
+        {"preço negativo", "2|3|1|-24,9", "valor de preço '-24,9' inválido"},
+        {"preço NaN", "2|3|1|NaN", "valor de preço 'NaN' inválido"},
+        {"quantidade infinita", "2|3|inf|24,9", "valor de quantidade 'inf' inválido"},
+        {"preço em texto", "2|3|1|vinte", "valor de preço 'vinte' inválido"},
+        {"quantidade vazia", "2|3||24,9", "valor de quantidade '' inválido"},
+        {"quantidade enorme", "2|3|99999999999999999999|24,9",
+         "valor de quantidade '99999999999999999999' inválido"},
+        {"preço com expoente", "2|3|1|1e308", "valor de preço '1e308' inválido"},
+        {"código em texto", "2|TRES|1|24,9", "'TRES' não é um valor inteiro válido"},
+        {"código negativo", "2|-3|1|24,9", "'-3' não é um valor inteiro válido"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoLogin();
+        roteiro.roteiro().mostradas.clear();
+        QFile f(arquivo(nomeEspelhoItens()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("1|2|2|2,5\r\n") + c.ruim + "\r\n3|5|1|4,99\r\n");
+        f.close();
+        QFile d(arquivo(nomeEspelhoDestinatario()));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write("1|0|NFC-e||CONSUMIDOR FINAL|1\r\n");
+        d.close();
+
+        tela->restaurarVendaPendente();
+
+        ASSERT_TRUE(tela->listaDeItensNF);
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+        for (const TItemNF* i : *tela->listaDeItensNF) {
+            EXPECT_GT(i->_quantidade, 0);
+            EXPECT_GT(i->_PrecoReal, 0);
+        }
+        EXPECT_EQ((*tela->listaDeItensNF)[0]->_codigo, QStringLiteral("2"));
+        EXPECT_EQ((*tela->listaDeItensNF)[1]->_codigo, QStringLiteral("5"));
+        ASSERT_TRUE(tela->totaisNF);
+        EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deDouble(9.99));
+        ASSERT_EQ(roteiro.mostradas().size(), 2u);
+        EXPECT_EQ(roteiro.mostradas()[1].texto,
+                  QStringLiteral("Linhas do espelho da venda que não puderam ser lidas ficaram de fora da venda "
+                                 "recuperada:\rlinha 2: ") +
+                      QString::fromUtf8(c.motivo));
+        EXPECT_EQ(roteiro.mostradas()[1].titulo, QStringLiteral("Atenção"));
+        // The mirror holds the sale as restored.
+        EXPECT_EQ(lerBytes(arquivo(nomeEspelhoItens())), QByteArray("1|2|2|2,5\r\n2|5|1|4,99\r\n"));
+    }
+}
+
+// The mark a store leaves right before its commit: at the login, a mark whose
+// launch is in the database means the sale was stored and the program stopped
+// before its mirror went; the mirror is discarded with a line in the event
+// log. A mark whose launch is not there (the commit never came) goes, and the
+// sale comes back.
+TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) values ('000077', 1, 'F', 6)"));
+    struct Caso {
+        const char* nome;
+        const char* marca;   // nullptr: no mark
+        bool descartada;
+    };
+    const Caso casos[] = {
+        {"sem marca", nullptr, false},
+        {"lançamento gravado", "000077|F|1\r\n", true},
+        {"lançamento que não foi gravado", "000078|F|1\r\n", false},
+        {"mesmo número de outro cliente", "000077|F|2\r\n", false},
+        {"mesmo número em outra situação", "000077|C|1\r\n", false},
+        {"marca ilegível", "000077\r\n", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoLogin();
+        roteiro.roteiro().mostradas.clear();
+        executar(QStringLiteral("delete from LogEventos"));
+        QFile f(arquivo(nomeEspelhoItens()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("1|2|2|2,5\r\n");
+        f.close();
+        QFile d(arquivo(nomeEspelhoDestinatario()));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write("1|0|NFC-e||CONSUMIDOR FINAL|1\r\n");
+        d.close();
+        QFile::remove(arquivo(nomeEspelhoGravado()));
+        if (c.marca) {
+            QFile m(arquivo(nomeEspelhoGravado()));
+            ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+            m.write(c.marca);
+        }
+
+        tela->restaurarVendaPendente();
+
+        EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoGravado())));
+        EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoItens())), !c.descartada);
+        EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoDestinatario())), !c.descartada);
+        EXPECT_EQ(tela->existeVendaPendente, !c.descartada);
+        EXPECT_EQ(tela->listaDeItensEstaVazia(), c.descartada);
+        EXPECT_EQ(roteiro.mostradas().size(), c.descartada ? 0u : 1u);
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsEvento, dsLancamento, cdUsuario, cdOpcao from LogEventos"));
+        q.open();
+        QStringList eventos;
+        for (; !q.eof(); q.next())
+            eventos << QStringList{q.campo(0).asString(), q.campo(1).asString().trimmed(), q.campo(2).asString(),
+                                   q.campo(3).asString().trimmed()}
+                           .join(QLatin1Char('|'));
+        EXPECT_EQ(eventos, c.descartada ? QStringList{QStringLiteral("Espelho de venda já gravada descartado|000077|5|8")}
+                                        : QStringList{});
+        tela->cancelarTela(1, false, false);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(EspelhoVendaEmBanco);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ConexaoBanco.h"
 #include "core/Funcoes.h"
 #include "payment/FrmDesconto.h"
 #include "platform/Excecao.h"
@@ -15,6 +16,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -245,6 +247,66 @@ TEST_P(FechamentoVenda, FalhaNaGravacaoMantemTudoESegundoF2GravaUmaVez) {
     EXPECT_EQ(linhas(c, QStringLiteral("select dsExtenso, vlValor from Caixa"), "tm"),
               QStringList{QStringLiteral("Dinheiro|32,39")});
     EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    conferirTelaLivre();
+}
+
+// Another till holds the counter (it stopped in the middle of its store):
+// this till's store gives up after the installation's wait, tells that the
+// database is busy, writes nothing and keeps the sale; once the other till
+// lets go, F2 stores the sale once.
+TEST_P(FechamentoVenda, BancoOcupadoPorOutroCaixaNaoTravaOF2) {
+    db::Conexao& c = modulo().conexao();
+    const bool postgres = GetParam() == db::Motor::PostgreSQL;
+    {
+        QFile ini(pasta.filePath(QStringLiteral("Instalacao.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Banco]\r\nEsperaPorBloqueio=1\r\n");
+    }
+    // As the start-up connects: the wait from the installation's settings;
+    // SQLite waits its busy time-out, set as low.
+    c.definirEsperaPorBloqueio(lerEsperaPorBloqueio(pasta.filePath(QStringLiteral("Instalacao.ini"))) * 1000);
+    if (!postgres) c.definirTempoLimite(1);
+    c.fechar();
+    c.abrir();
+    tresItens();
+
+    std::unique_ptr<db::Conexao> outro = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    outro->iniciarTransacao();
+    if (postgres) {
+        db::Query trava(*outro);
+        trava.setSQL(QStringLiteral("select nrPedidos from Sequencial for update"));
+        trava.open();
+    } else {
+        outro->executar(QStringLiteral("update Sequencial set nrNotaD1 = nrNotaD1"));
+    }
+
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "50");
+        confirmarPagamento(p);
+    }));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              u("Não foi possível salvar o lançamento de número: 000001. Motivo: O banco de dados está ocupado "
+                "por outro caixa. Tente novamente."));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Erro ao salvar este pedido."));
+    EXPECT_FALSE(c.emTransacao());
+    outro->desfazerTransacao();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 0);
+    EXPECT_EQ(contar(QStringLiteral("Caixa")), 0);
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    ASSERT_TRUE(pagamentoComposto);
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(QFileInfo::exists(TPrincipal::caminhoEspelhoItens()));
+
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) { confirmarPagamento(p); }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento, vlValor from Lancto"), "tm"),
+              QStringList{QStringLiteral("000001|32,39")});
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
     EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
     conferirTelaLivre();
 }

@@ -593,6 +593,16 @@ TEST_P(PrincipalEmBanco, CriacaoDaTela) {
     executar(QStringLiteral("insert into Configuracao (cdConfiguracao, NrOutrosImpostos, NrCustoFixo) "
                             "values (1, 13.4567, 3.5)"));
     executar(QStringLiteral("insert into Contabilista (dsCNPJ, dsCPF) values ('24.681.357/0001-40', '')"));
+    // The Windows script runner beside the executable is not started here:
+    // a runnable one that would leave a file behind leaves none.
+    const QString paxmoril = pasta.filePath(QStringLiteral("Paxmoril.exe"));
+    const QString rastro = pasta.filePath(QStringLiteral("paxmoril-rodou"));
+    {
+        QFile f(paxmoril);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\ntouch '" + rastro.toUtf8() + "'\n");
+    }
+    QFile(paxmoril).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     NaoProcessaMsg();
 
     ASSERT_TRUE(tela->FormCreate());
@@ -614,6 +624,8 @@ TEST_P(PrincipalEmBanco, CriacaoDaTela) {
     EXPECT_EQ(tela->getImpostosFederais(), Currency::deBruto(134567));
     EXPECT_EQ(tela->getCustoFixoVariavel(), Currency::deBruto(35000));
     EXPECT_TRUE(tela->focoNoEditPreVenda);
+    QTest::qWait(200);   // a process started detached would have run by now
+    EXPECT_FALSE(QFile::exists(rastro));
 }
 
 TEST_P(PrincipalEmBanco, DocumentoDoContabilista) {

@@ -9,6 +9,7 @@
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
 #include "platform/db/Query.h"
+#include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -392,6 +393,46 @@ TEST_P(VendaNaTela, F4ComPermissaoPerguntaELimpaATela) {
     const std::size_t antes = roteiro.mostradas().size();
     tecla(Qt::Key_F4);
     EXPECT_EQ(roteiro.mostradas().size(), antes);
+}
+
+// The reset gives the sale's pre-sales back to the other stations; a release
+// that fails is told like every other step of the reset, and the screen still
+// ends idle.
+TEST_P(VendaNaTela, LimpezaLiberaAsPrevendasEAvisaAFalha) {
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "falha" : "liberada");
+        executar(QStringLiteral("delete from Orcamento"));
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto, dsEmUso, dsImpresso) "
+                                "values (15, 5, 0, 'S', 'N')"));
+        if (falha)
+            criarGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"),
+                                QStringLiteral("1 = 1"), QStringLiteral("pré-venda presa"));
+        ler(QStringLiteral("2"));
+        tela->listaDePrevendas = std::make_unique<TLista<TPrevenda>>();
+        tela->listaDePrevendas->Add(TPrevenda::Novo());
+        tela->listaDePrevendas->Items(0)->_numero = QStringLiteral("000015");
+        roteiro.roteiro().mostradas.clear();
+
+        tela->cancelarTela(1, false, false);
+
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_EQ(tela->edtCaixaLivreC->text(), QStringLiteral("Caixa Livre"));
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = 15"));
+        q.open();
+        EXPECT_EQ(q.campo(0).asString(), falha ? QStringLiteral("S") : QStringLiteral("N"));
+        q.close();
+        if (!falha) {
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            continue;
+        }
+        ASSERT_EQ(textosMostrados().size(), 1);
+        EXPECT_TRUE(textosMostrados()[0].startsWith(
+            QStringLiteral("A tela foi limpa, mas houve falha:\rNão foi possível liberar a pré-venda 15 para as "
+                           "outras estações. Motivo: ")))
+            << textosMostrados()[0].toStdString();
+        removerGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"));
+    }
 }
 
 TEST_P(VendaNaTela, F4SemPermissaoPedeOSupervisor) {

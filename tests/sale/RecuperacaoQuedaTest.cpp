@@ -6,6 +6,12 @@
 // sequence, the login form, the shift start) and finds the sale back: the
 // same customer, lines, quantities, prices and totals; and the sale goes on
 // being mirrored.
+//
+// A stored sale never comes back: a child stores a sale paid on store credit
+// and is killed at each moment of the closing road (the payment screen open,
+// the commit, the order receipt, the duplicata question, the duplicata
+// report before the reset); the next start restores exactly the sales that
+// were not stored, and the database holds each stored sale once.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +20,16 @@
 #include "core/Funcoes.h"
 #include "core/InstanciaPrograma.h"
 #include "core/Senha.h"
+#include "core/FuncoesConsulta.h"
 #include "core/Splash.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
+#include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
+#include "sale/FrmQuantidade.h"
+#include "sale/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QCoreApplication>
@@ -26,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <optional>
 
@@ -40,6 +54,10 @@ const char* const AMBIENTE_PASTA = "KELV_TESTE_QUEDA_PASTA";
 const char* const AMBIENTE_BANCO = "KELV_TESTE_QUEDA_BANCO";
 // The line the child writes once its sale is on screen, followed by the seller.
 const QByteArray SINAL_PRONTO("KELV_QUEDA_VENDA_NA_TELA ");
+// The moment the storing child stops at (its case runs only when it is set),
+// and the line it writes once there, followed by the moment.
+const char* const AMBIENTE_PONTO = "KELV_TESTE_QUEDA_PONTO";
+const QByteArray SINAL_PONTO("KELV_QUEDA_PAROU_EM ");
 
 const QString ITENS = QStringLiteral("EspelhoKE.txt");
 const QString DESTINATARIO = QStringLiteral("EspelhoKEDest.txt");
@@ -111,26 +129,53 @@ protected:
     // Runs the child case in the folder and waits until its sale is on
     // screen; answers the seller it chose.
     QString venderNoFilho() {
+        iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.VendeTresItensEEsperaSerMorto"), QString());
+        return esperarSinal(SINAL_PRONTO, {});
+    }
+
+    void iniciarFilho(const QString& caso, const QString& ponto) {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QString::fromLatin1(AMBIENTE_PASTA), pasta);
         ambiente.insert(QString::fromLatin1(AMBIENTE_BANCO), banco().stringConexao());
+        if (!ponto.isEmpty()) ambiente.insert(QString::fromLatin1(AMBIENTE_PONTO), ponto);
         filho.setProcessEnvironment(ambiente);
         filho.setWorkingDirectory(pasta);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RecuperacaoQuedaFilho.*")});
-        if (!filho.waitForStarted(10000)) return {};
+        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + caso});
+        if (!filho.waitForStarted(10000)) ADD_FAILURE() << "o filho não começou";
+    }
+
+    // Waits until the child writes `sinal` (answers the rest of its line) or
+    // `pronto` answers true (answers an empty text); a failure when neither
+    // happens within a minute.
+    QString esperarSinal(const QByteArray& sinal, const std::function<bool()>& pronto) {
         QByteArray saida;
         QDeadlineTimer prazo(60000);
         while (!prazo.hasExpired() && filho.state() == QProcess::Running) {
             filho.waitForReadyRead(200);
             saida += filho.readAllStandardOutput();
-            const qsizetype i = saida.indexOf(SINAL_PRONTO);
+            const qsizetype i = saida.indexOf(sinal);
             const qsizetype fim = i < 0 ? -1 : saida.indexOf('\n', i);
-            if (fim >= 0) return QString::fromLatin1(saida.mid(i + SINAL_PRONTO.size(), fim - i - SINAL_PRONTO.size())).trimmed();
+            if (fim >= 0) return QString::fromLatin1(saida.mid(i + sinal.size(), fim - i - sinal.size())).trimmed();
+            if (pronto && pronto()) return QStringLiteral("pronto");
         }
-        ADD_FAILURE() << "o filho não chegou ao fim da venda:\n"
+        ADD_FAILURE() << "o filho não chegou ao ponto esperado:\n"
                       << saida.toStdString() << filho.readAllStandardError().toStdString();
         return {};
+    }
+
+    void matarFilho() {
+        ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
+        ASSERT_TRUE(filho.waitForFinished(10000));
+        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+    }
+
+    // The program of a start taken down, as at its end.
+    void encerrarProgramaIniciado() {
+        delete login.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        programa.reset();
+        registro.reset();
+        NaoProcessaMsg();
     }
 
     QByteArray arquivo(const QString& nome) const {
@@ -235,13 +280,216 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     EXPECT_EQ(arquivo(ITENS), espelhoItens + CenarioTela::linhasWindows({QStringLiteral("4|5|1|4,99")}));
 }
 
+// The program started as app/main.cpp starts it reads the scale of
+// Quorvel.ini: the shift start tests it, and '+' on the sale screen shows the
+// weight the scale on the pseudo-terminal gives, 0,735.
+TEST_P(RecuperacaoQueda, ProgramaIniciadoLeABalancaConfigurada) {
+    EmuladorBalanca emulador;
+    emulador.responderAoEnq({QByteArray("\x02") + "00735" + QByteArray("\x03")});
+    {
+        QFile quorvel(pasta + QStringLiteral("/Quorvel.ini"));
+        ASSERT_TRUE(quorvel.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        quorvel.write("[CAIXA]\r\nnumero=7\r\n[IMP_FISCAL]\r\nflag=n\r\n[MARCA_BALANCA]\r\ntipo=FILIZOLA\r\n"
+                      "[Porta_Balanca]\r\nporta=" +
+                      emulador.porta().toUtf8() + "\r\n[VELOCIDADE_PORTA_BALANCA]\r\nvelocidade=9600\r\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    EXPECT_FALSE(textosMostrados().contains(QStringLiteral("Erro ao abrir a porta da balança.")))
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    TPrincipal& p = *programa->principal();
+    EXPECT_EQ(p.portaBalanca, emulador.porta());
+
+    p.activateWindow();
+    QApplication::setActiveWindow(&p);
+    p.edtCodigoC->setFocus();
+    QString pesoLido;
+    {
+        Vigia v = Vigia::quandoAbrir<TFrmQuantidade>([&pesoLido](TFrmQuantidade& d) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d.EdtQuantidade->text() == u"0,735"; }, 10000))
+                << d.EdtQuantidade->text().toStdString();
+            pesoLido = d.EdtQuantidade->text();
+            QTest::keyClick(d.EdtQuantidade, Qt::Key_Return);
+        });
+        QTest::keyClick(p.edtCodigoC, '+');
+        QApplication::processEvents();
+        ASSERT_TRUE(v.rodou());
+    }
+    EXPECT_EQ(pesoLido, QStringLiteral("0,735"));
+    EXPECT_EQ(p.edtQtdC->text(), QStringLiteral("0,735"));
+    EXPECT_GE(emulador.enqsRecebidos(), 1);
+}
+
+namespace {
+
+// Counts of what stored sales leave behind.
+struct Rastro {
+    int lanctosF = 0, iteLcto = 0, parcelas = 0, caixas = 0;
+    double estoque = 0;   // products 2, 3 and 5 together
+    bool operator==(const Rastro&) const = default;
+};
+
+Rastro lerRastro(db::Conexao& c) {
+    const auto numero = [&c](const QString& sql) {
+        db::Query q(c);
+        q.setSQL(sql);
+        q.open();
+        return q.campo(0).asFloat();
+    };
+    Rastro r;
+    r.lanctosF = static_cast<int>(numero(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")));
+    r.iteLcto = static_cast<int>(numero(QStringLiteral("select count(*) from IteLcto")));
+    r.parcelas = static_cast<int>(numero(QStringLiteral("select count(*) from Parcela")));
+    r.caixas = static_cast<int>(numero(QStringLiteral("select count(*) from Caixa")));
+    r.estoque = numero(QStringLiteral("select sum(nrQtdReal) from Produto where cdProduto in (2, 3, 5)"));
+    return r;
+}
+
+void PrintTo(const Rastro& r, std::ostream* saida) {
+    *saida << "Lancto F " << r.lanctosF << ", IteLcto " << r.iteLcto << ", Parcela " << r.parcelas << ", Caixa "
+           << r.caixas << ", estoque " << r.estoque;
+}
+
+} // namespace
+
+TEST_P(RecuperacaoQueda, VendaGravadaNuncaVoltaQualquerQueSejaOMomentoDaQueda) {
+    const bool postgres = GetParam() == db::Motor::PostgreSQL;
+    const QString restaurar = QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!");
+    const QString descarte = QStringLiteral("Espelho de venda já gravada descartado");
+    enum class Servidor { Normal, ConcluiACommit, DesfazACommit };
+    struct Caso {
+        const char* ponto;
+        Servidor servidor;
+        bool gravada;
+        bool marcaDescartada;   // the mirror was still there: the mark discards it
+    };
+    std::vector<Caso> casos = {
+        {"pagamento", Servidor::Normal, false, false},
+        {"recibo", Servidor::Normal, true, false},
+        {"pergunta", Servidor::Normal, true, false},
+        {"relatorio", Servidor::Normal, true, false},
+    };
+    // The commit held by the server (a deferred trigger waits for a lock of
+    // the test): the program is killed at the commit, after the mark; the
+    // server then finishes the commit or undoes it.
+    if (postgres) {
+        casos.push_back({"confirmacao", Servidor::ConcluiACommit, true, true});
+        casos.push_back({"confirmacao", Servidor::DesfazACommit, false, false});
+    }
+
+    db::Conexao& c = banco().conexao();
+    std::unique_ptr<db::Conexao> trava;
+    if (postgres) {
+        c.executar(QStringLiteral("CREATE FUNCTION parar_na_confirmacao() RETURNS trigger AS $$ BEGIN "
+                                  "PERFORM pg_advisory_xact_lock(4242); RETURN NULL; END $$ LANGUAGE plpgsql"));
+        c.executar(QStringLiteral("CREATE CONSTRAINT TRIGGER parar_na_confirmacao AFTER INSERT ON Lancto "
+                                  "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION parar_na_confirmacao()"));
+        trava = banco().novaConexao(QStringLiteral("TravaDaConfirmacao"));
+    }
+
+    Rastro antes = lerRastro(c);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.ponto) + (caso.servidor == Servidor::DesfazACommit ? " (desfeita)" : ""));
+        const QString ponto = QString::fromLatin1(caso.ponto);
+        const bool naConfirmacao = caso.servidor != Servidor::Normal;
+        if (naConfirmacao) {
+            db::Query q(*trava);
+            q.setSQL(QStringLiteral("select pg_advisory_lock(4242)"));
+            q.open();
+        }
+        // The child's backend waiting for the test's lock at its commit.
+        const auto backendEsperando = [&c]() -> int {
+            db::Query q(c);
+            q.setSQL(QStringLiteral("select pid from pg_locks where locktype = 'advisory' and not granted"));
+            q.open();
+            return q.eof() ? 0 : q.campo(0).asInteger();
+        };
+
+        iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.GravaAVendaEParaNoPonto"), ponto);
+        if (naConfirmacao) {
+            const QString marca = pasta + QStringLiteral("/EspelhoKEGravado.txt");
+            ASSERT_EQ(esperarSinal("KELV_NUNCA", [&] { return QFile::exists(marca) && backendEsperando() > 0; }),
+                      QStringLiteral("pronto"));
+        } else {
+            ASSERT_EQ(esperarSinal(SINAL_PONTO, {}), ponto);
+        }
+        const int backend = naConfirmacao ? backendEsperando() : 0;
+        ASSERT_NO_FATAL_FAILURE(matarFilho());
+        if (naConfirmacao) {
+            if (caso.servidor == Servidor::DesfazACommit) {
+                db::Query fim(c);
+                fim.setSQL(QStringLiteral("select pg_terminate_backend(:pid)"));
+                fim.param(QStringLiteral("pid"), backend);
+                fim.open();
+            }
+            {
+                db::Query q(*trava);
+                q.setSQL(QStringLiteral("select pg_advisory_unlock(4242)"));
+                q.open();
+            }
+            // The killed till's session ends once its commit is finished or undone.
+            QDeadlineTimer prazo(30000);
+            bool foi = false;
+            while (!prazo.hasExpired() && !foi) {
+                db::Query q(c);
+                q.setSQL(QStringLiteral("select count(*) from pg_stat_activity where pid = :pid"));
+                q.param(QStringLiteral("pid"), backend);
+                q.open();
+                foi = q.campo(0).asInteger() == 0;
+                if (!foi) QTest::qWait(50);
+            }
+            ASSERT_TRUE(foi) << "a sessão do caixa morto não terminou";
+        }
+
+        ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+        TPrincipal& p = *programa->principal();
+        const QStringList textos = textosMostrados();
+        const Rastro depois = lerRastro(c);
+        Rastro esperado = antes;
+        if (caso.gravada) {
+            esperado.lanctosF += 1;
+            esperado.iteLcto += 3;
+            esperado.parcelas += 2;
+            esperado.caixas += 1;
+            esperado.estoque -= 3;
+        }
+        EXPECT_EQ(depois, esperado);
+        if (caso.gravada) {
+            EXPECT_FALSE(textos.contains(restaurar)) << textos.join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(p.listaDeItensEstaVazia());
+            EXPECT_FALSE(p.existeVendaPendente);
+        } else {
+            EXPECT_TRUE(textos.contains(restaurar)) << textos.join(QStringLiteral(" / ")).toStdString();
+            ASSERT_TRUE(p.listaDeItensNF);
+            EXPECT_EQ(p.listaDeItensNF->Count(), 3);
+        }
+        for (const QString& nome : {ITENS, DESTINATARIO, QStringLiteral("EspelhoKEGravado.txt")})
+            EXPECT_EQ(QFile::exists(pasta + QLatin1Char('/') + nome), !caso.gravada && nome != u"EspelhoKEGravado.txt")
+                << nome.toStdString();
+        db::Query log(c);
+        log.setSQL(QStringLiteral("select count(*) from LogEventos where dsEvento = :evento"));
+        log.param(QStringLiteral("evento"), descarte);
+        log.open();
+        EXPECT_EQ(log.campo(0).asInteger(), caso.marcaDescartada ? 1 : 0);
+        log.close();
+        if (caso.marcaDescartada) c.executar(QStringLiteral("delete from LogEventos"));
+
+        // The next case starts from a clean folder.
+        encerrarProgramaIniciado();
+        roteiro.roteiro().mostradas.clear();
+        for (const QString& nome : {ITENS, DESTINATARIO, QStringLiteral("EspelhoKEGravado.txt")})
+            QFile::remove(pasta + QLatin1Char('/') + nome);
+        antes = depois;
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(RecuperacaoQueda);
 
 // The child's part: run only by the case above, in its own process.
 TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
     const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
     const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
-    if (pasta.isEmpty() || banco.isEmpty()) GTEST_SKIP() << "só roda como processo filho da recuperação";
+    if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
 
     TDModulo modulo;
     modulo.Conexao.definirStringConexao(banco);
@@ -270,4 +518,99 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
     DModulo = moduloAnterior;
+}
+
+namespace {
+
+// What the storing child stops in: the order receipt and the duplicata report.
+class ParadaDoFilho : public IImpressaoPedidoVenda, public IRelatorioDuplicatas {
+public:
+    explicit ParadaDoFilho(std::function<void(const char*)> parar) : parar_(std::move(parar)) {}
+    void imprimirPedido(TPrincipal&) override { parar_("recibo"); }
+    void mostrar(int, const QString&, const QString&) override { parar_("relatorio"); }
+
+private:
+    std::function<void(const char*)> parar_;
+};
+
+} // namespace
+
+// The storing child: three items for Maria, paid on store credit in two
+// instalments, stored; it stops at the moment named by its environment and
+// waits to be killed.
+TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    const QString ponto = qEnvironmentVariable(AMBIENTE_PONTO);
+    if (pasta.isEmpty() || banco.isEmpty() || ponto.isEmpty())
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+
+    const auto parar = [&ponto](const char* aqui) {
+        if (ponto != QLatin1String(aqui)) return;
+        std::printf("%s%s\n", SINAL_PONTO.constData(), aqui);
+        std::fflush(stdout);
+        QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired()) QTest::qWait(50);
+        ADD_FAILURE() << "o processo pai não encerrou o filho";
+    };
+    ParadaDoFilho parada(parar);
+    IImpressaoPedidoVenda* impressaoAnterior = definirImpressaoPedidoVenda(&parada);
+    IRelatorioDuplicatas* relatorioAnterior = definirRelatorioDuplicatas(&parada);
+    TDialogosPagamento dialogos;
+    dialogos.crediario = [](TfrmPagamento&, Currency valor) {
+        TPagamentoEmCrediario& cr = *pagamentoComposto->crediario;
+        cr.valor = valor;
+        const Currency primeira = Currency::deDouble(10);
+        for (const Currency parcela : {primeira, valor - primeira}) {
+            auto p = std::make_unique<TParcela>();
+            p->valor = parcela;
+            p->dataVencimento = QDate::currentDate().addMonths(cr.parcelas.Count() + 1);
+            cr.parcelas.Add(std::move(p));
+        }
+        cr.numeroParcelas = 2;
+        cr.codigoTipoCobranca = 4;
+        cr.descricaoTipoCobranca = QStringLiteral("CARNÊ");
+    };
+    const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
+
+    TDModulo modulo;
+    modulo.Conexao.definirStringConexao(banco);
+    modulo.Conexao.abrir();
+    TDModulo* moduloAnterior = DModulo;
+    DModulo = &modulo;
+    {
+        CenarioTela c(pasta, [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+            t.imprimirPromissoria = QStringLiteral("S");
+        });
+        c.responder = [&parar](const ui::Mensagem& m) {
+            if (m.texto.startsWith(QStringLiteral("Deseja imprimir a(s) duplicata(s)"))) {
+                parar("pergunta");
+                return ui::Resposta::Sim;
+            }
+            return m.padrao;
+        };
+        {
+            Vigia v = c.identificarPorCpf(CPF_MARIA);
+            c.ler(QStringLiteral("2"));
+            ASSERT_TRUE(v.rodou());
+        }
+        c.ler(QStringLiteral("3"));
+        c.ler(QStringLiteral("5"));
+        ASSERT_EQ(itensDaVenda(*c.tela).size(), 3) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        const bool abriu = c.f2([&](TfrmPagamento& p) {
+            parar("pagamento");
+            CenarioTela::teclaEm(&p, Qt::Key_F7);
+            CenarioTela::confirmarPagamento(p);
+        });
+        EXPECT_TRUE(abriu);
+        ADD_FAILURE() << "o filho passou do ponto " << ponto.toStdString() << " sem parar: "
+                      << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+    DModulo = moduloAnterior;
+    definirDialogosPagamento(dialogosAnteriores);
+    definirRelatorioDuplicatas(relatorioAnterior);
+    definirImpressaoPedidoVenda(impressaoAnterior);
 }
