@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/Traducao.h"
 #include "printing/PdvEscPosHookElginDLL.h"
 #include "printing/vendor/InterfacesVendor.h"
 #include "sale/FrmPrincipal.h"
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLocale>
+#include <QScreen>
 #include <QTextStream>
 
 namespace {
@@ -33,7 +35,9 @@ QString situacao(TDModulo& dm) {
 
 // Options of our own besides the program's normal start:
 //   --pasta <dir>   the installation folder (ConfSQL.ini, Quorvel.ini ...)
-//   --criar-demo    prepares a demo installation there and ends
+//   --criar-demo    prepares a demo installation there and ends; its data go
+//                   into the database of --banco <connection string>, else
+//                   the one ConfSQL.ini names, else a SQLite file demo.db
 //   --verificar     runs the start-up up to the login form, prints where the
 //                   program stands and ends (exit code 1 when it could not
 //                   start); needs no screen
@@ -43,6 +47,9 @@ int main(int argc, char** argv) {
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs in Brazilian Portuguese.
+    if (!ui::instalarTraducoesQt(app))
+        QTextStream(stderr) << "Traduções do Qt (qtbase_pt_BR.qm) não encontradas: textos do Qt em inglês.\n";
     const bool semTela = QGuiApplication::platformName() == u"offscreen" || QGuiApplication::platformName() == u"minimal";
     ui::usarSaidaDeTexto(semTela);
     QCoreApplication::setApplicationName(QStringLiteral("KELV_100"));
@@ -57,7 +64,8 @@ int main(int argc, char** argv) {
         }
         definirPastaPelaLinhaDeComando(args);
         if (args.contains(QStringLiteral("--criar-demo"))) {
-            criarInstalacaoDemo(pastaInstalacao());
+            const qsizetype b = args.indexOf(QStringLiteral("--banco"));
+            criarInstalacaoDemo(pastaInstalacao(), b > 0 && b + 1 < args.size() ? args[b + 1] : QString());
             QTextStream(stdout) << "Instalação de demonstração pronta em " << pastaInstalacao() << "\n";
             return 0;
         }
@@ -81,6 +89,10 @@ int main(int argc, char** argv) {
             return 0;
         }
 
+        // Maximised; without a window manager, which maximises nothing, the
+        // window itself takes the whole screen.
+        if (const QScreen* tela = programa.principal()->screen())
+            programa.principal()->setGeometry(tela->availableGeometry());
         programa.principal()->show();
         // The login form frees itself when it closes; Esc ends the program.
         if (programa.login()->exec() != QDialog::Accepted) return 0;

@@ -6,6 +6,8 @@
 #include "platform/Excecao.h"
 #include "platform/db/DialogoConexao.h"
 #include "platform/db/StringConexao.h"
+#include "platform/db/VerificacaoBanco.h"
+#include "platform/db/Conexao.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
@@ -27,32 +29,89 @@ int lerEsperaPorBloqueio(const QString& caminhoIni) {
     return segundos;
 }
 
+namespace {
+
+const QString ERRO_ARQUIVO =
+    QStringLiteral("Erro ao carregar o arquivo de Inicialização. \rEntre em contato com o Suporte do Sistema!");
+
+// Whether a connection string opens: empty when it does, else why not (a
+// SQLite file that does not exist is not created here).
+QString testarConexao(const QString& stringConexao) {
+    const QString ausente = db::arquivoSqliteAusente(stringConexao, pastaInstalacao());
+    if (!ausente.isEmpty()) return QStringLiteral("O arquivo do banco de dados não existe: %1").arg(ausente);
+    try {
+        db::Conexao c(QStringLiteral("TesteDaConexao"));
+        c.definirPastaBase(pastaInstalacao());
+        c.definirStringConexao(stringConexao);
+        c.abrir();
+        return {};
+    } catch (const std::exception& e) {
+        return mensagemDe(e);
+    }
+}
+
+std::optional<QString> pedirAoOperador(const PedirConexao& pedir, QWidget* pai) {
+    if (pedir) return pedir(db::MODELO_STRING_CONEXAO);
+    // Started without a screen: there is nobody to answer the dialog.
+    if (ui::saidaDeTextoAtiva()) return std::nullopt;
+    return db::DialogoConexao::pedir(db::MODELO_STRING_CONEXAO, pai, testarConexao);
+}
+
+} // namespace
+
 bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir) {
     const QString arquivo = caminhoNaInstalacao(QStringLiteral("ConfSQL.ini"));
     QString embaralhado;
     try {
         ArquivoIni ini(arquivo);
-        if (QFileInfo::exists(arquivo)) {
-            ini.carregar();
-            embaralhado = ini.texto(QStringLiteral("BD"), QStringLiteral("Path"));
+        bool pedirConexao = !QFileInfo::exists(arquivo);
+        bool gravar = pedirConexao;
+        if (!pedirConexao) {
+            try {
+                ini.carregar();
+                embaralhado = ini.texto(QStringLiteral("BD"), QStringLiteral("Path"));
+            } catch (const Excecao& e) {
+                // A file that cannot be read: said so, and the connection is
+                // asked for this start (the file is not written over).
+                ui::mostrar({ERRO_ARQUIVO + QStringLiteral("\r") + mensagemDe(e) +
+                                 QStringLiteral("\rInforme a conexão com o banco de dados."),
+                             QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
+                            pai);
+                pedirConexao = true;
+            }
         } else {
             ui::mostrar({QStringLiteral("Configure a Conexão com o Banco SQL Server"), QStringLiteral("Conexão"),
                          ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                         pai);
-            const std::optional<QString> escolhida =
-                pedir ? pedir(db::MODELO_STRING_CONEXAO) : db::DialogoConexao::pedir(db::MODELO_STRING_CONEXAO, pai);
+        }
+        if (pedirConexao) {
             // A cancelled dialog writes nothing: the next start asks again
             // instead of reading an unusable connection for ever.
-            if (escolhida) {
+            if (const std::optional<QString> escolhida = pedirAoOperador(pedir, pai)) {
                 embaralhado = embaralharTexto(QStringLiteral("C"), *escolhida);
-                ini.gravar(QStringLiteral("BD"), QStringLiteral("Path"), embaralhado);
-                ini.salvar();
+                if (gravar) {
+                    ini.gravar(QStringLiteral("BD"), QStringLiteral("Path"), embaralhado);
+                    ini.salvar();
+                }
             }
         }
     } catch (...) {
-        ui::mostrar({QStringLiteral("Erro ao carregar o arquivo de Inicialização. \rEntre em contato com o Suporte do Sistema!"),
-                     QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
+        ui::mostrar({ERRO_ARQUIVO, QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok}, pai);
+    }
+
+    // A text that does not unscramble is a connection failure (below).
+    std::optional<QString> stringConexao;
+    try {
+        stringConexao = embaralharTexto(QStringLiteral("D"), embaralhado);
+    } catch (...) {
+    }
+    // A SQLite file that is not there is an error, never a new empty database.
+    const QString ausente = stringConexao ? db::arquivoSqliteAusente(*stringConexao, pastaInstalacao()) : QString();
+    if (!ausente.isEmpty()) {
+        ui::mostrar({QStringLiteral("O arquivo do banco de dados indicado no ConfSQL.ini não existe:\r") + ausente,
+                     QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);
+        return false;
     }
 
     try {
@@ -67,13 +126,28 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
     try {
         dm.Conexao.fechar();
         dm.Conexao.definirPastaBase(pastaInstalacao());
-        dm.Conexao.definirStringConexao(embaralharTexto(QStringLiteral("D"), embaralhado));
+        if (!stringConexao) throw Excecao(QStringLiteral("Conexão ilegível no ConfSQL.ini."));
+        dm.Conexao.definirStringConexao(*stringConexao);
         dm.Conexao.abrir();
-        return true;
     } catch (...) {
         ui::mostrar({QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema"),
                      QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);
         return false;
     }
+
+    // A database that cannot take the sales is told before the first one.
+    bool somenteLeitura = false;
+    try {
+        somenteLeitura = db::bancoSomenteLeitura(dm.Conexao);
+    } catch (...) {
+    }
+    if (somenteLeitura) {
+        ui::mostrar({QStringLiteral("O banco de dados está somente para leitura."), QStringLiteral("Atenção"),
+                     ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                    pai);
+        dm.Conexao.fechar();
+        return false;
+    }
+    return true;
 }

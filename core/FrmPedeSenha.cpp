@@ -111,7 +111,7 @@ void TFrmPedeSenha::montarTela() {
 
     Label2 = rotulo(this, "Label2", QStringLiteral("KELV100"), QRect(0, 40, 622, 60), Qt::white, 36);
     Label2->setAlignment(Qt::AlignCenter);
-    Label16 = rotulo(this, "Label16", QStringLiteral("Versão 5.0"), QRect(460, 100, 140, 20), Qt::red, 10);
+    Label16 = rotulo(this, "Label16", QStringLiteral("Versão " KELV_VERSAO), QRect(460, 100, 140, 20), Qt::red, 10);
     LblNomeCliente = rotulo(this, "LblNomeCliente", QStringLiteral("Configuração"), QRect(20, 120, 440, 22),
                             Qt::white, 11);
     Label4 = rotulo(this, "Label4", QStringLiteral("Usuário:"), QRect(140, 180, 90, 22), Qt::white, 11);

@@ -99,7 +99,7 @@ public:
     QLabel* Label4 = nullptr;           // "Usuário:"
     QLabel* Label5 = nullptr;           // "Senha:"
     QLabel* Label2 = nullptr;           // "KELV100"
-    QLabel* Label16 = nullptr;          // "Versão 5.0"
+    QLabel* Label16 = nullptr;          // "Versão " and the build's version
     QLabel* LblNomeCliente = nullptr;   // the company name
     QLabel* EdtMensagem = nullptr;      // progress line of the shift start
     QLabel* LblAlterar = nullptr;       // "Alterar Senha"

@@ -4,6 +4,8 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Esquema.h"
+#include "platform/db/Query.h"
+#include "platform/db/StringConexao.h"
 #include "platform/ini/ArquivoIni.h"
 
 #include <QDir>
@@ -22,26 +24,44 @@ void escreverSeFaltar(const QString& caminho, const QByteArray& conteudo, bool e
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
 }
 
+bool semEmpresa(db::Conexao& c) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select count(*) as n from Configuracao where cdConfiguracao = 1"));
+    q.open();
+    return q.campo(QStringLiteral("n")).asInteger() == 0;
+}
+
 } // namespace
 
-void criarInstalacaoDemo(const QString& pasta) {
+void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao) {
     QDir dir(pasta);
     if (!dir.mkpath(QStringLiteral(".")))
         throw Excecao(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta));
 
     const QString confSql = dir.filePath(QStringLiteral("ConfSQL.ini"));
+    QString conexao = stringConexao;
+    if (conexao.isEmpty() && QFileInfo::exists(confSql))
+        conexao = embaralharTexto(QStringLiteral("D"), ArquivoIni::lerTexto(confSql, QStringLiteral("BD"),
+                                                                            QStringLiteral("Path")));
+    if (conexao.isEmpty()) conexao = QStringLiteral("Provider=SQLite;Data Source=demo.db");
+    db::StringConexao::ler(conexao);  // an unknown provider stops here
     if (!QFileInfo::exists(confSql))
         ArquivoIni::gravarTexto(confSql, QStringLiteral("BD"), QStringLiteral("Path"),
-                                embaralharTexto(QStringLiteral("C"), QStringLiteral("Provider=SQLite;Data Source=demo.db")));
+                                embaralharTexto(QStringLiteral("C"), conexao));
 
-    const bool novo = !QFileInfo::exists(dir.filePath(QStringLiteral("demo.db")));
     {
         db::Conexao c(QStringLiteral("Demo"));
         c.definirPastaBase(pasta);
-        c.definirStringConexao(QStringLiteral("Provider=SQLite;Data Source=demo.db"));
+        c.definirStringConexao(conexao);
         c.abrir();
         db::prepararEsquema(c);
-        if (novo) db::carregarDadosDemo(c);
+        if (semEmpresa(c)) {
+            db::carregarDadosDemo(c);
+            // The demo till has its drawer (pulsed on the receipt printer
+            // after a paid sale and by F7) and issues in production, so the
+            // items keep their descriptions on the receipts.
+            c.executar(QStringLiteral("update Configuracao set dsGaveta = 'S', Campo_17 = '1' where cdConfiguracao = 1"));
+        }
     }
 
     const QString quorvel = dir.filePath(QStringLiteral("Quorvel.ini"));
@@ -52,8 +72,9 @@ void criarInstalacaoDemo(const QString& pasta) {
             {"Porta_Balanca", "porta", ""},
             {"MARCA_BALANCA", "tipo", ""},
             {"VELOCIDADE_PORTA_BALANCA", "velocidade", ""},
-            {"IMP_KELV", "flag", ""},
-            {"PORTAIMP_KELV", "Porta", ""},
+            // The receipt printer: ESC/POS written to impressos.txt.
+            {"IMP_KELV", "flag", "ELGINI9"},
+            {"PORTAIMP_KELV", "Porta", "impressos.txt"},
             {"PosPrinter_KELV", "Modelo", "0"},
             {"numeroTokenCertificado", "numeroToken", "000001"},
             {"dllIntegracaoNF", "integrador", "1"},
@@ -67,6 +88,9 @@ void criarInstalacaoDemo(const QString& pasta) {
     }
 
     escreverSeFaltar(dir.filePath(QStringLiteral("Texto.txt")), QByteArray());
+    // The receipt printer's file (the port's name is kept upper-cased and
+    // found ignoring case).
+    escreverSeFaltar(dir.filePath(QStringLiteral("impressos.txt")), QByteArray());
     // The demo has no printer: the receipts handed to the print commands are
     // appended to a file beside them.
     escreverSeFaltar(dir.filePath(QStringLiteral("print.sh")),

@@ -1,9 +1,13 @@
 #pragma once
 #include <QString>
 
-// Prepares a demo installation in `pasta`: ConfSQL.ini pointing at a SQLite
-// database demo.db with the schema and the demo data, Quorvel.ini with working
-// defaults, Texto.txt and the print commands print.sh and printsenha.sh.
-// Files that already exist are kept (the database is only brought up to
-// date). Throws Excecao on failure.
-void criarInstalacaoDemo(const QString& pasta);
+// Prepares a demo installation in `pasta`: the schema and the demo data in a
+// database, Quorvel.ini with working defaults (a receipt printer writing to
+// impressos.txt, with the cash drawer), Texto.txt and the print commands
+// print.sh and printsenha.sh.
+// The database: `stringConexao` when given (written to ConfSQL.ini when that
+// is missing), else the one ConfSQL.ini names, else a SQLite file demo.db
+// (and ConfSQL.ini pointing at it). The demo data go into a database that
+// has no company yet; files that already exist are kept (the database is
+// only brought up to date). Throws Excecao on failure.
+void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao = {});

@@ -63,7 +63,7 @@ TfrmSobre::TfrmSobre(QWidget* pai) : QWidget(pai, Qt::SplashScreen | Qt::Framele
     lblNome->setAlignment(Qt::AlignCenter);
     lblNome->setGeometry(0, ALTURA / 2 - 60, LARGURA, 90);
 
-    lblVersao = new QLabel(QStringLiteral("Versão 1.0"), this);
+    lblVersao = new QLabel(QStringLiteral("Versão " KELV_VERSAO), this);
     lblVersao->setObjectName(QStringLiteral("lblVersao"));
     lblVersao->setFont(fonteArial(14));
     lblVersao->setStyleSheet(QStringLiteral("color: red; background: transparent;"));

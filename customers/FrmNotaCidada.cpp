@@ -9,6 +9,8 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -249,6 +251,12 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
         Label10->move(255, Label10->y());
         Label10->setText(QStringLiteral("Caracteres Restantes:"));
         Label10->adjustSize();
+        // The count right after its caption, both inside the frame, whatever
+        // the width of the screen's font.
+        const int direita = Bevel1->geometry().right() - 4;
+        const int numero = lblCaracteresRestantes->fontMetrics().horizontalAdvance(QStringLiteral("80")) + 2;
+        Label10->move(std::min(255, direita - numero - 4 - Label10->width()), Label10->y());
+        lblCaracteresRestantes->move(Label10->geometry().right() + 5, Label10->y());
         Edit3->hide();
         MaskEdit1->hide();
         MaskEdit2->hide();

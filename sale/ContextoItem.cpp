@@ -128,7 +128,9 @@ TLinhaProduto lerLinhaProduto(const db::Query& q) {
 bool lerLinhaProduto(db::Conexao& conexao, int cdProduto, TLinhaProduto& linha) {
     db::Query q(conexao);
     // The columns of the product look-up, under its names. A service's "NCM"
-    // is its service-list item.
+    // is its service-list item. A product on promotion (its ItePromocao row
+    // "S" with a price) sells at the promotion's price, the price the
+    // product search shows for it.
     q.setSQL(QStringLiteral(
         "SELECT P.cdProduto, P.nmProduto, P.dsProdutoNota AS dsprodutonota, P.dsUnidade, P.cdFabricante, "
         "P.dsICMSCombatePobreza, P.cdGrupo, G.nmGrupo, P.cdControleFCI, P.cdANP, P.vlCompra AS precoCompra, "
@@ -140,8 +142,12 @@ bool lerLinhaProduto(db::Conexao& conexao, int cdProduto, TLinhaProduto& linha) 
         "A.vlValor AS aliquotaICMS_ISSQN, A.nrReducao AS reducaoICMS, P.DISTRED AS DistRed, P.MVAST, P.MVASTRET, "
         "C.CSTPIS AS cstPIS, C.nrPIS AS aliquotaPis, C.nrCOFINS AS aliquotaCofins, P.AliqCredSN, P.nrIPI, "
         "P.nrIcms AS IcmsDeCompra, P.dsStIPI, P.cdIPI, P.ModalidadeDeterminacaoST, P.dsCFOPD, P.dsCFOPF, "
-        "P.Fabricacao, P.vlPreco, P.vlAtacado, P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal "
+        "P.Fabricacao, "
+        "CASE WHEN I.dsPromocao = 'S' AND I.vlPreco > 0 THEN I.vlPreco ELSE P.vlPreco END AS vlPreco, "
+        "CASE WHEN I.dsPromocao = 'S' AND I.vlAtacado > 0 THEN I.vlAtacado ELSE P.vlAtacado END AS vlAtacado, "
+        "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal "
         "FROM Produto P {NOLOCK} "
+        "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
         "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodTributacao = P.dsCodTributacao "
         "LEFT JOIN ClFiscal C {NOLOCK} ON C.cdCodigo = P.cdClassificacaoFiscal "
         "LEFT JOIN ClServico S {NOLOCK} ON S.cdAtividade = P.cdClassificacaoFiscal "

@@ -13,6 +13,7 @@
 #include "platform/fs/Arquivos.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/RetomadaDeFoco.h"
 #include "sale/CaixaOperacoes.h"
 
 #include <QCheckBox>
@@ -203,6 +204,58 @@ void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     for (int c = 4; c <= 6; ++c) grid->setItemDelegateForColumn(c, new DelegadoAlinhamentoCelula(2, false, grid));
 }
 
+// The banner's text at its design size when it fits, otherwise as large as
+// fits its width (never below 10 pt): a long description keeps its price
+// on screen.
+void ajustarFonteDaFaixa(QLineEdit* faixa) {
+    constexpr int PONTOS = 36;
+    const QMargins m = faixa->textMargins();
+    // The line edit's own inner margin, 2 pixels each side, and a little air.
+    const int largura = faixa->width() - m.left() - m.right() - 8;
+    const QString texto = faixa->text();
+    QFont f = faixa->font();
+    f.setPointSize(PONTOS);
+    int pontos = PONTOS;
+    const int medida = QFontMetrics(f).horizontalAdvance(texto);
+    if (medida > largura && largura > 0) {
+        pontos = std::clamp(PONTOS * largura / medida, 10, PONTOS);
+        f.setPointSize(pontos);
+        while (pontos > 10 && QFontMetrics(f).horizontalAdvance(texto) > largura) f.setPointSize(--pontos);
+    }
+    if (faixa->font().pointSize() != pontos) faixa->setFont(f);
+}
+
+// The sale grid's columns share the grid's width: at the design widths when
+// there is room (the description takes what is left over); on a narrower
+// screen each column shrinks in proportion, never below what its title and
+// its usual contents need, and the description takes what remains.
+void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
+    static const char* const AMOSTRAS[10] = {"000",   "7899999000015", "",     "UND",  "9.999,999",
+                                             "99.999,99", "999.999,99", "Cancelado", "5405", ""};
+    // Called on the grid's resize, before its viewport follows: the width
+    // inside the frame less the vertical scroll bar.
+    const bool barra = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn || grid->verticalScrollBar()->isVisible();
+    const int disponivel = grid->contentsRect().width() - (barra ? grid->verticalScrollBar()->sizeHint().width() : 0);
+    if (disponivel <= 0) return;
+    int projeto = 0;
+    for (int c = 0; c < 10; ++c) projeto += larguras[c];
+    const QFontMetrics fm(grid->font());
+    int usadas = 0;
+    int novas[10];
+    for (int c = 0; c < 10; ++c) {
+        if (c == 2) continue;
+        const QTableWidgetItem* titulo = grid->item(0, c);
+        const int minimo = std::max(fm.horizontalAdvance(titulo ? titulo->text() : QString()),
+                                    fm.horizontalAdvance(QString::fromLatin1(AMOSTRAS[c]))) + 10;
+        novas[c] = disponivel >= projeto ? larguras[c]
+                                         : std::max(minimo, larguras[c] * disponivel / projeto);
+        usadas += novas[c];
+    }
+    novas[2] = std::max(fm.horizontalAdvance(QStringLiteral("Descrição")) + 10, disponivel - usadas);
+    for (int c = 0; c < 10; ++c)
+        if (grid->columnWidth(c) != novas[c]) grid->setColumnWidth(c, novas[c]);
+}
+
 using principal_interno::escreverCelula;
 
 // The platform's simple rounding to two decimals: halves away from zero on
@@ -389,6 +442,7 @@ TPrincipal::TPrincipal(QWidget* pai)
     // follows their size.
     edtCaixaLivreC->installEventFilter(this);
     sgProdutosC->installEventFilter(this);
+    connect(edtCaixaLivreC, &QLineEdit::textChanged, this, [this] { ajustarFonteDaFaixa(edtCaixaLivreC); });
 
     // The popup menus with the keys, the label buttons, the tab guard and the
     // code fields' key handling.
@@ -396,6 +450,14 @@ TPrincipal::TPrincipal(QWidget* pai)
     // The NF-e tab's price, quantity and discount fields.
     montarEventosAbaNFe();
     ligarEventosDesconto();
+
+    // When a dialog or message closes the keys come back here, to the field
+    // that had them or to the product code of the tab on screen.
+    new ui::RetomadaDeFoco(this, [this]() -> QWidget* {
+        QWidget* f = focusWidget();
+        if (f && f->isVisible() && f->isEnabled()) return f;
+        return pgcNFC->currentWidget() == tsNFE ? EdtCodigo : edtCodigoC;
+    });
 }
 
 TPrincipal::~TPrincipal() {
@@ -846,8 +908,11 @@ void TPrincipal::resizeEvent(QResizeEvent* evento) {
 
 bool TPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     if (tratarEventoDoCodigo(objeto, evento)) return true;
-    if (evento->type() == QEvent::Resize && (objeto == edtCaixaLivreC || objeto == sgProdutosC))
+    if (evento->type() == QEvent::Resize && (objeto == edtCaixaLivreC || objeto == sgProdutosC)) {
         arredondarBordas(static_cast<QWidget*>(objeto));
+        if (objeto == edtCaixaLivreC) ajustarFonteDaFaixa(edtCaixaLivreC);
+        else distribuirColunas(sgProdutosC, LARGURAS_GRID_C);
+    }
     return QMainWindow::eventFilter(objeto, evento);
 }
 

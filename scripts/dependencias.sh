@@ -8,7 +8,8 @@ pacotes=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc-dev tdsodbc
   postgresql sqlite3
-  xvfb xauth
+  xvfb xauth x11vnc libxcb1-dev
+  qt6-translations-l10n
 )
 faltando=()
 for p in "${pacotes[@]}"; do

@@ -1,6 +1,7 @@
 #include "platform/db/DialogoConexao.h"
 
 #include "platform/db/StringConexao.h"
+#include "platform/ui/Mensagem.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,7 +13,8 @@
 
 namespace db {
 
-DialogoConexao::DialogoConexao(const QString& stringInicial, QWidget* pai) : QDialog(pai) {
+DialogoConexao::DialogoConexao(const QString& stringInicial, QWidget* pai, Testar testar)
+    : QDialog(pai), testar_(std::move(testar)) {
     setWindowTitle(QStringLiteral("Propriedades da conexão"));
     cbMotor = new QComboBox(this);
     cbMotor->addItem(QStringLiteral("SQL Server"), int(Motor::SQLServer));
@@ -77,8 +79,23 @@ QString DialogoConexao::stringConexao() const {
     return s.texto();
 }
 
-std::optional<QString> DialogoConexao::pedir(const QString& stringInicial, QWidget* pai) {
-    DialogoConexao d(stringInicial, pai);
+void DialogoConexao::accept() {
+    if (testar_) {
+        setCursor(Qt::WaitCursor);
+        const QString motivo = testar_(stringConexao());
+        unsetCursor();
+        if (!motivo.isEmpty()) {
+            ui::mostrar({QStringLiteral("Não foi possível conectar com estes dados; nada foi gravado.\r") + motivo,
+                         QStringLiteral("Conexão"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                        this);
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+std::optional<QString> DialogoConexao::pedir(const QString& stringInicial, QWidget* pai, const Testar& testar) {
+    DialogoConexao d(stringInicial, pai, testar);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.stringConexao();
 }

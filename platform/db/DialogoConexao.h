@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -14,11 +15,19 @@ namespace db {
 class DialogoConexao : public QDialog {
     Q_OBJECT
 public:
-    explicit DialogoConexao(const QString& stringInicial, QWidget* pai = nullptr);
+    // Tries a connection string: empty when it opens, else why not.
+    using Testar = std::function<QString(const QString& stringConexao)>;
+
+    explicit DialogoConexao(const QString& stringInicial, QWidget* pai = nullptr, Testar testar = {});
     QString stringConexao() const;
 
-    // Shows the dialog modally.
-    static std::optional<QString> pedir(const QString& stringInicial, QWidget* pai = nullptr);
+    // Shows the dialog modally. With `testar`, OK first tries the connection:
+    // one that does not open is told (with the reason) and the dialog stays
+    // open for a correction or Cancel.
+    static std::optional<QString> pedir(const QString& stringInicial, QWidget* pai = nullptr,
+                                        const Testar& testar = {});
+
+    void accept() override;
 
     QComboBox* cbMotor;
     QLineEdit* edtServidor;
@@ -29,6 +38,7 @@ public:
 
 private:
     void motorMudou();
+    Testar testar_;
 };
 
 } // namespace db

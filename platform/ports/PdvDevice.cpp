@@ -251,7 +251,8 @@ void TPdvDevice::Ativar() {
         int fd = -1;
         bool leitura = false;
         if (d->tipo == dtFile) {
-            fd = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            // A printer that is a file keeps every job, as a spool does.
+            fd = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         } else {
             const int modo = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
             if (d->tipo == dtUSB) {

@@ -16,7 +16,7 @@
 //                     the bare name of an installed queue works too
 //   "TCP:host:port"   a network printer (port 9100 by default)
 //   "BTH:device"      a Bluetooth serial device (rfcomm; "BTH:rfcomm0" is /dev/rfcomm0)
-//   "FILE:path" or a name ending ".TXT"   a file             write-only
+//   "FILE:path" or a name ending ".TXT"   a file, appended to  write-only
 //   "DLL..."          a port routed through a vendor library (the four hooks)
 //   "MEM:"            an in-memory port for tests
 // Names are usually kept upper-cased in the settings, so device and file paths

@@ -20,9 +20,27 @@ QMessageBox::StandardButton botaoDe(Resposta r) {
     }
     return QMessageBox::Ok;
 }
+// The window a box belongs to: the one given, else the modal dialog in
+// front, else the active window.
+QWidget* donoDaCaixa(QWidget* pai) {
+    if (pai) return pai;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// A box shown while a window that stays on top is open (the login form)
+// stays on top too, or it would open hidden behind that window.
+void acimaDasJanelasFixas(QWidget& caixa) {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != &caixa && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            caixa.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            return;
+        }
+}
 } // namespace
 
 void usarSaidaDeTexto(bool ativo) { saidaDeTexto = ativo; }
+bool saidaDeTextoAtiva() { return saidaDeTexto && !roteiroAtual; }
 
 RoteiroAtivo::RoteiroAtivo() : anterior_(roteiroAtual) { roteiroAtual = &roteiro_; }
 RoteiroAtivo::~RoteiroAtivo() { roteiroAtual = anterior_; }
@@ -38,7 +56,8 @@ Resposta mostrar(const Mensagem& m, QWidget* pai) {
         QTextStream(stderr) << m.titulo << ": " << texto << "\n";
         return m.padrao;
     }
-    QMessageBox caixa(pai ? pai : QApplication::activeWindow());
+    QMessageBox caixa(donoDaCaixa(pai));
+    acimaDasJanelasFixas(caixa);
     caixa.setWindowTitle(m.titulo);
     QString texto = m.texto;
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -76,11 +95,16 @@ bool pedirTexto(const QString& titulo, const QString& rotulo, QString& valor, QW
         if (roteiroAtual->responderTexto) return roteiroAtual->responderTexto(titulo, rotulo, valor);
         return false;
     }
-    bool ok = false;
-    QString lido = QInputDialog::getText(pai ? pai : QApplication::activeWindow(), titulo, rotulo,
-                                         QLineEdit::Normal, valor, &ok);
-    if (ok) valor = lido;
-    return ok;
+    QInputDialog caixa(donoDaCaixa(pai));
+    acimaDasJanelasFixas(caixa);
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setTextValue(valor);
+    caixa.setOkButtonText(QStringLiteral("OK"));
+    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (caixa.exec() != QDialog::Accepted) return false;
+    valor = caixa.textValue();
+    return true;
 }
 
 void bip() {

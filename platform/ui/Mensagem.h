@@ -21,7 +21,9 @@ struct Mensagem {
     Resposta padrao = Resposta::Ok;
 };
 
-// Shows a modal box and returns the button pressed.
+// Shows a modal box and returns the button pressed. Without `pai` the box
+// belongs to the modal dialog in front, else to the active window; while a
+// window that stays on top is open the box stays on top too.
 Resposta mostrar(const Mensagem& m, QWidget* pai = nullptr);
 
 inline Resposta aviso(const QString& texto, const QString& titulo = QStringLiteral("Atenção")) {
@@ -48,6 +50,8 @@ void bip();
 // Without a screen (checks run from scripts) boxes are written to the error
 // output and answered with their default button.
 void usarSaidaDeTexto(bool ativo);
+// Whether boxes go to the error output now (no screen and no script).
+bool saidaDeTextoAtiva();
 
 // --- scripting for tests -------------------------------------------------
 // While a script is installed no box is shown: each message is recorded and

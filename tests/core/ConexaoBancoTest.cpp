@@ -10,7 +10,9 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,6 +38,10 @@ protected:
 
 TEST_F(ConectarBancoDeDados, SemArquivoPedeConexaoGravaEmbaralhadoEConecta) {
     const QString escolhida = QStringLiteral("Provider=SQLite;Data Source=loja.db");
+    // The file is there (an empty file is an empty SQLite database).
+    QFile banco(pasta.filePath(QStringLiteral("loja.db")));
+    ASSERT_TRUE(banco.open(QIODevice::WriteOnly));
+    banco.close();
     QString modeloRecebido;
     ASSERT_TRUE(conectarBancoDeDados(dm, nullptr, [&](const QString& modelo) {
         modeloRecebido = modelo;
@@ -49,7 +55,6 @@ TEST_F(ConectarBancoDeDados, SemArquivoPedeConexaoGravaEmbaralhadoEConecta) {
     const QString gravado = ArquivoIni::lerTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path"));
     EXPECT_FALSE(gravado.contains(QStringLiteral("loja.db")));
     EXPECT_EQ(embaralharTexto(QStringLiteral("D"), gravado), escolhida);
-    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("loja.db"))));  // relative to the installation folder
 }
 
 TEST_F(ConectarBancoDeDados, DialogoCanceladoNaoGravaNadaEFalha) {
@@ -133,4 +138,39 @@ TEST_F(ConectarBancoDeDados, EsperaPorBloqueioDaInstalacao) {
                                                            "ser um número inteiro de segundos entre 1 e 86400.")});
         }
     }
+}
+
+// A ConfSQL.ini that cannot be read (here a folder of that name, which
+// nobody reads, root included) is told with the file's name and the
+// connection is asked for; what is chosen opens the database for this
+// start and is not written over the unreadable file.
+TEST_F(ConectarBancoDeDados, ArquivoIlegivelAvisaEPedeAConexao) {
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("ConfSQL.ini")));
+    QFile banco(pasta.filePath(QStringLiteral("loja.db")));
+    ASSERT_TRUE(banco.open(QIODevice::WriteOnly));
+    banco.close();
+    int pedidos = 0;
+    ASSERT_TRUE(conectarBancoDeDados(dm, nullptr, [&](const QString&) {
+        ++pedidos;
+        return std::optional<QString>(QStringLiteral("Provider=SQLite;Data Source=loja.db"));
+    }));
+    EXPECT_EQ(pedidos, 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(QStringLiteral("Erro ao carregar o arquivo de Inicialização.")));
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Não foi possível ler o arquivo")));
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(confSql()));
+    EXPECT_TRUE(QFileInfo(confSql()).isDir());
+}
+
+// The SQLite file ConfSQL.ini names must exist: a missing one is an error
+// naming it, and no empty database is created in its place.
+TEST_F(ConectarBancoDeDados, ArquivoSqliteInexistenteNaoECriado) {
+    ArquivoIni::gravarTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path"),
+                            embaralharTexto(QStringLiteral("C"), QStringLiteral("Provider=SQLite;Data Source=loja.db")));
+    EXPECT_FALSE(conectarBancoDeDados(dm));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("O arquivo do banco de dados indicado no ConfSQL.ini não existe:\r") +
+                                                QDir::cleanPath(pasta.filePath(QStringLiteral("loja.db"))));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("loja.db"))));
+    EXPECT_FALSE(dm.Conexao.conectada());
 }

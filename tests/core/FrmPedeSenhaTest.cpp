@@ -17,6 +17,8 @@ TEST_P(LoginFormulario, CriacaoListaUsuariosEDesabilitaATelaDeVenda) {
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Login de Acesso (Emissor 1.0)"));
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(f->size(), QSize(622, 363));
+    // The version of the build, as on the splash and the sale screen's title.
+    EXPECT_EQ(f->Label16->text(), QStringLiteral("Versão " KELV_VERSAO));
     EXPECT_EQ(f->LblNomeCliente->text(), QStringLiteral("KELV DEMONSTRACAO LTDA"));
     ASSERT_EQ(f->editUsuario->count(), 2);
     EXPECT_EQ(f->editUsuario->itemText(0), QStringLiteral("CAIXA"));

@@ -105,6 +105,17 @@ TEST_P(NotaCidadaEmBanco, CriacaoComOConsumidorPadrao) {
     EXPECT_EQ(f.cbbVendedor->currentText(), QStringLiteral("PEDRO CAIXA | 51"));
     EXPECT_EQ(f.Label4->text(), QStringLiteral("Observações"));
     EXPECT_EQ(f.Label10->text(), QStringLiteral("Caracteres Restantes:"));
+    // The caption and the count side by side inside the frame, whatever the
+    // font: "Caracteres Restantes: 80", not one over the other.
+    for (const QString& restantes : {QStringLiteral("80"), QStringLiteral("7"), QStringLiteral("0")}) {
+        f.lblCaracteresRestantes->setText(restantes);
+        f.lblCaracteresRestantes->adjustSize();
+        EXPECT_FALSE(f.Label10->geometry().intersects(f.lblCaracteresRestantes->geometry())) << restantes.toStdString();
+        EXPECT_LT(f.Label10->geometry().right(), f.lblCaracteresRestantes->geometry().left());
+        EXPECT_EQ(f.Label10->y(), f.lblCaracteresRestantes->y());
+        EXPECT_LE(f.lblCaracteresRestantes->geometry().right(), f.Bevel1->geometry().right());
+        EXPECT_GE(f.Label10->x(), f.Label4->geometry().right());
+    }
     EXPECT_TRUE(f.Edit3->isHidden());
     EXPECT_FALSE(f.btnEntregarDomicilio->isEnabled());
     EXPECT_FALSE(f.chkEmail->isChecked());

@@ -623,28 +623,36 @@ protected:
     QTemporaryDir pasta_;
 };
 
-TEST_F(PdvDeviceArquivo, AtivarRecriaOArquivoECadaEnvioAcrescenta) {
+// A printer that is a file keeps every job, as a spool does: activating
+// appends to what is there, and each send adds to it.
+TEST_F(PdvDeviceArquivo, CadaAtivacaoECadaEnvioAcrescentam) {
     const QString caminho = pasta_.filePath("saida.prn");
     {
         QFile velho(caminho);
         ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
-        velho.write("conteudo velho");
+        velho.write("conteudo velho\n");
     }
     TPdvDevice device;
     device.setPorta("FILE:" + caminho);
     EXPECT_FALSE(device.PodeLer());
     device.Ativar();
-    EXPECT_EQ(conteudo(caminho), "");
+    EXPECT_EQ(conteudo(caminho), "conteudo velho\n");
     device.EnviaString("linha 1\n");
     device.EnviaString(QByteArray("\x1b" "d\x00", 3));
     EXPECT_EQ(falha([&] { device.LeString(10); }), QStringLiteral("Leitura não disponível na porta FILE:%1").arg(caminho));
     device.Desativar();
-    EXPECT_EQ(conteudo(caminho), QByteArray("linha 1\n\x1b" "d\x00", 11));
+    EXPECT_EQ(conteudo(caminho), QByteArray("conteudo velho\nlinha 1\n\x1b" "d\x00", 26));
 
     device.Ativar();
     device.EnviaString("nova");
     device.Desativar();
-    EXPECT_EQ(conteudo(caminho), "nova");
+    EXPECT_EQ(conteudo(caminho), QByteArray("conteudo velho\nlinha 1\n\x1b" "d\x00" "nova", 30));
+    // A file that is not there is created.
+    QFile::remove(caminho);
+    device.Ativar();
+    device.EnviaString("x");
+    device.Desativar();
+    EXPECT_EQ(conteudo(caminho), "x");
 }
 
 TEST_F(PdvDeviceArquivo, NomeTerminadoEmTXTEmMaiusculas) {

@@ -38,7 +38,7 @@ TEST(Splash, FiguraComNomeEVersao) {
     EXPECT_EQ(s->size(), QSize(622, 363));
     EXPECT_TRUE(s->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(s->lblNome->text(), QStringLiteral("KELV100"));
-    EXPECT_EQ(s->lblVersao->text(), QStringLiteral("Versão 1.0"));
+    EXPECT_EQ(s->lblVersao->text(), QStringLiteral("Versão " KELV_VERSAO));
     EXPECT_FALSE(s->Image1->pixmap().isNull());
     EXPECT_EQ(s->Image1->geometry(), s->rect());
     s->Configura();
@@ -93,7 +93,7 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
         EXPECT_EQ(DModulo, programa->modulo());
         EXPECT_TRUE(DModulo->Conexao.conectada());
         EXPECT_EQ(Principal, programa->principal());
-        EXPECT_TRUE(Principal->windowTitle().startsWith(QStringLiteral("Versão: ")));
+        EXPECT_EQ(Principal->windowTitle(), QStringLiteral("Versão: " KELV_VERSAO));
         EXPECT_FALSE(Principal->turno.dataServidor.isEmpty());
         EXPECT_TRUE(splashNaTela());
         criado = new QDialog();

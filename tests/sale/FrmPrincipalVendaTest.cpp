@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "sale/FrmConsultaProduto.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QAction>
@@ -149,6 +150,39 @@ TEST_P(VendaNaTela, CodigosLidosViramLinhasDaGradeDaListaEDosTotais) {
     EXPECT_TRUE(tela->edtCaixaLivreC->text().startsWith(QStringLiteral("ACUCAR REFINADO 1KG")));
     // Each Enter that added an item was then dropped by the digit filter.
     EXPECT_EQ(roteiro.roteiro().bips, 3);
+}
+
+// The product search and the sale line agree on a promoted product's price:
+// the biscuit (2,99) on promotion at 2,49 shows 2,49 in the search's
+// "Promoção" column and is sold at 2,49; with the promotion over (the row
+// "N"), both go back to 2,99.
+TEST_P(VendaNaTela, PromocaoMesmoPrecoNaPesquisaENaLinha) {
+    auto precoNaPesquisa = [&] {
+        TPesquisaProdutos pesquisa(modulo().conexao());
+        TPesquisaProdutos::Parametros p;
+        p.texto = QStringLiteral("9");
+        p.criterio = TPesquisaProdutos::codigo;
+        p.tiposItem = QStringLiteral("00,01,04,09,");
+        const auto linhas = pesquisa.pesquisar(p);
+        return linhas.size() == 1 ? linhas[0].precoPromocao : -1.0;
+    };
+    struct Caso {
+        const char* promocao;
+        double preco;
+        const char* naLinha;
+    };
+    for (const Caso& caso : {Caso{"S", 2.49, "2,49"}, Caso{"N", 2.99, "2,99"}}) {
+        SCOPED_TRACE(caso.promocao);
+        executar(QStringLiteral("update ItePromocao set dsPromocao = :P where cdProduto = 9"),
+                 {{"P", QString::fromLatin1(caso.promocao)}});
+        EXPECT_DOUBLE_EQ(precoNaPesquisa(), caso.preco);
+        ler(QStringLiteral("7899999000091"));
+        const int linha = tela->sgProdutosC->rowCount() - 2;
+        EXPECT_EQ(celula(tela->sgProdutosC, linha, 1), QStringLiteral("9"));
+        EXPECT_EQ(celula(tela->sgProdutosC, linha, 5), QString::fromLatin1(caso.naLinha));
+        EXPECT_TRUE(tela->edtCaixaLivreC->text().endsWith(QStringLiteral("R$  ") + QString::fromLatin1(caso.naLinha)));
+    }
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
 
 TEST_P(VendaNaTela, CodigoDesconhecidoLetrasEEsc) {

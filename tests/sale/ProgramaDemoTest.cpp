@@ -1,0 +1,367 @@
+// The program itself (the executable app/main.cpp builds) as a newcomer
+// meets it: the demo installation, a bare X server without a window
+// manager at 1024x768, and the start-up errors.
+
+#include <gtest/gtest.h>
+
+#include "core/Embaralhador.h"
+#include "platform/db/Query.h"
+#include "platform/db/StringConexao.h"
+#include "platform/ini/ArquivoIni.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+#include "tests/sale/ServidorXDeTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QString PROGRAMA = QStringLiteral(KELV_PROGRAMA);
+
+struct Execucao {
+    int codigo = -1;
+    QString saida;  // standard output and error together
+};
+
+QProcessEnvironment ambienteSemTela() {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return e;
+}
+
+// Runs the program to its end (bounded).
+Execucao rodar(const QStringList& argumentos, const QString& pasta, int ms = 120000) {
+    QProcess p;
+    p.setProcessEnvironment(ambienteSemTela());
+    p.setWorkingDirectory(pasta);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(PROGRAMA, argumentos);
+    Execucao r;
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.saida = QStringLiteral("(não terminou) ") + QString::fromLocal8Bit(p.readAll());
+        return r;
+    }
+    r.codigo = p.exitCode();
+    r.saida = QString::fromLocal8Bit(p.readAll());
+    return r;
+}
+
+// The demo installation in `pasta`: into `banco` when given, else SQLite.
+void criarDemo(const QString& pasta, const QString& banco = {}) {
+    QStringList args{QStringLiteral("--pasta"), pasta, QStringLiteral("--criar-demo")};
+    if (!banco.isEmpty()) args << QStringLiteral("--banco") << banco;
+    const Execucao e = rodar(args, pasta);
+    ASSERT_EQ(e.codigo, 0) << e.saida.toStdString();
+}
+
+// The program started on the X server as a till starts it.
+class ProgramaNaTela {
+public:
+    ProgramaNaTela(const ServidorXDeTeste& x, const QString& pasta) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), x.tela());
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        e.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        p_.setProcessEnvironment(e);
+        p_.setWorkingDirectory(pasta);
+        p_.setProcessChannelMode(QProcess::MergedChannels);
+        p_.start(PROGRAMA, {QStringLiteral("--pasta"), pasta});
+        p_.waitForStarted(10000);
+    }
+    ~ProgramaNaTela() {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished(5000);
+        }
+    }
+    QString saida() {
+        p_.waitForReadyRead(10);
+        return QString::fromLocal8Bit(p_.readAll());
+    }
+    bool rodando() const { return p_.state() == QProcess::Running; }
+    bool esperarFim(int ms) { return p_.waitForFinished(ms); }
+
+private:
+    QProcess p_;
+};
+
+const QString LOGIN = QStringLiteral("Login de Acesso (Emissor 1.0)");
+const QString TELA_DE_VENDA = QStringLiteral("Versão: " KELV_VERSAO);
+
+// --- a bare X server ---------------------------------------------------------------------------
+
+class ProgramaSemGerenciador : public TesteEmBanco {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {false, false}; }
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        x = std::make_unique<ServidorXDeTeste>();
+        if (!x->indisponivel().isEmpty()) GTEST_SKIP() << x->indisponivel().toStdString();
+        ASSERT_TRUE(x->erro().isEmpty()) << x->erro().toStdString();
+        ASSERT_TRUE(pasta.isValid());
+    }
+    void TearDown() override {
+        programa.reset();
+        x.reset();
+        TesteEmBanco::TearDown();
+    }
+    // The window with that title, waited for, holding the keyboard.
+    xcb_window_t naFrente(const QString& titulo, bool prefixo = false) {
+        auto w = x->esperarJanela(titulo, 30000, prefixo);
+        EXPECT_TRUE(w) << "a janela \"" << titulo.toStdString() << "\" não apareceu; na tela: "
+                       << x->titulos().join(QStringLiteral(" | ")).toStdString() << "\n"
+                       << programa->saida().toStdString();
+        if (!w) return XCB_NONE;
+        EXPECT_TRUE(x->esperarFoco(*w)) << "\"" << titulo.toStdString() << "\" não recebeu o teclado";
+        return *w;
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<ServidorXDeTeste> x;
+    std::unique_ptr<ProgramaNaTela> programa;
+};
+
+// The demo as the README starts it, on SQLite and on PostgreSQL, with no
+// window manager: every dialog that closes hands the keyboard back, so the
+// login, the till question, the recipient, a message box and then F2 all
+// answer to keys alone; the sale screen fills the 1024x768 screen.
+TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
+    criarDemo(pasta.path(), GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString());
+    if (HasFatalFailure()) return;
+    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
+
+    ASSERT_NE(naFrente(LOGIN), XCB_NONE);
+    x->digitar(QStringLiteral("caixa"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("123"));
+    x->tecla(ServidorXDeTeste::RETURN);
+
+    // "Deseja digitar um valor para abertura de caixa?": Enter is No.
+    ASSERT_NE(naFrente(QStringLiteral("Informação")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_TRUE(x->esperarSumir(LOGIN)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
+    const xcb_window_t venda = naFrente(TELA_DE_VENDA);
+    ASSERT_NE(venda, XCB_NONE);
+    EXPECT_EQ(x->geometria(venda), QRect(0, 0, 1024, 768));
+
+    // The first item opens the recipient identification: the default
+    // consumer with the preselected seller, F2.
+    x->digitar(QStringLiteral("7899999000022"));
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Identificação do destinatário")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::F2);
+    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Identificação do destinatário")));
+    ASSERT_TRUE(x->esperarFoco(venda)) << "a tela de venda não retomou o teclado depois da identificação";
+
+    // A code that does not exist: "Produto não encontrado!"; Enter closes it.
+    x->digitar(QStringLiteral("99999"));
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Atenção")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Atenção")));
+
+    // Nobody clicks: the keyboard is back on the sale screen and F2 opens
+    // the payment screen.
+    ASSERT_TRUE(x->esperarFoco(venda)) << "a tela de venda não retomou o teclado depois da mensagem";
+    x->tecla(ServidorXDeTeste::F2);
+    ASSERT_NE(naFrente(QStringLiteral("Formas de Pagamento")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::F4);
+    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Formas de Pagamento")));
+    ASSERT_TRUE(x->esperarFoco(venda));
+
+    // F7: the demo's drawer pulse lands in the receipt printer's file.
+    x->tecla(ServidorXDeTeste::F7);
+    QFile impressos(pasta.filePath(QStringLiteral("impressos.txt")));
+    QDeadlineTimer prazo(10000);
+    QByteArray bytes;
+    do {
+        QThread::msleep(50);
+        if (impressos.open(QIODevice::ReadOnly)) {
+            bytes = impressos.readAll();
+            impressos.close();
+        }
+    } while (!bytes.contains("\x1b\x70") && !prazo.hasExpired());
+    EXPECT_TRUE(bytes.contains("\x1b\x70")) << bytes.toHex(' ').toStdString();
+}
+
+// Without ConfSQL.ini the program asks for a connection. One that does not
+// open (a port where nothing listens) is refused in the dialog with the
+// reason, the dialog stays open and nothing is written; Esc then gives up
+// and the program ends without the file.
+TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
+    if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o diálogo não depende do banco";
+    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
+
+    // "Configure a Conexão com o Banco SQL Server".
+    ASSERT_NE(naFrente(QStringLiteral("Conexão")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Propriedades da conexão")), XCB_NONE);
+    // Engine: the second entry, PostgreSQL; then server, port, database, user.
+    x->tecla(ServidorXDeTeste::DOWN);
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("127.0.0.1"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("1"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("loja"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("caixa"));
+    x->tecla(ServidorXDeTeste::RETURN);
+
+    // Told why, in a box of its own; the dialog is still there afterwards.
+    ASSERT_NE(naFrente(QStringLiteral("Conexão")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Propriedades da conexão")), XCB_NONE);
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("ConfSQL.ini"))));
+
+    x->tecla(ServidorXDeTeste::ESCAPE);
+    // "Não foi possível conectar com o banco de dados."
+    ASSERT_NE(naFrente(QStringLiteral("Atenção")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    EXPECT_TRUE(programa->esperarFim(20000));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("ConfSQL.ini"))));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ProgramaSemGerenciador);
+
+// --- start-up errors, as the program reports them without a screen --------------------------
+
+// Each case: the program started as a till starts it (its check of the
+// start-up, --verificar, ends with 1 when it could not start), what it says
+// and what it leaves.
+TEST(ErrosDeArranque, CadaFalhaDizOQueAconteceuENadaECriado) {
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString& pasta)> preparar;
+        QString mensagem;
+    };
+    const QString confSql = QStringLiteral("ConfSQL.ini");
+    const std::vector<Caso> casos = {
+        {"ConfSQL.ini ilegível",
+         [&](const QString& pasta) { ASSERT_TRUE(QDir(pasta).mkdir(confSql)); },
+         QStringLiteral("Não foi possível ler o arquivo")},
+        {"arquivo SQLite inexistente",
+         [&](const QString& pasta) {
+             ArquivoIni::gravarTexto(QDir(pasta).filePath(confSql), QStringLiteral("BD"), QStringLiteral("Path"),
+                                     embaralharTexto(QStringLiteral("C"),
+                                                     QStringLiteral("Provider=SQLite;Data Source=loja.db")));
+         },
+         QStringLiteral("O arquivo do banco de dados indicado no ConfSQL.ini não existe:\n")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        c.preparar(pasta.path());
+        const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
+        EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+        EXPECT_TRUE(e.saida.contains(c.mensagem)) << e.saida.toStdString();
+        // Nothing created in place of what was missing.
+        EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("loja.db"))));
+        EXPECT_FALSE(e.saida.contains(QStringLiteral("Traduções do Qt"))) << e.saida.toStdString();
+    }
+}
+
+// A database that takes no writes is told before any sale: a PostgreSQL
+// database whose transactions are read-only, and, where the tests do not
+// run as root (root writes any file), a SQLite file without write access.
+class BancoSomenteLeitura : public TesteEmBanco {};
+
+TEST_P(BancoSomenteLeitura, ProgramaAvisaEParaAntesDoLogin) {
+    QTemporaryDir pasta;
+    QString stringConexao = banco().stringConexao();
+    if (GetParam() == db::Motor::PostgreSQL) {
+        const QString nome = db::StringConexao::ler(stringConexao).banco;
+        // The database's name comes from the fixture, not from input.
+        conexao().executar(QStringLiteral("ALTER DATABASE \"%1\" SET default_transaction_read_only = on").arg(nome));
+    } else {
+        if (::geteuid() == 0) GTEST_SKIP() << "como root todo arquivo SQLite pode ser gravado";
+        const QString arquivo = db::StringConexao::ler(stringConexao).servidor;
+        conexao().fechar();
+        QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(QFileInfo(arquivo).absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")), QStringLiteral("BD"),
+                            QStringLiteral("Path"), embaralharTexto(QStringLiteral("C"), stringConexao));
+    const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
+    if (GetParam() == db::Motor::SQLite)
+        QFile::setPermissions(QFileInfo(db::StringConexao::ler(stringConexao).servidor).absolutePath(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+    EXPECT_TRUE(e.saida.contains(QStringLiteral("O banco de dados está somente para leitura."))) << e.saida.toStdString();
+}
+
+INSTANCIAR_EM_CADA_BANCO(BancoSomenteLeitura);
+
+// --- the demo in a PostgreSQL database -----------------------------------------------------------
+
+// --criar-demo with --banco loads the schema and the demo data into an empty
+// PostgreSQL database and writes ConfSQL.ini for it; a till on that database
+// logs CAIXA in and rings up and stores a sale there.
+TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
+    BancoDeTeste banco(db::Motor::PostgreSQL, {false, false});
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    QTemporaryDir pasta;
+    criarDemo(pasta.path(), banco.stringConexao());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(embaralharTexto(QStringLiteral("D"), ArquivoIni::lerTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")),
+                                                                        QStringLiteral("BD"), QStringLiteral("Path"))),
+              banco.stringConexao());
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("demo.db"))));
+    // The program starts on it up to the login.
+    const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
+    ASSERT_EQ(e.codigo, 0) << e.saida.toStdString();
+    EXPECT_TRUE(e.saida.contains(QStringLiteral("Empresa: KELV DEMONSTRACAO LTDA"))) << e.saida.toStdString();
+    // A second run keeps the data (no second company, no error).
+    criarDemo(pasta.path());
+    if (HasFatalFailure()) return;
+
+    ModuloDeTeste modulo(banco);
+    auto contar = [&](const char* tabela) {
+        db::Query q(modulo.conexao());
+        q.setSQL(QStringLiteral("select count(*) as n from ") + QString::fromLatin1(tabela));
+        q.open();
+        return q.campo(QStringLiteral("n")).asInteger();
+    };
+    EXPECT_EQ(contar("Configuracao"), 1);
+    EXPECT_EQ(contar("Senha"), 2);
+
+    QTemporaryDir caixa;
+    CenarioTela c(caixa.path());
+    {
+        Vigia v = c.identificarPorCpf(QStringLiteral("52998224725"));
+        c.ler(QStringLiteral("7899999000022"));
+        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+    }
+    c.ler(QStringLiteral("3"));
+    ASSERT_TRUE(c.f2([](TfrmPagamento& p) {
+        CenarioTela::pagarEmDinheiro(p, QStringLiteral("30"));
+        CenarioTela::confirmarPagamento(p);
+    })) << "a tela de pagamento não abriu";
+    EXPECT_EQ(contar("Lancto"), 1);
+    EXPECT_EQ(contar("IteLcto"), 2);
+    db::Query q(modulo.conexao());
+    q.setSQL(QStringLiteral("select vlValor from Lancto"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), Currency::deBruto(274000));  // 2,50 + 24,90
+    c.fechar();
+}
+
+} // namespace
