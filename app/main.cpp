@@ -1,3 +1,4 @@
+#include "core/Atualizacao.h"
 #include "core/DataModulo.h"
 #include "core/FrmPedeSenha.h"
 #include "core/InstalacaoDemo.h"
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
             QTextStream(stdout) << situacao(*programa.modulo()) << "\n";
             return 0;
         }
+
+        // The self-update, when Quorvel.ini turns it on: the first check a
+        // minute from now.
+        ligarAtualizacaoConfigurada(*programa.modulo(), pastaInstalacao(), QCoreApplication::applicationFilePath());
 
         programa.principal()->show();
         // The login form frees itself when it closes; Esc ends the program.
