@@ -1,3 +1,4 @@
+#include "core/Atualizacao.h"
 #include "core/DataModulo.h"
 #include "core/FrmPedeSenha.h"
 #include "core/InstalacaoDemo.h"
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
         // window itself takes the whole screen.
         if (const QScreen* tela = programa.principal()->screen())
             programa.principal()->setGeometry(tela->availableGeometry());
+
+        // The self-update, when Quorvel.ini turns it on: the first check a
+        // minute from now.
+        ligarAtualizacaoConfigurada(*programa.modulo(), pastaInstalacao(), QCoreApplication::applicationFilePath());
+
         programa.principal()->show();
         // The login form frees itself when it closes; Esc ends the program.
         if (programa.login()->exec() != QDialog::Accepted) return 0;

@@ -4,7 +4,7 @@ set -euo pipefail
 pacotes=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libsimpleini-dev libpugixml-dev libzint-dev
+  libsimpleini-dev libpugixml-dev libzint-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc-dev tdsodbc
   postgresql sqlite3

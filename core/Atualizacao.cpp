@@ -1,0 +1,485 @@
+#include "core/Atualizacao.h"
+
+#include "core/DataModulo.h"
+#include "platform/Excecao.h"
+#include "platform/db/Esquema.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/ini/ArquivoIni.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSecao = QStringLiteral("ATUALIZACAO_KELV");
+const QString kArquivoChavePadrao = QStringLiteral("ChaveAtualizacao.pem");
+const QString kTabelaAssinaturas = QStringLiteral("kelv_assinatura_programa");
+constexpr int kTamanhoAssinatura = 64;  // Ed25519
+
+void registrar(const QString& texto) { qWarning().noquote() << "Atualização automática:" << texto; }
+
+// Logs `texto` the first time `chave` comes up in this run of the program.
+bool registrarUmaVez(TMemoriaAtualizacao& memoria, const QString& chave, const QString& texto) {
+    if (!memoria.primeiraVez(chave)) return false;
+    registrar(texto);
+    return true;
+}
+
+QString textoDoErro() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool sincronizarPasta(const QString& pasta) {
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The file's bytes, or nothing when it cannot be read.
+std::optional<QByteArray> lerArquivo(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+// --- versions ----------------------------------------------------------------
+
+std::optional<PartesVersao> lerVersao(const QString& texto) {
+    if (texto.isNull()) return std::nullopt;
+    const QStringList partes = texto.split(QLatin1Char('.'));
+    if (partes.size() != 4) return std::nullopt;
+    PartesVersao r{};
+    for (int i = 0; i < 4; ++i) {
+        const QString p = partes[i].trimmed();
+        if (p.isEmpty()) return std::nullopt;
+        for (const QChar c : p)
+            if (c < u'0' || c > u'9') return std::nullopt;
+        bool ok = false;
+        r[static_cast<size_t>(i)] = p.toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return r;
+}
+
+std::optional<Comparacao> compararVersoes(const QString& armazenada, const QString& corrente) {
+    const auto s = lerVersao(armazenada);
+    const auto r = lerVersao(corrente);
+    if (!s || !r) return std::nullopt;
+    for (size_t i = 0; i < 4; ++i) {
+        if ((*s)[i] > (*r)[i]) return Comparacao::ArmazenadaMaisNova;
+        if ((*s)[i] < (*r)[i]) return Comparacao::ArmazenadaMaisAntiga;
+    }
+    return Comparacao::Iguais;
+}
+
+// --- settings ----------------------------------------------------------------
+
+TConfiguracaoAtualizacao lerConfiguracaoAtualizacao(const ArquivoIni& quorvel, const QString& pastaInstalacao) {
+    TConfiguracaoAtualizacao c;
+    c.ligada = quorvel.texto(kSecao, QStringLiteral("Ligada")).trimmed().toUpper() == u"S";
+    c.codigoSistema = quorvel.inteiro(kSecao, QStringLiteral("CodigoSistema"), CODIGO_SISTEMA_PADRAO);
+    QString arquivo = quorvel.texto(kSecao, QStringLiteral("ChavePublica")).trimmed();
+    if (arquivo.isEmpty()) arquivo = kArquivoChavePadrao;
+    c.arquivoChavePublica =
+        QDir::isAbsolutePath(arquivo) ? QDir::cleanPath(arquivo) : acharArquivo(pastaInstalacao, arquivo);
+    return c;
+}
+
+// --- signatures ----------------------------------------------------------------
+
+TChavePublica TChavePublica::dePem(const QByteArray& pem) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())),
+                                                  &BIO_free);
+    EVP_PKEY* k = bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr;
+    TChavePublica r;
+    r.chave_ = std::shared_ptr<evp_pkey_st>(k, &EVP_PKEY_free);
+    if (!k || EVP_PKEY_get_id(k) != EVP_PKEY_ED25519)
+        throw Excecao(QStringLiteral("A chave pública da atualização não é uma chave Ed25519 em formato PEM."));
+    return r;
+}
+
+TChavePublica TChavePublica::doArquivo(const QString& caminho) {
+    const auto pem = lerArquivo(caminho);
+    if (!pem)
+        throw Excecao(QStringLiteral("Não foi possível ler a chave pública da atualização (%1).")
+                          .arg(QDir::toNativeSeparators(caminho)));
+    return dePem(*pem);
+}
+
+bool TChavePublica::confere(const QByteArray& mensagem, const QByteArray& assinatura) const {
+    if (!chave_ || assinatura.size() != kTamanhoAssinatura) return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, chave_.get()) != 1) return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(assinatura.constData()),
+                            static_cast<size_t>(assinatura.size()),
+                            reinterpret_cast<const unsigned char*>(mensagem.constData()),
+                            static_cast<size_t>(mensagem.size())) == 1;
+}
+
+QByteArray mensagemAssinada(const QString& versao, const QByteArray& binario) {
+    QByteArray m = "KELV100 " + versao.toUtf8() + '\n';
+    m.reserve(m.size() + binario.size());
+    m += binario;
+    return m;
+}
+
+// --- the executable on disk -------------------------------------------------------
+
+QString TProgramaLocal::nome() const { return QFileInfo(caminho).fileName(); }
+QString TProgramaLocal::caminhoAssinatura() const { return caminho + QStringLiteral(".sig"); }
+QString TProgramaLocal::caminhoBackup() const {
+    return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("OLD_") + nome());
+}
+
+bool TSubstituicaoExecutavel::gravar(QFile& arquivo, const QByteArray& bytes) {
+    return arquivo.write(bytes) == bytes.size();
+}
+
+bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QByteArray& binario,
+                                       const std::function<bool(const QByteArray&)>& confere, QString& motivo) {
+    const QFileInfo atual(programa.caminho);
+    const QString pasta = atual.absolutePath();
+    const QString novo = QDir(pasta).filePath(QStringLiteral(".") + programa.nome() + QStringLiteral(".novo"));
+    const QString backup = programa.caminhoBackup();
+    const QString backupNovo = backup + QStringLiteral(".novo");
+    auto falhar = [&](const QString& m) {
+        motivo = m;
+        QFile::remove(novo);
+        QFile::remove(backupNovo);
+        return false;
+    };
+    QFile::remove(novo);
+
+    // 1. The new copy beside the running file, on disk before anything moves.
+    {
+        QFile f(novo);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return falhar(QStringLiteral("não foi possível criar %1: %2").arg(novo, f.errorString()));
+        if (!gravar(f, binario) || !f.flush())
+            return falhar(QStringLiteral("não foi possível gravar %1: %2").arg(novo, f.errorString()));
+        if (::fsync(f.handle()) != 0)
+            return falhar(QStringLiteral("não foi possível descarregar %1: %2").arg(novo, textoDoErro()));
+        // The running file's permissions, executable by its owner at least.
+        QFileDevice::Permissions permissoes =
+            atual.exists() ? atual.permissions() : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        permissoes |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+        if (!f.setPermissions(permissoes))
+            return falhar(QStringLiteral("não foi possível tornar %1 executável").arg(novo));
+        f.close();
+    }
+
+    // 2. What landed on disk: its size, its signature and the executable bit.
+    const QFileInfo escrito(novo);
+    if (escrito.size() != binario.size())
+        return falhar(QStringLiteral("%1 tem %2 bytes em vez de %3").arg(novo).arg(escrito.size()).arg(binario.size()));
+    if (!escrito.isExecutable()) return falhar(QStringLiteral("%1 não é executável").arg(novo));
+    const auto lido = lerArquivo(novo);
+    if (!lido || !confere(*lido)) return falhar(QStringLiteral("a assinatura de %1 não confere").arg(novo));
+
+    // 3. The old file kept as the backup: a second name for it (a copy when
+    //    the file system has no hard links) that replaces the older backup in
+    //    one step; the running file does not move.
+    QFile::remove(backupNovo);
+    if (atual.exists()) {
+        if (::link(QFile::encodeName(programa.caminho).constData(), QFile::encodeName(backupNovo).constData()) != 0 &&
+            !QFile::copy(programa.caminho, backupNovo))
+            return falhar(QStringLiteral("não foi possível guardar a cópia de segurança %1").arg(backup));
+        if (::rename(QFile::encodeName(backupNovo).constData(), QFile::encodeName(backup).constData()) != 0)
+            return falhar(QStringLiteral("não foi possível guardar a cópia de segurança %1: %2").arg(backup, textoDoErro()));
+    }
+
+    // 4. The new copy takes the executable's name in one step.
+    if (::rename(QFile::encodeName(novo).constData(), QFile::encodeName(programa.caminho).constData()) != 0)
+        return falhar(QStringLiteral("não foi possível substituir %1: %2").arg(programa.caminho, textoDoErro()));
+    sincronizarPasta(pasta);
+    return true;
+}
+
+// --- the memory of one run ----------------------------------------------------------
+
+bool TMemoriaAtualizacao::primeiraVez(const QString& chave) {
+    QMutexLocker l(&trava_);
+    if (vistas_.contains(chave)) return false;
+    vistas_.insert(chave);
+    return true;
+}
+
+QString TMemoriaAtualizacao::versaoInstalada() const {
+    QMutexLocker l(&trava_);
+    return instalada_;
+}
+
+void TMemoriaAtualizacao::instalou(const QString& versao) {
+    QMutexLocker l(&trava_);
+    instalada_ = versao;
+}
+
+// --- one check ------------------------------------------------------------------
+
+namespace {
+
+const QString kFalhaAtualizacao =
+    QStringLiteral("Ocorreu um problema durante a atualização. O sistema não foi atualizado");
+
+// This executable and its signature, when the signature verifies.
+std::optional<std::pair<QByteArray, QByteArray>> programaAssinado(const TAmbienteAtualizacao& a) {
+    const auto binario = lerArquivo(a.programa.caminho);
+    if (!binario) {
+        registrarUmaVez(*a.memoria, QStringLiteral("ler-executavel"),
+                        QStringLiteral("não foi possível ler o executável %1; nada foi publicado.").arg(a.programa.caminho));
+        return std::nullopt;
+    }
+    const auto assinatura = lerArquivo(a.programa.caminhoAssinatura());
+    if (!assinatura || !a.chave.confere(mensagemAssinada(a.programa.versao, *binario), *assinatura)) {
+        registrarUmaVez(*a.memoria, QStringLiteral("assinatura-local"),
+                        QStringLiteral("o executável desta versão (%1) não tem assinatura válida em %2; ele não é "
+                                       "publicado.")
+                            .arg(a.programa.versao, a.programa.caminhoAssinatura()));
+        return std::nullopt;
+    }
+    return std::make_pair(*binario, *assinatura);
+}
+
+void gravarAssinatura(db::Conexao& c, int codigo, const QByteArray& assinatura) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("delete from kelv_assinatura_programa where cdSistema = :cdSistema"));
+    q.param(QStringLiteral("cdSistema"), codigo);
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into kelv_assinatura_programa (cdSistema, dsAssinatura) values (:cdSistema, "
+                            ":dsAssinatura)"));
+    q.param(QStringLiteral("cdSistema"), codigo).param(QStringLiteral("dsAssinatura"), QVariant(assinatura));
+    q.execSQL();
+}
+
+// Publishes this executable: as the first copy of the code, or over the copy
+// of version `sobre` (only while the row still holds that version: another
+// till may have published since it was read).
+bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional<QString>& sobre) {
+    const auto assinado = programaAssinado(a);
+    if (!assinado) return false;
+    db::Transacao t(c);
+    db::Query q(c);
+    if (!sobre) {
+        q.setSQL(QStringLiteral("INSERT INTO ProgramasQuorvel VALUES(:cdSistema,:nrVersao,:dsBinary,1)"));
+    } else {
+        q.setSQL(QStringLiteral("UPDATE ProgramasQuorvel SET nrVersao = :nrVersao,dsBinary = :dsBinary WHERE "
+                                "cdSistema = :cdSistema and nrVersao = :lida"));
+        q.param(QStringLiteral("lida"), *sobre);
+    }
+    q.param(QStringLiteral("cdSistema"), a.codigoSistema)
+        .param(QStringLiteral("nrVersao"), a.programa.versao)
+        .param(QStringLiteral("dsBinary"), QVariant(assinado->first));
+    if (q.execSQL() != 1) return false;
+    gravarAssinatura(c, a.codigoSistema, assinado->second);
+    t.confirmar();
+    registrar(QStringLiteral("versão %1 publicada para o código %2.").arg(a.programa.versao).arg(a.codigoSistema));
+    return true;
+}
+
+// Installs the published copy for the next start, when its signature verifies.
+bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOperador& avisar) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select P.nrVersao, P.dsBinary, A.dsAssinatura from ProgramasQuorvel P {NOLOCK} "
+                            "left join kelv_assinatura_programa A {NOLOCK} on A.cdSistema = P.cdSistema "
+                            "where P.cdSistema = :cdSistema"));
+    q.param(QStringLiteral("cdSistema"), a.codigoSistema);
+    q.open();
+    if (q.eof()) return false;
+    // The version that goes with these bytes (the row may have changed since
+    // the first read): the signature covers it.
+    const QString versao = q.campo(QStringLiteral("nrVersao")).asString();
+    const QByteArray binario = q.campo(QStringLiteral("dsBinary")).asBytes();
+    const QByteArray assinatura = q.campo(QStringLiteral("dsAssinatura")).asBytes();
+    q.close();
+    if (compararVersoes(versao, a.programa.versao) != Comparacao::ArmazenadaMaisNova) return false;
+
+    if (!a.chave.confere(mensagemAssinada(versao, binario), assinatura)) {
+        if (registrarUmaVez(*a.memoria, QStringLiteral("assinatura:") + versao,
+                            QStringLiteral("a versão %1 publicada para o código %2 não tem assinatura válida; ela não "
+                                           "foi instalada.")
+                                .arg(versao)
+                                .arg(a.codigoSistema)))
+            avisar({QStringLiteral("A versão %1 publicada no banco de dados não tem assinatura válida. O sistema não "
+                                   "foi atualizado.")
+                        .arg(versao),
+                    QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+        return false;
+    }
+
+    QString motivo;
+    const auto confere = [&](const QByteArray& bytes) { return a.chave.confere(mensagemAssinada(versao, bytes), assinatura); };
+    if (!a.substituicao->instalar(a.programa, binario, confere, motivo)) {
+        registrar(QStringLiteral("a versão %1 não foi instalada: %2").arg(versao, motivo));
+        if (a.memoria->primeiraVez(QStringLiteral("falha:") + versao))
+            avisar({kFalhaAtualizacao, QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+        return false;
+    }
+    a.memoria->instalou(versao);
+    registrar(QStringLiteral("versão %1 instalada em %2 para o próximo início.").arg(versao, a.programa.caminho));
+    avisar({a.programa.nome() + QStringLiteral(" foi atualizado(a).") +
+                QStringLiteral("\r") + QStringLiteral("As alterações terão efeito após sua reinicialização."),
+            QStringLiteral("Informação"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+    return true;
+}
+
+} // namespace
+
+// The decision, on the row of this program's code:
+//   no row                         publish this executable as the first copy
+//   Flag NULL or 0 or less         nothing
+//   stored version not a.b.c.d     nothing (logged once per start)
+//   stored newer                   install it for the next start, once its
+//                                  signature verifies (and not again once
+//                                  installed in this run)
+//   stored older                   publish this executable over it
+//   equal                          nothing
+// This executable is published only with a signature that verifies.
+TResultadoAtualizacao verificarAtualizacao(db::Conexao& c, const TAmbienteAtualizacao& a,
+                                           const AvisarOperador& avisar) {
+    TResultadoAtualizacao r;
+    if (a.chave.vazia()) {
+        registrarUmaVez(*a.memoria, QStringLiteral("sem-chave"), QStringLiteral("sem chave pública, nada é verificado."));
+        return r;
+    }
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select nrVersao as versao, COALESCE(Flag,0) as nrFlag from ProgramasQuorvel {NOLOCK} "
+                            "Where cdSistema = :cdSistema"));
+    q.param(QStringLiteral("cdSistema"), a.codigoSistema);
+    q.open();
+    if (q.eof()) {
+        q.close();
+        r.decisao = Decisao::PublicarNovo;
+        r.feito = publicar(c, a, std::nullopt);
+        return r;
+    }
+    const db::Campo campoVersao = q.campo(QStringLiteral("versao"));
+    const QString armazenada = campoVersao.isNull() ? QString() : campoVersao.asString();
+    const int flag = q.campo(QStringLiteral("nrFlag")).asInteger();
+    q.close();
+    if (flag <= 0) return r;
+
+    const auto comparacao = compararVersoes(armazenada, a.programa.versao);
+    if (!comparacao) {
+        registrarUmaVez(*a.memoria, QStringLiteral("versao-invalida:") + (campoVersao.isNull() ? QStringLiteral("NULL") : armazenada),
+                        QStringLiteral("a versão publicada para o código %1 (%2) não tem quatro partes numéricas; "
+                                       "ela é ignorada.")
+                            .arg(a.codigoSistema)
+                            .arg(campoVersao.isNull() ? QStringLiteral("NULL") : QString(QLatin1Char('"') + armazenada + QLatin1Char('"'))));
+        return r;
+    }
+    switch (*comparacao) {
+    case Comparacao::Iguais:
+        break;
+    case Comparacao::ArmazenadaMaisAntiga:
+        r.decisao = Decisao::PublicarSobre;
+        r.feito = publicar(c, a, armazenada);
+        break;
+    case Comparacao::ArmazenadaMaisNova:
+        if (armazenada == a.memoria->versaoInstalada()) break;
+        r.decisao = Decisao::Substituir;
+        r.feito = substituir(c, a, avisar);
+        break;
+    }
+    return r;
+}
+
+// --- the worker thread -----------------------------------------------------------
+
+namespace {
+// One check at a time in the whole process.
+QMutex g_verificando;
+} // namespace
+
+TAtualizacao::TAtualizacao(TAmbienteAtualizacao ambiente, QObject* pai)
+    : QThread(pai), ambiente_(std::move(ambiente)) {
+    setObjectName(QStringLiteral("TAtualizacao"));
+}
+
+void TAtualizacao::run() {
+    if (!g_verificando.tryLock()) {
+        resultado_.ocupado = true;
+        return;
+    }
+    const auto avisar = [](const ui::Mensagem& m) {
+        // The operator is told by the main thread; the check goes on.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [m] { ui::mostrar(m); }, Qt::QueuedConnection);
+    };
+    try {
+        // Opened, used and closed on this thread.
+        db::Conexao ConexaoThread(QStringLiteral("ConexaoThread"));
+        ConexaoThread.definirTempoLimite(ESPERA_BANCO_OCUPADO);
+        ConexaoThread.definirPastaBase(ambiente_.pastaBase);
+        ConexaoThread.definirStringConexao(ambiente_.stringConexao);
+        ConexaoThread.abrir();
+        resultado_ = verificarAtualizacao(ConexaoThread, ambiente_, avisar);
+        ConexaoThread.fechar();
+    } catch (const std::exception& e) {
+        resultado_.erro = mensagemDe(e);
+        registrar(QStringLiteral("a verificação falhou: ") + resultado_.erro);
+    }
+    g_verificando.unlock();
+}
+
+// --- start-up ---------------------------------------------------------------------
+
+QString motivoAtualizacaoDesligada(db::Motor motor, bool temTabelaDeAssinaturas) {
+    if (motor == db::Motor::SQLServer)
+        return QStringLiteral("no SQL Server, cujo esquema este programa não altera, a atualização fica desligada.");
+    if (!temTabelaDeAssinaturas)
+        return QStringLiteral("o banco de dados não tem a tabela %1 (não foi criado por este programa); a atualização "
+                              "fica desligada.")
+            .arg(kTabelaAssinaturas);
+    return {};
+}
+
+bool ligarAtualizacaoConfigurada(TDModulo& dm, const QString& pastaInstalacao, const QString& caminhoExecutavel) {
+    ArquivoIni quorvel(acharArquivo(pastaInstalacao, QStringLiteral("Quorvel.ini")));
+    TConfiguracaoAtualizacao config;
+    try {
+        quorvel.carregar();
+        config = lerConfiguracaoAtualizacao(quorvel, pastaInstalacao);
+    } catch (const std::exception& e) {
+        registrar(mensagemDe(e));
+        return false;
+    }
+    if (!config.ligada) return false;
+    if (!dm.Conexao.conectada()) return false;
+    const db::Motor motor = dm.Conexao.motor();
+    const QString motivo = motivoAtualizacaoDesligada(
+        motor, motor != db::Motor::SQLServer && db::tabelaExiste(dm.Conexao, kTabelaAssinaturas));
+    if (!motivo.isEmpty()) {
+        registrar(motivo);
+        return false;
+    }
+    TAmbienteAtualizacao ambiente;
+    try {
+        ambiente.chave = TChavePublica::doArquivo(config.arquivoChavePublica);
+    } catch (const std::exception& e) {
+        registrar(mensagemDe(e) + QStringLiteral(" A atualização fica desligada."));
+        return false;
+    }
+    ambiente.pastaBase = pastaInstalacao;
+    ambiente.codigoSistema = config.codigoSistema;
+    ambiente.programa = {QFileInfo(caminhoExecutavel).absoluteFilePath(), QStringLiteral(KELV_VERSAO)};
+    dm.ligarAtualizacao(std::move(ambiente));
+    return true;
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The self-update: once a minute a worker thread compares this executable's
+// version with the copy published for this program in ProgramasQuorvel, the
+// table the retail system's programs share. A newer published copy replaces
+// the executable for the next start; an older one (or none) is replaced by
+// this executable. Nothing is installed or published without an Ed25519
+// signature that verifies against the public key configured on this till.
+//
+// The signature covers mensagemAssinada(version, bytes): the program's name,
+// the version and the executable's bytes, so a signed copy cannot be
+// published under another version. It travels beside the executable as
+// "<executable>.sig" (64 bytes) and, once published, in
+// kelv_assinatura_programa, a table of ours beside ProgramasQuorvel (whose
+// four columns stay as the other programs expect them).
+
+#include "platform/db/Conexao.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QThread>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ArquivoIni;
+class QFile;
+class TDModulo;
+struct evp_pkey_st;
+
+// This Linux build's code in ProgramasQuorvel. The Windows programs that
+// share the table use small codes (the Windows KELV100 uses 5); this one is
+// far from them, so neither build ever installs or publishes over the other.
+inline constexpr int CODIGO_SISTEMA_PADRAO = 1005;
+
+// --- versions ----------------------------------------------------------------
+
+// The four parts of a version "a.b.c.d" (blanks around a part allowed).
+// Anything else (NULL, empty, three or five parts, a part that is not a
+// non-negative integer) is refused.
+using PartesVersao = std::array<int, 4>;
+std::optional<PartesVersao> lerVersao(const QString& texto);
+
+enum class Comparacao { ArmazenadaMaisNova, ArmazenadaMaisAntiga, Iguais };
+
+// The stored version against the running one, part by part as integers;
+// nothing when either is not a four-part version.
+std::optional<Comparacao> compararVersoes(const QString& armazenada, const QString& corrente);
+
+// --- settings ----------------------------------------------------------------
+
+// Quorvel.ini, section [ATUALIZACAO_KELV]:
+//   Ligada=S          turns the self-update on (off by default)
+//   CodigoSistema=N   this program's code in ProgramasQuorvel (1005)
+//   ChavePublica=F    the public key file (PEM, Ed25519); relative names
+//                     are taken from the installation folder
+//                     (default ChaveAtualizacao.pem)
+struct TConfiguracaoAtualizacao {
+    bool ligada = false;
+    int codigoSistema = CODIGO_SISTEMA_PADRAO;
+    QString arquivoChavePublica;
+};
+TConfiguracaoAtualizacao lerConfiguracaoAtualizacao(const ArquivoIni& quorvel, const QString& pastaInstalacao);
+
+// --- signatures ----------------------------------------------------------------
+
+// An Ed25519 public key. An empty one verifies nothing.
+class TChavePublica {
+public:
+    TChavePublica() = default;
+    // Throws Excecao for a text that is not an Ed25519 public key in PEM.
+    static TChavePublica dePem(const QByteArray& pem);
+    // Throws Excecao naming the file when it is missing or unreadable.
+    static TChavePublica doArquivo(const QString& caminho);
+
+    bool vazia() const { return !chave_; }
+    bool confere(const QByteArray& mensagem, const QByteArray& assinatura) const;
+
+private:
+    std::shared_ptr<evp_pkey_st> chave_;
+};
+
+// What a signature covers: "KELV100 <version>\n" followed by the bytes.
+QByteArray mensagemAssinada(const QString& versao, const QByteArray& binario);
+
+// --- the executable on disk -------------------------------------------------------
+
+struct TProgramaLocal {
+    QString caminho;  // the executable, absolute
+    QString versao;   // its four-part version
+    QString nome() const;               // the file name, no folder
+    QString caminhoAssinatura() const;  // "<executable>.sig"
+    QString caminhoBackup() const;      // "OLD_<name>" in the same folder
+};
+
+// Puts a new copy of the executable in place: it is written beside the
+// running file, flushed to disk, checked (size, signature of the bytes read
+// back, executable bit) and renamed over it; the old file is kept as the
+// backup. On any failure the running file stays as it was and the partial
+// copy is removed.
+class TSubstituicaoExecutavel {
+public:
+    virtual ~TSubstituicaoExecutavel() = default;
+    // `confere` checks the signature of the bytes written. False with the
+    // reason in `motivo` when nothing was replaced.
+    bool instalar(const TProgramaLocal& programa, const QByteArray& binario,
+                  const std::function<bool(const QByteArray&)>& confere, QString& motivo);
+
+protected:
+    // Writes the bytes to the open file; false when the write failed.
+    virtual bool gravar(QFile& arquivo, const QByteArray& bytes);
+};
+
+// --- one check ------------------------------------------------------------------
+
+enum class Decisao { Nada, PublicarNovo, PublicarSobre, Substituir };
+
+// What the checks of one run of the program share: the troubles already
+// logged (each is logged, and shown, once per start) and the version already
+// installed for the next start.
+class TMemoriaAtualizacao {
+public:
+    // True the first time `chave` is seen.
+    bool primeiraVez(const QString& chave);
+    QString versaoInstalada() const;
+    void instalou(const QString& versao);
+
+private:
+    mutable QMutex trava_;
+    QSet<QString> vistas_;
+    QString instalada_;
+};
+
+// Everything a check needs, as values: it runs on a thread of its own.
+struct TAmbienteAtualizacao {
+    QString stringConexao;  // of the shop's database (never logged)
+    QString pastaBase;      // for relative SQLite file names
+    int codigoSistema = CODIGO_SISTEMA_PADRAO;
+    TChavePublica chave;
+    TProgramaLocal programa;
+    std::shared_ptr<TSubstituicaoExecutavel> substituicao = std::make_shared<TSubstituicaoExecutavel>();
+    std::shared_ptr<TMemoriaAtualizacao> memoria = std::make_shared<TMemoriaAtualizacao>();
+};
+
+struct TResultadoAtualizacao {
+    Decisao decisao = Decisao::Nada;  // what the rows asked for
+    bool feito = false;               // and it was done
+    bool ocupado = false;             // another check was running: nothing read
+    QString erro;                     // a database or file failure ended the check
+};
+
+// Where a check tells the operator something; the thread sends it to the
+// main thread.
+using AvisarOperador = std::function<void(const ui::Mensagem&)>;
+
+// One check on an open connection: reads the row of this program's code and
+// does what it asks (see the decision in Atualizacao.cpp). Database errors
+// pass to the caller.
+TResultadoAtualizacao verificarAtualizacao(db::Conexao& conexao, const TAmbienteAtualizacao& ambiente,
+                                           const AvisarOperador& avisar);
+
+// The worker thread of one check: it opens its own connection `ConexaoThread`
+// (a Qt SQL connection belongs to the thread that opened it), runs the check
+// and closes it. Only one check runs at a time in the process; a second one
+// ends at once as `ocupado`. Messages reach the operator through the main
+// thread; the worker does not wait for them.
+class TAtualizacao : public QThread {
+    Q_OBJECT
+public:
+    explicit TAtualizacao(TAmbienteAtualizacao ambiente, QObject* pai = nullptr);
+    // Read after the thread finished.
+    const TResultadoAtualizacao& resultado() const { return resultado_; }
+
+    // How long the connection waits for a busy SQLite database, in seconds.
+    static constexpr int ESPERA_BANCO_OCUPADO = 30;
+
+protected:
+    void run() override;
+
+private:
+    TAmbienteAtualizacao ambiente_;
+    TResultadoAtualizacao resultado_;
+};
+
+// Why the self-update cannot run on this installation; empty when it can.
+// On SQL Server (a schema this program never changes) and on a database
+// without our signature table it stays off.
+QString motivoAtualizacaoDesligada(db::Motor motor, bool temTabelaDeAssinaturas);
+
+// Start-up: reads the settings from Quorvel.ini and, when the update is on and
+// can run (engine, signature table, public key), turns it on in the data
+// module for the executable `caminhoExecutavel`. Returns whether it did; the
+// reason it did not is logged.
+bool ligarAtualizacaoConfigurada(TDModulo& dm, const QString& pastaInstalacao, const QString& caminhoExecutavel);
