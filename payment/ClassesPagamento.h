@@ -15,8 +15,8 @@
 //   - arredondarParaMoeda: "rounded to currency", the currency conversion
 //     (nearest ten-thousandth, ties to even);
 //   - arredondarDuasCasasPar: two decimals, ties to even (store-credit shares);
-//   - card shares and fees: arredondarCasasDecimais (core/Funcoes.h), halves
-//     away from zero.
+//   - card shares and fees: two decimals with halves away from zero on the
+//     exact decimal value (Currency::divididaArredondada, arredondada).
 
 #include "core/Objetos.h"
 #include "payment/TransacaoCartao.h"

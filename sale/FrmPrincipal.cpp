@@ -14,6 +14,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CaixaOperacoes.h"
+#include "sale/TotaisNF.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -205,13 +206,6 @@ void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
 }
 
 using principal_interno::escreverCelula;
-
-// The platform's simple rounding to two decimals: halves away from zero on
-// the extended value.
-long double arredondamentoSimples2(long double valor) {
-    const long double fator = 100.0L;
-    return valor < 0 ? std::ceil(valor * fator - 0.5L) / fator : std::floor(valor * fator + 0.5L) / fator;
-}
 
 // Label and field side by side in a grid.
 void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QWidget* campo) {
@@ -944,14 +938,7 @@ bool TPrincipal::produtoEstaEmPromocao(const QString& codigo) {
     }
 }
 
-double TPrincipal::getValorProdutosPrecoOriginal() const {
-    Currency soma;
-    if (listaDeItensNF)
-        for (const TItemNF* item : *listaDeItensNF)
-            soma += Currency::deExtended(
-                arredondamentoSimples2(static_cast<long double>(item->_quantidade) * item->_precoOriginal));
-    return arredondarCasasDecimais(2, soma.paraDouble());
-}
+double TPrincipal::getValorProdutosPrecoOriginal() const { return valorProdutosPrecoOriginal(listaDeItensNF.get()); }
 
 void TPrincipal::atualizarCfopNaGrid(const QString& cfop, int linha) {
     escreverCelula(isNFC ? sgProdutosC : sgProdutosE, linha, 8, cfop);

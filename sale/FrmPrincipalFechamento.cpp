@@ -336,8 +336,7 @@ void TPrincipal::aplicarDescontoCadastroCliente() {
 
     TImpostosNF& t = *totaisNF;
     t._pDesconto = desconto.paraDouble();
-    t._vDesconto = Currency::deDouble(
-        arredondarCasasDecimais(2, desconto.paraDouble() / 100 * t._vTotalProdutos.paraDouble()));
+    t._vDesconto = Currency::produtoArredondado(desconto, t._vTotalProdutos, 100, 2);
     if (!pagamentoComposto) pagamentoComposto = std::make_unique<TPagamentoComposto>(&DModulo->Conexao);
     pagamentoComposto->valorDesconto = t._vDesconto;
     t._vTotalNF = t._vTotalProdutos - t._vDesconto;

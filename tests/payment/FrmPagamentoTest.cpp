@@ -595,6 +595,30 @@ TEST_F(DescontoPercentualNaTela, DescontoConcedidoEsvaziaOsTendersMenosOCartao) 
     EXPECT_EQ(tela->lblTotal->text(), u("190,00"));
 }
 
+// The discount is the base times the percentage rounded to two decimals with
+// halves away from zero on the exact amount: a tie goes up.
+TEST_F(DescontoPercentualNaTela, EmpatesDoDescontoArredondamParaCima) {
+    struct Caso {
+        const char* base;
+        const char* percentual;
+        const char* desconto;
+    } casos[] = {{"2,01", "50", "1,01"}, {"40,20", "2,5", "1,01"}, {"0,25", "50", "0,13"},
+                 {"10,10", "0,05", "0,01"}, {"2,02", "50", "1,01"}, {"2,03", "49,8", "1,01"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.percentual) + " % de " + c.base);
+        ctx.podemTerDesconto = R(c.base);
+        recriar(c.base);
+        f3([&](TfrmDescontoPercentual& d) {
+            d.edtDesconto->selectAll();
+            QTest::keyClicks(d.edtDesconto, u(c.percentual));
+            QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        });
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->valorDesconto, R(c.desconto));
+        pagamentoComposto.reset();
+    }
+}
+
 TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {
     abrir("100");
     roteiro.roteiro().responder = [](const ui::Mensagem& m) {
