@@ -781,6 +781,15 @@ bool TfrmPagamento::confirmar() {
         if (QTableWidgetItem* item = sgCrediario->item(linha, coluna)) sgCrediario->editItem(item);
     };
 
+    // A store-credit part is stored as its instalments: without them the sale
+    // would be written with the amount and no receivable.
+    if (p.crediario->valor > Currency() && parcelas.isEmpty()) {
+        atencao(QStringLiteral("O crediário de R$ ") + mascara(p.crediario->valor) +
+                QStringLiteral(" está sem parcelas. Abra o crediário (F7) e informe as parcelas antes de confirmar."));
+        pg->setCurrentWidget(tabCrediario);
+        return false;
+    }
+
     QList<QDate> datas;
     for (int i = 0; i < parcelas.Count(); ++i) {
         const int linha = i + 1;
@@ -815,7 +824,7 @@ bool TfrmPagamento::confirmar() {
         valores.append(*valor);
         soma += *valor;
     }
-    if (!parcelas.isEmpty() && soma != p.crediario->valor) {
+    if (soma != p.crediario->valor) {
         atencao(QStringLiteral("A soma dos valores das parcelas está diferente do valor no Crediário. Soma: ") +
                 floatParaTexto(soma.paraDouble()));
         return false;

@@ -523,6 +523,34 @@ TEST_F(TelaPagamento, ConfirmarConfereAsParcelasDaGrade) {
     EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->observacao, u("entrada"));
 }
 
+// A store-credit part whose instalments never came (a due-date type the
+// generator does not know leaves the amount and no instalment) is refused:
+// confirmed, the store would write the till row with no receivable.
+TEST_F(TelaPagamento, ConfirmarRecusaCrediarioSemParcelas) {
+    TDialogosPagamento d;
+    d.crediario = [&](TfrmPagamento&, Currency valor) { pagamentoComposto->crediario->valor = valor; };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tela->pg->setCurrentWidget(tela->tabCartao);
+    tecla(Qt::Key_F7);
+    ASSERT_TRUE(tela->btnConfirmar->isEnabled());   // the amounts add up
+    tela->pg->setCurrentWidget(tela->tabCartao);
+
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("O crediário de R$ 100,00 está sem parcelas. Abra o crediário (F7) e informe as parcelas antes de "
+                "confirmar."));
+    EXPECT_EQ(tela->pg->currentWidget(), tela->tabCrediario);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(tela->isVisible());
+
+    // The same through the button.
+    const qsizetype antes = roteiro.mostradas().size();
+    QTest::mouseClick(tela->btnConfirmar, Qt::LeftButton);
+    EXPECT_EQ(roteiro.mostradas().size(), antes + 1);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+}
+
 // --- the percentage dialog on the screen ---------------------------------------------------
 
 class DescontoPercentualNaTela : public TelaPagamento {
