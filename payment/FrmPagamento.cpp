@@ -94,6 +94,19 @@ void rotinaNaoDisponivel() {
     caixa(QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"), ui::Icone::Informacao);
 }
 
+// The sale's items re-priced by a discount percentage on the sale screen. A
+// failure is told with its reason and answered false.
+bool reprecificarItens(double percentual) {
+    try {
+        contextoPagamento().aplicarPercentualDesconto(percentual);
+        return true;
+    } catch (const std::exception& e) {
+        atencaoErro(QStringLiteral("Não foi possível recalcular os preços dos itens da venda. Motivo: ") +
+                    mensagemDe(e));
+        return false;
+    }
+}
+
 // A label's or a cell's amount; 0 when it is not a number.
 Currency lerMoeda(const QString& texto) {
     return TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
@@ -851,7 +864,7 @@ void TfrmPagamento::btnCancelarClick() {
     const double percentual = textoParaFloat(lblDesctoPorcentagem->text());
     if (percentual < 0) {
         voltarPrecos(-percentual);
-        contextoPagamento().aplicarPercentualDesconto(0);
+        reprecificarItens(0);
     }
     reject();
 }
@@ -962,7 +975,8 @@ void TfrmPagamento::btnDescontoClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    ctx.aplicarPercentualDesconto(percentual.paraDouble());
+    if (!reprecificarItens(percentual.paraDouble()))
+        return desfazerDesconto(anterior, ctx.valorProdutosNaoPodemTerDesconto());
     if (p.valorDesconto != anterior) {
         limparGrid(sgCrediario);
         esvaziar(sgCheque, 1);
@@ -974,6 +988,7 @@ void TfrmPagamento::miDescontoRClick() {
     if (!miDescontoR->isEnabled() || !pagamentoComposto || !guardasDesconto(false)) return;
     if (!dialogosInstalados.descontoEmValor) return rotinaNaoDisponivel();
     IContextoPagamento& ctx = contextoPagamento();
+    const Currency anterior = pagamentoComposto->valorDesconto;
     try {
         const IContextoPagamento::TTotaisDescontoEmValor totais = ctx.prepararDescontoEmValor();
         pagamentoComposto->valorDesconto = totais.valorDesconto;
@@ -990,7 +1005,24 @@ void TfrmPagamento::miDescontoRClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    ctx.aplicarPercentualDesconto(p.getDescontoPorcentagem(ctx.acessoriosDocumento()).paraDouble());
+    if (!reprecificarItens(p.getDescontoPorcentagem(ctx.acessoriosDocumento()).paraDouble()))
+        desfazerDesconto(anterior, ctx.acessoriosDocumento());
+}
+
+void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {
+    // The items could not take the new discount: the payment goes back to the
+    // one they had, so the amount due and the items tell the same story.
+    if (!pagamentoComposto) return;
+    TPagamentoComposto& p = *pagamentoComposto;
+    p.valorDesconto = anterior;
+    try {
+        contextoPagamento().aplicarPercentualDesconto(p.getDescontoPorcentagem(base).paraDouble());
+    } catch (const std::exception&) {
+        // Told once already.
+    }
+    mostrarValores();
+    lblDesctoPorcentagem->setText(p.getDescontoPorcentagem(base).formatar(4));
+    tratarBotoes();
 }
 
 void TfrmPagamento::descontoSomenteDinheiro() {

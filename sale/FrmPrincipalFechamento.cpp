@@ -76,6 +76,21 @@ void atencao(const QString& texto, ui::Icone icone = ui::Icone::Aviso) {
 // A text that is no amount counts as 0.
 Currency moedaOuZero(const QString& texto) { return Currency::deTexto(texto).value_or(Currency()); }
 
+// Inside a catch: a step of F2 before the store failed (a discount, the
+// payment screen). The payment screen goes, the failure is told, and the
+// sale stays on screen for another F2.
+void falhaAntesDoPagamento() {
+    delete frmPagamento;
+    QString motivo;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        motivo = QStringLiteral(" Motivo: ") + mensagemDe(e);
+    } catch (...) {
+    }
+    atencao(QStringLiteral("Não foi possível concluir a venda.") + motivo, ui::Icone::Erro);
+}
+
 } // namespace
 
 // --- the store ---------------------------------------------------------------------
@@ -242,8 +257,7 @@ void TPrincipal::confirmarVendaNFCe() {
         // 8 and 9.
         pagarEFinalizar(totaisNF ? totaisNF->_vTotalNF : Currency());
     } catch (...) {
-        // Not reported: the payment screen goes and the sale stays.
-        delete frmPagamento;
+        falhaAntesDoPagamento();
     }
 
     // 10.
@@ -309,7 +323,7 @@ void TPrincipal::confirmarNFe() {
                 valor = totaisNF->_vTotalNF - totaisNF->_vFrete;
             pagarEFinalizar(valor);
         } catch (...) {
-            delete frmPagamento;
+            falhaAntesDoPagamento();
         }
     }
 

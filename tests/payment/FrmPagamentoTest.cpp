@@ -2,6 +2,7 @@
 
 #include "core/TeclaEnter.h"
 #include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
 #include "payment/FrmDesconto.h"
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
@@ -73,7 +75,13 @@ public:
     bool origemPermiteDescontoEmValor() override { return false; }
     Currency valorProdutosPodemTerDesconto() override { return podemTerDesconto; }
     Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
-    void aplicarPercentualDesconto(double p) override { percentuaisAplicados << p; }
+    // A re-pricing that fails for every percentage but the listed ones.
+    std::optional<QList<double>> reprecificacaoSoAceita;
+    void aplicarPercentualDesconto(double p) override {
+        if (reprecificacaoSoAceita && !reprecificacaoSoAceita->contains(p))
+            throw Excecao(u("Tabela de alíquotas indisponível."));
+        percentuaisAplicados << p;
+    }
     void voltarPrecos(double a) override { precosVoltados << a; }
     TTotaisDescontoEmValor totaisValor{R("100"), Currency(), R("100")};
     TTotaisDescontoEmValor prepararDescontoEmValor() override { return totaisValor; }
@@ -448,6 +456,42 @@ TEST_F(TelaPagamento, DescontoPercentualAtualizaOsValoresEReprecificaOsItens) {
     EXPECT_FALSE(tela->btnConfirmar->isEnabled());
     tecla(Qt::Key_F11, Qt::ControlModifier);
     EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("90"));
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+}
+
+// A re-pricing that fails is told with its reason; the payment's discount
+// goes back to the one the items still carry, and the screen stays open.
+TEST_F(TelaPagamento, ReprecificacaoQueFalhaEMostradaEODescontoVolta) {
+    TDialogosPagamento d;
+    d.descontoPercentual = [&](TfrmPagamento&, Currency) {
+        pagamentoComposto->valorDesconto = R("10");
+        return true;
+    };
+    d.descontoEmValor = [&](TfrmPagamento&, Currency, Currency) {
+        pagamentoComposto->valorDesconto = R("20");
+        return true;
+    };
+    definirDialogosPagamento(d);
+    ctx.reprecificacaoSoAceita = QList<double>{0.0};
+    abrir("100");
+    const QString motivo = u("Não foi possível recalcular os preços dos itens da venda. Motivo: Tabela de alíquotas "
+                             "indisponível.");
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        SCOPED_TRACE(m == Qt::NoModifier ? "F3" : "Ctrl+F3");
+        const qsizetype antes = textosMostrados().size();
+        tecla(Qt::Key_F3, m);
+        ASSERT_EQ(textosMostrados().size(), antes + 1);
+        EXPECT_EQ(textosMostrados().last(), motivo);
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->valorDesconto, Currency());
+        EXPECT_EQ(tela->lblDesctoValor->text(), u("0,00"));
+        EXPECT_EQ(tela->lblTotal->text(), u("100,00"));
+        EXPECT_EQ(ctx.percentuaisAplicados.last(), 0.0);
+        EXPECT_TRUE(tela->isVisible());
+    }
+    // The sale is paid as it stands.
+    tecla(Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("100"));
     EXPECT_TRUE(pagamentoComposto->confirmado);
 }
 

@@ -415,6 +415,35 @@ TEST_P(FechamentoVenda, DescontoAVistaDoClienteEntraAntesDoPagamento) {
     EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 2);
 }
 
+// A step of F2 before the payment screen fails (here the customer's cash
+// discount cannot be read): the failure is told with its reason, no payment
+// screen is left behind and the sale stays for another F2.
+TEST_P(FechamentoVenda, FalhaAntesDaTelaDePagamentoEMostradaEAVendaFica) {
+    tela->vDescontoCliente = true;
+    tresItens();
+    executar(QStringLiteral("ALTER TABLE Cliente RENAME TO ClienteGuardado"));
+    EXPECT_FALSE(f2());
+    executar(QStringLiteral("ALTER TABLE ClienteGuardado RENAME TO Cliente"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(u("Não foi possível concluir a venda. Motivo: ")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_GT(roteiro.mostradas()[0].texto.size(), u("Não foi possível concluir a venda. Motivo: ").size());
+    EXPECT_EQ(frmPagamento, nullptr);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_TRUE(tela->dest);
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "40");
+        confirmarPagamento(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    conferirTelaLivre();
+}
+
 TEST_P(FechamentoVenda, DescontoDoCadastroDoClienteNosPerfisQueOGuardamNoEmail) {
     executar(QStringLiteral("update Pessoa set dsEmail = '7,5' where cdPessoa = 2"));
     tela->vEmpresa = QStringLiteral("VESKOLDRIN");
