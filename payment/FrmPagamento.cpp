@@ -1116,7 +1116,9 @@ public:
         const QString tipo = prevenda->_tipo_prevenda.texto();
         return tipo != QStringLiteral("D") && tipo != QStringLiteral("B");
     }
-    bool origemPermiteDescontoPercentual() override { return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM); }
+    bool origemPermiteDescontoPercentual() override {
+        return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM) || p().perfil.descontoPercentualQualquerOrigem;
+    }
     bool origemPermiteDescontoEmValor() override { return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM); }
     Currency valorProdutosPodemTerDesconto() override {
         return Currency::deDouble(p().getValorProdutosPodemTerDesconto());

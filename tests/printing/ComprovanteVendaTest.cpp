@@ -173,13 +173,13 @@ TEST_F(ComprovanteVenda, VariantesDaDescricao) {
     l = comprovante.linhasDoItem(item, QString(40, QLatin1Char('s')));
     EXPECT_EQ(l[0], QStringLiteral("98765 ") + QString(32, QLatin1Char('s')) + QStringLiteral("  "));
     // Profiles and issuers.
-    TEmissoresComprovanteVenda emissores;
-    emissores.bibliotecaEpson << QStringLiteral("12.345.678/0001-95");
-    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(QStringLiteral("qupa"), principal.CNPJ_Emitente, emissores);
+    PerfilInstalacao perfil;
+    perfil.comprovanteBibliotecaEpson = true;
+    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(QStringLiteral("qupa"), perfil);
     EXPECT_TRUE(v.descricaoDoServico);
     EXPECT_TRUE(v.bibliotecaEpson);
     EXPECT_FALSE(v.bibliotecaBematech);
-    EXPECT_TRUE(variantesDoComprovanteVenda(QStringLiteral("BLARNUVEKS"), QString(), {}).semComprovante40Colunas);
+    EXPECT_TRUE(variantesDoComprovanteVenda(QStringLiteral("BLARNUVEKS"), {}).semComprovante40Colunas);
 }
 
 TEST_F(ComprovanteVenda, ModeloVazioNoTextoComCorte) {

@@ -483,6 +483,33 @@ TEST_P(FechamentoVenda, VendedorRecusadoSemIdentificacaoVoltaAoCodigo) {
     EXPECT_TRUE(f2());
 }
 
+// --- the percentage discount of a sale from an order ----------------------------------------------
+
+// F3 on the payment screen refuses a sale from an order, unless the issuer is
+// listed in the installation's setting (no issuer by default).
+TEST_P(FechamentoVenda, DescontoPercentualDeVendaDePedidoSoParaOEmissorDaConfiguracao) {
+    tresItens();
+    garantirLista(tela->listaDePedidos).Add(TPedido::Novo());
+    const QString recusa = u("Não é permitido dar desconto em um lançamento cuja origem é uma prevenda ou pedido.");
+    for (bool liberado : {false, true}) {
+        SCOPED_TRACE(liberado);
+        tela->perfil.descontoPercentualQualquerOrigem = liberado;
+        roteiro.roteiro().mostradas.clear();
+        bool abriu = false;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            QTimer::singleShot(0, &p, [&] {
+                QPointer<TfrmDescontoPercentual> d = p.findChild<TfrmDescontoPercentual*>();
+                abriu = d && d->isVisible();
+                if (d) d->reject();
+            });
+            teclaEm(&p, Qt::Key_F3);
+            QApplication::processEvents();
+        }));
+        EXPECT_EQ(abriu, liberado);
+        EXPECT_EQ(textosMostrados().contains(recusa), !liberado) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
 // --- the transfer released by a supervisor -----------------------------------------------------
 
 TEST_P(FechamentoVenda, TransferenciaLiberadaPeloSupervisorPagaAVenda) {
