@@ -4,6 +4,7 @@
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovanteVenda.h"
+#include "printing/NEGPdvNFe.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // The 40-column order receipt of a stored sale: its lines (items, totals,
@@ -206,6 +207,31 @@ TEST_F(ComprovanteVenda, ElginPelaRedeComOCabecalhoNoLugarDoTitulo) {
     texto += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
     EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({texto})));
     EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+}
+
+// "ELGINVOX" without the drawer flag: the shift start sets the component up
+// with the Vox command set and the receipt takes the component's road, so the
+// printer gets the order receipt in Vox bytes (Texto.txt is not touched).
+TEST_F(ComprovanteVenda, ElginVoxSemGavetaImprimePeloComponente) {
+    principal.modeloImpressora = QStringLiteral("ELGINVOX");
+    principal.vGaveta = QStringLiteral("N");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    TNEGPdvNFe::prepararImpressoraNoLogin(principal, turno, impressora, false);
+    ASSERT_EQ(principal.modeloImpressora, QStringLiteral("ELGINI9"));
+    ASSERT_EQ(impressora.Modelo(), ppEscVox);
+
+    QStringList linhas;
+    ASSERT_TRUE(comprovante.imprimir(venda, &linhas));
+    EXPECT_FALSE(impressora.Ativo());
+    QString texto = cabecalhoElginTeste() + QStringLiteral("\n<n><ce>P E D I D O</n></ce>\n");
+    for (int i = 4; i < linhas.size(); ++i) texto += linhas[i] + QLatin1Char('\n');
+    texto += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
+    const QByteArray recebido = tcp.recebido();
+    EXPECT_EQ(X(recebido), X(bytesDoComponente({texto}, ppEscVox)));
+    EXPECT_NE(X(recebido), X(bytesDoComponente({texto}, ppEscPosEpson))) << "the Vox set, not the Epson one";
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+    EXPECT_TRUE(comandos.isEmpty());
 }
 
 TEST_F(ComprovanteVenda, EpsonDoEmissorPelaBiblioteca) {
