@@ -81,6 +81,22 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.emissoresNumeroPrevendaComoDigitado = lista(ini, emissores, QStringLiteral("NumeroPrevendaComoDigitado"),
                                                   padrao.emissoresNumeroPrevendaComoDigitado);
     c.emissoresTextoDeServico = lista(ini, emissores, QStringLiteral("TextoDeServico"), padrao.emissoresTextoDeServico);
+    auto emissor = [&](const char* chave, const QStringList& p) {
+        return lista(ini, emissores, QString::fromLatin1(chave), p);
+    };
+    c.emissoresTrocaSeteDias = emissor("TrocaSeteDias", padrao.emissoresTrocaSeteDias);
+    c.emissoresComprovanteDescricaoDoServico =
+        emissor("ComprovanteDescricaoDoServico", padrao.emissoresComprovanteDescricaoDoServico);
+    c.emissoresComprovanteDescricao60Colunas =
+        emissor("ComprovanteDescricao60Colunas", padrao.emissoresComprovanteDescricao60Colunas);
+    c.emissoresComprovanteObservacaoDaPrevenda =
+        emissor("ComprovanteObservacaoDaPrevenda", padrao.emissoresComprovanteObservacaoDaPrevenda);
+    c.emissoresComprovanteBibliotecaEpson =
+        emissor("ComprovanteBibliotecaEpson", padrao.emissoresComprovanteBibliotecaEpson);
+    c.emissoresComprovanteBibliotecaBematech =
+        emissor("ComprovanteBibliotecaBematech", padrao.emissoresComprovanteBibliotecaBematech);
+    c.emissoresDescontoPercentualQualquerOrigem =
+        emissor("DescontoPercentualQualquerOrigem", padrao.emissoresDescontoPercentualQualquerOrigem);
     return c;
 }
 
@@ -139,6 +155,13 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.perguntarCfop5106 = perfilNaLista(vEmpresa, c.perfisPerguntarCfop5106);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
+    p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);
+    p.comprovanteDescricaoDoServico = documentoNaLista(cnpjEmitente, c.emissoresComprovanteDescricaoDoServico);
+    p.comprovanteDescricao60Colunas = documentoNaLista(cnpjEmitente, c.emissoresComprovanteDescricao60Colunas);
+    p.comprovanteObservacaoDaPrevenda = documentoNaLista(cnpjEmitente, c.emissoresComprovanteObservacaoDaPrevenda);
+    p.comprovanteBibliotecaEpson = documentoNaLista(cnpjEmitente, c.emissoresComprovanteBibliotecaEpson);
+    p.comprovanteBibliotecaBematech = documentoNaLista(cnpjEmitente, c.emissoresComprovanteBibliotecaBematech);
+    p.descontoPercentualQualquerOrigem = documentoNaLista(cnpjEmitente, c.emissoresDescontoPercentualQualquerOrigem);
     return p;
 }
 

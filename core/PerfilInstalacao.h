@@ -59,6 +59,19 @@
 //   NumeroPrevendaComoDigitado=
 //   ; the sale's items are stored with the service text
 //   TextoDeServico=
+//   ; exchange vouchers give 7 calendar days instead of 15
+//   TrocaSeteDias=
+//   ; variants of the 40-column order receipt: the pre-sale's service text,
+//   ; descriptions of up to 60 characters, the pre-sale's note, and the
+//   ; Epson or Bematech library in place of Texto.txt
+//   ComprovanteDescricaoDoServico=
+//   ComprovanteDescricao60Colunas=
+//   ComprovanteObservacaoDaPrevenda=
+//   ComprovanteBibliotecaEpson=
+//   ComprovanteBibliotecaBematech=
+//   ; the payment screen's percentage discount is allowed on sales from
+//   ; orders and pre-sales
+//   DescontoPercentualQualquerOrigem=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -100,6 +113,13 @@ struct ConfiguracaoPerfil {
     QStringList emissoresCreditoSNCsosn500;                // CreditoSNCsosn500
     QStringList emissoresNumeroPrevendaComoDigitado;       // NumeroPrevendaComoDigitado
     QStringList emissoresTextoDeServico;                   // TextoDeServico
+    QStringList emissoresTrocaSeteDias;                    // TrocaSeteDias
+    QStringList emissoresComprovanteDescricaoDoServico;    // ComprovanteDescricaoDoServico
+    QStringList emissoresComprovanteDescricao60Colunas;    // ComprovanteDescricao60Colunas
+    QStringList emissoresComprovanteObservacaoDaPrevenda;  // ComprovanteObservacaoDaPrevenda
+    QStringList emissoresComprovanteBibliotecaEpson;       // ComprovanteBibliotecaEpson
+    QStringList emissoresComprovanteBibliotecaBematech;    // ComprovanteBibliotecaBematech
+    QStringList emissoresDescontoPercentualQualquerOrigem; // DescontoPercentualQualquerOrigem
 };
 
 struct PerfilInstalacao {
@@ -180,6 +200,21 @@ struct PerfilInstalacao {
     // The issuer is one of those whose items are stored with the service
     // text.
     bool textoDeServico = false;
+
+    // --- receipts ---
+    // Exchange vouchers give 7 calendar days instead of 15.
+    bool trocaSeteDias = false;
+    // The order receipt's issuer variants (see TVariantesComprovanteVenda).
+    bool comprovanteDescricaoDoServico = false;
+    bool comprovanteDescricao60Colunas = false;
+    bool comprovanteObservacaoDaPrevenda = false;
+    bool comprovanteBibliotecaEpson = false;
+    bool comprovanteBibliotecaBematech = false;
+
+    // --- payment ---
+    // The percentage discount of the payment screen is allowed on a sale
+    // that comes from an order or a pre-sale.
+    bool descontoPercentualQualquerOrigem = false;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

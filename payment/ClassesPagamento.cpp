@@ -409,7 +409,7 @@ void TPagamentoComposto::addPagamentoEmTransferencia(Currency valor, const QStri
     transferencia->conta = contaCorrente;
     auto t = std::make_unique<TTransferencia>();
     t->valor = valor;
-    t->_index = transferencia->listaTransferencias.Count() + 1;
+    t->_index = transferencia->proximoIndice++;
     t->_conta = contaCorrente;
     t->tPag = tPag;
     t->participante = participante;

@@ -15,8 +15,8 @@
 //   - arredondarParaMoeda: "rounded to currency", the currency conversion
 //     (nearest ten-thousandth, ties to even);
 //   - arredondarDuasCasasPar: two decimals, ties to even (store-credit shares);
-//   - card shares and fees: arredondarCasasDecimais (core/Funcoes.h), halves
-//     away from zero.
+//   - card shares and fees: two decimals with halves away from zero on the
+//     exact decimal value (Currency::divididaArredondada, arredondada).
 
 #include "core/Objetos.h"
 #include "payment/TransacaoCartao.h"
@@ -94,7 +94,7 @@ class TTransferencia : public TPagamento {
 public:
     QString tPag;          // NF-e payment means: "16" deposit, "17" PIX, "18" transfer or wallet
     QString participante;
-    int _index = 0;        // the list's count plus one when added: the screen's "ID"
+    int _index = 0;        // handed out once per payment, from 1: the screen's "ID"
     QString _conta;
 };
 
@@ -216,8 +216,11 @@ public:
     TLista<TTransferencia> listaTransferencias;
     Currency recebido;   // never written
     QString conta;       // the account of the last transfer added
+    // The number the next transfer takes: numbers are handed out once per
+    // payment, so a removal never makes two transfers share one.
+    int proximoIndice = 1;
 
-    // Removes every transfer with that _index and subtracts its amount. The
+    // Removes the transfer with that _index and subtracts its amount. The
     // numbers of the others are kept. True when one was removed.
     bool removerTransferencia(int idTransf);
 };

@@ -209,7 +209,8 @@ void TfrmDescontoPercentual::btnConfirmarClick() {
     if (digitado < Currency() && !perguntaAcrescimo()) return;
     if (!verificarPermissaoDesconto(percentual, texto)) return;
     pagamento->excluirFormasDePagamento(false);
-    valorDesconto_ = Currency::deDouble(arredondarCasasDecimais(2, valor_.paraDouble() * percentual / 100.0));
+    // Halves away from zero on the exact amount: 50 % of 2,01 is 1,01.
+    valorDesconto_ = Currency::produtoArredondado(valor_, digitado, 100, 2);
     accept();
 }
 

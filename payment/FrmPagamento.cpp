@@ -94,6 +94,19 @@ void rotinaNaoDisponivel() {
     caixa(QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"), ui::Icone::Informacao);
 }
 
+// The sale's items re-priced by a discount percentage on the sale screen. A
+// failure is told with its reason and answered false.
+bool reprecificarItens(double percentual) {
+    try {
+        contextoPagamento().aplicarPercentualDesconto(percentual);
+        return true;
+    } catch (const std::exception& e) {
+        atencaoErro(QStringLiteral("Não foi possível recalcular os preços dos itens da venda. Motivo: ") +
+                    mensagemDe(e));
+        return false;
+    }
+}
+
 // A label's or a cell's amount; 0 when it is not a number.
 Currency lerMoeda(const QString& texto) {
     return TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
@@ -781,6 +794,15 @@ bool TfrmPagamento::confirmar() {
         if (QTableWidgetItem* item = sgCrediario->item(linha, coluna)) sgCrediario->editItem(item);
     };
 
+    // A store-credit part is stored as its instalments: without them the sale
+    // would be written with the amount and no receivable.
+    if (p.crediario->valor > Currency() && parcelas.isEmpty()) {
+        atencao(QStringLiteral("O crediário de R$ ") + mascara(p.crediario->valor) +
+                QStringLiteral(" está sem parcelas. Abra o crediário (F7) e informe as parcelas antes de confirmar."));
+        pg->setCurrentWidget(tabCrediario);
+        return false;
+    }
+
     QList<QDate> datas;
     for (int i = 0; i < parcelas.Count(); ++i) {
         const int linha = i + 1;
@@ -815,7 +837,7 @@ bool TfrmPagamento::confirmar() {
         valores.append(*valor);
         soma += *valor;
     }
-    if (!parcelas.isEmpty() && soma != p.crediario->valor) {
+    if (soma != p.crediario->valor) {
         atencao(QStringLiteral("A soma dos valores das parcelas está diferente do valor no Crediário. Soma: ") +
                 floatParaTexto(soma.paraDouble()));
         return false;
@@ -842,7 +864,7 @@ void TfrmPagamento::btnCancelarClick() {
     const double percentual = textoParaFloat(lblDesctoPorcentagem->text());
     if (percentual < 0) {
         voltarPrecos(-percentual);
-        contextoPagamento().aplicarPercentualDesconto(0);
+        reprecificarItens(0);
     }
     reject();
 }
@@ -953,7 +975,8 @@ void TfrmPagamento::btnDescontoClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    ctx.aplicarPercentualDesconto(percentual.paraDouble());
+    if (!reprecificarItens(percentual.paraDouble()))
+        return desfazerDesconto(anterior, ctx.valorProdutosNaoPodemTerDesconto());
     if (p.valorDesconto != anterior) {
         limparGrid(sgCrediario);
         esvaziar(sgCheque, 1);
@@ -965,6 +988,7 @@ void TfrmPagamento::miDescontoRClick() {
     if (!miDescontoR->isEnabled() || !pagamentoComposto || !guardasDesconto(false)) return;
     if (!dialogosInstalados.descontoEmValor) return rotinaNaoDisponivel();
     IContextoPagamento& ctx = contextoPagamento();
+    const Currency anterior = pagamentoComposto->valorDesconto;
     try {
         const IContextoPagamento::TTotaisDescontoEmValor totais = ctx.prepararDescontoEmValor();
         pagamentoComposto->valorDesconto = totais.valorDesconto;
@@ -981,7 +1005,24 @@ void TfrmPagamento::miDescontoRClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    ctx.aplicarPercentualDesconto(p.getDescontoPorcentagem(ctx.acessoriosDocumento()).paraDouble());
+    if (!reprecificarItens(p.getDescontoPorcentagem(ctx.acessoriosDocumento()).paraDouble()))
+        desfazerDesconto(anterior, ctx.acessoriosDocumento());
+}
+
+void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {
+    // The items could not take the new discount: the payment goes back to the
+    // one they had, so the amount due and the items tell the same story.
+    if (!pagamentoComposto) return;
+    TPagamentoComposto& p = *pagamentoComposto;
+    p.valorDesconto = anterior;
+    try {
+        contextoPagamento().aplicarPercentualDesconto(p.getDescontoPorcentagem(base).paraDouble());
+    } catch (const std::exception&) {
+        // Told once already.
+    }
+    mostrarValores();
+    lblDesctoPorcentagem->setText(p.getDescontoPorcentagem(base).formatar(4));
+    tratarBotoes();
 }
 
 void TfrmPagamento::descontoSomenteDinheiro() {
@@ -1075,7 +1116,9 @@ public:
         const QString tipo = prevenda->_tipo_prevenda.texto();
         return tipo != QStringLiteral("D") && tipo != QStringLiteral("B");
     }
-    bool origemPermiteDescontoPercentual() override { return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM); }
+    bool origemPermiteDescontoPercentual() override {
+        return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM) || p().perfil.descontoPercentualQualquerOrigem;
+    }
     bool origemPermiteDescontoEmValor() override { return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM); }
     Currency valorProdutosPodemTerDesconto() override {
         return Currency::deDouble(p().getValorProdutosPodemTerDesconto());

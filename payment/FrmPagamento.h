@@ -273,6 +273,9 @@ private:
     // A key of the menu: clicks the button only while it is enabled.
     void clicarSeHabilitado(QPushButton* botao);
     bool guardasDesconto(bool percentual);
+    // After a failed re-pricing: the payment's discount back to `anterior`,
+    // the items re-priced by it (percentage over `base`) and the panels shown.
+    void desfazerDesconto(Currency anterior, Currency base);
     void aplicarCreditoFidelidade();
 
     Currency valorFidelidade_;

@@ -33,10 +33,9 @@ Currency truncarPeloTexto(Currency valor) {
     return Currency::deDouble(textoParaFloat(texto));
 }
 
-// The fee share rule: rounded to currency, then to two decimals halves away from zero.
-Currency taxaDuasCasas(long double valor) {
-    return Currency::deDouble(arredondarCasasDecimais(2, arredondarParaMoeda(valor).paraDouble()));
-}
+// The fee share rule: rounded to currency, then to two decimals with halves
+// away from zero on that decimal value (1,0050 gives 1,01).
+Currency taxaDuasCasas(long double valor) { return arredondarParaMoeda(valor).arredondada(2); }
 
 // ASCII letters only, as the original's comparison did.
 QString minusculasAscii(const QString& texto) {
@@ -80,8 +79,7 @@ void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     const long double taxa = static_cast<long double>(taxaAdiministracao);
 
     const Currency parte = banese ? truncarPeloTexto(arredondarParaMoeda(valor.paraExtended() / n))
-                                  : Currency::deDouble(arredondarCasasDecimais(
-                                        2, static_cast<double>(valor.paraExtended() / n)));
+                                  : valor.divididaArredondada(n, 2);
     const Currency taxaTotal = taxaDuasCasas(valor.paraExtended() * taxa / 100.0L);
     const Currency taxaParte = taxaDuasCasas(parte.paraExtended() * taxa / 100.0L);
     const int comResto = banese ? n : 1;

@@ -7,7 +7,9 @@
 //
 // Roundings (see ClassesPagamento.h for the helpers):
 //   - the ordinary card share and the fee: two decimals, halves away from
-//     zero (arredondarCasasDecimais);
+//     zero on the exact decimal value (Currency::divididaArredondada,
+//     Currency::arredondada), so 2,01 in two gives 1,01 and a fee of 1,005
+//     gives 1,01;
 //   - "rounded to currency" (fee products, the Banese share before its cut):
 //     arredondarParaMoeda, the currency conversion (nearest, ties to even);
 //   - the Banese share: cut to two decimals through its text.

@@ -136,13 +136,16 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
         QString texto;
         for (const QString& linha : linhas) texto += linha + LF;
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
+        // A receipt that did not print is the caller's to tell; the port is
+        // closed first.
         try {
             imp_.abrirPorta(true);
             imp_.imprimirComponente(texto);
-            imp_.fecharPorta();
         } catch (...) {
             imp_.fecharPorta();
+            throw;
         }
+        imp_.fecharPorta();
         return;
     }
     linhas << QString(41, QLatin1Char('-')) << centralizarTexto(40, imp_.linhaOperador());

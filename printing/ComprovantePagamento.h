@@ -40,8 +40,8 @@ public:
 
     // Asks 40 columns (Yes) or A4 (No) and prints. A customer code that is not
     // a number or a failed query raises Excecao; on "ELGINI9" the component's
-    // failures are swallowed after the port is closed; a Texto.txt failure
-    // goes on to the caller.
+    // failures go on to the caller after the port is closed, and so does a
+    // Texto.txt failure.
     void impressaoRecibo(const TDadosRecibo& dados);
 
     // The lines of the 40-column receipt, before the model's ending.

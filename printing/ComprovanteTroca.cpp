@@ -4,8 +4,6 @@
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
 
-QString emissorTrocaSeteDias;
-
 namespace {
 
 const QString LF = QStringLiteral("\n");
@@ -13,9 +11,7 @@ const QString TRACOS44(44, QLatin1Char('-'));
 
 }  // namespace
 
-QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, const QString& cnpjEmitente) {
-    const bool seteDias = !emissorTrocaSeteDias.isEmpty() &&
-                          retornarSomenteNumeros(cnpjEmitente) == retornarSomenteNumeros(emissorTrocaSeteDias);
+QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, bool seteDias) {
     return {QStringLiteral("Lancamento: ") + lancamento,
             TRACOS44,
             QStringLiteral("Codigo Descricao"),
@@ -28,7 +24,8 @@ QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, cons
             QStringLiteral("fiscal ou desse CUPOM DE TROCA.")};
 }
 
-void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento, const TLista<TItemNF>* itens) {
+void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento, const TLista<TItemNF>* itens,
+                         bool seteDias) {
     if (!itens) return;
     bool algum = false;
     for (const TItemNF* item : *itens) algum = algum || item->_imprimeCupomTroca;
@@ -41,7 +38,7 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
     try {
         for (const TItemNF* item : *itens) {
             if (!item->_imprimeCupomTroca) continue;
-            const QStringList corpo = corpoCupomTroca(lancamento, *item, p.CNPJ_Emitente);
+            const QStringList corpo = corpoCupomTroca(lancamento, *item, seteDias);
             const QString D = imp.linhaDataHora();
             QString t;
             if (m.isEmpty()) {

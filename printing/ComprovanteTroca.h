@@ -9,14 +9,12 @@
 class TItemNF;
 template <typename T> class TLista;
 
-// The issuer (CNPJ digits) whose vouchers give 7 calendar days instead of 15.
-// Installation data: empty by default.
-extern QString emissorTrocaSeteDias;
-
-// The nine body lines of one voucher.
-QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, const QString& cnpjEmitente);
+// The nine body lines of one voucher; `seteDias`: the issuer gives 7
+// calendar days instead of 15 (PerfilInstalacao::trocaSeteDias).
+QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, bool seteDias);
 
 // Prints the vouchers; nothing (no port opened) when no item is marked.
 // Component exceptions and Texto.txt that cannot be erased or created leave
 // at once (the port is closed first); a failed write loses that voucher only.
-void impressaoCupomTroca(TImpressaoComprovantes& impressao, const QString& lancamento, const TLista<TItemNF>* itens);
+void impressaoCupomTroca(TImpressaoComprovantes& impressao, const QString& lancamento, const TLista<TItemNF>* itens,
+                         bool seteDias);

@@ -19,14 +19,6 @@ const QString LF = QStringLiteral("\n");
 QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
 QString v00(Currency valor) { return v00(valor.paraDouble()); }
 
-bool contem(const QStringList& lista, const QString& cnpj) {
-    const QString digitos = retornarSomenteNumeros(cnpj);
-    if (digitos.isEmpty()) return false;
-    for (const QString& item : lista)
-        if (retornarSomenteNumeros(item) == digitos) return true;
-    return false;
-}
-
 // The text in pieces of 40 characters; nothing for an empty text.
 QStringList pedacos40(const QString& texto) {
     QStringList r;
@@ -36,19 +28,18 @@ QStringList pedacos40(const QString& texto) {
 
 }  // namespace
 
-TVariantesComprovanteVenda variantesDoComprovanteVenda(const QString& vEmpresa, const QString& cnpjEmitente,
-                                                       const TEmissoresComprovanteVenda& emissores) {
-    const QString perfil = vEmpresa.trimmed().toUpper();
+TVariantesComprovanteVenda variantesDoComprovanteVenda(const QString& vEmpresa, const PerfilInstalacao& perfil) {
+    const QString codigo = vEmpresa.trimmed().toUpper();
     TVariantesComprovanteVenda v;
-    v.semComprovante40Colunas = perfil == QLatin1String("BLARNUVEKS");
-    v.confirmarTroco = perfil == QLatin1String("ZOBRINTALE");
-    v.confirmarLancamento = perfil == QLatin1String("VELIRAMP");
-    v.descricaoDoServico = perfil == QLatin1String("WUMBRIKO") || perfil == QLatin1String("QUPA") ||
-                           contem(emissores.descricaoDoServico, cnpjEmitente);
-    v.descricao60Colunas = contem(emissores.descricao60Colunas, cnpjEmitente);
-    v.observacaoDaPrevenda = perfil == QLatin1String("DAKRU") || contem(emissores.observacaoDaPrevenda, cnpjEmitente);
-    v.bibliotecaEpson = contem(emissores.bibliotecaEpson, cnpjEmitente);
-    v.bibliotecaBematech = contem(emissores.bibliotecaBematech, cnpjEmitente);
+    v.semComprovante40Colunas = codigo == QLatin1String("BLARNUVEKS");
+    v.confirmarTroco = codigo == QLatin1String("ZOBRINTALE");
+    v.confirmarLancamento = codigo == QLatin1String("VELIRAMP");
+    v.descricaoDoServico = codigo == QLatin1String("WUMBRIKO") || codigo == QLatin1String("QUPA") ||
+                           perfil.comprovanteDescricaoDoServico;
+    v.descricao60Colunas = perfil.comprovanteDescricao60Colunas;
+    v.observacaoDaPrevenda = codigo == QLatin1String("DAKRU") || perfil.comprovanteObservacaoDaPrevenda;
+    v.bibliotecaEpson = perfil.comprovanteBibliotecaEpson;
+    v.bibliotecaBematech = perfil.comprovanteBibliotecaBematech;
     return v;
 }
 

@@ -7,6 +7,7 @@
 // issuers set up for it, Texto.txt and the print command for every other
 // model.
 
+#include "core/PerfilInstalacao.h"
 #include "printing/ImpressaoComprovantes.h"
 
 #include <QString>
@@ -35,17 +36,9 @@ struct TVariantesComprovanteVenda {
     bool bibliotecaBematech = false;        // listed issuer on "BEMATECH": the MP2032 library
 };
 
-// The issuers (CNPJ digits) of each variant. Installation data: empty by default.
-struct TEmissoresComprovanteVenda {
-    QStringList descricaoDoServico;
-    QStringList descricao60Colunas;
-    QStringList observacaoDaPrevenda;
-    QStringList bibliotecaEpson;
-    QStringList bibliotecaBematech;
-};
-
-TVariantesComprovanteVenda variantesDoComprovanteVenda(const QString& vEmpresa, const QString& cnpjEmitente,
-                                                       const TEmissoresComprovanteVenda& emissores);
+// The variants of the installation: its profile code and the issuer
+// switches of its profile (read from Instalacao.ini at login).
+TVariantesComprovanteVenda variantesDoComprovanteVenda(const QString& vEmpresa, const PerfilInstalacao& perfil);
 
 // What the receipt reads of the sale. Pointers are not owned; absent lists
 // count as empty. The look-ups are done by the caller.

@@ -114,5 +114,9 @@ void TNEGPdvNFe::prepararImpressoraNoLogin(TConfiguracoesPrincipal& principal, c
         configurarSemTeste(impressora, principal.modeloImpressora, porta, 38400, true, principal.driveSpooler);
     }
 
-    if (principal.modeloImpressora == QLatin1String("SPOOLER")) principal.modeloImpressora = QStringLiteral("ELGINI9");
+    // The receipts know the component's models by one name: "SPOOLER" and
+    // "ELGINVOX" print through the command set chosen above, as "ELGINI9".
+    if (principal.modeloImpressora == QLatin1String("SPOOLER") ||
+        principal.modeloImpressora == QLatin1String("ELGINVOX"))
+        principal.modeloImpressora = QStringLiteral("ELGINI9");
 }

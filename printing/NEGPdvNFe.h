@@ -50,7 +50,8 @@ public:
     // line "Teste comunicacao impressora Pdv" and the status line "Aguarde...
     // Finalizando configurações da impressora!". Without the drawer flag the
     // component models still get the component's settings, with no port test
-    // and no message. Then, whatever the flag, "SPOOLER" becomes "ELGINI9".
+    // and no message. Then, whatever the flag, "SPOOLER" and "ELGINVOX"
+    // become "ELGINI9" (the component keeps the command set set up for them).
     static void prepararImpressoraNoLogin(TConfiguracoesPrincipal& principal, const TTurno& turno,
                                           TPdvPosPrinter& impressora, bool isECF,
                                           const std::function<void(const QString&)>& mostrarStatus = {});

@@ -15,6 +15,7 @@
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/RetomadaDeFoco.h"
 #include "sale/CaixaOperacoes.h"
+#include "sale/TotaisNF.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -258,13 +259,6 @@ void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
 
 using principal_interno::escreverCelula;
 
-// The platform's simple rounding to two decimals: halves away from zero on
-// the extended value.
-long double arredondamentoSimples2(long double valor) {
-    const long double fator = 100.0L;
-    return valor < 0 ? std::ceil(valor * fator - 0.5L) / fator : std::floor(valor * fator + 0.5L) / fator;
-}
-
 // Label and field side by side in a grid.
 void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QWidget* campo) {
     auto* rotulo = new QLabel(texto, campo->parentWidget());
@@ -462,6 +456,11 @@ TPrincipal::TPrincipal(QWidget* pai)
 
 TPrincipal::~TPrincipal() {
     if (Principal == this) Principal = nullptr;
+    // The NF-e fields' filter reads this window: it goes before the fields,
+    // which QObject destroys after this body, when the window is no longer a
+    // TPrincipal (their last focus events would reach it).
+    delete eventosAbaNFe_;
+    eventosAbaNFe_ = nullptr;
 }
 
 void TPrincipal::montarAbaVenda() {
@@ -1008,14 +1007,7 @@ bool TPrincipal::produtoEstaEmPromocao(const QString& codigo) {
     }
 }
 
-double TPrincipal::getValorProdutosPrecoOriginal() const {
-    Currency soma;
-    if (listaDeItensNF)
-        for (const TItemNF* item : *listaDeItensNF)
-            soma += Currency::deExtended(
-                arredondamentoSimples2(static_cast<long double>(item->_quantidade) * item->_precoOriginal));
-    return arredondarCasasDecimais(2, soma.paraDouble());
-}
+double TPrincipal::getValorProdutosPrecoOriginal() const { return valorProdutosPrecoOriginal(listaDeItensNF.get()); }
 
 void TPrincipal::atualizarCfopNaGrid(const QString& cfop, int linha) {
     escreverCelula(isNFC ? sgProdutosC : sgProdutosE, linha, 8, cfop);

@@ -78,6 +78,21 @@ void atencao(const QString& texto, ui::Icone icone = ui::Icone::Aviso) {
 // A text that is no amount counts as 0.
 Currency moedaOuZero(const QString& texto) { return Currency::deTexto(texto).value_or(Currency()); }
 
+// Inside a catch: a step of F2 before the store failed (a discount, the
+// payment screen). The payment screen goes, the failure is told, and the
+// sale stays on screen for another F2.
+void falhaAntesDoPagamento() {
+    delete frmPagamento;
+    QString motivo;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        motivo = QStringLiteral(" Motivo: ") + mensagemDe(e);
+    } catch (...) {
+    }
+    atencao(QStringLiteral("Não foi possível concluir a venda.") + motivo, ui::Icone::Erro);
+}
+
 } // namespace
 
 // --- the store ---------------------------------------------------------------------
@@ -244,8 +259,7 @@ void TPrincipal::confirmarVendaNFCe() {
         // 8 and 9.
         pagarEFinalizar(totaisNF ? totaisNF->_vTotalNF : Currency());
     } catch (...) {
-        // Not reported: the payment screen goes and the sale stays.
-        delete frmPagamento;
+        falhaAntesDoPagamento();
     }
 
     // 10.
@@ -311,7 +325,7 @@ void TPrincipal::confirmarNFe() {
                 valor = totaisNF->_vTotalNF - totaisNF->_vFrete;
             pagarEFinalizar(valor);
         } catch (...) {
-            delete frmPagamento;
+            falhaAntesDoPagamento();
         }
     }
 
@@ -338,8 +352,7 @@ void TPrincipal::aplicarDescontoCadastroCliente() {
 
     TImpostosNF& t = *totaisNF;
     t._pDesconto = desconto.paraDouble();
-    t._vDesconto = Currency::deDouble(
-        arredondarCasasDecimais(2, desconto.paraDouble() / 100 * t._vTotalProdutos.paraDouble()));
+    t._vDesconto = Currency::produtoArredondado(desconto, t._vTotalProdutos, 100, 2);
     if (!pagamentoComposto) pagamentoComposto = std::make_unique<TPagamentoComposto>(&DModulo->Conexao);
     pagamentoComposto->valorDesconto = t._vDesconto;
     t._vTotalNF = t._vTotalProdutos - t._vDesconto;

@@ -9,6 +9,8 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/TabelasFiscais.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -589,8 +591,27 @@ void TPrincipal::limparCamposItemNFe() {
 
 void TPrincipal::Alterarovalorunitriodoitem1Click() {
     NaoProcessaMsg();
-    // An authorised card of the payment must be undone first; the payment
-    // screen comes with its own version (until then no payment exists).
+    // A price is not changed under a card amount of the payment; an
+    // authorised card must be undone first, on the payment screen.
+    if (pagamentoComposto && pagamentoComposto->cartao->valor > Currency()) {
+        bool autorizado = false;
+        for (const TCartao* cartao : pagamentoComposto->cartao->cartoes)
+            autorizado = autorizado || !cartao->nomeArquivoRetorno.isEmpty();
+        if (autorizado && frmPagamento) {
+            ui::mostrar({QStringLiteral("Cancele o(s) cartão(ões) que estão autorizados."), QStringLiteral("Atenção"),
+                         ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+            ProcessaMsg();
+            frmPagamento->exec();
+            // The payment cancelled there takes its screen with it, as after F2.
+            if (!pagamentoComposto) delete frmPagamento;
+        } else {
+            ui::mostrar({QStringLiteral("Este lançamento tem pagamento em cartão: cancele o cartão na tela de "
+                                        "pagamento (F2) antes de alterar o preço do item."),
+                         QStringLiteral("Atenção"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+        }
+        ProcessaMsg();
+        return;
+    }
     if (!listaDePedidosEstaVazia() || !listaDeCuponsEstaVazia()) {
         ui::mostrar({QStringLiteral("Não é permitido alterar o preço do produto para esse tipo de lançamento."),
                      QStringLiteral("Aviso"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -794,8 +815,9 @@ bool TPrincipal::cancelarItem(int numeroItem) {
     edtCaixaLivreC->setText(QStringLiteral("Cancelado o item: ") + celula(grid, n, 2));
     grid->viewport()->update();
 
-    // The payment screen comes with its own version; a new one is built for
-    // the new total at the next F2.
+    // The payment screen was built for the old total: it goes, and the next
+    // F2 builds one for the new total.
+    delete frmPagamento;
 
     calcularTotaisNF(totaisNF ? totaisNF->_pDesconto : 0);
     if (listaDeItensEstaVazia()) edtSubTotalC->setText(QStringLiteral("R$ 0,00"));

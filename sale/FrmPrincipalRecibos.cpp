@@ -84,7 +84,7 @@ QString TPrincipal::somarQuantidadeItens() const {
 void TPrincipal::imprimirComprovante40Colunas() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     TComprovanteVenda comprovante(imp);
-    comprovante.variantes = variantesDoComprovanteVenda(vEmpresa, CNPJ_Emitente, TEmissoresComprovanteVenda());
+    comprovante.variantes = variantesDoComprovanteVenda(vEmpresa, perfil);
     // The sale is stored: a receipt that did not print is told as such.
     comprovante.aoFalhar = [this](const std::exception& e) {
         avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o comprovante do pedido"), e);
@@ -122,7 +122,7 @@ void TPrincipal::imprimirComprovante40Colunas() {
     // Exchange vouchers and panel ticket: a failure ends them and is told
     // as a receipt not printed; the closing road goes on.
     try {
-        impressaoCupomTroca(imp, numeroDaNota, listaDeItensNF.get());
+        impressaoCupomTroca(imp, numeroDaNota, listaDeItensNF.get(), perfil.trocaSeteDias);
         if (!sequenciaPainel.isEmpty())
             imprimirSenhaPainel(imp, sequenciaPainel, turno.dataServidor, pegaHoraBanco(), listaDeItensNF.get(),
                                 observacaoNFCe);
@@ -134,7 +134,7 @@ void TPrincipal::imprimirComprovante40Colunas() {
 void TPrincipal::imprimirPedido() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     const TVariantesComprovanteVenda variantes =
-        variantesDoComprovanteVenda(vEmpresa, CNPJ_Emitente, TEmissoresComprovanteVenda());
+        variantesDoComprovanteVenda(vEmpresa, perfil);
     TPagamentoComposto* pg = pagamentoComposto.get();
 
     if (variantes.confirmarTroco)

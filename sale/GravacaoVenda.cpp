@@ -15,6 +15,7 @@
 #include "sale/LiquidacaoCredito.h"
 #include "sale/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
+#include "sale/TotaisNF.h"
 
 #include <QSet>
 
@@ -291,10 +292,7 @@ void TGravacaoVenda::vincularTabLancto(const TVendaParaGravar& v, db::Query& q) 
     // document discount is shown.
     Currency implicito;
     if (!(v.mostrarDescontoItemPrevenda || !t._vDesconto.eZero() || !v.notaDeVenda) && v.listaDeItensNF) {
-        double original = 0;
-        for (const TItemNF* item : *v.listaDeItensNF)
-            original += arredondarCasasDecimais(2, item->_quantidade * item->_precoOriginal);
-        original = arredondarCasasDecimais(2, original);
+        const double original = valorProdutosPrecoOriginal(v.listaDeItensNF);
         if (original > 0) implicito = Currency::deDouble(original) - t._vTotalProdutos;
         if (implicito < Currency()) implicito = Currency();
     }
@@ -407,7 +405,10 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.paraLinha(k);
             item->_nrCustoVenda =
                 custoFixo > 0
-                    ? arredondarCasasDecimais(2, custoFixo / 100 * item->_precoUnitario + item->_nrCustoAquisicao)
+                    ? Currency::deExtended(static_cast<long double>(custoFixo) / 100 * item->_precoUnitario +
+                                           item->_nrCustoAquisicao)
+                          .arredondada(2)
+                          .paraDouble()
                     : item->_nrCustoAquisicao;
 
             q.param(QStringLiteral("CD_ITELCTO"), item->_numeroItem);
@@ -953,8 +954,8 @@ void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
         q.param(QStringLiteral("QUANTD"), componente->_quantidade);
         // The component's share after the document discount, in cents (bound
         // as an amount, never as text).
-        q.param(QStringLiteral("VALOR"), Currency::deDouble(arredondarCasasDecimais(
-                                             2, (100 - pDesconto) / 100 * componente->_precoTotal)));
+        q.param(QStringLiteral("VALOR"),
+                Currency::deExtended((100.0L - pDesconto) / 100 * componente->_precoTotal).arredondada(2));
         q.execSQL();
     }
 }

@@ -286,6 +286,14 @@ void TTotaisNF::totalTributos(TImpostosNF& t, double creditosSimples) const {
 
 // --- per-item sums -----------------------------------------------------------------------------
 
+double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
+    Currency soma;
+    if (itens)
+        for (const TItemNF* item : *itens)
+            soma += Currency::deExtended(static_cast<LD>(item->_quantidade) * item->_precoOriginal).arredondada(2);
+    return arredondarCasasDecimais(2, soma.paraDouble());
+}
+
 double TTotaisNF::getValorTotalProdutos() const {
     return totalDasLinhas(ctx_, [](const TItemNF&) { return true; });
 }

@@ -146,6 +146,12 @@ struct TTextosTotais {
 };
 TTextosTotais textosDosTotais(const TImpostosNF& totais);
 
+// The products total at original prices: each line's quantity x original
+// price (through currency) rounded to two decimals with halves away from zero
+// on its decimal value, the sum rounded to two by arredondarCasasDecimais.
+// 0 without items.
+double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
+
 // --- group totals ---------------------------------------------------------------
 
 // One product group of the sale: quantities and values summed as numbers

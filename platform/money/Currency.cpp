@@ -3,6 +3,45 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+// numerador / denominador ten-thousandths, rounded to a multiple of `passo`
+// ten-thousandths with halves away from zero; exact in 128 bits.
+std::int64_t razaoArredondada(__int128 numerador, __int128 denominador, std::int64_t passo) {
+    if (denominador < 0) {
+        numerador = -numerador;
+        denominador = -denominador;
+    }
+    const bool negativo = numerador < 0;
+    const __int128 n = negativo ? -numerador : numerador;
+    const __int128 d = denominador * passo;
+    __int128 q = n / d;
+    if (2 * (n % d) >= d) ++q;
+    q *= passo;
+    return static_cast<std::int64_t>(negativo ? -q : q);
+}
+
+std::int64_t passoDe(int casas) {
+    if (casas < 0) casas = 0;
+    if (casas > 4) casas = 4;
+    std::int64_t passo = 1;
+    for (int k = casas; k < 4; ++k) passo *= 10;
+    return passo;
+}
+
+} // namespace
+
+Currency Currency::arredondada(int casas) const { return deBruto(razaoArredondada(v_, 1, passoDe(casas))); }
+
+Currency Currency::divididaArredondada(std::int64_t divisor, int casas) const {
+    return deBruto(razaoArredondada(v_, divisor, passoDe(casas)));
+}
+
+Currency Currency::produtoArredondado(Currency a, Currency b, std::int64_t divisor, int casas) {
+    return deBruto(razaoArredondada(static_cast<__int128>(a.v_) * b.v_, static_cast<__int128>(divisor) * ESCALA,
+                                    passoDe(casas)));
+}
+
 Currency Currency::deExtended(long double valor) {
     // llrintl follows the default rounding mode: to nearest, ties to even.
     return deBruto(std::llrintl(valor * static_cast<long double>(ESCALA)));

@@ -40,6 +40,16 @@ public:
     // decimal kept rounded with halves away from zero ("0,00" for casas 2).
     QString formatar(int casas = 2) const;
 
+    // Halves away from zero on the exact decimal value, to `casas` decimals
+    // (0 to 4): 1,005 gives 1,01 and -1,005 gives -1,01 at two decimals.
+    Currency arredondada(int casas) const;
+    // The exact quotient by a whole number, rounded like `arredondada`
+    // (2,01 / 2 gives 1,01 at two decimals). divisor must not be 0.
+    Currency divididaArredondada(std::int64_t divisor, int casas) const;
+    // The exact a x b / divisor, rounded like `arredondada` (40,20 x 2,5 / 100
+    // gives 1,01 at two decimals). divisor must not be 0.
+    static Currency produtoArredondado(Currency a, Currency b, std::int64_t divisor, int casas);
+
     constexpr Currency operator-() const { return deBruto(-v_); }
     constexpr Currency operator+(Currency o) const { return deBruto(v_ + o.v_); }
     constexpr Currency operator-(Currency o) const { return deBruto(v_ - o.v_); }

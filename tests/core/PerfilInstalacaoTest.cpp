@@ -148,3 +148,39 @@ TEST_F(ArquivoInstalacao, PrevendasETextoDeServico) {
     EXPECT_TRUE(outro.numeroPrevendaComoDigitado);
     EXPECT_FALSE(outro.textoDeServico);
 }
+
+// The issuer lists of the receipts and of the payment screen's discount:
+// read from [Emissores], none by default, matched by the issuer's digits.
+TEST_F(ArquivoInstalacao, EmissoresDosComprovantesEDoDescontoPorOrigem) {
+    struct Caso {
+        const char* chave;
+        bool PerfilInstalacao::*chaveDoPerfil;
+    } casos[] = {
+        {"TrocaSeteDias", &PerfilInstalacao::trocaSeteDias},
+        {"ComprovanteDescricaoDoServico", &PerfilInstalacao::comprovanteDescricaoDoServico},
+        {"ComprovanteDescricao60Colunas", &PerfilInstalacao::comprovanteDescricao60Colunas},
+        {"ComprovanteObservacaoDaPrevenda", &PerfilInstalacao::comprovanteObservacaoDaPrevenda},
+        {"ComprovanteBibliotecaEpson", &PerfilInstalacao::comprovanteBibliotecaEpson},
+        {"ComprovanteBibliotecaBematech", &PerfilInstalacao::comprovanteBibliotecaBematech},
+        {"DescontoPercentualQualquerOrigem", &PerfilInstalacao::descontoPercentualQualquerOrigem},
+    };
+    const QString emissor = QStringLiteral("12.345.678/0001-95");
+    // No file: no issuer has any of them, whatever its profile.
+    for (const Caso& c : casos) {
+        EXPECT_FALSE(carregarPerfilInstalacao(QStringLiteral("ZUVRAKE"), emissor).*c.chaveDoPerfil) << c.chave;
+        EXPECT_FALSE(carregarPerfilInstalacao(QString(), QStringLiteral("0")).*c.chaveDoPerfil) << c.chave;
+    }
+    // Each key on its own: only its switch, only for the listed issuers.
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.chave);
+        escrever(QStringLiteral("Instalacao.ini"), QByteArray("[Emissores]\r\n") + c.chave +
+                                                       "=11.111.111/0001-11; 12345678000195\r\n");
+        const PerfilInstalacao listado = carregarPerfilInstalacao(QStringLiteral("DEMO"), emissor);
+        const PerfilInstalacao outro = carregarPerfilInstalacao(QStringLiteral("DEMO"), QStringLiteral("22222222000192"));
+        for (const Caso& d : casos) {
+            EXPECT_EQ(listado.*d.chaveDoPerfil, &d == &c) << d.chave;
+            EXPECT_FALSE(outro.*d.chaveDoPerfil) << d.chave;
+        }
+        EXPECT_TRUE(carregarPerfilInstalacao(QString(), QStringLiteral("11111111000111")).*c.chaveDoPerfil);
+    }
+}

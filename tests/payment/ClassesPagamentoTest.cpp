@@ -274,18 +274,26 @@ TEST_F(PagamentoComposto, TransferenciasNumeradasERemovidas) {
         p.addPagamentoEmTransferencia(reais(v), QStringLiteral("C") + QLatin1String(v), QStringLiteral("17"), {});
     EXPECT_TRUE(p.transferencia->removerTransferencia(1));
     EXPECT_EQ(p.transferencia->valor, reais("50"));
-    // The fourth takes the count + 1: number 3, the number of one still listed.
+    // A transfer added after a removal takes a number never handed out in
+    // this payment, not the count + 1 (3, the number of one still listed).
     p.addPagamentoEmTransferencia(reais("5"), QStringLiteral("C5"), QStringLiteral("16"), QStringLiteral("Banco"));
     const TTransferencia* nova = p.transferencia->listaTransferencias[2];
-    EXPECT_EQ(nova->_index, 3);
+    EXPECT_EQ(nova->_index, 4);
     EXPECT_EQ(nova->_conta, QStringLiteral("C5"));
     EXPECT_EQ(nova->tPag, QStringLiteral("16"));
     EXPECT_EQ(nova->participante, QStringLiteral("Banco"));
-    EXPECT_TRUE(p.transferencia->removerTransferencia(3));   // both number 3
-    EXPECT_EQ(p.transferencia->listaTransferencias.Count(), 1);
-    EXPECT_EQ(p.transferencia->valor, reais("20"));
+    // Removing number 3 removes that transfer only.
+    EXPECT_TRUE(p.transferencia->removerTransferencia(3));
+    ASSERT_EQ(p.transferencia->listaTransferencias.Count(), 2);
+    EXPECT_EQ(p.transferencia->listaTransferencias[0]->_index, 2);
+    EXPECT_EQ(p.transferencia->listaTransferencias[1]->_index, 4);
+    EXPECT_EQ(p.transferencia->valor, reais("25"));
+    // Removing the last one and adding again does not bring its number back.
+    EXPECT_TRUE(p.transferencia->removerTransferencia(4));
+    p.addPagamentoEmTransferencia(reais("7"), QStringLiteral("C7"), QStringLiteral("17"), {});
+    EXPECT_EQ(p.transferencia->listaTransferencias[1]->_index, 5);
     EXPECT_FALSE(p.transferencia->removerTransferencia(9));
-    EXPECT_EQ(p.transferencia->valor, reais("20"));
+    EXPECT_EQ(p.transferencia->valor, reais("27"));
 }
 
 TEST_F(PagamentoComposto, ChequeRemovidoPeloNumero) {

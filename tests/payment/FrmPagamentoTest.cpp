@@ -2,6 +2,7 @@
 
 #include "core/TeclaEnter.h"
 #include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
 #include "payment/FrmDesconto.h"
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
@@ -73,7 +75,13 @@ public:
     bool origemPermiteDescontoEmValor() override { return false; }
     Currency valorProdutosPodemTerDesconto() override { return podemTerDesconto; }
     Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
-    void aplicarPercentualDesconto(double p) override { percentuaisAplicados << p; }
+    // A re-pricing that fails for every percentage but the listed ones.
+    std::optional<QList<double>> reprecificacaoSoAceita;
+    void aplicarPercentualDesconto(double p) override {
+        if (reprecificacaoSoAceita && !reprecificacaoSoAceita->contains(p))
+            throw Excecao(u("Tabela de alíquotas indisponível."));
+        percentuaisAplicados << p;
+    }
     void voltarPrecos(double a) override { precosVoltados << a; }
     TTotaisDescontoEmValor totaisValor{R("100"), Currency(), R("100")};
     TTotaisDescontoEmValor prepararDescontoEmValor() override { return totaisValor; }
@@ -451,6 +459,42 @@ TEST_F(TelaPagamento, DescontoPercentualAtualizaOsValoresEReprecificaOsItens) {
     EXPECT_TRUE(pagamentoComposto->confirmado);
 }
 
+// A re-pricing that fails is told with its reason; the payment's discount
+// goes back to the one the items still carry, and the screen stays open.
+TEST_F(TelaPagamento, ReprecificacaoQueFalhaEMostradaEODescontoVolta) {
+    TDialogosPagamento d;
+    d.descontoPercentual = [&](TfrmPagamento&, Currency) {
+        pagamentoComposto->valorDesconto = R("10");
+        return true;
+    };
+    d.descontoEmValor = [&](TfrmPagamento&, Currency, Currency) {
+        pagamentoComposto->valorDesconto = R("20");
+        return true;
+    };
+    definirDialogosPagamento(d);
+    ctx.reprecificacaoSoAceita = QList<double>{0.0};
+    abrir("100");
+    const QString motivo = u("Não foi possível recalcular os preços dos itens da venda. Motivo: Tabela de alíquotas "
+                             "indisponível.");
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        SCOPED_TRACE(m == Qt::NoModifier ? "F3" : "Ctrl+F3");
+        const qsizetype antes = textosMostrados().size();
+        tecla(Qt::Key_F3, m);
+        ASSERT_EQ(textosMostrados().size(), antes + 1);
+        EXPECT_EQ(textosMostrados().last(), motivo);
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->valorDesconto, Currency());
+        EXPECT_EQ(tela->lblDesctoValor->text(), u("0,00"));
+        EXPECT_EQ(tela->lblTotal->text(), u("100,00"));
+        EXPECT_EQ(ctx.percentuaisAplicados.last(), 0.0);
+        EXPECT_TRUE(tela->isVisible());
+    }
+    // The sale is paid as it stands.
+    tecla(Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("100"));
+    EXPECT_TRUE(pagamentoComposto->confirmado);
+}
+
 TEST_F(TelaPagamento, DescontoSemProdutosDescontaveisAvisa) {
     ctx.podemTerDesconto = Currency();
     abrir("100");
@@ -523,6 +567,34 @@ TEST_F(TelaPagamento, ConfirmarConfereAsParcelasDaGrade) {
     EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->observacao, u("entrada"));
 }
 
+// A store-credit part whose instalments never came (a due-date type the
+// generator does not know leaves the amount and no instalment) is refused:
+// confirmed, the store would write the till row with no receivable.
+TEST_F(TelaPagamento, ConfirmarRecusaCrediarioSemParcelas) {
+    TDialogosPagamento d;
+    d.crediario = [&](TfrmPagamento&, Currency valor) { pagamentoComposto->crediario->valor = valor; };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tela->pg->setCurrentWidget(tela->tabCartao);
+    tecla(Qt::Key_F7);
+    ASSERT_TRUE(tela->btnConfirmar->isEnabled());   // the amounts add up
+    tela->pg->setCurrentWidget(tela->tabCartao);
+
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("O crediário de R$ 100,00 está sem parcelas. Abra o crediário (F7) e informe as parcelas antes de "
+                "confirmar."));
+    EXPECT_EQ(tela->pg->currentWidget(), tela->tabCrediario);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    EXPECT_TRUE(tela->isVisible());
+
+    // The same through the button.
+    const qsizetype antes = roteiro.mostradas().size();
+    QTest::mouseClick(tela->btnConfirmar, Qt::LeftButton);
+    EXPECT_EQ(roteiro.mostradas().size(), antes + 1);
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+}
+
 // --- the percentage dialog on the screen ---------------------------------------------------
 
 class DescontoPercentualNaTela : public TelaPagamento {
@@ -593,6 +665,30 @@ TEST_F(DescontoPercentualNaTela, DescontoConcedidoEsvaziaOsTendersMenosOCartao) 
     EXPECT_EQ(pagamentoComposto->cartao->valor, R("50"));
     EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 5,0000 %, (DENTRO do limite)")});
     EXPECT_EQ(tela->lblTotal->text(), u("190,00"));
+}
+
+// The discount is the base times the percentage rounded to two decimals with
+// halves away from zero on the exact amount: a tie goes up.
+TEST_F(DescontoPercentualNaTela, EmpatesDoDescontoArredondamParaCima) {
+    struct Caso {
+        const char* base;
+        const char* percentual;
+        const char* desconto;
+    } casos[] = {{"2,01", "50", "1,01"}, {"40,20", "2,5", "1,01"}, {"0,25", "50", "0,13"},
+                 {"10,10", "0,05", "0,01"}, {"2,02", "50", "1,01"}, {"2,03", "49,8", "1,01"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.percentual) + " % de " + c.base);
+        ctx.podemTerDesconto = R(c.base);
+        recriar(c.base);
+        f3([&](TfrmDescontoPercentual& d) {
+            d.edtDesconto->selectAll();
+            QTest::keyClicks(d.edtDesconto, u(c.percentual));
+            QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        });
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->valorDesconto, R(c.desconto));
+        pagamentoComposto.reset();
+    }
 }
 
 TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {

@@ -76,6 +76,12 @@ const CasoParcelasCartao CASOS_CARTAO[] = {
     {"TaxaComMeioCentavo", "VISA", "50", 3.0, 4, lista({"12,5000", "12,5000", "12,5000", "12,5000"}),
      lista({"0,3600", "0,3800", "0,3800", "0,3800"})},
     {"SemParcelas", "VISA", "10", 2.0, 0, {}, {}},
+    // Ties on the exact decimal value go up: 2,01 / 2 = 1,005 gives a share of
+    // 1,01 (the first instalment takes the -0,01); the fee of 40,20 at 2,5 %
+    // is 1,005, so 1,01, and each share's 0,5025 gives 0,50.
+    {"EmpateNaParcela", "VISA", "2.01", 0.0, 2, lista({"1,0000", "1,0100"}), lista({"0,0000", "0,0000"})},
+    {"EmpateNaTaxa", "VISA", "40.20", 2.5, 2, lista({"20,1000", "20,1000"}), lista({"0,5100", "0,5000"})},
+    {"EmpateNaTaxaUmaParcela", "VISA", "40.20", 2.5, 1, lista({"40,2000"}), lista({"1,0100"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cartoes, ParcelasDoCartao, ::testing::ValuesIn(CASOS_CARTAO),

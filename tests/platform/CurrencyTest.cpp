@@ -39,3 +39,40 @@ TEST(Currency, FormatacaoBrasileiraArredondaMeioParaLonge) {
     EXPECT_EQ(Currency::deBruto(123456789).formatar(0), QStringLiteral("12346"));
     EXPECT_EQ(Currency::deBruto(10000).formatar(3), QStringLiteral("1,000"));
 }
+
+// Halves away from zero on the exact decimal value: every x,xx5 goes up (the
+// double 1.005 is 1.00499999…, which a rounding on the double takes down).
+TEST(Currency, EmpatesArredondamParaLongeDoZeroNoValorDecimal) {
+    struct Caso {
+        const char* nome;
+        Currency obtido;
+        const char* esperado;
+    };
+    const Currency v = *Currency::deTexto(QStringLiteral("2,01"));
+    const Caso casos[] = {
+        {"1,005 a 2 casas", Currency::deBruto(10050).arredondada(2), "1,0100"},
+        {"-1,005 a 2 casas", Currency::deBruto(-10050).arredondada(2), "-1,0100"},
+        {"1,0049 a 2 casas", Currency::deBruto(10049).arredondada(2), "1,0000"},
+        {"2,675 a 2 casas", Currency::deBruto(26750).arredondada(2), "2,6800"},
+        {"0,125 a 2 casas", Currency::deBruto(1250).arredondada(2), "0,1300"},
+        {"0,0005 a 3 casas", Currency::deBruto(5).arredondada(3), "0,0010"},
+        {"2,5 a 0 casas", Currency::deBruto(25000).arredondada(0), "3,0000"},
+        {"-2,5 a 0 casas", Currency::deBruto(-25000).arredondada(0), "-3,0000"},
+        {"4 casas: o mesmo", Currency::deBruto(12345).arredondada(4), "1,2345"},
+        {"2,01 em 2", v.divididaArredondada(2, 2), "1,0100"},
+        {"-2,01 em 2", (-v).divididaArredondada(2, 2), "-1,0100"},
+        {"100 em 3", Currency::deBruto(1000000).divididaArredondada(3, 2), "33,3300"},
+        {"200 em 3", Currency::deBruto(2000000).divididaArredondada(3, 2), "66,6700"},
+        {"0,05 em 2", Currency::deBruto(500).divididaArredondada(2, 2), "0,0300"},
+        {"3,0149 em 3 (1,00496...)", Currency::deBruto(30149).divididaArredondada(3, 2), "1,0000"},
+        {"50 % de 2,01", Currency::produtoArredondado(v, Currency::deBruto(500000), 100, 2), "1,0100"},
+        {"2,5 % de 40,20", Currency::produtoArredondado(Currency::deBruto(402000), Currency::deBruto(25000), 100, 2),
+         "1,0100"},
+        {"12,5 % de 0,04", Currency::produtoArredondado(Currency::deBruto(400), Currency::deBruto(125000), 100, 2),
+         "0,0100"},
+        {"-50 % de 2,01", Currency::produtoArredondado(v, Currency::deBruto(-500000), 100, 2), "-1,0100"},
+        {"1,5 x 0,67", Currency::produtoArredondado(Currency::deBruto(15000), Currency::deBruto(6700), 1, 2),
+         "1,0100"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(c.obtido.formatar(4), QString::fromLatin1(c.esperado)) << c.nome;
+}

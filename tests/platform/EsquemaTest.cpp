@@ -4,6 +4,17 @@
 
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
+#include "core/DAOCliente.h"
+#include "core/DAOEndereco.h"
+#include "core/InicioTurno.h"
+#include "core/LogEventos.h"
+#include "platform/ui/Mensagem.h"
+#include "fiscal/TabelasFiscais.h"
+#include "sale/CaixaOperacoes.h"
+#include "sale/FinalizacaoComanda.h"
+#include "sale/LoteValidade.h"
+#include "sale/RotinasVenda.h"
+#include "tests/sale/CenarioGravacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QSet>
@@ -265,57 +276,59 @@ TEST_P(EsquemaTest, ReaplicarNaoMudaNada) {
     EXPECT_EQ(retrato(), antes);
 }
 
-// The program cannot number anything without the single counter row.
+// The program cannot number anything without the single counter row: the
+// program's own reading and reservation number from it.
 TEST_P(EsquemaTest, ContadorUnicoVemComOEsquema) {
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdCodigo, nrPedidos, nrTef, nrNotaD1 from Sequencial")),
               QStringList{QStringLiteral("1|0|0|0")});
-    db::Query q(conexao());
-    q.setSQL(QStringLiteral("select COALESCE((nrPedidos + 1), 1) as Lancto from Sequencial where cdCodigo = 1"));
-    q.open();
-    EXPECT_EQ(q.campo(QStringLiteral("Lancto")).asInteger(), 1);
-    q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 1) + 1"));
-    EXPECT_EQ(q.execSQL(), 1);
+    const TNumeroNotaFiscal lido = getNumeroNotaFiscal(conexao(), nullptr, true, false);
+    EXPECT_EQ(lido.numero, QStringLiteral("000001"));
+    EXPECT_EQ(lido.sequenciaPainel, QStringLiteral("001"));
+    db::Transacao t(conexao());
+    const TNumeroNotaFiscal reservado = reservarNumeroNotaFiscal(conexao(), nullptr, true);
+    t.confirmar();
+    EXPECT_EQ(reservado.numero, lido.numero);
+    EXPECT_EQ(reservado.sequenciaPainel, lido.sequenciaPainel);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrPedidos, nrNotaD1 from Sequencial")),
+              QStringList{QStringLiteral("1|1")});
 }
 
 // Bit columns of the shared database are compared with numbers by the
-// system's statements: they must be numeric on PostgreSQL too.
+// system's statements: they must be numeric on PostgreSQL too. The statements
+// are the program's own (comanda finish, batches, loyalty exclusions, CFOP).
 TEST_P(EsquemaTest, MarcasComparamComNumeros) {
     auto& c = conexao();
     c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdMesa, dsImpresso) values (10, 3, 'N')"));
     c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento) values (57, 10)"));
-    c.executar(QStringLiteral("insert into Mesa (cdMesa) values (3)"));
+    c.executar(QStringLiteral("insert into Mesa (cdMesa, emUso) values (3, 1)"));
     c.executar(QStringLiteral("insert into Produto (cdProduto, nmProduto) values (1, 'A')"));
     c.executar(QStringLiteral("insert into IteLote (cdProduto, nrLote, nrQtd) values (1, 'L1', 5)"));
     c.executar(QStringLiteral("insert into CFOP (cdCFOP, dsCFOP, FL_AlterarEstoque) values ('5933', 'SERVICO', 0)"));
     c.executar(QStringLiteral("insert into Configuracao (cdConfiguracao, CAMPO_16) values (1, 1)"));
 
+    // defaults: an open comanda, batches shown, no product left out of the loyalty
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from comanda where finalizada = 0")), 1);
+    EXPECT_TRUE(lotes::produtoTemLotes(c, QStringLiteral("1")));
     db::Query q(c);
-    // defaults: an open comanda, a free table, batches shown
-    q.setSQL(QStringLiteral("select C.nrOrcamento from comanda C inner join Orcamento O on C.nrOrcamento = "
-                            "O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
-    q.param(QStringLiteral("cdMesa"), QStringLiteral("3"));  // the table number goes as text
+    q.setSQL(TDAOCliente::sqlProdutosExcluidosFidelidade());
+    q.param(QStringLiteral("cdPessoa"), 1).param(QStringLiteral("dtInicial"), QDate(2026, 1, 1))
+        .param(QStringLiteral("dtFinalSeguinte"), QDate(2026, 2, 1));
     q.open();
-    ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("nrOrcamento")).asInteger(), 10);
-    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Mesa where emUso = 0")), 1);
-    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Produto P inner join IteLote I on P.cdProduto = "
-                                       "I.cdProduto where P.cdProduto = 1 and P.dsOcultarLote <> 1")),
-              1);
-    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Produto P where COALESCE(P.excluirProdutoFidelidade,0) = 1")),
-              0);
+    EXPECT_TRUE(q.campo(QStringLiteral("valorLiquido")).asCurrency().eZero());
+    EXPECT_FALSE(cfopAlteraEstoque(c, QStringLiteral("5933")));
 
-    q.setSQL(QStringLiteral("update comanda set finalizada = 1 where nrOrcamento = :nrOrcamento"));
-    q.param(QStringLiteral("nrOrcamento"), 10);
-    EXPECT_EQ(q.execSQL(), 1);
-    q.setSQL(QStringLiteral("update mesa set emuso = 1 where cdMesa = :cdMesa "));
-    q.param(QStringLiteral("cdMesa"), QStringLiteral("3"));
-    EXPECT_EQ(q.execSQL(), 1);
+    // The store's comanda finish closes the comanda and frees its table.
+    const QList<int> mesas{3};
+    TFinalizacaoComandaBanco finalizacao(&mesas);
+    {
+        db::Transacao t(c);
+        db::Query qry(c);
+        finalizacao.finalizaComanda_e_AbreMesa(10, qry, true);
+        t.confirmar();
+    }
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from comanda where finalizada = 0")), 0);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Mesa where emUso = 0")), 1);
 
-    q.setSQL(QStringLiteral("select COALESCE(FL_AlterarEstoque, 1) as FLAG from CFOP where cdCFOP = :CFOP_ITEM"));
-    q.param(QStringLiteral("CFOP_ITEM"), QStringLiteral("5933"));
-    q.open();
-    EXPECT_FALSE(q.campo(QStringLiteral("FLAG")).asBoolean());
     q.setSQL(QStringLiteral("select case campo_16 when 1 then 'S' else 'N' end as testadoNaPrevenda from "
                             "Configuracao where cdConfiguracao = 1"));
     q.open();
@@ -331,9 +344,7 @@ TEST_P(EsquemaTest, CodigosEmTextoCabemNasColunas) {
     q.setSQL(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, cdBairro) values (:cdPessoa, 'RUA A', 1)"));
     q.param(QStringLiteral("cdPessoa"), QStringLiteral("00042"));
     q.execSQL();
-    q.setSQL(QStringLiteral(
-        "Select E.cdPessoa, E.cdCidade, COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao)) as "
-        "cdMunicipio From Endereco E left join Bairro B on E.cdBairro = B.cdBairro Where cdPessoa = :cdPessoa"));
+    q.setSQL(TDAOEndereco::sqlEnderecoPrincipal());   // the address reading's own statement
     q.param(QStringLiteral("cdPessoa"), 42);
     q.open();
     ASSERT_FALSE(q.eof());
@@ -342,167 +353,66 @@ TEST_P(EsquemaTest, CodigosEmTextoCabemNasColunas) {
     EXPECT_TRUE(q.campo(QStringLiteral("cdCidade")).isNull());
 }
 
-// The rows of a stored sale, with the column lists of the sale store.
+// The rows of a stored sale, written by the sale store itself: money exact,
+// dates as dates, till and shift as numbers, the receipt numbered by the
+// engine; the amortisation that the credit settlement runs on an instalment.
 TEST_P(EsquemaTest, VendaGravadaCabeNasTabelas) {
     auto& c = conexao();
-    const QDate hoje(2026, 3, 14);
-    db::Transacao t(c);
+    cenario_gravacao::prepararBase(c);
+    cenario_gravacao::Venda venda(c, 3);
+    ui::RoteiroAtivo roteiro;
+    TRegistroDeEventos registro(c);
+    TGravacaoVenda g(c, &registro);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v))
+        << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas()[0].texto.toStdString());
+    const QString numero = g.numeroDaNota;
+
     db::Query q(c);
-    q.setSQL(QStringLiteral(
-        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtMaterial, dtEmissao, Dt_Efefiva_E_S, "
-        "nrParcelas, vlValor, dsUf, vlDesconto, vlAcrescimo, dsOBS, nrBaseCalculoIcms, nrValorIcms, nrBaseIcmsSub, "
-        "nrIcmsSub, vlFrete, nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, "
-        "dsCancelado, cdComissao, vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, "
-        "cdPaciente, IND_PGTO, vlPIS, vlCOFINS, NRCHVACESSO, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM) "
-        "Values (:N_NOTA, :COD_CLIENTE, :FL_STATUS, :FL_CENTRO_CUSTO, :DT_MATERIAL, :DT_EMISSAO, :DT_SAIDA, "
-        ":QTD_PARCELAS, :VALOR_TOTAL, :ESTADO, :DESCONTO, :ACRESCIMO, :dsOBS, :BASE_C_ICMS, :VALOR_ICMS, "
-        ":BASE_C_ICMSSUB, :ICMS_SUBSTITUTO, :VALOR_FRETE, :FL_FRETE, :VALOR_PRODUTOS, :SERIE_NOTA, :MODELO_NOTA, "
-        ":VALOR_IPI, :VALOR_DESP_ACESSORIAS, :VLSEGURO, :FL_CANCELADO, :COD_COMISSAO, :VALOR_COMISSAO, :AIDF, "
-        ":CDCOBRANCA, :CDCONVENIO, :cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, "
-        ":vlCOFINS, :chaveacesso, :dsFlag, :VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)"));
-    const Currency zero;
-    q.param(QStringLiteral("N_NOTA"), QStringLiteral("000124")).param(QStringLiteral("COD_CLIENTE"), QStringLiteral("2"))
-        .param(QStringLiteral("FL_STATUS"), QStringLiteral("F")).param(QStringLiteral("FL_CENTRO_CUSTO"), 6)
-        .paramNulo(QStringLiteral("DT_MATERIAL")).param(QStringLiteral("DT_EMISSAO"), hoje)
-        .param(QStringLiteral("DT_SAIDA"), hoje).param(QStringLiteral("QTD_PARCELAS"), 1)
-        .param(QStringLiteral("VALOR_TOTAL"), Currency::deBruto(305000)).param(QStringLiteral("ESTADO"), QStringLiteral("SP"))
-        .param(QStringLiteral("DESCONTO"), Currency::deBruto(5000)).param(QStringLiteral("ACRESCIMO"), zero)
-        .paramNulo(QStringLiteral("dsOBS")).param(QStringLiteral("BASE_C_ICMS"), Currency::deBruto(300000))
-        .param(QStringLiteral("VALOR_ICMS"), Currency::deBruto(54000)).param(QStringLiteral("BASE_C_ICMSSUB"), zero)
-        .param(QStringLiteral("ICMS_SUBSTITUTO"), zero).param(QStringLiteral("VALOR_FRETE"), zero)
-        .param(QStringLiteral("FL_FRETE"), 0).param(QStringLiteral("VALOR_PRODUTOS"), Currency::deBruto(305000))
-        .paramNulo(QStringLiteral("SERIE_NOTA")).paramNulo(QStringLiteral("MODELO_NOTA"))
-        .param(QStringLiteral("VALOR_IPI"), zero).param(QStringLiteral("VALOR_DESP_ACESSORIAS"), zero)
-        .param(QStringLiteral("VLSEGURO"), zero).paramNulo(QStringLiteral("FL_CANCELADO"))
-        .param(QStringLiteral("COD_COMISSAO"), QStringLiteral("4")).param(QStringLiteral("VALOR_COMISSAO"), 0.305)
-        .paramNulo(QStringLiteral("AIDF")).paramNulo(QStringLiteral("CDCOBRANCA")).paramNulo(QStringLiteral("CDCONVENIO"))
-        .paramNulo(QStringLiteral("cdTipoCartao")).paramNulo(QStringLiteral("CDMEDICO"))
-        .paramNulo(QStringLiteral("CDCONVENIO_H")).paramNulo(QStringLiteral("CDPACIENTE"))
-        .param(QStringLiteral("IND_PGTO"), QStringLiteral("0")).param(QStringLiteral("vlPIS"), zero)
-        .param(QStringLiteral("vlCOFINS"), zero).paramNulo(QStringLiteral("chaveacesso"))
-        .param(QStringLiteral("dsFlag"), QStringLiteral("1")).param(QStringLiteral("VL_FCP_UF_DEST"), zero)
-        .param(QStringLiteral("VL_ICMS_UF_DEST"), zero).param(QStringLiteral("VL_ICMS_UF_REM"), zero);
-    q.execSQL();
-
-    q.setSQL(QStringLiteral(
-        "Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, vlUnitario, "
-        "nrQtd, dsCfop, fl_Estoque, dsCancelado, nrNumeroItem, nrValorDesconto, nrBaseCalculoIcms, bcFrete, "
-        "nrBaseIcmsSub, nrValorIpi, nrAliquotaIcms, nrAliquotaIpi, vlUnitario_Bruto, vlIcms_St, nrAliq_Pis, "
-        "NRALIQ_COFINS, dsPis_CST, DSCOFINS_CST, VLPIS, VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, "
-        "conv_qtd, vlFrete, vlSeguro, nrLote, dsValidade, id_Entrega, dsServico, vlCompra, nrCustoAquisicao, "
-        "nrCustoVenda) Values (:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, :CD_PESSOA, :FL_STATUS, :VL_UNITDESC, "
-        ":VL_UNIT, :QTD_REAL, :CFOP, :FL_ESTOQUE, :FL_CANCELADO, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
-        ":BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, :VL_UNITARIOBRUTO, :VLICMS_ST, :NRALIQ_PIS, "
-        ":NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, :VLCOFINS, :BCPIS, :BCCOFINS, :Red_BC, :dsCST, "
-        ":vlDespAcessorias, :conv_qtd, :vlFrete, :vlSeguro, :nrLote, :dsValidade, :id_Entrega, :dsServico, "
-        ":vlCompra, :nrCustoAquisicao, :nrCustoVenda)"));
-    q.param(QStringLiteral("CD_ITELCTO"), 1).param(QStringLiteral("CD_PRODUTO"), QStringLiteral("13"))
-        .param(QStringLiteral("N_LANCAMENTO"), QStringLiteral("000124")).param(QStringLiteral("CD_PESSOA"), QStringLiteral("2"))
-        .param(QStringLiteral("FL_STATUS"), QStringLiteral("F")).param(QStringLiteral("VL_UNITDESC"), 49.9)
-        .param(QStringLiteral("VL_UNIT"), 49.9).param(QStringLiteral("QTD_REAL"), 1.5)
-        .paramNulo(QStringLiteral("CFOP")).param(QStringLiteral("FL_ESTOQUE"), 1).paramNulo(QStringLiteral("FL_CANCELADO"))
-        .param(QStringLiteral("N_ITEM"), 1).param(QStringLiteral("VALOR_DESCONTO"), 1.6393)
-        .param(QStringLiteral("BASE_C_ICMS"), 74.85).param(QStringLiteral("bcFrete"), 0.0)
-        .param(QStringLiteral("BASE_C_ICMSSUB"), 0.0).param(QStringLiteral("VALOR_IPI"), 0.0)
-        .param(QStringLiteral("ALIQ_ICMS"), 18.0).param(QStringLiteral("ALIQ_IPI"), 0.0)
-        .param(QStringLiteral("VL_UNITARIOBRUTO"), 49.9).param(QStringLiteral("VLICMS_ST"), 0.0)
-        .param(QStringLiteral("NRALIQ_PIS"), 0.0).param(QStringLiteral("NRALIQ_COFINS"), 0.0)
-        .param(QStringLiteral("DSPIS_CST"), QStringLiteral("06")).param(QStringLiteral("DSCOFINS_CST"), QStringLiteral("06"))
-        .param(QStringLiteral("VLPIS"), 0.0).param(QStringLiteral("VLCOFINS"), 0.0).param(QStringLiteral("BCPIS"), 0.0)
-        .param(QStringLiteral("BCCOFINS"), 0.0).param(QStringLiteral("Red_BC"), 0.0)
-        .param(QStringLiteral("dsCST"), QStringLiteral("000")).param(QStringLiteral("vlDespAcessorias"), 0.0)
-        .param(QStringLiteral("conv_qtd"), 1.0).param(QStringLiteral("vlFrete"), 0.0).param(QStringLiteral("vlSeguro"), 0.0)
-        .param(QStringLiteral("nrLote"), QStringLiteral("L2401")).param(QStringLiteral("dsValidade"), QDate(2030, 7, 10))
-        .paramNulo(QStringLiteral("id_Entrega")).param(QStringLiteral("dsServico"), QStringLiteral("QUEIJO"))
-        .param(QStringLiteral("vlCompra"), Currency::deBruto(320000))
-        .param(QStringLiteral("nrCustoAquisicao"), Currency::deBruto(320000))
-        .param(QStringLiteral("nrCustoVenda"), Currency::deBruto(480000));
-    q.execSQL();
-
-    // at-sight instalment, its receipt and the till row
-    q.setSQL(QStringLiteral(
-        "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
-        "vlAmortizado, dtPagamento, vlAcrescimo, vlDesconto, dsObservacao) Values (:N_LANCAMENTO, :COD_PESSOA, "
-        ":STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, :DT_PAGAMENTO, :VL_ACRESCIMO, "
-        ":VL_DESCONTO, :DSOBSERVACAO)"));
-    q.param(QStringLiteral("N_LANCAMENTO"), QStringLiteral("000124")).param(QStringLiteral("COD_PESSOA"), QStringLiteral("2"))
-        .param(QStringLiteral("STATUS"), QStringLiteral("F")).param(QStringLiteral("N_PARCELA"), 1)
-        .param(QStringLiteral("N_DOCUMENTO"), QStringLiteral("000124-1/1")).param(QStringLiteral("VALOR"), Currency::deBruto(300000))
-        .param(QStringLiteral("DT_VENCIMENTO"), hoje).param(QStringLiteral("VL_AMORTIZADO"), Currency::deBruto(300000))
-        .param(QStringLiteral("DT_PAGAMENTO"), hoje).param(QStringLiteral("VL_ACRESCIMO"), zero)
-        .param(QStringLiteral("VL_DESCONTO"), zero).paramNulo(QStringLiteral("DSOBSERVACAO"));
-    q.execSQL();
-    for (int i = 0; i < 2; ++i) {
-        q.setSQL(QStringLiteral("Insert Into Recibo(cdPessoa, dtEmissao, cdPessoa_1, vlValor) Values (:COD_PESSOA, "
-                                ":DT_EMISSAO, :CD_VENDEDOR, :VALOR )"));
-        q.param(QStringLiteral("COD_PESSOA"), QStringLiteral("2")).param(QStringLiteral("DT_EMISSAO"), hoje)
-            .param(QStringLiteral("CD_VENDEDOR"), QStringLiteral("4")).param(QStringLiteral("VALOR"), Currency::deBruto(300000));
-        q.execSQL();
-    }
-    EXPECT_EQ(linhas(c, QStringLiteral("select idRecibo from Recibo order by idRecibo")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    q.setSQL(QStringLiteral("Insert Into IteRecibo(nrRecibo, dsLancamento, dsDocumento, vlpagamento) VALUES "
-                            "(:N_RECIBO, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR)"));
-    q.param(QStringLiteral("N_RECIBO"), 1).param(QStringLiteral("N_LANCAMENTO"), QStringLiteral("000124"))
-        .param(QStringLiteral("N_DOCUMENTO"), QStringLiteral("000124-1/1")).param(QStringLiteral("VALOR"), Currency::deBruto(300000));
-    q.execSQL();
-    q.setSQL(QStringLiteral(
-        "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, "
-        "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag, dstPag, cdParticipante) Values (:LANCTO, "
-        ":PESSOA, {GETDATE}, :STATUS, :OPERADOR, :DATA, :RECIBO, :VALOR, 'C', 'Dinheiro', 'Venda de Produtos', "
-        ":TURNO, :CAIXA, 'F', NULL, NULL)"));
-    q.param(QStringLiteral("LANCTO"), QStringLiteral("000124")).param(QStringLiteral("PESSOA"), QStringLiteral("2"))
-        .param(QStringLiteral("STATUS"), QStringLiteral("F")).param(QStringLiteral("OPERADOR"), QStringLiteral("5"))
-        .param(QStringLiteral("DATA"), hoje).param(QStringLiteral("RECIBO"), 1)
-        .param(QStringLiteral("VALOR"), Currency::deBruto(300000)).param(QStringLiteral("TURNO"), QStringLiteral("1"))
-        .param(QStringLiteral("CAIXA"), QStringLiteral("03"));
-    q.execSQL();
-    q.setSQL(QStringLiteral("Insert into iteComposicao ( dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, vlTotal ) "
-                            "Values (:LANCTO, :STATUS, :CDPESSOA, :CDPRODUTO, :QUANTD, :VALOR)"));
-    q.param(QStringLiteral("LANCTO"), QStringLiteral("000124")).param(QStringLiteral("STATUS"), QStringLiteral("F"))
-        .param(QStringLiteral("CDPESSOA"), QStringLiteral("2")).param(QStringLiteral("CDPRODUTO"), 3)
-        .param(QStringLiteral("QUANTD"), 2.0).param(QStringLiteral("VALOR"), Currency::deBruto(498000));
-    q.execSQL();
-    q.setSQL(QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso) values "
-                            "(:idPremio, :cdPessoa, :dsLancamento, :dsStatus, :dtUso)"));
-    q.param(QStringLiteral("idPremio"), 1).param(QStringLiteral("cdPessoa"), 2)
-        .param(QStringLiteral("dsLancamento"), QStringLiteral("000124")).param(QStringLiteral("dsStatus"), QStringLiteral("F"))
-        .param(QStringLiteral("dtUso"), QDateTime(hoje, QTime(10, 30)));
-    q.execSQL();
-    t.confirmar();
-
-    // money exact, dates as dates, the amortisation the settlement runs
-    q.setSQL(QStringLiteral("select L.vlValor, L.vlDesconto, L.dtEmissao, L.cdComissao, I.nrQtd, I.dsValidade, "
-                            "C.cd_Caixa, C.cdTurno from Lancto L inner join IteLcto I on L.dsLancamento = "
-                            "I.dsLancamento and L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus inner join Caixa C "
-                            "on L.dsLancamento = C.dsLancamento and L.cdPessoa = C.cdPessoa and L.dsStatus = "
-                            "C.dsStatus where L.dsLancamento = :N and L.cdPessoa = :P"));
-    q.param(QStringLiteral("N"), QStringLiteral("000124")).param(QStringLiteral("P"), 2);
+    q.setSQL(QStringLiteral("select L.vlValor, L.vlDesconto, L.dtEmissao, L.cdComissao, I.nrQtd, C.cd_Caixa, "
+                            "C.cdTurno from Lancto L inner join IteLcto I on L.dsLancamento = I.dsLancamento and "
+                            "L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus inner join Caixa C on L.dsLancamento "
+                            "= C.dsLancamento and L.cdPessoa = C.cdPessoa and L.dsStatus = C.dsStatus where "
+                            "L.dsLancamento = :N and I.cdProduto = 202"));
+    q.param(QStringLiteral("N"), numero);
     q.open();
     ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), 305000);
-    EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency().bruto(), 5000);
-    EXPECT_EQ(q.campo(QStringLiteral("dtEmissao")).asDate(), hoje);
-    EXPECT_EQ(q.campo(QStringLiteral("cdComissao")).asInteger(), 4);
-    EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), 1.5);
-    EXPECT_EQ(q.campo(QStringLiteral("dsValidade")).asDate(), QDate(2030, 7, 10));
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), 80000);
+    EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency().bruto(), 0);
+    EXPECT_EQ(q.campo(QStringLiteral("dtEmissao")).asDate(), QDate::currentDate());
+    EXPECT_EQ(q.campo(QStringLiteral("cdComissao")).asInteger(), 7);
+    EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), cenario_gravacao::QTD_202);
     EXPECT_EQ(q.campo(QStringLiteral("cd_Caixa")).asInteger(), 3);
     EXPECT_EQ(q.campo(QStringLiteral("cdTurno")).asInteger(), 1);
+    q.setSQL(QStringLiteral("select dsValidade from IteLcto where dsLancamento = :N and cdProduto = 201"));
+    q.param(QStringLiteral("N"), numero);
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dsValidade")).asDate(), QDate(2030, 6, 1));
+    EXPECT_EQ(linhas(c, QStringLiteral("select idRecibo from Recibo")), QStringList{QStringLiteral("1")});
+    q.setSQL(QStringLiteral("select vlAcrescimo from IteRecibo"));
+    q.open();  // the store's line names no increase: it defaults to zero
+    ASSERT_FALSE(q.eof());
+    EXPECT_FALSE(q.campo(QStringLiteral("vlAcrescimo")).isNull());
+    EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
 
+    // The settlement (not in this version yet) pays instalments off with this
+    // statement: the stored instalment takes it to the ten-thousandth.
+    q.setSQL(QStringLiteral("select dsDocumento, vlAmortizado from Parcela where dsLancamento = :N"));
+    q.param(QStringLiteral("N"), numero);
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const QString documento = q.campo(QStringLiteral("dsDocumento")).asString();
+    const std::int64_t amortizado = q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto();
     q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = vlAmortizado + "
                             ":valor_amortizado Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and "
                             "dsDocumento = :DOCUMENTO and dsStatus = :STATUS"));
-    q.param(QStringLiteral("PAGAMENTO"), hoje).param(QStringLiteral("valor_amortizado"), Currency::deBruto(1))
-        .param(QStringLiteral("LANCAMENTO"), QStringLiteral("000124")).param(QStringLiteral("COD_PESSOA"), QStringLiteral("2"))
-        .param(QStringLiteral("DOCUMENTO"), QStringLiteral("000124-1/1")).param(QStringLiteral("STATUS"), QStringLiteral("F"));
+    q.param(QStringLiteral("PAGAMENTO"), QDate::currentDate()).param(QStringLiteral("valor_amortizado"), Currency::deBruto(1))
+        .param(QStringLiteral("LANCAMENTO"), numero).param(QStringLiteral("COD_PESSOA"), QStringLiteral("5"))
+        .param(QStringLiteral("DOCUMENTO"), documento).param(QStringLiteral("STATUS"), QStringLiteral("F"));
     EXPECT_EQ(q.execSQL(), 1);
-    q.setSQL(QStringLiteral("select vlAmortizado, vlAcrescimo from Parcela"));
+    q.setSQL(QStringLiteral("select vlAmortizado, vlAcrescimo from Parcela where dsDocumento = :D"));
+    q.param(QStringLiteral("D"), documento);
     q.open();
-    EXPECT_EQ(q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto(), 300001);
-    EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
-    q.setSQL(QStringLiteral("select vlAcrescimo, vlDesconto from IteRecibo"));
-    q.open();  // the line insert names no increase: it defaults to zero
-    EXPECT_FALSE(q.campo(QStringLiteral("vlAcrescimo")).isNull());
+    EXPECT_EQ(q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto(), amortizado + 1);
     EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
 }
 
@@ -537,36 +447,44 @@ TEST_P(EsquemaTest, LancamentoGuardaAHoraDaGravacao) {
               0);
 }
 
-// A till opening: launch, cash movement, open shift and till row.
+// A till opening as the till operations write it: launch, cash movement,
+// open shift and till row, money exact and dates as dates; the shift start
+// reads the open shift back.
 TEST_P(EsquemaTest, AberturaDeCaixaCabeNasTabelas) {
     auto& c = conexao();
     const QDate hoje(2026, 3, 14);
-    db::Query q(c);
-    q.setSQL(QStringLiteral("Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, nrParcelas, vlValor, "
-                            "dsUf, cdTipo, vlDesconto, vlAcrescimo, dsObs) Values (:L, :P, 'N', :D, 1, :V, 'SE', 13, 0, 0, :O)"));
-    q.param(QStringLiteral("L"), QStringLiteral("1")).param(QStringLiteral("P"), QStringLiteral("5"))
-        .param(QStringLiteral("D"), hoje).param(QStringLiteral("V"), Currency::deBruto(1000000)).param(QStringLiteral("O"), QString());
-    q.execSQL();
-    q.setSQL(QStringLiteral("Insert Into MovCaixa (cdPessoa, dtData, dsHistorico, vlValor, dsFlag, dsTipo) Values "
-                            "(:P, :D, 'Abertura KELV100', :V, 'Dinheiro', 'D')"));
-    q.param(QStringLiteral("P"), QStringLiteral("5")).param(QStringLiteral("D"), hoje).param(QStringLiteral("V"), Currency::deBruto(1000000));
-    q.execSQL();
-    q.setSQL(QStringLiteral("Insert Into AbreCupom (cd_Caixa, dtCaixa, dsStatus, cdPessoa, cdTurno) Values (:C, :D, "
-                            "'A', :P, :T)"));
-    q.param(QStringLiteral("C"), QStringLiteral("03")).param(QStringLiteral("D"), hoje)
-        .param(QStringLiteral("P"), QStringLiteral("5")).param(QStringLiteral("T"), QStringLiteral("1"));
-    q.execSQL();
+    ui::RoteiroAtivo roteiro;
+    TRegistroDeEventos registro(c);
+    TCaixaOperacoes op(c, registro);
+    op.codigoOperador = QStringLiteral("5");
+    op.dataServidor = hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    op.numeroDoCaixaECF = QStringLiteral("03");
+    op.vTurno = QStringLiteral("1");
+    EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(1000000), QString(), QString(), 0),
+              QStringLiteral("1"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
 
-    q.setSQL(QStringLiteral("Select cdPessoa,cdTurno,dsStatus From AbreCupom Where cdPessoa = :OPERADOR and dtCaixa "
-                            "= :DATA  Order By cdTurno "));
-    q.param(QStringLiteral("OPERADOR"), QStringLiteral("5")).param(QStringLiteral("DATA"), hoje);
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select L.vlValor, L.dtEmissao, L.cdTipo, M.vlValor as movimento, M.dtData, A.cd_Caixa, "
+                            "A.dtCaixa, A.cdTurno, C.vlValor as caixa, C.cd_Caixa as caixaDaLinha from Lancto L, "
+                            "MovCaixa M, AbreCupom A, Caixa C where C.dsLancamento = L.dsLancamento"));
     q.open();
     ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("cdTurno")).asInteger() + 1, 2);
-    EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("A"));
-    q.setSQL(QStringLiteral("select COALESCE(MAX(cd_Caixa), 0)+1 as CAIXA From AbreCupom"));
-    q.open();
-    EXPECT_EQ(q.campo(QStringLiteral("CAIXA")).asInteger(), 4);
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), 1000000);
+    EXPECT_EQ(q.campo(QStringLiteral("dtEmissao")).asDate(), hoje);
+    EXPECT_EQ(q.campo(QStringLiteral("cdTipo")).asInteger(), 13);
+    EXPECT_EQ(q.campo(QStringLiteral("movimento")).asCurrency().bruto(), 1000000);
+    EXPECT_EQ(q.campo(QStringLiteral("dtData")).asDate(), hoje);
+    EXPECT_EQ(q.campo(QStringLiteral("cd_Caixa")).asInteger(), 3);
+    EXPECT_EQ(q.campo(QStringLiteral("dtCaixa")).asDate(), hoje);
+    EXPECT_EQ(q.campo(QStringLiteral("cdTurno")).asInteger(), 1);
+    EXPECT_EQ(q.campo(QStringLiteral("caixa")).asCurrency().bruto(), 1000000);
+    EXPECT_EQ(q.campo(QStringLiteral("caixaDaLinha")).asInteger(), 3);
+
+    const TSituacaoTurno turno = lerSituacaoTurno(c, QStringLiteral("03"), hoje, QStringLiteral("5"));
+    EXPECT_TRUE(turno.aberturaNesteCaixa);
+    EXPECT_FALSE(turno.ultimoTurnoFechado);
+    EXPECT_EQ(turno.vTurno, QStringLiteral("1"));
 }
 
 // The executable is published with an insert that names no columns.

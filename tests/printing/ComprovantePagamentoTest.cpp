@@ -135,7 +135,10 @@ TEST_P(ComprovantePagamento, ElginPelaRedeComOCabecalhoInteiro) {
     EXPECT_EQ(lerTexto(), QByteArray("antigo"));
 }
 
-TEST_P(ComprovantePagamento, ElginSemImpressoraTerminaQuieto) {
+// Nothing listens on the port: the opening is told by the port's own box and
+// the printing's failure goes to the caller, who tells the operator that the
+// receipt was not printed; the port ends closed.
+TEST_P(ComprovantePagamento, ElginSemImpressoraSobeAoChamadorComAPortaFechada) {
     principal.modeloImpressora = QStringLiteral("ELGINI9");
     quint16 livre = 0;
     {
@@ -146,7 +149,7 @@ TEST_P(ComprovantePagamento, ElginSemImpressoraTerminaQuieto) {
     turno.portaDaImpressora = QStringLiteral("TCP:127.0.0.1:%1").arg(livre);
     ui::RoteiroAtivo roteiro;
     responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
-    EXPECT_NO_THROW(impressaoRecibo(imp, modulo().conexao(), dados));
+    EXPECT_ANY_THROW(impressaoRecibo(imp, modulo().conexao(), dados));
     EXPECT_FALSE(impressora.Ativo());
 }
 

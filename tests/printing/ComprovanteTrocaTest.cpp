@@ -29,16 +29,14 @@ const QString T44(44, QLatin1Char('-'));
 
 TEST_F(ComprovanteTroca, CorpoEPrazo) {
     item(QStringLiteral("12"), QStringLiteral("camisa polo"), true);
-    const QStringList corpo = corpoCupomTroca(QStringLiteral("000400"), *itens[0], principal.CNPJ_Emitente);
+    const QStringList corpo = corpoCupomTroca(QStringLiteral("000400"), *itens[0], false);
     EXPECT_EQ(corpo, (QStringList{QStringLiteral("Lancamento: 000400"), T44, QStringLiteral("Codigo Descricao"), T44,
                                   QStringLiteral("12     CAMISA POLO"), T44,
                                   QStringLiteral("O prazo para TROCA e de 15 dias,"),
                                   QStringLiteral("mediante apresentacao da nota "),
                                   QStringLiteral("fiscal ou desse CUPOM DE TROCA.")}));
-    emissorTrocaSeteDias = QStringLiteral("12.345.678/0001-95");
-    EXPECT_EQ(corpoCupomTroca(QStringLiteral("1"), *itens[0], principal.CNPJ_Emitente)[6],
+    EXPECT_EQ(corpoCupomTroca(QStringLiteral("1"), *itens[0], true)[6],
               QStringLiteral("O prazo para TROCA e de 07 dias corridos,"));
-    emissorTrocaSeteDias.clear();
 }
 
 TEST_F(ComprovanteTroca, TresMarcadosTresCuponsNoTextoComEspera) {
@@ -48,7 +46,7 @@ TEST_F(ComprovanteTroca, TresMarcadosTresCuponsNoTextoComEspera) {
     item(QStringLiteral("4"), QStringLiteral("d"), true);
     // An address text of 85 characters: lines of 40, 40 and 5.
     principal.foneEmitente = QString(40, QLatin1Char('9'));
-    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
     EXPECT_EQ(esperas, (QList<int>{3000, 3000, 3000}));
     ASSERT_EQ(textosNoComando.size(), 3);
     EXPECT_TRUE(textosNoComando[1].contains("3      C\n"));
@@ -67,8 +65,8 @@ TEST_F(ComprovanteTroca, NadaMarcadoNadaAbre) {
     item(QStringLiteral("1"), QStringLiteral("a"), false);
     principal.modeloImpressora = QStringLiteral("EPSON");
     VendorComprovante vendor;
-    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
-    impressaoCupomTroca(imp, QStringLiteral("000400"), nullptr);
+    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
+    impressaoCupomTroca(imp, QStringLiteral("000400"), nullptr, false);
     EXPECT_TRUE(vendor.chamadas().isEmpty());
 }
 
@@ -79,12 +77,12 @@ TEST_F(ComprovanteTroca, PorModelo) {
     {
         principal.modeloImpressora = QStringLiteral("EPSON");
         VendorComprovante vendor;
-        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
         const QStringList e = vendor.de(QStringLiteral("ImprimeTextoTag"));
         ASSERT_EQ(e.size(), 2);
         EXPECT_EQ(e[0], QStringLiteral("ImprimeTextoTag(") + cabecalhoDarumaTeste() +
                             QStringLiteral("\n<b><ce>Cupom de Troca</ce></b>\n\n<ce>09/03/2024 14:05:06</ce>\n\n") +
-                            corpoCupomTroca(QStringLiteral("000400"), *itens[0], QString()).join(QLatin1Char('\n')) +
+                            corpoCupomTroca(QStringLiteral("000400"), *itens[0], false).join(QLatin1Char('\n')) +
                             QStringLiteral("\n") + T44 + QStringLiteral("\n<ce>Usuario: 7-JOANA</ce>\n<gui></gui>)"));
         EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("Epson.FechaPorta()"));
     }
@@ -92,13 +90,13 @@ TEST_F(ComprovanteTroca, PorModelo) {
         principal.modeloImpressora = QStringLiteral("ELGINI9");
         ImpressoraTcp tcp;
         naImpressoraTcp(tcp);
-        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
         EXPECT_FALSE(impressora.Ativo());
         QStringList textos;
         for (int i = 0; i < 2; ++i) {
             QString t = cabecalhoElginTeste() +
                         QStringLiteral("\n<CE> Cupom de Troca</CE>\n<CE> 09/03/2024 14:05:06</CE>\n\n");
-            for (const QString& l : corpoCupomTroca(QStringLiteral("000400"), *itens[i], QString()))
+            for (const QString& l : corpoCupomTroca(QStringLiteral("000400"), *itens[i], false))
                 t += QStringLiteral("<CE> ") + l + QStringLiteral("</CE>\n");
             textos << t + QStringLiteral("</linha_simples>Usuario: 7-JOANA\n\n\n\n\n </corte_parcial></zera>");
         }
@@ -108,7 +106,7 @@ TEST_F(ComprovanteTroca, PorModelo) {
         principal.modeloImpressora = QStringLiteral("ECFDARUMA");
         VendorComprovante vendor;
         ui::RoteiroAtivo roteiro;
-        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens);
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
         EXPECT_TRUE(vendor.chamadas().isEmpty());
         EXPECT_TRUE(roteiro.mostradas().empty());
     }
@@ -118,7 +116,7 @@ TEST_F(ComprovanteTroca, TextoAusenteParaTudo) {
     item(QStringLiteral("1"), QStringLiteral("a"), true);
     item(QStringLiteral("2"), QStringLiteral("b"), true);
     QFile::remove(pasta.filePath(QStringLiteral("Texto.txt")));
-    EXPECT_THROW(impressaoCupomTroca(imp, QStringLiteral("000400"), &itens), Excecao);
+    EXPECT_THROW(impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false), Excecao);
     EXPECT_EQ(esperas.size(), 1);
     EXPECT_TRUE(comandos.isEmpty());
 }

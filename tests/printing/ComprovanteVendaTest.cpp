@@ -4,6 +4,7 @@
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovanteVenda.h"
+#include "printing/NEGPdvNFe.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // The 40-column order receipt of a stored sale: its lines (items, totals,
@@ -173,13 +174,13 @@ TEST_F(ComprovanteVenda, VariantesDaDescricao) {
     l = comprovante.linhasDoItem(item, QString(40, QLatin1Char('s')));
     EXPECT_EQ(l[0], QStringLiteral("98765 ") + QString(32, QLatin1Char('s')) + QStringLiteral("  "));
     // Profiles and issuers.
-    TEmissoresComprovanteVenda emissores;
-    emissores.bibliotecaEpson << QStringLiteral("12.345.678/0001-95");
-    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(QStringLiteral("qupa"), principal.CNPJ_Emitente, emissores);
+    PerfilInstalacao perfil;
+    perfil.comprovanteBibliotecaEpson = true;
+    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(QStringLiteral("qupa"), perfil);
     EXPECT_TRUE(v.descricaoDoServico);
     EXPECT_TRUE(v.bibliotecaEpson);
     EXPECT_FALSE(v.bibliotecaBematech);
-    EXPECT_TRUE(variantesDoComprovanteVenda(QStringLiteral("BLARNUVEKS"), QString(), {}).semComprovante40Colunas);
+    EXPECT_TRUE(variantesDoComprovanteVenda(QStringLiteral("BLARNUVEKS"), {}).semComprovante40Colunas);
 }
 
 TEST_F(ComprovanteVenda, ModeloVazioNoTextoComCorte) {
@@ -206,6 +207,31 @@ TEST_F(ComprovanteVenda, ElginPelaRedeComOCabecalhoNoLugarDoTitulo) {
     texto += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
     EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({texto})));
     EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+}
+
+// "ELGINVOX" without the drawer flag: the shift start sets the component up
+// with the Vox command set and the receipt takes the component's road, so the
+// printer gets the order receipt in Vox bytes (Texto.txt is not touched).
+TEST_F(ComprovanteVenda, ElginVoxSemGavetaImprimePeloComponente) {
+    principal.modeloImpressora = QStringLiteral("ELGINVOX");
+    principal.vGaveta = QStringLiteral("N");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    TNEGPdvNFe::prepararImpressoraNoLogin(principal, turno, impressora, false);
+    ASSERT_EQ(principal.modeloImpressora, QStringLiteral("ELGINI9"));
+    ASSERT_EQ(impressora.Modelo(), ppEscVox);
+
+    QStringList linhas;
+    ASSERT_TRUE(comprovante.imprimir(venda, &linhas));
+    EXPECT_FALSE(impressora.Ativo());
+    QString texto = cabecalhoElginTeste() + QStringLiteral("\n<n><ce>P E D I D O</n></ce>\n");
+    for (int i = 4; i < linhas.size(); ++i) texto += linhas[i] + QLatin1Char('\n');
+    texto += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
+    const QByteArray recebido = tcp.recebido();
+    EXPECT_EQ(X(recebido), X(bytesDoComponente({texto}, ppEscVox)));
+    EXPECT_NE(X(recebido), X(bytesDoComponente({texto}, ppEscPosEpson))) << "the Vox set, not the Epson one";
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+    EXPECT_TRUE(comandos.isEmpty());
 }
 
 TEST_F(ComprovanteVenda, EpsonDoEmissorPelaBiblioteca) {

@@ -180,7 +180,7 @@ TEST_F(ImpressoraNoLogin, SemGavetaOComponenteEConfiguradoSemTesteNemMensagem) {
         {"ELGINI9", 7, ppEscPosEpson, 115200, "ELGINI9"},
         {"SPOOLER", 2, ppEscBematech, 9600, "ELGINI9"},
         {"SPOOLER", 12, ppEscDaruma, 9600, "ELGINI9"},
-        {"ELGINVOX", 0, ppEscVox, 4800, "ELGINVOX"},   // only the drawer flag's test turns it into ELGINI9
+        {"ELGINVOX", 0, ppEscVox, 4800, "ELGINI9"},   // the Vox set, printed as the component's model
     };
     for (const auto& c : casos) {
         Componente componente;

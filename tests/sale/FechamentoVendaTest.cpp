@@ -7,6 +7,8 @@
 
 #include "core/ConexaoBanco.h"
 #include "core/Funcoes.h"
+#include "core/Permissoes.h"
+#include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -477,6 +479,35 @@ TEST_P(FechamentoVenda, DescontoAVistaDoClienteEntraAntesDoPagamento) {
     EXPECT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 2);
 }
 
+// A step of F2 before the payment screen fails (here the customer's cash
+// discount cannot be read): the failure is told with its reason, no payment
+// screen is left behind and the sale stays for another F2.
+TEST_P(FechamentoVenda, FalhaAntesDaTelaDePagamentoEMostradaEAVendaFica) {
+    tela->vDescontoCliente = true;
+    tresItens();
+    executar(QStringLiteral("ALTER TABLE Cliente RENAME TO ClienteGuardado"));
+    EXPECT_FALSE(f2());
+    executar(QStringLiteral("ALTER TABLE ClienteGuardado RENAME TO Cliente"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(u("Não foi possível concluir a venda. Motivo: ")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_GT(roteiro.mostradas()[0].texto.size(), u("Não foi possível concluir a venda. Motivo: ").size());
+    EXPECT_EQ(frmPagamento, nullptr);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_TRUE(tela->dest);
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "40");
+        confirmarPagamento(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    conferirTelaLivre();
+}
+
 TEST_P(FechamentoVenda, DescontoDoCadastroDoClienteNosPerfisQueOGuardamNoEmail) {
     executar(QStringLiteral("update Pessoa set dsEmail = '7,5' where cdPessoa = 2"));
     tela->vEmpresa = QStringLiteral("VESKOLDRIN");
@@ -516,6 +547,33 @@ TEST_P(FechamentoVenda, VendedorRecusadoSemIdentificacaoVoltaAoCodigo) {
     EXPECT_TRUE(f2());
 }
 
+// --- the percentage discount of a sale from an order ----------------------------------------------
+
+// F3 on the payment screen refuses a sale from an order, unless the issuer is
+// listed in the installation's setting (no issuer by default).
+TEST_P(FechamentoVenda, DescontoPercentualDeVendaDePedidoSoParaOEmissorDaConfiguracao) {
+    tresItens();
+    garantirLista(tela->listaDePedidos).Add(TPedido::Novo());
+    const QString recusa = u("Não é permitido dar desconto em um lançamento cuja origem é uma prevenda ou pedido.");
+    for (bool liberado : {false, true}) {
+        SCOPED_TRACE(liberado);
+        tela->perfil.descontoPercentualQualquerOrigem = liberado;
+        roteiro.roteiro().mostradas.clear();
+        bool abriu = false;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            QTimer::singleShot(0, &p, [&] {
+                QPointer<TfrmDescontoPercentual> d = p.findChild<TfrmDescontoPercentual*>();
+                abriu = d && d->isVisible();
+                if (d) d->reject();
+            });
+            teclaEm(&p, Qt::Key_F3);
+            QApplication::processEvents();
+        }));
+        EXPECT_EQ(abriu, liberado);
+        EXPECT_EQ(textosMostrados().contains(recusa), !liberado) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
 // --- the transfer released by a supervisor -----------------------------------------------------
 
 TEST_P(FechamentoVenda, TransferenciaLiberadaPeloSupervisorPagaAVenda) {
@@ -548,6 +606,131 @@ TEST_P(FechamentoVenda, TransferenciaLiberadaPeloSupervisorPagaAVenda) {
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select dsExtenso, vlValor, dstPag from Caixa"), "tmt"),
               QStringList{u("Depóst Bancário|32,39|17")});
+    conferirTelaLivre();
+}
+
+// --- item changes while a payment screen exists -------------------------------------------------
+
+// A payment whose store failed stays with its screen; the sale's items may
+// still change. Ctrl+F10 must not re-price under an authorised card (it shows
+// the payment screen, where the card is undone); F3 frees the screen built for
+// the old total, so the next F2 starts from a payment of the new total.
+TEST_P(FechamentoVenda, CtrlF10ComCartaoAutorizadoMostraATelaDePagamentoENaoMudaOPreco) {
+    struct Caso {
+        const char* nome;
+        const char* arquivoRetorno;   // an authorised card keeps its TEF response file
+    } casos[] = {{"autorizado", "C:/TEF_DIAL/Resp/IntPos.001"}, {"maquininha", ""}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TDialogosPagamento anteriores = definirDialogosPagamento({});
+        TDialogosPagamento dialogos = anteriores;
+        dialogos.cartao = [&](TfrmPagamento&, Currency) {
+            auto cartao = std::make_unique<TCartao>();
+            cartao->nomeCartaoSistema = QStringLiteral("VISA");
+            cartao->valor = Currency::deBruto(100000);
+            cartao->numeroParcelas = 1;
+            cartao->identificacao = QStringLiteral("123456");
+            cartao->nomeArquivoRetorno = QString::fromLatin1(caso.arquivoRetorno);
+            pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
+            pagamentoComposto->cartao->valor += Currency::deBruto(100000);
+        };
+        definirDialogosPagamento(dialogos);
+        struct Restaurar {
+            TDialogosPagamento d;
+            ~Restaurar() { definirDialogosPagamento(std::move(d)); }
+        } restaurar{anteriores};
+
+        permitir({permissao::ALTERAR_PRECO_ITEM});
+        tresItens();
+        // 10,00 on the card, the rest in cash; the store fails and keeps both.
+        modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            teclaEm(&p, Qt::Key_F6);
+            dinheiro(p, "22,39");
+            confirmarPagamento(p);
+        }));
+        modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+        ASSERT_NE(frmPagamento, nullptr);
+        ASSERT_TRUE(pagamentoComposto);
+        roteiro.roteiro().mostradas.clear();
+        perguntas.clear();
+
+        bool mostrou = false;
+        {
+            Vigia vigia = Vigia::quandoAbrir<TfrmPagamento>([&](TfrmPagamento& p) {
+                mostrou = true;
+                EXPECT_EQ(p.lblCartao->text(), QStringLiteral("10,00"));
+                p.close();   // allowed: the payment is confirmed
+            });
+            respostas << QStringLiteral("1") << QStringLiteral("1,00");
+            tecla(Qt::Key_F10, Qt::ControlModifier);
+        }
+        const bool autorizado = *caso.arquivoRetorno != 0;
+        EXPECT_EQ(mostrou, autorizado);
+        ASSERT_EQ(textosMostrados().size(), 1);
+        EXPECT_EQ(textosMostrados()[0],
+                  autorizado ? u("Cancele o(s) cartão(ões) que estão autorizados.")
+                             : u("Este lançamento tem pagamento em cartão: cancele o cartão na tela de pagamento (F2) "
+                                 "antes de alterar o preço do item."));
+        // No price was asked for, nothing changed, nothing logged.
+        EXPECT_TRUE(perguntas.isEmpty());
+        respostas.clear();
+        const TItemNF* item = TItemNF::retonrarItemNF(1, tela->listaDeItensNF.get());
+        ASSERT_NE(item, nullptr);
+        EXPECT_DOUBLE_EQ(item->_precoUnitario, 2.5);
+        EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
+        EXPECT_EQ(contar(QStringLiteral("LogEventos")), 0);
+        EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+        // The screen and the payment stay for the next F2; Enter as Tab is back.
+        EXPECT_NE(frmPagamento, nullptr);
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->cartao->valor, Currency::deBruto(100000));
+        EXPECT_TRUE(processaMsgAtivo());
+
+        // The next case starts from a clean screen.
+        tela->cancelarTela(1, false, false);
+        EXPECT_EQ(frmPagamento, nullptr);
+        modulo().conexao().executar(QStringLiteral("delete from LogEventos"));
+    }
+}
+
+TEST_P(FechamentoVenda, F3DepoisDeUmaTelaDePagamentoALiberaEOProximoF2ComecaDoNovoTotal) {
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    tresItens();
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "50");
+        confirmarPagamento(p);
+    }));
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+    ASSERT_NE(frmPagamento, nullptr);
+    ASSERT_TRUE(pagamentoComposto && pagamentoComposto->confirmado);
+
+    // Item 1 (2,50) cancelled: the screen built for 32,39 goes.
+    respostas << QStringLiteral("1");
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(celula(1, 7), QStringLiteral("Cancelado"));
+    EXPECT_EQ(frmPagamento, nullptr);
+
+    // The same product again brings the total back to 32,39: F2 must not show
+    // the old screen with its confirmed cash of 50,00, but a new payment.
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        EXPECT_EQ(p.lblDinheiro->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(p.lblRecebido->text(), QStringLiteral("0,00"));
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_FALSE(pagamentoComposto->confirmado);
+        dinheiro(p, "40");
+        confirmarPagamento(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento, vlValor from Lancto"), "tm"),
+              QStringList{QStringLiteral("000001|32,39")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsExtenso, vlValor from Caixa"), "tm"),
+              QStringList{QStringLiteral("Dinheiro|32,39")});
     conferirTelaLivre();
 }
 

@@ -386,14 +386,17 @@ TEST_F(TelaPrincipal, ValorDosProdutosPeloPrecoOriginal) {
         i->_precoOriginal = preco;
         itens.Add(std::move(i));
     };
-    // Each line rounded with halves away from zero on the extended product:
-    // 3 x 1,115 is 3,3449999... (3,34); 2,675 is 2,67499... (2,67); 0,125 gives 0,13.
+    // Each line rounded with halves away from zero on its decimal value (the
+    // doubles 3 x 1,115 and 2,675 lie just below the tie, their decimals on it):
+    // 3,345 gives 3,35; 2,675 gives 2,68; 0,125 gives 0,13; 1,0049 gives 1,00.
     item(3, 1.115);
     item(1, 2.675);
     item(1, 0.125);
-    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 6.14);
+    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 6.16);
     item(0.5, 10.0);
-    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 11.14);
+    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 11.16);
+    item(1, 1.0049);
+    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 12.16);
 }
 
 TEST_F(TelaPrincipal, BordasArredondadas) {
