@@ -329,12 +329,33 @@ bool Campo::asBoolean() const {
 
 Currency Campo::asCurrency() const {
     if (isNull()) return {};
+    // An amount the type cannot hold is refused, never wrapped nor read as 0.
+    const auto foraDoLimite = [this] {
+        return ErroBanco(Currency::mensagemForaDoLimite() + QStringLiteral(" Valor lido do banco de dados: ") +
+                         v_.toString().left(40));
+    };
     if (v_.typeId() == QMetaType::QString) {
-        if (auto c = Currency::deTexto(v_.toString())) return *c;
-        return {};
+        const QString t = v_.toString().trimmed();
+        if (auto c = Currency::deTexto(t)) return *c;
+        // NUMERIC text the exact reading refuses: beyond the range, or
+        // written with an exponent.
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if ((ok && !Currency::cabe(d)) || t.startsWith(QLatin1String("nan"), Qt::CaseInsensitive) ||
+            t.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+            throw foraDoLimite();
+        if (t.isEmpty() || !ok) return {};
+        return Currency::deDouble(d);
     }
-    if (v_.typeId() == QMetaType::Double || v_.typeId() == QMetaType::Float) return Currency::deDouble(v_.toDouble());
-    return Currency::deBruto(v_.toLongLong() * Currency::ESCALA);
+    if (v_.typeId() == QMetaType::Double || v_.typeId() == QMetaType::Float) {
+        const std::optional<Currency> c = Currency::deExtendedSeCouber(v_.toDouble());
+        if (!c) throw foraDoLimite();
+        return *c;
+    }
+    const qint64 inteiro = v_.toLongLong();
+    qint64 bruto = 0;
+    if (__builtin_mul_overflow(inteiro, Currency::ESCALA, &bruto)) throw foraDoLimite();
+    return Currency::deBruto(bruto);
 }
 
 QDate Campo::asDate() const { return asDateTime().date(); }

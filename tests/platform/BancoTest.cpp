@@ -147,6 +147,40 @@ TEST_P(BancoEmCadaMotor, MoedaIdaEVoltaSemDesvio) {
     EXPECT_EQ(q.campo(QStringLiteral("total")).asCurrency().bruto(), 99999999999999 + 29000 + 3333);
 }
 
+// A stored amount beyond what Currency holds, or NaN, is refused as it is
+// read (ErroBanco with the message), never wrapped nor read as zero.
+TEST_P(BancoEmCadaMotor, MoedaForaDoLimiteLidaDoBancoERecusada) {
+    const bool pg = GetParam() == db::Motor::PostgreSQL;
+    struct Caso {
+        const char* pg;       // the value as PostgreSQL computes it (NUMERIC)
+        const char* sqlite;   // and as SQLite does (REAL)
+        qint64 inteiro;       // the amount read; 0: refused
+    };
+    const Caso casos[] = {
+        {"922337203685477::numeric", "922337203685477.0", 922337203685477},
+        {"-922337203685477.0000::numeric", "-922337203685477.0", -922337203685477},
+        {"922337203685478::numeric", "922337203685478.0", 0},
+        {"-1e20::numeric", "-1e20", 0},
+        {"'NaN'::numeric", "1e400", 0},   // NaN on PostgreSQL; an infinite REAL on SQLite
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(pg ? c.pg : c.sqlite);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select %1 as vlValor").arg(QLatin1String(pg ? c.pg : c.sqlite)));
+        q.open();
+        if (c.inteiro == 0) {
+            try {
+                const Currency lido = q.campo(QStringLiteral("vlValor")).asCurrency();
+                ADD_FAILURE() << "lido como " << lido.bruto();
+            } catch (const db::ErroBanco& e) {
+                EXPECT_TRUE(e.mensagem().startsWith(Currency::mensagemForaDoLimite())) << e.mensagem().toStdString();
+            }
+        } else {
+            EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), c.inteiro * Currency::ESCALA);
+        }
+    }
+}
+
 TEST_P(BancoEmCadaMotor, ParametroRepetidoETextoComAspas) {
     criarTabela();
     inserir(1, QDateTime::currentDateTime(), {}, QStringLiteral("O'Brien; drop table Movimento"));
