@@ -2,7 +2,9 @@
 
 #include "platform/db/Query.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +17,12 @@ bool alteraEsquema(const QString& sql) {
     static const QRegularExpression re(QStringLiteral("^\\s*(CREATE|ALTER|DROP|TRUNCATE)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re.match(sql).hasMatch();
+}
+
+bool nomeDeArquivoSqlite(const QString& nome) {
+    const QString n = nome.trimmed();
+    return !n.isEmpty() && n.compare(QLatin1String(":memory:"), Qt::CaseInsensitive) != 0 &&
+           !n.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && !n.startsWith(QLatin1Char(':'));
 }
 
 bool colunasSeguemOEsquema(const QString& sql) { return QString(sql).remove(QStringLiteral("(*)")).contains(u'*'); }
@@ -67,8 +75,16 @@ void Conexao::abrir() {
     case Motor::SQLite: {
         banco_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
         QString arquivo = s.servidor;
-        if (arquivo.isEmpty()) throw ErroBanco(QStringLiteral("Arquivo do banco SQLite não informado."));
+        if (arquivo.trimmed().isEmpty()) throw ErroBanco(QStringLiteral("Arquivo do banco SQLite não informado."));
+        // The installation's data lives in a file: a database in memory (or
+        // named by a URI) would vanish with the program, sales and all.
+        if (!nomeDeArquivoSqlite(arquivo))
+            throw ErroBanco(QStringLiteral("O banco SQLite \"%1\" não é um arquivo: informe o arquivo do banco de "
+                                           "dados da instalação.")
+                                .arg(arquivo));
         if (QDir::isRelativePath(arquivo) && !pastaBase_.isEmpty()) arquivo = QDir(pastaBase_).filePath(arquivo);
+        if (QFileInfo(arquivo).isDir())
+            throw ErroBanco(QStringLiteral("O banco SQLite \"%1\" é uma pasta, não um arquivo.").arg(arquivo));
         banco_.setDatabaseName(arquivo);
         banco_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tempoLimite_ * 1000));
         break;

@@ -42,6 +42,9 @@ struct TextoSql {
     bool expandido = false;   // the markers were expanded (by an open connection)
 };
 
+// Whether a SQLite name is a file's: not empty, not ":memory:" (nor any
+// name SQLite reads as a database in memory or a URI: ":...", "file:...").
+bool nomeDeArquivoSqlite(const QString& nome);
 // Whether a statement changes the schema (CREATE, ALTER, DROP, TRUNCATE).
 bool alteraEsquema(const QString& sql);
 // Whether its result's columns may follow the schema ("*" other than in

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -85,6 +88,41 @@ TEST(Conexao, FalhaDeConexaoNaoMostraASenha) {
         EXPECT_FALSE(e.mensagem().contains(QStringLiteral("SenhaSecreta123")));
     }
     EXPECT_FALSE(c.conectada());
+}
+
+// The installation's SQLite database must be a file: names SQLite reads
+// as a database in memory (gone with the program) or as a URI are refused.
+TEST(Conexao, BancoSqliteQueNaoEArquivoERecusado) {
+    QTemporaryDir pasta;
+    struct Caso {
+        QString nome;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {QStringLiteral(":memory:"), false},
+        {QStringLiteral(":MEMORY:"), false},
+        {QStringLiteral("file::memory:"), false},
+        {QStringLiteral("file:caixa.db?mode=memory&cache=shared"), false},
+        {QStringLiteral(":outro"), false},
+        {QStringLiteral("   "), false},
+        {pasta.path(), false},                         // a folder
+        {QStringLiteral("caixa.db"), true},           // relative to the installation folder
+        {pasta.filePath(QStringLiteral("outro.db")), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        db::Conexao con(QStringLiteral("Conexao"));
+        con.definirPastaBase(pasta.path());
+        con.definirStringConexao(QStringLiteral("Provider=SQLite;Data Source=") + c.nome);
+        if (c.aceito) {
+            EXPECT_NO_THROW(con.abrir());
+            EXPECT_TRUE(con.conectada());
+        } else {
+            EXPECT_THROW(con.abrir(), db::ErroBanco);
+            EXPECT_FALSE(con.conectada());
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("caixa.db"))));
 }
 
 // --- on each engine ---------------------------------------------------------
