@@ -33,6 +33,14 @@ namespace {
 // runs a few hundred distinct texts at most).
 constexpr int LIMITE_DE_TEXTOS = 2048;
 
+// Statements that may run again on a reopened connection: they change
+// nothing, or nothing that a second run would repeat.
+bool podeRepetir(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(SELECT|BEGIN|SET|SHOW|PRAGMA)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
 std::shared_ptr<TextoSql> trabalharTexto(const QString& sql, const Dialeto* dialeto) {
     auto t = std::make_shared<TextoSql>();
     t->expandido = dialeto != nullptr;
@@ -139,12 +147,73 @@ void Conexao::fechar() {
     emTransacao_ = false;
     savepoints_ = 0;
     esquemaMudouNaTransacao_ = false;
+    caiu_ = false;
+}
+
+bool Conexao::notarFalha(const QSqlError& erro) {
+    if (motor_ == Motor::SQLite) return false;
+    if (caiu_) return true;
+    // Errors the server sends about a statement carry their state; a lost
+    // connection carries none, a connection-class state (08...) or, on
+    // PostgreSQL, the shutdown and termination ones (57P0x).
+    const QString estado = erro.nativeErrorCode();
+    const bool suspeita = estado.isEmpty() || estado.startsWith(QLatin1String("08")) ||
+                          (motor_ == Motor::PostgreSQL && estado.startsWith(QLatin1String("57P")));
+    if (!suspeita) return false;
+    if (banco_.isValid() && banco_.isOpen()) {
+        QSqlQuery sonda(banco_);
+        if (sonda.exec(QStringLiteral("SELECT 1"))) return false;
+        // An aborted transaction refuses it, on a connection that answers.
+        if (sonda.lastError().nativeErrorCode() == u"25P02") return false;
+    }
+    caiu_ = true;
+    causaDaQueda_ = erro.text().trimmed();
+    qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados perdida: %2").arg(nome_, causaDaQueda_);
+    return true;
+}
+
+QString Conexao::mensagemDeQueda(const QSqlError& erro) const {
+    return (emTransacao_ ? QStringLiteral("A conexão com o banco de dados caiu e a transação em andamento foi perdida. ")
+                         : QStringLiteral("A conexão com o banco de dados caiu. ")) +
+           erro.text().trimmed();
+}
+
+void Conexao::reabrirSeCaiu() {
+    if (!caiu_ || emTransacao_) return;
+    const QString causa = causaDaQueda_;
+    try {
+        abrir();
+    } catch (const std::exception& e) {
+        caiu_ = true;
+        causaDaQueda_ = causa;
+        throw ErroConexaoPerdida(QStringLiteral("Não foi possível reabrir a conexão com o banco de dados. ") +
+                                 mensagemDe(e));
+    }
+    qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados reaberta após a queda: %2").arg(nome_, causa);
+    if (aoReabrir_) {
+        try {
+            aoReabrir_(causa);
+        } catch (...) {
+        }
+    }
 }
 
 void Conexao::executar(const QString& sql) {
+    if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     QSqlQuery q(banco_);
-    if (!q.exec(sql)) throw ErroBanco(q.lastError().text());
+    if (!q.exec(sql)) {
+        const QSqlError erro = q.lastError();
+        if (!notarFalha(erro)) throw ErroBanco(erro.text());
+        if (emTransacao_ || !podeRepetir(sql)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        reabrirSeCaiu();
+        q = QSqlQuery(banco_);
+        if (!q.exec(sql)) {
+            const QSqlError deNovo = q.lastError();
+            if (notarFalha(deNovo)) throw ErroConexaoPerdida(mensagemDeQueda(deNovo));
+            throw ErroBanco(deNovo.text());
+        }
+    }
     if (alteraEsquema(sql)) {
         notarMudancaDeEsquema();
     } else if (esquemaMudouNaTransacao_ && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
@@ -164,7 +233,20 @@ void Conexao::iniciarTransacao() {
 
 void Conexao::confirmarTransacao() {
     if (!emTransacao_) throw ErroBanco(QStringLiteral("Nenhuma transação aberta nesta conexão."));
-    executar(dialeto_->sqlCommit());
+    try {
+        executar(dialeto_->sqlCommit());
+    } catch (...) {
+        // The transaction is over either way (whether it was committed is
+        // for the caller to find out); one a live engine kept open (SQLite
+        // after a busy COMMIT) is rolled back.
+        emTransacao_ = false;
+        esquemaMudouNaTransacao_ = false;
+        if (!caiu_ && conectada()) {
+            QSqlQuery q(banco_);
+            q.exec(dialeto_->sqlRollback());
+        }
+        throw;
+    }
     emTransacao_ = false;
     esquemaMudouNaTransacao_ = false;
 }
@@ -172,8 +254,10 @@ void Conexao::confirmarTransacao() {
 void Conexao::desfazerTransacao() {
     if (!emTransacao_) return;
     emTransacao_ = false;
-    executar(dialeto_->sqlRollback());
     esquemaMudouNaTransacao_ = false;
+    // A lost connection took its transaction with it.
+    if (caiu_) return;
+    executar(dialeto_->sqlRollback());
 }
 
 // --- kept prepared statements ---------------------------------------------------
@@ -209,6 +293,18 @@ bool Conexao::descartarMenosUsada() {
 }
 
 std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guardar) {
+    try {
+        return tomarPreparadaUmaVez(sql, guardar);
+    } catch (const ErroConexaoPerdida&) {
+        // Preparing changes nothing: on a reopened connection it is tried
+        // once more (not when the reopening itself failed).
+        if (emTransacao_ || !conectada()) throw;
+    }
+    return tomarPreparadaUmaVez(sql, guardar);
+}
+
+std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, bool guardar) {
+    if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     ++relogio_;
     const auto [inicio, fim] = preparadas_.equal_range(sql);
@@ -234,7 +330,12 @@ std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guar
     p->q.setForwardOnly(true);
     if (motor_ == Motor::PostgreSQL) p->q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ++preparacoes_;
-    if (!p->q.prepare(sql)) throw ErroBanco(p->q.lastError().text());
+    if (!p->q.prepare(sql)) {
+        const QSqlError erro = p->q.lastError();
+        p.reset();
+        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        throw ErroBanco(erro.text());
+    }
     p->sql = sql;
     p->geracao = geracao_;
     p->ultimoUso = relogio_;

@@ -90,6 +90,10 @@ QString valoresEmLinhas(const QString& tupla, int linhas) {
 
 namespace {
 
+bool ehLeitura(const QString& sql) {
+    return QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
 const std::shared_ptr<const TextoSql>& textoVazio() {
     static const std::shared_ptr<const TextoSql> vazio = std::make_shared<TextoSql>();
     return vazio;
@@ -134,6 +138,7 @@ void Query::soltar(bool sadia) {
 
 void Query::preparar() {
     soltar();
+    if (!c_.emTransacao()) c_.reabrirSeCaiu();
     if (!c_.conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     // The text was expanded at setSQL time only if the connection was open then.
     if (!texto_->expandido) texto_ = c_.textoSql(sqlOriginal_);
@@ -158,6 +163,18 @@ void Query::executar() {
         return;
     }
     const QSqlError erro = q().lastError();
+    if (c_.notarFalha(erro)) {
+        soltar(false);
+        // A read outside a transaction runs once more on the reopened
+        // connection; anything else is told (a write may have reached the server).
+        if (c_.emTransacao() || !ehLeitura(texto_->preparado)) throw ErroConexaoPerdida(c_.mensagemDeQueda(erro));
+        preparar();
+        if (q().exec()) return;
+        const QSqlError deNovo = q().lastError();
+        soltar(false);
+        if (c_.notarFalha(deNovo)) throw ErroConexaoPerdida(c_.mensagemDeQueda(deNovo));
+        throw ErroBanco(deNovo.text());
+    }
     const bool reutilizada = prep_->reutilizada;
     // PostgreSQL: an aborted transaction refuses every statement, the kept one is still good.
     const bool transacaoAbortada = c_.motor() == Motor::PostgreSQL && erro.nativeErrorCode() == u"25P02";
