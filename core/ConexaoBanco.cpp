@@ -8,7 +8,23 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QDebug>
 #include <QFileInfo>
+
+namespace {
+
+// The message of the exception being handled.
+QString causaDaFalha() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return mensagemDe(e);
+    } catch (...) {
+        return QStringLiteral("erro desconhecido");
+    }
+}
+
+} // namespace
 
 bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir) {
     const QString arquivo = caminhoNaInstalacao(QStringLiteral("ConfSQL.ini"));
@@ -45,6 +61,8 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
         dm.Conexao.abrir();
         return true;
     } catch (...) {
+        // The cause goes to the program's log (the driver's text: no connection string, no password).
+        qWarning().noquote() << QStringLiteral("Falha ao conectar com o banco de dados: ") + causaDaFalha();
         ui::mostrar({QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema"),
                      QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);

@@ -119,6 +119,8 @@ void Conexao::abrir() {
     if (!banco_.open()) {
         // The driver's text only: the connection string (and its password) stays out.
         QString msg = banco_.lastError().text();
+        // Should a driver ever echo it, the password does not leave here.
+        if (s.senha.size() >= 3) msg.replace(s.senha, QStringLiteral("***"));
         banco_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
         throw ErroBanco(msg.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados.") : msg);
