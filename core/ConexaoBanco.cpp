@@ -12,6 +12,7 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 int lerEsperaPorBloqueio(const QString& caminhoIni) {
@@ -55,6 +56,17 @@ std::optional<QString> pedirAoOperador(const PedirConexao& pedir, QWidget* pai) 
     // Started without a screen: there is nobody to answer the dialog.
     if (ui::saidaDeTextoAtiva()) return std::nullopt;
     return db::DialogoConexao::pedir(db::MODELO_STRING_CONEXAO, pai, testarConexao);
+}
+
+// The message of the exception being handled.
+QString causaDaFalha() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return mensagemDe(e);
+    } catch (...) {
+        return QStringLiteral("erro desconhecido");
+    }
 }
 
 } // namespace
@@ -130,6 +142,8 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
         dm.Conexao.definirStringConexao(*stringConexao);
         dm.Conexao.abrir();
     } catch (...) {
+        // The cause goes to the program's log (the driver's text: no connection string, no password).
+        qWarning().noquote() << QStringLiteral("Falha ao conectar com o banco de dados: ") + causaDaFalha();
         ui::mostrar({QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema"),
                      QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);

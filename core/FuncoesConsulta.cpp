@@ -295,3 +295,11 @@ void mostrarRelatorioDuplicatas(int cdPessoa, const QString& lancto, const QStri
     ui::mostrar({QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"), ui::Icone::Aviso,
                  ui::Botoes::Ok, ui::Resposta::Ok});
 }
+
+QString recusaTextoDePesquisa(const QString& texto, int tamanhoMaximo) {
+    if (texto.contains(QChar(u'\0')))
+        return QStringLiteral("O texto da pesquisa contém um caractere inválido. Digite a pesquisa novamente.");
+    if (texto.size() > tamanhoMaximo)
+        return QStringLiteral("O texto da pesquisa tem mais de %1 caracteres. Digite um texto menor.").arg(tamanhoMaximo);
+    return {};
+}

@@ -116,3 +116,8 @@ IRelatorioDuplicatas* definirRelatorioDuplicatas(IRelatorioDuplicatas* relatorio
 
 // The sale screen passes the recipient's code, the launch number and its status.
 void mostrarRelatorioDuplicatas(int cdPessoa, const QString& lancto, const QString& status);
+
+// Why a search text is refused before any SQL runs (empty when it can be
+// searched): a NUL character, or more than `tamanhoMaximo` characters (what
+// the searched field holds).
+QString recusaTextoDePesquisa(const QString& texto, int tamanhoMaximo);

@@ -2,6 +2,8 @@
 
 #include "platform/db/Query.h"
 
+#include <QDateTime>
+
 TRegistroDeEventos::TRegistroDeEventos(db::Conexao& conexao, DescontoAtual descontoAtual)
     : conexao_(conexao), descontoAtual_(std::move(descontoAtual)) {}
 
@@ -73,3 +75,12 @@ void TRegistroDeEventos::gravarEventoAdiado(const QString& numeroDaNota) {
 }
 
 void TRegistroDeEventos::descartarEventoAdiado() { logEvento.reset(); }
+
+void registrarReaberturasNoLog(db::Conexao& conexao) {
+    conexao.definirAoReabrir([&conexao](const QString&) {
+        const QDateTime agora = QDateTime::currentDateTime();
+        TRegistroDeEventos(conexao).SalvarLogEventos(textoConexaoReaberta(), QDateTime(agora.date(), QTime(0, 0)),
+                                                     agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(),
+                                                     0, 0, QString(), true, true);
+    });
+}

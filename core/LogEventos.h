@@ -73,3 +73,14 @@ private:
     db::Conexao& conexao_;
     DescontoAtual descontoAtual_;
 };
+
+// The text of the event-log row written when a connection found broken is
+// opened again by itself.
+inline const QString& textoConexaoReaberta() {
+    static const QString texto = QStringLiteral("Conexão com o banco de dados reaberta");
+    return texto;
+}
+
+// Makes the connection write that row (machine date and time, no user) each
+// time it opens again after a drop.
+void registrarReaberturasNoLog(db::Conexao& conexao);

@@ -1,6 +1,7 @@
 #include "customers/Destinatario.h"
 
 #include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
 #include "core/PerfilInstalacao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -329,6 +330,8 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
 std::vector<PessoaPesquisada> pesquisarPessoas(db::Conexao& conexao, const QStringList& papeis,
                                                ModoPesquisaPessoa modo, const QString& texto) {
     std::vector<PessoaPesquisada> linhas;
+    if (const QString recusa = recusaTextoDePesquisa(texto, TAMANHO_TEXTO_PESQUISA_PESSOA); !recusa.isEmpty())
+        throw Excecao(recusa);
     if (papeis.isEmpty()) return linhas;
 
     QStringList marcadores;

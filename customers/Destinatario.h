@@ -149,8 +149,13 @@ struct PessoaPesquisada {
     QString Logradouro;
 };
 
+// The longest text of the person search (its field's size).
+inline constexpr int TAMANHO_TEXTO_PESQUISA_PESSOA = 40;
+
 // The active persons of the roles (one letter each: "C", "F"...) whose field
 // of the mode starts with the text (upper-cased for the name modes);
-// individuals and companies alike. An empty text lists them all.
+// individuals and companies alike. An empty text lists them all. A text
+// longer than TAMANHO_TEXTO_PESQUISA_PESSOA, or with a NUL character, is
+// refused (Excecao) before any SQL.
 std::vector<PessoaPesquisada> pesquisarPessoas(db::Conexao& conexao, const QStringList& papeis,
                                                ModoPesquisaPessoa modo, const QString& texto);

@@ -1,6 +1,8 @@
 #include "customers/formCdPessoa.h"
 
 #include "core/DataModulo.h"
+#include "core/FuncoesConsulta.h"
+#include "platform/ui/Mensagem.h"
 #include "core/TeclaEnter.h"
 
 #include <QButtonGroup>
@@ -52,7 +54,7 @@ TfrmCdPessoa::TfrmCdPessoa(QWidget* pai) : QDialog(pai) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(40);
+    Edit1->setMaxLength(TAMANHO_TEXTO_PESQUISA_PESSOA);
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setFrameShape(QFrame::Box);
@@ -120,7 +122,11 @@ void TfrmCdPessoa::executaAdoDestinatario(const QStringList& ser_) {
 }
 
 void TfrmCdPessoa::pesquisar() {
-    linhas_ = pesquisarPessoas(DModulo->Conexao, ser, modo(), Edit1->text());
+    // A text the search cannot take is told, and nothing is searched.
+    const QString recusa = recusaTextoDePesquisa(Edit1->text(), TAMANHO_TEXTO_PESQUISA_PESSOA);
+    if (!recusa.isEmpty()) ui::aviso(recusa);
+    linhas_ = recusa.isEmpty() ? pesquisarPessoas(DModulo->Conexao, ser, modo(), Edit1->text())
+                               : std::vector<PessoaPesquisada>();
     modelo_->removeRows(0, modelo_->rowCount());
     for (const PessoaPesquisada& p : linhas_) {
         QList<QStandardItem*> linha;

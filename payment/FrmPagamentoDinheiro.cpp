@@ -101,7 +101,8 @@ std::optional<Currency> TfrmPagamentoDinheiro::lerValor(const QString& texto) {
     // Plain "12,5" / "-3.25" texts are read exactly; grouped or scientific
     // ones through the floating value.
     if (auto exato = Currency::deTexto(limpo)) return exato;
-    return Currency::deDouble(valor);
+    // Beyond what the amount holds (or not finite): refused, never wrapped.
+    return Currency::deExtendedSeCouber(valor);
 }
 
 bool TfrmPagamentoDinheiro::eventFilter(QObject* alvo, QEvent* evento) {

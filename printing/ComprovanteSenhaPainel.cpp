@@ -26,8 +26,11 @@ void imprimirSenhaPainel(TImpressaoComprovantes& imp, const QString& senha, cons
     imp.dormir(2000);
     imp.gravarTexto(linhas.join(QStringLiteral("\r\n")));
     const QString comando = imp.caminhoComandoSenha();
-    if (!QFileInfo(comando).isFile())
+    if (!QFileInfo(comando).isFile()) {
+        // Told here; nothing else to run.
         ui::mostrar({QStringLiteral("Para imprimir a senha é necessário o arquivo PrintSenha.bat"),
                      QStringLiteral("Impressão de senha"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+        return;
+    }
     imp.executarComando(comando);
 }

@@ -257,9 +257,13 @@ void TImpressaoComprovantes::gravarTexto(const QString& texto) {
 }
 
 bool TImpressaoComprovantes::executarComando(const QString& comando) {
-    if (!QFileInfo(comando).isFile()) return false;
+    // A command that cannot run is a print failure like any other.
+    if (!QFileInfo(comando).isFile())
+        throw Excecao(QStringLiteral("O comando de impressão \"%1\" não existe.").arg(comando));
     const QString texto = caminhoTexto();
-    return iniciarComando(comando, {texto}, QFileInfo(texto).absolutePath());
+    if (!iniciarComando(comando, {texto}, QFileInfo(texto).absolutePath()))
+        throw Excecao(QStringLiteral("O comando de impressão \"%1\" não pôde ser executado.").arg(comando));
+    return true;
 }
 
 void TImpressaoComprovantes::imprimirArquivoTexto(const QString& texto, int esperaMs) {

@@ -146,7 +146,8 @@ public:
     void imprimirArquivoTexto(const QString& texto, int esperaMs = 0);
     // The file half of the above.
     void gravarTexto(const QString& texto);
-    // Starts the command; false when it could not be started (no message).
+    // Starts the command; throws Excecao when it is missing or cannot be
+    // started (not executable), as any print failure.
     bool executarComando(const QString& comando);
 
     QString caminhoTexto() const;

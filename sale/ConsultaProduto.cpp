@@ -1,5 +1,6 @@
 #include "sale/ConsultaProduto.h"
 
+#include "core/FuncoesConsulta.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -92,6 +93,8 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
                                  const QString& ativos) {
     encontrado_ = false;
     linha_ = TLinhaProduto();
+    // Refused before any SQL (selecionarProduto tells why).
+    if (!recusaTextoDePesquisa(codigoProcura, TAMANHO_CODIGO_PESQUISA).isEmpty()) return false;
 
     db::Query q(conexao_);
     q.setSQL(sqlConsultaProduto(conexao_.motor(), pesquisarPor));
@@ -132,8 +135,9 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
 QString TConsultaProduto::selecionarProduto(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
                                             const QString& ativos) {
     if (consultar(codigoProcura, tipoItem, pesquisarPor, ativos)) return cdProduto();
+    const QString recusa = recusaTextoDePesquisa(codigoProcura, TAMANHO_CODIGO_PESQUISA);
     NaoProcessaMsg();
-    ui::aviso(QStringLiteral("Produto não encontrado!"));
+    ui::aviso(recusa.isEmpty() ? QStringLiteral("Produto não encontrado!") : recusa);
     ProcessaMsg();
     return {};
 }

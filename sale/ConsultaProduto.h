@@ -76,6 +76,10 @@ std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipo
 // row then comes from lerLinhaProduto.
 QString sqlConsultaProduto(db::Motor motor, int modo);
 
+// The longest code a look-up takes (bar codes, references); a longer one, or
+// one with a NUL character, is refused before any SQL.
+inline constexpr int TAMANHO_CODIGO_PESQUISA = 30;
+
 class TConsultaProduto {
 public:
     explicit TConsultaProduto(db::Conexao& conexao);

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
+#include "core/FuncoesConsulta.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -125,6 +126,7 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
 }
 
 std::vector<TLinhaPesquisaProduto> TPesquisaProdutos::pesquisar(const Parametros& p) {
+    if (const QString recusa = recusaTextoDePesquisa(p.texto, TAMANHO_TEXTO); !recusa.isEmpty()) throw Excecao(recusa);
     const bool sqlServer = conexao_.motor() == db::Motor::SQLServer;
     db::Query q(conexao_);
     q.setSQL(sql(conexao_.motor(), p.criterio, p.limite));
@@ -500,6 +502,12 @@ void TFrmConsultaProduto::pesquisarProdutos() {
     }
 
     definirMascarasConsulta();
+    if (consultar) {
+        if (const QString recusa = recusaTextoDePesquisa(p.texto, TPesquisaProdutos::TAMANHO_TEXTO); !recusa.isEmpty()) {
+            consultar = false;
+            ui::aviso(recusa);
+        }
+    }
     if (consultar) {
         linhas_ = pesquisa_.pesquisar(p);
         ultima_ = p;

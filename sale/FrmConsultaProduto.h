@@ -76,6 +76,9 @@ class TPesquisaProdutos {
 public:
     // Rows read at most by the description and bar-code searches.
     static constexpr int LIMITE_LINHAS = 500;
+    // The longest search text (the search field's size); a longer one, or
+    // one with a NUL character, is refused (Excecao) before any SQL.
+    static constexpr int TAMANHO_TEXTO = 30;
 
     // The procedure's matching (@TIPO): 1 bar code equal, 2 factory
     // reference equal or beginning with, 3 product code equal, 4 description

@@ -872,6 +872,9 @@ public:
     // A sale already stored is not stored again: tells the operator, resets
     // the screen and answers true.
     bool limparVendaJaGravada();
+    // F2 while the last store's COMMIT is unanswered: settles that store
+    // (finishing the sale when it was stored) and answers true.
+    bool concluirGravacaoPendente();
     // Shows the payment screen for `valor` (re-used while the payment still
     // fits it) and finalises the sale once the payment is confirmed.
     void pagarEFinalizar(Currency valor);

@@ -108,6 +108,14 @@ bool TPrincipal::limparVendaJaGravada() {
     return true;
 }
 
+bool TPrincipal::concluirGravacaoPendente() {
+    // The last store's COMMIT went unanswered: its sale was paid and checked,
+    // so F2 settles that store (and writes it only if it was not stored).
+    if (!gravacaoVenda || !gravacaoVenda->confirmacaoPendente()) return false;
+    iniciarfinalizacaoNFE(true);
+    return true;
+}
+
 void TPrincipal::pagarEFinalizar(Currency valor) {
     // The same payment screen while the payment still fits the amount.
     if (!frmPagamento || (pagamentoComposto && pagamentoComposto->valor != valor)) {
@@ -172,6 +180,7 @@ void TPrincipal::confirmarVendaNFCe() {
     // A sale already committed (its reset did not finish) is never stored
     // again: the reset is tried once more.
     if (limparVendaJaGravada()) return;
+    if (concluirGravacaoPendente()) return;
 
     // 2.
     {
@@ -273,6 +282,7 @@ void TPrincipal::confirmarNFe() {
     if (listaDeItensEstaVazia() || !dest) return;
 
     if (limparVendaJaGravada()) return;
+    if (concluirGravacaoPendente()) return;
 
     // 2. A complementary note needs a value to complement.
     lerOpcoesDocumento();
@@ -393,13 +403,16 @@ void TPrincipal::aplicarDescontoAVistaCliente() {
 // --- finalisation --------------------------------------------------------------------------
 
 bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
+    // A store whose COMMIT went unanswered passed these checks already (and
+    // may have invoiced its pre-sales).
+    const bool pendente = gravacaoVenda && gravacaoVenda->confirmacaoPendente();
     // 1.
-    if (!dest) {
+    if (!pendente && !dest) {
         atencao(QStringLiteral("Por favor selecione um cliente."), ui::Icone::Erro);
         return false;
     }
     // 2. A pre-sale another till has invoiced meanwhile.
-    if (listaDePrevendas) {
+    if (!pendente && listaDePrevendas) {
         for (const TPrevenda* p : *listaDePrevendas) {
             if (TNEGEmissor::prevendaJaFoiTransformada(p->_numero)) {
                 atencao(QStringLiteral("A pré-venda de número: ") + p->_numero +
@@ -410,7 +423,7 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
     }
 
     // 3.
-    if (!totaisNF || totaisNF->_vTotalProdutos <= Currency() || totaisNF->_vTotalNF <= Currency()) {
+    if (!pendente && (!totaisNF || totaisNF->_vTotalProdutos <= Currency() || totaisNF->_vTotalNF <= Currency())) {
         atencao(QStringLiteral("Existe algum problema nesse lançamento, por vafor cancele e refaça."));
         return true;
     }

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CaixaOperacoes.h"
+#include "sale/ConfirmacaoLancamento.h"
 #include "sale/FinalizacaoComanda.h"
 #include "sale/LiquidacaoCredito.h"
 #include "sale/NumeracaoMaxMaisUm.h"
@@ -104,21 +105,56 @@ void TGravacaoVenda::renumerarItens(TLista<TItemNF>* itens) {
 
 // --- the store ---------------------------------------------------------------------
 
+void TGravacaoVenda::mostrarFalha(const QString& motivo) const {
+    // Without a number (the database could not even give it) the text names none.
+    const QString lancamento = numeroDaNota.trimmed().isEmpty()
+                                   ? QStringLiteral("Não foi possível salvar o lançamento")
+                                   : QStringLiteral("Não foi possível salvar o lançamento de número: ") + numeroDaNota;
+    ui::mostrar({lancamento + QStringLiteral(". Motivo: ") + motivo, QStringLiteral("Erro ao salvar este pedido."),
+                 ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+bool TGravacaoVenda::resolverConfirmacaoPendente(bool& gravado) {
+    gravado = false;
+    try {
+        gravado = confirmarLancamento(conexao_, *pendente_) == TSituacaoLancamento::Gravado;
+    } catch (const std::exception&) {
+        ui::mostrar({mensagemConfirmacaoImpossivel(pendente_->numero), QStringLiteral("Erro ao salvar este pedido."),
+                     ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+        return false;
+    }
+    numeroDaNota = pendente_->numero;
+    pendente_.reset();
+    return true;
+}
+
 bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado) {
     // A committed sale is never written a second time (a second F2, a retry).
     if (gravada) return true;
-    try {
-        gravar(venda);
-    } catch (const std::exception& e) {
-        // The transaction was rolled back by its guard. A wait for another
-        // till's lock that ran out is told as such: the sale stays for F2.
-        const auto* erroBanco = dynamic_cast<const db::ErroBanco*>(&e);
-        const QString motivo = erroBanco && erroBanco->esperaPorBloqueio() ? mensagemBancoOcupado() : mensagemDe(e);
-        ui::mostrar({QStringLiteral("Não foi possível salvar o lançamento de número: ") + numeroDaNota +
-                         QStringLiteral(". Motivo: ") + motivo,
-                     QStringLiteral("Erro ao salvar este pedido."), ui::Icone::Erro, ui::Botoes::Ok,
-                     ui::Resposta::Ok});
-        return false;
+    // A COMMIT left unanswered is settled before anything is written again.
+    bool gravado = false;
+    if (pendente_ && !resolverConfirmacaoPendente(gravado)) return false;
+    if (!gravado) {
+        try {
+            gravar(venda);
+        } catch (const ErroCommitSemResposta&) {
+            if (!resolverConfirmacaoPendente(gravado)) return false;
+            if (!gravado) {
+                mostrarFalha(motivoCommitNaoGravado());
+                return false;
+            }
+        } catch (const db::ErroConexaoPerdida& e) {
+            // The transaction went with the connection: nothing was stored.
+            mostrarFalha(mensagemDe(e) + QStringLiteral(" Nada foi gravado; verifique a conexão e pressione F2 para "
+                                                         "gravar a venda novamente."));
+            return false;
+        } catch (const std::exception& e) {
+            // The transaction was rolled back by its guard. A wait for another
+            // till's lock that ran out is told as such: the sale stays for F2.
+            const auto* erroBanco = dynamic_cast<const db::ErroBanco*>(&e);
+            mostrarFalha(erroBanco && erroBanco->esperaPorBloqueio() ? mensagemBancoOcupado() : mensagemDe(e));
+            return false;
+        }
     }
     gravada = true;
     // The sale is committed: a failure of the log is reported as such and
@@ -229,7 +265,20 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
                                                statusLancto);
 
     if (antesDaConfirmacao) antesDaConfirmacao(numeroDaNota, statusLancto);
-    transacao.confirmar();
+    // What finds the launch again should the COMMIT's answer be lost.
+    pendente_ = TLancamentoReservado{numeroDaNota, cdPessoa_, statusLancto, hoje_, valorDoCabecalho_,
+                                     v.numeroDoCaixaECF.trimmed().toInt()};
+    try {
+        transacao.confirmar();
+    } catch (const db::ErroConexaoPerdida& e) {
+        // The answer went with the connection: whether it was stored, the look-up tells.
+        throw ErroCommitSemResposta(mensagemDe(e));
+    } catch (...) {
+        // The server answered with a failure: nothing was stored.
+        pendente_.reset();
+        throw;
+    }
+    pendente_.reset();
 }
 
 void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
@@ -326,7 +375,8 @@ void TGravacaoVenda::vincularTabLancto(const TVendaParaGravar& v, db::Query& q) 
     q.param(QStringLiteral("DT_SAIDA"), hoje);
     q.param(QStringLiteral("QTD_PARCELAS"),
             getQtdParcelas(p, v.semFinanceiro, v.listaDePedidos && !v.listaDePedidos->isEmpty()));
-    q.param(QStringLiteral("VALOR_TOTAL"), t._vTotalNF + t._vDesconto + implicito - t._vAcrescimo);
+    valorDoCabecalho_ = t._vTotalNF + t._vDesconto + implicito - t._vAcrescimo;
+    q.param(QStringLiteral("VALOR_TOTAL"), valorDoCabecalho_);
     q.param(QStringLiteral("ESTADO"), v.dest->_UF);
     q.param(QStringLiteral("DESCONTO"), desconto);
     q.param(QStringLiteral("ACRESCIMO"), t._vAcrescimo);

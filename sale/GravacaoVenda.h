@@ -17,7 +17,9 @@
 // back after the store.
 
 #include "core/Objetos.h"
+#include "platform/Excecao.h"
 #include "platform/money/Currency.h"
+#include "sale/ConfirmacaoLancamento.h"
 
 #include <QDate>
 #include <QList>
@@ -27,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -116,6 +119,9 @@ public:
     QString sequenciaPainel;
     QString dataServidor;          // the business date the store used
     bool gravada = false;          // committed: the sale is stored
+    // Its COMMIT got no answer and the database could not be asked yet: the
+    // next store looks the launch up first and writes nothing blindly.
+    bool confirmacaoPendente() const { return pendente_.has_value(); }
 
     // Small routines of the store.
     static QString getStatusLancamento() { return QStringLiteral("F"); }
@@ -139,7 +145,16 @@ public:
     }
 
 private:
+    // The COMMIT failed: whether it stored the sale is not known yet.
+    class ErroCommitSemResposta : public Excecao {
+    public:
+        using Excecao::Excecao;
+    };
     void gravar(TVendaParaGravar& v);
+    void mostrarFalha(const QString& motivo) const;
+    // Looks the pending launch up: false (told to the operator) when the
+    // database cannot say yet; otherwise `gravado` tells.
+    bool resolverConfirmacaoPendente(bool& gravado);
     // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
     void salvarTabSequecial(const TVendaParaGravar& v);
     // A statement bound before the transaction with every value but the
@@ -206,5 +221,7 @@ private:
     int cdPessoa_ = 0;   // dest._CODIGO as an integer
     QDate hoje_;         // dataServidor, read once per store
     bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
+    Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
+    std::optional<TLancamentoReservado> pendente_;
 };
 

@@ -3,7 +3,11 @@
 # the connection string the tests read from KELV_TEST_PG.
 # PostgreSQL refuses to run as root: as root the cluster belongs to the
 # unprivileged "postgres" user.
+# "reiniciar" restarts the cluster (fast shutdown: sessions are cut) and
+# "parar" stops it and removes its folder; a test that does either runs its
+# own cluster (KELV_PG_PORTA, KELV_PG_PASTA), never the shared one.
 set -euo pipefail
+acao="${1:-iniciar}"
 porta="${KELV_PG_PORTA:-54329}"
 pasta="${KELV_PG_PASTA:-/tmp/kelv-pg-$porta}"
 bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
@@ -13,6 +17,15 @@ if [ "$(id -u)" -eq 0 ]; then
   dono=postgres
   como=(runuser -u postgres --)
 fi
+case "$acao" in
+  reiniciar)
+    "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w -t 60 -m fast restart >/dev/null
+    exit 0 ;;
+  parar)
+    "${como[@]}" "$bin/pg_ctl" -D "$pasta" -w -t 60 -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$pasta"
+    exit 0 ;;
+esac
 if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" status >/dev/null 2>&1; then
   rm -rf "$pasta"
   mkdir -p "$pasta"

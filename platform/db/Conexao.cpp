@@ -2,7 +2,9 @@
 
 #include "platform/db/Query.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +19,12 @@ bool alteraEsquema(const QString& sql) {
     return re.match(sql).hasMatch();
 }
 
+bool nomeDeArquivoSqlite(const QString& nome) {
+    const QString n = nome.trimmed();
+    return !n.isEmpty() && n.compare(QLatin1String(":memory:"), Qt::CaseInsensitive) != 0 &&
+           !n.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && !n.startsWith(QLatin1Char(':'));
+}
+
 bool colunasSeguemOEsquema(const QString& sql) { return QString(sql).remove(QStringLiteral("(*)")).contains(u'*'); }
 
 namespace {
@@ -24,6 +32,14 @@ namespace {
 // Texts kept per connection; past this the whole set starts again (a program
 // runs a few hundred distinct texts at most).
 constexpr int LIMITE_DE_TEXTOS = 2048;
+
+// Statements that may run again on a reopened connection: they change
+// nothing, or nothing that a second run would repeat.
+bool podeRepetir(const QString& sql) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(SELECT|BEGIN|SET|SHOW|PRAGMA)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
 
 std::shared_ptr<TextoSql> trabalharTexto(const QString& sql, const Dialeto* dialeto) {
     auto t = std::make_shared<TextoSql>();
@@ -67,8 +83,16 @@ void Conexao::abrir() {
     case Motor::SQLite: {
         banco_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
         QString arquivo = s.servidor;
-        if (arquivo.isEmpty()) throw ErroBanco(QStringLiteral("Arquivo do banco SQLite não informado."));
+        if (arquivo.trimmed().isEmpty()) throw ErroBanco(QStringLiteral("Arquivo do banco SQLite não informado."));
+        // The installation's data lives in a file: a database in memory (or
+        // named by a URI) would vanish with the program, sales and all.
+        if (!nomeDeArquivoSqlite(arquivo))
+            throw ErroBanco(QStringLiteral("O banco SQLite \"%1\" não é um arquivo: informe o arquivo do banco de "
+                                           "dados da instalação.")
+                                .arg(arquivo));
         if (QDir::isRelativePath(arquivo) && !pastaBase_.isEmpty()) arquivo = QDir(pastaBase_).filePath(arquivo);
+        if (QFileInfo(arquivo).isDir())
+            throw ErroBanco(QStringLiteral("O banco SQLite \"%1\" é uma pasta, não um arquivo.").arg(arquivo));
         banco_.setDatabaseName(arquivo);
         banco_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tempoLimite_ * 1000));
         break;
@@ -95,6 +119,8 @@ void Conexao::abrir() {
     if (!banco_.open()) {
         // The driver's text only: the connection string (and its password) stays out.
         QString msg = banco_.lastError().text();
+        // Should a driver ever echo it, the password does not leave here.
+        if (s.senha.size() >= 3) msg.replace(s.senha, QStringLiteral("***"));
         banco_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
         throw ErroBanco(msg.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados.") : msg);
@@ -143,12 +169,73 @@ void Conexao::fechar() {
     emTransacao_ = false;
     savepoints_ = 0;
     esquemaMudouNaTransacao_ = false;
+    caiu_ = false;
+}
+
+bool Conexao::notarFalha(const QSqlError& erro) {
+    if (motor_ == Motor::SQLite) return false;
+    if (caiu_) return true;
+    // Errors the server sends about a statement carry their state; a lost
+    // connection carries none, a connection-class state (08...) or, on
+    // PostgreSQL, the shutdown and termination ones (57P0x).
+    const QString estado = erro.nativeErrorCode();
+    const bool suspeita = estado.isEmpty() || estado.startsWith(QLatin1String("08")) ||
+                          (motor_ == Motor::PostgreSQL && estado.startsWith(QLatin1String("57P")));
+    if (!suspeita) return false;
+    if (banco_.isValid() && banco_.isOpen()) {
+        QSqlQuery sonda(banco_);
+        if (sonda.exec(QStringLiteral("SELECT 1"))) return false;
+        // An aborted transaction refuses it, on a connection that answers.
+        if (sonda.lastError().nativeErrorCode() == u"25P02") return false;
+    }
+    caiu_ = true;
+    causaDaQueda_ = erro.text().trimmed();
+    qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados perdida: %2").arg(nome_, causaDaQueda_);
+    return true;
+}
+
+QString Conexao::mensagemDeQueda(const QSqlError& erro) const {
+    return (emTransacao_ ? QStringLiteral("A conexão com o banco de dados caiu e a transação em andamento foi perdida. ")
+                         : QStringLiteral("A conexão com o banco de dados caiu. ")) +
+           erro.text().trimmed();
+}
+
+void Conexao::reabrirSeCaiu() {
+    if (!caiu_ || emTransacao_) return;
+    const QString causa = causaDaQueda_;
+    try {
+        abrir();
+    } catch (const std::exception& e) {
+        caiu_ = true;
+        causaDaQueda_ = causa;
+        throw ErroConexaoPerdida(QStringLiteral("Não foi possível reabrir a conexão com o banco de dados. ") +
+                                 mensagemDe(e));
+    }
+    qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados reaberta após a queda: %2").arg(nome_, causa);
+    if (aoReabrir_) {
+        try {
+            aoReabrir_(causa);
+        } catch (...) {
+        }
+    }
 }
 
 void Conexao::executar(const QString& sql) {
+    if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     QSqlQuery q(banco_);
-    if (!q.exec(sql)) throw ErroBanco(q.lastError().text(), esperaPorBloqueioEsgotada(motor_, q.lastError()));
+    if (!q.exec(sql)) {
+        const QSqlError erro = q.lastError();
+        if (!notarFalha(erro)) throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+        if (emTransacao_ || !podeRepetir(sql)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        reabrirSeCaiu();
+        q = QSqlQuery(banco_);
+        if (!q.exec(sql)) {
+            const QSqlError deNovo = q.lastError();
+            if (notarFalha(deNovo)) throw ErroConexaoPerdida(mensagemDeQueda(deNovo));
+            throw ErroBanco(deNovo.text(), esperaPorBloqueioEsgotada(motor_, deNovo));
+        }
+    }
     if (alteraEsquema(sql)) {
         notarMudancaDeEsquema();
     } else if (esquemaMudouNaTransacao_ && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
@@ -168,7 +255,20 @@ void Conexao::iniciarTransacao() {
 
 void Conexao::confirmarTransacao() {
     if (!emTransacao_) throw ErroBanco(QStringLiteral("Nenhuma transação aberta nesta conexão."));
-    executar(dialeto_->sqlCommit());
+    try {
+        executar(dialeto_->sqlCommit());
+    } catch (...) {
+        // The transaction is over either way (whether it was committed is
+        // for the caller to find out); one a live engine kept open (SQLite
+        // after a busy COMMIT) is rolled back.
+        emTransacao_ = false;
+        esquemaMudouNaTransacao_ = false;
+        if (!caiu_ && conectada()) {
+            QSqlQuery q(banco_);
+            q.exec(dialeto_->sqlRollback());
+        }
+        throw;
+    }
     emTransacao_ = false;
     esquemaMudouNaTransacao_ = false;
 }
@@ -176,8 +276,10 @@ void Conexao::confirmarTransacao() {
 void Conexao::desfazerTransacao() {
     if (!emTransacao_) return;
     emTransacao_ = false;
-    executar(dialeto_->sqlRollback());
     esquemaMudouNaTransacao_ = false;
+    // A lost connection took its transaction with it.
+    if (caiu_) return;
+    executar(dialeto_->sqlRollback());
 }
 
 // --- kept prepared statements ---------------------------------------------------
@@ -213,6 +315,18 @@ bool Conexao::descartarMenosUsada() {
 }
 
 std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guardar) {
+    try {
+        return tomarPreparadaUmaVez(sql, guardar);
+    } catch (const ErroConexaoPerdida&) {
+        // Preparing changes nothing: on a reopened connection it is tried
+        // once more (not when the reopening itself failed).
+        if (emTransacao_ || !conectada()) throw;
+    }
+    return tomarPreparadaUmaVez(sql, guardar);
+}
+
+std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, bool guardar) {
+    if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     ++relogio_;
     const auto [inicio, fim] = preparadas_.equal_range(sql);
@@ -238,7 +352,12 @@ std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guar
     p->q.setForwardOnly(true);
     if (motor_ == Motor::PostgreSQL) p->q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ++preparacoes_;
-    if (!p->q.prepare(sql)) throw ErroBanco(p->q.lastError().text());
+    if (!p->q.prepare(sql)) {
+        const QSqlError erro = p->q.lastError();
+        p.reset();
+        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        throw ErroBanco(erro.text());
+    }
     p->sql = sql;
     p->geracao = geracao_;
     p->ultimoUso = relogio_;

@@ -5,11 +5,13 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QSqlError>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -30,6 +32,12 @@ private:
 
 // Whether the engine's error is a lock wait that ran out (see ErroBanco).
 bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro);
+// The connection was lost under a statement (server restarted, backend
+// killed, network cut). Inside a transaction, the transaction is lost with it.
+class ErroConexaoPerdida : public ErroBanco {
+public:
+    using ErroBanco::ErroBanco;
+};
 
 // A statement prepared on a connection, kept by the connection for reuse by
 // its final text (markers expanded, "?" placeholders). A Query holds it while
@@ -54,6 +62,9 @@ struct TextoSql {
     bool expandido = false;   // the markers were expanded (by an open connection)
 };
 
+// Whether a SQLite name is a file's: not empty, not ":memory:" (nor any
+// name SQLite reads as a database in memory or a URI: ":...", "file:...").
+bool nomeDeArquivoSqlite(const QString& nome);
 // Whether a statement changes the schema (CREATE, ALTER, DROP, TRUNCATE).
 bool alteraEsquema(const QString& sql);
 // Whether its result's columns may follow the schema ("*" other than in
@@ -103,6 +114,23 @@ public:
     // Runs a statement with no result and no parameters (DDL, transaction text).
     void executar(const QString& sql);
 
+    // A connection found broken (a statement failed and the connection no
+    // longer answers) is opened again once before the next statement outside
+    // a transaction; a read, BEGIN or a preparation that found it broken is
+    // run once more on the new one. Inside a transaction the failure is
+    // ErroConexaoPerdida and the transaction is over.
+    bool caiu() const { return caiu_; }
+    // Called after such a reopening, with the cause (the event-log line).
+    void definirAoReabrir(std::function<void(const QString& causa)> aoReabrir) { aoReabrir_ = std::move(aoReabrir); }
+    // Opens again a connection found broken (nothing otherwise); throws
+    // ErroBanco when it cannot.
+    void reabrirSeCaiu();
+    // After a failed statement: whether it lost the connection (then marked
+    // broken). Asks the server once when the error does not tell.
+    bool notarFalha(const QSqlError& erro);
+    // The message of a failure that lost the connection.
+    QString mensagemDeQueda(const QSqlError& erro) const;
+
     // Prepared statements kept for reuse. At most `limite` are kept (the
     // least recently used free one makes room); 0 turns reuse off. Not used
     // on SQL Server (ODBC), where statements are prepared each time.
@@ -141,6 +169,7 @@ public:
     void sobSavepoint(F&& passo);
 
 private:
+    std::shared_ptr<Preparada> tomarPreparadaUmaVez(const QString& sql, bool guardar);
     QString proximoSavepoint();
     int limiteEfetivo() const;
     bool descartarMenosUsada();
@@ -156,6 +185,9 @@ private:
     QSqlDatabase banco_;
     bool emTransacao_ = false;
     int savepoints_ = 0;
+    bool caiu_ = false;
+    QString causaDaQueda_;
+    std::function<void(const QString&)> aoReabrir_;
 
     QMultiHash<QString, std::shared_ptr<Preparada>> preparadas_;
     QHash<QString, std::shared_ptr<const TextoSql>> textos_;

@@ -90,6 +90,10 @@ QString valoresEmLinhas(const QString& tupla, int linhas) {
 
 namespace {
 
+bool ehLeitura(const QString& sql) {
+    return QStringView(sql).trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
 const std::shared_ptr<const TextoSql>& textoVazio() {
     static const std::shared_ptr<const TextoSql> vazio = std::make_shared<TextoSql>();
     return vazio;
@@ -134,6 +138,7 @@ void Query::soltar(bool sadia) {
 
 void Query::preparar() {
     soltar();
+    if (!c_.emTransacao()) c_.reabrirSeCaiu();
     if (!c_.conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     // The text was expanded at setSQL time only if the connection was open then.
     if (!texto_->expandido) texto_ = c_.textoSql(sqlOriginal_);
@@ -158,6 +163,18 @@ void Query::executar() {
         return;
     }
     const QSqlError erro = q().lastError();
+    if (c_.notarFalha(erro)) {
+        soltar(false);
+        // A read outside a transaction runs once more on the reopened
+        // connection; anything else is told (a write may have reached the server).
+        if (c_.emTransacao() || !ehLeitura(texto_->preparado)) throw ErroConexaoPerdida(c_.mensagemDeQueda(erro));
+        preparar();
+        if (q().exec()) return;
+        const QSqlError deNovo = q().lastError();
+        soltar(false);
+        if (c_.notarFalha(deNovo)) throw ErroConexaoPerdida(c_.mensagemDeQueda(deNovo));
+        throw ErroBanco(deNovo.text());
+    }
     const bool reutilizada = prep_->reutilizada;
     // PostgreSQL: an aborted transaction refuses every statement, the kept one is still good.
     const bool transacaoAbortada = c_.motor() == Motor::PostgreSQL && erro.nativeErrorCode() == u"25P02";
@@ -329,12 +346,33 @@ bool Campo::asBoolean() const {
 
 Currency Campo::asCurrency() const {
     if (isNull()) return {};
+    // An amount the type cannot hold is refused, never wrapped nor read as 0.
+    const auto foraDoLimite = [this] {
+        return ErroBanco(Currency::mensagemForaDoLimite() + QStringLiteral(" Valor lido do banco de dados: ") +
+                         v_.toString().left(40));
+    };
     if (v_.typeId() == QMetaType::QString) {
-        if (auto c = Currency::deTexto(v_.toString())) return *c;
-        return {};
+        const QString t = v_.toString().trimmed();
+        if (auto c = Currency::deTexto(t)) return *c;
+        // NUMERIC text the exact reading refuses: beyond the range, or
+        // written with an exponent.
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if ((ok && !Currency::cabe(d)) || t.startsWith(QLatin1String("nan"), Qt::CaseInsensitive) ||
+            t.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+            throw foraDoLimite();
+        if (t.isEmpty() || !ok) return {};
+        return Currency::deDouble(d);
     }
-    if (v_.typeId() == QMetaType::Double || v_.typeId() == QMetaType::Float) return Currency::deDouble(v_.toDouble());
-    return Currency::deBruto(v_.toLongLong() * Currency::ESCALA);
+    if (v_.typeId() == QMetaType::Double || v_.typeId() == QMetaType::Float) {
+        const std::optional<Currency> c = Currency::deExtendedSeCouber(v_.toDouble());
+        if (!c) throw foraDoLimite();
+        return *c;
+    }
+    const qint64 inteiro = v_.toLongLong();
+    qint64 bruto = 0;
+    if (__builtin_mul_overflow(inteiro, Currency::ESCALA, &bruto)) throw foraDoLimite();
+    return Currency::deBruto(bruto);
 }
 
 QDate Campo::asDate() const { return asDateTime().date(); }

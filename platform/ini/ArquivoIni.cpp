@@ -157,11 +157,35 @@ void ArquivoIni::lerArquivo() const {
     analisar();
 }
 
+namespace {
+
+// The text the library parses: each line on its own, as Windows reads them.
+// A NUL byte ends its line's text (the library would stop the whole file
+// there), and a line that opens a section with no "]" means nothing (the
+// library would take the lines after it into the section's name).
+QByteArray textoParaOLeitor(const QByteArray& bytes) {
+    if (!bytes.contains('\0') && !bytes.contains('[')) return bytes;
+    QByteArray saida;
+    saida.reserve(bytes.size());
+    for (const Linha& l : dividirLinhas(bytes, 0)) {
+        QByteArray texto = bytes.mid(l.inicio, l.fimTexto - l.inicio);
+        const qsizetype nulo = texto.indexOf('\0');
+        if (nulo >= 0) texto.truncate(nulo);
+        if (semBrancosAFrente(texto).startsWith('[') && !texto.contains(']')) texto.clear();
+        saida += texto;
+        saida += bytes.mid(l.fimTexto, l.fim - l.fimTexto);
+    }
+    return saida;
+}
+
+}  // namespace
+
 void ArquivoIni::analisar() const {
     dados_ = std::make_unique<Dados>();
     dados_->ini.SetSpaces(false);
     dados_->ini.SetQuotes(false);  // quotes are removed below, both kinds, as Windows does
-    dados_->ini.LoadData(bytes_.constData(), size_t(bytes_.size()));
+    const QByteArray texto = textoParaOLeitor(bytes_);
+    dados_->ini.LoadData(texto.constData(), size_t(texto.size()));
 }
 
 QByteArray ArquivoIni::codificar(const QString& texto) const {

@@ -1,5 +1,7 @@
 #include "platform/money/Currency.h"
 
+#include "platform/Excecao.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -42,9 +44,26 @@ Currency Currency::produtoArredondado(Currency a, Currency b, std::int64_t divis
                                     passoDe(casas)));
 }
 
-Currency Currency::deExtended(long double valor) {
+bool Currency::cabe(long double valor) {
+    // Ten-thousandths within the 64-bit range, after rounding (the bound is
+    // exact in the extended type: 2^63).
+    const long double bruto = valor * static_cast<long double>(ESCALA);
+    return std::isfinite(bruto) && std::fabs(std::nearbyintl(bruto)) < 9223372036854775808.0L;
+}
+
+QString Currency::mensagemForaDoLimite() {
+    return QStringLiteral("Valor fora do limite aceito (até 922.337.203.685.477,58 em valor absoluto).");
+}
+
+std::optional<Currency> Currency::deExtendedSeCouber(long double valor) {
+    if (!cabe(valor)) return std::nullopt;
     // llrintl follows the default rounding mode: to nearest, ties to even.
     return deBruto(std::llrintl(valor * static_cast<long double>(ESCALA)));
+}
+
+Currency Currency::deExtended(long double valor) {
+    if (const std::optional<Currency> c = deExtendedSeCouber(valor)) return *c;
+    throw Excecao(mensagemForaDoLimite());
 }
 
 std::optional<Currency> Currency::deTexto(QStringView texto) {
@@ -58,7 +77,8 @@ std::optional<Currency> Currency::deTexto(QStringView texto) {
     }
     __int128 inteiro = 0;
     int digitos = 0;
-    for (; i < texto.size() && texto[i].isDigit(); ++i, ++digitos) {
+    auto digito = [&](qsizetype k) { return texto[k] >= u'0' && texto[k] <= u'9'; };
+    for (; i < texto.size() && digito(i); ++i, ++digitos) {
         inteiro = inteiro * 10 + (texto[i].unicode() - u'0');
         if (inteiro > (__int128)INT64_MAX) return std::nullopt;
     }
@@ -67,7 +87,7 @@ std::optional<Currency> Currency::deTexto(QStringView texto) {
     bool resto = false, restoMeio = false, restoAcima = false;
     if (i < texto.size() && (texto[i] == u'.' || texto[i] == u',')) {
         ++i;
-        for (; i < texto.size() && texto[i].isDigit(); ++i, ++digitos) {
+        for (; i < texto.size() && digito(i); ++i, ++digitos) {
             int d = texto[i].unicode() - u'0';
             if (casas < 4) {
                 fracao = fracao * 10 + d;

@@ -22,12 +22,19 @@ public:
         c.v_ = dezMilesimos;
         return c;
     }
-    // Conversion of a double: nearest ten-thousandth, ties to even.
+    // Conversion of a double: nearest ten-thousandth, ties to even. A value
+    // the type cannot hold (beyond ±922 337 203 685 477,5807, infinite or
+    // NaN) is refused with Excecao (mensagemForaDoLimite), never wrapped.
     static Currency deDouble(double valor) { return deExtended(valor); }
     static Currency deExtended(long double valor);
+    // The same conversion, empty when the value does not fit.
+    static std::optional<Currency> deExtendedSeCouber(long double valor);
+    static bool cabe(long double valor);
+    static QString mensagemForaDoLimite();
     // Exact decimal text with '.' or ',' as separator ("-12.5", "0,0001");
     // digits past the fourth decimal round to nearest, ties to even.
-    // Empty when the text is not a number.
+    // Only the ASCII digits 0-9 count. Empty when the text is not a number
+    // or the amount does not fit.
     static std::optional<Currency> deTexto(QStringView texto);
 
     constexpr std::int64_t bruto() const { return v_; }

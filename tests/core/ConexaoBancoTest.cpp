@@ -174,3 +174,61 @@ TEST_F(ConectarBancoDeDados, ArquivoSqliteInexistenteNaoECriado) {
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("loja.db"))));
     EXPECT_FALSE(dm.Conexao.conectada());
 }
+
+namespace {
+
+// The program's log while it lives.
+class LogCapturado {
+public:
+    LogCapturado() { anterior_ = qInstallMessageHandler(&LogCapturado::guardar); }
+    ~LogCapturado() { qInstallMessageHandler(anterior_); }
+    static QString texto() { return linhas().join(QLatin1Char('\n')); }
+    static QStringList& linhas() {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void guardar(QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; }
+    QtMessageHandler anterior_ = nullptr;
+};
+
+} // namespace
+
+// A connection that fails at start-up: the operator sees the one message,
+// the program's log has the cause, and never the password; a database that is
+// not a file (":memory:") is refused as the installation's.
+TEST_F(ConectarBancoDeDados, CausaDaFalhaVaiParaOLogSemASenha) {
+    struct Caso {
+        const char* nome;
+        QString conexao;
+        QString causa;   // part of the logged cause
+    };
+    const QString senha = QStringLiteral("S3nh4-Sup3r-S3cr3t4");
+    const Caso casos[] = {
+        {"porta fechada",
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=loja;User ID=caixa;Password=") + senha,
+         QStringLiteral("127.0.0.1")},
+        {"banco em memória", QStringLiteral("Provider=SQLite;Data Source=:memory:"), QStringLiteral(":memory:")},
+        {"provedor desconhecido", QStringLiteral("Provider=Jet;Password=") + senha,
+         QStringLiteral("Provedor de banco de dados não suportado")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        roteiro.roteiro().mostradas.clear();
+        ASSERT_TRUE(ArquivoIni::gravarTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path"),
+                                            embaralharTexto(QStringLiteral("C"), c.conexao)));
+        LogCapturado::linhas().clear();
+        {
+            LogCapturado log;
+            EXPECT_FALSE(conectarBancoDeDados(dm));
+        }
+        EXPECT_EQ(textos(), QStringList{FALHA});
+        EXPECT_FALSE(dm.Conexao.conectada());
+        const QString log = LogCapturado::texto();
+        EXPECT_TRUE(log.contains(QStringLiteral("Falha ao conectar com o banco de dados: "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.causa)) << log.toStdString();
+        EXPECT_FALSE(log.contains(senha)) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("Password"), Qt::CaseInsensitive)) << log.toStdString();
+    }
+}

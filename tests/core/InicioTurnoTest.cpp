@@ -1,11 +1,14 @@
 #include "tests/core/FrmPedeSenhaTeste.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include "core/InicioTurno.h"
 #include "core/RestauracaoVenda.h"
 #include "platform/Excecao.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QThread>
 
 #include <functional>
 
@@ -434,3 +437,77 @@ TEST_P(InicioTurno, ToledoComPortaDeUmCaractereEVelocidadePadrao) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(InicioTurno);
+
+// --- the login on a server that logs every statement ----------------------------------------
+
+namespace {
+
+// The login on a PostgreSQL cluster of the test's own with every statement
+// in the server's log (log_statement = all; a failing statement is logged with
+// its text too). Qt's PostgreSQL driver sends bound values inside the
+// statement's text, so a password bound in a statement would be there.
+class LoginComLogDoServidor : public InicioTurno {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override {
+        BancoDeTeste::Opcoes o = InicioTurno::opcoesDoBanco();
+        o.servidorPg = servidor_->stringConexao();
+        return o;
+    }
+    void SetUp() override {
+        servidor_ = std::make_unique<ServidorPostgresProprio>();
+        if (!servidor_->indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << servidor_->indisponivel().toStdString();
+            GTEST_SKIP() << servidor_->indisponivel().toStdString();
+        }
+        InicioTurno::SetUp();
+    }
+    void TearDown() override {
+        InicioTurno::TearDown();
+        servidor_.reset();
+    }
+    QByteArray logDoServidor(qint64 desde) const {
+        QFile f(servidor_->arquivoDeLog());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        f.seek(desde);
+        return f.readAll();
+    }
+    std::unique_ptr<ServidorPostgresProprio> servidor_;
+};
+
+} // namespace
+
+TEST_P(LoginComLogDoServidor, NenhumaSenhaNoTextoDasInstrucoes) {
+    const QString certa = QStringLiteral("Kq7Zw9");
+    const QString errada = QStringLiteral("Wr0ngX");
+    // The operator's password, set before the log is on.
+    executar(QStringLiteral("UPDATE Senha SET dsSenha = :s WHERE UPPER(dsNome) = 'CAIXA'"),
+             {{"s", codificarSenha(certa, QStringLiteral("C"))}});
+    executar(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"));
+    executar(QStringLiteral("SELECT pg_reload_conf()"));
+    QString ligado;
+    for (int i = 0; i < 500 && ligado != u"all"; ++i) {
+        QThread::msleep(10);
+        ligado = texto(QStringLiteral("SELECT current_setting('log_statement')"));
+    }
+    ASSERT_EQ(ligado, QStringLiteral("all"));
+    const qint64 inicio = QFileInfo(servidor_->arquivoDeLog()).size();
+
+    responderAbertura(false, std::nullopt);
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), errada);
+    EXPECT_FALSE(f->turnoIniciado());
+    entrar(f, QStringLiteral("CAIXA"), certa);
+    ASSERT_TRUE(f->turnoIniciado()) << textos().join(QLatin1Char('|')).toStdString();
+
+    const QByteArray log = logDoServidor(inicio);
+    // The log is on: the login's statements are there, the user's name bound in them.
+    EXPECT_TRUE(log.contains("statement: ")) << log.left(2000).toStdString();
+    EXPECT_TRUE(log.toUpper().contains("'CAIXA'")) << log.left(4000).toStdString();
+    for (const QString& senha : {certa, errada}) {
+        SCOPED_TRACE(senha.toStdString());
+        EXPECT_FALSE(log.contains(senha.toUtf8()));
+        EXPECT_FALSE(log.contains(codificarSenha(senha, QStringLiteral("C")).toUtf8()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, LoginComLogDoServidor, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);

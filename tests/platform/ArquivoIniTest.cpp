@@ -247,3 +247,40 @@ TEST_F(ArquivoIniTest, NomesQueQuebrariamOArquivoSaoRecusados) {
             << c.secao << "/" << c.chave;
     EXPECT_EQ(conteudo(), kArquivoCrlf);
 }
+
+// A value with a NUL byte, or a line that opens a section and never closes
+// it, does not swallow the keys after it: each line is read on its own.
+TEST_F(ArquivoIniTest, NuloEColcheteSoltoNaoEngolemAsChavesSeguintes) {
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString secao, chave, esperado;
+    };
+    static const char comNulo[] = "[A]\r\nx=ab\0cd\r\ny=2\r\n[B]\r\nz=3\r\n";
+    const QByteArray nulo(comNulo, sizeof comNulo - 1);
+    const Caso casos[] = {
+        {"valor com NUL: o texto até o NUL", nulo, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("ab")},
+        {"chave depois do NUL", nulo, QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2")},
+        {"seção depois do NUL", nulo, QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("3")},
+        {"chave depois de '[' solto", "[A]\r\n[quebrado\r\ny=2\r\n[B]\r\nz=3\r\n", QStringLiteral("A"),
+         QStringLiteral("y"), QStringLiteral("2")},
+        {"seção depois de '[' solto", "[A]\r\n[quebrado\r\ny=2\r\n[B]\r\nz=3\r\n", QStringLiteral("B"),
+         QStringLiteral("z"), QStringLiteral("3")},
+        {"'[' solto com LF e brancos", "[A]\n   [\nk=v\n", QStringLiteral("A"), QStringLiteral("k"),
+         QStringLiteral("v")},
+        {"'[' solto no fim do arquivo", "[A]\nk=v\n[", QStringLiteral("A"), QStringLiteral("k"),
+         QStringLiteral("v")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escrever(c.bytes);
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, c.secao, c.chave, QStringLiteral("<padrão>")), c.esperado);
+    }
+
+    // Writing a key keeps the odd lines byte for byte.
+    escrever(nulo);
+    ArquivoIni::gravarTexto(caminho, QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("4"));
+    static const char gravado[] = "[A]\r\nx=ab\0cd\r\ny=2\r\n[B]\r\nz=4\r\n";
+    EXPECT_EQ(conteudo(), QByteArray(gravado, sizeof gravado - 1));
+    EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("2"));
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -91,6 +94,41 @@ TEST(Conexao, FalhaDeConexaoNaoMostraASenha) {
     EXPECT_FALSE(c.conectada());
 }
 
+// The installation's SQLite database must be a file: names SQLite reads
+// as a database in memory (gone with the program) or as a URI are refused.
+TEST(Conexao, BancoSqliteQueNaoEArquivoERecusado) {
+    QTemporaryDir pasta;
+    struct Caso {
+        QString nome;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {QStringLiteral(":memory:"), false},
+        {QStringLiteral(":MEMORY:"), false},
+        {QStringLiteral("file::memory:"), false},
+        {QStringLiteral("file:caixa.db?mode=memory&cache=shared"), false},
+        {QStringLiteral(":outro"), false},
+        {QStringLiteral("   "), false},
+        {pasta.path(), false},                         // a folder
+        {QStringLiteral("caixa.db"), true},           // relative to the installation folder
+        {pasta.filePath(QStringLiteral("outro.db")), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        db::Conexao con(QStringLiteral("Conexao"));
+        con.definirPastaBase(pasta.path());
+        con.definirStringConexao(QStringLiteral("Provider=SQLite;Data Source=") + c.nome);
+        if (c.aceito) {
+            EXPECT_NO_THROW(con.abrir());
+            EXPECT_TRUE(con.conectada());
+        } else {
+            EXPECT_THROW(con.abrir(), db::ErroBanco);
+            EXPECT_FALSE(con.conectada());
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("caixa.db"))));
+}
+
 // --- on each engine ---------------------------------------------------------
 
 class BancoEmCadaMotor : public TesteEmBanco {
@@ -149,6 +187,40 @@ TEST_P(BancoEmCadaMotor, MoedaIdaEVoltaSemDesvio) {
     q.param(QStringLiteral("minimo"), Currency::deBruto(2));
     q.open();
     EXPECT_EQ(q.campo(QStringLiteral("total")).asCurrency().bruto(), 99999999999999 + 29000 + 3333);
+}
+
+// A stored amount beyond what Currency holds, or NaN, is refused as it is
+// read (ErroBanco with the message), never wrapped nor read as zero.
+TEST_P(BancoEmCadaMotor, MoedaForaDoLimiteLidaDoBancoERecusada) {
+    const bool pg = GetParam() == db::Motor::PostgreSQL;
+    struct Caso {
+        const char* pg;       // the value as PostgreSQL computes it (NUMERIC)
+        const char* sqlite;   // and as SQLite does (REAL)
+        qint64 inteiro;       // the amount read; 0: refused
+    };
+    const Caso casos[] = {
+        {"922337203685477::numeric", "922337203685477.0", 922337203685477},
+        {"-922337203685477.0000::numeric", "-922337203685477.0", -922337203685477},
+        {"922337203685478::numeric", "922337203685478.0", 0},
+        {"-1e20::numeric", "-1e20", 0},
+        {"'NaN'::numeric", "1e400", 0},   // NaN on PostgreSQL; an infinite REAL on SQLite
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(pg ? c.pg : c.sqlite);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select %1 as vlValor").arg(QLatin1String(pg ? c.pg : c.sqlite)));
+        q.open();
+        if (c.inteiro == 0) {
+            try {
+                const Currency lido = q.campo(QStringLiteral("vlValor")).asCurrency();
+                ADD_FAILURE() << "lido como " << lido.bruto();
+            } catch (const db::ErroBanco& e) {
+                EXPECT_TRUE(e.mensagem().startsWith(Currency::mensagemForaDoLimite())) << e.mensagem().toStdString();
+            }
+        } else {
+            EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().bruto(), c.inteiro * Currency::ESCALA);
+        }
+    }
 }
 
 TEST_P(BancoEmCadaMotor, ParametroRepetidoETextoComAspas) {

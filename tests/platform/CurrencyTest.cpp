@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/Excecao.h"
 #include "platform/money/Currency.h"
+
+#include <limits>
 
 TEST(Currency, ConversaoDeDoubleArredondaAoParMaisProximo) {
     struct Caso { double valor; std::int64_t bruto; };
@@ -75,4 +78,68 @@ TEST(Currency, EmpatesArredondamParaLongeDoZeroNoValorDecimal) {
          "1,0100"},
     };
     for (const Caso& c : casos) EXPECT_EQ(c.obtido.formatar(4), QString::fromLatin1(c.esperado)) << c.nome;
+}
+
+// An amount the type cannot hold is refused wherever it enters, never
+// wrapped into the type's minimum; text reads ASCII digits only.
+TEST(Currency, ForaDoLimiteENaNSaoRecusados) {
+    struct Caso {
+        long double valor;
+        std::optional<std::int64_t> bruto;   // empty: refused
+    };
+    const Caso casos[] = {
+        {0, 0},
+        {922337203685477.0L, 9223372036854770000},    // the largest whole amount
+        {-922337203685477.0L, -9223372036854770000},
+        {922337203685478.0L, std::nullopt},
+        {-922337203685478.0L, std::nullopt},          // never the type's minimum
+        {1e15L, std::nullopt},
+        {-1e300L, std::nullopt},
+        {std::numeric_limits<long double>::infinity(), std::nullopt},
+        {-std::numeric_limits<long double>::infinity(), std::nullopt},
+        {std::numeric_limits<long double>::quiet_NaN(), std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(static_cast<double>(c.valor));
+        const std::optional<Currency> r = Currency::deExtendedSeCouber(c.valor);
+        ASSERT_EQ(r.has_value(), c.bruto.has_value());
+        EXPECT_EQ(Currency::cabe(c.valor), c.bruto.has_value());
+        if (c.bruto) {
+            EXPECT_EQ(r->bruto(), *c.bruto);
+            EXPECT_EQ(Currency::deExtended(c.valor).bruto(), *c.bruto);
+        } else {
+            try {
+                Currency::deExtended(c.valor);
+                ADD_FAILURE() << "aceitou um valor fora do limite";
+            } catch (const Excecao& e) {
+                EXPECT_EQ(e.mensagem(), Currency::mensagemForaDoLimite());
+            }
+            EXPECT_THROW(Currency::deDouble(static_cast<double>(c.valor)), Excecao);
+        }
+    }
+
+    struct CasoTexto {
+        QString texto;
+        std::optional<std::int64_t> bruto;
+    };
+    const CasoTexto textos[] = {
+        {QStringLiteral("922337203685477.5807"), INT64_MAX},
+        {QStringLiteral("-922337203685477,5807"), -INT64_MAX},
+        {QStringLiteral("922337203685477.5808"), std::nullopt},
+        {QStringLiteral("922337203685477.58075"), std::nullopt},   // rounds past the end
+        {QStringLiteral("99999999999999999999"), std::nullopt},
+        {QStringLiteral("NaN"), std::nullopt},
+        {QStringLiteral("inf"), std::nullopt},
+        {QStringLiteral("1e3"), std::nullopt},
+        {QString::fromUtf8("\u0661\u0662"), std::nullopt},         // Arabic-Indic digits
+        {QString::fromUtf8("\uFF11,5"), std::nullopt},             // full-width 1
+        {QString::fromUtf8("1,\u0665"), std::nullopt},
+        {QStringLiteral("12,5"), 125000},
+    };
+    for (const CasoTexto& c : textos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        const std::optional<Currency> r = Currency::deTexto(c.texto);
+        ASSERT_EQ(r.has_value(), c.bruto.has_value());
+        if (r) EXPECT_EQ(r->bruto(), *c.bruto);
+    }
 }

@@ -178,14 +178,43 @@ TEST_F(ImpressaoComprovantes, TextoAchadoSemDiferencaDeMaiusculas) {
     EXPECT_EQ(f.readAll(), QByteArray("x\r\n"));
 }
 
-TEST_F(ImpressaoComprovantes, ComandoAusenteNaoImprimeNemAvisa) {
-    imp.comandoImpressao = pasta.filePath(QStringLiteral("naoexiste.sh"));
-    ui::RoteiroAtivo roteiro;
-    EXPECT_FALSE(imp.comandoImpressaoExiste());
-    imp.imprimirArquivoTexto(QStringLiteral("x"));
-    EXPECT_TRUE(comandos.isEmpty());
-    EXPECT_TRUE(roteiro.mostradas().empty());
-    EXPECT_EQ(lerTexto(), QByteArray("x\r\n"));
+// A print command that cannot run fails the print like any other failure
+// (the caller reports it); Texto.txt is written all the same.
+TEST_F(ImpressaoComprovantes, ComandoQueNaoRodaEFalhaDeImpressao) {
+    struct Caso {
+        const char* nome;
+        const char* arquivo;        // written in the folder (nullptr: none)
+        QFile::Permissions permissoes;
+        const char* mensagem;
+    };
+    const QFile::Permissions rw = QFile::ReadOwner | QFile::WriteOwner;
+    const Caso casos[] = {
+        {"ausente", nullptr, rw, "não existe"},
+        {"sem permissão de execução", "#!/bin/sh\nexit 0\n", rw, "não pôde ser executado"},
+        {"não é um programa", "isto não é um programa", rw | QFile::ExeOwner, "não pôde ser executado"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // The real starter: a process that cannot start says so.
+        TImpressaoComprovantes real(principal, turno, impressora);
+        real.pastaTexto = pasta.path();
+        const QString comando = pasta.filePath(QStringLiteral("cmd_%1.sh").arg(&caso - casos));
+        if (caso.arquivo) {
+            escrever(QFileInfo(comando).fileName(), caso.arquivo);
+            QFile::setPermissions(comando, caso.permissoes);
+        }
+        real.comandoImpressao = comando;
+        ui::RoteiroAtivo roteiro;
+        try {
+            real.imprimirArquivoTexto(QStringLiteral("x"));
+            ADD_FAILURE() << "a impressão não falhou";
+        } catch (const Excecao& e) {
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(caso.mensagem))) << e.mensagem().toStdString();
+            EXPECT_TRUE(e.mensagem().contains(comando)) << e.mensagem().toStdString();
+        }
+        EXPECT_TRUE(roteiro.mostradas().empty());
+        EXPECT_EQ(lerTexto(), QByteArray("x\r\n"));
+    }
 }
 
 TEST_F(ImpressaoComprovantes, ComandoDeVerdadeRecebeOCaminhoDoTexto) {

@@ -16,10 +16,13 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -39,6 +42,11 @@ namespace {
 const char* const FILHO_STRING = "KELV_FILHO_GRAVACAO";   // the connection string of the database
 const char* const FILHO_VENDAS = "KELV_FILHO_VENDAS";     // sales to store; 0: until killed
 const char* const FILHO_CAIXA = "KELV_FILHO_CAIXA";       // the till number
+// "1": a failed sale is tried again (F2 again on the same store), as an
+// operator does while the server is restarted; the till sells until the file
+// named by KELV_FILHO_PARADA exists.
+const char* const FILHO_INSISTIR = "KELV_FILHO_INSISTIR";
+const char* const FILHO_PARADA = "KELV_FILHO_PARADA";
 
 bool cargaCompleta() { return qgetenv("KELV_TESTE_CARGA") == "1"; }
 
@@ -46,9 +54,13 @@ QString numeroDaVenda(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLat
 
 // A till in a process of its own: this test program running the child test.
 std::unique_ptr<QProcess> iniciarCaixa(const QString& stringConexao, const QString& pastaTemporaria, int caixa,
-                                       int vendas) {
+                                       int vendas, const QString& parada = QString()) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!parada.isEmpty()) {
+        env.insert(QLatin1String(FILHO_INSISTIR), QStringLiteral("1"));
+        env.insert(QLatin1String(FILHO_PARADA), parada);
+    }
     env.insert(QLatin1String(FILHO_STRING), stringConexao);
     env.insert(QLatin1String(FILHO_VENDAS), QString::number(vendas));
     env.insert(QLatin1String(FILHO_CAIXA), QString::number(caixa));
@@ -201,17 +213,30 @@ TEST(GravacaoConcorrenciaFilho, GravaVendas) {
     if (stringConexao.isEmpty()) GTEST_SKIP() << "Só roda como processo filho dos testes de concorrência.";
     const int vendas = qEnvironmentVariableIntValue(FILHO_VENDAS);
     const int caixa = qEnvironmentVariableIntValue(FILHO_CAIXA);
+    const bool insistir = qEnvironmentVariableIntValue(FILHO_INSISTIR) == 1;
+    const QString parada = qEnvironmentVariable(FILHO_PARADA);
 
     db::Conexao c(QStringLiteral("Caixa%1").arg(caixa));
     c.definirStringConexao(stringConexao);
     c.definirTempoLimite(10);   // as the till's main connection (the SQLite busy timeout)
     c.abrir();
+    registrarReaberturasNoLog(c);
     ui::RoteiroAtivo roteiro;
     TRegistroDeEventos registro(c);
-    for (int i = 0; vendas == 0 || i < vendas; ++i) {
+    for (int i = 0; (vendas == 0 || i < vendas) && (parada.isEmpty() || !QFile::exists(parada)); ++i) {
         Venda venda(c, caixa);
         TGravacaoVenda g(c, &registro);
-        const bool gravou = g.salvarNotaFiscal_Fase2(venda.v);
+        bool gravou = g.salvarNotaFiscal_Fase2(venda.v);
+        // F2 again, a bounded number of times, while the server is away.
+        for (int tentativa = 0; insistir && !gravou && tentativa < 1200; ++tentativa) {
+            std::printf("TENTATIVA %s\n",
+                        qPrintable(roteiro.mostradas().empty() ? QString() : roteiro.mostradas().back().texto.simplified()));
+            std::fflush(stdout);
+            roteiro.roteiro().mostradas.clear();
+            QThread::msleep(50);
+            gravou = g.salvarNotaFiscal_Fase2(venda.v);
+        }
+        if (insistir) roteiro.roteiro().mostradas.clear();
         if (!gravou || !roteiro.mostradas().empty()) {
             const QString texto = roteiro.mostradas().empty() ? QString() : roteiro.mostradas().back().texto;
             std::printf("FALHA %s\n", qPrintable(texto));
@@ -410,3 +435,109 @@ TEST_P(GravacaoConcorrencia, FalhaDoRegistroDeEventosNaoDesfazNemRepeteAVenda) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoConcorrencia);
+
+namespace {
+
+// The same tills on a PostgreSQL cluster of the test's own, which the test restarts.
+class ServidorReiniciado : public GravacaoConcorrencia {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override {
+        BancoDeTeste::Opcoes o;
+        o.servidorPg = servidor_->stringConexao();
+        return o;
+    }
+    void SetUp() override {
+        servidor_ = std::make_unique<ServidorPostgresProprio>();
+        if (!servidor_->indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << servidor_->indisponivel().toStdString();
+            GTEST_SKIP() << servidor_->indisponivel().toStdString();
+        }
+        GravacaoConcorrencia::SetUp();
+    }
+    void TearDown() override {
+        GravacaoConcorrencia::TearDown();
+        servidor_.reset();
+    }
+    std::unique_ptr<ServidorPostgresProprio> servidor_;
+};
+
+// The tills' output, read as it comes.
+struct CaixaEmProcesso {
+    std::unique_ptr<QProcess> p;
+    QString saida;
+    int gravadas() const { return int(saida.count(QStringLiteral("GRAVADA "))); }
+};
+
+} // namespace
+
+// The server restarted while four tills sell: every till goes on selling by
+// itself (its connection reopened, F2 again on a sale that failed), the
+// numbers stay contiguous, every sale whole, the stock exact.
+TEST_P(ServidorReiniciado, QuatroCaixasContinuamVendendo) {
+    calibrar();
+    if (HasFailure()) return;
+    const QString parada = pastaDosFilhos() + QStringLiteral("/parar");
+    std::vector<CaixaEmProcesso> caixas(4);
+    for (std::size_t k = 0; k < caixas.size(); ++k)
+        caixas[k].p = iniciarCaixa(banco().stringConexao(), pastaDosFilhos(), int(k) + 1, 0, parada);
+    // Waits until every till has stored `n` sales (or one of them ended).
+    auto esperarVendas = [&](const std::vector<int>& n) {
+        QDeadlineTimer prazo(5 * 60 * 1000);
+        for (;;) {
+            bool todos = true;
+            for (std::size_t k = 0; k < caixas.size(); ++k) {
+                CaixaEmProcesso& c = caixas[k];
+                c.p->waitForReadyRead(20);
+                c.saida += QString::fromLocal8Bit(c.p->readAll());
+                if (c.p->state() == QProcess::NotRunning) return false;
+                todos = todos && c.gravadas() >= n[k];
+            }
+            if (todos) return true;
+            if (prazo.hasExpired()) return false;
+        }
+    };
+    auto saidas = [&] {
+        std::string r;
+        for (const CaixaEmProcesso& c : caixas) r += c.saida.right(3000).toStdString() + "\n----\n";
+        return r;
+    };
+    EXPECT_TRUE(esperarVendas({3, 3, 3, 3})) << saidas();
+
+    ASSERT_TRUE(servidor_->reiniciar());
+    std::vector<int> depois;
+    for (const CaixaEmProcesso& c : caixas) depois.push_back(c.gravadas() + 5);
+    EXPECT_TRUE(esperarVendas(depois)) << "os caixas não voltaram a vender depois do reinício\n" << saidas();
+
+    QFile(parada).open(QIODevice::WriteOnly);
+    QSet<QString> numeros;
+    int gravadas = 0;
+    for (std::size_t k = 0; k < caixas.size(); ++k) {
+        QProcess& p = *caixas[k].p;
+        const bool terminou = p.waitForFinished(5 * 60 * 1000);
+        if (!terminou) p.kill();
+        p.waitForFinished();
+        caixas[k].saida += QString::fromLocal8Bit(p.readAll());
+        EXPECT_TRUE(terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            << "caixa " << k + 1 << ":\n" << caixas[k].saida.toStdString();
+        for (const QString& l : caixas[k].saida.split(QLatin1Char('\n')))
+            if (l.startsWith(QStringLiteral("GRAVADA "))) {
+                ++gravadas;
+                numeros.insert(l.mid(8).trimmed());
+            }
+    }
+    EXPECT_EQ(numeros.size(), gravadas) << "números repetidos entre os caixas";
+
+    // Each till reopened its connection at least once, and said so.
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select count(*) from LogEventos where dsEvento = :E"));
+    q.param(QStringLiteral("E"), textoConexaoReaberta());
+    q.open();
+    EXPECT_GE(q.campo(0).asLargeInt(), 4);
+    q.close();
+    q.setSQL(QStringLiteral("delete from LogEventos where dsEvento = :E"));
+    q.param(QStringLiteral("E"), textoConexaoReaberta());
+    q.execSQL();
+    verificarVendasInteiras(1 + gravadas, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, ServidorReiniciado, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);

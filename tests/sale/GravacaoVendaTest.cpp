@@ -252,7 +252,10 @@ TEST_P(GravacaoVendaEmBanco, FalhaNumEscritorDesfazTudo) {
         EXPECT_EQ(rastro(), antes);
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrPedidos from Sequencial"), "i"), contadorAntes);
         ASSERT_EQ(roteiro.mostradas().size(), 1u);
-        const QString prefixo = QStringLiteral("Não foi possível salvar o lançamento de número: ") + caso.numero +
+        // Without a number the text names none (never "número: .").
+        const QString prefixo = (caso.numero.isEmpty()
+                                     ? QStringLiteral("Não foi possível salvar o lançamento")
+                                     : QStringLiteral("Não foi possível salvar o lançamento de número: ") + caso.numero) +
                                 QStringLiteral(". Motivo: ") + caso.motivo;
         EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(prefixo)) << roteiro.mostradas()[0].texto.toStdString();
         EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Erro ao salvar este pedido."));
