@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "printing/ComprovantesA4.h"
 #include "printing/PdvEscPosHookElginDLL.h"
 #include "printing/vendor/InterfacesVendor.h"
 #include "sale/FrmPrincipal.h"
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
             QTextStream(stdout) << situacao(*programa.modulo()) << "\n";
             return 0;
         }
+
+        // The A4 reports and previews of the sale screen and the cash operations.
+        TComprovantesA4 comprovantesA4(*programa.principal());
+        definirComprovantesA4(&comprovantesA4);
 
         programa.principal()->show();
         // The login form frees itself when it closes; Esc ends the program.

@@ -29,7 +29,7 @@ const TabelaEColunas TABELAS[] = {
      "dsCEP, IEMunicipal, dstelefone, dsInscricao, Campo_34, danfeDuasLinhas, dsMudaPreco, habilitaLoteValidade, "
      "Campo_49, dsImprimePedido, campo_26, DescontoCliente, ConferenciaPrevenda, BloqueiaPrevenda, boAtacarejo, "
      "Campo_6, dsCaminhoCatraca, nrOutrosImpostos, NrCustoFixo, livraria, ordemImpressaoPreVenda, dsComplemto, "
-     "dsEndereco, dsbloqatrazo, dsbloqlimite, dschequedev"},
+     "dsEndereco, dsbloqatrazo, dsbloqlimite, dschequedev, dsPrazoOrcamento"},
     {"Senha", "dsNome, dsSenha, cdPessoa"},
     {"Permissao", "dsNome, nrTag, dsIncluir, dsAlterar, dsExcluir, dsVisualizar, dsImprimir, dsBaixa"},
     {"Sequencial", "cdCodigo, nrPedidos, nrTef, nrNotaD1"},
@@ -38,7 +38,7 @@ const TabelaEColunas TABELAS[] = {
     {"Contabilista", "dsCNPJ, dsCPF"},
     {"Estado", "dsUF, nrICMS, nrISS, Icms_Revenda, aliqCombatePobreza, dsInscriEstadContribSubstituto"},
     {"Pessoa", "cdPessoa, nmPessoa, existir, dtCadastro, dsAtivo, Ser, dsEmail"},
-    {"P_Fisica", "cdPessoa, dsNaturalidade, dsCPF, dsInscricaoEstadual"},
+    {"P_Fisica", "cdPessoa, dsNaturalidade, dsCPF, dsInscricaoEstadual, dsIdentidade"},
     {"P_Juridica", "cdPessoa, nmContato, CGC, nmRazao, dsInscricaoEstadual"},
     {"Cliente",
      "cdPessoa, vlDescVista, dsAtacado, idFator, dsIsento, dtFidelizacao, cdTabelaPreco, dsPreVenda, nrDiaVenc, "

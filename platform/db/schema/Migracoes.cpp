@@ -7,6 +7,7 @@ extern const Migracao V004_INVENTARIO;
 extern const Migracao V006_DESTINATARIO;
 extern const Migracao V007_CONSULTA_PRODUTO;
 extern const Migracao V011_PAGAMENTO;
+extern const Migracao V019_RELATORIOS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -15,6 +16,7 @@ const std::vector<Migracao>& migracoes() {
         V006_DESTINATARIO,
         V007_CONSULTA_PRODUTO,
         V011_PAGAMENTO,
+        V019_RELATORIOS,
     };
     return lista;
 }
