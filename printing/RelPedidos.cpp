@@ -114,7 +114,7 @@ TfrmRelPedidos::TfrmRelPedidos(db::Conexao& conexao) : conexao_(conexao) {
     QrMdRel.formatarNumero = formatarFloat;
     montar();
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select dsMenPromocional,nmEmpresa,dsPrazoOrcamento,dsEndereco,"
+    q.setSQL(QStringLiteral("Select dsMenPromocional,nmEmpresa,dsEndereco,"
                             "dsCgc,dsInscricao,dsCidade From Configuracao {NOLOCK}"));
     q.open();
     if (!q.eof()) {

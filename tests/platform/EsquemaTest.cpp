@@ -29,7 +29,7 @@ const TabelaEColunas TABELAS[] = {
      "dsCEP, IEMunicipal, dstelefone, dsInscricao, Campo_34, danfeDuasLinhas, dsMudaPreco, habilitaLoteValidade, "
      "Campo_49, dsImprimePedido, campo_26, DescontoCliente, ConferenciaPrevenda, BloqueiaPrevenda, boAtacarejo, "
      "Campo_6, dsCaminhoCatraca, nrOutrosImpostos, NrCustoFixo, livraria, ordemImpressaoPreVenda, dsComplemto, "
-     "dsEndereco, dsbloqatrazo, dsbloqlimite, dschequedev, dsPrazoOrcamento"},
+     "dsEndereco, dsbloqatrazo, dsbloqlimite, dschequedev"},
     {"Senha", "dsNome, dsSenha, cdPessoa"},
     {"Permissao", "dsNome, nrTag, dsIncluir, dsAlterar, dsExcluir, dsVisualizar, dsImprimir, dsBaixa"},
     {"Sequencial", "cdCodigo, nrPedidos, nrTef, nrNotaD1"},
