@@ -8,6 +8,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/Traducao.h"
+#include "printing/ComprovantesA4.h"
 #include "printing/PdvEscPosHookElginDLL.h"
 #include "printing/vendor/InterfacesVendor.h"
 #include "sale/FrmPrincipal.h"
@@ -98,6 +99,10 @@ int main(int argc, char** argv) {
         // The self-update, when Quorvel.ini turns it on: the first check a
         // minute from now.
         ligarAtualizacaoConfigurada(*programa.modulo(), pastaInstalacao(), QCoreApplication::applicationFilePath());
+
+        // The A4 reports and previews of the sale screen and the cash operations.
+        TComprovantesA4 comprovantesA4(*programa.principal());
+        definirComprovantesA4(&comprovantesA4);
 
         programa.principal()->show();
         // The login form frees itself when it closes; Esc ends the program.

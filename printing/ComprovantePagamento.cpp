@@ -38,18 +38,7 @@ QString TComprovantePagamento::nomeDoCliente(const QString& codigoCliente) const
 
 QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo& d) const {
     db::Query q(conexao_);
-    // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
-    q.setSQL(QStringLiteral(
-        "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
-        "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
-        "Where R.idRecibo = :N_RECIBO "
-        "union "
-        "SELECT P.dsLancamento, P.dsDocumento, P.vlvalor vlPagamento, L.dtEmissao dtEmissao_Doc, "
-        "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto "
-        "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
-        "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
-        "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
-        "and L.cdConvenio is not null"));
+    q.setSQL(sqlDocumentosRecibo());
     bool ok = false;
     const int numero = d.numeroRecibo.trimmed().toInt(&ok);
     q.param(QStringLiteral("N_RECIBO"), ok ? numero : 0);
@@ -152,6 +141,21 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
     for (int i = 0; i < 5; ++i) linhas << QStringLiteral(" ");
     linhas << CORTE_TEXTO;
     imp_.imprimirArquivoTexto(linhas.join(QStringLiteral("\r\n")));
+}
+
+QString sqlDocumentosRecibo() {
+    // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
+    return QStringLiteral(
+        "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
+        "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
+        "Where R.idRecibo = :N_RECIBO "
+        "union "
+        "SELECT P.dsLancamento, P.dsDocumento, P.vlvalor vlPagamento, L.dtEmissao dtEmissao_Doc, "
+        "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto "
+        "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
+        "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
+        "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
+        "and L.cdConvenio is not null");
 }
 
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados) {

@@ -58,5 +58,9 @@ private:
     db::Conexao& conexao_;
 };
 
+// The documents a receipt settles (its items, and the instalments of a sale
+// under an agreement); parameters N_RECIBO, lancamento, cdPessoa, status.
+QString sqlDocumentosRecibo();
+
 // Entry of the sale screen's receipt interface.
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados);

@@ -49,7 +49,7 @@ void IComprovantesA4::visualizarComprovanteTEF(const QString&) {
 void IComprovantesA4::imprimirReciboA4(const TDadosReciboA4&) {
     avisoIndisponivel(QStringLiteral("Impressão do recibo em papel A4"));
 }
-void IComprovantesA4::imprimirRelatorioPedido(const QString&) {
+void IComprovantesA4::imprimirRelatorioPedido(const TDadosRelatorioPedido&) {
     avisoIndisponivel(QStringLiteral("Relatório do pedido em papel A4"));
 }
 

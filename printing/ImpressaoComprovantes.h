@@ -15,8 +15,10 @@
 // port opening, one printing step, port closing.
 
 #include "platform/Excecao.h"
+#include "platform/money/Currency.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,13 +52,37 @@ public:
 struct TDadosReciboA4 {
     QString codigoCliente;
     QString nomeCliente;      // razão social, or the name when it is empty
-    QString numeroRecibo;     // "0" when there is none
+    QString numeroRecibo;     // empty when there is none
     QString dataEmissao;      // dd/mm/yyyy
     QString total;            // "0.00"
     QString formaPagamento;   // "Forma de pagamento: " and the amounts
     QString extenso;          // the total in words; empty when too large
     QString numeroLancamento;
     QString statusLancamento;
+};
+
+// What the sale screen holds for the order report of a stored sale; the
+// report reads the rest (the customer's address, the items, the settings).
+struct TParcelaRelatorioPedido {
+    QString documento;        // "<launch>-<n>/<N>"
+    QString vencimento;       // dd/mm/yyyy
+    Currency valor;
+};
+struct TDadosRelatorioPedido {
+    QString numeroDaNota;
+    QString codigoCliente;    // the recipient's person code
+    QString nomeCliente;
+    QString codigoVendedor;
+    QString nomeVendedor;
+    QString nomeOperador;
+    QTime hora;               // the machine's time
+    QString placa;            // plate or serial of the first loaded pre-sale; empty: none
+    Currency dinheiro, credito, cheque, cartao, transferencia, troco;
+    QString tipoCobranca;     // the store-credit tender's collection; empty when it has no value
+    QList<TParcelaRelatorioPedido> parcelas;   // of the store-credit tender
+    QString observacao;       // loyalty message, pre-sale and recipient notes
+    int quantidadeItens = 0;
+    QString somaQuantidades;  // the items' quantities added up, "0.00"
 };
 
 class IComprovantesA4 {
@@ -67,7 +93,7 @@ public:
     // The A4 receipt of a payment (documents query run by the report).
     virtual void imprimirReciboA4(const TDadosReciboA4& dados);
     // The A4 or half-page report of a stored order.
-    virtual void imprimirRelatorioPedido(const QString& numeroDaNota);
+    virtual void imprimirRelatorioPedido(const TDadosRelatorioPedido& dados);
 };
 
 // Installs the A4 pieces (not owned; nullptr brings back "not available").

@@ -18,6 +18,7 @@
 #include "printing/ImpressaoComprovantes.h"
 #include "printing/uFuncoesECF.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/GravacaoVenda.h"
 #include "sale/PosGravacaoVenda.h"
 
 #include <QGuiApplication>
@@ -41,6 +42,48 @@ public:
 };
 
 ImpressaoPedidoDaTela impressaoPedidoDaTela;
+
+// What the order report takes from the sale on screen.
+TDadosRelatorioPedido dadosRelatorioPedido(TPrincipal& t, TImpressaoComprovantes& imp,
+                                           const TVariantesComprovanteVenda& variantes) {
+    TDadosRelatorioPedido d;
+    d.numeroDaNota = t.numeroDaNota;
+    if (t.dest) {
+        d.codigoCliente = t.dest->_CODIGO;
+        d.nomeCliente = t.dest->_xNome;
+        d.codigoVendedor = t.dest->_codigoVendedor;
+        d.nomeVendedor = retornarNomePessoa(DModulo->Conexao, t.dest->_codigoVendedor);
+    }
+    d.nomeOperador = imp.nomeOperador();
+    d.hora = imp.agora().time();
+    const TPrevenda* prevenda =
+        t.listaDePrevendas && t.listaDePrevendas->Count() > 0 ? (*t.listaDePrevendas)[0] : nullptr;
+    if (prevenda) d.placa = retornarPlacaSerieObjeto(DModulo->Conexao, prevenda->_numero.trimmed().toInt());
+    if (const TPagamentoComposto* pg = pagamentoComposto.get()) {
+        d.dinheiro = pg->dinheiro ? pg->dinheiro->valor : Currency();
+        d.credito = pg->credito ? pg->credito->valor : Currency();
+        d.cheque = pg->cheque ? pg->cheque->valor : Currency();
+        d.cartao = pg->cartao ? pg->cartao->valor : Currency();
+        d.transferencia = pg->transferencia ? pg->transferencia->valor : Currency();
+        d.troco = pg->getTrocoEmDinheiro();
+        if (pg->crediario && pg->crediario->valor > Currency()) {
+            d.tipoCobranca = pg->crediario->descricaoTipoCobranca;
+            const int total = TGravacaoVenda::getQtdParcelas(pg, false, false);
+            for (int i = 0; i < pg->crediario->parcelas.Count() && i < 6; ++i) {
+                const TParcela* p = pg->crediario->parcelas.Items(i);
+                d.parcelas << TParcelaRelatorioPedido{TPrincipal::montarDocumentoParcela(t.numeroDaNota, total, i + 1),
+                                                      p->dataVencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                                      p->valor};
+            }
+        }
+    }
+    d.observacao = t.mensagemProgFidelizacao();
+    if (prevenda && variantes.observacaoDaPrevenda) d.observacao += QLatin1Char(' ') + prevenda->_observacao;
+    if (t.dest && !t.dest->_observacao.isEmpty()) d.observacao += QLatin1Char(' ') + t.dest->_observacao;
+    d.quantidadeItens = t.listaDeItensNF ? t.listaDeItensNF->Count() : 0;
+    d.somaQuantidades = t.somarQuantidadeItens();
+    return d;
+}
 
 }  // namespace
 
@@ -154,7 +197,7 @@ void TPrincipal::imprimirPedido() {
 
     if (vImprimePedido == QLatin1String("S")) {
         try {
-            comprovantesA4().imprimirRelatorioPedido(numeroDaNota);
+            comprovantesA4().imprimirRelatorioPedido(dadosRelatorioPedido(*this, imp, variantes));
         } catch (const std::exception& e) {
             // A failed report skips the payment receipt.
             avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o relatório do pedido"), e);

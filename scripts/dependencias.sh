@@ -5,11 +5,13 @@ pacotes=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libsimpleini-dev libpugixml-dev libzint-dev libssl-dev
+  fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   unixodbc-dev tdsodbc
   postgresql sqlite3
   xvfb xauth x11vnc libxcb1-dev
   qt6-translations-l10n
+  poppler-utils zbar-tools
 )
 faltando=()
 for p in "${pacotes[@]}"; do

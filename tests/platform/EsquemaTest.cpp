@@ -49,7 +49,7 @@ const TabelaEColunas TABELAS[] = {
     {"Contabilista", "dsCNPJ, dsCPF"},
     {"Estado", "dsUF, nrICMS, nrISS, Icms_Revenda, aliqCombatePobreza, dsInscriEstadContribSubstituto"},
     {"Pessoa", "cdPessoa, nmPessoa, existir, dtCadastro, dsAtivo, Ser, dsEmail"},
-    {"P_Fisica", "cdPessoa, dsNaturalidade, dsCPF, dsInscricaoEstadual"},
+    {"P_Fisica", "cdPessoa, dsNaturalidade, dsCPF, dsInscricaoEstadual, dsIdentidade"},
     {"P_Juridica", "cdPessoa, nmContato, CGC, nmRazao, dsInscricaoEstadual"},
     {"Cliente",
      "cdPessoa, vlDescVista, dsAtacado, idFator, dsIsento, dtFidelizacao, cdTabelaPreco, dsPreVenda, nrDiaVenc, "

@@ -209,7 +209,7 @@ public:
     ~ComprovantesA4Falsos() override { definirComprovantesA4(anterior_); }
     void visualizarComprovanteTEF(const QString& texto) override { previas << texto; }
     void imprimirReciboA4(const TDadosReciboA4& dados) override { recibos << dados; }
-    void imprimirRelatorioPedido(const QString& numero) override { relatorios << numero; }
+    void imprimirRelatorioPedido(const TDadosRelatorioPedido& dados) override { relatorios << dados.numeroDaNota; }
     QStringList previas;
     QList<TDadosReciboA4> recibos;
     QStringList relatorios;

@@ -7,6 +7,7 @@ extern const Migracao V004_INVENTARIO;
 extern const Migracao V006_DESTINATARIO;
 extern const Migracao V007_CONSULTA_PRODUTO;
 extern const Migracao V011_PAGAMENTO;
+extern const Migracao V019_RELATORIOS;
 extern const Migracao V027_ASSINATURA_PROGRAMA;
 
 const std::vector<Migracao>& migracoes() {
@@ -16,6 +17,7 @@ const std::vector<Migracao>& migracoes() {
         V006_DESTINATARIO,
         V007_CONSULTA_PRODUTO,
         V011_PAGAMENTO,
+        V019_RELATORIOS,
         V027_ASSINATURA_PROGRAMA,
     };
     return lista;

@@ -1,0 +1,247 @@
+#include "printing/ComprovantesA4.h"
+
+#include "core/Configuracoes.h"
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/NEGLoja.h"
+#include "platform/db/Query.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/ComprovanteVenda.h"
+#include "printing/RelPedidos.h"
+#include "printing/RelRecibo.h"
+
+namespace {
+
+QString v00(Currency c) { return formatarFloat(c.paraDouble(), QStringLiteral("0.00")); }
+
+int inteiroDoCodigo(const QString& codigo) {
+    bool ok = false;
+    const int n = codigo.trimmed().toInt(&ok);
+    if (!ok) throw Excecao(QStringLiteral("'") + codigo + QStringLiteral("' não é um número inteiro válido"));
+    return n;
+}
+
+}  // namespace
+
+QStringList linhasComprovanteTEF(const QString& texto) {
+    QStringList linhas;
+    for (qsizetype i = 0; i < texto.size(); i += 48) linhas << texto.mid(i, 48);
+    linhas << QString(48, QLatin1Char(' ')) << QString(48, QLatin1Char(' '));
+    return linhas;
+}
+
+TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
+    TClienteRelPedido c;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select P.existir, E.nmLogradouro, E.nrNumero, E.dsComplemento, E.dsCEP, E.dsCidade, E.dsBairro, "
+        "T.nmTelefone From Pessoa P {NOLOCK} Inner Join Endereco E {NOLOCK} On E.cdPessoa = P.cdPessoa "
+        "Left Join Telefone T {NOLOCK} On T.cdPessoa = P.cdPessoa Where P.cdPessoa = :CD_PESSOA"));
+    q.param(QStringLiteral("CD_PESSOA"), cdPessoa);
+    q.open();
+    if (q.eof()) return c;
+    auto texto = [&q](const char* campo) { return q.campo(QString::fromLatin1(campo)).asString(); };
+    c.logradouro = texto("nmLogradouro");
+    c.numero = texto("nrNumero");
+    c.complemento = texto("dsComplemento");
+    c.cep = texto("dsCEP");
+    c.cidade = texto("dsCidade");
+    c.bairro = texto("dsBairro");
+    c.telefone = texto("nmTelefone");
+    const bool fisica = texto("existir").trimmed().toUpper() == QLatin1String("F");
+    q.close();
+    q.setSQL(fisica ? QStringLiteral("Select dsCPF as documento, dsIdentidade as registro From P_Fisica {NOLOCK} "
+                                     "Where cdPessoa = :CD_PESSOA")
+                    : QStringLiteral("Select CGC as documento, dsInscricaoEstadual as registro From P_Juridica "
+                                     "{NOLOCK} Where cdPessoa = :CD_PESSOA"));
+    q.param(QStringLiteral("CD_PESSOA"), cdPessoa);
+    q.open();
+    if (!q.eof()) {
+        c.documento = texto("documento");
+        c.registro = texto("registro");
+    }
+    return c;
+}
+
+QString lerApelidoCliente(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select J.nmContato as Apelido from P_Juridica J {NOLOCK} Where cdPessoa = :cdPessoa1 "
+                            "union Select F.dsNaturalidade as Apelido from P_Fisica F {NOLOCK} "
+                            "Where cdPessoa = :cdPessoa"));
+    q.param(QStringLiteral("cdPessoa1"), cdPessoa);
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("Apelido")).asString();
+}
+
+void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quantidadeItens,
+                            const QString& somaQuantidades) {
+    const QString perfil = vEmpresa.trimmed().toUpper();
+    rel::Banda& totais = r.banda(QStringLiteral("RLBand3"));
+    if (perfil == QLatin1String("PLINGORVASKE")) {
+        r.definirAlturaPagina(297);
+        totais.altura = 360;
+        r.mostrar(QStringLiteral("RLMemoOBSBrexu"), true);
+        r.mostrar(QStringLiteral("RLObsBrexu"), true);
+        r.legenda(QStringLiteral("RLObsBrexu"), QStringLiteral("ATENÇÃO:"));
+        r.legenda(QStringLiteral("RLMemoOBSBrexu"),
+                  QStringLiteral("* FRESA, CHIP, TRANSPONDER, FERR ABERTURA NÃO POSSUEM GARANTIA.\n"
+                                 "* Para troca apresentar o pedido de compra no prazo máximo de 8 dias.\n"
+                                 "* Não trocamos CHIP, FRESA, TRANSPONDER e CARIMBO.\n"
+                                 "* Não trocamos mercadoria em promoção."));
+    } else if (perfil == QLatin1String("BREXU")) {
+        r.definirAlturaPagina(297);
+        for (const char* nome : {"RLQtdItens", "qrlOperador", "RLItens", "RLMemoOBSBrexu", "RLObsBrexu"})
+            r.mostrar(QString::fromLatin1(nome), true);
+        r.legenda(QStringLiteral("RLQtdItens"), somaQuantidades);
+        totais.altura = 360;
+        for (const char* nome : {"RLLabel25", "QrlDescPorc", "QRLD", "QrlAcreDesc"})
+            r.mostrar(QString::fromLatin1(nome), false);
+    } else if (perfil == QLatin1String("GUSKRAM")) {
+        r.mostrar(QStringLiteral("RLLabel25"), false);
+        r.mostrar(QStringLiteral("QrlDescPorc"), false);
+        totais.altura = 163;
+    } else if (perfil == QLatin1String("QWELO") || perfil == QLatin1String("VEBRIMO")) {
+        const bool meia = ui::mostrar({QStringLiteral("Imprimir em meia folha?"), QStringLiteral("Confirmação"),
+                                       ui::Icone::Pergunta, ui::Botoes::SimNao, ui::Resposta::Sim}) ==
+                          ui::Resposta::Sim;
+        r.definirAlturaPagina(meia ? 140 : 297);
+    } else if (quantidadeItens > 4) {
+        r.definirAlturaPagina(297);
+        totais.altura = 163;
+    } else {
+        r.definirAlturaPagina(140);
+    }
+    if (perfil == QLatin1String("VEBRIMO")) {
+        r.mostrar(QStringLiteral("RLLabel2"), false);
+        r.mostrar(QStringLiteral("QRExpr1"), false);
+    }
+}
+
+// --- the pieces ------------------------------------------------------------------------------
+
+TComprovantesA4::TComprovantesA4(const TConfiguracoesPrincipal& principal) : principal_(principal) {
+    conexao = []() -> db::Conexao& {
+        if (!DModulo) throw Excecao(QStringLiteral("Sem conexão com o banco de dados."));
+        return DModulo->Conexao;
+    };
+    agora = [] { return QDateTime::currentDateTime(); };
+}
+
+rel::Documento TComprovantesA4::montarComprovanteTEF(const QString& texto) const {
+    rel::Relatorio r;
+    r.titulo = QStringLiteral("Comprovante");
+    r.papelMm = {210, 297};
+    r.dataImpressao = agora();
+    rel::Banda& linha = r.adicionarBanda(rel::TipoBanda::Detalhe, 15, QStringLiteral("TitleBand1"));
+    rel::Controle& c = linha.campo(QStringLiteral("qrmTEF"), {0, 0, 718, 15}, QStringLiteral("linha"));
+    c.fonte.familia = QStringLiteral("Courier New");
+    c.fonte.pontos = 9;
+    r.dados.campos = {QStringLiteral("linha")};
+    for (const QString& l : linhasComprovanteTEF(texto)) r.dados.linhas << QVariantList{l};
+    return r.gerar();
+}
+
+void TComprovantesA4::visualizarComprovanteTEF(const QString& texto) {
+    rel::saidaRelatorio().visualizar(montarComprovanteTEF(texto));
+}
+
+rel::Documento TComprovantesA4::montarReciboA4(const TDadosReciboA4& d) const {
+    db::Conexao& c = conexao();
+    TFrmRel_Recibo r(c, principal_.vEmpresa, pastaLogo);
+    r.QrMdRel.dataImpressao = agora();
+    r.definirAlturaPagina(297);
+    r.legenda(QStringLiteral("QRLabel13"), TNEGLoja::getConfiguracaoEndereco()->dsCidade());
+    r.legenda(QStringLiteral("QRLblValor"), d.total);
+    r.legenda(QStringLiteral("QRlblData"), d.dataEmissao);
+    r.legenda(QStringLiteral("QRLBLObs"), QString());
+    r.legenda(QStringLiteral("QrlForma"), d.formaPagamento);
+    r.legenda(QStringLiteral("QREExtenso"), d.extenso);
+    r.legenda(QStringLiteral("QRETexto"),
+              QStringLiteral("Recebi(emos) de(a) ") + d.codigoCliente + QStringLiteral(" - ") + d.nomeCliente +
+                  QStringLiteral(" , a importância líquida acima discriminada. Correspondente à Recebimento     ") +
+                  QStringLiteral("de Título(s), para clareza firmo o presente.                                 "));
+    r.controle(QStringLiteral("QrlRestante")).transparente = false;
+    // No receipt number is made up.
+    const QString numero = d.numeroRecibo == QLatin1String("0") ? QString() : d.numeroRecibo.trimmed();
+    r.legenda(QStringLiteral("QRLblNr"), numero.isEmpty() ? QString() : QStringLiteral("Nº ") + numero);
+    bool ok = false;
+    const int n = numero.toInt(&ok);
+    r.abrirDados(ok ? n : 0, inteiroDoCodigo(d.codigoCliente), d.numeroLancamento, d.statusLancamento);
+    return r.gerar();
+}
+
+void TComprovantesA4::imprimirReciboA4(const TDadosReciboA4& dados) {
+    rel::saidaRelatorio().visualizar(montarReciboA4(dados));
+}
+
+bool TComprovantesA4::montarRelatorioPedido(const TDadosRelatorioPedido& d, rel::Documento& documento) const {
+    db::Conexao& c = conexao();
+    TfrmRelPedidos r(c);
+    r.QrMdRel.dataImpressao = agora();
+    r.vCasasPreco = principal_.vCasasPreco;
+    r.vCasasQtd = principal_.vCasasQtd;
+    const QString perfil = principal_.vEmpresa.trimmed().toUpper();
+    const int cdPessoa = inteiroDoCodigo(d.codigoCliente);
+
+    aplicarPerfilRelPedido(r, perfil, d.quantidadeItens, d.somaQuantidades);
+
+    const TClienteRelPedido cliente = lerClienteRelPedido(c, cdPessoa);
+    r.legenda(QStringLiteral("QrlVendedor"), QStringLiteral("Vendedor: ") + d.codigoVendedor + QLatin1Char(' ') +
+                                                 d.nomeVendedor);
+    r.legenda(QStringLiteral("qrlOperador"), QStringLiteral("Operador: ") + d.nomeOperador);
+    r.legenda(QStringLiteral("rLhORA"), d.hora.toString(QStringLiteral("hh:mm:ss")));
+    r.legenda(QStringLiteral("QrlEndereco"),
+              QStringLiteral("Endereço: ") + cliente.logradouro + QStringLiteral(", ") + cliente.numero);
+    r.legenda(QStringLiteral("QrlComplemento"), QStringLiteral("Complemento: ") + cliente.complemento);
+    r.legenda(QStringLiteral("QrlCep"), QStringLiteral("Cep...: ") + cliente.cep);
+    r.legenda(QStringLiteral("QrlCidade"), QStringLiteral("Cidade..: ") + cliente.cidade);
+    r.legenda(QStringLiteral("QrlBairro"), QStringLiteral("Bairro: ") + cliente.bairro);
+    r.legenda(QStringLiteral("QrlTelefone"), QStringLiteral("Telefone: ") + cliente.telefone);
+    r.legenda(QStringLiteral("QrlCPF"), QStringLiteral("CPF/CNPJ.: ") + cliente.documento);
+    r.legenda(QStringLiteral("QrlRG"), QStringLiteral("RG/IE: ") + cliente.registro);
+    if (perfil == QLatin1String("QWELO")) {
+        r.legenda(QStringLiteral("QrlApelido"), QStringLiteral("Apelido: ") + lerApelidoCliente(c, cdPessoa));
+        r.mostrar(QStringLiteral("QrlApelido"), true);
+    }
+    r.legenda(QStringLiteral("QrlnrOrcamento"), d.numeroDaNota);
+    if (!d.placa.isEmpty()) r.legenda(QStringLiteral("QrlChave"), QStringLiteral("Equipamento/Placa: ") + d.placa);
+    r.legenda(QStringLiteral("QrlCliente"), d.nomeCliente);
+    r.legenda(QStringLiteral("QrlDinheiro"), v00(d.dinheiro));
+    r.legenda(QStringLiteral("qrlCredito"), v00(d.credito));
+    r.legenda(QStringLiteral("QrlChequeV"), v00(d.cheque));
+    r.legenda(QStringLiteral("QrlCartao"), v00(d.cartao));
+    r.legenda(QStringLiteral("qrlTransf"), v00(d.transferencia));
+    r.legenda(QStringLiteral("QrlTroco"), v00(d.troco));
+    r.legenda(QStringLiteral("RLMensagem"), principal_.vMensagemPromocional);
+    if (!d.tipoCobranca.isEmpty()) r.legenda(QStringLiteral("qrlTipoCobranca"), QStringLiteral("Cobrança: ") + d.tipoCobranca);
+    for (int i = 0; i < 6 && i < d.parcelas.size(); ++i) {
+        const TParcelaRelatorioPedido& p = d.parcelas.at(i);
+        r.legenda(QStringLiteral("QrLblDocumento%1").arg(i + 1), p.documento);
+        r.legenda(QStringLiteral("QrLblVencto%1").arg(i + 1), p.vencimento);
+        r.legenda(QStringLiteral("QrLblValor%1").arg(i + 1), v00(p.valor));
+    }
+    r.legenda(QStringLiteral("QrlObservacao"), d.observacao);
+    r.QrMdRel.titulo = QStringLiteral("Pedido ") + d.numeroDaNota;
+
+    if (!r.abrirDados(d.numeroDaNota, cdPessoa, 1, TNEGLoja::getConfiguracaoOrdemImpressaoPreVenda())) {
+        ui::mostrar({QStringLiteral("Não há dados para imprimir este pedido."), QStringLiteral("Aviso"),
+                     ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+        return false;
+    }
+    // The service text of the pre-sale in place of the product's name.
+    const bool servico = perfil == QLatin1String("QUPA") ||
+                         (perfil != QLatin1String("WUMBRIKO") &&
+                          variantesDoComprovanteVenda(perfil, principal_.CNPJ_Emitente, TEmissoresComprovanteVenda())
+                              .descricaoDoServico);
+    if (servico && r.temServicoNaPrimeiraLinha()) r.descricaoDoServico();
+    documento = r.gerar();
+    return true;
+}
+
+void TComprovantesA4::imprimirRelatorioPedido(const TDadosRelatorioPedido& dados) {
+    rel::Documento d;
+    if (!montarRelatorioPedido(dados, d)) return;
+    rel::saidaRelatorio().imprimir(d);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The A4 (or half-sheet) report of an order, a repair, a demonstration or
+// another outgoing document: the company, the customer, one line per item
+// of the launch, the totals, the payments and the instalments.
+//
+// Callers create it for one printing, set the paper and the captions, open
+// its data (the procedure QZT_Imp_Pedido_Prevenda) and print it.
+
+#include "platform/db/Conexao.h"
+#include "platform/money/Currency.h"
+#include "platform/report/Relatorio.h"
+
+#include <QString>
+
+// --- rules -----------------------------------------------------------------------------
+
+// The text of a detail number rewritten with `casas` decimals: read with the
+// decimal comma, rounded with halves away from zero and written with exactly
+// that many decimals. A text that is not a number (an empty field) stays empty.
+QString aplicarCasasDecimais(const QString& texto, int casas);
+
+// The summary's discount percentage, discount or surcharge, and total.
+struct TTotaisRelPedido {
+    QString descontoPorcento;   // QrlDescPorc
+    QString acrescimoDesconto;  // QrlAcreDesc
+    QString total;              // QrlTotalG
+};
+// A surcharge shows itself and adds to the total; a discount (which wins when
+// both are set) shows itself, takes from the total and gives the percentage
+// (0,00 when vlValor is zero). Every value is written "0.00".
+TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, Currency vlAcrescimo);
+
+// The report's title for the launch status ("F" Pedido, "I" Conserto ...);
+// another status keeps "Pedido".
+QString tituloRelPedidoPorStatus(const QString& status);
+
+// The statement of the report's data: the procedure (first of its group) on
+// SQL Server; elsewhere our query with the same columns. Parameters
+// DSLANCAMENTO, CODIGO, FLAG, ORDEM.
+QString sqlImpPedidoPrevenda(db::Motor motor, int ordem);
+
+// --- the report ------------------------------------------------------------------------
+
+class TfrmRelPedidos {
+public:
+    // The form's creation: the company's name and address from Configuracao.
+    explicit TfrmRelPedidos(db::Conexao& conexao);
+
+    rel::Relatorio QrMdRel;
+
+    // Decimals of the prices and quantities of the detail.
+    int vCasasPreco = 2;
+    int vCasasQtd = 2;
+
+    // A label, memo or other control by name.
+    rel::Controle& controle(const QString& nome) { return QrMdRel.controle(nome); }
+    void legenda(const QString& nome, const QString& texto) { controle(nome).texto = texto; }
+    void mostrar(const QString& nome, bool visivel) { controle(nome).visivel = visivel; }
+    rel::Banda& banda(const QString& nome) { return QrMdRel.banda(nome); }
+    // Paper height in mm (width 210).
+    void definirAlturaPagina(double mm) { QrMdRel.papelMm.setHeight(mm); }
+
+    // ADOSPRelDados: the launch's items. False when it has none.
+    bool abrirDados(const QString& lancamento, int codigo, int flag, int ordem);
+    // The description column from dsServico.
+    void descricaoDoServico();
+    // Whether the first row has a service text.
+    bool temServicoNaPrimeiraLinha() const;
+
+    rel::Documento gerar() { return QrMdRel.gerar(); }
+
+private:
+    void montar();
+    db::Conexao& conexao_;
+};
