@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -248,8 +249,7 @@ void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
         const QTableWidgetItem* titulo = grid->item(0, c);
         const int minimo = std::max(fm.horizontalAdvance(titulo ? titulo->text() : QString()),
                                     fm.horizontalAdvance(QString::fromLatin1(AMOSTRAS[c]))) + 10;
-        novas[c] = disponivel >= projeto ? larguras[c]
-                                         : std::max(minimo, larguras[c] * disponivel / projeto);
+        novas[c] = std::max(minimo, disponivel >= projeto ? larguras[c] : larguras[c] * disponivel / projeto);
         usadas += novas[c];
     }
     novas[2] = std::max(fm.horizontalAdvance(QStringLiteral("Descrição")) + 10, disponivel - usadas);
@@ -621,7 +621,13 @@ void TPrincipal::montarAbaNFe() {
     pintarFundo(pnl2, corFundoPrincipal());
     auto* camadaAba = new QVBoxLayout(tsNFE);
     camadaAba->setContentsMargins(0, 0, 0, 0);
-    camadaAba->addWidget(pnl2);
+    // The NF-e tab's many fields scroll on a small screen instead of
+    // widening the whole window past it.
+    auto* rolagem = new QScrollArea(tsNFE);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(pnl2);
+    camadaAba->addWidget(rolagem);
     auto* coluna = new QVBoxLayout(pnl2);
 
     auto edit = [](QLineEdit*& membro, const char* nome, QWidget* pai) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/DialogoConexao.h"
+#include "platform/db/StringConexao.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/RetomadaDeFoco.h"
 #include "platform/ui/Traducao.h"

@@ -91,7 +91,10 @@ public:
     std::optional<xcb_window_t> janela(const QString& titulo, bool prefixo = false) {
         for (xcb_window_t w : filhasDaRaiz()) {
             if (!visivel(w)) continue;
-            const QString t = titulo_(w);
+            // Qt adds " — " and the application's name to the titles.
+            QString t = titulo_(w);
+            const qsizetype traco = t.lastIndexOf(QStringLiteral(" \u2014 "));
+            if (traco >= 0) t.truncate(traco);
             if (prefixo ? t.startsWith(titulo) : t == titulo) return w;
         }
         return std::nullopt;

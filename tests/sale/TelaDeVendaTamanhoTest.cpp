@@ -19,6 +19,8 @@ protected:
         TesteEmModulo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         c = std::make_unique<CenarioTela>(pasta.path());
+        // The titles the form's creation writes.
+        (*c)->montarTituloGrid((*c)->sgProdutosC);
     }
     void TearDown() override {
         c.reset();
