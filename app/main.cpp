@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         ligarAtualizacaoConfigurada(*programa.modulo(), pastaInstalacao(), QCoreApplication::applicationFilePath());
 
         // The A4 reports and previews of the sale screen and the cash operations.
-        TComprovantesA4 comprovantesA4(*programa.principal());
+        TComprovantesA4 comprovantesA4(*programa.principal(), &programa.principal()->perfil);
         definirComprovantesA4(&comprovantesA4);
 
         programa.principal()->show();

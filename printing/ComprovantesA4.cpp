@@ -121,7 +121,8 @@ void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quan
 
 // --- the pieces ------------------------------------------------------------------------------
 
-TComprovantesA4::TComprovantesA4(const TConfiguracoesPrincipal& principal) : principal_(principal) {
+TComprovantesA4::TComprovantesA4(const TConfiguracoesPrincipal& principal, const PerfilInstalacao* perfil)
+    : principal_(principal), perfil_(perfil) {
     conexao = []() -> db::Conexao& {
         if (!DModulo) throw Excecao(QStringLiteral("Sem conexão com o banco de dados."));
         return DModulo->Conexao;
@@ -233,7 +234,7 @@ bool TComprovantesA4::montarRelatorioPedido(const TDadosRelatorioPedido& d, rel:
     // The service text of the pre-sale in place of the product's name.
     const bool servico = perfil == QLatin1String("QUPA") ||
                          (perfil != QLatin1String("WUMBRIKO") &&
-                          variantesDoComprovanteVenda(perfil, principal_.CNPJ_Emitente, TEmissoresComprovanteVenda())
+                          variantesDoComprovanteVenda(perfil, perfil_ ? *perfil_ : PerfilInstalacao{})
                               .descricaoDoServico);
     if (servico && r.temServicoNaPrimeiraLinha()) r.descricaoDoServico();
     documento = r.gerar();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/PerfilInstalacao.h"
 // The A4 pieces: the order report of a stored sale, the payment receipt on
 // sheet paper and the on-screen preview of a 48-column receipt text. They go
 // to the report output in use (rel::saidaRelatorio(): the preview and print
@@ -47,7 +48,8 @@ void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quan
 class TComprovantesA4 : public IComprovantesA4 {
 public:
     // The shift's settings (decimals, profile, promotional message); not owned.
-    explicit TComprovantesA4(const TConfiguracoesPrincipal& principal);
+    // The installation profile is read at login: it is followed, not copied.
+    explicit TComprovantesA4(const TConfiguracoesPrincipal& principal, const PerfilInstalacao* perfil = nullptr);
 
     void visualizarComprovanteTEF(const QString& texto) override;
     void imprimirReciboA4(const TDadosReciboA4& dados) override;
@@ -68,4 +70,5 @@ public:
 
 private:
     const TConfiguracoesPrincipal& principal_;
+    const PerfilInstalacao* perfil_;
 };

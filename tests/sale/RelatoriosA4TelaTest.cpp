@@ -43,7 +43,7 @@ protected:
         t.impressaoComprovantes().comandoImpressao = pasta.filePath(QStringLiteral("sem-print.sh"));
         // As app/main.cpp wires them, with PDF files in place of the printer
         // and of the preview.
-        a4 = std::make_unique<TComprovantesA4>(t);
+        a4 = std::make_unique<TComprovantesA4>(t, &t.perfil);
         a4Anterior = definirComprovantesA4(a4.get());
         saida = std::make_unique<rel::SaidaEmPdf>(pasta.filePath(QStringLiteral("pdf")));
         saidaAnterior = rel::definirSaida(saida.get());
