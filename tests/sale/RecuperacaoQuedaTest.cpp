@@ -564,7 +564,10 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
         for (const Currency parcela : {primeira, valor - primeira}) {
             auto p = std::make_unique<TParcela>();
             p->valor = parcela;
-            p->dataVencimento = QDate::currentDate().addMonths(cr.parcelas.Count() + 1);
+            // A working day: the screen asks about any other.
+            QDate vencimento = QDate::currentDate().addMonths(cr.parcelas.Count() + 1);
+            while (vencimento.dayOfWeek() > 5) vencimento = vencimento.addDays(1);
+            p->dataVencimento = vencimento;
             cr.parcelas.Add(std::move(p));
         }
         cr.numeroParcelas = 2;
