@@ -16,7 +16,8 @@ QString arquivoSqliteAusente(const QString& stringConexao, const QString& pastaB
     } catch (const Excecao&) {
         return {};
     }
-    if (s.motor != Motor::SQLite || s.servidor.isEmpty()) return {};
+    // A name that is not a file (":memory:") is refused when the connection opens.
+    if (s.motor != Motor::SQLite || !nomeDeArquivoSqlite(s.servidor)) return {};
     QString arquivo = s.servidor;
     if (QDir::isRelativePath(arquivo) && !pastaBase.isEmpty()) arquivo = QDir(pastaBase).filePath(arquivo);
     return QFileInfo::exists(arquivo) ? QString() : QDir::cleanPath(QFileInfo(arquivo).absoluteFilePath());
