@@ -5,6 +5,7 @@
 #include "platform/Excecao.h"
 #include "platform/text/Windows1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -241,6 +242,26 @@ QStringList lerLinhasAteVazia(const QString& caminho) {
     return linhas;
 }
 
+QStringList guardarComData(const QStringList& caminhos, const QDateTime& quando) {
+    const QString carimbo = quando.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QStringList guardados;
+    for (const QString& caminho : caminhos) {
+        if (!QFileInfo::exists(caminho)) continue;
+        const QFileInfo info(caminho);
+        const QString base = info.completeBaseName() + QLatin1Char('-') + carimbo;
+        const QString extensao = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+        QString nome = base + extensao;
+        for (int n = 2; QFileInfo::exists(info.dir().filePath(nome)); ++n)
+            nome = base + QLatin1Char('-') + QString::number(n) + extensao;
+        QFile arquivo(caminho);
+        if (!arquivo.rename(info.dir().filePath(nome)))
+            throw Excecao(QStringLiteral("Não foi possível guardar o arquivo %1 como %2: %3")
+                              .arg(nomeDoArquivo(caminho), nome, arquivo.errorString()));
+        guardados << nome;
+    }
+    return guardados;
+}
+
 // --- the replay --------------------------------------------------------------------------
 
 TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& caminhoDestinatario,
@@ -248,6 +269,16 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                                     const std::function<void(const TLinhaEspelhoDestinatario&)>& aoLerDestinatario) {
     TResultadoReplay r;
     const QStringList linhasDestinatario = lerLinhasAteVazia(caminhoDestinatario);
+    // The item lines a stop before them leaves out.
+    const auto naoTentadasDesde = [&](int primeira) {
+        QStringList linhas;
+        try {
+            linhas = lerLinhasAteVazia(caminhoItens);
+        } catch (const Excecao&) {
+            // Nothing to list: the file cannot be read.
+        }
+        for (int i = primeira; i < linhas.size(); ++i) r.linhasNaoTentadas << i + 1;
+    };
     r.restaurada = true;
     for (int i = 0; i < linhasDestinatario.size(); ++i) {
         if (i == 0) {
@@ -257,11 +288,26 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             // A mirror of the NF-e tab restores nothing at all.
             if (!d.isNFC()) {
                 r.restaurada = false;
+                naoTentadasDesde(0);
                 return r;
             }
-            passos.restaurarDestinatario(d);
+            try {
+                passos.restaurarDestinatario(d);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("destinatário: ") + mensagemDe(e);
+                naoTentadasDesde(0);
+                return r;
+            }
         } else {
-            passos.recarregarPrevenda(lerLinhaEspelhoPrevenda(linhasDestinatario.at(i)).numero);
+            QString numero = campoEspelho(linhasDestinatario.at(i), 1);
+            try {
+                const TLinhaEspelhoPrevenda p = lerLinhaEspelhoPrevenda(linhasDestinatario.at(i));
+                numero = QString::number(p.numero);
+                passos.recarregarPrevenda(p.numero);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("pré-venda %1: %2").arg(numero, mensagemDe(e));
+                return r;
+            }
             ++r.prevendas;
         }
     }
@@ -278,8 +324,15 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
             continue;
         }
-        passos.reentrarItem(item);
+        try {
+            passos.reentrarItem(item);
+        } catch (const std::exception& e) {
+            r.parada = QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
+            for (int j = i + 1; j < linhas.size(); ++j) r.linhasNaoTentadas << j + 1;
+            return r;
+        }
         ++r.itens;
+        r.linhasRestauradas << i + 1;
     }
     return r;
 }

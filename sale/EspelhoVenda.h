@@ -22,6 +22,7 @@
 #include "core/Objetos.h"
 #include "core/RestauracaoVenda.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -183,6 +184,11 @@ void acrescentarLinha(const QString& caminho, const QString& linha);
 // The lines up to the end or the first empty line (a CR before LF is
 // dropped). Throws Excecao when the file cannot be read.
 QStringList lerLinhasAteVazia(const QString& caminho);
+// Sets files aside: each existing one is renamed in its folder to
+// "<name>-<yyyyMMdd-HHmmss>.<extension>" with the stamp of `quando` ("-2",
+// "-3"... added when that name is taken). Answers the new names (without
+// folder) of the files that existed. Throws Excecao when one cannot be renamed.
+QStringList guardarComData(const QStringList& caminhos, const QDateTime& quando);
 
 // --- the replay at login ---------------------------------------------------------------
 
@@ -218,6 +224,17 @@ struct TResultadoReplay {
     // Item lines whose numbers could not be read, left out of the sale:
     // "linha N: <reason>", in file order.
     QStringList linhasDeixadasDeFora;
+    // The item lines that came back (their numbers in the file, from 1).
+    QList<int> linhasRestauradas;
+    // The step that stopped the replay: "linha N: <reason>" for an item line,
+    // "destinatário: <reason>" or "pré-venda N: <reason>"; empty when the
+    // replay went to the end (or stopped at a mirror of "NF-e").
+    QString parada;
+    // The item lines never tried because the replay stopped before them (the
+    // whole file for a mirror of "NF-e").
+    QList<int> linhasNaoTentadas;
+    // True when everything in the files came back.
+    bool inteira() const { return restaurada && parada.isEmpty() && linhasDeixadasDeFora.isEmpty(); }
 };
 
 // Replays the two mirror files through the steps: the recipient line, then
@@ -225,8 +242,9 @@ struct TResultadoReplay {
 // line. `aoLerDestinatario` sees the recipient line as soon as it is read,
 // whatever its kind; a line of "NF-e" ends the replay there (restaurada
 // false). An item line that cannot be read (lerLinhaEspelhoItem) is left out
-// and noted; the others are replayed. A failing step is thrown after the
-// lines already replayed.
+// and noted; the others are replayed. A failing step stops the replay after
+// the lines already replayed and is noted in `parada`. A file that cannot be
+// read is thrown.
 TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& caminhoDestinatario,
                                     ITelaEspelho& passos,
                                     const std::function<void(const TLinhaEspelhoDestinatario&)>& aoLerDestinatario = {});

@@ -463,9 +463,10 @@ public:
     // effect, or for a service note on the NF-e tab. Failures are thrown.
     void preencherEspelhoNFDestinatario();
     // Login: replays the mirror files when both exist (see the .cpp). An
-    // item line whose numbers cannot be read is left out and told; a failing
-    // step is thrown after the lines already restored. A sale the mark says
-    // was stored is discarded instead (descartarEspelhoDeVendaGravada).
+    // item line whose numbers cannot be read is left out; a failing step
+    // stops the replay after the lines already restored; either way the files
+    // are set aside (separarEspelhoDaRestauracao). A sale the mark says was
+    // stored is discarded instead (descartarEspelhoDeVendaGravada).
     void restaurarVendaPendente();
     // Deletes EspelhoKE.txt, then EspelhoKEDest.txt, then the mark
     // EspelhoKEGravado.txt, when they exist: a stop half-way leaves the mark.
@@ -481,6 +482,11 @@ public:
     // commit) goes, and the answer is False. Database failures are thrown
     // (the files stay for the next login).
     bool descartarEspelhoDeVendaGravada();
+    // A restore that did not bring everything back (a line left out, a step
+    // that stopped it, a mirror of the NF-e tab): the files are set aside
+    // under a dated name, written again from what is on screen, and the
+    // operator is told which item lines came back and which did not.
+    void separarEspelhoDaRestauracao(const struct TResultadoReplay& resultado);
     // "Salvar NF-e" of the NF-e tab: writes temp_NF.txt through a temporary
     // file renamed over the old one, so a failure keeps the previous note.
     void salvarNFeLocal();

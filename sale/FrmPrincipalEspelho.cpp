@@ -18,6 +18,7 @@
 #include "sale/CstItem.h"
 #include "sale/RegrasItem.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -207,28 +208,64 @@ void TPrincipal::restaurarVendaPendente() {
 
     // existeVendaPendente stays True until the reset; only the replay itself
     // is kept out of the mirror (its items are already there).
-    ReplayEmCurso replay(replayDoEspelhoEmCurso);
-    TTelaEspelhoPrincipal propria(*this);
-    const auto aoLerDestinatario = [this](const TLinhaEspelhoDestinatario& d) {
-        indPres = d.indPres;
-        if (!d.isNFC()) {
-            existeVendaPendente = false;
-            return;
+    TResultadoReplay r;
+    {
+        ReplayEmCurso replay(replayDoEspelhoEmCurso);
+        TTelaEspelhoPrincipal propria(*this);
+        const auto aoLerDestinatario = [this](const TLinhaEspelhoDestinatario& d) {
+            indPres = d.indPres;
+            if (!d.isNFC()) {
+                existeVendaPendente = false;
+                return;
+            }
+            isNFC = true;
+            pgcNFC->setCurrentWidget(tsNFC);
+        };
+        try {
+            r = reproduzirEspelhos(itens, destinatario, telaEspelho ? *telaEspelho : propria, aoLerDestinatario);
+        } catch (const std::exception& e) {
+            // A file that cannot be read: nothing of it came back.
+            r.parada = mensagemDe(e);
         }
-        isNFC = true;
-        pgcNFC->setCurrentWidget(tsNFC);
+    }
+    if (r.inteira()) return;
+    separarEspelhoDaRestauracao(r);
+}
+
+void TPrincipal::separarEspelhoDaRestauracao(const TResultadoReplay& r) {
+    // The files no longer hold the sale on screen: they are set aside, so the
+    // next item never lands after another sale's lines, and the mirror starts
+    // again from what came back.
+    const QStringList guardados =
+        guardarComData({caminhoEspelhoItens(), caminhoEspelhoDestinatario()}, QDateTime::currentDateTime());
+    const bool algoNaTela = dest || !listaDeItensEstaVazia();
+    if (!algoNaTela) existeVendaPendente = false;
+    if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
+    if (dest) preencherEspelhoNFDestinatario();
+
+    // "linha 3" or "linhas 1, 2, 3".
+    const auto linhas = [](const QList<int>& numeros) -> QString {
+        QStringList t;
+        for (int l : numeros) t << QString::number(l);
+        return (numeros.size() == 1 ? QStringLiteral("linha ") : QStringLiteral("linhas ")) + t.join(QStringLiteral(", "));
     };
-    const TResultadoReplay r =
-        reproduzirEspelhos(itens, destinatario, telaEspelho ? *telaEspelho : propria, aoLerDestinatario);
-    if (r.linhasDeixadasDeFora.isEmpty()) return;
-    ui::aviso(QStringLiteral("Linhas do espelho da venda que não puderam ser lidas ficaram de fora da venda "
-                             "recuperada:\r") +
-                  r.linhasDeixadasDeFora.join(QStringLiteral("\r")),
-              QStringLiteral("Atenção"));
-    // The file now holds what is on screen (the flag still keeps the replay's
-    // own lines out: it is cleared here first).
-    replayDoEspelhoEmCurso = false;
-    gravarEspelhoVenda();
+    QStringList texto;
+    texto << (r.restaurada ? QStringLiteral("A venda em aberto voltou só em parte.")
+                           : QStringLiteral("O espelho da venda em aberto é de uma NF-e: a venda não foi recuperada."));
+    texto << (r.linhasRestauradas.isEmpty()
+                  ? QStringLiteral("Nenhuma linha do espelho dos itens voltou.")
+                  : QStringLiteral("Voltaram do espelho dos itens: %1.").arg(linhas(r.linhasRestauradas)));
+    QStringList fora = r.linhasDeixadasDeFora;
+    if (!r.parada.isEmpty()) fora << r.parada;
+    if (!r.linhasNaoTentadas.isEmpty())
+        fora << linhas(r.linhasNaoTentadas) +
+                    (!r.restaurada                      ? QString()
+                     : r.linhasNaoTentadas.size() == 1 ? QStringLiteral(": não lida depois da parada")
+                                                       : QStringLiteral(": não lidas depois da parada"));
+    if (!fora.isEmpty()) texto << QStringLiteral("Ficaram de fora:") << fora;
+    if (!guardados.isEmpty())
+        texto << QStringLiteral("O espelho anterior foi guardado como %1.").arg(guardados.join(QStringLiteral(" e ")));
+    ui::aviso(texto.join(QStringLiteral("\r")), QStringLiteral("Atenção"));
 }
 
 void TPrincipal::apagarEspelhos() {

@@ -322,9 +322,13 @@ TEST_F(EspelhoVendaArquivos, ReplayParaNaLinhaRuimDepoisDasJaRestauradas) {
     escreverBytes(dest, "57|8|NFC-e|123|N|1\r\n");
     escreverBytes(itens, "1|101|1|1\r\n2|404|1|1\r\n3|303|1|1\r\n");
     PassosGravados passos;
-    EXPECT_EQ(mensagemDaExcecao([&] { reproduzirEspelhos(itens, dest, passos); }),
-              QStringLiteral("Produto não encontrado"));
+    // A failing step stops the replay there and is noted with its line.
+    TResultadoReplay parada = reproduzirEspelhos(itens, dest, passos);
     EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1")}));
+    EXPECT_EQ(parada.parada, QStringLiteral("linha 2: Produto não encontrado"));
+    EXPECT_EQ(parada.linhasRestauradas, QList<int>{1});
+    EXPECT_EQ(parada.linhasNaoTentadas, QList<int>{3});
+    EXPECT_FALSE(parada.inteira());
 
     // A line that cannot be read is left out and noted; the replay goes on.
     escreverBytes(itens, "1|101|1|1\r\n2|1O1|1|1\r\n3|303|2|-1\r\n4|505|1|1\r\n");   // letter O in the code
@@ -333,6 +337,9 @@ TEST_F(EspelhoVendaArquivos, ReplayParaNaLinhaRuimDepoisDasJaRestauradas) {
     EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 57/N"), QStringLiteral("item 101 1 1"),
                                           QStringLiteral("item 505 1 1")}));
     EXPECT_EQ(r.itens, 2);
+    EXPECT_EQ(r.linhasRestauradas, (QList<int>{1, 4}));
+    EXPECT_TRUE(r.parada.isEmpty());
+    EXPECT_TRUE(r.linhasNaoTentadas.isEmpty());
     EXPECT_EQ(r.linhasDeixadasDeFora,
               (QStringList{QStringLiteral("linha 2: '1O1' não é um valor inteiro válido"),
                            QStringLiteral("linha 3: valor de preço '-1' inválido")}));
@@ -580,27 +587,55 @@ TEST_F(EspelhoVendaTela, LoginSemVendaPendente) {
     }
 }
 
+// A mirror of the NF-e tab restores nothing: its files are set aside, so the
+// next sale never lands after its lines.
 TEST_F(EspelhoVendaTela, EspelhoDeNFeMostraAMensagemENaoRestauraNada) {
     escreverBytes(itens(), ITENS_DA_VENDA);
     escreverBytes(destinatario(), "57|8|NF-e|12345678909|N|3\r\n");
     tela->restaurarVendaPendente();
-    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
     EXPECT_FALSE(tela->existeVendaPendente);
     EXPECT_EQ(tela->indPres, 3);
     EXPECT_FALSE(tela->dest);
     EXPECT_FALSE(tela->listaDeItensNF);
-    EXPECT_TRUE(QFile::exists(itens()));
+    EXPECT_FALSE(QFile::exists(itens()));
+    EXPECT_FALSE(QFile::exists(destinatario()));
+    const QStringList guardados = QDir(pasta.path()).entryList({QStringLiteral("EspelhoKE-*.txt")});
+    ASSERT_EQ(guardados.size(), 1) << guardados.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(lerBytes(pasta.filePath(guardados[0])), ITENS_DA_VENDA);
+    const QString texto = roteiro.mostradas()[1].texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("O espelho da venda em aberto é de uma NF-e: a venda não foi recuperada.\r"
+                                                "Nenhuma linha do espelho dos itens voltou.\rFicaram de fora:\rlinhas 1, 2, 3\r")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(guardados[0])) << texto.toStdString();
+
+    // The next sale starts clean files.
+    tela->isNFC = true;
+    adicionarItem(QStringLiteral("505"), 1, 2);
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|505|1|2\r\n"));
 }
 
-TEST_F(EspelhoVendaTela, FalhaNaRestauracaoChegaAoLoginEOsArquivosFicam) {
-    escreverBytes(itens(), "1|101|1|1\r\n2|404|1|1\r\n");
+// A step that fails stops the restore after the lines already restored; the
+// files are set aside and written again from what came back.
+TEST_F(EspelhoVendaTela, FalhaNaRestauracaoParaESeparaOsArquivos) {
+    escreverBytes(itens(), "1|101|1|1\r\n2|404|1|1\r\n3|303|2|1\r\n");
     escreverBytes(destinatario(), DESTINATARIO_DA_VENDA);
-    EXPECT_EQ(mensagemDaExcecao([&] { tela->restaurarVendaPendente(); }),
-              QStringLiteral("Produto não encontrado"));
+    tela->restaurarVendaPendente();
     ASSERT_TRUE(tela->listaDeItensNF);
     EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
     EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
-    EXPECT_TRUE(QFile::exists(itens()));
+    EXPECT_TRUE(tela->existeVendaPendente);
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|1|1\r\n"));
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA);
+    const QStringList guardados =
+        QDir(pasta.path()).entryList({QStringLiteral("EspelhoKE-*.txt"), QStringLiteral("EspelhoKEDest-*.txt")});
+    EXPECT_EQ(guardados.size(), 2) << guardados.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_TRUE(roteiro.mostradas()[1].texto.startsWith(
+        QStringLiteral("A venda em aberto voltou só em parte.\rVoltaram do espelho dos itens: linha 1.\r"
+                       "Ficaram de fora:\rlinha 2: Produto não encontrado\rlinha 3: não lida depois da parada\r"
+                       "O espelho anterior foi guardado como EspelhoKE-")))
+        << roteiro.mostradas()[1].texto.toStdString();
 }
 
 TEST_F(EspelhoVendaTela, LancamentoSemFinanceiroNaoEEspelhado) {
@@ -846,78 +881,147 @@ TEST_P(EspelhoVendaEmBanco, VendaInterrompidaVoltaNoProximoLogin) {
     EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoDestinatario())));
 }
 
-TEST_P(EspelhoVendaEmBanco, ProdutoQueNaoExisteMaisParaARecuperacao) {
-    QFile f(arquivo(nomeEspelhoItens()));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("1|2|1|2,5\r\n2|9999|1|1\r\n3|3|1|24,9\r\n");
-    f.close();
-    QFile d(arquivo(nomeEspelhoDestinatario()));
-    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-    d.write("1|0|NFC-e||CONSUMIDOR FINAL|1\r\n");
-    d.close();
-    EXPECT_EQ(mensagemDaExcecao([&] { tela->restaurarVendaPendente(); }),
-              QStringLiteral("Produto não encontrado: 9999"));
-    ASSERT_TRUE(tela->listaDeItensNF);
-    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
-    EXPECT_TRUE(QFile::exists(arquivo(nomeEspelhoItens())));
-}
-
 // Lines whose numbers cannot be read are told at the restore and left out;
-// never a line at price or quantity 0; the rest of the sale comes back and
-// the mirror then holds what is on screen.
+// never a line at price or quantity 0; a product that no longer exists stops
+// the restore there; a mirror of the NF-e tab restores nothing. Whenever the
+// restore did not bring everything back, the files are set aside under a
+// dated name, the operator is told which lines came back and which did not,
+// and the mirror starts again from the screen: a second crash brings back
+// exactly the second sale, never a line of the first files.
 TEST_P(EspelhoVendaEmBanco, EspelhoDanificadoDeixaDeForaSoAsLinhasIlegiveis) {
+    const QByteArray destinatarioNFCe = "1|0|NFC-e||CONSUMIDOR FINAL|1\r\n";
     struct Caso {
         const char* nome;
-        const char* ruim;        // the damaged middle line
-        const char* motivo;      // its reason in the message
+        QByteArray itens;
+        QByteArray destinatario;
+        QStringList voltaram;    // the codes on screen after the restore
+        const char* foraDaVenda; // the lines told as left out
+        const char* voltaramNoAviso;
     };
+    const auto comMeio = [](const char* ruim) -> QByteArray { return QByteArray("1|2|2|2,5\r\n") + ruim + "\r\n3|5|1|4,99\r\n"; };
+    const QStringList doisECinco{QStringLiteral("2"), QStringLiteral("5")};
+    const char* linhasUmETres = "Voltaram do espelho dos itens: linhas 1, 3.";
     const Caso casos[] = {
-        {"quantidade negativa", "2|3|-1|24,9", "valor de quantidade '-1' inválido"},
-        {"quantidade zero", "2|3|0|24,9", "valor de quantidade '0' inválido"},
-        {"preço negativo", "2|3|1|-24,9", "valor de preço '-24,9' inválido"},
-        {"preço NaN", "2|3|1|NaN", "valor de preço 'NaN' inválido"},
-        {"quantidade infinita", "2|3|inf|24,9", "valor de quantidade 'inf' inválido"},
-        {"preço em texto", "2|3|1|vinte", "valor de preço 'vinte' inválido"},
-        {"quantidade vazia", "2|3||24,9", "valor de quantidade '' inválido"},
-        {"quantidade enorme", "2|3|99999999999999999999|24,9",
-         "valor de quantidade '99999999999999999999' inválido"},
-        {"preço com expoente", "2|3|1|1e308", "valor de preço '1e308' inválido"},
-        {"código em texto", "2|TRES|1|24,9", "'TRES' não é um valor inteiro válido"},
-        {"código negativo", "2|-3|1|24,9", "'-3' não é um valor inteiro válido"},
+        {"quantidade negativa", comMeio("2|3|-1|24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de quantidade '-1' inválido", linhasUmETres},
+        {"quantidade zero", comMeio("2|3|0|24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de quantidade '0' inválido", linhasUmETres},
+        {"preço negativo", comMeio("2|3|1|-24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de preço '-24,9' inválido", linhasUmETres},
+        {"preço NaN", comMeio("2|3|1|NaN"), destinatarioNFCe, doisECinco, "linha 2: valor de preço 'NaN' inválido",
+         linhasUmETres},
+        {"quantidade infinita", comMeio("2|3|inf|24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de quantidade 'inf' inválido", linhasUmETres},
+        {"preço em texto", comMeio("2|3|1|vinte"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de preço 'vinte' inválido", linhasUmETres},
+        {"quantidade vazia", comMeio("2|3||24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de quantidade '' inválido", linhasUmETres},
+        {"quantidade enorme", comMeio("2|3|99999999999999999999|24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de quantidade '99999999999999999999' inválido", linhasUmETres},
+        {"preço com expoente", comMeio("2|3|1|1e308"), destinatarioNFCe, doisECinco,
+         "linha 2: valor de preço '1e308' inválido", linhasUmETres},
+        {"código em texto", comMeio("2|TRES|1|24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: 'TRES' não é um valor inteiro válido", linhasUmETres},
+        {"código negativo", comMeio("2|-3|1|24,9"), destinatarioNFCe, doisECinco,
+         "linha 2: '-3' não é um valor inteiro válido", linhasUmETres},
+        {"produto que não existe mais", comMeio("2|9999|1|1"), destinatarioNFCe, {QStringLiteral("2")},
+         "linha 2: Produto não encontrado: 9999\rlinha 3: não lida depois da parada",
+         "Voltaram do espelho dos itens: linha 1."},
+        {"produto que não existe mais na primeira linha", "1|9999|1|1\r\n2|2|2|2,5\r\n", destinatarioNFCe, {},
+         "linha 1: Produto não encontrado: 9999\rlinha 2: não lida depois da parada",
+         "Nenhuma linha do espelho dos itens voltou."},
+        {"espelho da aba NF-e", comMeio("2|3|1|24,9"), "1|0|NF-e||CONSUMIDOR FINAL|1\r\n", {}, "linhas 1, 2, 3",
+         "Nenhuma linha do espelho dos itens voltou."},
+    };
+    const auto codigosNaTela = [&] {
+        QStringList c;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF) c << i->_codigo;
+        return c;
+    };
+    const auto guardados = [&] {
+        return QDir(pasta.path()).entryList({QStringLiteral("EspelhoKE-*.txt"), QStringLiteral("EspelhoKEDest-*.txt")},
+                                            QDir::Files, QDir::Name);
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         novoLogin();
         roteiro.roteiro().mostradas.clear();
-        QFile f(arquivo(nomeEspelhoItens()));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("1|2|2|2,5\r\n") + c.ruim + "\r\n3|5|1|4,99\r\n");
-        f.close();
-        QFile d(arquivo(nomeEspelhoDestinatario()));
-        ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        d.write("1|0|NFC-e||CONSUMIDOR FINAL|1\r\n");
-        d.close();
+        escreverBytes(arquivo(nomeEspelhoItens()), c.itens);
+        escreverBytes(arquivo(nomeEspelhoDestinatario()), c.destinatario);
 
         tela->restaurarVendaPendente();
 
-        ASSERT_TRUE(tela->listaDeItensNF);
-        ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
-        for (const TItemNF* i : *tela->listaDeItensNF) {
-            EXPECT_GT(i->_quantidade, 0);
-            EXPECT_GT(i->_PrecoReal, 0);
+        EXPECT_EQ(codigosNaTela(), c.voltaram);
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF) {
+                EXPECT_GT(i->_quantidade, 0);
+                EXPECT_GT(i->_PrecoReal, 0);
+            }
+        if (c.voltaram == doisECinco) {
+            ASSERT_TRUE(tela->totaisNF);
+            EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deDouble(9.99));
         }
-        EXPECT_EQ((*tela->listaDeItensNF)[0]->_codigo, QStringLiteral("2"));
-        EXPECT_EQ((*tela->listaDeItensNF)[1]->_codigo, QStringLiteral("5"));
+        // The old files set aside whole, under a dated name.
+        const QStringList separados = guardados();
+        ASSERT_EQ(separados.size(), 2) << separados.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(separados[0].startsWith(QStringLiteral("EspelhoKE-20")));
+        EXPECT_TRUE(separados[1].startsWith(QStringLiteral("EspelhoKEDest-20")));
+        EXPECT_EQ(lerBytes(arquivo(separados[0])), c.itens);
+        EXPECT_EQ(lerBytes(arquivo(separados[1])), c.destinatario);
+        // The operator is told what came back, what did not, and where the old files are.
+        // (The product look-up tells its own failure first.)
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        ASSERT_EQ(roteiro.mostradas().size(), QString::fromUtf8(c.foraDaVenda).contains(QStringLiteral("Produto não encontrado")) ? 3u : 2u)
+            << textos.join(QStringLiteral(" / ")).toStdString();
+        const QString aviso = roteiro.mostradas().back().texto;
+        EXPECT_TRUE(aviso.contains(QLatin1Char('\r') + QString::fromUtf8(c.voltaramNoAviso) +
+                                   QStringLiteral("\rFicaram de fora:\r") + QString::fromUtf8(c.foraDaVenda) +
+                                   QStringLiteral("\rO espelho anterior foi guardado como ") + separados[0] +
+                                   QStringLiteral(" e ") + separados[1] + QLatin1Char('.')))
+            << aviso.toStdString();
+        EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Atenção"));
+        // The mirror holds the sale as restored, no more.
+        QByteArray naTela;
+        if (tela->listaDeItensNF)
+            for (int i = 0; i < tela->listaDeItensNF->Count(); ++i)
+                naTela += linhaEspelhoItem(i + 1, *(*tela->listaDeItensNF)[i]).toLatin1() + "\r\n";
+        // (Nothing on screen: no file, and the next sale starts a new one.)
+        EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoItens())), !naTela.isEmpty());
+        if (!naTela.isEmpty()) {
+            EXPECT_EQ(lerBytes(arquivo(nomeEspelhoItens())), naTela);
+        }
+        EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoDestinatario())), bool(tela->dest));
+
+        // The sale goes on (or a new one starts) and the program crashes again.
+        ASSERT_TRUE(ler(QStringLiteral("3"), QStringLiteral("2")));
+        if (!tela->dest)
+            tela->dest =
+                tela->getDestinatario(2, QString(), QStringLiteral("MARIA DA SILVA"), QStringLiteral("4"), QString());
+        ASSERT_TRUE(tela->dest);
+        tela->preencherEspelhoNFDestinatario();
+        const QString destinatarioDaSegunda = tela->dest->_CODIGO;
+        const QStringList segundaVenda = codigosNaTela();
+        ASSERT_EQ(segundaVenda, c.voltaram + QStringList{QStringLiteral("3")});
         ASSERT_TRUE(tela->totaisNF);
-        EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deDouble(9.99));
-        ASSERT_EQ(roteiro.mostradas().size(), 2u);
-        EXPECT_EQ(roteiro.mostradas()[1].texto,
-                  QStringLiteral("Linhas do espelho da venda que não puderam ser lidas ficaram de fora da venda "
-                                 "recuperada:\rlinha 2: ") +
-                      QString::fromUtf8(c.motivo));
-        EXPECT_EQ(roteiro.mostradas()[1].titulo, QStringLiteral("Atenção"));
-        // The mirror holds the sale as restored.
-        EXPECT_EQ(lerBytes(arquivo(nomeEspelhoItens())), QByteArray("1|2|2|2,5\r\n2|5|1|4,99\r\n"));
+        const Currency totalDaSegunda = tela->totaisNF->_vTotalNF;
+
+        novoLogin();
+        roteiro.roteiro().mostradas.clear();
+        tela->restaurarVendaPendente();
+        // Exactly the second sale comes back, whole: nothing set aside this time.
+        EXPECT_EQ(codigosNaTela(), segundaVenda);
+        ASSERT_TRUE(tela->dest);
+        EXPECT_EQ(tela->dest->_CODIGO, destinatarioDaSegunda);
+        ASSERT_TRUE(tela->totaisNF);
+        EXPECT_EQ(tela->totaisNF->_vTotalNF, totalDaSegunda);
+        EXPECT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(guardados(), separados);
+
+        tela->cancelarTela(1, false, false);
+        EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoItens())));
+        for (const QString& g : separados) QFile::remove(arquivo(g));
     }
 }
 

@@ -280,6 +280,68 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     EXPECT_EQ(arquivo(ITENS), espelhoItens + CenarioTela::linhasWindows({QStringLiteral("4|5|1|4,99")}));
 }
 
+// A restore that stops half way (the second line names a product that no
+// longer exists): what came back stays on screen, the old files are set aside
+// under a dated name and the mirror starts again from the screen; the program
+// stopped again without a reset brings back exactly the sale it had on
+// screen, not a line of the first files.
+TEST_P(RecuperacaoQueda, SegundaQuedaDepoisDeUmaRecuperacaoParcialTrazSoASegundaVenda) {
+    ASSERT_FALSE(venderNoFilho().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    const QByteArray danificado = CenarioTela::linhasWindows(
+        {QStringLiteral("1|3|1|24,9"), QStringLiteral("2|9999|1|1"), QStringLiteral("3|2|1|2")});
+    const QByteArray destinatario = arquivo(DESTINATARIO);
+    {
+        QFile f(pasta + QLatin1Char('/') + ITENS);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(danificado);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    TPrincipal* p = programa->principal();
+    EXPECT_EQ(itensDaVenda(*p), QStringList{QStringLiteral("1|3|1|24,9")});
+    const QStringList separados =
+        QDir(pasta).entryList({QStringLiteral("EspelhoKE-*.txt"), QStringLiteral("EspelhoKEDest-*.txt")}, QDir::Files,
+                              QDir::Name);
+    ASSERT_EQ(separados.size(), 2) << separados.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(arquivo(separados[0]), danificado);
+    EXPECT_EQ(arquivo(separados[1]), destinatario);
+    const QString aviso = textosMostrados().join(QStringLiteral(" / "));
+    EXPECT_TRUE(aviso.contains(QStringLiteral("A venda em aberto voltou só em parte.\rVoltaram do espelho dos itens: linha 1.\r"
+                                              "Ficaram de fora:\rlinha 2: Produto não encontrado: 9999\r"
+                                              "linha 3: não lida depois da parada\rO espelho anterior foi guardado como ") +
+                                separados[0]))
+        << aviso.toStdString();
+    EXPECT_EQ(arquivo(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|3|1|24,9")}));
+    EXPECT_EQ(arquivo(DESTINATARIO), destinatario);
+
+    // The sale goes on with one more item, mirrored.
+    p->activateWindow();
+    QApplication::setActiveWindow(p);
+    p->edtCodigoC->setFocus();
+    QTest::keyClicks(p->edtCodigoC, QStringLiteral("5"));
+    QTest::keyClick(p->edtCodigoC, Qt::Key_Return);
+    QApplication::processEvents();
+    const QStringList segundaVenda{QStringLiteral("1|3|1|24,9"), QStringLiteral("2|5|1|4,99")};
+    ASSERT_EQ(itensDaVenda(*p), segundaVenda);
+    EXPECT_EQ(arquivo(ITENS), CenarioTela::linhasWindows(segundaVenda));
+
+    // Down again, without a reset; the next start brings back exactly that sale.
+    encerrarProgramaIniciado();
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    p = programa->principal();
+    EXPECT_EQ(itensDaVenda(*p), segundaVenda);
+    ASSERT_TRUE(p->dest);
+    EXPECT_EQ(p->dest->_CODIGO, QStringLiteral("2"));
+    EXPECT_TRUE(textosMostrados().contains(
+        QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!")));
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains(QStringLiteral("Ficaram de fora"))) << t.toStdString();
+    EXPECT_EQ(QDir(pasta).entryList({QStringLiteral("EspelhoKE-*.txt"), QStringLiteral("EspelhoKEDest-*.txt")},
+                                    QDir::Files, QDir::Name),
+              separados);
+}
+
 // The program started as app/main.cpp starts it reads the scale of
 // Quorvel.ini: the shift start tests it, and '+' on the sale screen shows the
 // weight the scale on the pseudo-terminal gives, 0,735.
