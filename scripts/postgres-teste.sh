@@ -31,7 +31,11 @@ if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" status >/dev/null 2>&1; then
   mkdir -p "$pasta"
   chown "$dono" "$pasta"
   "${como[@]}" "$bin/initdb" -D "$pasta" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-  "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w \
-    -o "-h 127.0.0.1 -p $porta -k $pasta -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
+  if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w -t 60 \
+    -o "-h 127.0.0.1 -p $porta -k $pasta -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null; then
+    echo "pg_ctl start falhou na porta $porta; fim do log do servidor:" >&2
+    tail -n 20 "$pasta/servidor.log" >&2 || true
+    exit 1
+  fi
 fi
 echo "Provider=PostgreSQL;Data Source=127.0.0.1:$porta;Initial Catalog=postgres;User ID=postgres;Password="

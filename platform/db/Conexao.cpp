@@ -315,12 +315,15 @@ bool Conexao::descartarMenosUsada() {
 }
 
 std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guardar) {
+    // A reopening that fails is told as it is.
+    if (!emTransacao_) reabrirSeCaiu();
     try {
         return tomarPreparadaUmaVez(sql, guardar);
     } catch (const ErroConexaoPerdida&) {
         // Preparing changes nothing: on a reopened connection it is tried
-        // once more (not when the reopening itself failed).
-        if (emTransacao_ || !conectada()) throw;
+        // once more. (PostgreSQL's driver may already call the lost
+        // connection closed: the reopening below opens it again.)
+        if (emTransacao_) throw;
     }
     return tomarPreparadaUmaVez(sql, guardar);
 }

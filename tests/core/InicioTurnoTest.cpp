@@ -446,32 +446,14 @@ namespace {
 // in the server's log (log_statement = all; a failing statement is logged with
 // its text too). Qt's PostgreSQL driver sends bound values inside the
 // statement's text, so a password bound in a statement would be there.
-class LoginComLogDoServidor : public InicioTurno {
+class LoginComLogDoServidor : public ComServidorPostgresProprio<InicioTurno> {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override {
-        BancoDeTeste::Opcoes o = InicioTurno::opcoesDoBanco();
-        o.servidorPg = servidor_->stringConexao();
-        return o;
-    }
-    void SetUp() override {
-        servidor_ = std::make_unique<ServidorPostgresProprio>();
-        if (!servidor_->indisponivel().isEmpty()) {
-            if (BancoDeTeste::postgresExigido()) FAIL() << servidor_->indisponivel().toStdString();
-            GTEST_SKIP() << servidor_->indisponivel().toStdString();
-        }
-        InicioTurno::SetUp();
-    }
-    void TearDown() override {
-        InicioTurno::TearDown();
-        servidor_.reset();
-    }
-    QByteArray logDoServidor(qint64 desde) const {
-        QFile f(servidor_->arquivoDeLog());
+    QByteArray logDoServidor(qint64 desde) {
+        QFile f(servidor().arquivoDeLog());
         if (!f.open(QIODevice::ReadOnly)) return {};
         f.seek(desde);
         return f.readAll();
     }
-    std::unique_ptr<ServidorPostgresProprio> servidor_;
 };
 
 } // namespace
@@ -490,7 +472,7 @@ TEST_P(LoginComLogDoServidor, NenhumaSenhaNoTextoDasInstrucoes) {
         ligado = texto(QStringLiteral("SELECT current_setting('log_statement')"));
     }
     ASSERT_EQ(ligado, QStringLiteral("all"));
-    const qint64 inicio = QFileInfo(servidor_->arquivoDeLog()).size();
+    const qint64 inicio = QFileInfo(servidor().arquivoDeLog()).size();
 
     responderAbertura(false, std::nullopt);
     TFrmPedeSenha* f = abrirLogin();

@@ -439,27 +439,7 @@ INSTANCIAR_EM_CADA_BANCO(GravacaoConcorrencia);
 namespace {
 
 // The same tills on a PostgreSQL cluster of the test's own, which the test restarts.
-class ServidorReiniciado : public GravacaoConcorrencia {
-protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override {
-        BancoDeTeste::Opcoes o;
-        o.servidorPg = servidor_->stringConexao();
-        return o;
-    }
-    void SetUp() override {
-        servidor_ = std::make_unique<ServidorPostgresProprio>();
-        if (!servidor_->indisponivel().isEmpty()) {
-            if (BancoDeTeste::postgresExigido()) FAIL() << servidor_->indisponivel().toStdString();
-            GTEST_SKIP() << servidor_->indisponivel().toStdString();
-        }
-        GravacaoConcorrencia::SetUp();
-    }
-    void TearDown() override {
-        GravacaoConcorrencia::TearDown();
-        servidor_.reset();
-    }
-    std::unique_ptr<ServidorPostgresProprio> servidor_;
-};
+class ServidorReiniciado : public ComServidorPostgresProprio<GravacaoConcorrencia> {};
 
 // The tills' output, read as it comes.
 struct CaixaEmProcesso {
@@ -473,8 +453,7 @@ struct CaixaEmProcesso {
 // The server restarted while four tills sell: every till goes on selling by
 // itself (its connection reopened, F2 again on a sale that failed), the
 // numbers stay contiguous, every sale whole, the stock exact.
-// Off until its own server starts reliably in the suite.
-TEST_P(ServidorReiniciado, DISABLED_QuatroCaixasContinuamVendendo) {
+TEST_P(ServidorReiniciado, QuatroCaixasContinuamVendendo) {
     calibrar();
     if (HasFailure()) return;
     const QString parada = pastaDosFilhos() + QStringLiteral("/parar");
@@ -504,7 +483,7 @@ TEST_P(ServidorReiniciado, DISABLED_QuatroCaixasContinuamVendendo) {
     };
     EXPECT_TRUE(esperarVendas({3, 3, 3, 3})) << saidas();
 
-    ASSERT_TRUE(servidor_->reiniciar());
+    ASSERT_TRUE(servidor().reiniciar());
     std::vector<int> depois;
     for (const CaixaEmProcesso& c : caixas) depois.push_back(c.gravadas() + 5);
     EXPECT_TRUE(esperarVendas(depois)) << "os caixas não voltaram a vender depois do reinício\n" << saidas();
