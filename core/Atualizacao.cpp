@@ -258,6 +258,19 @@ std::optional<std::pair<QByteArray, QByteArray>> programaAssinado(const TAmbient
     return std::make_pair(*binario, *assinatura);
 }
 
+} // namespace
+
+QString sqlPrimeiraPublicacao() {
+    return QStringLiteral("INSERT INTO ProgramasQuorvel VALUES(:cdSistema,:nrVersao,:dsBinary,1)");
+}
+
+QString sqlNovaPublicacao() {
+    return QStringLiteral("UPDATE ProgramasQuorvel SET nrVersao = :nrVersao,dsBinary = :dsBinary WHERE "
+                          "cdSistema = :cdSistema and nrVersao = :lida");
+}
+
+namespace {
+
 void gravarAssinatura(db::Conexao& c, int codigo, const QByteArray& assinatura) {
     db::Query q(c);
     q.setSQL(QStringLiteral("delete from kelv_assinatura_programa where cdSistema = :cdSistema"));
@@ -278,10 +291,9 @@ bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional
     db::Transacao t(c);
     db::Query q(c);
     if (!sobre) {
-        q.setSQL(QStringLiteral("INSERT INTO ProgramasQuorvel VALUES(:cdSistema,:nrVersao,:dsBinary,1)"));
+        q.setSQL(sqlPrimeiraPublicacao());
     } else {
-        q.setSQL(QStringLiteral("UPDATE ProgramasQuorvel SET nrVersao = :nrVersao,dsBinary = :dsBinary WHERE "
-                                "cdSistema = :cdSistema and nrVersao = :lida"));
+        q.setSQL(sqlNovaPublicacao());
         q.param(QStringLiteral("lida"), *sobre);
     }
     q.param(QStringLiteral("cdSistema"), a.codigoSistema)

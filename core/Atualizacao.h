@@ -185,6 +185,12 @@ private:
     TResultadoAtualizacao resultado_;
 };
 
+// The statements that publish an executable: the first copy of a program
+// (an insert naming no columns, as the other systems sharing the table do)
+// and a newer copy over the version read (:lida).
+QString sqlPrimeiraPublicacao();
+QString sqlNovaPublicacao();
+
 // Why the self-update cannot run on this installation; empty when it can.
 // On SQL Server (a schema this program never changes) and on a database
 // without our signature table it stays off.

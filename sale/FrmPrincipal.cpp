@@ -456,11 +456,13 @@ TPrincipal::TPrincipal(QWidget* pai)
 
 TPrincipal::~TPrincipal() {
     if (Principal == this) Principal = nullptr;
-    // The NF-e fields' filter reads this window: it goes before the fields,
-    // which QObject destroys after this body, when the window is no longer a
+    // The field filters that read this window go before the fields, which
+    // QObject destroys after this body, when the window is no longer a
     // TPrincipal (their last focus events would reach it).
     delete eventosAbaNFe_;
     eventosAbaNFe_ = nullptr;
+    delete eventosDesconto_;
+    eventosDesconto_ = nullptr;
 }
 
 void TPrincipal::montarAbaVenda() {

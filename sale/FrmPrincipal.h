@@ -928,6 +928,8 @@ public:
     // Connects EdtDesconto (decimal filter, typed digits, exit) and gives it
     // its length and hint. Called once when the form is built.
     void ligarEventosDesconto();
+    // The events of EdtDesconto (owned by the form, see the destructor).
+    QObject* eventosDesconto_ = nullptr;
     // ==== END DISCOUNTS ====
 
     // ==== BEGIN NF-E TAB ITEMS (sale/FrmPrincipalNFe.cpp) ====

@@ -98,7 +98,8 @@ void TPrincipal::ligarEventosDesconto() {
     EdtDesconto->setToolTip(QStringLiteral("Desconto da nota fiscal em porcentagem"));
     // The decimal filter first sees the key, then the digit mark.
     instalarFiltroTecla(EdtDesconto, filtrarTeclaDecimal);
-    EdtDesconto->installEventFilter(new EventosDesconto(*this));
+    eventosDesconto_ = new EventosDesconto(*this);
+    EdtDesconto->installEventFilter(eventosDesconto_);
 }
 
 void TPrincipal::EdtDescontoKeyPress(QChar& Key) {

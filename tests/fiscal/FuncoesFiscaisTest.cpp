@@ -130,8 +130,8 @@ TEST_P(FuncoesFiscais, CfopComAspasNaoQuebraAConsulta) {
 // The checks run on the shop's connection: inside its open transaction they
 // see what it has written and not committed yet (a connection of their own
 // would not).
-// Off until its refusal box is scripted again after the merge (it waits on a real box).
-TEST_P(FuncoesFiscais, DISABLED_ValidacaoDoCfopUsaAConexaoDaLoja) {
+TEST_P(FuncoesFiscais, ValidacaoDoCfopUsaAConexaoDaLoja) {
+    ui::RoteiroAtivo roteiro;
     db::Conexao& conexao = modulo().conexao();
     conexao.iniciarTransacao();
     executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, dsCFOP) VALUES ('5999', 'OUTRA SAIDA')"));
@@ -145,6 +145,8 @@ TEST_P(FuncoesFiscais, DISABLED_ValidacaoDoCfopUsaAConexaoDaLoja) {
     EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar este CFOP em operações estaduais."));
     conexao.desfazerTransacao();
     EXPECT_FALSE(existeCFOP(QStringLiteral("5999"), conexao));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, mensagem);
 }
 
 INSTANCIAR_EM_CADA_BANCO(FuncoesFiscais);

@@ -4,6 +4,7 @@
 
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
+#include "core/Atualizacao.h"
 #include "core/DAOCliente.h"
 #include "core/DAOEndereco.h"
 #include "core/InicioTurno.h"
@@ -329,6 +330,8 @@ TEST_P(EsquemaTest, MarcasComparamComNumeros) {
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from comanda where finalizada = 0")), 0);
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Mesa where emUso = 0")), 1);
 
+    // the pre-sale import's setting, compared as a number (the import has no
+    // routine in this version yet)
     q.setSQL(QStringLiteral("select case campo_16 when 1 then 'S' else 'N' end as testadoNaPrevenda from "
                             "Configuracao where cdConfiguracao = 1"));
     q.open();
@@ -394,8 +397,9 @@ TEST_P(EsquemaTest, VendaGravadaCabeNasTabelas) {
     EXPECT_FALSE(q.campo(QStringLiteral("vlAcrescimo")).isNull());
     EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
 
-    // The settlement (not in this version yet) pays instalments off with this
-    // statement: the stored instalment takes it to the ten-thousandth.
+    // The columns the credit settlement amortises (it has no routine in this
+    // version yet; its statement moves there when it comes): the stored
+    // instalment takes an amortisation to the ten-thousandth.
     q.setSQL(QStringLiteral("select dsDocumento, vlAmortizado from Parcela where dsLancamento = :N"));
     q.param(QStringLiteral("N"), numero);
     q.open();
@@ -487,26 +491,43 @@ TEST_P(EsquemaTest, AberturaDeCaixaCabeNasTabelas) {
     EXPECT_EQ(turno.vTurno, QStringLiteral("1"));
 }
 
-// The executable is published with an insert that names no columns.
+// The executable is published with an insert that names no columns, and a
+// newer copy replaces only the version that was read.
 TEST_P(EsquemaTest, ProgramaPublicadoNaOrdemDasColunas) {
     QByteArray binario(70000, '\0');
     for (int i = 0; i < binario.size(); ++i) binario[i] = static_cast<char>(i * 7);
     db::Query q(conexao());
-    q.setSQL(QStringLiteral("INSERT INTO ProgramasQuorvel VALUES(:cdSistema,:nrVersao,:dsBinary,1)"));
+    q.setSQL(sqlPrimeiraPublicacao());
     q.param(QStringLiteral("cdSistema"), 5).param(QStringLiteral("nrVersao"), QStringLiteral("1.0.0.1"))
         .param(QStringLiteral("dsBinary"), QVariant(binario));
     q.execSQL();
-    q.setSQL(QStringLiteral("select COALESCE(Flag,0) as nrFlag, nrVersao, dsBinary from ProgramasQuorvel Where "
-                            "cdSistema = :cdSistema"));
-    q.param(QStringLiteral("cdSistema"), 5);
-    q.open();
+    const auto lerPublicada = [&] {
+        q.setSQL(QStringLiteral("select COALESCE(Flag,0) as nrFlag, nrVersao, dsBinary from ProgramasQuorvel Where "
+                                "cdSistema = :cdSistema"));
+        q.param(QStringLiteral("cdSistema"), 5);
+        q.open();
+    };
+    lerPublicada();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(QStringLiteral("nrFlag")).asInteger(), 1);
     EXPECT_EQ(q.campo(QStringLiteral("nrVersao")).asString(), QStringLiteral("1.0.0.1"));
     EXPECT_EQ(q.campo(QStringLiteral("dsBinary")).asBytes(), binario);
+
+    binario[0] = 'K';
+    for (const auto& [lida, gravadas] : {std::pair{QStringLiteral("1.0.0.0"), 0}, std::pair{QStringLiteral("1.0.0.1"), 1}}) {
+        q.setSQL(sqlNovaPublicacao());
+        q.param(QStringLiteral("cdSistema"), 5).param(QStringLiteral("nrVersao"), QStringLiteral("1.0.0.2"))
+            .param(QStringLiteral("dsBinary"), QVariant(binario)).param(QStringLiteral("lida"), lida);
+        EXPECT_EQ(q.execSQL(), gravadas) << lida.toStdString();
+    }
+    lerPublicada();
+    EXPECT_EQ(q.campo(QStringLiteral("nrVersao")).asString(), QStringLiteral("1.0.0.2"));
+    EXPECT_EQ(q.campo(QStringLiteral("dsBinary")).asBytes(), binario);
 }
 
-// The comanda merge writes a new pre-sale, copies the items and follows it up.
+// The columns the comanda merge writes: a new pre-sale, its items copied and
+// followed up (the merge has no routine in this version yet; its statements
+// move there when it comes).
 TEST_P(EsquemaTest, JuncaoDeComandasCabeNasTabelas) {
     auto& c = conexao();
     db::Query q(c);
