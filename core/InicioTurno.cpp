@@ -21,7 +21,7 @@
 #include "printing/NEGPdvNFe.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FrmPrincipal.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

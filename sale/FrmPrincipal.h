@@ -9,7 +9,9 @@
 
 #include "core/Configuracoes.h"
 #include "core/DOMCliente.h"
+#include "core/DOMPremio.h"
 #include "core/LogEventos.h"
+#include "core/ManutencaoInventario.h"
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "core/PerfilInstalacao.h"
@@ -17,7 +19,6 @@
 #include "printing/PdvBAL.h"
 #include "printing/PdvPosPrinter.h"
 #include "sale/ContextoItem.h"
-#include "sale/DOMPremio.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -94,16 +95,6 @@ private:
 };
 
 // --- start-up steps built elsewhere ---------------------------------------------------
-
-// The inventory maintenance of the form's creation: the monthly stock
-// snapshot and the rewrite of its stored procedure. Until one is installed
-// the form's creation skips both and says so in the program's log.
-class IManutencaoInventario {
-public:
-    virtual ~IManutencaoInventario() = default;
-    virtual void gerarInventarioMensal() = 0;
-    virtual void atualizarProcedimentoInventario() = 0;
-};
 
 // Installs the maintenance (not owned; nullptr brings back the "not
 // available" answer). Returns the one installed before.

@@ -23,7 +23,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/DOMTipoPremio.h"
+#include "core/DOMTipoPremio.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/ImpostosItem.h"
 #include "sale/PosGravacaoVenda.h"

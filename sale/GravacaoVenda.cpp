@@ -14,7 +14,7 @@
 #include "sale/ConfirmacaoLancamento.h"
 #include "sale/FinalizacaoComanda.h"
 #include "sale/LiquidacaoCredito.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
 #include "sale/TotaisNF.h"
 

@@ -12,7 +12,7 @@
 #include "payment/FrmDesconto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "sale/DOMTipoPremio.h"
+#include "core/DOMTipoPremio.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
