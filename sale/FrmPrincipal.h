@@ -15,6 +15,7 @@
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "core/PerfilInstalacao.h"
+#include "core/TurnoAberto.h"
 #include "platform/money/Currency.h"
 #include "printing/PdvBAL.h"
 #include "printing/PdvPosPrinter.h"
@@ -108,7 +109,7 @@ inline QColor corBotaoSobMouse() { return QColor(0, 124, 195); }
 
 // --- the form -----------------------------------------------------------------------
 
-class TPrincipal : public QMainWindow, public TConfiguracoesPrincipal {
+class TPrincipal : public QMainWindow, public TConfiguracoesPrincipal, public ITurnoAberto {
     Q_OBJECT
 public:
     // Builds the controls. The data module DModulo must exist (its connection
@@ -193,6 +194,9 @@ public:
     // ---- the shift -------------------------------------------------------------------
 
     TTurno turno;
+    // The shift as the units without a window read it (see core/TurnoAberto.h).
+    const TConfiguracoesPrincipal& configuracoesDoTurno() const override { return *this; }
+    const TTurno& turnoDoCaixa() const override { return turno; }
     // Per-installation switches, computed at login.
     PerfilInstalacao perfil;
 
