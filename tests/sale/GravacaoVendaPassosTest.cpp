@@ -587,6 +587,10 @@ TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
         venda.v.listaDePrevendas = &prevendas;
         venda.v.listaDeMesas = &mesas;
         venda.v.vEmpresa = caso.empresa;
+        const PerfilInstalacao perfil = calcularPerfilInstalacao(caso.empresa, QString(), ConfiguracaoPerfil{});
+        venda.v.servicoNosItens = perfil.servicoNosItens;
+        venda.v.quantidadeConvertidaDaPrevenda = perfil.quantidadeConvertidaDaPrevenda;
+        venda.v.prevendasSemBaixa = perfil.prevendasSemBaixa;
         venda.v.UsaDulmDelivery = caso.delivery;
         venda.v.finalizacaoComanda = &finalizacao;
         TGravacaoVenda g(c, nullptr);
