@@ -22,55 +22,43 @@ acima="startup|app"
 # itself (its loyalty step, the receipt printing it hands itself to).
 partes_da_tela="sale/Fidelidade.cpp sale/PosGravacaoVenda.cpp"
 
+# One pass over the sources: "file:line:text" of every project include and of
+# every line (comments cut) that names the global Principal.
+relatorio="$(
+    find platform core sale payment printing fiscal customers startup app -type f \( -name '*.cpp' -o -name '*.h' \) \
+        2>/dev/null | sort | xargs awk -v subs="$subsistemas" -v acima="$acima" -v partes="$partes_da_tela" '
+        BEGIN { n = split(partes, p, " "); for (i = 1; i <= n; i++) parte[p[i]] = 1 }
+        FNR == 1 {
+            pasta = FILENAME; sub(/\/.*/, "", pasta)
+            nome = FILENAME; sub(/.*\//, "", nome)
+            forma = nome ~ /^Frm/
+            # No sale screen at all; or only in forms (the screen folder keeps its own parts).
+            semTela = pasta ~ /^(platform|core|fiscal|printing)$/ ||
+                      (pasta ~ /^(sale|payment|customers)$/ && !forma && !(FILENAME in parte))
+        }
+        /^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+"/ {
+            h = $0; sub(/^[^"]*"/, "", h); sub(/".*/, "", h)
+            alvo = h; sub(/\/.*/, "", alvo)
+            if (pasta == "platform" && alvo ~ ("^(core|" subs "|" acima "|tests)$") && h ~ /\//)
+                print FILENAME ":" FNR ": " h " (platform/ depends on nothing of the program)"
+            else if (pasta == "core" && alvo ~ ("^(" subs "|" acima "|tests)$") && h ~ /\//)
+                print FILENAME ":" FNR ": " h " (core/ depends on platform/ alone)"
+            else if (pasta ~ ("^(" subs ")$") && alvo ~ ("^(" acima "|tests)$") && h ~ /\//)
+                print FILENAME ":" FNR ": " h " (the subsystems sit below the start-up)"
+            if (semTela && h == "sale/FrmPrincipal.h")
+                print FILENAME ":" FNR ": sale/FrmPrincipal.h (a unit that talks to the sale screen without being a form)"
+        }
+        semTela {
+            t = $0; sub(/\/\/.*/, "", t)
+            if (t ~ /(^|[^A-Za-z0-9_.>:])Principal([^A-Za-z0-9_]|$)/)
+                print FILENAME ":" FNR ": the global Principal (a unit that talks to the sale screen without being a form)"
+        }'
+)"
 falhas=0
-relatar() {
-    echo "$1"
-    falhas=$((falhas + 1))
-}
-
-fontes() { find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort; }
-
-# The project headers a file includes: "line:folder/file".
-inclusoes() { grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+"' "$1" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/'; }
-
-proibir() {  # folder, pattern of forbidden include folders, rule text
-    local pasta="$1" padrao="$2" regra="$3" f l
-    for f in $(fontes "$pasta"); do
-        while IFS= read -r l; do
-            [ -n "$l" ] || continue
-            if [[ "${l#*:}" =~ ^($padrao)/ ]]; then relatar "$f:${l%%:*}: ${l#*:} ($regra)"; fi
-        done < <(inclusoes "$f")
-    done
-}
-
-proibir platform "core|$subsistemas|$acima|tests" "platform/ depends on nothing of the program"
-proibir core "$subsistemas|$acima|tests" "core/ depends on platform/ alone"
-for s in ${subsistemas//|/ }; do
-    proibir "$s" "$acima|tests" "the subsystems sit below the start-up"
-done
-
-# The sale screen: included, or its global used (outside comments).
-usa_tela() {  # file
-    local f="$1" l
-    while IFS= read -r l; do
-        [ "${l#*:}" = "sale/FrmPrincipal.h" ] && echo "$f:${l%%:*}: sale/FrmPrincipal.h (a unit that talks to the sale screen without being a form)"
-    done < <(inclusoes "$f")
-    sed -E 's#//.*$##' "$f" | grep -nE '(^|[^A-Za-z0-9_.>:])Principal([^A-Za-z0-9_]|$)' |
-        sed -E 's#^([0-9]+):.*#\1#' | while IFS= read -r n; do
-        echo "$f:$n: the global Principal (a unit that talks to the sale screen without being a form)"
-    done
-}
-
-for f in $(fontes platform core fiscal printing); do
-    saida="$(usa_tela "$f")"
-    [ -n "$saida" ] && relatar "$saida"
-done
-for f in $(fontes sale payment customers); do
-    case "$(basename "$f")" in Frm*) continue ;; esac
-    [[ " $partes_da_tela " == *" $f "* ]] && continue
-    saida="$(usa_tela "$f")"
-    [ -n "$saida" ] && relatar "$saida"
-done
+if [ -n "$relatorio" ]; then
+    echo "$relatorio"
+    falhas=$(printf '%s\n' "$relatorio" | wc -l)
+fi
 
 if [ "$falhas" -gt 0 ]; then
     echo "Dependências fora da direção: veja as inclusões listadas acima." >&2
