@@ -279,8 +279,8 @@ void BM_VendaDeMilConsultas(benchmark::State& state) {
     conexao.definirLimiteDePreparadas(guardar ? 64 : 0);
     conexao.esquecerPreparadas();
 
-    const QString perfil = QStringLiteral("DEMO");
-    const bool porReferencia = via == viaReferenciaInterna;
+    PerfilInstalacao perfil;
+    perfil.procurarProdutoPelaReferenciaInterna = via == viaReferenciaInterna;
     std::vector<double> primeira, centesima, milesima, todas;
     double aposConectar = -1;
     int venda = 0;
@@ -290,7 +290,7 @@ void BM_VendaDeMilConsultas(benchmark::State& state) {
             QElapsedTimer relogio;
             relogio.start();
             TConsultaProduto consulta(conexao);
-            const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, perfil, porReferencia);
+            const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, perfil);
             const bool achou = consulta.consultar(r.codigoProcura, tiposItemVenda(), r.modo);
             const double us = static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
             if (!achou) {

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/DOMCliente.h"
 #include "platform/db/Query.h"
-#include "sale/DOMPremio.h"
+#include "core/DOMPremio.h"
 
 #include <QDateTime>
 #include <QString>

@@ -20,14 +20,22 @@
 // error-list form's work row by row, and the header and the rows are written
 // in one transaction.
 
-#include "sale/FrmPrincipal.h"
-
 #include <QString>
 #include <functional>
 
 namespace db {
 class Conexao;
 }
+
+// The inventory maintenance of the sale screen's creation: the monthly stock
+// snapshot and the rewrite of its stored procedure. Until one is installed
+// the form's creation skips both and says so in the program's log.
+class IManutencaoInventario {
+public:
+    virtual ~IManutencaoInventario() = default;
+    virtual void gerarInventarioMensal() = 0;
+    virtual void atualizarProcedimentoInventario() = 0;
+};
 
 // The snapshot key of the month before the server date ("dd/mm/yyyy"): the
 // month without leading zero followed by the four-digit year, as a number

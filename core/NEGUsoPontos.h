@@ -2,7 +2,7 @@
 #include "core/DOMCliente.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
-#include "sale/DOMPremio.h"
+#include "core/DOMPremio.h"
 
 #include <QDateTime>
 #include <QString>

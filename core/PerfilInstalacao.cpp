@@ -68,6 +68,46 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisAtacadoPorQuantidadeItem = perfil("AtacadoPorQuantidadeItem", padrao.perfisAtacadoPorQuantidadeItem);
     c.perfisVolumesDaNota = perfil("VolumesDaNota", padrao.perfisVolumesDaNota);
     c.perfisPerguntarCfop5106 = perfil("PerguntarCfop5106", padrao.perfisPerguntarCfop5106);
+    c.perfisQuantidadeSoPeloMais = perfil("QuantidadeSoPeloMais", padrao.perfisQuantidadeSoPeloMais);
+    c.perfisSolicitarPrecoItem = perfil("SolicitarPrecoItem", padrao.perfisSolicitarPrecoItem);
+    c.perfisDescricaoEUnidadeLivresNaNFe =
+        perfil("DescricaoEUnidadeLivresNaNFe", padrao.perfisDescricaoEUnidadeLivresNaNFe);
+    c.perfisPrecosAoCancelarItem = perfil("PrecosAoCancelarItem", padrao.perfisPrecosAoCancelarItem);
+    c.perfisCalculoPrecoUnitarioNaNFe = perfil("CalculoPrecoUnitarioNaNFe", padrao.perfisCalculoPrecoUnitarioNaNFe);
+    c.perfisCodigoPelaReferencia = perfil("CodigoPelaReferencia", padrao.perfisCodigoPelaReferencia);
+    c.perfisSemEtiquetaBalanca = perfil("SemEtiquetaBalanca", padrao.perfisSemEtiquetaBalanca);
+    c.perfisValidarLotesEmToda = perfil("ValidarLotesEmToda", padrao.perfisValidarLotesEmToda);
+    c.perfisConfirmarVendedor = perfil("ConfirmarVendedor", padrao.perfisConfirmarVendedor);
+    c.perfisDescontoCadastroCliente = perfil("DescontoCadastroCliente", padrao.perfisDescontoCadastroCliente);
+    c.perfisServicoNosItens = perfil("ServicoNosItens", padrao.perfisServicoNosItens);
+    c.perfisQuantidadeConvertidaDaPrevenda =
+        perfil("QuantidadeConvertidaDaPrevenda", padrao.perfisQuantidadeConvertidaDaPrevenda);
+    c.perfisPrevendasSemBaixa = perfil("PrevendasSemBaixa", padrao.perfisPrevendasSemBaixa);
+    c.perfisCartaoSoHabilita = perfil("CartaoSoHabilita", padrao.perfisCartaoSoHabilita);
+    c.perfisDescontoSoEmDinheiro = perfil("DescontoSoEmDinheiro", padrao.perfisDescontoSoEmDinheiro);
+    c.perfisDescontoClienteNaPrevenda = perfil("DescontoClienteNaPrevenda", padrao.perfisDescontoClienteNaPrevenda);
+    c.perfisDescontoQualquerOrigem = perfil("DescontoQualquerOrigem", padrao.perfisDescontoQualquerOrigem);
+    c.perfisOutrasFormasDaPrevenda = perfil("OutrasFormasDaPrevenda", padrao.perfisOutrasFormasDaPrevenda);
+    c.perfisComprovanteSem40Colunas = perfil("ComprovanteSem40Colunas", padrao.perfisComprovanteSem40Colunas);
+    c.perfisComprovanteConfirmarTroco = perfil("ComprovanteConfirmarTroco", padrao.perfisComprovanteConfirmarTroco);
+    c.perfisComprovanteConfirmarLancamento =
+        perfil("ComprovanteConfirmarLancamento", padrao.perfisComprovanteConfirmarLancamento);
+    c.perfisComprovanteDescricaoDoServico =
+        perfil("ComprovanteDescricaoDoServico", padrao.perfisComprovanteDescricaoDoServico);
+    c.perfisComprovanteObservacaoDaPrevenda =
+        perfil("ComprovanteObservacaoDaPrevenda", padrao.perfisComprovanteObservacaoDaPrevenda);
+    c.perfisPedidoA4ObservacoesDeTroca = perfil("PedidoA4ObservacoesDeTroca", padrao.perfisPedidoA4ObservacoesDeTroca);
+    c.perfisPedidoA4QuantidadeEOperador =
+        perfil("PedidoA4QuantidadeEOperador", padrao.perfisPedidoA4QuantidadeEOperador);
+    c.perfisPedidoA4SemDescontoPercentual =
+        perfil("PedidoA4SemDescontoPercentual", padrao.perfisPedidoA4SemDescontoPercentual);
+    c.perfisPedidoA4PerguntarMeiaFolha = perfil("PedidoA4PerguntarMeiaFolha", padrao.perfisPedidoA4PerguntarMeiaFolha);
+    c.perfisPedidoA4SemCodigoDeBarras = perfil("PedidoA4SemCodigoDeBarras", padrao.perfisPedidoA4SemCodigoDeBarras);
+    c.perfisPedidoA4ApelidoDoCliente = perfil("PedidoA4ApelidoDoCliente", padrao.perfisPedidoA4ApelidoDoCliente);
+    c.perfisPedidoA4DescricaoDoServico = perfil("PedidoA4DescricaoDoServico", padrao.perfisPedidoA4DescricaoDoServico);
+    c.perfisPedidoA4SemDescricaoDoServico =
+        perfil("PedidoA4SemDescricaoDoServico", padrao.perfisPedidoA4SemDescricaoDoServico);
+    c.perfisReciboA4SemLogo = perfil("ReciboA4SemLogo", padrao.perfisReciboA4SemLogo);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -153,14 +193,46 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.atacadoPorQuantidadeItem = perfilNaLista(vEmpresa, c.perfisAtacadoPorQuantidadeItem);
     p.somarVolumesNaNota = perfilNaLista(vEmpresa, c.perfisVolumesDaNota);
     p.perguntarCfop5106 = perfilNaLista(vEmpresa, c.perfisPerguntarCfop5106);
+    p.quantidadeSoPeloMais = perfilNaLista(vEmpresa, c.perfisQuantidadeSoPeloMais);
+    p.solicitarPrecoItem = perfilNaLista(vEmpresa, c.perfisSolicitarPrecoItem);
+    p.descricaoEUnidadeLivresNaNFe = perfilNaLista(vEmpresa, c.perfisDescricaoEUnidadeLivresNaNFe);
+    p.precosAoCancelarItem = perfilNaLista(vEmpresa, c.perfisPrecosAoCancelarItem);
+    p.calculoPrecoUnitarioNaNFe = perfilNaLista(vEmpresa, c.perfisCalculoPrecoUnitarioNaNFe);
+    p.codigoPelaReferencia = perfilNaLista(vEmpresa, c.perfisCodigoPelaReferencia);
+    p.semEtiquetaBalanca = perfilNaLista(vEmpresa, c.perfisSemEtiquetaBalanca);
+    p.validarLotesEmToda = perfilNaLista(vEmpresa, c.perfisValidarLotesEmToda);
+    p.confirmarVendedor = perfilNaLista(vEmpresa, c.perfisConfirmarVendedor);
+    p.descontoCadastroCliente = perfilNaLista(vEmpresa, c.perfisDescontoCadastroCliente);
+    p.servicoNosItens = perfilNaLista(vEmpresa, c.perfisServicoNosItens);
+    p.quantidadeConvertidaDaPrevenda = perfilNaLista(vEmpresa, c.perfisQuantidadeConvertidaDaPrevenda);
+    p.prevendasSemBaixa = perfilNaLista(vEmpresa, c.perfisPrevendasSemBaixa);
+    p.cartaoSoHabilita = perfilNaLista(vEmpresa, c.perfisCartaoSoHabilita);
+    p.descontoSoEmDinheiro = perfilNaLista(vEmpresa, c.perfisDescontoSoEmDinheiro);
+    p.descontoClienteNaPrevenda = perfilNaLista(vEmpresa, c.perfisDescontoClienteNaPrevenda);
+    p.descontoQualquerOrigem = perfilNaLista(vEmpresa, c.perfisDescontoQualquerOrigem);
+    p.outrasFormasDaPrevenda = perfilNaLista(vEmpresa, c.perfisOutrasFormasDaPrevenda);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);
-    p.comprovanteDescricaoDoServico = documentoNaLista(cnpjEmitente, c.emissoresComprovanteDescricaoDoServico);
+    p.comprovanteSem40Colunas = perfilNaLista(vEmpresa, c.perfisComprovanteSem40Colunas);
+    p.comprovanteConfirmarTroco = perfilNaLista(vEmpresa, c.perfisComprovanteConfirmarTroco);
+    p.comprovanteConfirmarLancamento = perfilNaLista(vEmpresa, c.perfisComprovanteConfirmarLancamento);
+    p.comprovanteDescricaoDoServico = perfilNaLista(vEmpresa, c.perfisComprovanteDescricaoDoServico) ||
+                                      documentoNaLista(cnpjEmitente, c.emissoresComprovanteDescricaoDoServico);
     p.comprovanteDescricao60Colunas = documentoNaLista(cnpjEmitente, c.emissoresComprovanteDescricao60Colunas);
-    p.comprovanteObservacaoDaPrevenda = documentoNaLista(cnpjEmitente, c.emissoresComprovanteObservacaoDaPrevenda);
+    p.comprovanteObservacaoDaPrevenda = perfilNaLista(vEmpresa, c.perfisComprovanteObservacaoDaPrevenda) ||
+                                        documentoNaLista(cnpjEmitente, c.emissoresComprovanteObservacaoDaPrevenda);
     p.comprovanteBibliotecaEpson = documentoNaLista(cnpjEmitente, c.emissoresComprovanteBibliotecaEpson);
     p.comprovanteBibliotecaBematech = documentoNaLista(cnpjEmitente, c.emissoresComprovanteBibliotecaBematech);
+    p.pedidoA4ObservacoesDeTroca = perfilNaLista(vEmpresa, c.perfisPedidoA4ObservacoesDeTroca);
+    p.pedidoA4QuantidadeEOperador = perfilNaLista(vEmpresa, c.perfisPedidoA4QuantidadeEOperador);
+    p.pedidoA4SemDescontoPercentual = perfilNaLista(vEmpresa, c.perfisPedidoA4SemDescontoPercentual);
+    p.pedidoA4PerguntarMeiaFolha = perfilNaLista(vEmpresa, c.perfisPedidoA4PerguntarMeiaFolha);
+    p.pedidoA4SemCodigoDeBarras = perfilNaLista(vEmpresa, c.perfisPedidoA4SemCodigoDeBarras);
+    p.pedidoA4ApelidoDoCliente = perfilNaLista(vEmpresa, c.perfisPedidoA4ApelidoDoCliente);
+    p.pedidoA4DescricaoDoServico = perfilNaLista(vEmpresa, c.perfisPedidoA4DescricaoDoServico);
+    p.pedidoA4SemDescricaoDoServico = perfilNaLista(vEmpresa, c.perfisPedidoA4SemDescricaoDoServico);
+    p.reciboA4SemLogo = perfilNaLista(vEmpresa, c.perfisReciboA4SemLogo);
     p.descontoPercentualQualquerOrigem = documentoNaLista(cnpjEmitente, c.emissoresDescontoPercentualQualquerOrigem);
     return p;
 }

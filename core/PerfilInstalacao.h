@@ -42,6 +42,44 @@
 //   VolumesDaNota=WELMUSKANT
 //   ; a loaded pre-sale asks whether CST 00 resale items take CFOP 5106/6106
 //   PerguntarCfop5106=FRUNGLEVOS,QUANDISE
+//   ; the sale screen's keys, look-ups and closing
+//   QuantidadeSoPeloMais=BREXU,QUILB
+//   SolicitarPrecoItem=KRUMBE,TILVEM
+//   DescricaoEUnidadeLivresNaNFe=QUPA
+//   PrecosAoCancelarItem=BREXU,QUILB
+//   CalculoPrecoUnitarioNaNFe=TRIMBOZEN
+//   CodigoPelaReferencia=BREXU,QUILB
+//   SemEtiquetaBalanca=VEBRIMO
+//   ValidarLotesEmToda=FRUSKOLA
+//   ConfirmarVendedor=ZOBRINTALE,BREXU,QUILB
+//   DescontoCadastroCliente=VESKOLDRIN,VUMBRELKOSTANIDER
+//   ; the stored sale
+//   ServicoNosItens=VARGOSLUN,QUPA,WUMBRIKO,KOLVERU
+//   QuantidadeConvertidaDaPrevenda=QUPA
+//   PrevendasSemBaixa=BRUQ
+//   ; the payment screen
+//   CartaoSoHabilita=ZENTRAKO
+//   DescontoSoEmDinheiro=BREXU
+//   DescontoClienteNaPrevenda=VESKOLDRIN,VUMBRELKOSTANIDER
+//   DescontoQualquerOrigem=ZUVRAKE
+//   ; a pre-sale's payment type admits other tenders (see Permissoes.h)
+//   OutrasFormasDaPrevenda=BLIMTRAVES
+//   ; variants of the 40-column order receipt (besides the issuers below)
+//   ComprovanteSem40Colunas=BLARNUVEKS
+//   ComprovanteConfirmarTroco=ZOBRINTALE
+//   ComprovanteConfirmarLancamento=VELIRAMP
+//   ComprovanteDescricaoDoServico=WUMBRIKO,QUPA
+//   ComprovanteObservacaoDaPrevenda=DAKRU
+//   ; the A4 order report and receipt
+//   PedidoA4ObservacoesDeTroca=PLINGORVASKE
+//   PedidoA4QuantidadeEOperador=BREXU
+//   PedidoA4SemDescontoPercentual=GUSKRAM
+//   PedidoA4PerguntarMeiaFolha=QWELO,VEBRIMO
+//   PedidoA4SemCodigoDeBarras=VEBRIMO
+//   PedidoA4ApelidoDoCliente=QWELO
+//   PedidoA4DescricaoDoServico=QUPA
+//   PedidoA4SemDescricaoDoServico=WUMBRIKO
+//   ReciboA4SemLogo=BAXTEU
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -104,6 +142,39 @@ struct ConfiguracaoPerfil {
     QStringList perfisAtacadoPorQuantidadeItem{QStringLiteral("WELMUSKANT")};
     QStringList perfisVolumesDaNota{QStringLiteral("WELMUSKANT")};
     QStringList perfisPerguntarCfop5106{QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE")};
+    QStringList perfisQuantidadeSoPeloMais{QStringLiteral("BREXU"), QStringLiteral("QUILB")};
+    QStringList perfisSolicitarPrecoItem{QStringLiteral("KRUMBE"), QStringLiteral("TILVEM")};
+    QStringList perfisDescricaoEUnidadeLivresNaNFe{QStringLiteral("QUPA")};
+    QStringList perfisPrecosAoCancelarItem{QStringLiteral("BREXU"), QStringLiteral("QUILB")};
+    QStringList perfisCalculoPrecoUnitarioNaNFe{QStringLiteral("TRIMBOZEN")};
+    QStringList perfisCodigoPelaReferencia{QStringLiteral("BREXU"), QStringLiteral("QUILB")};
+    QStringList perfisSemEtiquetaBalanca{QStringLiteral("VEBRIMO")};
+    QStringList perfisValidarLotesEmToda{QStringLiteral("FRUSKOLA")};
+    QStringList perfisConfirmarVendedor{QStringLiteral("ZOBRINTALE"), QStringLiteral("BREXU"), QStringLiteral("QUILB")};
+    QStringList perfisDescontoCadastroCliente{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
+    QStringList perfisServicoNosItens{QStringLiteral("VARGOSLUN"), QStringLiteral("QUPA"), QStringLiteral("WUMBRIKO"),
+                                      QStringLiteral("KOLVERU")};
+    QStringList perfisQuantidadeConvertidaDaPrevenda{QStringLiteral("QUPA")};
+    QStringList perfisPrevendasSemBaixa{QStringLiteral("BRUQ")};
+    QStringList perfisCartaoSoHabilita{QStringLiteral("ZENTRAKO")};
+    QStringList perfisDescontoSoEmDinheiro{QStringLiteral("BREXU")};
+    QStringList perfisDescontoClienteNaPrevenda{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
+    QStringList perfisDescontoQualquerOrigem{QStringLiteral("ZUVRAKE")};
+    QStringList perfisOutrasFormasDaPrevenda{QStringLiteral("BLIMTRAVES")};
+    QStringList perfisComprovanteSem40Colunas{QStringLiteral("BLARNUVEKS")};
+    QStringList perfisComprovanteConfirmarTroco{QStringLiteral("ZOBRINTALE")};
+    QStringList perfisComprovanteConfirmarLancamento{QStringLiteral("VELIRAMP")};
+    QStringList perfisComprovanteDescricaoDoServico{QStringLiteral("WUMBRIKO"), QStringLiteral("QUPA")};
+    QStringList perfisComprovanteObservacaoDaPrevenda{QStringLiteral("DAKRU")};
+    QStringList perfisPedidoA4ObservacoesDeTroca{QStringLiteral("PLINGORVASKE")};
+    QStringList perfisPedidoA4QuantidadeEOperador{QStringLiteral("BREXU")};
+    QStringList perfisPedidoA4SemDescontoPercentual{QStringLiteral("GUSKRAM")};
+    QStringList perfisPedidoA4PerguntarMeiaFolha{QStringLiteral("QWELO"), QStringLiteral("VEBRIMO")};
+    QStringList perfisPedidoA4SemCodigoDeBarras{QStringLiteral("VEBRIMO")};
+    QStringList perfisPedidoA4ApelidoDoCliente{QStringLiteral("QWELO")};
+    QStringList perfisPedidoA4DescricaoDoServico{QStringLiteral("QUPA")};
+    QStringList perfisPedidoA4SemDescricaoDoServico{QStringLiteral("WUMBRIKO")};
+    QStringList perfisReciboA4SemLogo{QStringLiteral("BAXTEU")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -191,7 +262,36 @@ struct PerfilInstalacao {
     // The note's volume count follows the items' quantities.
     bool somarVolumesNaNota = false;
 
+    // --- the sale screen's keys, look-ups and closing ---
+    // "x" in the quantity does not open the quantity form (only "+" does).
+    bool quantidadeSoPeloMais = false;
+    // A product rung up on the sale tab asks for its price.
+    bool solicitarPrecoItem = false;
+    // The NF-e tab's description and unit are always editable.
+    bool descricaoEUnidadeLivresNaNFe = false;
+    // Cancelling an item re-prices the sale (retail or wholesale).
+    bool precosAoCancelarItem = false;
+    // "*" in the NF-e tab's price opens the unit price calculation.
+    bool calculoPrecoUnitarioNaNFe = false;
+    // The typed code is looked up as the product's reference.
+    bool codigoPelaReferencia = false;
+    // A typed code is never read as a scale label.
+    bool semEtiquetaBalanca = false;
+    // Batches are checked on every kind of note.
+    bool validarLotesEmToda = false;
+    // The closing asks to confirm the recipient's seller.
+    bool confirmarVendedor = false;
+    // The customer's own discount (kept in the e-mail field) on the closing.
+    bool descontoCadastroCliente = false;
+
     // --- pre-sales and the stored sale ---
+    // The items are stored with the service text.
+    bool servicoNosItens = false;
+    // With pre-sales loaded, the items keep the pre-sale's converted
+    // quantity (IteLcto.conv_qtd; otherwise 1).
+    bool quantidadeConvertidaDaPrevenda = false;
+    // The stored sale leaves its pre-sales and tables as they were.
+    bool prevendasSemBaixa = false;
     // Each loaded pre-sale asks whether CST 00 resale items take CFOP
     // 5106/6106.
     bool perguntarCfop5106 = false;
@@ -204,17 +304,50 @@ struct PerfilInstalacao {
     // --- receipts ---
     // Exchange vouchers give 7 calendar days instead of 15.
     bool trocaSeteDias = false;
-    // The order receipt's issuer variants (see TVariantesComprovanteVenda).
+    // The order receipt's variants (see TVariantesComprovanteVenda), by
+    // profile or by issuer.
+    bool comprovanteSem40Colunas = false;
+    bool comprovanteConfirmarTroco = false;
+    bool comprovanteConfirmarLancamento = false;
     bool comprovanteDescricaoDoServico = false;
     bool comprovanteDescricao60Colunas = false;
     bool comprovanteObservacaoDaPrevenda = false;
     bool comprovanteBibliotecaEpson = false;
     bool comprovanteBibliotecaBematech = false;
+    // The A4 order report's page and bands, in this order of precedence: the
+    // exchange notes (A4 page), the quantity sum and operator without the
+    // discount columns (A4 page), no percentage discount, the half-sheet
+    // question; otherwise by the number of items.
+    bool pedidoA4ObservacoesDeTroca = false;
+    bool pedidoA4QuantidadeEOperador = false;
+    bool pedidoA4SemDescontoPercentual = false;
+    bool pedidoA4PerguntarMeiaFolha = false;
+    // The item's bar code column is hidden.
+    bool pedidoA4SemCodigoDeBarras = false;
+    // The customer's nickname is shown.
+    bool pedidoA4ApelidoDoCliente = false;
+    // The pre-sale's service text replaces the product's name always, or
+    // never (otherwise as the 40-column receipt's descricaoDoServico).
+    bool pedidoA4DescricaoDoServico = false;
+    bool pedidoA4SemDescricaoDoServico = false;
+    // The A4 receipt has no logo.
+    bool reciboA4SemLogo = false;
 
     // --- payment ---
     // The percentage discount of the payment screen is allowed on a sale
     // that comes from an order or a pre-sale.
     bool descontoPercentualQualquerOrigem = false;
+    // A card is only enabled, without the confirmation.
+    bool cartaoSoHabilita = false;
+    // The discount is only allowed on cash.
+    bool descontoSoEmDinheiro = false;
+    // The customer's discount on a sale from a pre-sale.
+    bool descontoClienteNaPrevenda = false;
+    // Discounts (percentage and amount) are allowed on a sale of any origin.
+    bool descontoQualquerOrigem = false;
+    // A pre-sale's payment type admits the other tenders of
+    // formaPagamentoCabeNaPrevenda.
+    bool outrasFormasDaPrevenda = false;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

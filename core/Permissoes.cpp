@@ -144,15 +144,15 @@ QString sqlUsuariosEmMaiusculas() {
     return QStringLiteral("SELECT UPPER(dsNome) AS dsNome FROM Senha {NOLOCK} ORDER BY UPPER(dsNome)");
 }
 
-bool formaPagamentoCabeNaPrevenda(int tipoPagamento, int formaDaPrevenda, bool perfilBlimtraves) {
+bool formaPagamentoCabeNaPrevenda(int tipoPagamento, int formaDaPrevenda, bool outrasFormas) {
     switch (tipoPagamento) {
     case pgCartao:
         return contem({2, 3, 6, 13}, formaDaPrevenda);
     case pgCrediario:
-        return perfilBlimtraves ? contem({1, 5, 9, 10, 11, 14}, formaDaPrevenda)
+        return outrasFormas ? contem({1, 5, 9, 10, 11, 14}, formaDaPrevenda)
                                 : contem({1, 5, 7, 11, 14}, formaDaPrevenda);
     case pgCheque:
-        return perfilBlimtraves ? contem({4, 7, 12}, formaDaPrevenda) : contem({4, 12}, formaDaPrevenda);
+        return outrasFormas ? contem({4, 7, 12}, formaDaPrevenda) : contem({4, 12}, formaDaPrevenda);
     default:
         return true;
     }
@@ -161,8 +161,8 @@ bool formaPagamentoCabeNaPrevenda(int tipoPagamento, int formaDaPrevenda, bool p
 bool permitirFormaPagamentoPrevenda(int tipoPagamento, const TContextoPagamentoPrevenda& c) {
     const TPrevenda* prevenda = c.primeiraPrevenda;
     if (!prevenda || c.selecaoComandaExiste || prevenda->_isComanda || prevenda->_isOrcamento) return true;
-    const bool blimtraves = mesmoCodigo(c.vEmpresa, QStringLiteral("BLIMTRAVES"));
-    if (formaPagamentoCabeNaPrevenda(tipoPagamento, prevenda->_formaDePagamento, blimtraves)) return true;
+    if (formaPagamentoCabeNaPrevenda(tipoPagamento, prevenda->_formaDePagamento, c.outrasFormasDaPrevenda))
+        return true;
     if (c.permissoes && c.permissoes->possuiPermissao(permissao::FORMA_PAGAMENTO_PREVENDA, QStringLiteral("V")))
         return true;
     try {

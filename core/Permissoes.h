@@ -119,15 +119,16 @@ enum TTipoPagamentoPrevenda { pgCartao = 2, pgCrediario = 3, pgCheque = 4, pgCre
 
 // Whether the pre-sale's payment type (TPrevenda::_formaDePagamento) lets the
 // sale be paid with the tender: card needs 2, 3, 6 or 13; store credit 1, 5,
-// 7, 11 or 14 (BLIMTRAVES: 1, 5, 9, 10, 11 or 14); cheque 4 or 12
-// (BLIMTRAVES: 4, 7 or 12); every other tender fits.
-bool formaPagamentoCabeNaPrevenda(int tipoPagamento, int formaDaPrevenda, bool perfilBlimtraves);
+// 7, 11 or 14 (other forms: 1, 5, 9, 10, 11 or 14); cheque 4 or 12 (other
+// forms: 4, 7 or 12); every other tender fits. The other forms are those of
+// PerfilInstalacao::outrasFormasDaPrevenda.
+bool formaPagamentoCabeNaPrevenda(int tipoPagamento, int formaDaPrevenda, bool outrasFormas);
 
 // What the rule reads of the sale screen.
 struct TContextoPagamentoPrevenda {
     const TPrevenda* primeiraPrevenda = nullptr;  // first loaded pre-sale; null when none is loaded
     bool selecaoComandaExiste = false;            // the comanda-selection form exists
-    QString vEmpresa;                             // installation profile code
+    bool outrasFormasDaPrevenda = false;          // PerfilInstalacao::outrasFormasDaPrevenda
     const TTabelaPermissoes* permissoes = nullptr;
     QString nomeUsuarioLogado;                    // preselected in the supervisor dialog
     QWidget* pai = nullptr;

@@ -2,12 +2,12 @@
 
 #include "core/FuncoesConsulta.h"
 #include "core/PerfilInstalacao.h"
+#include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
-#include "sale/FrmPrincipal.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -39,9 +39,9 @@ QStringList listaDoIni(const ArquivoIni& ini, const QString& secao, const QStrin
 
 TTurnoPagamento lerTurnoPadrao() {
     TTurnoPagamento t;
-    if (Principal) {
-        t.dataServidor = Principal->turno.dataServidor;
-        t.CNPJ_Emitente = Principal->CNPJ_Emitente;
+    if (const ITurnoAberto* aberto = turnoAberto()) {
+        t.dataServidor = aberto->turnoDoCaixa().dataServidor;
+        t.CNPJ_Emitente = aberto->configuracoesDoTurno().CNPJ_Emitente;
     }
     ArquivoIni ini(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
     ini.carregar();

@@ -56,9 +56,10 @@ struct TTurnoPagamento {
     QString telefoneSuporte;
 };
 
-// The reader the model asks; by default it reads `Principal` (business date,
-// issuer) and Instalacao.ini of the installation folder. Installing another
-// (tests, or nullptr to return to the default) returns the previous one.
+// The reader the model asks; by default it reads the open sale screen's shift
+// (core/TurnoAberto.h: business date, issuer) and Instalacao.ini of the
+// installation folder. Installing another (tests, or nullptr to return to the
+// default) returns the previous one.
 using LeitorTurnoPagamento = std::function<TTurnoPagamento()>;
 LeitorTurnoPagamento definirLeitorTurnoPagamento(LeitorTurnoPagamento leitor);
 TTurnoPagamento lerTurnoPagamento();

@@ -11,7 +11,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/DOMTipoPremio.h"
+#include "core/DOMTipoPremio.h"
 #include "sale/FrmPrincipal.h"
 #include "sale/ImpostosItem.h"
 
@@ -1042,20 +1042,12 @@ void TfrmPagamento::descontoSomenteDinheiro() {
 
 namespace {
 
-// Installation profiles with behaviour of their own on this screen.
-const QStringList PERFIS_CARTAO_SO_HABILITA{QStringLiteral("ZENTRAKO")};
-const QStringList PERFIS_DESCONTO_SO_DINHEIRO{QStringLiteral("BREXU")};
-const QStringList PERFIS_DESCONTO_CLIENTE_NA_PREVENDA{QStringLiteral("VESKOLDRIN"),
-                                                      QStringLiteral("VUMBRELKOSTANIDER")};
-const QStringList PERFIS_DESCONTO_QUALQUER_ORIGEM{QStringLiteral("ZUVRAKE")};
-
 class ContextoPagamentoPrincipal : public IContextoPagamento {
 public:
     TPrincipal& p() {
         if (!Principal) throw Excecao(QStringLiteral("A tela de venda não está aberta."));
         return *Principal;
     }
-    bool perfil(const QStringList& perfis) { return perfilNaLista(p().vEmpresa, perfis); }
     const TPrevenda* primeiraPrevenda() {
         const auto& lista = p().listaDePrevendas;
         return lista && !lista->isEmpty() ? (*lista)[0] : nullptr;
@@ -1073,7 +1065,7 @@ public:
         TContextoPagamentoPrevenda c;
         c.primeiraPrevenda = primeiraPrevenda();
         c.selecaoComandaExiste = p().vendaComCamanda;
-        c.vEmpresa = p().vEmpresa;
+        c.outrasFormasDaPrevenda = p().perfil.outrasFormasDaPrevenda;
         c.permissoes = &p().turno.permissoes;
         c.nomeUsuarioLogado = p().nomeUsuarioLogado;
         c.pai = frmPagamento;
@@ -1090,8 +1082,8 @@ public:
         return true;
     }
     int codigoCliente() override { return p().dest ? p().dest->_CODIGO.trimmed().toInt() : 0; }
-    bool confirmaCartaoSoHabilitando() override { return perfil(PERFIS_CARTAO_SO_HABILITA); }
-    bool permiteDescontoSoDinheiro() override { return perfil(PERFIS_DESCONTO_SO_DINHEIRO); }
+    bool confirmaCartaoSoHabilitando() override { return p().perfil.cartaoSoHabilita; }
+    bool permiteDescontoSoDinheiro() override { return p().perfil.descontoSoEmDinheiro; }
     bool temPremioFidelidadeDeValor() override {
         const TPremio* premio = p().premioFidelidade.get();
         if (!premio || !premio->tipo()) return false;
@@ -1099,7 +1091,7 @@ public:
         return tipo == QStringLiteral("%") || tipo == QStringLiteral("R$");
     }
     bool descontoSoNaPrevenda() override {
-        if (!perfil(PERFIS_DESCONTO_CLIENTE_NA_PREVENDA) || !p().contextoItem().isNotaDeVenda() || !primeiraPrevenda() ||
+        if (!p().perfil.descontoClienteNaPrevenda || !p().contextoItem().isNotaDeVenda() || !primeiraPrevenda() ||
             !conexao())
             return false;
         // On these installations pessoa.dsEmail holds the customer's own discount percentage.
@@ -1117,9 +1109,9 @@ public:
         return tipo != QStringLiteral("D") && tipo != QStringLiteral("B");
     }
     bool origemPermiteDescontoPercentual() override {
-        return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM) || p().perfil.descontoPercentualQualquerOrigem;
+        return p().perfil.descontoQualquerOrigem || p().perfil.descontoPercentualQualquerOrigem;
     }
-    bool origemPermiteDescontoEmValor() override { return perfil(PERFIS_DESCONTO_QUALQUER_ORIGEM); }
+    bool origemPermiteDescontoEmValor() override { return p().perfil.descontoQualquerOrigem; }
     Currency valorProdutosPodemTerDesconto() override {
         return Currency::deDouble(p().getValorProdutosPodemTerDesconto());
     }

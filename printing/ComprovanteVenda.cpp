@@ -28,16 +28,14 @@ QStringList pedacos40(const QString& texto) {
 
 }  // namespace
 
-TVariantesComprovanteVenda variantesDoComprovanteVenda(const QString& vEmpresa, const PerfilInstalacao& perfil) {
-    const QString codigo = vEmpresa.trimmed().toUpper();
+TVariantesComprovanteVenda variantesDoComprovanteVenda(const PerfilInstalacao& perfil) {
     TVariantesComprovanteVenda v;
-    v.semComprovante40Colunas = codigo == QLatin1String("BLARNUVEKS");
-    v.confirmarTroco = codigo == QLatin1String("ZOBRINTALE");
-    v.confirmarLancamento = codigo == QLatin1String("VELIRAMP");
-    v.descricaoDoServico = codigo == QLatin1String("WUMBRIKO") || codigo == QLatin1String("QUPA") ||
-                           perfil.comprovanteDescricaoDoServico;
+    v.semComprovante40Colunas = perfil.comprovanteSem40Colunas;
+    v.confirmarTroco = perfil.comprovanteConfirmarTroco;
+    v.confirmarLancamento = perfil.comprovanteConfirmarLancamento;
+    v.descricaoDoServico = perfil.comprovanteDescricaoDoServico;
     v.descricao60Colunas = perfil.comprovanteDescricao60Colunas;
-    v.observacaoDaPrevenda = codigo == QLatin1String("DAKRU") || perfil.comprovanteObservacaoDaPrevenda;
+    v.observacaoDaPrevenda = perfil.comprovanteObservacaoDaPrevenda;
     v.bibliotecaEpson = perfil.comprovanteBibliotecaEpson;
     v.bibliotecaBematech = perfil.comprovanteBibliotecaBematech;
     return v;

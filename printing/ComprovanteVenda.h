@@ -36,9 +36,9 @@ struct TVariantesComprovanteVenda {
     bool bibliotecaBematech = false;        // listed issuer on "BEMATECH": the MP2032 library
 };
 
-// The variants of the installation: its profile code and the issuer
-// switches of its profile (read from Instalacao.ini at login).
-TVariantesComprovanteVenda variantesDoComprovanteVenda(const QString& vEmpresa, const PerfilInstalacao& perfil);
+// The variants of the installation: the switches of its profile (read from
+// Instalacao.ini at login).
+TVariantesComprovanteVenda variantesDoComprovanteVenda(const PerfilInstalacao& perfil);
 
 // What the receipt reads of the sale. Pointers are not owned; absent lists
 // count as empty. The look-ups are done by the caller.

@@ -75,11 +75,10 @@ QString lerApelidoCliente(db::Conexao& conexao, int cdPessoa) {
     return q.eof() ? QString() : q.campo(QStringLiteral("Apelido")).asString();
 }
 
-void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quantidadeItens,
+void aplicarPerfilRelPedido(TfrmRelPedidos& r, const PerfilInstalacao& perfil, int quantidadeItens,
                             const QString& somaQuantidades) {
-    const QString perfil = vEmpresa.trimmed().toUpper();
     rel::Banda& totais = r.banda(QStringLiteral("RLBand3"));
-    if (perfil == QLatin1String("PLINGORVASKE")) {
+    if (perfil.pedidoA4ObservacoesDeTroca) {
         r.definirAlturaPagina(297);
         totais.altura = 360;
         r.mostrar(QStringLiteral("RLMemoOBSBrexu"), true);
@@ -90,7 +89,7 @@ void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quan
                                  "* Para troca apresentar o pedido de compra no prazo máximo de 8 dias.\n"
                                  "* Não trocamos CHIP, FRESA, TRANSPONDER e CARIMBO.\n"
                                  "* Não trocamos mercadoria em promoção."));
-    } else if (perfil == QLatin1String("BREXU")) {
+    } else if (perfil.pedidoA4QuantidadeEOperador) {
         r.definirAlturaPagina(297);
         for (const char* nome : {"RLQtdItens", "qrlOperador", "RLItens", "RLMemoOBSBrexu", "RLObsBrexu"})
             r.mostrar(QString::fromLatin1(nome), true);
@@ -98,11 +97,11 @@ void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quan
         totais.altura = 360;
         for (const char* nome : {"RLLabel25", "QrlDescPorc", "QRLD", "QrlAcreDesc"})
             r.mostrar(QString::fromLatin1(nome), false);
-    } else if (perfil == QLatin1String("GUSKRAM")) {
+    } else if (perfil.pedidoA4SemDescontoPercentual) {
         r.mostrar(QStringLiteral("RLLabel25"), false);
         r.mostrar(QStringLiteral("QrlDescPorc"), false);
         totais.altura = 163;
-    } else if (perfil == QLatin1String("QWELO") || perfil == QLatin1String("VEBRIMO")) {
+    } else if (perfil.pedidoA4PerguntarMeiaFolha) {
         const bool meia = ui::mostrar({QStringLiteral("Imprimir em meia folha?"), QStringLiteral("Confirmação"),
                                        ui::Icone::Pergunta, ui::Botoes::SimNao, ui::Resposta::Sim}) ==
                           ui::Resposta::Sim;
@@ -113,7 +112,7 @@ void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quan
     } else {
         r.definirAlturaPagina(140);
     }
-    if (perfil == QLatin1String("VEBRIMO")) {
+    if (perfil.pedidoA4SemCodigoDeBarras) {
         r.mostrar(QStringLiteral("RLLabel2"), false);
         r.mostrar(QStringLiteral("QRExpr1"), false);
     }
@@ -150,7 +149,7 @@ void TComprovantesA4::visualizarComprovanteTEF(const QString& texto) {
 
 rel::Documento TComprovantesA4::montarReciboA4(const TDadosReciboA4& d) const {
     db::Conexao& c = conexao();
-    TFrmRel_Recibo r(c, principal_.vEmpresa, pastaLogo);
+    TFrmRel_Recibo r(c, perfil_ && perfil_->reciboA4SemLogo, pastaLogo);
     r.QrMdRel.dataImpressao = agora();
     r.definirAlturaPagina(297);
     r.legenda(QStringLiteral("QRLabel13"), TNEGLoja::getConfiguracaoEndereco()->dsCidade());
@@ -183,7 +182,8 @@ bool TComprovantesA4::montarRelatorioPedido(const TDadosRelatorioPedido& d, rel:
     r.QrMdRel.dataImpressao = agora();
     r.vCasasPreco = principal_.vCasasPreco;
     r.vCasasQtd = principal_.vCasasQtd;
-    const QString perfil = principal_.vEmpresa.trimmed().toUpper();
+    const PerfilInstalacao semPerfil;
+    const PerfilInstalacao& perfil = perfil_ ? *perfil_ : semPerfil;
     const int cdPessoa = inteiroDoCodigo(d.codigoCliente);
 
     aplicarPerfilRelPedido(r, perfil, d.quantidadeItens, d.somaQuantidades);
@@ -202,7 +202,7 @@ bool TComprovantesA4::montarRelatorioPedido(const TDadosRelatorioPedido& d, rel:
     r.legenda(QStringLiteral("QrlTelefone"), QStringLiteral("Telefone: ") + cliente.telefone);
     r.legenda(QStringLiteral("QrlCPF"), QStringLiteral("CPF/CNPJ.: ") + cliente.documento);
     r.legenda(QStringLiteral("QrlRG"), QStringLiteral("RG/IE: ") + cliente.registro);
-    if (perfil == QLatin1String("QWELO")) {
+    if (perfil.pedidoA4ApelidoDoCliente) {
         r.legenda(QStringLiteral("QrlApelido"), QStringLiteral("Apelido: ") + lerApelidoCliente(c, cdPessoa));
         r.mostrar(QStringLiteral("QrlApelido"), true);
     }
@@ -232,10 +232,9 @@ bool TComprovantesA4::montarRelatorioPedido(const TDadosRelatorioPedido& d, rel:
         return false;
     }
     // The service text of the pre-sale in place of the product's name.
-    const bool servico = perfil == QLatin1String("QUPA") ||
-                         (perfil != QLatin1String("WUMBRIKO") &&
-                          variantesDoComprovanteVenda(perfil, perfil_ ? *perfil_ : PerfilInstalacao{})
-                              .descricaoDoServico);
+    const bool servico =
+        perfil.pedidoA4DescricaoDoServico ||
+        (!perfil.pedidoA4SemDescricaoDoServico && variantesDoComprovanteVenda(perfil).descricaoDoServico);
     if (servico && r.temServicoNaPrimeiraLinha()) r.descricaoDoServico();
     documento = r.gerar();
     return true;

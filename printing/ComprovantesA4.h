@@ -36,13 +36,14 @@ TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa);
 // The customer's nickname: a company's contact, an individual's dsNaturalidade.
 QString lerApelidoCliente(db::Conexao& conexao, int cdPessoa);
 
-// The order report's page and bands by installation profile (upper-cased):
-// PLINGORVASKE and BREXU a full sheet with the tall summary and the notes
-// (BREXU also the item count and the operator, without the discount);
-// GUSKRAM without the discount percentage; QWELO and VEBRIMO ask for half a
-// sheet; any other a full sheet with more than 4 items. VEBRIMO hides the
-// bar-code column.
-void aplicarPerfilRelPedido(TfrmRelPedidos& r, const QString& vEmpresa, int quantidadeItens,
+// The order report's page and bands by the installation's switches:
+// pedidoA4ObservacoesDeTroca and pedidoA4QuantidadeEOperador a full sheet with
+// the tall summary and the notes (the latter also the item count and the
+// operator, without the discount); pedidoA4SemDescontoPercentual without the
+// discount percentage; pedidoA4PerguntarMeiaFolha asks for half a sheet;
+// otherwise a full sheet with more than 4 items. pedidoA4SemCodigoDeBarras
+// hides the bar-code column.
+void aplicarPerfilRelPedido(TfrmRelPedidos& r, const PerfilInstalacao& perfil, int quantidadeItens,
                             const QString& somaQuantidades);
 
 class TComprovantesA4 : public IComprovantesA4 {

@@ -22,8 +22,8 @@ rel::Fonte fonte(double pontos, bool negrito = false, bool italico = false) {
 
 }  // namespace
 
-QImage carregarLogoRecibo(const QString& pasta, const QString& vEmpresa) {
-    if (vEmpresa.trimmed().toUpper() == QLatin1String("BAXTEU")) return {};
+QImage carregarLogoRecibo(const QString& pasta, bool semLogo) {
+    if (semLogo) return {};
     const QString arquivo = acharArquivo(pasta, QStringLiteral("Logo_Cupom.JPG"));
     if (!QFileInfo(arquivo).isFile()) return {};
     QImageReader leitor(arquivo);
@@ -34,7 +34,7 @@ QImage carregarLogoRecibo(const QString& pasta, const QString& vEmpresa) {
     return logo;
 }
 
-TFrmRel_Recibo::TFrmRel_Recibo(db::Conexao& conexao, const QString& vEmpresa, const QString& pasta)
+TFrmRel_Recibo::TFrmRel_Recibo(db::Conexao& conexao, bool semLogo, const QString& pasta)
     : conexao_(conexao) {
     QrMdRel.titulo = QStringLiteral("Recibo");
     QrMdRel.papelMm = {210, 140};
@@ -63,7 +63,7 @@ TFrmRel_Recibo::TFrmRel_Recibo(db::Conexao& conexao, const QString& vEmpresa, co
     }
     q.close();
 
-    const QImage logo = carregarLogoRecibo(pasta.isEmpty() ? pastaAtual() : pasta, vEmpresa);
+    const QImage logo = carregarLogoRecibo(pasta.isEmpty() ? pastaAtual() : pasta, semLogo);
     temLogo_ = !logo.isNull();
     if (temLogo_) {
         controle(QStringLiteral("RLImage1")).imagem = logo;

@@ -9,16 +9,17 @@
 #include <QImage>
 #include <QString>
 
-// The logo rule: the picture of Logo_Cupom.JPG in `pasta` unless the profile
-// (upper-cased) is BAXTEU. Null when there is no file, for BAXTEU, or when
-// the file cannot be read as a picture (then a line goes to the log).
-QImage carregarLogoRecibo(const QString& pasta, const QString& vEmpresa);
+// The logo rule: the picture of Logo_Cupom.JPG in `pasta` unless the
+// installation has none (PerfilInstalacao::reciboA4SemLogo). Null when there
+// is no file, without a logo, or when the file cannot be read as a picture
+// (then a line goes to the log).
+QImage carregarLogoRecibo(const QString& pasta, bool semLogo);
 
 class TFrmRel_Recibo {
 public:
     // The form's creation: the header from Configuracao and the logo rule
     // (Logo_Cupom.JPG in `pasta`, the current folder when empty).
-    TFrmRel_Recibo(db::Conexao& conexao, const QString& vEmpresa, const QString& pasta = QString());
+    TFrmRel_Recibo(db::Conexao& conexao, bool semLogo, const QString& pasta = QString());
 
     rel::Relatorio QrMdRel;
 

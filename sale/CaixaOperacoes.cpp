@@ -5,7 +5,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CstItem.h"
-#include "sale/DOMPremio.h"
+#include "core/DOMPremio.h"
 #include "sale/ImpostosItem.h"
 #include "sale/RegrasItem.h"
 

@@ -22,17 +22,14 @@ double valorEtiquetaBalanca(const QString& codigo) {
     return inteiros + milesimos / 1000.0;
 }
 
-TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const QString& vEmpresa,
-                                          bool procurarPelaReferenciaInterna) {
-    const QString perfil = vEmpresa.trimmed().toUpper();
-    const bool brexuQuilb = perfil == u"BREXU" || perfil == u"QUILB";
-    const bool porReferencia = procurarPelaReferenciaInterna || brexuQuilb;
+TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const PerfilInstalacao& perfil) {
+    const bool porReferencia = perfil.procurarProdutoPelaReferenciaInterna || perfil.codigoPelaReferencia;
     const qsizetype n = codigo.size();
 
     TRoteiroConsulta r;
     r.codigoProcura = codigo;
     if (n >= 7) {
-        if (isEtiquetaBalanca(codigo) && !porReferencia && perfil != u"VEBRIMO") {
+        if (isEtiquetaBalanca(codigo) && !porReferencia && !perfil.semEtiquetaBalanca) {
             r.codigoProcura = codigo.left(7);
             r.modo = porCodigoBarras;
             r.etiquetaBalanca = true;

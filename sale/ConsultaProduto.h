@@ -6,6 +6,7 @@
 // lerLinhaProduto). Also here: which road a code takes (bar code, internal
 // reference, product code, scale label) and what a scale label carries.
 
+#include "core/PerfilInstalacao.h"
 #include "sale/ContextoItem.h"
 
 #include <QString>
@@ -47,17 +48,16 @@ bool isEtiquetaBalanca(const QString& codigo);
 // The label's value (kilograms, or the price / 10); 0 when not a label.
 double valorEtiquetaBalanca(const QString& codigo);
 
-// The road of a code typed in a code field, by its length, the installation
-// profile (vEmpresa, compared upper-cased) and whether the installation
-// looks products up by internal reference (perfil.procurarProdutoPelaReferenciaInterna):
-//   scale label (not BREXU, QUILB, VEBRIMO, nor by reference) -> first 7, bar code;
-//   7 or more (not BREXU or QUILB, nor by reference)           -> bar code;
+// The road of a code typed in a code field, by its length and the
+// installation's switches: "by reference" is procurarProdutoPelaReferenciaInterna
+// or codigoPelaReferencia.
+//   scale label (not semEtiquetaBalanca, nor by reference)     -> first 7, bar code;
+//   7 or more (not by reference)                               -> bar code;
 //   exactly 13                                                 -> bar code;
 //   7 or more                                                  -> internal reference;
-//   6 or fewer by reference, or BREXU/QUILB                    -> internal reference;
+//   6 or fewer by reference                                    -> internal reference;
 //   6 or fewer                                                 -> product code.
-TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const QString& vEmpresa,
-                                          bool procurarPelaReferenciaInterna);
+TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const PerfilInstalacao& perfil);
 
 // The quantity a scale label carries: the weight for a weight label, or for
 // a price label (vTipoCodigoBalanca 1) the price on the label (value x 10)

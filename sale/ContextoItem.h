@@ -20,7 +20,7 @@
 #include "core/Objetos.h"
 #include "core/PerfilInstalacao.h"
 #include "platform/money/Currency.h"
-#include "sale/DOMPremio.h"
+#include "core/DOMPremio.h"
 
 #include <QDateTime>
 #include <QString>

@@ -401,6 +401,8 @@ TPrincipal::TPrincipal(QWidget* pai)
       PdvBAL(std::make_unique<TPdvBAL>()),
       custoFixoVariavel(venda.custoFixoVariavel),
       mvaSTTemp(venda.mvaSTTemp) {
+    // The units without a window read the shift of the screen `Principal` points at.
+    definirOrigemTurnoAberto([] { return static_cast<const ITurnoAberto*>(Principal); });
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(QStringLiteral("KELV100 vs 1.0"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));

@@ -9,15 +9,17 @@
 
 #include "core/Configuracoes.h"
 #include "core/DOMCliente.h"
+#include "core/DOMPremio.h"
 #include "core/LogEventos.h"
+#include "core/ManutencaoInventario.h"
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "core/PerfilInstalacao.h"
+#include "core/TurnoAberto.h"
 #include "platform/money/Currency.h"
 #include "printing/PdvBAL.h"
 #include "printing/PdvPosPrinter.h"
 #include "sale/ContextoItem.h"
-#include "sale/DOMPremio.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -95,16 +97,6 @@ private:
 
 // --- start-up steps built elsewhere ---------------------------------------------------
 
-// The inventory maintenance of the form's creation: the monthly stock
-// snapshot and the rewrite of its stored procedure. Until one is installed
-// the form's creation skips both and says so in the program's log.
-class IManutencaoInventario {
-public:
-    virtual ~IManutencaoInventario() = default;
-    virtual void gerarInventarioMensal() = 0;
-    virtual void atualizarProcedimentoInventario() = 0;
-};
-
 // Installs the maintenance (not owned; nullptr brings back the "not
 // available" answer). Returns the one installed before.
 IManutencaoInventario* definirManutencaoInventario(IManutencaoInventario* manutencao);
@@ -117,7 +109,7 @@ inline QColor corBotaoSobMouse() { return QColor(0, 124, 195); }
 
 // --- the form -----------------------------------------------------------------------
 
-class TPrincipal : public QMainWindow, public TConfiguracoesPrincipal {
+class TPrincipal : public QMainWindow, public TConfiguracoesPrincipal, public ITurnoAberto {
     Q_OBJECT
 public:
     // Builds the controls. The data module DModulo must exist (its connection
@@ -202,6 +194,9 @@ public:
     // ---- the shift -------------------------------------------------------------------
 
     TTurno turno;
+    // The shift as the units without a window read it (see core/TurnoAberto.h).
+    const TConfiguracoesPrincipal& configuracoesDoTurno() const override { return *this; }
+    const TTurno& turnoDoCaixa() const override { return turno; }
     // Per-installation switches, computed at login.
     PerfilInstalacao perfil;
 

@@ -34,10 +34,7 @@ void TPrincipal::abrirConsultaProduto() {
         contexto.vCasasPreco = vCasasPreco;
         contexto.vCasasQtd = vCasasQtd;
         contexto.isAtacarejo = isAtacarejo;
-        const QString perfilCodigo = vEmpresa.trimmed().toUpper();
-        contexto.codigoPelaReferencia = perfilCodigo == QLatin1String("BREXU") ||
-                                        perfilCodigo == QLatin1String("QUILB") ||
-                                        perfil.procurarProdutoPelaReferenciaInterna;
+        contexto.codigoPelaReferencia = perfil.codigoPelaReferencia || perfil.procurarProdutoPelaReferenciaInterna;
         contexto.temPrevendaCarregada = listaDePrevendas && !listaDePrevendas->isEmpty();
 
         TCamposProdutoEscolhido campos;

@@ -23,7 +23,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/DOMTipoPremio.h"
+#include "core/DOMTipoPremio.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/ImpostosItem.h"
 #include "sale/PosGravacaoVenda.h"
@@ -38,13 +38,6 @@
 using principal_interno::inteiroOuZero;
 
 namespace {
-
-// Installation profiles with steps of their own on this road.
-// TODO(lead): PerfilInstalacao switches in place of these profile codes.
-const QStringList PERFIS_CONFIRMA_VENDEDOR{QStringLiteral("ZOBRINTALE"), QStringLiteral("BREXU"),
-                                           QStringLiteral("QUILB")};
-const QStringList PERFIS_DESCONTO_CADASTRO_CLIENTE{QStringLiteral("VESKOLDRIN"),
-                                                   QStringLiteral("VUMBRELKOSTANIDER")};
 
 // Index of "Complementar" in the recipient form's operation nature.
 constexpr int NATUREZA_COMPLEMENTAR = 8;
@@ -167,6 +160,9 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     if (statStbPrincipal && statStbPrincipal->quantidadeDePaineis() > 0)
         v.textoBarraDeStatus = statStbPrincipal->texto(0);
     v.textoDeServico = perfil.textoDeServico;
+    v.servicoNosItens = perfil.servicoNosItens;
+    v.quantidadeConvertidaDaPrevenda = perfil.quantidadeConvertidaDaPrevenda;
+    v.prevendasSemBaixa = perfil.prevendasSemBaixa;
     // Before the transaction: it may ask the operator for rates.
     v.comissao = calcularComissaoItens();
 }
@@ -191,7 +187,7 @@ void TPrincipal::confirmarVendaNFCe() {
     }
 
     // 3. The seller of the sale, on the installations that confirm it.
-    if (perfilNaLista(vEmpresa, PERFIS_CONFIRMA_VENDEDOR)) {
+    if (perfil.confirmarVendedor) {
         NaoProcessaMsg();
         const int vendedor = inteiroOuZero(dest->_codigoVendedor);
         const bool sim = ui::mostrar({QStringLiteral("Confirma a venda para o vendedor: ") +
@@ -346,7 +342,7 @@ void TPrincipal::confirmarNFe() {
 // --- the customer's discounts ----------------------------------------------------------
 
 void TPrincipal::aplicarDescontoCadastroCliente() {
-    if (!perfilNaLista(vEmpresa, PERFIS_DESCONTO_CADASTRO_CLIENTE) || !dest || !totaisNF || !listaDeItensNF) return;
+    if (!perfil.descontoCadastroCliente || !dest || !totaisNF || !listaDeItensNF) return;
     if (dest->_CODIGO.trimmed() == QLatin1String("1") || totaisNF->_pDesconto != 0) return;
     // Only when no item was sold below its original price.
     if (totaisNF->_vTotalProdutos.paraDouble() < getValorProdutosPrecoOriginal()) return;

@@ -280,7 +280,7 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
             ProcessaMsg();
             return;
         }
-        const bool soMais = perfilNaLista(vEmpresa, {QStringLiteral("BREXU"), QStringLiteral("QUILB")});
+        const bool soMais = perfil.quantidadeSoPeloMais;
         const bool abreQuantidade = Key == QLatin1Char('+')
                                     || (!soMais && (Key == QLatin1Char('x') || Key == QLatin1Char('X')));
         if (abreQuantidade) {
@@ -354,8 +354,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
     TRegrasItem regras(ctx);
     if (!regras.verificarLancamentoOS()) return false;
 
-    const TRoteiroConsulta roteiro =
-        escolherRoteiroConsulta(codigo, vEmpresa, perfil.procurarProdutoPelaReferenciaInterna);
+    const TRoteiroConsulta roteiro = escolherRoteiroConsulta(codigo, perfil);
     const QString codigoProduto = selecionarProduto(roteiro.codigoProcura, tiposItem, roteiro.modo, QStringLiteral("S"));
     ctx.produto = codigoProduto.isEmpty() ? nullptr : ADOSPQryProduto().produto();
     if (codigoProduto.isEmpty() || !ctx.produto) return false;
@@ -398,7 +397,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
         if (composto) return !compostoRecusado;
 
         edtCaixaLivreC->setText(produto.dsprodutonota);
-        if (perfilNaLista(vEmpresa, {QStringLiteral("KRUMBE"), QStringLiteral("TILVEM")})) regras.solicitarPrecoItem();
+        if (perfil.solicitarPrecoItem) regras.solicitarPrecoItem();
         if (!regras.validarQuantidadePrecoItem(codigoProduto, produto.dsprodutonota, QString(),
                                                numeroDoTexto(edtQtdC->text()), numeroDoTexto(edtPrecoC->text())))
             return false;
@@ -450,7 +449,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
     const bool descricaoLivre = produto.dsflag == QLatin1String("S");
     EdtDescricao->setEnabled(descricaoLivre);
     if (!descricaoLivre) EdtDescricao->setMaxLength(60);
-    if (vEmpresa == QLatin1String("QUPA")) {
+    if (perfil.descricaoEUnidadeLivresNaNFe) {
         EdtDescricao->setEnabled(true);
         EdtUnd->setEnabled(true);
     }
@@ -773,7 +772,7 @@ void TPrincipal::perguntarQualItemExcluir() {
     const int n = numeroDigitado(resposta);
     if (n <= 0) {
         ui::mostrar({ITEM_NAO_ENCONTRADO_ALTERACAO, QStringLiteral("Aviso"), ui::Icone::Informacao});
-    } else if (cancelarItem(n) && perfilNaLista(vEmpresa, {QStringLiteral("BREXU"), QStringLiteral("QUILB")})) {
+    } else if (cancelarItem(n) && perfil.precosAoCancelarItem) {
         if (precoBrexuAtacado) {
             precoDeVarejo = false;
         } else {

@@ -22,8 +22,7 @@ TContextoLote contextoLote(const TPrincipal& principal) {
     TContextoLote contexto;
     contexto.isNFC = principal.isNFC;
     contexto.natureza = naturezaOperacaoAtual();
-    // TODO(lead): a PerfilInstalacao switch in place of the profile code.
-    contexto.validarLotesEmToda = perfilNaLista(principal.vEmpresa, {QStringLiteral("FRUSKOLA")});
+    contexto.validarLotesEmToda = principal.perfil.validarLotesEmToda;
     return contexto;
 }
 

@@ -151,7 +151,7 @@ void TPrincipal::EdtQtdExit() {
 }
 
 void TPrincipal::EdtPrecoKeyPress(QChar& Key) {
-    if (Key == QLatin1Char('*') && perfilNaLista(vEmpresa, {QStringLiteral("TRIMBOZEN")})) abrirCalculoPrecoUnitario();
+    if (Key == QLatin1Char('*') && perfil.calculoPrecoUnitarioNaNFe) abrirCalculoPrecoUnitario();
     if (Key == ESC) colocarFocoNoCodigoNFE(true);
     filtrarTeclaDecimal(Key);
 }

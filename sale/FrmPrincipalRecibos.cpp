@@ -127,7 +127,7 @@ QString TPrincipal::somarQuantidadeItens() const {
 void TPrincipal::imprimirComprovante40Colunas() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     TComprovanteVenda comprovante(imp);
-    comprovante.variantes = variantesDoComprovanteVenda(vEmpresa, perfil);
+    comprovante.variantes = variantesDoComprovanteVenda(perfil);
     // The sale is stored: a receipt that did not print is told as such.
     comprovante.aoFalhar = [this](const std::exception& e) {
         avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o comprovante do pedido"), e);
@@ -176,8 +176,7 @@ void TPrincipal::imprimirComprovante40Colunas() {
 
 void TPrincipal::imprimirPedido() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
-    const TVariantesComprovanteVenda variantes =
-        variantesDoComprovanteVenda(vEmpresa, perfil);
+    const TVariantesComprovanteVenda variantes = variantesDoComprovanteVenda(perfil);
     TPagamentoComposto* pg = pagamentoComposto.get();
 
     if (variantes.confirmarTroco)

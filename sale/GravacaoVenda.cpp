@@ -14,7 +14,7 @@
 #include "sale/ConfirmacaoLancamento.h"
 #include "sale/FinalizacaoComanda.h"
 #include "sale/LiquidacaoCredito.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
 #include "sale/TotaisNF.h"
 
@@ -417,11 +417,9 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
                                                                                   const QString& prefixo) {
     std::vector<TInstrucaoPronta> instrucoes;
     if (!v.listaDeItensNF) return instrucoes;
-    const QString empresa = v.vEmpresa.toUpper();
-    const bool comServico = empresa == u"VARGOSLUN" || empresa == u"QUPA" || empresa == u"WUMBRIKO" ||
-                            empresa == u"KOLVERU" || v.textoDeServico ||
-                            (!v.isNFC && v.tipoLancamentoNFe == 5);
-    const bool qupaComPrevenda = empresa == u"QUPA" && v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
+    const bool comServico = v.servicoNosItens || v.textoDeServico || (!v.isNFC && v.tipoLancamentoNFe == 5);
+    const bool qupaComPrevenda =
+        v.quantidadeConvertidaDaPrevenda && v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     const double custoFixo = v.custoFixoVariavel.paraDouble();
 
     const QString insercao =
@@ -952,7 +950,7 @@ void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
 
 void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v) {
     if (!v.listaDePrevendas || v.listaDePrevendas->isEmpty()) return;
-    if (v.vEmpresa.trimmed().toUpper() == u"BRUQ") return;
+    if (v.prevendasSemBaixa) return;
     const QDate data = hoje_;
     for (const TPrevenda* prevenda : *v.listaDePrevendas) {
         const QString mesa = prevenda->_cdMesa.trimmed();

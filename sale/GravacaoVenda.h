@@ -90,6 +90,11 @@ struct TVendaParaGravar {
     // The issuer is one whose items keep their text in IteLcto.dsServico
     // (the installation profile's textoDeServico).
     bool textoDeServico = false;
+    // The installation profile's servicoNosItens,
+    // quantidadeConvertidaDaPrevenda and prevendasSemBaixa.
+    bool servicoNosItens = false;
+    bool quantidadeConvertidaDaPrevenda = false;
+    bool prevendasSemBaixa = false;
     // For a cancellation entry of the log (cancelado other than "N").
     QString cdOperadorCancelamento;
     QString textoSubTotal;         // edtSubTotalC as shown ("R$ 1.234,56")

@@ -5,7 +5,7 @@
 // replaced so that "the program ends" is recorded instead.
 
 #include "core/DataModulo.h"
-#include "core/FrmPedeSenha.h"
+#include "startup/FrmPedeSenha.h"
 #include "core/InstanciaPrograma.h"
 #include "core/Senha.h"
 #include "core/TeclaEnter.h"

@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Objetos.h"
+#include "core/PerfilInstalacao.h"
 #include "core/Permissoes.h"
 #include "core/Senha.h"
 #include "core/TeclaEnter.h"
@@ -159,7 +160,8 @@ protected:
     void SetUp() override {
         prevenda._formaDePagamento = 7;
         contexto.primeiraPrevenda = &prevenda;
-        contexto.vEmpresa = QStringLiteral("BREXU");
+        contexto.outrasFormasDaPrevenda =
+            calcularPerfilInstalacao(QStringLiteral("BREXU"), QString(), ConfiguracaoPerfil{}).outrasFormasDaPrevenda;
         contexto.permissoes = &tabela;
     }
     TPrevenda prevenda;
@@ -171,7 +173,8 @@ protected:
 TEST_F(PagamentoPrevenda, SemPerguntaQuandoNaoHaPrevendaSimplesOuAFormaCabe) {
     // none of these opens the supervisor dialog (it would need the database)
     EXPECT_TRUE(permitirFormaPagamentoPrevenda(pgCrediario, contexto));  // 7 fits store credit outside BLIMTRAVES
-    contexto.vEmpresa = QStringLiteral("blimtraves ");
+    contexto.outrasFormasDaPrevenda =
+        calcularPerfilInstalacao(QStringLiteral("blimtraves "), QString(), ConfiguracaoPerfil{}).outrasFormasDaPrevenda;
     EXPECT_TRUE(permitirFormaPagamentoPrevenda(pgCheque, contexto));     // and cheque under it
     EXPECT_TRUE(permitirFormaPagamentoPrevenda(pgTransferencia, contexto));
 
@@ -299,7 +302,8 @@ TEST_P(PermissoesEmBanco, PrevendaPedeOSupervisor) {
     TTabelaPermissoes tabela;
     TContextoPagamentoPrevenda contexto;
     contexto.primeiraPrevenda = &prevenda;
-    contexto.vEmpresa = QStringLiteral("BREXU");
+    contexto.outrasFormasDaPrevenda =
+        calcularPerfilInstalacao(QStringLiteral("BREXU"), QString(), ConfiguracaoPerfil{}).outrasFormasDaPrevenda;
     contexto.permissoes = &tabela;
     contexto.nomeUsuarioLogado = QStringLiteral("caixa");
 

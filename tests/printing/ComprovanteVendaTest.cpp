@@ -174,13 +174,15 @@ TEST_F(ComprovanteVenda, VariantesDaDescricao) {
     l = comprovante.linhasDoItem(item, QString(40, QLatin1Char('s')));
     EXPECT_EQ(l[0], QStringLiteral("98765 ") + QString(32, QLatin1Char('s')) + QStringLiteral("  "));
     // Profiles and issuers.
-    PerfilInstalacao perfil;
+    PerfilInstalacao perfil = calcularPerfilInstalacao(QStringLiteral("qupa"), QString(), ConfiguracaoPerfil{});
     perfil.comprovanteBibliotecaEpson = true;
-    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(QStringLiteral("qupa"), perfil);
+    const TVariantesComprovanteVenda v = variantesDoComprovanteVenda(perfil);
     EXPECT_TRUE(v.descricaoDoServico);
     EXPECT_TRUE(v.bibliotecaEpson);
     EXPECT_FALSE(v.bibliotecaBematech);
-    EXPECT_TRUE(variantesDoComprovanteVenda(QStringLiteral("BLARNUVEKS"), {}).semComprovante40Colunas);
+    EXPECT_TRUE(variantesDoComprovanteVenda(calcularPerfilInstalacao(QStringLiteral("BLARNUVEKS"), QString(),
+                                                                     ConfiguracaoPerfil{}))
+                    .semComprovante40Colunas);
 }
 
 TEST_F(ComprovanteVenda, ModeloVazioNoTextoComCorte) {

@@ -98,7 +98,9 @@ TEST(RegrasRelPedidos, LogoDoReciboPorArquivoEPerfil) {
                           {ilegivel.path(), "KELV", false, true},   {ilegivel.path(), "BAXTEU", false, false}};
     for (const Caso& c : casos) {
         avisos.clear();
-        const QImage i = carregarLogoRecibo(c.pasta, QString::fromLatin1(c.perfil));
+        const PerfilInstalacao perfil =
+            calcularPerfilInstalacao(QString::fromLatin1(c.perfil), QString(), ConfiguracaoPerfil{});
+        const QImage i = carregarLogoRecibo(c.pasta, perfil.reciboA4SemLogo);
         EXPECT_EQ(!i.isNull(), c.logo) << c.pasta.toStdString() << " " << c.perfil;
         EXPECT_EQ(!avisos.isEmpty(), c.aviso) << c.pasta.toStdString() << " " << c.perfil;
         if (c.aviso && !avisos.isEmpty()) {
@@ -177,7 +179,7 @@ protected:
         principal.vCasasPreco = 2;
         principal.vCasasQtd = 3;
         principal.vMensagemPromocional = QStringLiteral("OBRIGADO PELA PREFERÊNCIA!");
-        a4 = std::make_unique<TComprovantesA4>(principal);
+        a4 = std::make_unique<TComprovantesA4>(principal, &perfil);
         a4->agora = [] { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 6)); };
         a4->pastaLogo = pasta.path();
         saida = std::make_unique<rel::SaidaEmPdf>(pasta.filePath(QStringLiteral("pdf")));
@@ -239,6 +241,7 @@ protected:
 
     QTemporaryDir pasta;
     TConfiguracoesPrincipal principal;
+    PerfilInstalacao perfil;
     std::unique_ptr<TComprovantesA4> a4;
     std::unique_ptr<rel::SaidaEmPdf> saida;
     rel::Saida* anterior = nullptr;
@@ -354,6 +357,7 @@ TEST_P(RelatoriosA4, PaginaEFaixasPorPerfilECasasDecimais) {
     };
     for (const Caso& c : casos) {
         principal.vEmpresa = QString::fromLatin1(c.perfil);
+        perfil = calcularPerfilInstalacao(principal.vEmpresa, QString(), ConfiguracaoPerfil{});
         int perguntas = 0;
         roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
             if (m.texto == u"Imprimir em meia folha?") {
@@ -379,11 +383,13 @@ TEST_P(RelatoriosA4, PaginaEFaixasPorPerfilECasasDecimais) {
         for (const QString& nome : c.mostrados) EXPECT_NE(d.item(nome), nullptr) << c.perfil << " " << nome.toStdString();
     }
     principal.vEmpresa = QStringLiteral("PLINGORVASKE");
+    perfil = calcularPerfilInstalacao(principal.vEmpresa, QString(), ConfiguracaoPerfil{});
     rel::Documento d;
     ASSERT_TRUE(a4->montarRelatorioPedido(dados(numero, 3), d));
     EXPECT_EQ(d.textos(QStringLiteral("RLObsBrexu")), QStringList{QStringLiteral("ATENÇÃO:")});
     EXPECT_TRUE(d.textos(QStringLiteral("RLMemoOBSBrexu")).first().contains(QStringLiteral("Não trocamos mercadoria em promoção.")));
     principal.vEmpresa = QStringLiteral("BREXU");
+    perfil = calcularPerfilInstalacao(principal.vEmpresa, QString(), ConfiguracaoPerfil{});
     ASSERT_TRUE(a4->montarRelatorioPedido([&] {
         TDadosRelatorioPedido x = dados(numero, 3);
         x.somaQuantidades = QStringLiteral("3,00");
@@ -394,6 +400,7 @@ TEST_P(RelatoriosA4, PaginaEFaixasPorPerfilECasasDecimais) {
 
     // Decimals: no price decimals, no quantity decimals.
     principal.vEmpresa.clear();
+    perfil = PerfilInstalacao();
     principal.vCasasPreco = 0;
     principal.vCasasQtd = 0;
     ASSERT_TRUE(a4->montarRelatorioPedido(dados(numero, 3), d));
@@ -448,6 +455,7 @@ TEST_P(RelatoriosA4, ReciboA4ComCabecalhoLogoDocumentosEExtenso) {
     d.statusLancamento = QStringLiteral("F");
     for (const char* perfil : {"KELV", "BAXTEU"}) {
         principal.vEmpresa = QString::fromLatin1(perfil);
+        this->perfil = calcularPerfilInstalacao(principal.vEmpresa, QString(), ConfiguracaoPerfil{});
         a4->imprimirReciboA4(d);
     }
     d.numeroRecibo = QStringLiteral("0");

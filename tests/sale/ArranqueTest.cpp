@@ -3,7 +3,7 @@
 #include "core/DataModulo.h"
 #include "core/Embaralhador.h"
 #include "core/ManutencaoInventario.h"
-#include "core/Splash.h"
+#include "startup/Splash.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"

@@ -43,8 +43,10 @@ TEST(RoteiroConsultaProduto, PorTamanhoPerfilEReferencia) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.codigo) + " " + c.perfil);
-        const TRoteiroConsulta r = escolherRoteiroConsulta(QString::fromLatin1(c.codigo),
-                                                           QString::fromLatin1(c.perfil), c.porReferencia);
+        PerfilInstalacao perfil =
+            calcularPerfilInstalacao(QString::fromLatin1(c.perfil), QString(), ConfiguracaoPerfil{});
+        perfil.procurarProdutoPelaReferenciaInterna = c.porReferencia;
+        const TRoteiroConsulta r = escolherRoteiroConsulta(QString::fromLatin1(c.codigo), perfil);
         EXPECT_EQ(r.codigoProcura, QString::fromLatin1(c.procura));
         EXPECT_EQ(r.modo, c.modo);
         EXPECT_EQ(r.etiquetaBalanca, c.etiqueta);
@@ -165,14 +167,14 @@ TEST_P(ConsultaProdutoEmBanco, EtiquetasDePesoEDePreco) {
     TConsultaProduto consulta(conexao());
     // Weight label of the cheese: 1,500 kg.
     const QString peso = QStringLiteral("2000013015003");
-    TRoteiroConsulta r = escolherRoteiroConsulta(peso, QString(), false);
+    TRoteiroConsulta r = escolherRoteiroConsulta(peso, PerfilInstalacao{});
     ASSERT_TRUE(r.etiquetaBalanca);
     ASSERT_EQ(consulta.selecionarProduto(r.codigoProcura, tiposItemVenda(), r.modo), QStringLiteral("13"));
     EXPECT_EQ(quantidadeEtiquetaBalanca(peso, 0, consulta.produto()->vlPreco), 1.5);
 
     // Price label of the bananas (6,99 a kilogram): 34,95 is 5 kg.
     const QString preco = QStringLiteral("2000014034958");
-    r = escolherRoteiroConsulta(preco, QString(), false);
+    r = escolherRoteiroConsulta(preco, PerfilInstalacao{});
     ASSERT_EQ(consulta.selecionarProduto(r.codigoProcura, tiposItemVenda(), r.modo), QStringLiteral("14"));
     EXPECT_NEAR(*quantidadeEtiquetaBalanca(preco, 1, consulta.produto()->vlPreco), 5.0, 1e-9);
 

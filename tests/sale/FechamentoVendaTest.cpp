@@ -12,7 +12,7 @@
 #include "payment/FrmDesconto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "sale/DOMTipoPremio.h"
+#include "core/DOMTipoPremio.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -511,6 +511,7 @@ TEST_P(FechamentoVenda, FalhaAntesDaTelaDePagamentoEMostradaEAVendaFica) {
 TEST_P(FechamentoVenda, DescontoDoCadastroDoClienteNosPerfisQueOGuardamNoEmail) {
     executar(QStringLiteral("update Pessoa set dsEmail = '7,5' where cdPessoa = 2"));
     tela->vEmpresa = QStringLiteral("VESKOLDRIN");
+    tela->perfil = calcularPerfilInstalacao(tela->vEmpresa, tela->CNPJ_Emitente, ConfiguracaoPerfil{});
     tresItens();
     tela->dest->_CODIGO = QStringLiteral("2");
     EXPECT_TRUE(f2());
@@ -531,6 +532,7 @@ TEST_P(FechamentoVenda, DescontoDoCadastroDoClienteNosPerfisQueOGuardamNoEmail) 
 
 TEST_P(FechamentoVenda, VendedorRecusadoSemIdentificacaoVoltaAoCodigo) {
     tela->vEmpresa = QStringLiteral("ZOBRINTALE");
+    tela->perfil = calcularPerfilInstalacao(tela->vEmpresa, tela->CNPJ_Emitente, ConfiguracaoPerfil{});
     tresItens();
     tela->dest->_codigoVendedor = QStringLiteral("4");
     responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };

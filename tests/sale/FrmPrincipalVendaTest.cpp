@@ -361,6 +361,11 @@ TEST_P(VendaNaTela, ReprecificacaoMantemLinhasENumeros) {
     tela->vEmpresa = QStringLiteral("BREXU");
     tela->perfil.atacadoPorQuantidadeGrupo = true;
     tela->perfil.precosAoReprecificar = true;
+    tela->perfil.quantidadeSoPeloMais = true;
+    tela->perfil.precosAoCancelarItem = true;
+    tela->perfil.codigoPelaReferencia = true;
+    tela->perfil.confirmarVendedor = true;
+    tela->perfil.descontoSoEmDinheiro = true;
     // The installation looks products up by their internal reference.
     permitir({permissao::CANCELAR_VENDA_OU_ITEM});
     ler(QStringLiteral("2001"));  // product 3

@@ -11,7 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
 

@@ -12,11 +12,11 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/DOMPremio.h"
+#include "core/DOMPremio.h"
 #include "sale/FinalizacaoComanda.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/LiquidacaoCredito.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -587,6 +587,10 @@ TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
         venda.v.listaDePrevendas = &prevendas;
         venda.v.listaDeMesas = &mesas;
         venda.v.vEmpresa = caso.empresa;
+        const PerfilInstalacao perfil = calcularPerfilInstalacao(caso.empresa, QString(), ConfiguracaoPerfil{});
+        venda.v.servicoNosItens = perfil.servicoNosItens;
+        venda.v.quantidadeConvertidaDaPrevenda = perfil.quantidadeConvertidaDaPrevenda;
+        venda.v.prevendasSemBaixa = perfil.prevendasSemBaixa;
         venda.v.UsaDulmDelivery = caso.delivery;
         venda.v.finalizacaoComanda = &finalizacao;
         TGravacaoVenda g(c, nullptr);

@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Embaralhador.h"
-#include "core/FrmPedeSenha.h"
+#include "startup/FrmPedeSenha.h"
 #include "core/Funcoes.h"
 #include "core/InstanciaPrograma.h"
 #include "core/Senha.h"
 #include "core/FuncoesConsulta.h"
-#include "core/Splash.h"
+#include "startup/Splash.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "platform/db/Query.h"

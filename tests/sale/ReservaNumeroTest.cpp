@@ -6,7 +6,7 @@
 
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"

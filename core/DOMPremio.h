@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Produto.h"
 #include "platform/money/Currency.h"
-#include "sale/DOMTipoPremio.h"
+#include "core/DOMTipoPremio.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 // The login form "Login de Acesso (Emissor 1.0)": the last form created at
 // start-up. It lists the users, takes a user name and a six-character
 // password, and Enter in the password field starts the shift (BitBtn1Click,
-// in core/InicioTurno.cpp). At its creation it runs the instance guard (at
+// in startup/InicioTurnoTela.cpp). At its creation it runs the instance guard (at
 // most two copies of the program per installation's parent folder, never two
 // on the same database) and disables the sale screen; the shift start enables
 // it again.
@@ -59,7 +59,7 @@ public:
     void FormActivate();
     // Enter (13) in the password field: checks both fields, then BitBtn1Click.
     void EditSenhaKeyPress(QChar Key);
-    // The shift start (core/InicioTurno.cpp). Failures of its steps are
+    // The shift start (startup/InicioTurnoTela.cpp). Failures of its steps are
     // reported by it; an exception that escapes it is shown by the caller.
     void BitBtn1Click();
     void BitBtn2Click() {}
@@ -129,7 +129,7 @@ private:
     void focarSenha();
     // Keeps the focus the Enter handler set (see the .cpp).
     void manterFocoAposEnter();
-    // The steps after the configuration row (core/InicioTurno.cpp).
+    // The steps after the configuration row (startup/InicioTurnoTela.cpp).
     void concluirInicioTurno();
 
     TInstanciaPrograma* instancia_ = nullptr;

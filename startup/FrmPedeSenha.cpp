@@ -1,4 +1,4 @@
-#include "core/FrmPedeSenha.h"
+#include "startup/FrmPedeSenha.h"
 
 #include "core/InicioTurno.h"
 

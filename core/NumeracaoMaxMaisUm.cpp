@@ -1,4 +1,4 @@
-#include "sale/NumeracaoMaxMaisUm.h"
+#include "core/NumeracaoMaxMaisUm.h"
 
 #include "platform/Excecao.h"
 #include "platform/db/Dialeto.h"

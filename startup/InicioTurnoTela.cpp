@@ -1,0 +1,250 @@
+// The shift start of the login form (Enter in the password field): the
+// settings read into the sale screen, the till opened, the screen shown.
+
+#include "startup/FrmPedeSenha.h"
+
+#include "core/InicioTurno.h"
+#include "core/ComparacaoCodigos.h"
+#include "core/Configuracoes.h"
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "core/Permissoes.h"
+#include "core/PerfilInstalacao.h"
+#include "core/RestauracaoVenda.h"
+#include "core/Senha.h"
+#include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ini/ArquivoIni.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/InterfaceBalanca.h"
+#include "printing/NEGBalanca.h"
+#include "printing/NEGPdvNFe.h"
+#include "sale/CaixaOperacoes.h"
+#include "sale/FrmPrincipal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTime>
+#include <QtDebug>
+
+// --- the shift start ---------------------------------------------------------------------
+
+void TFrmPedeSenha::BitBtn1Click() {
+    TPrincipal& p = *Principal;
+    TTurno& turno = p.turno;
+    db::Conexao& conexao = DModulo->Conexao;
+
+    p.nomeDoAplicativo = QStringLiteral("KELV100");
+
+    const QString quorvel = caminhoNaInstalacao(QStringLiteral("quorvel.ini"));
+    if (!QFileInfo(quorvel).isFile()) {
+        ui::mostrar({QStringLiteral("Arquivo quorvel.ini não encontrado."), QStringLiteral("Error"), ui::Icone::Erro,
+                     ui::Botoes::Ok, ui::Resposta::Ok},
+                    this);
+        return;
+    }
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando configurações de inicialização!"));
+    turno.permissoes.esvaziar();
+
+    ArquivoIni ini(quorvel);
+    ini.carregar();
+    lerQuorvelIni(ini, p, turno);
+
+    // Scale test: the port is configured, opened and closed.
+    if (!p.marcaBalanca.isEmpty()) {
+        if (p.velocidadePortaBalanca.isEmpty()) {
+            p.velocidadePortaBalanca = velocidadePadraoBalanca(p.marcaBalanca);
+            if (p.velocidadePortaBalanca.isEmpty())
+                ui::mostrar({QStringLiteral("Tag VELOCIDADE_PORTA_BALANCA ausente ou em branco no quorvel.ini"),
+                             QStringLiteral("Atenção"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok},
+                            this);
+        }
+        if (p.marcaBalanca.toUpper().startsWith(QStringLiteral("TOLEDO")) && p.portaBalanca.size() == 1) {
+            p.marcaBalanca = QStringLiteral("TOLEDO");
+            p.portaBalanca = QStringLiteral("COM") + p.portaBalanca;
+        }
+        // Without a speed the scale cannot be configured: the login goes on
+        // without the test (the key is reported above) instead of failing on
+        // every attempt.
+        if (!p.velocidadePortaBalanca.isEmpty()) balanca().configurarETestar();
+    }
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando o acesso do usuário!"));
+    ++tentativas_;
+
+    const QString usuario = editUsuario->currentText();
+    const QString senhaCodificada = codificarSenha(EditSenha->text(), QStringLiteral("C")).left(TAMANHO_SENHA_CODIFICADA);
+    if (EditSenha->text().isEmpty() || usuario.isEmpty()) {
+        mostrarStatus(QString());
+        ui::informacao(QStringLiteral("Acesso Negado!"));
+        focarSenha();
+        return;
+    }
+
+    const TPermissoesDoUsuario acesso = lerPermissoesDoUsuario(conexao, usuario, senhaCodificada);
+    if (!acesso.encontrado) {
+        mostrarStatus(QString());
+        if (tentativas_ >= 3) {
+            ui::mostrar({QStringLiteral("Você expirou a quantidade de tentativas."), QStringLiteral("Aviso"),
+                         ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok},
+                        this);
+            encerrarPrograma();
+            return;
+        }
+        ui::mostrar({QStringLiteral("Acesso negado."), QStringLiteral("Aviso"), ui::Icone::Informacao, ui::Botoes::Ok,
+                     ui::Resposta::Ok},
+                    this);
+        focarSenha();
+        return;
+    }
+
+    // The permission table, in the server's order, at most 800 rows.
+    p.usuarioPossuiPermissaoDescontoAteOLimite = false;
+    turno.permissoes.carregar(acesso.linhas);
+    for (int i = 0; i < turno.permissoes.quantidade(); ++i)
+        if (mesmoCodigo(turno.permissoes.linha(i).nrTag, permissao::DESCONTO_DENTRO_DO_LIMITE))
+            p.usuarioPossuiPermissaoDescontoAteOLimite = true;
+
+    if (verificarAcesso(turno.permissoes, permissao::USAR_PROGRAMA, QStringLiteral("V")) == u"N") {
+        mostrarStatus(QString());
+        ProcessaMsg();
+        focarSenha();
+        return;
+    }
+
+    turno.codigoOperador = cortar(acesso.cdPessoa, 5);
+    p.nomeUsuarioLogado = cortar(usuario.toUpper(), 12);
+
+    {
+        db::Query q(conexao);
+        q.setSQL(conexao.dialeto().sqlDataServidor());
+        q.open();
+        turno.dataServidor =
+            converterDataServidor(q.campo(QStringLiteral("Data")).asString().trimmed()).toString(QStringLiteral("dd/MM/yyyy"));
+    }
+
+    // Row 1 of Configuracao.
+    lerConfiguracao(conexao, p, turno);
+    if (turno.idTokenCSC.isEmpty()) turno.idTokenCSC = QStringLiteral("000001");
+    configurarCSCNoComponenteNFe(turno.idTokenCSC, turno.tokenCSC);
+    turno.autorizadorNFCe = retornarAutorizadorNFe(p.cUF);
+    turno.caminhoXMLCatraca = caminhoXMLDaCatraca();
+
+    concluirInicioTurno();
+}
+
+void TFrmPedeSenha::concluirInicioTurno() {
+    TPrincipal& p = *Principal;
+    TTurno& turno = p.turno;
+    db::Conexao& conexao = DModulo->Conexao;
+
+    // Receipt-printer test (with the drawer flag); "SPOOLER" becomes "ELGINI9".
+    TNEGPdvNFe::prepararImpressoraNoLogin(p, turno, *p.PdvPosPrinter, p.isECF,
+                                          [this](const QString& texto) { mostrarStatus(texto); });
+
+    // One installation profile is handled as another.
+    if (p.vEmpresa.toUpper() == u"QUILB") p.vEmpresa = QStringLiteral("BREXU");
+    p.perfil = carregarPerfilInstalacao(p.vEmpresa, p.CNPJ_Emitente);
+
+    p.numeroDoCaixaECF = obterNumeroCaixa();
+
+    // The shift is read before anything is written: a shift that does not
+    // fit its one character ends the attempt here.
+    const QDate hoje = converterDataServidor(turno.dataServidor).date();
+    const TSituacaoTurno situacao = lerSituacaoTurno(conexao, p.numeroDoCaixaECF, hoje, turno.codigoOperador);
+    if (situacao.limiteDeTurnosAtingido()) {
+        mostrarStatus(QString());
+        ui::mostrar({QStringLiteral("Limite de turnos do dia atingido para este operador."), QStringLiteral("Aviso"),
+                     ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                    this);
+        focarSenha();
+        return;
+    }
+
+    p.setEnabled(true);
+    if (p.usarLoteValidade) {
+        p.chkLoteValidade->setEnabled(true);
+        p.chkLoteValidade->setChecked(true);
+    }
+
+    carregarAliquotasInternas();
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando promoção dos produtos!"));
+    QString avisoPromocoes = atualizarPromocoes(conexao, hoje);
+    if (!avisoPromocoes.isEmpty()) {
+        // Rolled back; the shift goes on with the promotions as they were.
+        avisoPromocoes.prepend(QStringLiteral("Promoções não atualizadas: "));
+        qWarning().noquote() << avisoPromocoes;
+        p.registroDeEventos.SalvarLogEventos(cortar(avisoPromocoes, 50), hoje.startOfDay(),
+                                             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), QString(),
+                                             QStringLiteral("KELV100"), 0, textoParaInteiro(turno.codigoOperador),
+                                             QStringLiteral("8"), true, true);
+    }
+
+    mostrarStatus(QStringLiteral("Aguarde... Verificando status da abertura do caixa!"));
+    p.vTurno = situacao.vTurno;
+
+    if (ofereceAberturaCaixa(situacao)) {
+        if (usaSequenciaPainel(p.CNPJ_Emitente, emissoresSequenciaPainel()))
+            reiniciarSequenciaPainelSeNecessario(conexao);
+
+        if (ui::mostrar({QStringLiteral("Deseja digitar um valor para abertura de caixa?"), QStringLiteral("Informação"),
+                         ui::Icone::Nenhum, ui::Botoes::SimNao, ui::Resposta::Nao},
+                        this) == ui::Resposta::Sim) {
+            // Asked again while the amount is negative; a cancel opens with 0.
+            Currency valor;
+            do {
+                QString digitado = QStringLiteral("0,00");
+                valor = ui::pedirTexto(QStringLiteral("Abertura de caixa"),
+                                       QStringLiteral("Digite um valor maior ou igual a 0 (zero), para fundo de caixa R$"),
+                                       digitado, this)
+                            ? valorDaAberturaDigitado(digitado)
+                            : Currency();
+            } while (valor < Currency());
+            const QString lancamento = p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
+            // A store that failed has said why and stored nothing: no receipt.
+            if (!lancamento.isEmpty()) {
+                try {
+                    impressaoSuprimSangriaAbertura(
+                        cortar(QStringLiteral("ABERTURA DE CAIXA Turno: ") + p.vTurno, 26), QStringLiteral("Valor"),
+                        QString(), lancamento, valor.paraDouble());
+                } catch (const std::exception& e) {
+                    // The opening is stored; the shift goes on without its receipt.
+                    ui::erro(QStringLiteral("A abertura de caixa ") + lancamento +
+                             QStringLiteral(" foi gravada, mas o comprovante não foi impresso. Motivo: ") +
+                             mensagemDe(e));
+                }
+            }
+        }
+    }
+
+    p.statStbPrincipal->setTexto(0, editUsuario->currentText() + QStringLiteral(" | Cx. ") + p.numeroDoCaixaECF +
+                                        QStringLiteral(" | Turno ") + p.vTurno + QStringLiteral(" | ") +
+                                        turno.flagImpFiscal);
+    p.statStbPrincipal->setTexto(2, p.nomeFantasiaEmitente);
+    if (!avisoPromocoes.isEmpty()) p.statStbPrincipal->setTexto(1, avisoPromocoes);
+
+    p.setEnabled(true);
+    p.atribuirLogoMarca();
+    p.pgcNFC->setCurrentIndex(0);
+    p.edtCodigoC->setFocus();
+
+    try {
+        restaurarVendaInacabada();
+    } catch (const std::exception& e) {
+        ui::erro(mensagemDe(e));
+    }
+    mostrarStatus(QString());
+    turnoIniciado_ = true;
+    accept();
+}
