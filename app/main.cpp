@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/RetomadaDeFoco.h"
 #include "platform/ui/Traducao.h"
 #include "printing/ComprovantesA4.h"
 #include "printing/PdvEscPosHookElginDLL.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "Traduções do Qt (qtbase_pt_BR.qm) não encontradas: textos do Qt em inglês.\n";
     const bool semTela = QGuiApplication::platformName() == u"offscreen" || QGuiApplication::platformName() == u"minimal";
     ui::usarSaidaDeTexto(semTela);
+    // A till without a window manager: each dialog takes the keyboard.
+    ui::ligarFocoSemGerenciador();
     QCoreApplication::setApplicationName(QStringLiteral("KELV_100"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELV_VERSAO));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -38,6 +38,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -201,6 +202,7 @@ void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     QFont f = grid->font();
     f.setBold(true);
     grid->setFont(f);
+    grid->setProperty("fonteDoProjeto", f);
     for (int c = 0; c < 10; ++c) grid->setColumnWidth(c, larguras[c]);
     // Quantity, price and total: the data rows flush right.
     for (int c = 4; c <= 6; ++c) grid->setItemDelegateForColumn(c, new DelegadoAlinhamentoCelula(2, false, grid));
@@ -230,10 +232,13 @@ void ajustarFonteDaFaixa(QLineEdit* faixa) {
 // The sale grid's columns share the grid's width: at the design widths when
 // there is room (the description takes what is left over); on a narrower
 // screen each column shrinks in proportion, never below what its title and
-// its usual contents need, and the description takes what remains.
+// its usual contents need, and the description takes what remains. When that
+// leaves the description too little (a 1024-pixel screen), the grid's text
+// goes one point smaller.
 void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
     static const char* const AMOSTRAS[10] = {"000",   "7899999000015", "",     "UND",  "9.999,999",
                                              "99.999,99", "999.999,99", "Cancelado", "5405", ""};
+    constexpr int DESCRICAO_MINIMA = 120;
     // Called on the grid's resize, before its viewport follows: the width
     // inside the frame less the vertical scroll bar.
     const bool barra = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn || grid->verticalScrollBar()->isVisible();
@@ -241,18 +246,27 @@ void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
     if (disponivel <= 0) return;
     int projeto = 0;
     for (int c = 0; c < 10; ++c) projeto += larguras[c];
-    const QFontMetrics fm(grid->font());
-    int usadas = 0;
+    // The cell's own text margin, each side.
+    const int margem = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    QFont fonte = grid->property("fonteDoProjeto").value<QFont>();
+    const int pontosDoProjeto = fonte.pointSize();
     int novas[10];
-    for (int c = 0; c < 10; ++c) {
-        if (c == 2) continue;
-        const QTableWidgetItem* titulo = grid->item(0, c);
-        const int minimo = std::max(fm.horizontalAdvance(titulo ? titulo->text() : QString()),
-                                    fm.horizontalAdvance(QString::fromLatin1(AMOSTRAS[c]))) + 10;
-        novas[c] = std::max(minimo, disponivel >= projeto ? larguras[c] : larguras[c] * disponivel / projeto);
-        usadas += novas[c];
+    for (int pontos = pontosDoProjeto;; --pontos) {
+        if (pontos > 0) fonte.setPointSize(pontos);
+        const QFontMetrics fm(fonte);
+        int usadas = 0;
+        for (int c = 0; c < 10; ++c) {
+            if (c == 2) continue;
+            const QTableWidgetItem* titulo = grid->item(0, c);
+            const int minimo = std::max(fm.horizontalAdvance(titulo ? titulo->text() : QString()),
+                                        fm.horizontalAdvance(QString::fromLatin1(AMOSTRAS[c]))) + margem;
+            novas[c] = std::max(minimo, disponivel >= projeto ? larguras[c] : larguras[c] * disponivel / projeto);
+            usadas += novas[c];
+        }
+        novas[2] = std::max(fm.horizontalAdvance(QStringLiteral("Descrição")) + margem, disponivel - usadas);
+        if (disponivel - usadas >= DESCRICAO_MINIMA || pontos <= 0 || pontos <= pontosDoProjeto - 1) break;
     }
-    novas[2] = std::max(fm.horizontalAdvance(QStringLiteral("Descrição")) + 10, disponivel - usadas);
+    if (grid->font() != fonte) grid->setFont(fonte);
     for (int c = 0; c < 10; ++c)
         if (grid->columnWidth(c) != novas[c]) grid->setColumnWidth(c, novas[c]);
 }

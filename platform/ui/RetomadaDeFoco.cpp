@@ -2,10 +2,88 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
 namespace ui {
+
+namespace {
+
+// A window manager announces itself on the root window.
+bool temGerenciador(xcb_connection_t* c, xcb_window_t raiz) {
+    const char* nome = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atomo =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(nome)), nome), nullptr);
+    if (!atomo) return false;
+    const xcb_atom_t a = atomo->atom;
+    std::free(atomo);
+    if (a == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, raiz, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool tem = p && xcb_get_property_value_length(p) > 0;
+    std::free(p);
+    return tem;
+}
+
+// Gives the keyboard to each dialog window once it is on the screen.
+class FocoSemGerenciador : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() != QEvent::Show || !objeto->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(objeto);
+        if (!w->isWindow()) return false;
+        const Qt::WindowType tipo = w->windowType();
+        if (tipo != Qt::Dialog && tipo != Qt::Window && tipo != Qt::Sheet) return false;
+        // Once Qt has put it on the screen.
+        QPointer<QWidget> janela = w;
+        QMetaObject::invokeMethod(
+            this,
+            [janela] {
+                if (!janela || !janela->isVisible()) return;
+                // A window a modal dialog blocks keeps the keyboard away.
+                const QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal != janela && !janela->isAncestorOf(modal)) return;
+                focoNoServidorX(janela);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+void focoNoServidorX(QWidget* janela) {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !janela || !janela->isVisible()) return;
+    xcb_connection_t* c = x11->connection();
+    if (!c) return;
+    const auto w = static_cast<xcb_window_t>(janela->window()->winId());
+    xcb_get_window_attributes_reply_t* atributos =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool naTela = atributos && atributos->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(atributos);
+    if (!naTela) return;
+    const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (temGerenciador(c, raiz)) return;
+    // Its error, if any, is taken here (not among Qt's events).
+    std::free(xcb_request_check(c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, w, XCB_CURRENT_TIME)));
+}
+
+void ligarFocoSemGerenciador() {
+    if (!qApp || !qApp->nativeInterface<QNativeInterface::QX11Application>()) return;
+    qApp->installEventFilter(new FocoSemGerenciador(qApp));
+}
 
 RetomadaDeFoco::RetomadaDeFoco(QWidget* janela, Campo campo)
     : QObject(janela), janela_(janela), campo_(std::move(campo)) {
@@ -32,12 +110,16 @@ void RetomadaDeFoco::retomar() {
     agendado_ = false;
     if (!janela_->isVisible()) return;
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (modal->isVisible()) modal->activateWindow();
+        if (modal->isVisible()) {
+            modal->activateWindow();
+            focoNoServidorX(modal);
+        }
         return;
     }
     QWidget* ativa = QApplication::activeWindow();
     if (ativa && ativa != janela_ && ativa->isVisible()) return;
     janela_->activateWindow();
+    focoNoServidorX(janela_);
     if (!janela_->isEnabled()) return;
     if (QWidget* campo = campo_ ? campo_() : nullptr) campo->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -33,4 +33,17 @@ private:
     bool agendado_ = false;
 };
 
+// On an X server without a window manager: every dialog window that shows
+// is given the keyboard. Qt asks the server for it with the last server time
+// Qt has seen; when that is older than the last change of the focus (the
+// focus falling back to the screen's root as a message box closed, keys
+// that carry no time), the server drops the request and the new dialog
+// shows without the keyboard. The program asks again with the server's
+// current time. Nothing changes under a window manager. Called once, after
+// the QApplication exists.
+void ligarFocoSemGerenciador();
+
+// The keyboard to `janela` on a bare X server (see above); nothing elsewhere.
+void focoNoServidorX(QWidget* janela);
+
 } // namespace ui

@@ -267,6 +267,8 @@ TEST_P(NotaCidadaEmBanco, PesquisaPorCodigoEListaVazia) {
 }
 
 TEST_P(NotaCidadaEmBanco, SemVendedorNaoConfirma) {
+    // A final consumer without a seller of its own.
+    executar(QStringLiteral("update Cliente set cdPessoa_1 = NULL where cdPessoa = 1"));
     aoMostrar([this](TFrmNotaCidada& f) {
         EXPECT_EQ(f.cbbVendedor->currentIndex(), -1);
         QTest::keyClick(f.EdtNome, Qt::Key_F2);

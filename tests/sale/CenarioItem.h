@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class TelaDeTeste : public TTelaItem {
+class TelaItemDeTeste : public TTelaItem {
 public:
     QHash<QString, TLinhaProduto> produtos;
     TLinhaProduto atual;
@@ -156,7 +156,7 @@ public:
     TDadosVenda venda;
     TOpcoesDocumento opcoes;
     TTabelasFiscais tabelas;
-    TelaDeTeste tela;
+    TelaItemDeTeste tela;
     TLinhaProduto produtoAtual;
     std::unique_ptr<TContextoItem> ctx;
     int ultimaPosicao = 0;

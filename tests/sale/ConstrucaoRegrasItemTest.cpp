@@ -93,7 +93,7 @@ TEST_P(ConstrucaoDoItem, FalhaNaoDeixaALinha) {
     EXPECT_EQ(c().quantidadeDeItens(), 0);
 
     // a failure after the line was appended (the mirror file) takes it out again
-    struct TelaQueFalha : TelaDeTeste {
+    struct TelaQueFalha : TelaItemDeTeste {
         void gravarEspelhoVenda(const TItemNF&) override { throw Excecao(QStringLiteral("disco cheio")); }
     };
     c().ctx.reset();

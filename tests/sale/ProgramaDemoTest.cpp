@@ -126,7 +126,8 @@ protected:
                        << x->titulos().join(QStringLiteral(" | ")).toStdString() << "\n"
                        << programa->saida().toStdString();
         if (!w) return XCB_NONE;
-        EXPECT_TRUE(x->esperarFoco(*w)) << "\"" << titulo.toStdString() << "\" não recebeu o teclado";
+        EXPECT_TRUE(x->esperarFoco(*w)) << "\"" << titulo.toStdString() << "\" não recebeu o teclado (janela " << *w
+                                        << ", foco em " << x->foco() << ")\n" << programa->saida().toStdString();
         return *w;
     }
 
@@ -139,8 +140,7 @@ protected:
 // window manager: every dialog that closes hands the keyboard back, so the
 // login, the till question, the recipient, a message box and then F2 all
 // answer to keys alone; the sale screen fills the 1024x768 screen.
-// Off until F2 closes the identification on a bare X server.
-TEST_P(ProgramaSemGerenciador, DISABLED_DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
+TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
     criarDemo(pasta.path(), GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString());
     if (HasFatalFailure()) return;
     programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
@@ -165,7 +165,7 @@ TEST_P(ProgramaSemGerenciador, DISABLED_DepoisDeUmaMensagemF2AbreOPagamentoNaHor
     x->tecla(ServidorXDeTeste::RETURN);
     ASSERT_NE(naFrente(QStringLiteral("Identificação do destinatário")), XCB_NONE);
     x->tecla(ServidorXDeTeste::F2);
-    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Identificação do destinatário")));
+    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Identificação do destinatário"))) << x->titulos().join(QStringLiteral(" | ")).toStdString() << "\n" << programa->saida().toStdString();
     ASSERT_TRUE(x->esperarFoco(venda)) << "a tela de venda não retomou o teclado depois da identificação";
 
     // A code that does not exist: "Produto não encontrado!"; Enter closes it.
@@ -203,7 +203,10 @@ TEST_P(ProgramaSemGerenciador, DISABLED_DepoisDeUmaMensagemF2AbreOPagamentoNaHor
 // open (a port where nothing listens) is refused in the dialog with the
 // reason, the dialog stays open and nothing is written; Esc then gives up
 // and the program ends without the file.
-// Off until the connection dialog takes the keyboard on a bare X server.
+// Off: on a bare X server the connection dialog, shown while the splash is
+// up, is given the X input focus (the program reads it back on the dialog
+// 300 ms later) but the focus is on the root window again within a second,
+// before any key; what moves it is not found yet.
 TEST_P(ProgramaSemGerenciador, DISABLED_ConexaoRecusadaNoDialogoNaoEGravada) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o diálogo não depende do banco";
     programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());

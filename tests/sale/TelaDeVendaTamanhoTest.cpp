@@ -57,6 +57,8 @@ protected:
                 << "coluna \"" << titulo->text().toStdString() << "\" em " << tamanho.width() << "x" << tamanho.height();
         }
         EXPECT_LE(soma, g->viewport()->width()) << tamanho.width() << "x" << tamanho.height();
+        // The description keeps room for a few words.
+        EXPECT_GE(g->columnWidth(2), 120) << tamanho.width() << "x" << tamanho.height();
         EXPECT_FALSE(g->horizontalScrollBar()->isVisible()) << tamanho.width() << "x" << tamanho.height();
         const QRect janela(QPoint(0, 0), tamanho);
         EXPECT_TRUE(janela.contains(naJanela(g))) << tamanho.width() << "x" << tamanho.height();
@@ -68,9 +70,7 @@ protected:
     std::unique_ptr<CenarioTela> c;
 };
 
-// Off until the grid fits 1024 pixels (23 short) and the fixture tears down
-// cleanly after a failed check.
-TEST_P(TelaDeVendaTamanho, DISABLED_FaixaEGradeCabemEm1024E1366) {
+TEST_P(TelaDeVendaTamanho, FaixaEGradeCabemEm1024E1366) {
     // A line of the sale: the banner shows the description and the price.
     {
         Vigia v = c->identificarPorCpf(QStringLiteral("52998224725"));
@@ -99,8 +99,10 @@ TEST_P(TelaDeVendaTamanho, DISABLED_FaixaEGradeCabemEm1024E1366) {
         (*c)->edtCaixaLivreC->setText(QStringLiteral("Caixa Livre"));
         EXPECT_EQ((*c)->edtCaixaLivreC->font().pointSize(), 36);
     }
-    // On the wider screen the description column takes the room left over.
+    // On the wider screen the description column takes the room left over,
+    // with the grid's text at its design size.
     EXPECT_GT((*c)->sgProdutosC->columnWidth(2), 262);
+    EXPECT_EQ((*c)->sgProdutosC->font().pointSize(), 8);
 }
 
 INSTANCIAR_EM_CADA_BANCO(TelaDeVendaTamanho);

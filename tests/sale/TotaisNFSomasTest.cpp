@@ -43,7 +43,7 @@ struct Documento {
     TOpcoesDocumento opcoes;
     db::Conexao conexao{QStringLiteral("SemBanco")};
     TTabelasFiscais tabelas{conexao};
-    TelaDeTeste tela;
+    TelaItemDeTeste tela;
     TContextoItem ctx{config, perfil, venda, opcoes, tabelas, conexao, tela};
     int numero = 0;
 };

@@ -94,11 +94,12 @@ INSERT INTO P_Fisica (cdPessoa, dsCPF, dsNaturalidade, dsInscricaoEstadual) VALU
 INSERT INTO P_Juridica (cdPessoa, CGC, nmRazao, nmContato, dsInscricaoEstadual) VALUES
   (3, '98765432000198', 'MERCADINHO BOM PRECO LTDA', 'BOM PRECO', '86543210'),
   (7, '45678901000175', 'DISTRIBUIDORA EXEMPLO LTDA', 'EXEMPLO', '110550662072');
+-- The final consumer's seller is person 1: the operator at the till.
 INSERT INTO Cliente (cdPessoa, vlDescVista, dsAtacado, idFator, dsIsento, dtFidelizacao, cdTabelaPreco,
-                     dsPreVenda, nrDiaVenc, nrDiaVenc2, dsPublicoPrivado, dsLimCredito) VALUES
-  (1, 0, 'N', NULL, '', NULL, 0, '', 0, 0, 'P', 0),
-  (2, 0, 'N', 1, '', '2024-01-02 00:00:00.000', 0, 'CLIENTE DESDE 2024', 10, 0, 'P', 1000),
-  (3, 2, 'S', NULL, '', NULL, 1, 'ENTREGAR PELA PORTA DOS FUNDOS', 15, 30, 'P', 5000);
+                     dsPreVenda, nrDiaVenc, nrDiaVenc2, dsPublicoPrivado, dsLimCredito, cdPessoa_1) VALUES
+  (1, 0, 'N', NULL, '', NULL, 0, '', 0, 0, 'P', 0, 1),
+  (2, 0, 'N', 1, '', '2024-01-02 00:00:00.000', 0, 'CLIENTE DESDE 2024', 10, 0, 'P', 1000, NULL),
+  (3, 2, 'S', NULL, '', NULL, 1, 'ENTREGAR PELA PORTA DOS FUNDOS', 15, 30, 'P', 5000, NULL);
 INSERT INTO Bairro (cdBairro, dsBairro, vlTaxa) VALUES
   (1, 'CENTRO', 5),
   (2, 'VILA MARIANA', 7.5);
