@@ -68,6 +68,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisAtacadoPorQuantidadeItem = perfil("AtacadoPorQuantidadeItem", padrao.perfisAtacadoPorQuantidadeItem);
     c.perfisVolumesDaNota = perfil("VolumesDaNota", padrao.perfisVolumesDaNota);
     c.perfisPerguntarCfop5106 = perfil("PerguntarCfop5106", padrao.perfisPerguntarCfop5106);
+    c.perfisDanfeEmitenteSoLogo = perfil("DanfeEmitenteSoLogo", padrao.perfisDanfeEmitenteSoLogo);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -153,6 +154,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.atacadoPorQuantidadeItem = perfilNaLista(vEmpresa, c.perfisAtacadoPorQuantidadeItem);
     p.somarVolumesNaNota = perfilNaLista(vEmpresa, c.perfisVolumesDaNota);
     p.perguntarCfop5106 = perfilNaLista(vEmpresa, c.perfisPerguntarCfop5106);
+    p.danfeEmitenteSoLogo = perfilNaLista(vEmpresa, c.perfisDanfeEmitenteSoLogo);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);

@@ -42,6 +42,8 @@
 //   VolumesDaNota=WELMUSKANT
 //   ; a loaded pre-sale asks whether CST 00 resale items take CFOP 5106/6106
 //   PerguntarCfop5106=FRUNGLEVOS,QUANDISE
+//   ; the A4 DANFE shows the issuer by its logo only
+//   DanfeEmitenteSoLogo=ZUBRANDEL
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -104,6 +106,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisAtacadoPorQuantidadeItem{QStringLiteral("WELMUSKANT")};
     QStringList perfisVolumesDaNota{QStringLiteral("WELMUSKANT")};
     QStringList perfisPerguntarCfop5106{QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE")};
+    QStringList perfisDanfeEmitenteSoLogo{QStringLiteral("ZUBRANDEL")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -210,6 +213,8 @@ struct PerfilInstalacao {
     bool comprovanteObservacaoDaPrevenda = false;
     bool comprovanteBibliotecaEpson = false;
     bool comprovanteBibliotecaBematech = false;
+    // The A4 DANFE leaves the issuer's four lines empty: the logo shows it.
+    bool danfeEmitenteSoLogo = false;
 
     // --- payment ---
     // The percentage discount of the payment screen is allowed on a sale
