@@ -490,6 +490,27 @@ TEST(DanfeXml, TextoAcentuadoChegaInteiro) {
     EXPECT_TRUE(cen.texto(0, QStringLiteral("QrlReceboProduto")).contains(QStringLiteral("Farmacia Sao Joao")));
 }
 
+TEST(DanfeXml, ItensNoFimDoInfNFeELinhaDoLoteNoPdf) {
+    Cenario cen;
+    Nota n;
+    n.itens = itensNumerados(2);
+    n.itens[1].nLote = QStringLiteral("A1");
+    n.itens[1].dVal = QStringLiteral("2025-01-31");
+    // The det elements as the last children of infNFe: the count ends at the last one.
+    QString xml = xmlDe(n);
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<det ")), fim = xml.lastIndexOf(QStringLiteral("</det>")) + 6;
+    const QString dets = xml.mid(inicio, fim - inicio);
+    xml.remove(inicio, fim - inicio);
+    xml.replace(QStringLiteral("</infNFe>"), dets + QStringLiteral("</infNFe>"));
+    cen.gerar(xml);
+    ASSERT_EQ(cen.gravadas.paginas.size(), 1);
+    EXPECT_TRUE(cen.roteiro.mostradas().empty());
+    EXPECT_EQ(cen.texto(0, QStringLiteral("rlPagina")), QStringLiteral("Folha: 1 de 1"));
+    const QString texto = pdf::texto(cen.gravadas.arquivos.at(0), false);
+    EXPECT_TRUE(pdf::temFrase(texto, QStringLiteral("PRODUTO 02")));
+    EXPECT_TRUE(pdf::temFrase(texto, QStringLiteral("LT:A1 VAL:31/01/2025")));
+}
+
 TEST(DanfeXml, ArquivoXmlQuandoOTextoEVazio) {
     Cenario cen;
     Nota n;
