@@ -108,6 +108,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisPedidoA4SemDescricaoDoServico =
         perfil("PedidoA4SemDescricaoDoServico", padrao.perfisPedidoA4SemDescricaoDoServico);
     c.perfisReciboA4SemLogo = perfil("ReciboA4SemLogo", padrao.perfisReciboA4SemLogo);
+    c.perfisDanfeEmitenteSoLogo = perfil("DanfeEmitenteSoLogo", padrao.perfisDanfeEmitenteSoLogo);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -211,6 +212,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.descontoClienteNaPrevenda = perfilNaLista(vEmpresa, c.perfisDescontoClienteNaPrevenda);
     p.descontoQualquerOrigem = perfilNaLista(vEmpresa, c.perfisDescontoQualquerOrigem);
     p.outrasFormasDaPrevenda = perfilNaLista(vEmpresa, c.perfisOutrasFormasDaPrevenda);
+    p.danfeEmitenteSoLogo = perfilNaLista(vEmpresa, c.perfisDanfeEmitenteSoLogo);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);

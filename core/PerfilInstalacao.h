@@ -80,6 +80,8 @@
 //   PedidoA4DescricaoDoServico=QUPA
 //   PedidoA4SemDescricaoDoServico=WUMBRIKO
 //   ReciboA4SemLogo=BAXTEU
+//   ; the A4 DANFE shows the issuer by its logo only
+//   DanfeEmitenteSoLogo=ZUBRANDEL
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -175,6 +177,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisPedidoA4DescricaoDoServico{QStringLiteral("QUPA")};
     QStringList perfisPedidoA4SemDescricaoDoServico{QStringLiteral("WUMBRIKO")};
     QStringList perfisReciboA4SemLogo{QStringLiteral("BAXTEU")};
+    QStringList perfisDanfeEmitenteSoLogo{QStringLiteral("ZUBRANDEL")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -332,6 +335,8 @@ struct PerfilInstalacao {
     bool pedidoA4SemDescricaoDoServico = false;
     // The A4 receipt has no logo.
     bool reciboA4SemLogo = false;
+    // The A4 DANFE leaves the issuer's four lines empty: the logo shows it.
+    bool danfeEmitenteSoLogo = false;
 
     // --- payment ---
     // The percentage discount of the payment screen is allowed on a sale

@@ -23,6 +23,9 @@ void substituirArial() {
     static const bool feito = [] {
         QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
         QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+        // No metric twin of these on Debian: the sans of the same set.
+        QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans"));
         return true;
     }();
     (void)feito;
@@ -90,7 +93,7 @@ void desenharPagina(QPainter& p, const Pagina& pagina) {
             if (!it.transparente) p.fillRect(it.ret, Qt::white);
             if (it.texto.isEmpty()) break;
             p.setFont(fonteQt(it.fonte));
-            p.setPen(Qt::black);
+            p.setPen(it.fonte.cor);
             Qt::Alignment a = alinhamentoQt(it.alinhamento) | Qt::AlignTop;
             const int flags = static_cast<int>(a) | (it.quebraLinhas ? Qt::TextWordWrap : Qt::TextDontClip);
             QRectF ret = it.ret;
@@ -111,6 +114,15 @@ void desenharPagina(QPainter& p, const Pagina& pagina) {
             p.setPen(QPen(Qt::black, 1));
             p.setBrush(Qt::NoBrush);
             p.drawRect(it.ret);
+        }
+        const Lados& l = it.bordas;
+        if (l.esquerda || l.superior || l.direita || l.inferior) {
+            p.setPen(QPen(Qt::black, 1));
+            const QRectF& r = it.ret;
+            if (l.esquerda) p.drawLine(r.topLeft(), r.bottomLeft());
+            if (l.superior) p.drawLine(r.topLeft(), r.topRight());
+            if (l.direita) p.drawLine(r.topRight(), r.bottomRight());
+            if (l.inferior) p.drawLine(r.bottomLeft(), r.bottomRight());
         }
     }
 }

@@ -14,7 +14,7 @@ namespace rel {
 
 // The control's font at 96 pixels per inch. "Arial" and "Courier New" are
 // drawn with the metric-compatible Liberation Sans and Liberation Mono the
-// set-up installs.
+// set-up installs; "Tahoma" and "Small Fonts" with Liberation Sans.
 QFont fonteQt(const Fonte& fonte);
 // Height of a text wrapped into `largura` pixels.
 double alturaDoTexto(const QString& texto, const Fonte& fonte, double largura);

@@ -433,6 +433,7 @@ void Relatorio::imprimirBanda(Estado& e, Banda& b) {
         it.alinhamento = c.alinhamento;
         it.quebraLinhas = c.tipo == TipoControle::Memo;
         it.moldura = c.moldura;
+        it.bordas = c.bordas;
         it.transparente = c.transparente;
         it.imagem = c.imagem;
         if (c.tipo == TipoControle::CodigoBarras) it.barras = barrasCode128(texto, c.simbologia, QRectF(QPointF(0, 0), c.ret.size()));

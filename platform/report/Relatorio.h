@@ -66,6 +66,16 @@ struct Fonte {
     double pontos = 10;
     bool negrito = false;
     bool italico = false;
+    QColor cor = Qt::black;
+};
+
+// The sides of a control's frame drawn one by one (beside or instead of the
+// whole frame of `moldura`); a fixed page joins them into open areas.
+struct Lados {
+    bool esquerda = false;
+    bool superior = false;
+    bool direita = false;
+    bool inferior = false;
 };
 
 // A control of a band.
@@ -82,6 +92,7 @@ struct Controle {
     bool cresce = false;         // memo: grows downwards with its text (and its band with it)
     bool ajustar = true;         // a text wider than the control shows whole; false: cut at its width
     bool moldura = false;        // frame around the control
+    Lados bordas;                // single sides of the frame
     bool transparente = true;    // false: white background
     QImage imagem;               // image: drawn centred and scaled into ret, proportions kept
     InfoSistema info = InfoSistema::DataImpressao;
@@ -135,6 +146,7 @@ struct Item {
     Alinhamento alinhamento = Alinhamento::Esquerda;
     bool quebraLinhas = false;   // memo: words wrapped inside ret
     bool moldura = false;
+    Lados bordas;
     bool transparente = true;
     QImage imagem;
     QList<QRectF> barras;        // bar code: the bars, page coordinates
