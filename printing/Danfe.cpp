@@ -97,7 +97,7 @@ TFormDanfe::TFormDanfe(const QByteArray& vLogoMarca, const QString& vLogoFormato
 void TFormDanfe::carregarLogo(const QByteArray& vLogoMarca, const QString& pastaLogo) {
     rel::Controle& logo = controle(QStringLiteral("RLI_logo"));
     if (vLogoMarca.isEmpty()) {
-        logo.imagem = carregarLogoRecibo(pastaLogo.isEmpty() ? pastaAtual() : pastaLogo, QString());
+        logo.imagem = carregarLogoRecibo(pastaLogo.isEmpty() ? pastaAtual() : pastaLogo, false);
         return;
     }
     QImage imagem = QImage::fromData(vLogoMarca, "JPEG");
