@@ -108,12 +108,14 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
 
     // The inventory maintenance ran in the sale screen's creation: this
     // month's snapshot was taken.
-    const int chave = chaveInventarioMensal(Principal->turno.dataServidor);
-    db::Query q(DModulo->Conexao);
-    q.setSQL(QStringLiteral("select count(*) from Ite_Inventario where ANO = :ano and CDPRODUTO = 1"));
-    q.param(QStringLiteral("ano"), chave);
-    q.open();
-    EXPECT_EQ(q.campo(0).asInteger(), 1);
+    {
+        const int chave = chaveInventarioMensal(Principal->turno.dataServidor);
+        db::Query q(DModulo->Conexao);  // gone before the program's connection
+        q.setSQL(QStringLiteral("select count(*) from Ite_Inventario where ANO = :ano and CDPRODUTO = 1"));
+        q.param(QStringLiteral("ano"), chave);
+        q.open();
+        EXPECT_EQ(q.campo(0).asInteger(), 1);
+    }
 
     // The end of the program takes everything down.
     programa.reset();
