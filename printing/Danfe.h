@@ -22,7 +22,7 @@ public:
     // `vLogoMarca` is empty, Logo_Cupom.JPG of `pastaLogo` (the current
     // folder when empty). A logo stream that is no picture raises Excecao.
     // `especificacao`: the sale's "Especificação" box is ticked (one item with
-    // its specification: the single-item layout). `vLogoFormato` "R": portrait
+    // its "Especificação" text: the single-item layout). `vLogoFormato` "R": portrait
     // logo.
     TFormDanfe(const QByteArray& vLogoMarca, const QString& vLogoFormato, bool especificacao,
                const QString& pastaLogo = QString());
