@@ -18,13 +18,17 @@ namespace ui {
 namespace {
 
 // A window manager announces itself on the root window.
+// The atom is the server's for as long as the program runs: asked once
+// (made if no one has yet, so a manager started later is still seen).
 bool temGerenciador(xcb_connection_t* c, xcb_window_t raiz) {
-    const char* nome = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atomo =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(nome)), nome), nullptr);
-    if (!atomo) return false;
-    const xcb_atom_t a = atomo->atom;
-    std::free(atomo);
+    static const xcb_atom_t a = [c] {
+        const char* nome = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atomo =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(nome)), nome), nullptr);
+        const xcb_atom_t lido = atomo ? atomo->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atomo);
+        return lido;
+    }();
     if (a == XCB_ATOM_NONE) return false;
     xcb_get_property_reply_t* p =
         xcb_get_property_reply(c, xcb_get_property(c, 0, raiz, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
