@@ -37,18 +37,35 @@ bool temGerenciador(xcb_connection_t* c, xcb_window_t raiz) {
     return tem;
 }
 
-// Gives the keyboard to each dialog window once it is on the screen.
+// Gives the keyboard to each dialog window once it is on the screen, and
+// back to the modal dialog still open when a window over it hides (a message
+// box over a dialog: Qt's own request for the dialog carries an older time
+// than the focus falling to the root and is dropped).
 class FocoSemGerenciador : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() != QEvent::Show || !objeto->isWidgetType()) return false;
+        const QEvent::Type t = evento->type();
+        if ((t != QEvent::Show && t != QEvent::Hide) || !objeto->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(objeto);
         if (!w->isWindow()) return false;
         const Qt::WindowType tipo = w->windowType();
         if (tipo != Qt::Dialog && tipo != Qt::Window && tipo != Qt::Sheet) return false;
+        if (t == QEvent::Hide) {
+            // Once the closing is over (the box's own loop has ended).
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    QWidget* modal = QApplication::activeModalWidget();
+                    if (!modal || !modal->isVisible()) return;
+                    modal->activateWindow();
+                    focoNoServidorX(modal);
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
         // Once Qt has put it on the screen.
         QPointer<QWidget> janela = w;
         QMetaObject::invokeMethod(

@@ -39,8 +39,10 @@ private:
 // focus falling back to the screen's root as a message box closed, keys
 // that carry no time), the server drops the request and the new dialog
 // shows without the keyboard. The program asks again with the server's
-// current time. Nothing changes under a window manager. Called once, after
-// the QApplication exists.
+// current time; and when any window hides while a modal dialog stays open
+// (a message box over it), that dialog gets the keyboard back the same way.
+// Nothing changes under a window manager. Called once, after the
+// QApplication exists.
 void ligarFocoSemGerenciador();
 
 // The keyboard to `janela` on a bare X server (see above); nothing elsewhere.

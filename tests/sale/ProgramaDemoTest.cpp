@@ -202,12 +202,9 @@ TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
 // Without ConfSQL.ini the program asks for a connection. One that does not
 // open (a port where nothing listens) is refused in the dialog with the
 // reason, the dialog stays open and nothing is written; Esc then gives up
-// and the program ends without the file.
-// Off: on a bare X server the connection dialog, shown while the splash is
-// up, is given the X input focus (the program reads it back on the dialog
-// 300 ms later) but the focus is on the root window again within a second,
-// before any key; what moves it is not found yet.
-TEST_P(ProgramaSemGerenciador, DISABLED_ConexaoRecusadaNoDialogoNaoEGravada) {
+// and the program ends without the file. The box with the reason closes
+// over the dialog and the keyboard goes back to the dialog.
+TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o diálogo não depende do banco";
     programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
 
