@@ -6,8 +6,11 @@
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
+#include "platform/money/Currency.h"
 #include "platform/ini/ArquivoIni.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +32,24 @@ bool semEmpresa(db::Conexao& c) {
     q.setSQL(QStringLiteral("select count(*) as n from Configuracao where cdConfiguracao = 1"));
     q.open();
     return q.campo(QStringLiteral("n")).asInteger() == 0;
+}
+
+// The loyalty member's purchase of the day before: her points (one per ten
+// reais bought up to yesterday) reach the demo's prizes for a year.
+void registrarCompraDaClienteFiel(db::Conexao& c) {
+    const QDateTime ontem(QDate::currentDate().addDays(-1), QTime(10, 0));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, dtDataHora, "
+                            "vlValor, dsCancelado) values ('DEMO000001', 8, 'E', 1, :dia, :dia, :valor, 'N')"));
+    q.param(QStringLiteral("dia"), ontem);
+    q.param(QStringLiteral("valor"), Currency::deDouble(2500));
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dtEfetiva, dtData, vlValor, "
+                            "dsDeb_Cred, dsExtenso, dsCaixa) values ('DEMO000001', 8, 'E', :dia, :dia, :valor, "
+                            "'C', 'DINHEIRO', 'VENDA DE PRODUTOS')"));
+    q.param(QStringLiteral("dia"), ontem);
+    q.param(QStringLiteral("valor"), Currency::deDouble(2500));
+    q.execSQL();
 }
 
 } // namespace
@@ -61,6 +82,7 @@ void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao) {
             // after a paid sale and by F7) and issues in production, so the
             // items keep their descriptions on the receipts.
             c.executar(QStringLiteral("update Configuracao set dsGaveta = 'S', Campo_17 = '1' where cdConfiguracao = 1"));
+            registrarCompraDaClienteFiel(c);
         }
     }
 

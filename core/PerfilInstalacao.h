@@ -112,6 +112,8 @@
 //   ; the payment screen's percentage discount is allowed on sales from
 //   ; orders and pre-sales
 //   DescontoPercentualQualquerOrigem=
+//   ; the loyalty prize chosen with F2 is confirmed with a question
+//   ConfirmarPremioFidelidade=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -194,6 +196,7 @@ struct ConfiguracaoPerfil {
     QStringList emissoresComprovanteBibliotecaEpson;       // ComprovanteBibliotecaEpson
     QStringList emissoresComprovanteBibliotecaBematech;    // ComprovanteBibliotecaBematech
     QStringList emissoresDescontoPercentualQualquerOrigem; // DescontoPercentualQualquerOrigem
+    QStringList emissoresConfirmarPremioFidelidade;        // ConfirmarPremioFidelidade
 };
 
 struct PerfilInstalacao {
@@ -342,6 +345,8 @@ struct PerfilInstalacao {
     // The percentage discount of the payment screen is allowed on a sale
     // that comes from an order or a pre-sale.
     bool descontoPercentualQualquerOrigem = false;
+    // The prize choice's F2 asks "Confirma o uso do premio de fidelidade agora?".
+    bool confirmarPremioFidelidade = false;
     // A card is only enabled, without the confirmation.
     bool cartaoSoHabilita = false;
     // The discount is only allowed on cash.

@@ -1,9 +1,8 @@
 #pragma once
 // The loyalty programme as the sale screen sees it: the loyalty step after
-// the recipient is confirmed, the value text of a prize product and the
-// receipt's loyalty line. This version has no prizes yet: the step leaves
-// clienteSelecionado and premioFidelidade empty and both texts are empty.
-// The prize look-ups and the choice form fill this one class later.
+// the recipient is confirmed (the customer's prize chosen in
+// TFormConsultaPremios), the value text of a prize product and the
+// receipt's loyalty line.
 
 #include <QString>
 
@@ -13,7 +12,9 @@ class TFidelidade {
 public:
     explicit TFidelidade(TPrincipal& principal) : principal_(principal) {}
 
-    // After the recipient is confirmed: chooses the customer's prize.
+    // After the recipient is confirmed, once per sale: an enrolled customer
+    // with a prize within reach picks it; a product prize becomes a line, a
+    // "%" prize on the NF-e tab the document discount, any other waits for F2.
     void fidelidadeCliente();
     // The total of the prize line of a prize product of kind "R$" ("0.00");
     // empty otherwise.
@@ -22,5 +23,8 @@ public:
     QString mensagemProgFidelizacao() const;
 
 private:
+    void lancarProdutoPremiado();
+    void aplicarPercentualNaNFe();
+
     TPrincipal& principal_;
 };

@@ -4,6 +4,7 @@
 #include "core/ManutencaoInventario.h"
 #include "printing/InterfaceBalanca.h"
 #include "sale/EspelhoVenda.h"
+#include "sale/FrmConsultaPremios.h"
 #include "sale/FrmPrincipal.h"
 
 #include <QDialog>
@@ -136,6 +137,7 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     definirRestauracaoVenda(restauracao_.get());
     if (!principal_->FormCreate()) return false;
     principal_->instalarComprovantes();
+    TBuscaObjeto::AbreLauncher();
 
     if (criarLogin) login_ = criarLogin();
     return true;

@@ -363,6 +363,9 @@ protected:
             "OBRIGADO PELA PREFER\xd2NCIA!",
             "OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA",
             " ",
+            // MARIA is a loyalty member without points yet.
+            "Pontos acumulados: 0",
+            " ",
         });
     }
 

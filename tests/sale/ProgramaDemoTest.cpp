@@ -357,10 +357,11 @@ TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
         CenarioTela::pagarEmDinheiro(p, QStringLiteral("30"));
         CenarioTela::confirmarPagamento(p);
     })) << "a tela de pagamento não abriu";
-    EXPECT_EQ(contar("Lancto"), 1);
+    // The demo's one earlier launch is the loyalty member's purchase.
+    EXPECT_EQ(contar("Lancto"), 2);
     EXPECT_EQ(contar("IteLcto"), 2);
     db::Query q(modulo.conexao());
-    q.setSQL(QStringLiteral("select vlValor from Lancto"));
+    q.setSQL(QStringLiteral("select vlValor from Lancto where cdPessoa = 2"));
     q.open();
     EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), Currency::deBruto(274000));  // 2,50 + 24,90
     c.fechar();

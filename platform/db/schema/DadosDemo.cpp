@@ -76,7 +76,8 @@ INSERT INTO Estado (dsUF, nmEstado, nrICMS, nrISS, Icms_Revenda, aliqCombatePobr
 -- ---------------------------------------------------------------------------
 -- Persons: 1 the default consumer, 2 a customer with CPF (loyalty member),
 -- 3 a wholesale company customer in another state, 4 to 6 employees,
--- 7 the supplier and maker of the products
+-- 7 the supplier and maker of the products, 8 a loyalty member whose points
+-- (a purchase of the day before the demo was created) reach three prizes
 -- ---------------------------------------------------------------------------
 INSERT INTO Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dtCadastro, dsEmail) VALUES
   (1, 'CONSUMIDOR FINAL', 'F', 'C', 'S', '2024-01-02 08:00:00.000', ''),
@@ -85,12 +86,14 @@ INSERT INTO Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dtCadastro, dsEma
   (4, 'JOAO VENDEDOR', 'F', 'U', 'S', '2024-01-02 08:00:00.000', ''),
   (5, 'ANA CAIXA', 'F', 'U', 'S', '2024-01-02 08:00:00.000', ''),
   (6, 'CARLOS GERENTE', 'F', 'U', 'S', '2024-01-02 08:00:00.000', ''),
-  (7, 'DISTRIBUIDORA EXEMPLO LTDA', 'J', 'F', 'S', '2024-01-02 08:00:00.000', 'vendas@distribuidora.example');
+  (7, 'DISTRIBUIDORA EXEMPLO LTDA', 'J', 'F', 'S', '2024-01-02 08:00:00.000', 'vendas@distribuidora.example'),
+  (8, 'PAULA FIEL', 'F', 'C', 'S', '2024-01-02 08:00:00.000', 'paula@kelv.example');
 INSERT INTO P_Fisica (cdPessoa, dsCPF, dsNaturalidade, dsInscricaoEstadual) VALUES
   (2, '52998224725', 'MARIA', ''),
   (4, '11144477735', 'JOAO', ''),
   (5, '39053344705', 'ANA', ''),
-  (6, '98765432100', 'CARLOS', '');
+  (6, '98765432100', 'CARLOS', ''),
+  (8, '71460238001', 'PAULA', '');
 INSERT INTO P_Juridica (cdPessoa, CGC, nmRazao, nmContato, dsInscricaoEstadual) VALUES
   (3, '98765432000198', 'MERCADINHO BOM PRECO LTDA', 'BOM PRECO', '86543210'),
   (7, '45678901000175', 'DISTRIBUIDORA EXEMPLO LTDA', 'EXEMPLO', '110550662072');
@@ -99,7 +102,8 @@ INSERT INTO Cliente (cdPessoa, vlDescVista, dsAtacado, idFator, dsIsento, dtFide
                      dsPreVenda, nrDiaVenc, nrDiaVenc2, dsPublicoPrivado, dsLimCredito, cdPessoa_1) VALUES
   (1, 0, 'N', NULL, '', NULL, 0, '', 0, 0, 'P', 0, 1),
   (2, 0, 'N', 1, '', '2024-01-02 00:00:00.000', 0, 'CLIENTE DESDE 2024', 10, 0, 'P', 1000, NULL),
-  (3, 2, 'S', NULL, '', NULL, 1, 'ENTREGAR PELA PORTA DOS FUNDOS', 15, 30, 'P', 5000, NULL);
+  (3, 2, 'S', NULL, '', NULL, 1, 'ENTREGAR PELA PORTA DOS FUNDOS', 15, 30, 'P', 5000, NULL),
+  (8, 0, 'N', 1, '', '2024-01-02 00:00:00.000', 0, '', 10, 0, 'P', 500, 1);
 INSERT INTO Bairro (cdBairro, dsBairro, vlTaxa) VALUES
   (1, 'CENTRO', 5),
   (2, 'VILA MARIANA', 7.5);
@@ -165,7 +169,8 @@ INSERT INTO Fator (idFator, dsFator, vlFator, diasExpiracao) VALUES (1, 'PADRAO'
 INSERT INTO TipoValorPremio (idTipo, dsTipo) VALUES (1, '%'), (2, 'R$');
 INSERT INTO Premio (idPremio, idTipo, cdProduto, vlValor, dsPremio, nrPontos, dtInicio, dtFinal) VALUES
   (1, 1, NULL, 5, 'DESCONTO DE 5% NA COMPRA', 100, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000'),
-  (2, 2, 6, 17.9, 'CAFE TORRADO GRATIS', 200, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000');
+  (2, 2, 6, 17.9, 'CAFE TORRADO GRATIS', 200, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000'),
+  (3, 2, NULL, 10, 'VALE DE R$ 10,00 NA COMPRA', 150, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000');
 -- ---------------------------------------------------------------------------
 -- Tax tables
 -- ---------------------------------------------------------------------------
