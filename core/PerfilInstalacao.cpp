@@ -138,6 +138,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         emissor("ComprovanteBibliotecaBematech", padrao.emissoresComprovanteBibliotecaBematech);
     c.emissoresDescontoPercentualQualquerOrigem =
         emissor("DescontoPercentualQualquerOrigem", padrao.emissoresDescontoPercentualQualquerOrigem);
+    c.emissoresExcluirPrevendaAoCancelarPedido =
+        emissor("ExcluirPrevendaAoCancelarPedido", padrao.emissoresExcluirPrevendaAoCancelarPedido);
     return c;
 }
 
@@ -236,6 +238,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.pedidoA4SemDescricaoDoServico = perfilNaLista(vEmpresa, c.perfisPedidoA4SemDescricaoDoServico);
     p.reciboA4SemLogo = perfilNaLista(vEmpresa, c.perfisReciboA4SemLogo);
     p.descontoPercentualQualquerOrigem = documentoNaLista(cnpjEmitente, c.emissoresDescontoPercentualQualquerOrigem);
+    p.excluirPrevendaAoCancelarPedido = documentoNaLista(cnpjEmitente, c.emissoresExcluirPrevendaAoCancelarPedido);
     return p;
 }
 

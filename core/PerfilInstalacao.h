@@ -112,6 +112,9 @@
 //   ; the payment screen's percentage discount is allowed on sales from
 //   ; orders and pre-sales
 //   DescontoPercentualQualquerOrigem=
+//   ; cancelling a stored order deletes the pre-sale it came from (when the
+//   ; operator does not reuse it)
+//   ExcluirPrevendaAoCancelarPedido=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -194,6 +197,7 @@ struct ConfiguracaoPerfil {
     QStringList emissoresComprovanteBibliotecaEpson;       // ComprovanteBibliotecaEpson
     QStringList emissoresComprovanteBibliotecaBematech;    // ComprovanteBibliotecaBematech
     QStringList emissoresDescontoPercentualQualquerOrigem; // DescontoPercentualQualquerOrigem
+    QStringList emissoresExcluirPrevendaAoCancelarPedido;  // ExcluirPrevendaAoCancelarPedido
 };
 
 struct PerfilInstalacao {
@@ -342,6 +346,9 @@ struct PerfilInstalacao {
     // The percentage discount of the payment screen is allowed on a sale
     // that comes from an order or a pre-sale.
     bool descontoPercentualQualquerOrigem = false;
+    // Cancelling a stored order without reusing its pre-sale deletes the
+    // pre-sale (other issuers leave it as it is).
+    bool excluirPrevendaAoCancelarPedido = false;
     // A card is only enabled, without the confirmation.
     bool cartaoSoHabilita = false;
     // The discount is only allowed on cash.
