@@ -400,3 +400,62 @@ TEST(ReenvioNFCeAmbiente, AmbienteEAutorizador) {
 INSTANCIAR_EM_CADA_BANCO(ReenvioNFCe);
 
 } // namespace
+
+#include "core/Embaralhador.h"
+#include "fiscal/ConfiguracaoNFCe.h"
+
+namespace {
+
+TEST(ConfiguracaoNFCe, ArquivoDeConfiguracao) {
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("NFCe.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Certificado]\r\nArquivo=cert.pfx\r\nSenha=" +
+            embaralharTexto(QStringLiteral("C"), QStringLiteral("s3nh@")).toLatin1() +
+            "\r\nTempoLimite=5\r\n[Homologacao]\r\nSVRS.Autorizacao=https://h/aut\r\nSVRS.Consulta=https://h/con\r\n"
+            "[Producao]\r\nSVC-AN.Autorizacao=https://p/svc\r\n");
+    f.close();
+    const auto c = lerConfiguracaoNFCe(f.fileName(), pasta.path(), QStringLiteral("proxy.loja:3128"),
+                                       QStringLiteral("usuario"), QStringLiteral("senhaproxy"));
+    EXPECT_EQ(c.arquivoPkcs12, pasta.filePath(QStringLiteral("cert.pfx")));
+    EXPECT_EQ(c.senhaPkcs12, QStringLiteral("s3nh@"));
+    EXPECT_EQ(c.tempoLimiteMs, 5000);
+    EXPECT_EQ(c.enderecos.value(QStringLiteral("SVRS|2|Autorizacao")), QStringLiteral("https://h/aut"));
+    EXPECT_EQ(c.enderecos.value(QStringLiteral("SVRS|2|Consulta")), QStringLiteral("https://h/con"));
+    EXPECT_EQ(c.enderecos.value(QStringLiteral("SVC-AN|1|Autorizacao")), QStringLiteral("https://p/svc"));
+    EXPECT_EQ(c.enderecos.size(), 3);
+    EXPECT_EQ(c.proxyHost, QStringLiteral("proxy.loja"));
+    EXPECT_EQ(c.proxyPorta, 3128);
+    EXPECT_EQ(lerConfiguracaoNFCe(f.fileName(), pasta.path(), QStringLiteral("proxy.loja"), {}, {}).proxyPorta, 8080);
+}
+
+// Through a proxy that asks for basic credentials.
+TEST(ConfiguracaoNFCe, ProxyComAutenticacao) {
+    ServidorHttpTeste proxy;
+    proxy.exigirAutenticacaoDeProxy(QStringLiteral("usuario"), QStringLiteral("senhaproxy"));
+    ServidorHttpTeste::Resposta r;
+    r.status = 502;
+    proxy.responder(r);
+    nfe::ConfiguracaoEnvio c;
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    c.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
+    c.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
+    c.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = QStringLiteral("https://sefaz.invalid/aut");
+    c.proxyHost = QStringLiteral("127.0.0.1");
+    c.proxyPorta = proxy.porta();
+    c.proxyUsuario = QStringLiteral("usuario");
+    c.proxySenha = QStringLiteral("senhaproxy");
+    c.tempoLimiteMs = 3000;
+    nfe::TEnvioNFCeSoap envio(c);
+    const auto resp = envio.enviar(xmlArmazenado(1), QStringLiteral("SVRS"), 2);
+    EXPECT_FALSE(resp.respondeu());
+    EXPECT_FALSE(resp.falha.contains(QStringLiteral("senhaproxy")));
+    ASSERT_FALSE(proxy.requisicoes().isEmpty());
+    // The tunnel was asked for with the credentials.
+    EXPECT_EQ(proxy.requisicoes().last().metodo, QByteArray("CONNECT"));
+    EXPECT_EQ(proxy.requisicoes().last().cabecalho("Proxy-Authorization"),
+              "Basic " + QByteArray("usuario:senhaproxy").toBase64());
+}
+
+} // namespace
