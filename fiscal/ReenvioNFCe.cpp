@@ -4,7 +4,9 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QProgressDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -139,6 +141,10 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
             r.interrompido = true;
             break;
         }
+        r.ultimaChave = n.chave;
+        r.ultimoXmlEnviado = QString::fromUtf8(n.arquivo);
+        r.ultimoProtocolo.clear();
+        r.ultimoXmlAutorizado.clear();
         if (transmitirNFCe(n.lancamento, n.chave, n.arquivo, n.cdPessoa, r)) {
             // The marker only once the write-back is committed.
             QFile marca(QDir(pastaDoMes(QStringLiteral("Log(s)"))).filePath(n.chave + QStringLiteral(".txt")));
@@ -185,6 +191,8 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
                              situacao))
         return falhou(QStringLiteral("não foi possível gravar o protocolo %1").arg(resp.nProt));
+    r.ultimoProtocolo = resp.nProt;
+    r.ultimoXmlAutorizado = QString::fromUtf8(autorizado);
     if (situacao == SIT_REGULAR)
         ++r.autorizadas;
     else if (situacao == SIT_CANCELADO)
@@ -249,20 +257,47 @@ TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringC
                                     std::function<std::unique_ptr<nfe::IEnvioNFCe>()> criarEnvio,
                                     const TAmbienteReenvio& ambiente, std::atomic_bool* cancelado,
                                     std::function<void(int, int)> aoProgredir) {
+    std::atomic_bool cancelarProprio{false};
+    if (!cancelado) cancelado = &cancelarProprio;
     TrabalhoReenvio t(mostrarMensagens == 0 ? 75 : 0, stringConexao, std::move(criarEnvio), ambiente, cancelado);
     QObject contexto;
-    if (aoProgredir) {
-        t.progresso = [&contexto, aoProgredir](int feitas, int total) {
-            QMetaObject::invokeMethod(&contexto, [aoProgredir, feitas, total] { aoProgredir(feitas, total); },
-                                      Qt::QueuedConnection);
-        };
+    std::unique_ptr<QProgressDialog> progresso;
+    if (mostrarMensagens != 0) {
+        progresso = std::make_unique<QProgressDialog>(QStringLiteral("Enviando as NFC-e off-line..."),
+                                                      QStringLiteral("Cancelar"), 0, 0, QApplication::activeWindow());
+        progresso->setObjectName(QStringLiteral("ProgressoReenvioNFCe"));
+        progresso->setWindowTitle(QStringLiteral("Reenviar NFC-e off-line"));
+        progresso->setWindowModality(Qt::ApplicationModal);
+        progresso->setMinimumDuration(0);
+        progresso->setAutoClose(false);
+        progresso->setAutoReset(false);
+        QObject::connect(progresso.get(), &QProgressDialog::canceled, &contexto, [cancelado, &progresso] {
+            *cancelado = true;
+            progresso->setLabelText(QStringLiteral("Cancelando após a nota em envio..."));
+        });
+        progresso->show();
     }
+    QProgressDialog* janela = progresso.get();
+    t.progresso = [&contexto, aoProgredir, janela](int feitas, int total) {
+        QMetaObject::invokeMethod(
+            &contexto,
+            [aoProgredir, janela, feitas, total] {
+                if (janela && !janela->wasCanceled()) {
+                    janela->setMaximum(total);
+                    janela->setValue(feitas);
+                    janela->setLabelText(QStringLiteral("Enviando as NFC-e off-line: %1 de %2").arg(feitas).arg(total));
+                }
+                if (aoProgredir) aoProgredir(feitas, total);
+            },
+            Qt::QueuedConnection);
+    };
     QEventLoop laco;
     QObject::connect(&t, &QThread::finished, &laco, &QEventLoop::quit);
     t.start();
     laco.exec();
     t.wait();
     QCoreApplication::sendPostedEvents(&contexto);
+    progresso.reset();
     if (mostrarMensagens != 0) {
         if (!t.erro.isEmpty())
             ui::erro(QStringLiteral("Não foi possível reenviar as NFC-e off-line. Motivo: ") + t.erro,

@@ -56,6 +56,12 @@ struct TRelatorioReenvio {
     int falhas = 0;
     bool interrompido = false;
     QStringList falhasDetalhadas;   // "chave: motivo"
+    // The last note tried, for the shift's note values (set by the caller,
+    // on its own thread).
+    QString ultimaChave;
+    QString ultimoProtocolo;
+    QString ultimoXmlEnviado;
+    QString ultimoXmlAutorizado;
     QString texto() const;
 };
 
@@ -84,7 +90,9 @@ private:
 // (0, silent, at most 75): on a worker thread with its own connection
 // (opened from `stringConexao`) and sender (made there by `criarEnvio`),
 // while this thread keeps its window painted; `aoProgredir` is called on
-// this thread. `cancelado` stops it between notes.
+// this thread. `cancelado` stops it between notes. With messages a progress
+// window shows the count and its "Cancelar" stops the run after the note in
+// hand.
 TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringConexao,
                                     std::function<std::unique_ptr<nfe::IEnvioNFCe>()> criarEnvio,
                                     const TAmbienteReenvio& ambiente, std::atomic_bool* cancelado = nullptr,

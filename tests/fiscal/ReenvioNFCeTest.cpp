@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QPaintEvent>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +366,40 @@ TEST_P(ReenvioNFCe, JanelaRespondeECancelamentoEntreNotas) {
     EXPECT_TRUE(r.interrompido);
     EXPECT_EQ(r.autorizadas, 1);
     EXPECT_EQ(progresso, 1);
+}
+
+// From the menu: a progress window whose "Cancelar" stops the run after the
+// note in hand; the report says so.
+TEST_P(ReenvioNFCe, ProgressoComCancelamento) {
+    const QDateTime hoje = agora(conexao());
+    for (int n = 1; n <= 3; ++n) inserirNota(conexao(), n, hoje.addDays(-1));
+    QSemaphore cancelou;
+    auto criar = [&]() -> std::unique_ptr<nfe::IEnvioNFCe> {
+        auto e = std::make_unique<EnvioFalso>();
+        e->antes = [&](int n) {
+            if (n != 1) return;
+            // The operator presses "Cancelar" while the first note is out.
+            QMetaObject::invokeMethod(qApp, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                        for (QPushButton* b : p->findChildren<QPushButton*>())
+                            if (b->text() == QStringLiteral("Cancelar")) b->click();
+                cancelou.release();
+            }, Qt::QueuedConnection);
+            cancelou.tryAcquire(1, 30000);
+        };
+        return e;
+    };
+    ui::RoteiroAtivo roteiro;
+    const TRelatorioReenvio r = enviarNFCeOffLine(1, banco().stringConexao(), criar, ambiente_);
+    EXPECT_TRUE(r.interrompido);
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(r.ultimaChave, chave(1));
+    EXPECT_EQ(r.ultimoProtocolo, QStringLiteral("P1"));
+    EXPECT_EQ(r.ultimoXmlEnviado.toUtf8(), xmlArmazenado(1));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Envio interrompido pelo operador.")));
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
 }
 
 TEST_P(ReenvioNFCe, PularNumeracao) {
