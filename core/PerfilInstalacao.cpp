@@ -140,6 +140,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         emissor("DescontoPercentualQualquerOrigem", padrao.emissoresDescontoPercentualQualquerOrigem);
     c.emissoresConfirmarPremioFidelidade =
         emissor("ConfirmarPremioFidelidade", padrao.emissoresConfirmarPremioFidelidade);
+    c.emissoresExcluirPrevendaAoCancelarPedido =
+        emissor("ExcluirPrevendaAoCancelarPedido", padrao.emissoresExcluirPrevendaAoCancelarPedido);
     return c;
 }
 
@@ -239,6 +241,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.reciboA4SemLogo = perfilNaLista(vEmpresa, c.perfisReciboA4SemLogo);
     p.descontoPercentualQualquerOrigem = documentoNaLista(cnpjEmitente, c.emissoresDescontoPercentualQualquerOrigem);
     p.confirmarPremioFidelidade = documentoNaLista(cnpjEmitente, c.emissoresConfirmarPremioFidelidade);
+    p.excluirPrevendaAoCancelarPedido = documentoNaLista(cnpjEmitente, c.emissoresExcluirPrevendaAoCancelarPedido);
     return p;
 }
 

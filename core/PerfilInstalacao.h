@@ -114,6 +114,9 @@
 //   DescontoPercentualQualquerOrigem=
 //   ; the loyalty prize chosen with F2 is confirmed with a question
 //   ConfirmarPremioFidelidade=
+//   ; cancelling a stored order deletes the pre-sale it came from (when the
+//   ; operator does not reuse it)
+//   ExcluirPrevendaAoCancelarPedido=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -197,6 +200,7 @@ struct ConfiguracaoPerfil {
     QStringList emissoresComprovanteBibliotecaBematech;    // ComprovanteBibliotecaBematech
     QStringList emissoresDescontoPercentualQualquerOrigem; // DescontoPercentualQualquerOrigem
     QStringList emissoresConfirmarPremioFidelidade;        // ConfirmarPremioFidelidade
+    QStringList emissoresExcluirPrevendaAoCancelarPedido;  // ExcluirPrevendaAoCancelarPedido
 };
 
 struct PerfilInstalacao {
@@ -347,6 +351,9 @@ struct PerfilInstalacao {
     bool descontoPercentualQualquerOrigem = false;
     // The prize choice's F2 asks "Confirma o uso do premio de fidelidade agora?".
     bool confirmarPremioFidelidade = false;
+    // Cancelling a stored order without reusing its pre-sale deletes the
+    // pre-sale (other issuers leave it as it is).
+    bool excluirPrevendaAoCancelarPedido = false;
     // A card is only enabled, without the confirmation.
     bool cartaoSoHabilita = false;
     // The discount is only allowed on cash.

@@ -12,6 +12,7 @@ pacotes=(
   xvfb xauth x11vnc libxcb1-dev
   qt6-translations-l10n
   poppler-utils zbar-tools
+  openssl
 )
 faltando=()
 for p in "${pacotes[@]}"; do

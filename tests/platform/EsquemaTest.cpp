@@ -101,7 +101,7 @@ const TabelaEColunas TABELAS[] = {
      "nrFrete, vlvalorProd, dsSerie, dsModelo, vlIpi_Nota, vlDesPAcessorias, vlSeguro, dsCancelado, cdComissao, "
      "vlComissao, AIDF, CDCOBRANCA, CDCONVENIO, cdTipoCartao, cdMedico, cdConvenio_H, cdPaciente, IND_PGTO, vlPIS, "
      "vlCOFINS, NRCHVACESSO, NRPROTOCOLO, NRCOD_SIT, dsFlag, VL_FCP_UF_DEST, VL_ICMS_UF_DEST, VL_ICMS_UF_REM, dsCFOP, "
-     "Codigo_Municipio, dsEmitente"},
+     "Codigo_Municipio, dsEmitente, dtCancelamento, dsLancamento_1"},
     {"IteLcto",
      "cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, vlUnitario, nrQtd, dsCfop, fl_Estoque, "
      "dsCancelado, nrNumeroItem, nrValorDesconto, nrBaseCalculoIcms, bcFrete, nrBaseIcmsSub, nrValorIpi, "
@@ -132,7 +132,8 @@ const TabelaEColunas TABELAS[] = {
     {"Orcamento",
      "nrOrcamento, cdPessoa, dsFlag, dtEmissao, nrDesconto, dsImpresso, cdCliente, vlvalor, dsFormatacao, "
      "vlTaxaEntrega, cdMesa, vlServico, dsEmUso, Conferido, nrObjeto, dsLancamento_1, dtEntrega, entregaFutura, "
-     "tipoPedido"},
+     "tipoPedido, cdProfissional"},
+    {"sequencialNFC", "nrSerie, nrNFC"},
     {"IteOrcamento",
      "cdIteLcto, nrOrcamento, cdProduto, nrQtd, vlPreco, dsSituacao, vlDesconto, dsServico, dsMetragem, dsCFOP, "
      "cdTipoEmbalagem, valorDesconto, descontoItem, id_Entrega, localEntrega, nrLote, numeroItemPedido, "

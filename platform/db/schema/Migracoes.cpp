@@ -9,6 +9,7 @@ extern const Migracao V007_CONSULTA_PRODUTO;
 extern const Migracao V011_PAGAMENTO;
 extern const Migracao V019_RELATORIOS;
 extern const Migracao V027_ASSINATURA_PROGRAMA;
+extern const Migracao V030_DOCUMENTOS_ARMAZENADOS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -19,6 +20,7 @@ const std::vector<Migracao>& migracoes() {
         V011_PAGAMENTO,
         V019_RELATORIOS,
         V027_ASSINATURA_PROGRAMA,
+        V030_DOCUMENTOS_ARMAZENADOS,
     };
     return lista;
 }

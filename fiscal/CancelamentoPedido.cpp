@@ -1,0 +1,406 @@
+#include "fiscal/CancelamentoPedido.h"
+
+#include "core/ComparacaoCodigos.h"
+#include "core/DAOEmissor.h"
+#include "core/FuncoesConsulta.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+
+namespace {
+
+// A refusal inside the transaction whose message replaces the general one.
+class Recusa : public Excecao {
+public:
+    using Excecao::Excecao;
+};
+
+bool cfopDeEntradaOuSaida(const QString& cfop) {
+    // Items of an entry CFOP (first digit 1 to 3) came into stock with the sale.
+    const QString c = cfop.trimmed();
+    return !c.isEmpty() && (c.at(0) == QLatin1Char('1') || c.at(0) == QLatin1Char('2') || c.at(0) == QLatin1Char('3'));
+}
+
+void informar(const QString& texto, ui::Icone icone) {
+    ui::mostrar({texto, QStringLiteral("Atenção"), icone, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+} // namespace
+
+QStringList numerosDosRecebiveisCartao(const QString& numeroLancamento) {
+    QStringList r{numeroLancamento.left(10)};
+    for (const char* prefixo : {"0", "00", "000", "0000"}) {
+        const QString n = QString(QString::fromLatin1(prefixo) + numeroLancamento).left(10);
+        if (!r.contains(n)) r << n;
+    }
+    return r;
+}
+
+TCancelamentoPedido::TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro,
+                                         TAmbienteCancelamento ambiente)
+    : conexao_(conexao), registro_(registro), ambiente_(ambiente) {}
+
+bool TCancelamentoPedido::localizarLancamento(int /*tipoLancamento*/, const QString& numeroLancamento,
+                                              TPedidoEncontrado& pedido) {
+    pedido = {};
+    if (numeroLancamento.trimmed().isEmpty()) {
+        informar(QStringLiteral("Digite o número do pedido que você deseja cancelar!"), ui::Icone::Informacao);
+        return false;
+    }
+    db::Query q(conexao_);
+    q.setSQL(QStringLiteral(
+        "Select X.dslancamento, X.dtEmissao, (X.vlvalor - X.vlDesconto + X.vlAcrescimo) as Valor, "
+        "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
+        "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
+        "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote "
+        "From Pessoa P {NOLOCK} "
+        "Inner Join Lancto X {NOLOCK} On X.cdPessoa = P.cdPessoa "
+        "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
+        "and I.dsLancamento = X.dsLancamento "
+        "Where X.dslancamento = :numeroNotaFiscal and X.dsStatus = 'F' "
+        "Order by X.dtEmissao desc, I.cdIteLcto"));
+    q.param(QStringLiteral("numeroNotaFiscal"), numeroLancamento.trimmed());
+    q.open();
+    if (q.eof()) {
+        informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
+        return false;
+    }
+    TPedidoEncontrado p;
+    p.dsLancamento = q.campo(QStringLiteral("dslancamento")).asString();
+    p.dtEmissao = q.campo(QStringLiteral("dtEmissao")).asDateTime();
+    p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
+    p.chaveAcesso = q.campo(QStringLiteral("chaveacesso")).asString();
+    p.nrProtocolo = q.campo(QStringLiteral("nrProtocolo")).asString();
+    p.cdConvenio = q.campo(QStringLiteral("cdConvenio")).asInteger();
+    p.dsModelo = q.campo(QStringLiteral("dsModelo")).asString();
+    p.dsCancelado = q.campo(QStringLiteral("dsCancelado")).asString();
+    p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    p.nmPessoa = q.campo(QStringLiteral("nmPessoa")).asString();
+    p.dsStatus = q.campo(QStringLiteral("dsStatus")).asString();
+    // Only the rows of the first launch found (the latest emission): the
+    // same number under another customer is another order.
+    for (; !q.eof(); q.next()) {
+        if (q.campo(QStringLiteral("cdPessoa")).asInteger() != p.cdPessoa) continue;
+        TPedidoEncontrado::Item i;
+        i.cdProduto = q.campo(QStringLiteral("cdProduto")).asInteger();
+        i.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
+        i.dsCFOP = q.campo(QStringLiteral("dsCFOP")).asString();
+        i.flEstoque = q.campo(QStringLiteral("fl_Estoque")).asInteger();
+        i.nrLote = q.campo(QStringLiteral("nrLote")).asString().trimmed();
+        p.itens << i;
+    }
+    if (mesmoCodigo(p.dsCancelado, QStringLiteral("S"))) {
+        informar(mensagemJaCancelado(), ui::Icone::Informacao);
+        return false;
+    }
+    pedido = p;
+    return true;
+}
+
+bool TCancelamentoPedido::pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido) {
+    db::Query q(conexao_);
+    q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
+                            "and cdPessoa = :PESSOA and dsLancamento_1 is not null and dsStatus = 'F' "));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.open();
+    QString lista;
+    for (; !q.eof(); q.next()) lista += q.campo(0).asString() + QStringLiteral(" | ");
+    if (lista.isEmpty()) return false;
+    ui::aviso(QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) ") + lista +
+              QStringLiteral(" Para cancelar o mesmo você deverá cancelar primeiro a nota fiscal!"));
+    return true;
+}
+
+bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& pedido) {
+    db::Query q(conexao_);
+    q.setSQL(QStringLiteral("Select 1 as quitada From Parcela {NOLOCK} Where dsLancamento = :LANCTO "
+                            "and cdPessoa = :PESSOA and dsStatus = :STATUS "
+                            "and (dtPagamento is not null or vlAmortizado > 0)"));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    q.open();
+    if (q.eof()) return true;
+    return ui::pergunta(QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?"));
+}
+
+bool TCancelamentoPedido::perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido) {
+    db::Query q(conexao_);
+    q.setSQL(QStringLiteral("Select nrObjeto from Orcamento {NOLOCK} Where dsLancamento_1 = :dsLancamento_1 "
+                            "and cdCliente = :cdCliente"));
+    q.param(QStringLiteral("dsLancamento_1"), pedido.dsLancamento);
+    q.param(QStringLiteral("cdCliente"), pedido.cdPessoa);
+    q.open();
+    if (q.eof()) return false;
+    const bool os = q.campo(0).asInteger() > 0;
+    return ui::pergunta(
+        os ? QStringLiteral("Deseja reaproveitar a O.S. vinculada (SIM), ou somente cancelar o lançamento (NÃO) ?")
+           : QStringLiteral("Deseja reaproveitar a Pré-Venda vinculada (SIM), ou somente cancelar o lançamento "
+                            "(NÃO) ?"));
+}
+
+bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QString& numeroLancamento,
+                                             const QString& justificativa, const TPedidoEncontrado& pedido) {
+    gravado_ = false;
+    if (justificativa.trimmed().length() < 15) {
+        informar(QStringLiteral("A justificativa deve conter pelo menos 15 caracteres!"), ui::Icone::Erro);
+        return false;
+    }
+    // Only the order that was found, and only while the number typed is its own.
+    if (pedido.vazio() || pedido.dsLancamento != numeroLancamento.trimmed()) {
+        informar(QStringLiteral("Pedido não encontrado, ou clique no botão ([F3] Buscar) antes do botão ([F2] "
+                                "Confirmar)."),
+                 ui::Icone::Aviso);
+        return false;
+    }
+    if (pedidoVinculadoANotaFiscal(pedido)) return false;
+    if (!confirmarParcelasQuitadas(pedido)) return false;
+    const bool reaproveitar = perguntarReaproveitarPrevenda(pedido);
+
+    mensagem(QStringLiteral("Salvando o cancelamento no banco de dados. Aguarde..."));
+    try {
+        db::Transacao t(conexao_);
+        // The credit the order took is read under the transaction, after the
+        // order's row is held (step a), so two tills never give it back twice.
+        executarTransacao(pedido, justificativa, reaproveitar);
+        t.confirmar();
+        gravado_ = true;
+    } catch (const Recusa& e) {
+        mensagem(QStringLiteral("Mensagem:"));
+        informar(e.mensagem(), ui::Icone::Informacao);
+        return false;
+    } catch (const std::exception&) {
+        mensagem(QStringLiteral("Mensagem:"));
+        informar(QStringLiteral("Não foi possível cancelar este pedido!"), ui::Icone::Erro);
+        return false;
+    }
+
+    bool resultado = true;
+    try {
+        if (registro_) {
+            QDateTime agora;
+            {
+                db::Query q(conexao_);
+                q.setSQL(conexao_.dialeto().sqlDataHoraServidor());
+                q.open();
+                agora = q.campo(QStringLiteral("datahora")).asDateTime();
+            }
+            registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest. ") +
+                                            QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
+                                            justificativa.left(100),
+                                        QDateTime(agora.date(), QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
+                                        pedido.dsLancamento, QString(), pedido.valor.paraDouble(),
+                                        ambiente_.cdOperadorCancelamento, QStringLiteral("9"), true, true);
+        }
+    } catch (const std::exception&) {
+        resultado = false;
+    }
+    mensagem(QStringLiteral("Mensagem:"));
+    ui::informacao(QStringLiteral("Pedido cancelado com sucesso!"), QStringLiteral("Aviso"));
+    return resultado;
+}
+
+void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa,
+                                            bool reaproveitar) {
+    db::Query q(conexao_);
+    auto chave = [&] {
+        q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
+        q.param(QStringLiteral("status"), pedido.dsStatus);
+        q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+    };
+    // a. Only a launch not yet cancelled: the row lock makes a second till wait
+    //    and then find nothing to change.
+    q.setSQL(QStringLiteral("Update Lancto set dsCancelado = 'S', dsObs = :JUSTIFICATIVA, dtCancelamento = {GETDATE} "
+                            "Where cdPessoa = :codigoDestinatario and dsStatus = :status "
+                            "and dsLancamento = :numeroLancamento and dsCancelado is null"));
+    q.param(QStringLiteral("JUSTIFICATIVA"), justificativa);
+    chave();
+    if (q.execSQL() != 1) throw Recusa(mensagemJaCancelado());
+    passo('a');
+
+    // The credit the order's payment took (its Caixa row "Credito"), before
+    // the cash rows go.
+    Currency creditoUsado;
+    {
+        db::Query c(conexao_);
+        c.setSQL(TDAOEmissor::sqlValorPagoCredito());
+        c.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+        c.param(QStringLiteral("cdpessoa"), pedido.cdPessoa);
+        c.param(QStringLiteral("dsstatus"), codigoParaComparar(pedido.dsStatus));
+        c.open();
+        if (!c.eof()) creditoUsado = c.campo(QStringLiteral("vlValor")).asCurrency();
+    }
+
+    // b, c. Cash and instalments of the order.
+    q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = :status "
+                            "and dsLancamento = :numeroLancamento"));
+    chave();
+    q.execSQL();
+    passo('b');
+    q.setSQL(QStringLiteral("Delete From Parcela Where cdPessoa = :codigoDestinatario and dsStatus = :status "
+                            "and dsLancamento = :numeroLancamento"));
+    chave();
+    q.execSQL();
+    passo('c');
+
+    // d. The sale's own bank row (transfer/PIX at the sale), never a
+    //    settlement's row of the same number and day.
+    const QDateTime dia(pedido.dtEmissao.date(), QTime(0, 0));
+    const QDateTime diaSeguinte = dia.addDays(1);
+    q.setSQL(QStringLiteral("Delete From MovConta Where dsCheque = :numeroLancamento and dtdata >= :DIA "
+                            "and dtdata < :DIA_SEGUINTE and dsHistorico = 'Transferencia/PIX no ato da venda'"));
+    q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+    q.param(QStringLiteral("DIA"), dia);
+    q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
+    q.execSQL();
+    passo('d');
+
+    // e. The card receivables the store wrote for this order: status "B" of
+    //    its emission day, under a card company, numbered with the order's
+    //    number or "0".."0000" followed by it; then those under the order's
+    //    own customer and number.
+    if (pedido.cdConvenio >= 0) {
+        const QStringList numeros = numerosDosRecebiveisCartao(pedido.dsLancamento);
+        QStringList marcas;
+        for (int i = 0; i < numeros.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
+        const QString condicao =
+            QStringLiteral("L.dsStatus = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
+                           "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1)")
+                .arg(marcas.join(QStringLiteral(", ")));
+        auto ligar = [&] {
+            q.param(QStringLiteral("DIA"), dia);
+            q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
+            for (int i = 0; i < numeros.size(); ++i) q.param(QStringLiteral("N%1").arg(i), numeros.at(i));
+        };
+        q.setSQL(QStringLiteral("Delete From Caixa Where dsStatus = 'B' and exists (Select 1 From Lancto L "
+                                "Where L.dsLancamento = Caixa.dsLancamento and L.cdPessoa = Caixa.cdPessoa and ") +
+                 condicao + QStringLiteral(")"));
+        ligar();
+        q.execSQL();
+        q.setSQL(QStringLiteral("Delete From Lancto Where exists (Select 1 From Lancto L Where "
+                                "L.dsLancamento = Lancto.dsLancamento and L.cdPessoa = Lancto.cdPessoa "
+                                "and L.dsStatus = Lancto.dsStatus and ") +
+                 condicao + QStringLiteral(")"));
+        ligar();
+        q.execSQL();
+        q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
+                                "and dsLancamento = :numeroLancamento"));
+        q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
+        q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+        q.execSQL();
+        q.setSQL(QStringLiteral("Delete From Lancto Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
+                                "and dsLancamento = :numeroLancamento"));
+        q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
+        q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+        q.execSQL();
+    }
+    passo('e');
+
+    // f. A bookstore frees its pre-sale.
+    if (isLivraria(conexao_)) {
+        q.setSQL(QStringLiteral("Update Orcamento set dsImpresso = 'N', dsEmUso = 'N' Where cdCliente = :CLIENTE "
+                                "and dsLancamento_1 = :LANCTO"));
+        q.param(QStringLiteral("CLIENTE"), pedido.cdPessoa);
+        q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+        q.execSQL();
+    }
+    passo('f');
+
+    // g. The linked pre-sale or service order: reused (the order goes, with
+    //    its items), or deleted on the installations that ask for it.
+    if (reaproveitar) {
+        q.setSQL(QStringLiteral("Delete From IteLcto Where cdPessoa = :codigoDestinatario and dsStatus = :status "
+                                "and dsLancamento = :numeroLancamento"));
+        chave();
+        q.execSQL();
+        q.setSQL(QStringLiteral("Delete From Lancto Where cdPessoa = :codigoDestinatario and dsStatus = :status "
+                                "and dsLancamento = :numeroLancamento"));
+        chave();
+        q.execSQL();
+        q.setSQL(QStringLiteral("Update Orcamento set cdProfissional = null, "
+                                "dsImpresso = CASE WHEN COALESCE(nrObjeto, 0) > 0 THEN 'A' ELSE 'N' END, "
+                                "dsLancamento_1 = null, dsEmUso = 'N' "
+                                "Where dsLancamento_1 = :dsLancamento_1 and cdCliente = :cdCliente"));
+        q.param(QStringLiteral("dsLancamento_1"), pedido.dsLancamento);
+        q.param(QStringLiteral("cdCliente"), pedido.cdPessoa);
+        q.execSQL();
+    } else if (ambiente_.excluirPrevendaAoCancelar) {
+        q.setSQL(QStringLiteral("Delete From Orcamento Where dsLancamento_1 = :dsLancamento_1 "
+                                "and cdCliente = :cdCliente"));
+        q.param(QStringLiteral("dsLancamento_1"), pedido.dsLancamento);
+        q.param(QStringLiteral("cdCliente"), pedido.cdPessoa);
+        q.execSQL();
+    }
+    passo('g');
+
+    // h. The customer credit the order used.
+    if (creditoUsado > Currency()) devolverCredito(q, pedido, creditoUsado);
+    passo('h');
+
+    // i. Stock and batches, once per item row.
+    for (const TPedidoEncontrado::Item& item : pedido.itens) {
+        if (item.flEstoque == 1) {
+            const bool entrada = cfopDeEntradaOuSaida(item.dsCFOP);
+            q.setSQL(entrada ? QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal - :QTD AS "
+                                              "NUMERIC(18,6)), 3), dsAtivo = 'S' Where cdProduto = :COD_PRODUTO")
+                             : QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal + :QTD AS "
+                                              "NUMERIC(18,6)), 3), dsAtivo = 'S' Where cdProduto = :COD_PRODUTO"));
+            q.param(QStringLiteral("QTD"), item.nrQtd);
+            q.param(QStringLiteral("COD_PRODUTO"), item.cdProduto);
+            q.execSQL();
+        }
+        devolverLote(q, item);
+    }
+    passo('i');
+}
+
+void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado) {
+    struct Parcela {
+        int cdPessoa;
+        QString dsLancamento;
+        QString dsDocumento;
+        Currency vlAmortizado;
+    };
+    QList<Parcela> parcelas;
+    {
+        db::Query c(conexao_);
+        c.setSQL(QStringLiteral("Select P.cdPessoa, P.dsLancamento, P.dsDocumento, P.vlAmortizado "
+                                "From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
+                                "On L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
+                                "and L.dsStatus = P.dsStatus "
+                                "Where P.cdPessoa = :PESSOA and L.dsStatus = 'Y' and P.vlAmortizado > 0 "
+                                "Order by P.vlAmortizado desc, P.dsLancamento, P.dsDocumento"));
+        c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+        c.open();
+        for (; !c.eof(); c.next())
+            parcelas << Parcela{c.campo(0).asInteger(), c.campo(1).asString(), c.campo(2).asString(),
+                                c.campo(3).asCurrency()};
+    }
+    Currency restante = creditoUsado;
+    for (const Parcela& p : parcelas) {
+        if (restante <= Currency()) break;
+        const Currency devolvido = restante >= p.vlAmortizado ? p.vlAmortizado : restante;
+        // Each instalment by its own document: the other instalments of the
+        // same credit launch keep what they had.
+        q.setSQL(QStringLiteral("Update Parcela set dtPagamento = null, vlAmortizado = vlAmortizado - :vlAmortizado "
+                                "where dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = :LANCTO "
+                                "and dsDocumento = :DOCUMENTO"));
+        q.param(QStringLiteral("vlAmortizado"), devolvido);
+        q.param(QStringLiteral("cdpessoa"), p.cdPessoa);
+        q.param(QStringLiteral("LANCTO"), p.dsLancamento);
+        q.param(QStringLiteral("DOCUMENTO"), p.dsDocumento);
+        q.execSQL();
+        restante -= devolvido;
+    }
+}
+
+void TCancelamentoPedido::devolverLote(db::Query& q, const TPedidoEncontrado::Item& item) {
+    if (item.nrLote.isEmpty()) return;
+    q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD  WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
+                            "AND dsLancamento = '' AND cdPessoa = -1"));
+    q.param(QStringLiteral("QTD"), cfopDeEntradaOuSaida(item.dsCFOP) ? item.nrQtd : -item.nrQtd);
+    q.param(QStringLiteral("LOTE"), item.nrLote);
+    q.param(QStringLiteral("CD"), item.cdProduto);
+    q.execSQL();
+}

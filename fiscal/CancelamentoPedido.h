@@ -1,0 +1,101 @@
+#pragma once
+// Cancellation of an order stored by this system (Lancto status "F"): the
+// search, the checks and questions before the transaction, and the
+// transaction that marks the launch cancelled and gives back what the sale
+// took (cash, instalments, bank rows, card receivables, the pre-sale, the
+// customer credit, stock and batches). The event-log row follows the commit.
+//
+// Boxes and questions go through platform/ui (tests script the answers).
+
+#include "core/LogEventos.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The rows of a found order: the launch and one entry per item.
+struct TPedidoEncontrado {
+    struct Item {
+        int cdProduto = 0;
+        double nrQtd = 0;
+        QString dsCFOP;
+        int flEstoque = 1;
+        QString nrLote;
+    };
+    QString dsLancamento;
+    QDateTime dtEmissao;
+    Currency valor;             // vlValor - vlDesconto + vlAcrescimo
+    QString chaveAcesso;
+    QString nrProtocolo;
+    int cdConvenio = 0;         // 0 when null
+    QString dsModelo;
+    QString dsCancelado;
+    int cdPessoa = 0;
+    QString nmPessoa;
+    QString dsStatus;
+    QList<Item> itens;
+
+    bool vazio() const { return dsLancamento.isEmpty(); }
+};
+
+// What the cancellation needs of the shift and the installation.
+struct TAmbienteCancelamento {
+    int cdOperadorCancelamento = 0;       // who holds permission 616
+    bool excluirPrevendaAoCancelar = false;  // PerfilInstalacao::excluirPrevendaAoCancelarPedido
+};
+
+// The card-receivable launch numbers the store writes for an order: the
+// number itself and "0" to "0000" followed by it, each cut to ten characters.
+QStringList numerosDosRecebiveisCartao(const QString& numeroLancamento);
+
+class TCancelamentoPedido {
+public:
+    TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro, TAmbienteCancelamento ambiente);
+
+    // Finds the order; True when one that is not cancelled was found (then
+    // `pedido` holds it). Refusals show their box and leave `pedido` empty.
+    bool localizarLancamento(int tipoLancamento, const QString& numeroLancamento, TPedidoEncontrado& pedido);
+
+    // Cancels the order found by localizarLancamento. True when the
+    // transaction was committed (the log row follows; its failure only
+    // makes the answer False). Every refusal and failure shows its box.
+    bool cancelarLancamento(int tipoLancamento, const QString& numeroLancamento, const QString& justificativa,
+                            const TPedidoEncontrado& pedido);
+
+    // The status line's text while the transaction runs (the form repaints it).
+    std::function<void(const QString&)> aoMudarMensagem;
+    // Runs inside the transaction after the given step letter ('a' to 'i'),
+    // before the commit; for the tests of a failing step.
+    std::function<void(char passo)> aposPasso;
+
+    // Whether the last cancelarLancamento committed (also when its log row failed).
+    bool gravado() const { return gravado_; }
+
+    static QString mensagemJaCancelado() {
+        return QStringLiteral("Este lançamento já fora cancelado anteriormente!");
+    }
+
+private:
+    bool pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido);
+    bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido);
+    bool perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido);
+    void executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa, bool reaproveitar);
+    void devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado);
+    void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
+    void passo(char p) {
+        if (aposPasso) aposPasso(p);
+    }
+    void mensagem(const QString& texto) {
+        if (aoMudarMensagem) aoMudarMensagem(texto);
+    }
+
+    db::Conexao& conexao_;
+    TRegistroDeEventos* registro_;
+    TAmbienteCancelamento ambiente_;
+    bool gravado_ = false;
+};

@@ -1,0 +1,310 @@
+#include "fiscal/CartaCorrecao.h"
+
+#include "core/Funcoes.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/report/Desenho.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/RelCCe.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnvioCCe> envio, QWidget* pai)
+    : QDialog(pai), c_(std::move(contexto)), envio_(std::move(envio)) {
+    setObjectName(QStringLiteral("FrmCartaCorrecao"));
+    setWindowTitle(QStringLiteral("Carta de Correção Eletrônica (Somente para NF-e)"));
+    auto edit = [this](const char* nome, const QString& dica) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setToolTip(dica);
+        return e;
+    };
+    edDHCCe = edit("edDHCCe", QStringLiteral("Informar a data e hora do evento da carta de correção."));
+    edDHCCe->setReadOnly(true);
+    edDHCCe->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    cbNroCCe = new QComboBox(this);
+    cbNroCCe->setObjectName(QStringLiteral("cbNroCCe"));
+    for (int i = 1; i <= 20; ++i) cbNroCCe->addItem(QString::number(i));
+    cbNroCCe->setToolTip(
+        QStringLiteral("Informar o número sequencial da correção, deve ser iniciada com 1 e valor máximo é 20."));
+    cbIndAcentuacao = new QComboBox(this);
+    cbIndAcentuacao->setObjectName(QStringLiteral("cbIndAcentuacao"));
+    cbIndAcentuacao->addItems({QStringLiteral("N"), QStringLiteral("S")});
+    cbIndAcentuacao->setToolTip(QStringLiteral("Indicador de mensagem com acentuação e caracteres especiais."));
+    EdtLancto = edit("EdtLancto",
+                     QStringLiteral("Ao informar o número da nota o sistema irá buscar a chave de acesso automaticamente."));
+    cbxModelo = new QComboBox(this);
+    cbxModelo->setObjectName(QStringLiteral("cbxModelo"));
+    cbxModelo->addItems({QStringLiteral("55"), QStringLiteral("65")});
+    cbxModelo->setEnabled(false);
+    btnLocalizarLancto = new QPushButton(QStringLiteral("..."), this);
+    btnLocalizarLancto->setObjectName(QStringLiteral("btnLocalizarLancto"));
+    btnLocalizarLancto->setToolTip(QStringLiteral("Localizar nota fiscal"));
+    btnLocalizarLancto->setAutoDefault(false);
+    connect(btnLocalizarLancto, &QPushButton::clicked, this, &TFrmCartaCorrecao::btnLocalizarLanctoClick);
+    edtDestinatario = edit("edtDestinatario", QStringLiteral("Código e Nome do destinatário."));
+    edtDestinatario->setFocusPolicy(Qt::ClickFocus);
+    edChaveNFe = edit("edChaveNFe", QStringLiteral("Chave de acesso da NF-e objeto da carta de correção."));
+    edChaveNFe->setFocusPolicy(Qt::ClickFocus);
+    edTextoCorrecao = new QPlainTextEdit(this);
+    edTextoCorrecao->setObjectName(QStringLiteral("edTextoCorrecao"));
+    edTextoCorrecao->setTabChangesFocus(true);
+    connect(edTextoCorrecao, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = edTextoCorrecao->toPlainText();
+        if (t != t.toUpper()) {
+            QTextCursor cur = edTextoCorrecao->textCursor();
+            const int pos = cur.position();
+            QSignalBlocker b(edTextoCorrecao);
+            edTextoCorrecao->setPlainText(t.toUpper());
+            cur = edTextoCorrecao->textCursor();
+            cur.setPosition(pos);
+            edTextoCorrecao->setTextCursor(cur);
+        }
+    });
+    btEnviaCCe = new QPushButton(QStringLiteral("[F2] Enviar CC-e"), this);
+    btEnviaCCe->setObjectName(QStringLiteral("btEnviaCCe"));
+    btEnviaCCe->setAutoDefault(false);
+    connect(btEnviaCCe, &QPushButton::clicked, this, &TFrmCartaCorrecao::btEnviaCCeClick);
+    btnCancelar = new QPushButton(QStringLiteral("F4 Sair"), this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnCancelar->setToolTip(QStringLiteral("Fecha este formulário"));
+    btnCancelar->setAutoDefault(false);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    auto acao = [this](const QString& texto, Qt::Key tecla, QPushButton* b) {
+        auto* a = new QAction(texto, this);
+        a->setShortcut(QKeySequence(tecla));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+        addAction(a);
+    };
+    acao(QStringLiteral("Enviar Carta de Correção Eletrônica"), Qt::Key_F2, btEnviaCCe);
+    acao(QStringLiteral("Fechar este formulário"), Qt::Key_F4, btnCancelar);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* g = new QGridLayout(this);
+    int l = 0;
+    auto linha = [&](const QString& rotulo, QWidget* w, QWidget* extra = nullptr) {
+        g->addWidget(new QLabel(rotulo, this), l, 0);
+        g->addWidget(w, l, 1);
+        if (extra) g->addWidget(extra, l, 2);
+        ++l;
+    };
+    linha(QStringLiteral("Data e hora da CC-e"), edDHCCe);
+    linha(QStringLiteral("Número da CC-e"), cbNroCCe);
+    linha(QStringLiteral("Indicador da acentuação da descrição do Evento e das condições de uso "), cbIndAcentuacao);
+    linha(QStringLiteral("Número da Nota"), EdtLancto, btnLocalizarLancto);
+    linha(QStringLiteral("Modelo"), cbxModelo);
+    linha(QStringLiteral("Destinatário"), edtDestinatario);
+    linha(QStringLiteral("Chave da NF-e"), edChaveNFe);
+    linha(QStringLiteral("Texto da Correção"), edTextoCorrecao);
+    g->addWidget(new QLabel(QStringLiteral(
+                                "A legislação tributária não permite a correção de todas as informações da NF-e:\n"
+                                "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de "
+                                "dezembro de 1970 e\npode ser utilizada para regularização de erro ocorrido na emissão "
+                                "de documento fiscal, desde que o erro\nnão esteja relacionado com:\n\n"
+                                "I - as variáveis que determinam o valor do imposto tais como: base de cálculo, "
+                                "alíquota, diferença de preço,\nquantidade, valor da operação ou da prestação;\n"
+                                "II - a correção de dados cadastrais que implique mudança do remetente ou do "
+                                "destinatário;\nIII - a data de emissão ou de saída.\n\n"
+                                "Somente é possível para NF-e (modelo 55)."),
+                            this),
+                 l++, 0, 1, 3);
+    g->addWidget(btEnviaCCe, l, 1);
+    g->addWidget(btnCancelar, l, 2);
+}
+
+void TFrmCartaCorrecao::btnLocalizarLanctoClick() {
+    QString chave;
+    ProcuraChave(EdtLancto->text().trimmed(), chave);
+    edChaveNFe->setText(chave);
+}
+
+void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
+    const QString modelo = cbxModelo->currentText();
+    const QString sqls[] = {
+        QStringLiteral("SELECT X.CHAVEACESSO as CHAVEACESSO, X.CDPESSOA, X.DSSTATUS, P.nmPessoa "
+                       "FROM xml_emitidos X {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = X.cdpessoa "
+                       "WHERE X.DSLANCAMENTO = :NOTA and X.dsModelo = :MODELO and X.nrProtocolo IS NOT NULL "
+                       "and X.dsCartaCorrecao is null"),
+        QStringLiteral("SELECT L.nrChvAcesso as CHAVEACESSO, L.CDPESSOA, L.DSSTATUS, P.nmPessoa "
+                       "FROM Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdpessoa "
+                       "WHERE L.DSLANCAMENTO = :NOTA and L.dsModelo = :MODELO AND L.nrProtocolo IS NOT NULL"),
+    };
+    for (const QString& sql : sqls) {
+        db::Query q(*c_.conexao);
+        q.setSQL(sql);
+        q.param(QStringLiteral("NOTA"), nota);
+        q.param(QStringLiteral("MODELO"), modelo);
+        q.open();
+        if (q.eof()) continue;
+        codigoDestinatario_ = q.campo(QStringLiteral("CDPESSOA")).asInteger();
+        cdpessoaUltimaBusca_ = codigoDestinatario_;
+        dsstatus_ = q.campo(QStringLiteral("DSSTATUS")).asString();
+        lancamentoEncontrado_ = nota;
+        edtDestinatario->setText(QString::number(codigoDestinatario_) + QStringLiteral(" | ") +
+                                 q.campo(QStringLiteral("nmPessoa")).asString());
+        chave = q.campo(QStringLiteral("CHAVEACESSO")).asString().trimmed();
+        return;
+    }
+    codigoDestinatario_ = 0;
+    dsstatus_.clear();
+    lancamentoEncontrado_.clear();
+    chave.clear();
+    ui::informacao(modelo == u"55" ? QStringLiteral("NF-e não encontrada.") : QStringLiteral("NFC-e não encontrada."),
+                   QStringLiteral("Atenção"));
+}
+
+QString TFrmCartaCorrecao::retornarStringMemo(const QString& texto) {
+    QString r;
+    for (const QString& linha : texto.split(QLatin1Char('\n'))) r = QString(r + QLatin1Char(' ') + linha).trimmed();
+    return r;
+}
+
+QString TFrmCartaCorrecao::pastaEventos() const {
+    return QDir(c_.pastaBase)
+        .filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/") + c_.dataServidor.toString(QStringLiteral("MM-yyyy")));
+}
+
+QString TFrmCartaCorrecao::arquivoPdf() const {
+    return QDir(c_.pastaBase)
+        .filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdpessoaUltimaBusca_) +
+                  QStringLiteral("/CC - ") + retornarSomenteNumeros(EdtLancto->text()) + QStringLiteral(".pdf"));
+}
+
+void TFrmCartaCorrecao::btEnviaCCeClick() {
+    const QString correcao = retornarStringMemo(edTextoCorrecao->toPlainText());
+    if (correcao.length() < 15) {
+        ui::erro(QStringLiteral("A correção deve conter no mínimo 15 caracteres."), QStringLiteral("Atenção"));
+        edTextoCorrecao->setFocus();
+        return;
+    }
+    // A letter needs the note it corrects.
+    if (edChaveNFe->text().trimmed().isEmpty() || lancamentoEncontrado_.isEmpty()) {
+        ui::aviso(QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));
+        EdtLancto->setFocus();
+        return;
+    }
+    QDir().mkpath(pastaEventos());
+    btEnviaCCe->setEnabled(false);
+    if (c_.autorizadorNFCe && c_.autorizadorNFCe->isEmpty()) *c_.autorizadorNFCe = QStringLiteral("SVRS");
+    TEventoCCe ev;
+    ev.chave = edChaveNFe->text().trimmed();
+    ev.dataHora = QDateTime::fromString(edDHCCe->text(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ev.sequencia = cbNroCCe->currentIndex() + 1;
+    ev.indicadorAcentuacao = cbIndAcentuacao->currentIndex();
+    ev.correcao = correcao;
+    ev.certificado = c_.certificadoDigital;
+    ev.autorizador = c_.autorizadorNFCe ? *c_.autorizadorNFCe : QStringLiteral("SVRS");
+    ev.ambiente = c_.ambienteNFe;
+    ev.proxy = c_.proxyNFe;
+    ev.proxyUsuario = c_.proxyUsuario;
+    ev.proxySenha = c_.proxySenha;
+    TRespostaCCe resp;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            resp = envio_ ? envio_->enviar(ev) : TRespostaCCe{};
+        } catch (const std::exception& e) {
+            resp.status = 1000;
+            resp.mensagem = mensagemDe(e);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (resp.status == 135) {
+        const QString arquivo =
+            QDir(pastaEventos()).filePath(retornarSomenteNumeros(EdtLancto->text()) + QStringLiteral(".xml"));
+        QFile f(arquivo);
+        const bool xmlGravado = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(resp.xml.toUtf8()) >= 0;
+        f.close();
+        if (!xmlGravado || !gravarCCeXMLEmitidos(lancamentoEncontrado_, resp.protocolo, resp.xml)) {
+            ui::erro(QStringLiteral("A carta de correção foi registrada (protocolo %1), mas não foi possível "
+                                    "gravá-la no sistema.")
+                         .arg(resp.protocolo),
+                     QStringLiteral("Atenção"));
+        } else {
+            ui::informacao(resp.mensagem + QStringLiteral("\r\rNúmero do Protocolo de registro da CC-e: ") +
+                           resp.protocolo + QStringLiteral("\r\rData e Hora de registro da CCe: ") +
+                           resp.dataHoraRegistro);
+            ImprimirCCe(resp.protocolo);
+            const int proxima = qMin(cbNroCCe->currentIndex() + 1, cbNroCCe->count() - 1);
+            LimparTela();
+            cbNroCCe->setCurrentIndex(proxima);
+        }
+    } else if (resp.status >= 1000) {
+        ui::erro(QStringLiteral("Falha na chamada do WS...\r\r") + resp.mensagem);
+    } else {
+        ui::erro(QStringLiteral("Carta de Correção eletrônica rejeitada pelo WS...\r\r") + resp.mensagem);
+    }
+    btEnviaCCe->setEnabled(true);
+}
+
+bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QString& protocolo, const QString& xml) {
+    try {
+        db::Transacao t(*c_.conexao);
+        db::Query q(*c_.conexao);
+        q.setSQL(QStringLiteral(
+            "Insert into XML_Emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, chaveacesso, "
+            "nrProtocolo, nrCod_Sit, valor, arquivo, tpEmissao, dsCartaCorrecao) Values (:dsLancamento, :cdPessoa, "
+            ":dsStatus, :dsModelo, :dtemissao, :chaveacesso, :protocolo, :NRCOD_SIT, :valor, :arquivo, :tpEmissao, 'S')"));
+        q.param(QStringLiteral("dsLancamento"), lancamento);
+        q.param(QStringLiteral("cdPessoa"), codigoDestinatario_);
+        q.param(QStringLiteral("dsStatus"), dsstatus_);
+        q.param(QStringLiteral("dsModelo"), QStringLiteral("55"));
+        q.param(QStringLiteral("dtemissao"), c_.dataServidor);
+        q.param(QStringLiteral("chaveacesso"), edChaveNFe->text().trimmed());
+        q.param(QStringLiteral("protocolo"), protocolo);
+        q.param(QStringLiteral("NRCOD_SIT"), 0);
+        q.param(QStringLiteral("valor"), 0);
+        q.param(QStringLiteral("arquivo"), xml);
+        q.param(QStringLiteral("tpEmissao"), getTpEmis());
+        q.execSQL();
+        t.confirmar();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
+    const QString pdf = arquivoPdf();
+    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    TDadosRelCCe d;
+    d.numeroNota = EdtLancto->text();
+    d.chave = edChaveNFe->text().trimmed();
+    d.razaoSocial = c_.razaoSocial;
+    d.endereco = c_.endereco;
+    d.numero = c_.numero;
+    d.cep = c_.cep;
+    d.bairro = c_.bairro;
+    d.cidade = c_.cidade;
+    d.uf = c_.uf;
+    d.fone = c_.fone;
+    d.semCabecalhoEmitente = c_.semCabecalhoEmitente;
+    d.homologacao = c_.ambienteNFe == 2;
+    d.sequencia = cbNroCCe->currentText();
+    d.dataHora = edDHCCe->text();
+    d.protocolo = protocolo;
+    d.correcao = edTextoCorrecao->toPlainText();
+    d.logo = c_.logo;
+    const rel::Documento doc = montarRelCCe(d);
+    rel::salvarPdf(doc, pdf);
+    rel::saidaRelatorio().visualizar(doc);
+}
+
+void TFrmCartaCorrecao::LimparTela() {
+    EdtLancto->clear();
+    edChaveNFe->clear();
+    edTextoCorrecao->clear();
+    lancamentoEncontrado_.clear();
+}

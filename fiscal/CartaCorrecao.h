@@ -1,0 +1,110 @@
+#pragma once
+// "Carta de Correção Eletrônica (Somente para NF-e)": the operator types the
+// note's number, the form finds its key and recipient, the correction text
+// and the sequence number are typed and "[F2] Enviar CC-e" hands the letter
+// to the correction-letter sender. A registered letter (status 135) is
+// stored as an event row of xml_emitidos, kept as XML and printed as PDF.
+//
+// This system holds no correction-letter web service: the only sender,
+// TEnvioCCeAusente, answers status 0 with no message, so every send ends
+// with the rejection message.
+
+#include "platform/db/Conexao.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+// The NF-e emission type of the document: always 1 (normal emission).
+inline int getTpEmis() { return 1; }
+
+struct TEventoCCe {
+    QString chave;
+    QDateTime dataHora;
+    int sequencia = 1;
+    int indicadorAcentuacao = 0;
+    QString correcao;
+    QString certificado;
+    QString autorizador;
+    int ambiente = 1;
+    QString versao = QStringLiteral("1.00");
+    QString proxy, proxyUsuario, proxySenha;
+};
+
+struct TRespostaCCe {
+    int status = 0;
+    QString mensagem;
+    QString protocolo;
+    QString dataHoraRegistro;
+    QString xml;          // the event XML
+};
+
+class IEnvioCCe {
+public:
+    virtual ~IEnvioCCe() = default;
+    virtual TRespostaCCe enviar(const TEventoCCe& evento) = 0;
+};
+
+// No correction-letter service: status 0, empty message.
+class TEnvioCCeAusente : public IEnvioCCe {
+public:
+    TRespostaCCe enviar(const TEventoCCe&) override { return {}; }
+};
+
+struct TContextoCCe {
+    db::Conexao* conexao = nullptr;
+    QString pastaBase;               // holds "Nota Fiscal Eletrônica"
+    QDate dataServidor;
+    int ambienteNFe = 1;
+    QString* autorizadorNFCe = nullptr;   // the shift's; set to "SVRS" when empty
+    QString certificadoDigital;
+    QString proxyNFe, proxyUsuario, proxySenha;
+    // The issuer's header of the printed letter.
+    QString razaoSocial, endereco, numero, cep, bairro, cidade, uf, fone;
+    bool semCabecalhoEmitente = false;
+    QImage logo;
+};
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class TFrmCartaCorrecao : public QDialog {
+public:
+    TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnvioCCe> envio, QWidget* pai = nullptr);
+
+    void btnLocalizarLanctoClick();
+    void ProcuraChave(const QString& nota, QString& chave);
+    static QString retornarStringMemo(const QString& texto);
+    void btEnviaCCeClick();
+    bool gravarCCeXMLEmitidos(const QString& lancamento, const QString& protocolo, const QString& xml);
+    void ImprimirCCe(const QString& protocolo);
+    void LimparTela();
+
+    QString pastaEventos() const;
+    QString arquivoPdf() const;
+
+    QLineEdit* edDHCCe = nullptr;
+    QComboBox* cbNroCCe = nullptr;
+    QComboBox* cbIndAcentuacao = nullptr;
+    QLineEdit* EdtLancto = nullptr;
+    QComboBox* cbxModelo = nullptr;
+    QPushButton* btnLocalizarLancto = nullptr;
+    QLineEdit* edtDestinatario = nullptr;
+    QLineEdit* edChaveNFe = nullptr;
+    QPlainTextEdit* edTextoCorrecao = nullptr;
+    QPushButton* btEnviaCCe = nullptr;
+    QPushButton* btnCancelar = nullptr;
+
+private:
+    TContextoCCe c_;
+    std::unique_ptr<IEnvioCCe> envio_;
+    int codigoDestinatario_ = 0;
+    QString dsstatus_;
+    QString lancamentoEncontrado_;
+    int cdpessoaUltimaBusca_ = 0;
+};

@@ -1,0 +1,121 @@
+#include "fiscal/ConsultaNFe.h"
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate& inicio, const QDate& fim,
+                                               bool somenteCancelados, const QString& numero) {
+    QString sql = QStringLiteral(
+        "Select L.dsLancamento Numero, L.dtEmissao Emissao, "
+        "CAST(L.vlvalor + L.vlAcrescimo - L.vlDesconto as decimal(14,2)) Valor, L.dsCancelado, "
+        "P.cdPessoa Codigo, P.nmPessoa Destinatario "
+        "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
+        "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and L.dsStatus = 'F' ");
+    if (somenteCancelados) sql += QStringLiteral("and L.dsCancelado = 'S' ");
+    if (!numero.trimmed().isEmpty()) sql += QStringLiteral("and L.dsLancamento = :NUMERO ");
+    sql += QStringLiteral("Order by L.dtEmissao, L.dsLancamento");
+    db::Query q(conexao);
+    q.setSQL(sql);
+    q.param(QStringLiteral("dtInicial"), QDateTime(inicio, QTime(0, 0)));
+    // The whole last day: up to the next midnight.
+    q.param(QStringLiteral("dtFinal"), QDateTime(fim.addDays(1), QTime(0, 0)));
+    if (!numero.trimmed().isEmpty()) q.param(QStringLiteral("NUMERO"), numero.trimmed());
+    q.open();
+    QList<TPedidoEmitido> r;
+    for (; !q.eof(); q.next()) {
+        TPedidoEmitido p;
+        p.numero = q.campo(QStringLiteral("Numero")).asString();
+        p.emissao = q.campo(QStringLiteral("Emissao")).asDateTime();
+        p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
+        p.cancelado = q.campo(QStringLiteral("dsCancelado")).asString().trimmed().toUpper() == u"S";
+        p.codigo = q.campo(QStringLiteral("Codigo")).asInteger();
+        p.destinatario = q.campo(QStringLiteral("Destinatario")).asString();
+        r << p;
+    }
+    return r;
+}
+
+TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai) : QDialog(pai), conexao_(conexao) {
+    setObjectName(QStringLiteral("FrmConsultaNFe"));
+    setWindowTitle(QStringLiteral("Pedidos emitidos no período selecionado"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    auto data = [this](const char* nome) {
+        auto* d = new QDateEdit(QDate::currentDate(), this);
+        d->setObjectName(QString::fromLatin1(nome));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::dateChanged, this, &TFrmConsultaNFe::consultarPedidos);
+        return d;
+    };
+    DateTimePicker1 = data("DateTimePicker1");
+    DateTimePicker2 = data("DateTimePicker2");
+    ckCanceladas = new QCheckBox(QStringLiteral("Visualizar somente os cancelados"), this);
+    ckCanceladas->setObjectName(QStringLiteral("ckCanceladas"));
+    connect(ckCanceladas, &QCheckBox::toggled, this, &TFrmConsultaNFe::consultarPedidos);
+    LblNota = new QLabel(this);
+    LblNota->setObjectName(QStringLiteral("LblNota"));
+    EdtPesquisa = new QLineEdit(this);
+    EdtPesquisa->setObjectName(QStringLiteral("EdtPesquisa"));
+    EdtPesquisa->setMaxLength(10);
+    EdtPesquisa->setToolTip(QStringLiteral("Número do pedido"));
+    instalarFiltroTecla(EdtPesquisa, filtrarTeclaNumero);
+    BtnPesquisar = new QPushButton(QStringLiteral("Filtrar"), this);
+    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
+    BtnPesquisar->setAutoDefault(false);
+    connect(BtnPesquisar, &QPushButton::clicked, this, &TFrmConsultaNFe::consultarPedidos);
+    connect(EdtPesquisa, &QLineEdit::returnPressed, this, &TFrmConsultaNFe::consultarPedidos);
+
+    adoConsulta = new QStandardItemModel(0, 5, this);
+    adoConsulta->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Emissão"), QStringLiteral("Valor"),
+                                            QStringLiteral("Código"), QStringLiteral("Destinatário")});
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(adoConsulta);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->verticalHeader()->hide();
+
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("Período"), this), 0, 0);
+    g->addWidget(DateTimePicker1, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("a"), this), 0, 2);
+    g->addWidget(DateTimePicker2, 0, 3);
+    g->addWidget(ckCanceladas, 0, 4);
+    auto* grupo = new QGroupBox(QStringLiteral("Número do Pedido"), this);
+    auto* lg = new QHBoxLayout(grupo);
+    lg->addWidget(EdtPesquisa);
+    lg->addWidget(BtnPesquisar);
+    g->addWidget(grupo, 1, 0, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Total de Pedidos:"), this), 1, 3);
+    g->addWidget(LblNota, 1, 4);
+    g->addWidget(DBGrid1, 2, 0, 1, 5);
+    resize(760, 480);
+    consultarPedidos();
+}
+
+void TFrmConsultaNFe::consultarPedidos() {
+    const auto pedidos = consultarPedidosEmitidos(conexao_, DateTimePicker1->date(), DateTimePicker2->date(),
+                                                  ckCanceladas->isChecked(), EdtPesquisa->text());
+    adoConsulta->removeRows(0, adoConsulta->rowCount());
+    for (const TPedidoEmitido& p : pedidos) {
+        QList<QStandardItem*> linha{new QStandardItem(p.numero),
+                                    new QStandardItem(p.emissao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))),
+                                    new QStandardItem(p.valor.formatar(2)), new QStandardItem(QString::number(p.codigo)),
+                                    new QStandardItem(p.destinatario.left(40))};
+        if (p.cancelado)
+            for (QStandardItem* i : linha) i->setForeground(QColor(Qt::red));
+        adoConsulta->appendRow(linha);
+    }
+    LblNota->setText(QStringLiteral("%1").arg(pedidos.size(), 3, 10, QLatin1Char('0')));
+}

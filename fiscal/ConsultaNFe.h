@@ -1,0 +1,52 @@
+#pragma once
+// "Pedidos emitidos no período selecionado": the sales stored by this
+// system (Lancto status "F") of a period, optionally only the cancelled ones
+// or only one number; cancelled ones are drawn in red. Read-only.
+
+#include "platform/db/Conexao.h"
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+struct TPedidoEmitido {
+    QString numero;
+    QDateTime emissao;
+    Currency valor;       // value + surcharge - discount
+    bool cancelado = false;
+    int codigo = 0;
+    QString destinatario;
+};
+
+// From the first day at midnight to the whole of the last day.
+QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate& inicio, const QDate& fim,
+                                               bool somenteCancelados, const QString& numero);
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+class TFrmConsultaNFe : public QDialog {
+public:
+    explicit TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai = nullptr);
+    void consultarPedidos();
+
+    QDateEdit* DateTimePicker1 = nullptr;
+    QDateEdit* DateTimePicker2 = nullptr;
+    QCheckBox* ckCanceladas = nullptr;
+    QLabel* LblNota = nullptr;
+    QLineEdit* EdtPesquisa = nullptr;
+    QPushButton* BtnPesquisar = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QStandardItemModel* adoConsulta = nullptr;
+
+private:
+    db::Conexao& conexao_;
+};

@@ -1,0 +1,312 @@
+#include "fiscal/ReenvioNFCe.h"
+
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMensagens) {
+    try {
+        db::Transacao t(conexao);
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("Update sequencialNFC set nrNFC = nrNFC + 1 Where nrSerie = :SERIE"));
+        q.param(QStringLiteral("SERIE"), serie);
+        if (q.execSQL() != 1) throw Excecao(QStringLiteral("a série %1 não tem numeração cadastrada.").arg(serie));
+        t.confirmar();
+    } catch (const std::exception& e) {
+        if (mostrarMensagens)
+            ui::erro(QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ") + mensagemDe(e),
+                     QStringLiteral("Atenção"));
+        return false;
+    }
+    if (mostrarMensagens) ui::informacao(QStringLiteral("Alterado o numero da próxima NFC-e com sucesso"), QStringLiteral("Aviso"));
+    return true;
+}
+
+int situacaoDoStatus(int cStat) {
+    switch (cStat) {
+    case 100: return SIT_REGULAR;
+    case 101: return SIT_CANCELADO;
+    case 110:
+    case 301:
+    case 302: return SIT_DENEGADO;
+    default: return -1;
+    }
+}
+
+bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
+                         const QString& lancamento, int cdPessoa, int nrCodSit) {
+    if (!enviado) return false;
+    try {
+        db::Transacao t(conexao);
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
+                                "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
+                                "and dsModelo = '65'"));
+        q.param(QStringLiteral("NRCOD_SIT"), nrCodSit);
+        q.param(QStringLiteral("PROTOCOLO"), protocolo);
+        q.param(QStringLiteral("dsLancamento"), lancamento);
+        q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        q.execSQL();
+        if (!xml.isEmpty()) {
+            QString semDeclaracao = xml;
+            semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+            q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit, "
+                                    "arquivo = :xml Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa "
+                                    "and dsStatus = 'E' and dsModelo = '65'"));
+            q.param(QStringLiteral("protocolo"), protocolo);
+            q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
+            q.param(QStringLiteral("xml"), semDeclaracao);
+            q.param(QStringLiteral("dsLancamento"), lancamento);
+            q.param(QStringLiteral("cdPessoa"), cdPessoa);
+            q.execSQL();
+        }
+        t.confirmar();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int tpAmbDoAmbiente(int ambienteNFe) { return ambienteNFe == 2 ? 2 : 1; }
+
+QString autorizadorDoEnvio(const TAmbienteReenvio& a) {
+    if (a.ambienteNFe == 3) return QStringLiteral("SVC-AN");
+    return a.autorizadorNFCe.isEmpty() ? QStringLiteral("SVRS") : a.autorizadorNFCe;
+}
+
+QString TRelatorioReenvio::texto() const {
+    QString t = QStringLiteral("Notas encontradas: %1\rAutorizadas: %2\rDenegadas: %3\rCanceladas: %4\rNão enviadas: %5")
+                    .arg(encontradas)
+                    .arg(autorizadas)
+                    .arg(denegadas)
+                    .arg(canceladas)
+                    .arg(falhas);
+    if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
+    if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
+    return t;
+}
+
+TReenvioNFCe::TReenvioNFCe(db::Conexao& conexao, nfe::IEnvioNFCe& envio, TAmbienteReenvio ambiente)
+    : conexao_(conexao), envio_(envio), ambiente_(std::move(ambiente)) {}
+
+QString TReenvioNFCe::pastaDoMes(const QString& subpasta) const {
+    return QDir(ambiente_.pastaBase)
+        .filePath(QStringLiteral("Nota Fiscal Eletrônica/") + subpasta + QLatin1Char('/') +
+                  ambiente_.dataServidor.toString(QStringLiteral("MM-yyyy")));
+}
+
+TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* cancelado) {
+    TRelatorioReenvio r;
+    for (const QString& s : {QStringLiteral("Log(s)"), QStringLiteral("XML"), QStringLiteral("Contingência/XML"),
+                             QStringLiteral("Distribuição")})
+        QDir().mkpath(pastaDoMes(s));
+
+    struct Nota {
+        int cdPessoa;
+        QString lancamento;
+        QByteArray arquivo;
+        QString chave;
+    };
+    QList<Nota> notas;
+    {
+        db::Query q(conexao_);
+        q.setSQL(QStringLiteral("Select {TOP %1} cdPessoa, dsLancamento, arquivo, chaveacesso From xml_emitidos {NOLOCK} "
+                                "Where dsModelo = '65' and nrProtocolo is null and arquivo is not null "
+                                "and (dsCartaCorrecao is null) and dtemissao >= :DESDE "
+                                "Order by dtemissao, dsLancamento {LIMIT %1}")
+                     .arg(limite > 0 ? limite : 1000000));
+        // 31 days back from the server's date and time.
+        db::Query agora(conexao_);
+        agora.setSQL(conexao_.dialeto().sqlDataHoraServidor());
+        agora.open();
+        q.param(QStringLiteral("DESDE"), agora.campo(QStringLiteral("datahora")).asDateTime().addDays(-31));
+        q.open();
+        for (; !q.eof(); q.next())
+            notas << Nota{q.campo(0).asInteger(), q.campo(1).asString(), q.campo(2).asString().toUtf8(),
+                          q.campo(3).asString()};
+    }
+    r.encontradas = notas.size();
+    int feitas = 0;
+    for (const Nota& n : notas) {
+        if (cancelado && cancelado->load()) {
+            r.interrompido = true;
+            break;
+        }
+        r.ultimaChave = n.chave;
+        r.ultimoXmlEnviado = QString::fromUtf8(n.arquivo);
+        r.ultimoProtocolo.clear();
+        r.ultimoXmlAutorizado.clear();
+        if (transmitirNFCe(n.lancamento, n.chave, n.arquivo, n.cdPessoa, r)) {
+            // The marker only once the write-back is committed.
+            QFile marca(QDir(pastaDoMes(QStringLiteral("Log(s)"))).filePath(n.chave + QStringLiteral(".txt")));
+            if (marca.open(QIODevice::WriteOnly | QIODevice::Truncate)) marca.write(" \r\n");
+        }
+        ++feitas;
+        if (aoProgredir) aoProgredir(feitas, r.encontradas);
+    }
+    return r;
+}
+
+bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chave, const QByteArray& xml,
+                                  int cdPessoa, TRelatorioReenvio& r) {
+    const QString autorizador = autorizadorDoEnvio(ambiente_);
+    const int tpAmb = tpAmbDoAmbiente(ambiente_.ambienteNFe);
+    auto falhou = [&](const QString& motivo) {
+        ++r.falhas;
+        r.falhasDetalhadas << chave + QStringLiteral(": ") + motivo;
+        return false;
+    };
+    nfe::RespostaSefaz resp;
+    try {
+        resp = envio_.enviar(xml, autorizador, tpAmb);
+        if (resp.respondeu() && resp.cStat == 204) {
+            // Already known to the authoriser: its protocol comes from the consultation.
+            resp = envio_.consultar(chave, nfe::versaoDoLeiaute(xml), autorizador, tpAmb);
+        }
+    } catch (const std::exception& e) {
+        return falhou(mensagemDe(e));
+    }
+    if (!resp.respondeu()) return falhou(resp.falha);
+    const int situacao = situacaoDoStatus(resp.cStat);
+    if (situacao < 0 || resp.nProt.isEmpty())
+        return falhou(QStringLiteral("status %1 %2").arg(resp.cStat).arg(resp.xMotivo).trimmed());
+
+    const QByteArray autorizado =
+        resp.protNFe.isEmpty() ? QByteArray()
+                               : nfe::montarNfeProc(nfe::elementoNFe(xml), resp.protNFe, nfe::versaoDoLeiaute(xml));
+    try {
+        if (!autorizado.isEmpty()) salvarDistribuicao(lancamento, autorizado);
+    } catch (const std::exception& e) {
+        return falhou(mensagemDe(e));
+    }
+    if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
+                             situacao))
+        return falhou(QStringLiteral("não foi possível gravar o protocolo %1").arg(resp.nProt));
+    r.ultimoProtocolo = resp.nProt;
+    r.ultimoXmlAutorizado = QString::fromUtf8(autorizado);
+    if (situacao == SIT_REGULAR)
+        ++r.autorizadas;
+    else if (situacao == SIT_CANCELADO)
+        ++r.canceladas;
+    else
+        ++r.denegadas;
+    return true;
+}
+
+void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QByteArray& xml) {
+    const QString nome = QDir(pastaDoMes(QStringLiteral("Distribuição"))).filePath(lancamento + QStringLiteral(".xml"));
+    for (int i = 0; i < qMax(1, ambiente_.tentativasDeGravacao); ++i) {
+        QFile f(nome);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size() && f.flush()) {
+            f.close();
+            if (QFileInfo(nome).size() > 0) return;
+        }
+        QThread::msleep(200);
+    }
+    throw Excecao(QStringLiteral("não foi possível gravar o arquivo de distribuição %1").arg(nome));
+}
+
+namespace {
+
+class TrabalhoReenvio : public QThread {
+public:
+    TrabalhoReenvio(int limite, QString stringConexao, std::function<std::unique_ptr<nfe::IEnvioNFCe>()> criarEnvio,
+                    TAmbienteReenvio ambiente, std::atomic_bool* cancelado)
+        : limite_(limite), string_(std::move(stringConexao)), criar_(std::move(criarEnvio)),
+          ambiente_(std::move(ambiente)), cancelado_(cancelado) {}
+    TRelatorioReenvio relatorio;
+    QString erro;
+    std::function<void(int, int)> progresso;
+
+protected:
+    void run() override {
+        try {
+            // A connection of this thread's own: the program's main one stays with its thread.
+            db::Conexao c(QStringLiteral("ReenvioNFCe%1").arg(reinterpret_cast<quintptr>(this)));
+            c.definirStringConexao(string_);
+            c.abrir();
+            auto envio = criar_();
+            TReenvioNFCe reenvio(c, *envio, ambiente_);
+            reenvio.aoProgredir = progresso;
+            relatorio = reenvio.executar(limite_, cancelado_);
+        } catch (const std::exception& e) {
+            erro = mensagemDe(e);
+        }
+    }
+
+private:
+    int limite_;
+    QString string_;
+    std::function<std::unique_ptr<nfe::IEnvioNFCe>()> criar_;
+    TAmbienteReenvio ambiente_;
+    std::atomic_bool* cancelado_;
+};
+
+} // namespace
+
+TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringConexao,
+                                    std::function<std::unique_ptr<nfe::IEnvioNFCe>()> criarEnvio,
+                                    const TAmbienteReenvio& ambiente, std::atomic_bool* cancelado,
+                                    std::function<void(int, int)> aoProgredir) {
+    std::atomic_bool cancelarProprio{false};
+    if (!cancelado) cancelado = &cancelarProprio;
+    TrabalhoReenvio t(mostrarMensagens == 0 ? 75 : 0, stringConexao, std::move(criarEnvio), ambiente, cancelado);
+    QObject contexto;
+    std::unique_ptr<QProgressDialog> progresso;
+    if (mostrarMensagens != 0) {
+        progresso = std::make_unique<QProgressDialog>(QStringLiteral("Enviando as NFC-e off-line..."),
+                                                      QStringLiteral("Cancelar"), 0, 0, QApplication::activeWindow());
+        progresso->setObjectName(QStringLiteral("ProgressoReenvioNFCe"));
+        progresso->setWindowTitle(QStringLiteral("Reenviar NFC-e off-line"));
+        progresso->setWindowModality(Qt::ApplicationModal);
+        progresso->setMinimumDuration(0);
+        progresso->setAutoClose(false);
+        progresso->setAutoReset(false);
+        QObject::connect(progresso.get(), &QProgressDialog::canceled, &contexto, [cancelado, &progresso] {
+            *cancelado = true;
+            progresso->setLabelText(QStringLiteral("Cancelando após a nota em envio..."));
+        });
+        progresso->show();
+    }
+    QProgressDialog* janela = progresso.get();
+    t.progresso = [&contexto, aoProgredir, janela](int feitas, int total) {
+        QMetaObject::invokeMethod(
+            &contexto,
+            [aoProgredir, janela, feitas, total] {
+                if (janela && !janela->wasCanceled()) {
+                    janela->setMaximum(total);
+                    janela->setValue(feitas);
+                    janela->setLabelText(QStringLiteral("Enviando as NFC-e off-line: %1 de %2").arg(feitas).arg(total));
+                }
+                if (aoProgredir) aoProgredir(feitas, total);
+            },
+            Qt::QueuedConnection);
+    };
+    QEventLoop laco;
+    QObject::connect(&t, &QThread::finished, &laco, &QEventLoop::quit);
+    t.start();
+    laco.exec();
+    t.wait();
+    QCoreApplication::sendPostedEvents(&contexto);
+    progresso.reset();
+    if (mostrarMensagens != 0) {
+        if (!t.erro.isEmpty())
+            ui::erro(QStringLiteral("Não foi possível reenviar as NFC-e off-line. Motivo: ") + t.erro,
+                     QStringLiteral("Atenção"));
+        else if (t.relatorio.encontradas == 0)
+            ui::aviso(QStringLiteral("Não foi encontrado nenhuma nota off-line na base de dados!"), QStringLiteral("Aviso"));
+        else
+            ui::informacao(QStringLiteral("Método de envio de NFC-e finalizado.\r\r") + t.relatorio.texto(),
+                           QStringLiteral("Informação"));
+    }
+    return t.relatorio;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// NFC-e issued off-line wait in xml_emitidos without a protocol. The resend
+// sends each one to the authoriser's web service, keeps the authorised XML
+// as a distribution file, writes the protocol back into Lancto and
+// xml_emitidos and leaves a marker file per note. The NFC-e number skip
+// moves a series' counter one step on.
+
+#include "platform/db/Conexao.h"
+#include "platform/nfe/EnvioNFCe.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Moves the next NFC-e number of the series one step on; a series without a
+// row is a failure. Messages when asked.
+bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMensagens);
+
+// Situation codes of the tax bookkeeping written with the protocol.
+inline constexpr int SIT_REGULAR = 0;
+inline constexpr int SIT_CANCELADO = 2;
+inline constexpr int SIT_DENEGADO = 4;
+
+// The situation code of an authoriser status that settles a note (100,
+// 101, 110, 301, 302); -1 for any other.
+int situacaoDoStatus(int cStat);
+
+// Writes the protocol of one note back, in one transaction: Lancto always,
+// xml_emitidos when `xml` is not empty (its declaration removed). False on
+// any failure (rolled back) or when not `enviado`.
+bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
+                         const QString& lancamento, int cdPessoa, int nrCodSit);
+
+// What the resend needs of the shift.
+struct TAmbienteReenvio {
+    QString pastaBase;          // the folder that holds "Nota Fiscal Eletrônica"
+    QDate dataServidor;         // business date: the month folders
+    QString autorizadorNFCe;    // empty: "SVRS"
+    int ambienteNFe = 1;        // 2 homologation, 3 the "SVC-AN" endpoints of production, other production
+    int tentativasDeGravacao = 5;   // the distribution file's save
+};
+
+// The environment of the service and the authoriser code for a configured
+// ambienteNFe.
+int tpAmbDoAmbiente(int ambienteNFe);
+QString autorizadorDoEnvio(const TAmbienteReenvio& a);
+
+struct TRelatorioReenvio {
+    int encontradas = 0;
+    int autorizadas = 0;
+    int denegadas = 0;
+    int canceladas = 0;
+    int falhas = 0;
+    bool interrompido = false;
+    QStringList falhasDetalhadas;   // "chave: motivo"
+    // The last note tried, for the shift's note values (set by the caller,
+    // on its own thread).
+    QString ultimaChave;
+    QString ultimoProtocolo;
+    QString ultimoXmlEnviado;
+    QString ultimoXmlAutorizado;
+    QString texto() const;
+};
+
+// One run over the waiting notes, on the connection it is given (in the
+// thread that opened it). `limite` 0: every note; otherwise at most that
+// many. `cancelado` is looked at between notes.
+class TReenvioNFCe {
+public:
+    TReenvioNFCe(db::Conexao& conexao, nfe::IEnvioNFCe& envio, TAmbienteReenvio ambiente);
+    TRelatorioReenvio executar(int limite, const std::atomic_bool* cancelado = nullptr);
+    std::function<void(int feitas, int total)> aoProgredir;
+
+    QString pastaDoMes(const QString& subpasta) const;
+
+private:
+    bool transmitirNFCe(const QString& lancamento, const QString& chave, const QByteArray& xml, int cdPessoa,
+                        TRelatorioReenvio& r);
+    void salvarDistribuicao(const QString& lancamento, const QByteArray& xml);
+
+    db::Conexao& conexao_;
+    nfe::IEnvioNFCe& envio_;
+    TAmbienteReenvio ambiente_;
+};
+
+// The menu's run (mostrarMensagens 1, no limit) or the partial closing's
+// (0, silent, at most 75): on a worker thread with its own connection
+// (opened from `stringConexao`) and sender (made there by `criarEnvio`),
+// while this thread keeps its window painted; `aoProgredir` is called on
+// this thread. `cancelado` stops it between notes. With messages a progress
+// window shows the count and its "Cancelar" stops the run after the note in
+// hand.
+TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringConexao,
+                                    std::function<std::unique_ptr<nfe::IEnvioNFCe>()> criarEnvio,
+                                    const TAmbienteReenvio& ambiente, std::atomic_bool* cancelado = nullptr,
+                                    std::function<void(int, int)> aoProgredir = {});

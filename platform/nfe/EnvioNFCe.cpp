@@ -1,0 +1,223 @@
+#include "platform/nfe/EnvioNFCe.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTimer>
+#include <QUrl>
+
+#include <pugixml.hpp>
+
+namespace nfe {
+
+namespace {
+
+const char* const NS_NFE = "http://www.portalfiscal.inf.br/nfe";
+
+// The element `nome` (with any prefix) from its opening tag to its closing
+// tag, as the bytes stand; empty when missing.
+QByteArray recortarElemento(const QByteArray& xml, const QByteArray& nome, qsizetype de = 0) {
+    const QRegularExpression abre(QStringLiteral("<(?:[A-Za-z0-9_]+:)?%1[\\s>/]").arg(QString::fromLatin1(nome)));
+    const QString texto = QString::fromLatin1(xml);   // byte positions kept
+    const auto m = abre.match(texto, de);
+    if (!m.hasMatch()) return {};
+    const qsizetype inicio = m.capturedStart();
+    const QRegularExpression fecha(QStringLiteral("</(?:[A-Za-z0-9_]+:)?%1\\s*>").arg(QString::fromLatin1(nome)));
+    const auto f = fecha.match(texto, inicio);
+    if (!f.hasMatch()) return {};
+    return xml.mid(inicio, f.capturedEnd() - inicio);
+}
+
+pugi::xml_node filho(pugi::xml_node n, const char* nome) {
+    for (pugi::xml_node c : n.children()) {
+        const char* nomeDoNo = c.name();
+        const char* doisPontos = std::strchr(nomeDoNo, ':');
+        if (std::strcmp(doisPontos ? doisPontos + 1 : nomeDoNo, nome) == 0) return c;
+    }
+    return {};
+}
+
+pugi::xml_node procurar(pugi::xml_node n, const char* nome) {
+    if (pugi::xml_node c = filho(n, nome)) return c;
+    for (pugi::xml_node c : n.children()) {
+        if (pugi::xml_node r = procurar(c, nome)) return r;
+    }
+    return {};
+}
+
+QString textoDe(pugi::xml_node n, const char* nome) {
+    return QString::fromUtf8(filho(n, nome).child_value()).trimmed();
+}
+
+QByteArray envelope(const QByteArray& servico, const QByteArray& dados) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+           "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+           "<soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" +
+           servico + "\">" + dados + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+}
+
+bool versao4(const QString& versao) { return versao.startsWith(QLatin1Char('4')); }
+
+} // namespace
+
+QByteArray elementoNFe(const QByteArray& xml) { return recortarElemento(xml, "NFe"); }
+
+QString versaoDoLeiaute(const QByteArray& xml) {
+    const QRegularExpression re(QStringLiteral("<(?:[A-Za-z0-9_]+:)?infNFe\\b[^>]*\\bversao\\s*=\\s*\"([^\"]*)\""));
+    const auto m = re.match(QString::fromLatin1(xml));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("4.00");
+}
+
+QByteArray montarNfeProc(const QByteArray& nfe, const QByteArray& protNFe, const QString& versao) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + QByteArray(NS_NFE) + "\" versao=\"" +
+           versao.toLatin1() + "\">" + nfe + protNFe + "</nfeProc>";
+}
+
+TEnvioNFCeSoap::TEnvioNFCeSoap(ConfiguracaoEnvio configuracao) : c_(std::move(configuracao)) {}
+
+RespostaSefaz TEnvioNFCeSoap::enviar(const QByteArray& xmlArmazenado, const QString& autorizador, int tpAmb) {
+    RespostaSefaz r;
+    const QByteArray nfe = elementoNFe(xmlArmazenado);
+    if (nfe.isEmpty()) {
+        r.falha = QStringLiteral("O XML armazenado não contém o elemento NFe.");
+        return r;
+    }
+    const QString versao = versaoDoLeiaute(xmlArmazenado);
+    const QByteArray servico = versao4(versao) ? "NFeAutorizacao4" : "NfeAutorizacao";
+    const QByteArray dados = "<enviNFe xmlns=\"" + QByteArray(NS_NFE) + "\" versao=\"" + versao.toLatin1() +
+                             "\"><idLote>1</idLote><indSinc>1</indSinc>" + nfe + "</enviNFe>";
+    const QString url = c_.enderecos.value(autorizador + QLatin1Char('|') + QString::number(tpAmb) +
+                                           QStringLiteral("|Autorizacao"));
+    if (url.isEmpty()) {
+        r.falha = QStringLiteral("Endereço do serviço de autorização não configurado para %1 (ambiente %2).")
+                      .arg(autorizador)
+                      .arg(tpAmb);
+        return r;
+    }
+    return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeAutorizacaoLote",
+                  envelope(servico, dados));
+}
+
+RespostaSefaz TEnvioNFCeSoap::consultar(const QString& chave, const QString& versao, const QString& autorizador,
+                                        int tpAmb) {
+    const QByteArray servico = versao4(versao) ? "NFeConsultaProtocolo4" : "NfeConsulta2";
+    const QByteArray dados = "<consSitNFe xmlns=\"" + QByteArray(NS_NFE) + "\" versao=\"" + versao.toLatin1() +
+                             "\"><tpAmb>" + QByteArray::number(tpAmb) +
+                             "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave.toLatin1() + "</chNFe></consSitNFe>";
+    const QString url = c_.enderecos.value(autorizador + QLatin1Char('|') + QString::number(tpAmb) +
+                                           QStringLiteral("|Consulta"));
+    if (url.isEmpty()) {
+        RespostaSefaz r;
+        r.falha = QStringLiteral("Endereço do serviço de consulta não configurado para %1 (ambiente %2).")
+                      .arg(autorizador)
+                      .arg(tpAmb);
+        return r;
+    }
+    return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeConsultaNF",
+                  envelope(servico, dados));
+}
+
+RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao, const QByteArray& corpo) {
+    RespostaSefaz r;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    {
+        QFile f(c_.arquivoPkcs12);
+        if (!f.open(QIODevice::ReadOnly)) {
+            r.falha = QStringLiteral("Não foi possível abrir o certificado digital %1.").arg(c_.arquivoPkcs12);
+            return r;
+        }
+        QSslKey chave;
+        QSslCertificate certificado;
+        QList<QSslCertificate> cadeia;
+        if (!QSslCertificate::importPkcs12(&f, &chave, &certificado, &cadeia, c_.senhaPkcs12.toUtf8())) {
+            r.falha = QStringLiteral("Não foi possível ler o certificado digital (arquivo ou senha inválidos).");
+            return r;
+        }
+        ssl.setPrivateKey(chave);
+        ssl.setLocalCertificate(certificado);
+        if (!cadeia.isEmpty()) ssl.setLocalCertificateChain(QList<QSslCertificate>{certificado} + cadeia);
+    }
+    if (!c_.arquivoAutoridades.isEmpty()) {
+        QList<QSslCertificate> cas = ssl.caCertificates();
+        cas += QSslCertificate::fromPath(c_.arquivoAutoridades, QSsl::Pem);
+        ssl.setCaCertificates(cas);
+    }
+
+    QNetworkAccessManager rede;
+    if (!c_.proxyHost.isEmpty())
+        rede.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, c_.proxyHost, c_.proxyPorta, c_.proxyUsuario,
+                                    c_.proxySenha));
+    else
+        rede.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest pedido{QUrl(url)};
+    pedido.setSslConfiguration(ssl);
+    pedido.setHeader(QNetworkRequest::ContentTypeHeader,
+                     QByteArray("application/soap+xml; charset=utf-8; action=\"" + acao + "\""));
+    pedido.setTransferTimeout(c_.tempoLimiteMs);
+    QNetworkReply* resposta = rede.post(pedido, corpo);
+    QEventLoop laco;
+    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    // A bound of its own beside the transfer time-out (which restarts on every byte).
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, resposta, &QNetworkReply::abort);
+    limite.start(c_.tempoLimiteMs * 2);
+    if (!resposta->isFinished()) laco.exec();
+    const QByteArray texto = resposta->readAll();
+    const int http = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto erro = resposta->error();
+    const QString erroTexto = resposta->errorString();
+    resposta->deleteLater();
+
+    pugi::xml_document doc;
+    const bool xmlValido = !texto.isEmpty() && doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()));
+    if (xmlValido) {
+        if (pugi::xml_node fault = procurar(doc, "Fault")) {
+            pugi::xml_node motivo = procurar(fault, "Text");
+            r.falha = QStringLiteral("Falha SOAP: ") +
+                      QString::fromUtf8(motivo ? motivo.child_value() : fault.child_value()).trimmed();
+            return r;
+        }
+    }
+    if (erro != QNetworkReply::NoError && http == 0) {
+        r.falha = erro == QNetworkReply::OperationCanceledError || erro == QNetworkReply::TimeoutError
+                      ? QStringLiteral("Tempo esgotado na comunicação com o serviço.")
+                      : QStringLiteral("Falha na comunicação com o serviço: ") + erroTexto;
+        return r;
+    }
+    if (http != 200) {
+        r.falha = QStringLiteral("O serviço respondeu HTTP %1.").arg(http);
+        return r;
+    }
+    if (!xmlValido) {
+        r.falha = QStringLiteral("Resposta do serviço não é um XML válido.");
+        return r;
+    }
+    pugi::xml_node ret = procurar(doc, "retEnviNFe");
+    if (!ret) ret = procurar(doc, "retConsSitNFe");
+    if (!ret) {
+        r.falha = QStringLiteral("Resposta do serviço sem retorno reconhecido.");
+        return r;
+    }
+    r.cStat = textoDe(ret, "cStat").toInt();
+    r.xMotivo = textoDe(ret, "xMotivo");
+    if (pugi::xml_node prot = filho(ret, "protNFe")) {
+        pugi::xml_node inf = filho(prot, "infProt");
+        r.cStat = textoDe(inf, "cStat").toInt();
+        r.xMotivo = textoDe(inf, "xMotivo");
+        r.nProt = textoDe(inf, "nProt");
+        r.chNFe = textoDe(inf, "chNFe");
+        r.protNFe = recortarElemento(texto, "protNFe");
+    }
+    return r;
+}
+
+} // namespace nfe

@@ -1,0 +1,70 @@
+#pragma once
+// The NFC-e authorisation web service: one note sent (synchronous batch of
+// one) and a note consulted by its access key, SOAP 1.2 over HTTPS with the
+// issuer's client certificate (PKCS#12).
+//
+// The note goes out exactly as stored: the NFe element is cut out of the
+// stored text byte for byte (it is signed; it is never parsed and written
+// again).
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace nfe {
+
+struct RespostaSefaz {
+    int cStat = 0;            // the note's status (protNFe) or, without one, the answer's
+    QString xMotivo;
+    QString nProt;
+    QString chNFe;
+    QByteArray protNFe;       // the protNFe element as received (empty when none)
+    // Why no answer could be read (connection, TLS, HTTP status, SOAP fault,
+    // malformed XML, time-out); empty when the service answered.
+    QString falha;
+    bool respondeu() const { return falha.isEmpty(); }
+};
+
+// Environment of the service: 1 production, 2 homologation.
+class IEnvioNFCe {
+public:
+    virtual ~IEnvioNFCe() = default;
+    virtual RespostaSefaz enviar(const QByteArray& xmlArmazenado, const QString& autorizador, int tpAmb) = 0;
+    virtual RespostaSefaz consultar(const QString& chave, const QString& versao, const QString& autorizador,
+                                    int tpAmb) = 0;
+};
+
+struct ConfiguracaoEnvio {
+    QString arquivoPkcs12;
+    QString senhaPkcs12;                 // never logged
+    QString arquivoAutoridades;          // PEM bundle trusted besides the system's (empty: the system's only)
+    // "<autorizador>|<tpAmb>|<servico>" -> URL; servico "Autorizacao" or "Consulta".
+    QMap<QString, QString> enderecos;
+    QString proxyHost;                   // empty: no proxy
+    quint16 proxyPorta = 0;
+    QString proxyUsuario;
+    QString proxySenha;                  // never logged
+    int tempoLimiteMs = 30000;           // each request
+};
+
+// The NFe element of a stored XML (NFe alone or inside nfeProc), as its
+// bytes stand; empty when there is none.
+QByteArray elementoNFe(const QByteArray& xml);
+// infNFe/@versao of the stored note ("4.00" when missing).
+QString versaoDoLeiaute(const QByteArray& xml);
+// The authorised document: nfeProc holding the NFe and the protNFe as given.
+QByteArray montarNfeProc(const QByteArray& nfe, const QByteArray& protNFe, const QString& versao);
+
+class TEnvioNFCeSoap : public IEnvioNFCe {
+public:
+    explicit TEnvioNFCeSoap(ConfiguracaoEnvio configuracao);
+    RespostaSefaz enviar(const QByteArray& xmlArmazenado, const QString& autorizador, int tpAmb) override;
+    RespostaSefaz consultar(const QString& chave, const QString& versao, const QString& autorizador,
+                            int tpAmb) override;
+
+private:
+    RespostaSefaz postar(const QString& url, const QByteArray& acao, const QByteArray& corpo);
+    ConfiguracaoEnvio c_;
+};
+
+} // namespace nfe

@@ -1,0 +1,444 @@
+// Cancellation of a stored order: one rich order (two items of one product
+// with a batch, credit used from two instalments, card receivables, a bank
+// row, a linked pre-sale) and the database compared before and after.
+
+#include "fiscal/CancelamentoPedido.h"
+#include "fiscal/FrmCancelamentoNF.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CenarioGravacao.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using cenario_gravacao::linhas;
+
+namespace {
+
+const QDateTime EMISSAO(QDate(2026, 12, 10), QTime(14, 30));
+const QString JUSTIFICATIVA = QStringLiteral("CLIENTE DESISTIU DA COMPRA");
+
+void exec(db::Conexao& c, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> p = {}) {
+    db::Query q(c);
+    q.setSQL(sql);
+    for (const auto& [nome, valor] : p) {
+        const QString n = QString::fromUtf8(nome);
+        if (valor.typeId() == QMetaType::QDateTime)
+            q.param(n, valor.toDateTime());
+        else
+            q.param(n, valor);
+    }
+    q.execSQL();
+}
+
+// The order 000012 of customer 10, and around it the rows that a careless
+// cancellation would also touch.
+void prepararPedido(db::Conexao& c) {
+    for (auto [cod, nome] : {std::pair{10, "CLIENTE DO PEDIDO"}, {20, "CARTAO A"}, {21, "CARTAO B"}, {22, "CARTAO C"}})
+        exec(c, QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (:C, :N)"),
+             {{"C", cod}, {"N", QString::fromLatin1(nome)}});
+    exec(c, QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal, dsAtivo) values (501, 'CANETA', 10, 'N')"));
+    exec(c, QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal, dsAtivo) values (502, 'SERVICO', 0, 'N')"));
+    exec(c, QStringLiteral("insert into IteLote (cdProduto, nrLote, nrQtd, dsLancamento, cdPessoa) values "
+                           "(501, 'L1', 5, '', -1), (501, 'L1', 3, '000012', 10), (501, 'L2', 7, '', -1)"));
+    auto lancto = [&](const char* n, int pessoa, const char* status, QVariant convenio, const QDateTime& emissao,
+                      double valor) {
+        exec(c, QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, "
+                               "vlAcrescimo, cdConvenio, dsModelo) values (:N, :P, :S, :E, :V, 2, 1, :C, '65')"),
+             {{"N", QString::fromLatin1(n)}, {"P", pessoa}, {"S", QString::fromLatin1(status)}, {"E", emissao},
+              {"V", valor}, {"C", convenio}});
+    };
+    auto caixa = [&](const char* n, int pessoa, const char* status, const char* extenso, double valor) {
+        exec(c, QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dtData) "
+                               "values (:N, :P, :S, :X, :V, :D)"),
+             {{"N", QString::fromLatin1(n)}, {"P", pessoa}, {"S", QString::fromLatin1(status)},
+              {"X", QString::fromLatin1(extenso)}, {"V", valor}, {"D", EMISSAO}});
+    };
+    lancto("000012", 10, "F", QVariant(), EMISSAO, 101);
+    lancto("000013", 10, "F", QVariant(), EMISSAO, 50);
+    exec(c, QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, dsCFOP, "
+                           "fl_Estoque, nrLote) values ('000012', 10, 'F', 1, 501, 2, '5102', 1, 'L1'), "
+                           "('000012', 10, 'F', 2, 501, 1.5, '5102', 1, 'L1'), "
+                           "('000012', 10, 'F', 3, 502, 1, '5933', 0, null), "
+                           "('000013', 10, 'F', 1, 501, 4, '5102', 1, 'L1')"));
+    caixa("000012", 10, "F", "Dinheiro", 60);
+    caixa("000012", 10, "F", "Credito", 40);
+    caixa("000013", 10, "F", "Dinheiro", 50);
+    exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) values "
+                           "('000012', 10, 'F', '000012-1/2', 30), ('000012', 10, 'F', '000012-2/2', 20), "
+                           "('000013', 10, 'F', '000013-1/1', 50)"));
+    // The customer's credit: one launch with two instalments, 30 and 20 used.
+    lancto("C00001", 10, "Y", QVariant(), EMISSAO.addDays(-5), 100);
+    exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, vlAmortizado, "
+                           "dtPagamento) values ('C00001', 10, 'Y', 'C00001-1/3', 30, 30, :D), "
+                           "('C00001', 10, 'Y', 'C00001-2/3', 50, 20, null), "
+                           "('C00001', 10, 'Y', 'C00001-3/3', 20, 0, null)"),
+         {{"D", EMISSAO}});
+    // Card receivables of this order: the first card under the customer,
+    // the second under its company, the third numbered "0" + the number.
+    lancto("000012", 10, "B", 1, EMISSAO, 30);
+    lancto("000012", 20, "B", 1, EMISSAO, 30);
+    lancto("0000012", 21, "B", 2, EMISSAO, 30);
+    caixa("000012", 10, "B", "Cartao", 30);
+    caixa("000012", 20, "B", "Cartao", 30);
+    caixa("0000012", 21, "B", "Cartao", 30);
+    // ...and of order 9000012 of the same day, whose number ends the same way.
+    lancto("9000012", 22, "B", 3, EMISSAO, 30);
+    caixa("9000012", 22, "B", "Cartao", 30);
+    // The sale's own bank row, and a settlement's row of the same number and day.
+    exec(c, QStringLiteral("insert into MovConta (cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico) "
+                           "values (1, '0001-2', :D, 'C', 20, '000012', 'Transferencia/PIX no ato da venda'), "
+                           "(2, '0001-2', :D, 'C', 15, '000012', 'Baixa de crediario')"),
+         {{"D", EMISSAO}});
+    exec(c, QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, dsEmUso, nrObjeto, "
+                           "dsLancamento_1, cdProfissional) values (77, 10, 'S', 'S', 0, '000012', 3), "
+                           "(78, 10, 'S', 'N', 0, '000013', 3)"));
+}
+
+// What each table holds, with the columns a cancellation may change.
+QMap<QString, QStringList> estado(db::Conexao& c) {
+    const QList<QPair<QString, QString>> consultas{
+        {QStringLiteral("Lancto"),
+         QStringLiteral("select dsLancamento, cdPessoa, dsStatus, COALESCE(dsCancelado, '-'), COALESCE(dsOBS, '-'), "
+                        "case when dtCancelamento is null then 'aberto' else 'datado' end from Lancto")},
+        {QStringLiteral("IteLcto"), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto from IteLcto")},
+        {QStringLiteral("Caixa"), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsExtenso from Caixa")},
+        {QStringLiteral("Parcela"),
+         QStringLiteral("select dsDocumento, CAST(vlAmortizado AS NUMERIC(10,2)), "
+                        "case when dtPagamento is null then 'aberta' else 'paga' end from Parcela")},
+        {QStringLiteral("MovConta"), QStringLiteral("select cdlancto from MovConta")},
+        {QStringLiteral("Orcamento"),
+         QStringLiteral("select nrOrcamento, dsImpresso, dsEmUso, COALESCE(dsLancamento_1, '-'), "
+                        "COALESCE(cdProfissional, -1) from Orcamento")},
+        {QStringLiteral("Produto"),
+         QStringLiteral("select cdProduto, CAST(nrQtdReal AS NUMERIC(10,3)), dsAtivo from Produto")},
+        {QStringLiteral("IteLote"),
+         QStringLiteral("select nrLote, dsLancamento, CAST(nrQtd AS NUMERIC(10,3)) from IteLote")},
+        {QStringLiteral("LogEventos"),
+         QStringLiteral("select dsEvento, dsLancamento, cdUsuario, cdOpcao, CAST(vlValor AS NUMERIC(10,2)) "
+                        "from LogEventos")},
+    };
+    QMap<QString, QStringList> r;
+    for (const auto& [tabela, sql] : consultas) {
+        QStringList l = linhas(c, sql);
+        // Numbers read back as text differ between engines only in trailing zeros.
+        for (QString& s : l) {
+            s.replace(QRegularExpression(QStringLiteral("(\\.\\d*?)0+(?=\\||$)")), QStringLiteral("\\1"));
+            s.replace(QRegularExpression(QStringLiteral("\\.(?=\\||$)")), QString());
+        }
+        l.sort();
+        r[tabela] = l;
+    }
+    return r;
+}
+
+// The state after cancelling 000012 without reusing the pre-sale.
+QMap<QString, QStringList> esperadoSemReaproveitar(QMap<QString, QStringList> e) {
+    auto trocar = [&](const QString& tabela, const QString& de, const QString& para) {
+        QStringList& l = e[tabela];
+        const int i = l.indexOf(de);
+        ASSERT_GE(i, 0) << tabela.toStdString() << ": " << de.toStdString();
+        if (para.isEmpty())
+            l.removeAt(i);
+        else
+            l[i] = para;
+        l.sort();
+    };
+    trocar("Lancto", "000012|10|F|-|-|aberto", "000012|10|F|S|" + JUSTIFICATIVA + "|datado");
+    trocar("Lancto", "000012|10|B|-|-|aberto", {});
+    trocar("Lancto", "000012|20|B|-|-|aberto", {});
+    trocar("Lancto", "0000012|21|B|-|-|aberto", {});
+    trocar("Caixa", "000012|10|F|Dinheiro", {});
+    trocar("Caixa", "000012|10|F|Credito", {});
+    trocar("Caixa", "000012|10|B|Cartao", {});
+    trocar("Caixa", "000012|20|B|Cartao", {});
+    trocar("Caixa", "0000012|21|B|Cartao", {});
+    trocar("Parcela", "000012-1/2|0|aberta", {});
+    trocar("Parcela", "000012-2/2|0|aberta", {});
+    // 40 of credit: the most used instalment loses its 30, the next 10.
+    trocar("Parcela", "C00001-1/3|30|paga", "C00001-1/3|0|aberta");
+    trocar("Parcela", "C00001-2/3|20|aberta", "C00001-2/3|10|aberta");
+    trocar("MovConta", "1", {});
+    // 2 + 1,5 back into stock and into the batch's free row.
+    trocar("Produto", "501|10|N", "501|13.5|S");
+    trocar("IteLote", "L1||5", "L1||8.5");
+    e["LogEventos"] = QStringList{QString(QStringLiteral("Cancelamento de Pedido, dest. 10 ") + JUSTIFICATIVA).left(50) +
+                                  QStringLiteral("|000012|5|9|100")};
+    return e;
+}
+
+class CancelamentoPedido : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped()) return;
+        prepararPedido(conexao());
+        registro_ = std::make_unique<TRegistroDeEventos>(conexao());
+    }
+    std::unique_ptr<TCancelamentoPedido> novo(bool excluirPrevenda = false) {
+        return std::make_unique<TCancelamentoPedido>(conexao(), registro_.get(),
+                                                     TAmbienteCancelamento{5, excluirPrevenda});
+    }
+    static QStringList textos(const ui::RoteiroAtivo& r) {
+        QStringList l;
+        for (const auto& m : r.mostradas()) l << m.texto;
+        return l;
+    }
+    std::unique_ptr<TRegistroDeEventos> registro_;
+};
+
+TEST_P(CancelamentoPedido, SemReaproveitarAPrevenda) {
+    const auto antes = estado(conexao());
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_EQ(p.itens.size(), 3);
+    EXPECT_EQ(p.valor.formatar(2), QStringLiteral("100,00"));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    EXPECT_EQ(textos(roteiro),
+              (QStringList{QStringLiteral("Deseja reaproveitar a Pré-Venda vinculada (SIM), ou somente cancelar o "
+                                          "lançamento (NÃO) ?"),
+                           QStringLiteral("Pedido cancelado com sucesso!")}));
+    EXPECT_EQ(estado(conexao()), esperadoSemReaproveitar(antes));
+
+    // The order is now refused by the search.
+    TPedidoEncontrado outra;
+    EXPECT_FALSE(c->localizarLancamento(0, QStringLiteral("000012"), outra));
+    EXPECT_EQ(roteiro.mostradas().back().texto, TCancelamentoPedido::mensagemJaCancelado());
+}
+
+TEST_P(CancelamentoPedido, ReaproveitandoAPrevenda) {
+    auto esperado = esperadoSemReaproveitar(estado(conexao()));
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    // The order's row and its items go; the pre-sale is free for a new sale.
+    esperado["Lancto"].removeOne("000012|10|F|S|" + JUSTIFICATIVA + "|datado");
+    esperado["IteLcto"].removeOne(QStringLiteral("000012|10|F|1"));
+    esperado["IteLcto"].removeOne(QStringLiteral("000012|10|F|2"));
+    esperado["IteLcto"].removeOne(QStringLiteral("000012|10|F|3"));
+    esperado["Orcamento"].replace(esperado["Orcamento"].indexOf(QStringLiteral("77|S|S|000012|3")),
+                                  QStringLiteral("77|N|N|-|-1"));
+    EXPECT_EQ(estado(conexao()), esperado);
+}
+
+TEST_P(CancelamentoPedido, InstalacaoQueExcluiAPrevenda) {
+    auto esperado = esperadoSemReaproveitar(estado(conexao()));
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo(true);
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    esperado["Orcamento"].removeOne(QStringLiteral("77|S|S|000012|3"));
+    EXPECT_EQ(estado(conexao()), esperado);
+}
+
+TEST_P(CancelamentoPedido, RecusasNaoGravamNada) {
+    struct Caso {
+        const char* nome;
+        std::function<void(db::Conexao&)> preparar;
+        QString justificativa;
+        ui::Resposta resposta;
+        QString mensagem;
+    } casos[] = {
+        {"justificativa de 14", {}, QStringLiteral("12345678901234"), ui::Resposta::Nao,
+         QStringLiteral("A justificativa deve conter pelo menos 15 caracteres!")},
+        {"parcela paga, Não",
+         [](db::Conexao& c) {
+             exec(c, QStringLiteral("update Parcela set vlAmortizado = 5 where dsDocumento = '000012-2/2'"));
+         },
+         JUSTIFICATIVA, ui::Resposta::Nao,
+         QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?")},
+        {"nota vinculada",
+         [](db::Conexao& c) {
+             exec(c, QStringLiteral("update Lancto set dsLancamento_1 = '000555' where dsLancamento = '000012' "
+                                    "and dsStatus = 'F'"));
+         },
+         JUSTIFICATIVA, ui::Resposta::Sim,
+         QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) 000555 |  Para cancelar o mesmo você "
+                        "deverá cancelar primeiro a nota fiscal!")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.preparar) caso.preparar(conexao());
+        const auto antes = estado(conexao());
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [&](const ui::Mensagem&) { return caso.resposta; };
+        auto c = novo();
+        TPedidoEncontrado p;
+        ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+        EXPECT_FALSE(c->cancelarLancamento(0, QStringLiteral("000012"), caso.justificativa, p));
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, caso.mensagem);
+        EXPECT_EQ(estado(conexao()), antes);
+    }
+    // Fifteen characters are enough (the paid instalment accepted with Yes).
+    exec(conexao(), QStringLiteral("update Lancto set dsLancamento_1 = null"));
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), QStringLiteral("123456789012345"), p));
+}
+
+TEST_P(CancelamentoPedido, FalhaDesfazTudoERepetirDevolveUmaVez) {
+    const auto antes = estado(conexao());
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    for (char passo : {'a', 'e', 'h', 'i'}) {
+        SCOPED_TRACE(passo);
+        c->aposPasso = [passo](char p) {
+            if (p == passo) throw db::ErroBanco(QStringLiteral("falha injetada"));
+        };
+        EXPECT_FALSE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+        EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Não foi possível cancelar este pedido!"));
+        EXPECT_EQ(estado(conexao()), antes);
+    }
+    c->aposPasso = nullptr;
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    const auto depois = estado(conexao());
+    EXPECT_EQ(depois, esperadoSemReaproveitar(antes));
+    // A second confirmation of the same search gives nothing back again.
+    EXPECT_FALSE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, TCancelamentoPedido::mensagemJaCancelado());
+    EXPECT_EQ(estado(conexao()), depois);
+}
+
+TEST_P(CancelamentoPedido, Busca) {
+    ui::RoteiroAtivo roteiro;
+    auto c = novo();
+    TPedidoEncontrado p;
+    EXPECT_FALSE(c->localizarLancamento(0, QStringLiteral(" "), p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Digite o número do pedido que você deseja cancelar!"));
+    EXPECT_FALSE(c->localizarLancamento(0, QStringLiteral("000099"), p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Lançamento não encontrado!"));
+    // A card receivable (status "B") is no stored order.
+    EXPECT_FALSE(c->localizarLancamento(0, QStringLiteral("0000012"), p));
+    EXPECT_TRUE(p.vazio());
+}
+
+// The form driven by keys: F3 finds, F2 confirms, a typed number without a
+// new search cannot be confirmed.
+TEST_P(CancelamentoPedido, Formulario) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    TFrmCancelamentoNF f(conexao(), registro_.get(), TAmbienteCancelamento{5, false});
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.edtNumeroNota->setFocus();
+    QTest::keyClicks(f.edtNumeroNota, QStringLiteral("0a000x12"));
+    EXPECT_EQ(f.edtNumeroNota->text(), QStringLiteral("000012"));
+    QTest::keyClick(&f, Qt::Key_F3);
+    EXPECT_EQ(f.edtValor->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(f.edtEmissao->text(), QStringLiteral("10/12/2026"));
+    EXPECT_EQ(f.edtDestinatario->text(), QStringLiteral("10 | CLIENTE DO PEDIDO"));
+    QTest::keyClick(f.edtNumeroNota, Qt::Key_Backspace);
+    QTest::keyClicks(f.edtNumeroNota, QStringLiteral("3"));
+    f.edtJustificativa->setFocus();
+    QTest::keyClicks(f.edtJustificativa, QStringLiteral("cliente desistiu da compra"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Pedido não encontrado, ou clique no botão ([F3] Buscar) antes do botão ([F2] Confirmar)."));
+    QTest::keyClick(f.edtNumeroNota, Qt::Key_Backspace);
+    QTest::keyClicks(f.edtNumeroNota, QStringLiteral("2"));
+    QTest::keyClick(&f, Qt::Key_F3);
+    f.edtJustificativa->setFocus();
+    QTest::keyClicks(f.edtJustificativa, QStringLiteral("cliente desistiu da compra"));
+    EXPECT_EQ(f.edtJustificativa->text(), JUSTIFICATIVA);
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_TRUE(f.edtNumeroNota->text().isEmpty());
+    EXPECT_TRUE(f.edtValor->text().isEmpty());
+    EXPECT_EQ(f.lblMensagem->text(), QStringLiteral("Mensagem:"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsCancelado from Lancto where dsLancamento = '000012' and "
+                                               "dsStatus = 'F'")),
+              QStringList{QStringLiteral("S")});
+}
+
+INSTANCIAR_EM_CADA_BANCO(CancelamentoPedido);
+
+// Two processes confirm the same cancellation at once: the second waits for
+// the first's lock on the order and then finds it cancelled.
+TEST(CancelamentoPedidoConcorrente, AuxiliarEmOutroProcesso) {
+    const QString str = qEnvironmentVariable("KELV_CANCELAMENTO_AUXILIAR");
+    if (str.isEmpty()) GTEST_SKIP() << "run by CancelamentoPedidoConcorrente.DoisProcessos";
+    db::Conexao c(QStringLiteral("Auxiliar"));
+    c.definirStringConexao(str);
+    c.definirEsperaPorBloqueio(60000);
+    c.abrir();
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    TRegistroDeEventos registro(c);
+    TCancelamentoPedido cancelamento(c, &registro, TAmbienteCancelamento{6, false});
+    TPedidoEncontrado p;
+    ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("000012"), p));
+    const bool ok = cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p);
+    std::printf("RESULTADO=%d|%s\n", ok ? 1 : 0, qPrintable(roteiro.mostradas().back().texto));
+    std::fflush(stdout);
+}
+
+TEST(CancelamentoPedidoConcorrente, DoisProcessos) {
+    BancoDeTeste banco(db::Motor::PostgreSQL);
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    prepararPedido(banco.conexao());
+    const auto antes = estado(banco.conexao());
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    TRegistroDeEventos registro(banco.conexao());
+    TCancelamentoPedido cancelamento(banco.conexao(), &registro, TAmbienteCancelamento{5, false});
+    TPedidoEncontrado p;
+    ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("000012"), p));
+
+    QProcess outro;
+    auto observador = banco.novaConexao(QStringLiteral("Observador"));
+    cancelamento.aposPasso = [&](char passo) {
+        if (passo != 'a') return;
+        // The order's row is held: the other process searches, confirms and
+        // waits on the lock.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELV_CANCELAMENTO_AUXILIAR"), banco.stringConexao());
+        outro.setProcessEnvironment(env);
+        outro.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CancelamentoPedidoConcorrente.AuxiliarEmOutroProcesso")});
+        ASSERT_TRUE(outro.waitForStarted(30000));
+        bool esperando = false;
+        for (int i = 0; i < 3000 && !esperando && outro.state() == QProcess::Running; ++i) {
+            esperando = !linhas(*observador, QStringLiteral("select pid from pg_stat_activity where datname = "
+                                                            "current_database() and wait_event_type = 'Lock'"))
+                             .isEmpty();
+            if (!esperando) QThread::msleep(10);
+        }
+        ASSERT_TRUE(esperando) << outro.readAllStandardOutput().toStdString();
+    };
+    EXPECT_TRUE(cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    ASSERT_TRUE(outro.waitForFinished(60000));
+    const QString saida = QString::fromUtf8(outro.readAllStandardOutput());
+    EXPECT_TRUE(saida.contains(QStringLiteral("RESULTADO=0|") + TCancelamentoPedido::mensagemJaCancelado()))
+        << saida.toStdString();
+    // Stock, batch and credit given back once; one log row, the first's.
+    EXPECT_EQ(estado(banco.conexao()), esperadoSemReaproveitar(antes));
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The correction letter: the look-up of the note, the sender's statuses,
+// the event row, the files and the printed letter's bar code.
+
+#include "fiscal/CartaCorrecao.h"
+#include "printing/RelCCe.h"
+#include "platform/db/Query.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FerramentasPdf.h"
+#include "tests/sale/CenarioGravacao.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using cenario_gravacao::linhas;
+
+namespace {
+
+const QString CHAVE = QStringLiteral("35261212345678000195550010000003211000003210");
+
+class EnvioCCeFalso : public IEnvioCCe {
+public:
+    explicit EnvioCCeFalso(int status) : status_(status) {}
+    QList<TEventoCCe> eventos;
+    TRespostaCCe enviar(const TEventoCCe& e) override {
+        eventos << e;
+        TRespostaCCe r;
+        r.status = status_;
+        r.mensagem = QStringLiteral("Evento registrado e vinculado a NF-e");
+        r.protocolo = QStringLiteral("135260000012345");
+        r.dataHoraRegistro = QStringLiteral("14/12/2026 10:00:00");
+        r.xml = QStringLiteral("<procEventoNFe><evento/></procEventoNFe>");
+        return r;
+    }
+
+private:
+    int status_;
+};
+
+class CartaCorrecao : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped()) return;
+        conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (10, 'MARIA DA SILVA')"));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, chaveacesso, "
+                                "nrProtocolo) values ('000321', 10, 'E', '55', :C, '1352600001'), "
+                                "('000322', 10, 'E', '55', 'X', null)"));
+        q.param(QStringLiteral("C"), CHAVE);
+        q.execSQL();
+        conexao().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, "
+                                          "nrChvAcesso, nrProtocolo) values ('000322', 10, 'E', '55', "
+                                          "'35261212345678000195550010000003221000003220', '1352600002')"));
+        saida_ = std::make_unique<rel::SaidaEmPdf>(pasta_.filePath(QStringLiteral("saida")));
+        anterior_ = rel::definirSaida(saida_.get());
+    }
+    void TearDown() override {
+        rel::definirSaida(anterior_);
+        TesteEmBanco::TearDown();
+    }
+    std::unique_ptr<TFrmCartaCorrecao> form(int status, EnvioCCeFalso** envio = nullptr) {
+        TContextoCCe c;
+        c.conexao = &conexao();
+        c.pastaBase = pasta_.path();
+        c.dataServidor = QDate(2023, 3, 15);
+        c.ambienteNFe = 1;
+        c.autorizadorNFCe = &autorizador_;
+        c.razaoSocial = QStringLiteral("LOJA ÁGIL LTDA");
+        c.endereco = QStringLiteral("RUA DAS FLORES");
+        c.numero = QStringLiteral("10");
+        c.cep = QStringLiteral("01000000");
+        c.bairro = QStringLiteral("CENTRO");
+        c.cidade = QStringLiteral("SAO PAULO");
+        c.uf = QStringLiteral("SP");
+        c.fone = QStringLiteral("(11) 3333-4444");
+        std::unique_ptr<IEnvioCCe> e;
+        if (status < 0) {
+            e = std::make_unique<TEnvioCCeAusente>();
+        } else {
+            auto f = std::make_unique<EnvioCCeFalso>(status);
+            if (envio) *envio = f.get();
+            e = std::move(f);
+        }
+        auto f = std::make_unique<TFrmCartaCorrecao>(c, std::move(e));
+        f->show();
+        return f;
+    }
+    void preencher(TFrmCartaCorrecao& f, const QString& nota, const QString& texto) {
+        f.EdtLancto->setText(nota);
+        f.btnLocalizarLancto->click();
+        f.edTextoCorrecao->setFocus();
+        f.edTextoCorrecao->clear();
+        QTest::keyClicks(f.edTextoCorrecao, texto);
+    }
+    QTemporaryDir pasta_;
+    QString autorizador_;
+    std::unique_ptr<rel::SaidaEmPdf> saida_;
+    rel::Saida* anterior_ = nullptr;
+};
+
+TEST_P(CartaCorrecao, Procura) {
+    ui::RoteiroAtivo roteiro;
+    auto f = form(-1);
+    f->EdtLancto->setText(QStringLiteral("000321"));
+    f->btnLocalizarLancto->click();
+    EXPECT_EQ(f->edChaveNFe->text(), CHAVE);
+    EXPECT_EQ(f->edtDestinatario->text(), QStringLiteral("10 | MARIA DA SILVA"));
+    // Without a protocol in xml_emitidos: the launch's.
+    f->EdtLancto->setText(QStringLiteral("000322"));
+    f->btnLocalizarLancto->click();
+    EXPECT_EQ(f->edChaveNFe->text(), QStringLiteral("35261212345678000195550010000003221000003220"));
+    f->EdtLancto->setText(QStringLiteral("000999"));
+    f->btnLocalizarLancto->click();
+    EXPECT_TRUE(f->edChaveNFe->text().isEmpty());
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("NF-e não encontrada."));
+    // Without a key the letter is not sent.
+    f->edTextoCorrecao->setPlainText(QStringLiteral("ENDERECO DO DESTINATARIO CORRIGIDO"));
+    f->btEnviaCCe->click();
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));
+    EXPECT_TRUE(f->btEnviaCCe->isEnabled());
+}
+
+TEST_P(CartaCorrecao, TextoCurtoSemServicoEFalha) {
+    ui::RoteiroAtivo roteiro;
+    {
+        auto f = form(-1);
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("1234567"));
+        QTest::keyClick(f->edTextoCorrecao, Qt::Key_Return);
+        QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("123456"));
+        f->btEnviaCCe->click();
+        EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("A correção deve conter no mínimo 15 caracteres."));
+        QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("7"));   // two lines of seven: 15 joined
+        EXPECT_EQ(TFrmCartaCorrecao::retornarStringMemo(f->edTextoCorrecao->toPlainText()).length(), 15);
+        f->btEnviaCCe->click();
+        EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Carta de Correção eletrônica rejeitada pelo WS...\r\r"));
+        EXPECT_TRUE(f->btEnviaCCe->isEnabled());
+        EXPECT_TRUE(QDir(f->pastaEventos()).exists());
+        EXPECT_EQ(autorizador_, QStringLiteral("SVRS"));
+    }
+    {
+        auto f = form(1000);
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->btEnviaCCe->click();
+        EXPECT_EQ(roteiro.mostradas().back().texto,
+                  QStringLiteral("Falha na chamada do WS...\r\rEvento registrado e vinculado a NF-e"));
+    }
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from xml_emitidos where dsCartaCorrecao = 'S'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(saida_->arquivos.isEmpty());
+}
+
+TEST_P(CartaCorrecao, RegistradaGravaImprimeESegueASequencia) {
+    ui::RoteiroAtivo roteiro;
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+    EXPECT_EQ(f->edTextoCorrecao->toPlainText(), QStringLiteral("CORRIGIR O ENDERECO"));
+    f->btEnviaCCe->click();
+    ASSERT_EQ(envio->eventos.size(), 1);
+    EXPECT_EQ(envio->eventos[0].chave, CHAVE);
+    EXPECT_EQ(envio->eventos[0].sequencia, 1);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Evento registrado e vinculado a NF-e\r\rNúmero do Protocolo de registro da CC-e: "
+                             "135260000012345\r\rData e Hora de registro da CCe: 14/12/2026 10:00:00"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsModelo, chaveacesso, "
+                                               "nrProtocolo, nrCod_Sit, tpEmissao, arquivo from xml_emitidos "
+                                               "where dsCartaCorrecao = 'S'")),
+              QStringList{QStringLiteral("000321|10|E|55|") + CHAVE +
+                          QStringLiteral("|135260000012345|0|1|<procEventoNFe><evento/></procEventoNFe>")});
+    QFile evento(pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023/000321.xml")));
+    ASSERT_TRUE(evento.open(QIODevice::ReadOnly));
+    EXPECT_EQ(evento.readAll(), QByteArray("<procEventoNFe><evento/></procEventoNFe>"));
+    const QString pdf = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/10/CC - 000321.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QString erro;
+    EXPECT_EQ(pdf::codigosDeBarras(pdf, 1, &erro), QStringList{CHAVE}) << erro.toStdString();
+    EXPECT_EQ(pdf::info(pdf).paginas, 1);
+    ASSERT_EQ(saida_->documentos.size(), 1);
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("QrlbEMpresa")), QStringList{QStringLiteral("LOJA AGIL LTDA")});
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("QrlbTelefone")), QStringList{QStringLiteral("Tel (11)3333-4444")});
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("rlSeq")), QStringList{QStringLiteral("1")});
+    // Cleared, with the next sequence chosen.
+    EXPECT_TRUE(f->EdtLancto->text().isEmpty());
+    EXPECT_TRUE(f->edChaveNFe->text().isEmpty());
+    EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("2"));
+
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o bairro tambem"));
+    f->btEnviaCCe->click();
+    ASSERT_EQ(envio->eventos.size(), 2);
+    EXPECT_EQ(envio->eventos[1].sequencia, 2);
+    EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("rlSeq")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("3"));
+}
+
+TEST_P(CartaCorrecao, InsercaoQueFalhaEReportada) {
+    ui::RoteiroAtivo roteiro;
+    auto f = form(135);
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+    f->btEnviaCCe->click();
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("A carta de correção foi registrada (protocolo 135260000012345), mas não foi possível")));
+    for (const auto& m : roteiro.mostradas()) EXPECT_FALSE(m.texto.contains(QStringLiteral("Número do Protocolo")));
+    EXPECT_TRUE(saida_->arquivos.isEmpty());
+    EXPECT_TRUE(f->btEnviaCCe->isEnabled());
+}
+
+TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
+    TDadosRelCCe d;
+    d.homologacao = true;
+    d.semCabecalhoEmitente = true;
+    d.chave = CHAVE;
+    const rel::Documento doc = montarRelCCe(d);
+    EXPECT_EQ(doc.textos(QStringLiteral("QrlbEMpresa")),
+              QStringList{QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")});
+    EXPECT_EQ(doc.textos(QStringLiteral("QrlbEndereco")), QStringList{QString()});
+}
+
+INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);
+
+} // namespace

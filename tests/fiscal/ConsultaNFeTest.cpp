@@ -1,0 +1,101 @@
+// The issued-order query: the period's stored sales, the whole last day, the
+// cancelled filter and the typed number.
+
+#include "fiscal/ConsultaNFe.h"
+#include "platform/db/Query.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConsultaNFe : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped()) return;
+        conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (10, 'MARIA'), (11, 'JOSE')"));
+        struct {
+            const char* n;
+            int pessoa;
+            const char* status;
+            QDateTime emissao;
+            const char* cancelado;
+        } linhas[] = {
+            {"000001", 10, "F", QDateTime(QDate(2026, 12, 1), QTime(0, 0)), nullptr},
+            {"000002", 11, "F", QDateTime(QDate(2026, 12, 5), QTime(23, 59, 30)), "S"},
+            {"000003", 10, "F", QDateTime(QDate(2026, 12, 5), QTime(8, 0)), nullptr},
+            {"000004", 10, "F", QDateTime(QDate(2026, 12, 6), QTime(0, 0)), nullptr},
+            {"000005", 10, "B", QDateTime(QDate(2026, 12, 3), QTime(9, 0)), nullptr},
+            {"000006", 10, "F", QDateTime(QDate(2026, 11, 30), QTime(23, 59)), nullptr},
+        };
+        for (const auto& l : linhas) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                    "vlAcrescimo, vlDesconto, dsCancelado) values (:N, :P, :S, :E, 10, 2.5, 1, :C)"));
+            q.param(QStringLiteral("N"), QString::fromLatin1(l.n));
+            q.param(QStringLiteral("P"), l.pessoa);
+            q.param(QStringLiteral("S"), QString::fromLatin1(l.status));
+            q.param(QStringLiteral("E"), l.emissao);
+            if (l.cancelado)
+                q.param(QStringLiteral("C"), QString::fromLatin1(l.cancelado));
+            else
+                q.paramNulo(QStringLiteral("C"));
+            q.execSQL();
+        }
+    }
+    QStringList numeros(const QDate& a, const QDate& b, bool canc, const QString& numero = {}) {
+        QStringList r;
+        for (const auto& p : consultarPedidosEmitidos(conexao(), a, b, canc, numero)) r << p.numero;
+        return r;
+    }
+};
+
+TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
+    const QDate d1(2026, 12, 1), d5(2026, 12, 5);
+    // A time on the last day is included; the next midnight is not.
+    EXPECT_EQ(numeros(d1, d5, false), (QStringList{"000001", "000003", "000002"}));
+    EXPECT_EQ(numeros(d5, d5, false), (QStringList{"000003", "000002"}));
+    EXPECT_EQ(numeros(d5, d1, false), QStringList{});
+    EXPECT_EQ(numeros(d1, d5, true), QStringList{"000002"});
+    EXPECT_EQ(numeros(d1, d5, false, QStringLiteral("000003")), QStringList{"000003"});
+    EXPECT_EQ(numeros(d1, d5, false, QStringLiteral("000004")), QStringList{});
+    const auto l = consultarPedidosEmitidos(conexao(), d5, d5, true, {});
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].valor.formatar(2), QStringLiteral("11,50"));
+    EXPECT_TRUE(l[0].cancelado);
+    EXPECT_EQ(l[0].destinatario, QStringLiteral("JOSE"));
+}
+
+TEST_P(ConsultaNFe, Formulario) {
+    TFrmConsultaNFe f(conexao());
+    EXPECT_EQ(f.LblNota->text(), QStringLiteral("000"));   // nothing today
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.DateTimePicker1->setDate(QDate(2026, 12, 1));
+    f.DateTimePicker2->setDate(QDate(2026, 12, 5));
+    EXPECT_EQ(f.LblNota->text(), QStringLiteral("003"));
+    EXPECT_EQ(f.adoConsulta->item(2, 0)->text(), QStringLiteral("000002"));
+    EXPECT_EQ(f.adoConsulta->item(2, 0)->foreground().color(), QColor(Qt::red));
+    EXPECT_NE(f.adoConsulta->item(0, 0)->foreground().color(), QColor(Qt::red));
+    f.ckCanceladas->click();
+    EXPECT_EQ(f.LblNota->text(), QStringLiteral("001"));
+    f.ckCanceladas->click();
+    f.EdtPesquisa->setFocus();
+    QTest::keyClicks(f.EdtPesquisa, QStringLiteral("00x0003"));
+    EXPECT_EQ(f.EdtPesquisa->text(), QStringLiteral("000003"));
+    QTest::keyClick(f.EdtPesquisa, Qt::Key_Return);
+    EXPECT_EQ(f.LblNota->text(), QStringLiteral("001"));
+    EXPECT_EQ(f.adoConsulta->item(0, 2)->text(), QStringLiteral("11,50"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaNFe);
+
+} // namespace

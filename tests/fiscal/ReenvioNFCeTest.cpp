@@ -1,0 +1,498 @@
+// Off-line NFC-e resend against a local HTTPS service that asks for the
+// issuer's client certificate, and the NFC-e number skip.
+
+#include "fiscal/ReenvioNFCe.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ServidorHttpTeste.h"
+#include "tests/fixtures/ServidorHttpsTeste.h"
+#include "tests/sale/CenarioGravacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using cenario_gravacao::linhas;
+
+namespace {
+
+QString chave(int n) { return QStringLiteral("352612123456780001956500100000%1").arg(n, 14, 10, QLatin1Char('0')); }
+
+// A stored note as the issuing program keeps it: declaration, the signed NFe
+// with spacing that a rewrite would change.
+QByteArray xmlArmazenado(int n) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+           "<infNFe  Id=\"NFe" + chave(n).toLatin1() + "\" versao=\"4.00\"><ide><mod>65</mod><nNF>" +
+           QByteArray::number(n) + "</nNF></ide><emit><xNome>LOJA &amp; CIA</xNome></emit></infNFe>"
+           "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignatureValue>QUJD\n==</SignatureValue>"
+           "</Signature></NFe>";
+}
+
+void inserirNota(db::Conexao& c, int n, const QDateTime& emissao) {
+    const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                            "chaveacesso, arquivo) values (:L, 10, 'E', '65', :D, :C, :X)"));
+    q.param(QStringLiteral("L"), lanc);
+    q.param(QStringLiteral("D"), emissao);
+    q.param(QStringLiteral("C"), chave(n));
+    q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(n)));
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                            "values (:L, 10, 'E', '65', :D)"));
+    q.param(QStringLiteral("L"), lanc);
+    q.param(QStringLiteral("D"), emissao);
+    q.execSQL();
+}
+
+QDateTime agora(db::Conexao& c) {
+    db::Query q(c);
+    q.setSQL(c.dialeto().sqlDataHoraServidor());
+    q.open();
+    return q.campo(QStringLiteral("datahora")).asDateTime();
+}
+
+QByteArray envelope(const QByteArray& corpo) {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+           "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">" +
+           corpo + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+QByteArray protNFe(int n, int cStat, const QByteArray& nProt) {
+    return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><chNFe>" + chave(n).toLatin1() +
+           "</chNFe><dhRecbto>2026-12-14T10:00:00-03:00</dhRecbto>" + (nProt.isEmpty() ? QByteArray() : QByteArray("<nProt>" + nProt + "</nProt>")) +
+           "<cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>Motivo " + QByteArray::number(cStat) +
+           "</xMotivo></infProt></protNFe>";
+}
+
+QByteArray retEnvi(int n, int cStat, const QByteArray& nProt) {
+    return envelope("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                    "<cStat>104</cStat><xMotivo>Lote processado</xMotivo>" +
+                    protNFe(n, cStat, nProt) + "</retEnviNFe>");
+}
+
+class ReenvioNFCe : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped()) return;
+        ambiente_.pastaBase = pasta_.path();
+        ambiente_.dataServidor = QDate(2023, 3, 15);
+        ambiente_.ambienteNFe = 2;
+    }
+    QString arquivoDistribuicao(const QString& lanc) const {
+        return pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Distribuição/03-2023/") + lanc +
+                               QStringLiteral(".xml"));
+    }
+    QString marcador(int n) const {
+        return pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Log(s)/03-2023/") + chave(n) +
+                               QStringLiteral(".txt"));
+    }
+    QTemporaryDir pasta_;
+    TAmbienteReenvio ambiente_;
+};
+
+TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    nfe::ConfiguracaoEnvio cfg;
+    cfg.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
+    cfg.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
+    cfg.arquivoAutoridades = servidor.arquivoAutoridade();
+    cfg.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = servidor.url(QStringLiteral("/autorizacao"));
+    cfg.enderecos[QStringLiteral("SVRS|2|Consulta")] = servidor.url(QStringLiteral("/consulta"));
+    cfg.tempoLimiteMs = 1500;
+
+    // One note per answer: number -> (answer, status written or -1 for none).
+    struct Caso {
+        int n;
+        const char* nome;
+        int situacao;             // NRCOD_SIT written; -1 none
+        QByteArray protocolo;
+    };
+    const QList<Caso> casos{
+        {1, "100", 0, "P1"},      {2, "204 e consulta 100", 0, "P2"}, {3, "301", 4, "P3"},
+        {4, "302", 4, "P4"},      {5, "101", 2, "P5"},                {6, "rejeicao 225", -1, ""},
+        {7, "HTTP 500", -1, ""},  {8, "falha SOAP", -1, ""},          {9, "XML malformado", -1, ""},
+        {10, "tempo esgotado", -1, ""}, {11, "110", 4, "P11"},
+    };
+    const QDateTime hoje = agora(conexao());
+    for (const Caso& c : casos) inserirNota(conexao(), c.n, hoje.addDays(-1));
+
+    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
+        ServidorHttpsTeste::Resposta resp;
+        int n = 0;
+        for (int i = 1; i <= 11; ++i)
+            if (r.corpo.contains(chave(i).toLatin1())) n = i;
+        const bool consulta = r.alvo == "/consulta";
+        switch (n) {
+        case 1: resp.corpo = retEnvi(1, 100, "P1"); break;
+        case 2:
+            resp.corpo = consulta ? envelope("<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                             "<cStat>100</cStat><xMotivo>Autorizado</xMotivo>" +
+                                             protNFe(2, 100, "P2") + "</retConsSitNFe>")
+                                  : retEnvi(2, 204, "");
+            break;
+        case 3: resp.corpo = retEnvi(3, 301, "P3"); break;
+        case 4: resp.corpo = retEnvi(4, 302, "P4"); break;
+        case 5: resp.corpo = retEnvi(5, 101, "P5"); break;
+        case 6: resp.corpo = retEnvi(6, 225, ""); break;
+        case 7: resp.status = 500; resp.corpo = "erro interno"; break;
+        case 8:
+            resp.status = 500;
+            resp.corpo = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+                         "<soap:Reason><soap:Text>Servidor ocupado</soap:Text></soap:Reason></soap:Fault></soap:Body>"
+                         "</soap:Envelope>";
+            break;
+        case 9: resp.corpo = "<soap:Envelope><soap:Body><retEnviNFe>"; break;
+        case 10: resp.semResposta = true; break;
+        case 11: resp.corpo = retEnvi(11, 110, "P11"); break;
+        default: resp.status = 404;
+        }
+        return resp;
+    });
+
+    nfe::TEnvioNFCeSoap envio(cfg);
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(r.encontradas, 11);
+    EXPECT_EQ(r.autorizadas, 2);
+    EXPECT_EQ(r.denegadas, 3);
+    EXPECT_EQ(r.canceladas, 1);
+    EXPECT_EQ(r.falhas, 5);
+    const QString texto = r.texto();
+    for (int n : {6, 7, 8, 9, 10}) EXPECT_TRUE(texto.contains(chave(n))) << n;
+    EXPECT_TRUE(texto.contains(QStringLiteral("status 225"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Servidor ocupado"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("HTTP 500"))) << texto.toStdString();
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString lanc = QStringLiteral("%1").arg(c.n, 6, 10, QLatin1Char('0'));
+        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
+                                                                    "COALESCE(NRCOD_SIT, -1) from Lancto where "
+                                                                    "dsLancamento = '%1'").arg(lanc));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select nrProtocolo, nrCod_Sit, arquivo from xml_emitidos where dsLancamento = :L"));
+        q.param(QStringLiteral("L"), lanc);
+        q.open();
+        if (c.situacao < 0) {
+            EXPECT_EQ(lancto, QStringList{QStringLiteral("-|-1")});
+            EXPECT_TRUE(q.campo(0).isNull());
+            EXPECT_EQ(q.campo(2).asString().toUtf8(), xmlArmazenado(c.n));
+            EXPECT_FALSE(QFile::exists(marcador(c.n)));
+            EXPECT_FALSE(QFile::exists(arquivoDistribuicao(lanc)));
+            continue;
+        }
+        EXPECT_EQ(lancto, QStringList{QString::fromLatin1(c.protocolo) + QStringLiteral("|") + QString::number(c.situacao)});
+        EXPECT_EQ(q.campo(0).asString(), QString::fromLatin1(c.protocolo));
+        EXPECT_EQ(q.campo(1).asInteger(), c.situacao);
+        // nfeProc of the stored NFe, byte for byte, and the answer's protNFe.
+        const QByteArray esperado = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+                                    nfe::elementoNFe(xmlArmazenado(c.n)) +
+                                    protNFe(c.n, c.n == 2 ? 100 : (c.n == 11 ? 110 : (c.n == 5 ? 101 : (c.n == 3 ? 301 : (c.n == 4 ? 302 : 100)))),
+                                            c.protocolo) +
+                                    "</nfeProc>";
+        EXPECT_EQ(q.campo(2).asString().toUtf8(), esperado);
+        EXPECT_TRUE(QFile::exists(marcador(c.n)));
+        QFile dist(arquivoDistribuicao(lanc));
+        ASSERT_TRUE(dist.open(QIODevice::ReadOnly));
+        EXPECT_EQ(dist.readAll(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + esperado);
+    }
+
+    // What went on the wire: certificate, SOAP 1.2 action, enviNFe, the NFe untouched.
+    ASSERT_FALSE(servidor.requisicoes.isEmpty());
+    const auto& req = servidor.requisicoes.first();
+    EXPECT_EQ(req.certificadoDoCliente.subjectInfo(QSslCertificate::CommonName).value(0),
+              QStringLiteral("EMITENTE DE TESTE"));
+    EXPECT_EQ(req.cabecalhos.value("content-type"),
+              "application/soap+xml; charset=utf-8; "
+              "action=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
+    EXPECT_TRUE(req.corpo.contains("<soap12:Envelope"));
+    EXPECT_TRUE(req.corpo.contains(QByteArray("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                              "<idLote>1</idLote><indSinc>1</indSinc>" +
+                                              nfe::elementoNFe(xmlArmazenado(1)) + "</enviNFe>")));
+
+    // A note that is settled leaves the waiting set: a second run sends only the failures.
+    servidor.requisicoes.clear();
+    servidor.responderCom([](const ServidorHttpsTeste::Requisicao&) {
+        ServidorHttpsTeste::Resposta r;
+        r.status = 500;
+        return r;
+    });
+    EXPECT_EQ(reenvio.executar(0).encontradas, 5);
+}
+
+TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    inserirNota(conexao(), 1, agora(conexao()));
+    struct Caso {
+        const char* nome;
+        QString pkcs12;
+        QString senha;
+        QString url;
+    } casos[] = {
+        {"certificado de outra autoridade", servidor.arquivoPkcs12Estranho(), ServidorHttpsTeste::senhaPkcs12(),
+         servidor.url(QStringLiteral("/autorizacao"))},
+        {"senha errada", servidor.arquivoPkcs12Cliente(), QStringLiteral("errada"),
+         servidor.url(QStringLiteral("/autorizacao"))},
+        {"ligação recusada", servidor.arquivoPkcs12Cliente(), ServidorHttpsTeste::senhaPkcs12(),
+         QStringLiteral("https://127.0.0.1:%1/autorizacao").arg(ServidorHttpTeste::portaFechada())},
+    };
+    servidor.responderCom([](const ServidorHttpsTeste::Requisicao&) {
+        ServidorHttpsTeste::Resposta r;
+        r.corpo = retEnvi(1, 100, "P1");
+        return r;
+    });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nfe::ConfiguracaoEnvio cfg;
+        cfg.arquivoPkcs12 = c.pkcs12;
+        cfg.senhaPkcs12 = c.senha;
+        cfg.arquivoAutoridades = servidor.arquivoAutoridade();
+        cfg.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = c.url;
+        cfg.tempoLimiteMs = 3000;
+        nfe::TEnvioNFCeSoap envio(cfg);
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(r.falhas, 1);
+        EXPECT_EQ(r.autorizadas, 0);
+        // The password never shows in the report.
+        EXPECT_FALSE(r.texto().contains(c.senha));
+    }
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+              QStringList{QStringLiteral("-")});
+}
+
+// A sender of the test's own for the runs on the worker thread.
+class EnvioFalso : public nfe::IEnvioNFCe {
+public:
+    std::function<void(int)> antes;
+    std::atomic_int enviadas{0};
+    nfe::RespostaSefaz enviar(const QByteArray& xml, const QString&, int) override {
+        const int n = ++enviadas;
+        if (antes) antes(n);
+        nfe::RespostaSefaz r;
+        const QString versao = nfe::versaoDoLeiaute(xml);
+        r.cStat = 100;
+        r.nProt = QStringLiteral("P%1").arg(n);
+        r.protNFe = "<protNFe versao=\"" + versao.toLatin1() + "\"><infProt><nProt>" + r.nProt.toLatin1() +
+                    "</nProt><cStat>100</cStat></infProt></protNFe>";
+        return r;
+    }
+    nfe::RespostaSefaz consultar(const QString&, const QString&, const QString&, int) override { return {}; }
+};
+
+TEST_P(ReenvioNFCe, LimiteJanelaDe31DiasEMensagens) {
+    const QDateTime hoje = agora(conexao());
+    for (int n = 1; n <= 80; ++n) inserirNota(conexao(), n, hoje.addDays(-1));
+    inserirNota(conexao(), 90, hoje.addDays(-30));
+    inserirNota(conexao(), 91, hoje.addDays(-32));
+    auto envio = std::make_shared<EnvioFalso>();
+    auto criar = [envio]() -> std::unique_ptr<nfe::IEnvioNFCe> {
+        struct Ponte : nfe::IEnvioNFCe {
+            std::shared_ptr<EnvioFalso> e;
+            nfe::RespostaSefaz enviar(const QByteArray& x, const QString& a, int t) override { return e->enviar(x, a, t); }
+            nfe::RespostaSefaz consultar(const QString& c, const QString& v, const QString& a, int t) override {
+                return e->consultar(c, v, a, t);
+            }
+        };
+        auto p = std::make_unique<Ponte>();
+        p->e = envio;
+        return p;
+    };
+    ui::RoteiroAtivo roteiro;
+    // The partial closing: silent, at most 75.
+    TRelatorioReenvio r = enviarNFCeOffLine(0, banco().stringConexao(), criar, ambiente_);
+    EXPECT_EQ(r.encontradas, 75);
+    EXPECT_EQ(r.autorizadas, 75);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    // The menu: the rest, with its report; the note of 32 days ago is not tried.
+    r = enviarNFCeOffLine(1, banco().stringConexao(), criar, ambiente_);
+    EXPECT_EQ(r.encontradas, 6);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("Autorizadas: 6")));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from xml_emitidos where nrProtocolo is null")),
+              QStringList{QStringLiteral("000091")});
+    // Nothing left: only the warning.
+    enviarNFCeOffLine(1, banco().stringConexao(), criar, ambiente_);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Não foi encontrado nenhuma nota off-line na base de dados!"));
+    enviarNFCeOffLine(0, banco().stringConexao(), criar, ambiente_);
+    EXPECT_EQ(roteiro.mostradas().size(), 2u);
+}
+
+// The window keeps painting while a note waits on the service, and the run
+// stops between notes when asked.
+TEST_P(ReenvioNFCe, JanelaRespondeECancelamentoEntreNotas) {
+    const QDateTime hoje = agora(conexao());
+    for (int n = 1; n <= 3; ++n) inserirNota(conexao(), n, hoje.addDays(-1));
+    struct Janela : QWidget {
+        std::atomic_int pinturas{0};
+        void paintEvent(QPaintEvent*) override { ++pinturas; }
+    } janela;
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    const int antes = janela.pinturas;
+    QSemaphore liberar;
+    std::atomic_bool cancelado{false};
+    std::atomic_bool pintouDuranteOEnvio{false};
+    auto criar = [&]() -> std::unique_ptr<nfe::IEnvioNFCe> {
+        auto e = std::make_unique<EnvioFalso>();
+        e->antes = [&](int n) {
+            if (n != 1) return;
+            // The first note waits until the window has painted again.
+            QMetaObject::invokeMethod(&janela, [&] { janela.repaint(); liberar.release(); }, Qt::QueuedConnection);
+            pintouDuranteOEnvio = liberar.tryAcquire(1, 30000);
+            cancelado = true;
+        };
+        return e;
+    };
+    int progresso = 0;
+    const TRelatorioReenvio r = enviarNFCeOffLine(0, banco().stringConexao(), criar, ambiente_, &cancelado,
+                                                  [&](int feitas, int) { progresso = feitas; });
+    EXPECT_TRUE(pintouDuranteOEnvio);
+    EXPECT_GT(janela.pinturas, antes);
+    EXPECT_TRUE(r.interrompido);
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(progresso, 1);
+}
+
+// From the menu: a progress window whose "Cancelar" stops the run after the
+// note in hand; the report says so.
+TEST_P(ReenvioNFCe, ProgressoComCancelamento) {
+    const QDateTime hoje = agora(conexao());
+    for (int n = 1; n <= 3; ++n) inserirNota(conexao(), n, hoje.addDays(-1));
+    QSemaphore cancelou;
+    auto criar = [&]() -> std::unique_ptr<nfe::IEnvioNFCe> {
+        auto e = std::make_unique<EnvioFalso>();
+        e->antes = [&](int n) {
+            if (n != 1) return;
+            // The operator presses "Cancelar" while the first note is out.
+            QMetaObject::invokeMethod(qApp, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible())
+                        for (QPushButton* b : p->findChildren<QPushButton*>())
+                            if (b->text() == QStringLiteral("Cancelar")) b->click();
+                cancelou.release();
+            }, Qt::QueuedConnection);
+            cancelou.tryAcquire(1, 30000);
+        };
+        return e;
+    };
+    ui::RoteiroAtivo roteiro;
+    const TRelatorioReenvio r = enviarNFCeOffLine(1, banco().stringConexao(), criar, ambiente_);
+    EXPECT_TRUE(r.interrompido);
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(r.ultimaChave, chave(1));
+    EXPECT_EQ(r.ultimoProtocolo, QStringLiteral("P1"));
+    EXPECT_EQ(r.ultimoXmlEnviado.toUtf8(), xmlArmazenado(1));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Envio interrompido pelo operador.")));
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
+}
+
+TEST_P(ReenvioNFCe, PularNumeracao) {
+    conexao().executar(QStringLiteral("insert into sequencialNFC (nrSerie, nrNFC) values ('1', 41)"));
+    ui::RoteiroAtivo roteiro;
+    EXPECT_TRUE(pularNumeroNFCe(conexao(), QStringLiteral("1"), true));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Alterado o numero da próxima NFC-e com sucesso"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrNFC from sequencialNFC")), QStringList{QStringLiteral("42")});
+    // A series without a row is a failure, not a success.
+    EXPECT_FALSE(pularNumeroNFCe(conexao(), QStringLiteral("2"), true));
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ")));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrNFC from sequencialNFC")), QStringList{QStringLiteral("42")});
+    const auto n = roteiro.mostradas().size();
+    EXPECT_FALSE(pularNumeroNFCe(conexao(), QStringLiteral("2"), false));
+    EXPECT_EQ(roteiro.mostradas().size(), n);
+}
+
+TEST(ReenvioNFCeAmbiente, AmbienteEAutorizador) {
+    EXPECT_EQ(tpAmbDoAmbiente(2), 2);
+    EXPECT_EQ(tpAmbDoAmbiente(1), 1);
+    EXPECT_EQ(tpAmbDoAmbiente(3), 1);
+    EXPECT_EQ(tpAmbDoAmbiente(0), 1);
+    TAmbienteReenvio a;
+    EXPECT_EQ(autorizadorDoEnvio(a), QStringLiteral("SVRS"));
+    a.autorizadorNFCe = QStringLiteral("SP");
+    EXPECT_EQ(autorizadorDoEnvio(a), QStringLiteral("SP"));
+    a.ambienteNFe = 3;
+    EXPECT_EQ(autorizadorDoEnvio(a), QStringLiteral("SVC-AN"));
+    EXPECT_EQ(nfe::versaoDoLeiaute(xmlArmazenado(1)), QStringLiteral("4.00"));
+    EXPECT_TRUE(nfe::elementoNFe(xmlArmazenado(1)).startsWith("<NFe xmlns"));
+    EXPECT_TRUE(nfe::elementoNFe(xmlArmazenado(1)).endsWith("</NFe>"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ReenvioNFCe);
+
+} // namespace
+
+#include "core/Embaralhador.h"
+#include "fiscal/ConfiguracaoNFCe.h"
+
+namespace {
+
+TEST(ConfiguracaoNFCe, ArquivoDeConfiguracao) {
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("NFCe.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Certificado]\r\nArquivo=cert.pfx\r\nSenha=" +
+            embaralharTexto(QStringLiteral("C"), QStringLiteral("s3nh@")).toLatin1() +
+            "\r\nTempoLimite=5\r\n[Homologacao]\r\nSVRS.Autorizacao=https://h/aut\r\nSVRS.Consulta=https://h/con\r\n"
+            "[Producao]\r\nSVC-AN.Autorizacao=https://p/svc\r\n");
+    f.close();
+    const auto c = lerConfiguracaoNFCe(f.fileName(), pasta.path(), QStringLiteral("proxy.loja:3128"),
+                                       QStringLiteral("usuario"), QStringLiteral("senhaproxy"));
+    EXPECT_EQ(c.arquivoPkcs12, pasta.filePath(QStringLiteral("cert.pfx")));
+    EXPECT_EQ(c.senhaPkcs12, QStringLiteral("s3nh@"));
+    EXPECT_EQ(c.tempoLimiteMs, 5000);
+    EXPECT_EQ(c.enderecos.value(QStringLiteral("SVRS|2|Autorizacao")), QStringLiteral("https://h/aut"));
+    EXPECT_EQ(c.enderecos.value(QStringLiteral("SVRS|2|Consulta")), QStringLiteral("https://h/con"));
+    EXPECT_EQ(c.enderecos.value(QStringLiteral("SVC-AN|1|Autorizacao")), QStringLiteral("https://p/svc"));
+    EXPECT_EQ(c.enderecos.size(), 3);
+    EXPECT_EQ(c.proxyHost, QStringLiteral("proxy.loja"));
+    EXPECT_EQ(c.proxyPorta, 3128);
+    EXPECT_EQ(lerConfiguracaoNFCe(f.fileName(), pasta.path(), QStringLiteral("proxy.loja"), {}, {}).proxyPorta, 8080);
+}
+
+// Through a proxy that asks for basic credentials.
+TEST(ConfiguracaoNFCe, ProxyComAutenticacao) {
+    ServidorHttpTeste proxy;
+    proxy.exigirAutenticacaoDeProxy(QStringLiteral("usuario"), QStringLiteral("senhaproxy"));
+    ServidorHttpTeste::Resposta r;
+    r.status = 502;
+    proxy.responder(r);
+    nfe::ConfiguracaoEnvio c;
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    c.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
+    c.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
+    c.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = QStringLiteral("https://sefaz.invalid/aut");
+    c.proxyHost = QStringLiteral("127.0.0.1");
+    c.proxyPorta = proxy.porta();
+    c.proxyUsuario = QStringLiteral("usuario");
+    c.proxySenha = QStringLiteral("senhaproxy");
+    c.tempoLimiteMs = 3000;
+    nfe::TEnvioNFCeSoap envio(c);
+    const auto resp = envio.enviar(xmlArmazenado(1), QStringLiteral("SVRS"), 2);
+    EXPECT_FALSE(resp.respondeu());
+    EXPECT_FALSE(resp.falha.contains(QStringLiteral("senhaproxy")));
+    ASSERT_FALSE(proxy.requisicoes().isEmpty());
+    // The tunnel was asked for with the credentials.
+    EXPECT_EQ(proxy.requisicoes().last().metodo, QByteArray("CONNECT"));
+    EXPECT_EQ(proxy.requisicoes().last().cabecalho("Proxy-Authorization"),
+              "Basic " + QByteArray("usuario:senhaproxy").toBase64());
+}
+
+} // namespace
