@@ -217,6 +217,8 @@ private:
     void atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v);
     void finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v);
     void salvarTabIteComposicao(const TVendaParaGravar& v);
+    // The settlement is due (refused when it has no implementation).
+    static bool liquidacaoDevida(const TVendaParaGravar& v);
     void baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v);
     void salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v);
     void salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado);
