@@ -6,7 +6,8 @@
 // the item rows (IteLcto), batches and stock, the payment rows (Parcela,
 // Recibo, IteRecibo, Caixa, MovConta), the cheques, the pre-sales and tables,
 // the comandas of the loaded pre-sales, the customer's active flag, the
-// components of composite products, the settlement with customer credit, the
+// components of composite products, the settlement with customer credit
+// (which may do its work before the counter, reservarCredito), the
 // card receivables (Lancto "B" with its Caixa and Parcela rows) and the use of
 // a loyalty prize; after the commit the event-log entries. A failure of any
 // step (the settlement and the comanda finish included) rolls everything back

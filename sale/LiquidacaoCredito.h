@@ -21,8 +21,9 @@ public:
     virtual ~ILiquidacaoCredito() = default;
     // Called by the store inside its transaction before the sale's number is
     // taken, with the same amount and the business date the store uses: what
-    // the settlement reads (and locks) is read here, not under the counter's
-    // lock. Raises on any failure.
+    // the settlement reads and locks (and writes, when none of it needs the
+    // sale's number) is done here, not under the counter's lock. Raises on
+    // any failure.
     virtual void reservarCredito(db::Query& /*qry*/, double /*valor*/, const QDate& /*hoje*/) {}
     // Writes on `qry` (the store's query, inside its transaction); `valor` is
     // the customer-credit part of the payment. Raises on any failure.

@@ -89,9 +89,10 @@ QString TLiquidacaoCreditoCliente::sqlAmortizacao(bool quita) {
 
 void TLiquidacaoCreditoCliente::reservarCredito(db::Query& qry, double valor, const QDate& hoje) {
     if (hoje.isValid()) dados_.hoje = hoje;
-    lidos_ = false;
-    if (valorALiquidar(valor) <= Currency()) return;
-    lerDocumentos(qry);
+    // Nothing the settlement writes carries the sale's number: all of it is
+    // done here, before the counter's lock.
+    liquidar(qry, valor);
+    feita_ = true;
 }
 
 void TLiquidacaoCreditoCliente::lerDocumentos(db::Query& qry) {
@@ -124,7 +125,6 @@ void TLiquidacaoCreditoCliente::lerDocumentos(db::Query& qry) {
             if (const TDocumento* bloqueado = documento(d.lancamento, d.documento)) emOrdem.push_back(*bloqueado);
         documentos_ = std::move(emOrdem);
     }
-    lidos_ = true;
 }
 
 Currency TLiquidacaoCreditoCliente::valorALiquidar(double valor) const {
@@ -150,12 +150,19 @@ TLiquidacaoCreditoCliente::TDocumento* TLiquidacaoCreditoCliente::primeiroAberto
 // --- the settlement --------------------------------------------------------------------------
 
 void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, double valor) {
+    // Already done for this store before its number was taken.
+    if (feita_) {
+        feita_ = false;
+        return;
+    }
+    liquidar(qry, valor);
+}
+
+void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, double valor) {
     linhas_.clear();
     const Currency c = valorALiquidar(valor);
     if (c <= Currency()) return;
-    if (!lidos_) lerDocumentos(qry);
-    lidos_ = false;   // a new store reads them again
-
+    lerDocumentos(qry);
     if (!dados_.porCreditoReferenciado)
         planejarGeral(c);
     else if (dados_.modo.trimmed().toUpper() == QStringLiteral("D"))

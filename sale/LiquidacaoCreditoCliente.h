@@ -64,6 +64,8 @@ class TLiquidacaoCreditoCliente : public ILiquidacaoCredito {
 public:
     explicit TLiquidacaoCreditoCliente(TDadosLiquidacaoCredito dados);
 
+    // The whole settlement, before the sale's number is taken (then the
+    // store's call of baixarComCreditoDoCliente finds it done).
     void reservarCredito(db::Query& qry, double valor, const QDate& hoje) override;
     void baixarComCreditoDoCliente(db::Query& qry, double valor) override;
 
@@ -110,6 +112,7 @@ private:
         QDate vencimento;
         Currency saldo;
     };
+    void liquidar(db::Query& qry, double valor);
     void lerDocumentos(db::Query& qry);
     Currency valorALiquidar(double valor) const;
     void planejarGeral(Currency valor);
@@ -122,6 +125,6 @@ private:
 
     TDadosLiquidacaoCredito dados_;
     std::vector<TDocumento> documentos_;
-    bool lidos_ = false;
+    bool feita_ = false;   // by reservarCredito, for this store
     std::vector<TLinha> linhas_;
 };
