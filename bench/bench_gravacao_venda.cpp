@@ -13,6 +13,12 @@
 // keys, so the two compare on equal terms. Compare the two in the same run:
 // the machine's load moves both.
 //
+// BM_VendaDinheiro and BM_VendaCredito store a sale of 8,00 whose customer
+// is the till's own (16 tills, 16 customers): the first paid in cash, the
+// second half in cash and half with the customer's credit, settled against
+// the customer's credit document inside the store. Compare the two in the
+// same run.
+//
 // PostgreSQL runs on the server named by KELV_TEST_PG (an ADO-style string,
 // see tests/fixtures/BancoDeTeste.h) in a database of its own, dropped at the
 // end; without it the PostgreSQL cases are skipped.
@@ -25,6 +31,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/GravacaoVenda.h"
+#include "sale/LiquidacaoCreditoCliente.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
@@ -532,11 +539,102 @@ void BM_BaseNua(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// --- sales of the till's own customer: in cash, and half with customer credit ---------
+
+int clienteDoCaixa(int caixa) { return 100 + caixa; }
+
+// The customers of the tills, each with a credit document that outlasts any run.
+void prepararClientes(const Base& base, int caixas) {
+    db::Conexao c(QStringLiteral("BenchClientes"));
+    c.definirStringConexao(base.stringConexao());
+    c.abrir();
+    db::Transacao t(c);
+    db::Query q(c);
+    for (int k = 1; k <= caixas; ++k) {
+        const int cliente = clienteDoCaixa(k);
+        const QString lancamento = QStringLiteral("CR%1").arg(cliente);
+        q.setSQL(QStringLiteral("delete from Pessoa where cdPessoa = :P"));
+        q.param(QStringLiteral("P"), cliente);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (:P, 'CLIENTE', 'S')"));
+        q.param(QStringLiteral("P"), cliente);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values (:L, :P, 'Y')"));
+        q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("P"), cliente);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto) values (:L, :P, 'Y', :D, "
+                                "10000000, :V, 0, 0, 0)"));
+        q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("P"), cliente);
+        q.param(QStringLiteral("D"), lancamento + QStringLiteral("-1/1")).param(QStringLiteral("V"), QDate(2030, 1, 1));
+        q.execSQL();
+    }
+    t.confirmar();
+}
+
+// The scenario's items, the till's customer, paid 8,00 in cash or 4,00 in
+// cash and 4,00 with customer credit.
+struct VendaDoCliente : cenario_gravacao::VendaEmBranco {
+    VendaDoCliente(db::Conexao& c, int caixa, bool comCredito) : VendaEmBranco(c, caixa) {
+        item(QStringLiteral("201"), 1, 4);
+        item(QStringLiteral("202"), 2, 1.5);
+        item(QStringLiteral("900"), 1, 1, false);
+        dest._CODIGO = QString::number(clienteDoCaixa(caixa));
+        pagamento.valor = totais._vTotalNF;
+        const Currency metade = Currency::deDouble(4);
+        if (comCredito) {
+            pagamento.addPagamentoEmCredito(metade);
+            pagamento.addPagamentoEmDinheiro(metade, metade);
+        } else {
+            pagamento.addPagamentoEmDinheiro(totais._vTotalNF, totais._vTotalNF);
+        }
+        TDadosLiquidacaoCredito dados;
+        dados.cdPessoa = clienteDoCaixa(caixa);
+        dados.vendedor = 7;
+        dados.modo = QStringLiteral("S");
+        liquidacao = std::make_unique<TLiquidacaoCreditoCliente>(dados);
+        v.vBaixaAutomatica_Credito = QStringLiteral("S");
+        v.liquidacaoCredito = liquidacao.get();
+    }
+    std::unique_ptr<TLiquidacaoCreditoCliente> liquidacao;
+};
+
+void gravarVendasDoCliente(benchmark::State& state, bool comCredito) {
+    Base* base = bases()[motorDo(state)].get();
+    if (base->indisponivel()) {
+        state.SkipWithError(base->indisponivel());
+        return;
+    }
+    const int caixa = state.thread_index() + 1;
+    if (state.thread_index() == 0) {
+        base->reiniciar();
+        prepararClientes(*base, state.threads());
+    }
+    auto c = abrirCaixa(*base, caixa);
+    for (auto _ : state) {
+        VendaDoCliente venda(*c, caixa, comCredito);
+        TGravacaoVenda g(*c, nullptr);
+        if (!g.salvarNotaFiscal_Fase2(venda.v)) {
+            state.SkipWithError("venda não gravada");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_VendaDinheiro(benchmark::State& state) { gravarVendasDoCliente(state, false); }
+void BM_VendaCredito(benchmark::State& state) { gravarVendasDoCliente(state, true); }
+
 } // namespace
 
 BENCHMARK(BM_BaseNua)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GravacaoVenda)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_VendaDinheiro)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VendaCredito)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -88,6 +88,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisDescontoClienteNaPrevenda = perfil("DescontoClienteNaPrevenda", padrao.perfisDescontoClienteNaPrevenda);
     c.perfisDescontoQualquerOrigem = perfil("DescontoQualquerOrigem", padrao.perfisDescontoQualquerOrigem);
     c.perfisOutrasFormasDaPrevenda = perfil("OutrasFormasDaPrevenda", padrao.perfisOutrasFormasDaPrevenda);
+    c.perfisCreditoReferenciado = perfil("CreditoReferenciado", padrao.perfisCreditoReferenciado);
+    c.perfisCreditoSemConferencia = perfil("CreditoSemConferencia", padrao.perfisCreditoSemConferencia);
     c.perfisComprovanteSem40Colunas = perfil("ComprovanteSem40Colunas", padrao.perfisComprovanteSem40Colunas);
     c.perfisComprovanteConfirmarTroco = perfil("ComprovanteConfirmarTroco", padrao.perfisComprovanteConfirmarTroco);
     c.perfisComprovanteConfirmarLancamento =
@@ -216,6 +218,8 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.descontoClienteNaPrevenda = perfilNaLista(vEmpresa, c.perfisDescontoClienteNaPrevenda);
     p.descontoQualquerOrigem = perfilNaLista(vEmpresa, c.perfisDescontoQualquerOrigem);
     p.outrasFormasDaPrevenda = perfilNaLista(vEmpresa, c.perfisOutrasFormasDaPrevenda);
+    p.creditoReferenciado = perfilNaLista(vEmpresa, c.perfisCreditoReferenciado);
+    p.creditoSemConferencia = perfilNaLista(vEmpresa, c.perfisCreditoSemConferencia);
     p.danfeEmitenteSoLogo = perfilNaLista(vEmpresa, c.perfisDanfeEmitenteSoLogo);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);

@@ -64,6 +64,10 @@
 //   DescontoQualquerOrigem=ZUVRAKE
 //   ; a pre-sale's payment type admits other tenders (see Permissoes.h)
 //   OutrasFormasDaPrevenda=BLIMTRAVES
+//   ; the customer-credit tender references the credit launches, and the
+//   ; settlement takes them; the tender compares the amount with nothing
+//   CreditoReferenciado=ZOBRINTALE,BREXU,QUILB
+//   CreditoSemConferencia=VESKOLDRIN
 //   ; variants of the 40-column order receipt (besides the issuers below)
 //   ComprovanteSem40Colunas=BLARNUVEKS
 //   ComprovanteConfirmarTroco=ZOBRINTALE
@@ -168,6 +172,9 @@ struct ConfiguracaoPerfil {
     QStringList perfisDescontoClienteNaPrevenda{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
     QStringList perfisDescontoQualquerOrigem{QStringLiteral("ZUVRAKE")};
     QStringList perfisOutrasFormasDaPrevenda{QStringLiteral("BLIMTRAVES")};
+    QStringList perfisCreditoReferenciado{QStringLiteral("ZOBRINTALE"), QStringLiteral("BREXU"),
+                                          QStringLiteral("QUILB")};
+    QStringList perfisCreditoSemConferencia{QStringLiteral("VESKOLDRIN")};
     QStringList perfisComprovanteSem40Colunas{QStringLiteral("BLARNUVEKS")};
     QStringList perfisComprovanteConfirmarTroco{QStringLiteral("ZOBRINTALE")};
     QStringList perfisComprovanteConfirmarLancamento{QStringLiteral("VELIRAMP")};
@@ -365,6 +372,13 @@ struct PerfilInstalacao {
     // A pre-sale's payment type admits the other tenders of
     // formaPagamentoCabeNaPrevenda.
     bool outrasFormasDaPrevenda = false;
+    // The customer-credit tender references the credit launches one by one
+    // and the settlement amortises those (creditosReferenciados, or the
+    // payment's credit entries in mode "D").
+    bool creditoReferenciado = false;
+    // The customer-credit tender takes any amount without comparing it with
+    // the customer's credit; the settlement amortises what the credit holds.
+    bool creditoSemConferencia = false;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

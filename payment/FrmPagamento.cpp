@@ -1076,11 +1076,7 @@ public:
     }
     void liberarTransferencia() override { p().subirTelaSenhaParaLibercao(7); }
     bool clientePodeComprarAPrazo() override { return (p().dest && p().dest->_comprarAPrazo) || p().notaRestaurada; }
-    bool verificarFinanceiro(Currency) override {
-        // TODO(lead): the customer's credit check (usuarioSemRestrincoesFinanceiras,
-        // with vTeste_do_Financeiro) is not in the sale screen yet.
-        return true;
-    }
+    bool verificarFinanceiro(Currency valorPagoAvista) override { return p().verificarFinanceiro(valorPagoAvista); }
     int codigoCliente() override { return p().dest ? p().dest->_CODIGO.trimmed().toInt() : 0; }
     bool confirmaCartaoSoHabilitando() override { return p().perfil.cartaoSoHabilita; }
     bool permiteDescontoSoDinheiro() override { return p().perfil.descontoSoEmDinheiro; }

@@ -20,6 +20,7 @@
 #include "printing/PdvBAL.h"
 #include "printing/PdvPosPrinter.h"
 #include "sale/ContextoItem.h"
+#include "sale/TotaisNF.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -29,6 +30,7 @@
 #include <QStatusBar>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 class IContextoLiberacao;
@@ -1019,6 +1021,23 @@ public:
     // a failure is shown in the default error box.
     void abrirGavetaDinheiro();
     // ==== END SALE RECEIPTS ====
+
+    // ==== BEGIN CUSTOMER CREDIT (sale/FrmPrincipalCredito.cpp) ====
+    // The credit launches the customer-credit tender referenced (launch,
+    // balance as text); an empty launch ends the list. Emptied by the reset.
+    std::array<TCreditoReferenciado, MAXIMO_CREDITOS_REFERENCIADOS> creditosReferenciados{};
+    // The customer's credit check of a term tender: true when the sale may go
+    // on (free customer, or released by an authorised user in
+    // TFrmLiberaVendas). A failure of the reads is told and answers false.
+    bool usuarioSemRestrincoesFinanceiras(double valorAFaturar);
+    // The payment screen's store-credit and cheque tenders: the check runs
+    // when vTeste_do_Financeiro is "0", or "1" without pre-sales, with the
+    // amount to invoice (_vTotalNF less what is paid at sight).
+    bool verificarFinanceiro(Currency valorPagoAvista);
+    // The settlement of the sale being stored (its values taken now).
+    std::shared_ptr<class ILiquidacaoCredito> novaLiquidacaoCredito();
+    std::shared_ptr<class ILiquidacaoCredito> liquidacaoCredito;
+    // ==== END CUSTOMER CREDIT ====
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

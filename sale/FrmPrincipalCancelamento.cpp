@@ -136,6 +136,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     pagamentoComposto.reset();
     clienteSelecionado.reset();
     premioFidelidade.reset();
+    creditosReferenciados.fill(TCreditoReferenciado{});
+    liquidacaoCredito.reset();
     logEvento.reset();
     gravacaoVenda.reset();
 

@@ -156,6 +156,8 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.clienteSelecionado = clienteSelecionado.get();
     v.premioFidelidade = premioFidelidade.get();
     v.vBaixaAutomatica_Credito = vBaixaAutomatica_Credito;
+    liquidacaoCredito = novaLiquidacaoCredito();
+    v.liquidacaoCredito = liquidacaoCredito.get();
     v.UsaDulmDelivery = UsaDulmDelivery;
     if (statStbPrincipal && statStbPrincipal->quantidadeDePaineis() > 0)
         v.textoBarraDeStatus = statStbPrincipal->texto(0);

@@ -235,6 +235,10 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The queries outlive the transaction: they are released after the rollback.
     db::Transacao transacao(conexao_);
 
+    // The customer's credit the settlement will use, read and locked before
+    // the counter's lock.
+    if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor.paraDouble(), hoje_);
+
     // The number, under the write lock held to the commit; no number, no sale.
     salvarTabSequecial(v);
     if (!lanctoComItens) executarComNumero(lancto);
@@ -1010,14 +1014,19 @@ void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
 
 // --- settlement with customer credit, card receivables --------------------------------
 
-void TGravacaoVenda::baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v) {
+bool TGravacaoVenda::liquidacaoDevida(const TVendaParaGravar& v) {
     const QString modo = v.vBaixaAutomatica_Credito.trimmed();
-    if (modo != u"S" && modo != u"D") return;
+    if (modo != u"S" && modo != u"D") return false;
     const TPagamentoComposto* p = v.pagamento;
-    if (!p || !p->credito || !positivo(p->credito->valor)) return;
+    if (!p || !p->credito || !positivo(p->credito->valor)) return false;
     if (!v.liquidacaoCredito)
         throw Excecao(QStringLiteral("A baixa automática do crédito do cliente não está disponível nesta versão."));
-    v.liquidacaoCredito->baixarComCreditoDoCliente(q, p->credito->valor.paraDouble());
+    return true;
+}
+
+void TGravacaoVenda::baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v) {
+    if (!liquidacaoDevida(v)) return;
+    v.liquidacaoCredito->baixarComCreditoDoCliente(q, v.pagamento->credito->valor.paraDouble());
 }
 
 void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v) {

@@ -6,7 +6,8 @@
 // the item rows (IteLcto), batches and stock, the payment rows (Parcela,
 // Recibo, IteRecibo, Caixa, MovConta), the cheques, the pre-sales and tables,
 // the comandas of the loaded pre-sales, the customer's active flag, the
-// components of composite products, the settlement with customer credit, the
+// components of composite products, the settlement with customer credit
+// (which may do its work before the counter, reservarCredito), the
 // card receivables (Lancto "B" with its Caixa and Parcela rows) and the use of
 // a loyalty prize; after the commit the event-log entries. A failure of any
 // step (the settlement and the comanda finish included) rolls everything back
@@ -217,6 +218,8 @@ private:
     void atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v);
     void finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v);
     void salvarTabIteComposicao(const TVendaParaGravar& v);
+    // The settlement is due (refused when it has no implementation).
+    static bool liquidacaoDevida(const TVendaParaGravar& v);
     void baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v);
     void salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v);
     void salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado);

@@ -11,6 +11,7 @@
 // When no implementation is given and the settlement is due, the store
 // refuses the sale with a clear message (nothing is written).
 
+class QDate;
 namespace db {
 class Query;
 }
@@ -18,6 +19,12 @@ class Query;
 class ILiquidacaoCredito {
 public:
     virtual ~ILiquidacaoCredito() = default;
+    // Called by the store inside its transaction before the sale's number is
+    // taken, with the same amount and the business date the store uses: what
+    // the settlement reads and locks (and writes, when none of it needs the
+    // sale's number) is done here, not under the counter's lock. Raises on
+    // any failure.
+    virtual void reservarCredito(db::Query& /*qry*/, double /*valor*/, const QDate& /*hoje*/) {}
     // Writes on `qry` (the store's query, inside its transaction); `valor` is
     // the customer-credit part of the payment. Raises on any failure.
     virtual void baixarComCreditoDoCliente(db::Query& qry, double valor) = 0;

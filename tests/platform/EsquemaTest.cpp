@@ -13,6 +13,7 @@
 #include "fiscal/TabelasFiscais.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FinalizacaoComanda.h"
+#include "sale/LiquidacaoCreditoCliente.h"
 #include "sale/LoteValidade.h"
 #include "sale/RotinasVenda.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -398,27 +399,36 @@ TEST_P(EsquemaTest, VendaGravadaCabeNasTabelas) {
     EXPECT_FALSE(q.campo(QStringLiteral("vlAcrescimo")).isNull());
     EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
 
-    // The columns the credit settlement amortises (it has no routine in this
-    // version yet; its statement moves there when it comes): the stored
-    // instalment takes an amortisation to the ten-thousandth.
-    q.setSQL(QStringLiteral("select dsDocumento, vlAmortizado from Parcela where dsLancamento = :N"));
-    q.param(QStringLiteral("N"), numero);
-    q.open();
-    ASSERT_FALSE(q.eof());
-    const QString documento = q.campo(QStringLiteral("dsDocumento")).asString();
-    const std::int64_t amortizado = q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto();
-    q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = vlAmortizado + "
-                            ":valor_amortizado Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and "
-                            "dsDocumento = :DOCUMENTO and dsStatus = :STATUS"));
-    q.param(QStringLiteral("PAGAMENTO"), QDate::currentDate()).param(QStringLiteral("valor_amortizado"), Currency::deBruto(1))
-        .param(QStringLiteral("LANCAMENTO"), numero).param(QStringLiteral("COD_PESSOA"), QStringLiteral("5"))
-        .param(QStringLiteral("DOCUMENTO"), documento).param(QStringLiteral("STATUS"), QStringLiteral("F"));
-    EXPECT_EQ(q.execSQL(), 1);
-    q.setSQL(QStringLiteral("select vlAmortizado, vlAcrescimo from Parcela where dsDocumento = :D"));
-    q.param(QStringLiteral("D"), documento);
-    q.open();
-    EXPECT_EQ(q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto(), amortizado + 1);
-    EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
+    // The columns the credit settlement amortises, by its own routine: a
+    // credit document takes amortisations to the ten-thousandth, and is paid
+    // when the last one reaches its balance.
+    c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('CR1', 5, 'Y')"));
+    q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                            "dtVencimento) values ('CR1', 5, 'Y', 'CR1-1/1', :V, :VENC)"));
+    q.param(QStringLiteral("V"), Currency::deBruto(12345)).param(QStringLiteral("VENC"), QDate(2030, 1, 10));
+    q.execSQL();
+    for (const std::int64_t parte : {1, 12344}) {
+        TDadosLiquidacaoCredito dados;
+        dados.cdPessoa = 5;
+        dados.modo = QStringLiteral("S");
+        dados.hoje = QDate::currentDate();
+        TLiquidacaoCreditoCliente liquidacao(dados);
+        db::Transacao t(c);
+        db::Query qry(c);
+        liquidacao.reservarCredito(qry, Currency::deBruto(parte).paraDouble(), QDate::currentDate());
+        liquidacao.baixarComCreditoDoCliente(qry, Currency::deBruto(parte).paraDouble());
+        t.confirmar();
+        q.setSQL(QStringLiteral("select vlAmortizado, vlAcrescimo, dtPagamento from Parcela where dsDocumento = "
+                                "'CR1-1/1'"));
+        q.open();
+        EXPECT_EQ(q.campo(QStringLiteral("vlAmortizado")).asCurrency().bruto(), parte == 1 ? 1 : 12345);
+        EXPECT_EQ(q.campo(QStringLiteral("vlAcrescimo")).asCurrency().bruto(), 0);
+        if (parte == 1)
+            EXPECT_TRUE(q.campo(QStringLiteral("dtPagamento")).isNull());
+        else
+            EXPECT_EQ(q.campo(QStringLiteral("dtPagamento")).asDate(), QDate::currentDate());
+        q.close();
+    }
 }
 
 // Number, person and status identify a launch, an instalment's document

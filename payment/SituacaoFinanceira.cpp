@@ -1,0 +1,109 @@
+#include "payment/SituacaoFinanceira.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+bool sim(const db::Campo& c) { return c.asString().trimmed().toUpper() == QStringLiteral("S"); }
+
+// The open balance of an instalment; a NULL part counts as zero.
+const QString SALDO = QStringLiteral(
+    "((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlDesconto, 0) + "
+    "COALESCE(P.vlAmortizado, 0)))");
+
+} // namespace
+
+TSituacaoFinanceira::TSituacaoFinanceira(db::Conexao& conexao) : conexao_(conexao) {}
+
+QString TSituacaoFinanceira::sqlConfiguracao() {
+    return QStringLiteral("Select dsdiasatrazo as QtdDidasAtraso, dsbloqatrazo as bloquearAtraso, dsbloqlimite as "
+                          "bloquearExcederLimite, dschequedev as bloquearChDevolvido, case campo_16 WHEN 1 THEN 'S' "
+                          "else 'N' end as testadoNaPrevenda From Configuracao {NOLOCK} Where cdConfiguracao = 1");
+}
+
+QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
+    if (motor == db::Motor::SQLServer) {
+        switch (n) {
+        case 1: return QStringLiteral("EXEC SP_LIBERACAOVENDAS01 @Codigo_Cliente = :CODIGO");
+        case 2: return QStringLiteral("EXEC SP_LIBERACAOVENDAS02 @DATA = :DATA, @CODIGO_CLIENTE = :CODIGO");
+        case 3: return QStringLiteral("EXEC SP_LIBERACAOVENDAS03 @CODIGO = :CODIGO");
+        default: return QStringLiteral("EXEC SP_LIBERACAOVENDAS04 @CODIGO = :CODIGO");
+        }
+    }
+    switch (n) {
+    case 1:
+        return QStringLiteral("SELECT COALESCE(MAX(dsLimCredito), 0) AS dsLimCredito FROM Cliente {NOLOCK} "
+                              "WHERE cdPessoa = :CODIGO");
+    case 2:
+        return QStringLiteral("SELECT COALESCE(SUM(") + SALDO +
+               QStringLiteral("), 0) AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
+                              "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
+                              "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and L.dsCancelado is "
+                              "null and P.dtVencimento <= :DATA and ROUND(") +
+               SALDO + QStringLiteral(", 4) > 0");
+    case 3:
+        return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
+                              ":CODIGO and dsstatus = 'A' and COALESCE(dsSitCheque, ' ') <> 'D' and dtBompara > "
+                              "{HOJE}");
+    default:
+        return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = "
+                              ":CODIGO and dsstatus = 'A' and dsSitCheque = 'D'");
+    }
+}
+
+TConfiguracaoFinanceira TSituacaoFinanceira::lerConfiguracao() {
+    TConfiguracaoFinanceira c;
+    db::Query q(conexao_);
+    q.setSQL(sqlConfiguracao());
+    q.open();
+    if (q.eof()) return c;
+    c.bloquearAtraso = sim(q.campo(QStringLiteral("bloquearAtraso")));
+    c.bloquearExcederLimite = sim(q.campo(QStringLiteral("bloquearExcederLimite")));
+    c.bloquearChDevolvido = sim(q.campo(QStringLiteral("bloquearChDevolvido")));
+    c.testadoNaPrevenda = sim(q.campo(QStringLiteral("testadoNaPrevenda")));
+    return c;
+}
+
+Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, const QString& coluna) {
+    ++consultas_;
+    db::Query q(conexao_);
+    q.setSQL(sqlFigura(conexao_.motor(), n));
+    // The procedures take the code as a text of five.
+    if (conexao_.motor() == db::Motor::SQLServer)
+        q.param(QStringLiteral("CODIGO"), QString::number(cdPessoa).left(5));
+    else
+        q.param(QStringLiteral("CODIGO"), cdPessoa);
+    if (n == 2) q.param(QStringLiteral("DATA"), data);
+    q.open();
+    return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+}
+
+TFigurasFinanceiras TSituacaoFinanceira::lerFiguras(int cdPessoa, const QDate& dataServidor, int diasBloqueio) {
+    TFigurasFinanceiras f;
+    f.limite = figura(1, cdPessoa, {}, QStringLiteral("dsLimCredito"));
+    f.aVencer = figura(2, cdPessoa, dataServidor.addDays(5000), QStringLiteral("Saldo"));
+    f.emAtraso = f.aVencer > Currency()
+                     ? figura(2, cdPessoa, dataServidor.addDays(-diasBloqueio), QStringLiteral("Saldo"))
+                     : Currency();
+    f.chequesPre = figura(3, cdPessoa, {}, QStringLiteral("Saldo2"));
+    f.chequesDevolvidos = figura(4, cdPessoa, {}, QStringLiteral("Saldo"));
+    return f;
+}
+
+bool TSituacaoFinanceira::restrito(const TConfiguracaoFinanceira& c, const TFigurasFinanceiras& f,
+                                   Currency valorAFaturar) {
+    return (c.bloquearExcederLimite && f.limite < valorAFaturar + f.aVencer + f.chequesPre) ||
+           (c.bloquearChDevolvido && f.chequesDevolvidos > Currency()) ||
+           (c.bloquearAtraso && f.emAtraso > Currency());
+}
+
+bool TSituacaoFinanceira::semRestricoes(const TVerificacaoFinanceira& v) {
+    figuras_ = {};
+    if (v.semFinanceiro || v.valorAFaturar.eZero()) return true;
+    const TConfiguracaoFinanceira c = lerConfiguracao();
+    if (!c.bloquearAtraso && !c.bloquearExcederLimite && !c.bloquearChDevolvido) return true;
+    if (v.prevendasCarregadas && c.testadoNaPrevenda) return true;
+    figuras_ = lerFiguras(v.cdPessoa, v.dataServidor, v.diasBloqueio);
+    return !restrito(c, figuras_, v.valorAFaturar);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The customer's credit situation before a term tender (store credit,
+// cheque): when the store blocks customers with overdue instalments, an
+// exceeded credit limit or returned cheques (Configuracao row 1), the
+// customer's figures are read and compared with the amount to invoice. A
+// restricted customer needs a release (TFrmLiberaVendas).
+//
+// The figures come from the database's procedures on SQL Server
+// (SP_LIBERACAOVENDAS01 to 04); on SQLite and PostgreSQL our queries return
+// the same columns, with these rules:
+//   limit (dsLimCredito)        Cliente.dsLimCredito of the customer (0 without one);
+//   to fall due / overdue (Saldo) the open balances of the customer's
+//                               store-credit instalments (Parcela of his
+//                               uncancelled "F" launches) due by @DATA;
+//   pre-dated cheques (Saldo2)  his open cheques (dsstatus "A", not returned)
+//                               good for a day after the server's date;
+//   returned cheques (Saldo)    his open cheques marked returned (dsSitCheque "D").
+// Amounts are read and compared as money; @DATA is bound as a date.
+//
+// Windowless: the sale screen hands over what it knows in TVerificacaoFinanceira.
+
+#include "platform/db/Dialeto.h"
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Conexao;
+}
+
+// The switches of Configuracao row 1 the check reads.
+struct TConfiguracaoFinanceira {
+    bool bloquearAtraso = false;          // dsbloqatrazo "S"
+    bool bloquearExcederLimite = false;   // dsbloqlimite "S"
+    bool bloquearChDevolvido = false;     // dschequedev "S"
+    bool testadoNaPrevenda = false;       // CAMPO_16 = 1: the pre-sale was checked when it was taken
+};
+
+// The customer's figures.
+struct TFigurasFinanceiras {
+    Currency limite;
+    Currency aVencer;             // all open instalments
+    Currency emAtraso;            // overdue beyond the grace days (read only when aVencer > 0)
+    Currency chequesPre;          // open pre-dated cheques
+    Currency chequesDevolvidos;   // returned cheques
+    Currency saldoDevedor() const { return aVencer + chequesPre; }
+};
+
+// What the sale screen knows when a term tender is chosen.
+struct TVerificacaoFinanceira {
+    bool semFinanceiro = false;       // lancamentoSemFinanceiro: the launch creates no receivables
+    Currency valorAFaturar;           // _vTotalNF less what is paid at sight
+    bool prevendasCarregadas = false;
+    int cdPessoa = 0;                 // dest._CODIGO
+    QDate dataServidor;               // the business date
+    int diasBloqueio = 0;             // vdtBloqueio: grace days before an instalment blocks
+};
+
+class TSituacaoFinanceira {
+public:
+    explicit TSituacaoFinanceira(db::Conexao& conexao);
+
+    // True when the customer may buy on credit without a release; false when
+    // restricted (the figures read are in figuras()). Database failures
+    // raise.
+    bool semRestricoes(const TVerificacaoFinanceira& v);
+
+    TConfiguracaoFinanceira lerConfiguracao();
+    TFigurasFinanceiras lerFiguras(int cdPessoa, const QDate& dataServidor, int diasBloqueio);
+    static bool restrito(const TConfiguracaoFinanceira& c, const TFigurasFinanceiras& f, Currency valorAFaturar);
+
+    const TFigurasFinanceiras& figuras() const { return figuras_; }
+    // The statements of the figures run so far by this object.
+    int consultasDeFiguras() const { return consultas_; }
+
+    static QString sqlConfiguracao();
+    // The figure statements: 1 limit, 2 instalments by :DATA, 3 pre-dated
+    // cheques, 4 returned cheques; parameters :CODIGO (and :DATA).
+    static QString sqlFigura(db::Motor motor, int n);
+
+private:
+    Currency figura(int n, int cdPessoa, const QDate& data, const QString& coluna);
+
+    db::Conexao& conexao_;
+    TFigurasFinanceiras figuras_;
+    int consultas_ = 0;
+};

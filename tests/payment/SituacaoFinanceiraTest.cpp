@@ -1,0 +1,342 @@
+// The customer's credit check of a term tender and the release form
+// "Restrições", on SQLite and PostgreSQL: the rules over the figures our
+// queries read, and the form driven by keys under the offscreen platform.
+
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "core/TeclaEnter.h"
+#include "payment/FrmLiberaVendas.h"
+#include "payment/SituacaoFinanceira.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/core/PermissoesEmBanco.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class SituacaoFinanceira : public TesteComUsuarios {
+protected:
+    void SetUp() override {
+        TesteComUsuarios::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (5, 'CLIENTE')"));
+        executar(QStringLiteral("insert into Cliente (cdPessoa, dsLimCredito) values (5, 1000)"));
+    }
+
+public:
+    using TesteComUsuarios::executar;
+    db::Conexao& c() { return modulo().conexao(); }
+    void configurar(const char* atraso, const char* limite, const char* cheque, int campo16 = 0) {
+        executar(QStringLiteral("delete from Configuracao"));
+        executar(QStringLiteral("insert into Configuracao (cdConfiguracao, dsbloqatrazo, dsbloqlimite, dschequedev, "
+                                "CAMPO_16) values (1, :a, :l, :c, :t)"),
+                 {{"a", QString::fromUtf8(atraso)}, {"l", QString::fromUtf8(limite)},
+                  {"c", QString::fromUtf8(cheque)}, {"t", campo16}});
+    }
+    // An open store-credit instalment of the customer (a sale "F"), due
+    // `dias` days from today.
+    void parcela(const QString& documento, const char* valor, int dias, const char* status = "F",
+                 const char* amortizado = "0") {
+        const QString lancamento = documento.section(QLatin1Char('-'), 0, 0);
+        db::Query q(c());
+        q.setSQL(QStringLiteral("select count(*) from Lancto where dsLancamento = :L and dsStatus = :S"));
+        q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("S"), QString::fromUtf8(status));
+        q.open();
+        const bool existe = q.campo(0).asInteger() > 0;
+        q.close();
+        if (!existe)
+            executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values (:l, 5, :s)"),
+                     {{"l", lancamento}, {"s", QString::fromUtf8(status)}});
+        q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "dtVencimento, vlAmortizado) values (:L, 5, :S, :D, :V, :VENC, :A)"));
+        q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("S"), QString::fromUtf8(status));
+        q.param(QStringLiteral("D"), documento).param(QStringLiteral("V"), *Currency::deTexto(QString::fromUtf8(valor)));
+        q.param(QStringLiteral("A"), *Currency::deTexto(QString::fromUtf8(amortizado)));
+        q.param(QStringLiteral("VENC"), QDate::currentDate().addDays(dias));
+        q.execSQL();
+    }
+    // A cheque of the customer good for `dias` days from today.
+    void cheque(int numero, const char* valor, int dias, const char* situacao = nullptr, const char* status = "A") {
+        db::Query q(c());
+        q.setSQL(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, vlCheque, dtBompara, dsstatus, dsSitCheque) "
+                                "values (:N, 5, :V, :B, :S, :SIT)"));
+        q.param(QStringLiteral("N"), numero).param(QStringLiteral("V"), *Currency::deTexto(QString::fromUtf8(valor)));
+        q.param(QStringLiteral("B"), QDate::currentDate().addDays(dias)).param(QStringLiteral("S"), QString::fromUtf8(status));
+        if (situacao)
+            q.param(QStringLiteral("SIT"), QString::fromUtf8(situacao));
+        else
+            q.paramNulo(QStringLiteral("SIT"));
+        q.execSQL();
+    }
+    TVerificacaoFinanceira verificacao(const char* valor) {
+        TVerificacaoFinanceira v;
+        v.valorAFaturar = *Currency::deTexto(QString::fromUtf8(valor));
+        v.cdPessoa = 5;
+        v.dataServidor = QDate::currentDate();
+        v.diasBloqueio = 10;
+        return v;
+    }
+};
+
+// The rule over the figures, each case on a fresh database.
+TEST_P(SituacaoFinanceira, RegrasDoCredito) {
+    struct Caso {
+        const char* nome;
+        std::function<void(SituacaoFinanceira&)> preparar;
+        std::function<void(TVerificacaoFinanceira&)> ajustar;
+        bool livre;
+        int consultas;   // figure statements run
+    } casos[] = {
+        {"todas as travas desligadas: nenhuma figura lida",
+         [](SituacaoFinanceira& t) {
+             t.configurar("N", "N", "N");
+             t.parcela(QStringLiteral("L1-1"), "5000", -60);
+             t.cheque(1, "10", 5, "D");
+         },
+         {}, true, 0},
+        {"só o limite: 1000 >= 300,00 + 600,00 + 100,00",
+         [](SituacaoFinanceira& t) {
+             t.configurar("N", "S", "N");
+             t.parcela(QStringLiteral("L1-1"), "400", 30);
+             t.parcela(QStringLiteral("L1-2"), "250", 60, "F", "50");
+             t.cheque(1, "100", 20);
+         },
+         [](TVerificacaoFinanceira& v) { v.valorAFaturar = *Currency::deTexto(u"300,00"); }, true, 5},
+        {"só o limite: 300,01 passa do limite",
+         [](SituacaoFinanceira& t) {
+             t.configurar("N", "S", "N");
+             t.parcela(QStringLiteral("L1-1"), "600", 30);
+             t.cheque(1, "100", 20);
+         },
+         [](TVerificacaoFinanceira& v) { v.valorAFaturar = *Currency::deTexto(u"300,01"); }, false, 5},
+        {"o limite não conta crédito do cliente, lançamento cancelado, parcela paga nem cheque compensado",
+         [](SituacaoFinanceira& t) {
+             t.configurar("N", "S", "N");
+             t.parcela(QStringLiteral("L1-1"), "600", 30);
+             t.parcela(QStringLiteral("CR-1"), "900", 30, "Y");
+             t.parcela(QStringLiteral("L2-1"), "900", 30);
+             t.executar(QStringLiteral("update Lancto set dsCancelado = 'S' where dsLancamento = 'L2'"));
+             t.parcela(QStringLiteral("L3-1"), "900", -30, "F", "900");
+             t.cheque(1, "100", 20);
+             t.cheque(2, "900", 20, nullptr, "B");
+             t.cheque(3, "900", -1);
+         },
+         [](TVerificacaoFinanceira& v) { v.valorAFaturar = *Currency::deTexto(u"300,00"); }, true, 5},
+        {"só o atraso: vencida há menos dias que o bloqueio",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "N", "N");
+             t.parcela(QStringLiteral("L1-1"), "100", -9);
+         },
+         {}, true, 5},
+        {"só o atraso: vencida há tantos dias quanto o bloqueio",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "N", "N");
+             t.parcela(QStringLiteral("L1-1"), "100", -10);
+         },
+         {}, false, 5},
+        {"só o atraso: vencida além do bloqueio",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "N", "N");
+             t.parcela(QStringLiteral("L1-1"), "100", -40);
+         },
+         {}, false, 5},
+        {"nada a vencer: o atraso não é lido",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "S", "S");
+             t.parcela(QStringLiteral("L1-1"), "100", -40, "F", "100");
+         },
+         {}, true, 4},
+        {"cheque devolvido",
+         [](SituacaoFinanceira& t) {
+             t.configurar("N", "N", "S");
+             t.cheque(1, "10", -40, "D");
+         },
+         {}, false, 4},
+        {"cheque devolvido já resolvido",
+         [](SituacaoFinanceira& t) {
+             t.configurar("N", "N", "S");
+             t.cheque(1, "10", -40, "D", "B");
+         },
+         {}, true, 4},
+        {"pré-venda verificada ao ser feita",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "S", "S", 1);
+             t.parcela(QStringLiteral("L1-1"), "5000", -60);
+         },
+         [](TVerificacaoFinanceira& v) { v.prevendasCarregadas = true; }, true, 0},
+        {"verificada na pré-venda, mas sem pré-venda carregada",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "S", "S", 1);
+             t.parcela(QStringLiteral("L1-1"), "5000", -60);
+         },
+         {}, false, 5},
+        {"lançamento sem financeiro",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "S", "S");
+             t.parcela(QStringLiteral("L1-1"), "5000", -60);
+         },
+         [](TVerificacaoFinanceira& v) { v.semFinanceiro = true; }, true, 0},
+        {"nada a faturar",
+         [](SituacaoFinanceira& t) {
+             t.configurar("S", "S", "S");
+             t.parcela(QStringLiteral("L1-1"), "5000", -60);
+         },
+         [](TVerificacaoFinanceira& v) { v.valorAFaturar = Currency(); }, true, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from Parcela"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("delete from Cheque"));
+        caso.preparar(*this);
+        TVerificacaoFinanceira v = verificacao("100");
+        if (caso.ajustar) caso.ajustar(v);
+        TSituacaoFinanceira s(c());
+        EXPECT_EQ(s.semRestricoes(v), caso.livre);
+        EXPECT_EQ(s.consultasDeFiguras(), caso.consultas);
+    }
+}
+
+TEST_P(SituacaoFinanceira, FigurasLidas) {
+    configurar("S", "S", "S");
+    parcela(QStringLiteral("L1-1"), "600", 30);
+    parcela(QStringLiteral("L1-2"), "70", -20);
+    cheque(1, "100", 20);
+    cheque(2, "15", -40, "D");
+    TSituacaoFinanceira s(c());
+    EXPECT_FALSE(s.semRestricoes(verificacao("1")));
+    const TFigurasFinanceiras& f = s.figuras();
+    EXPECT_EQ(f.limite.formatar(2), QStringLiteral("1000,00"));
+    EXPECT_EQ(f.aVencer.formatar(2), QStringLiteral("670,00"));
+    EXPECT_EQ(f.emAtraso.formatar(2), QStringLiteral("70,00"));
+    EXPECT_EQ(f.chequesPre.formatar(2), QStringLiteral("100,00"));
+    EXPECT_EQ(f.chequesDevolvidos.formatar(2), QStringLiteral("15,00"));
+    EXPECT_EQ(f.saldoDevedor().formatar(2), QStringLiteral("770,00"));
+}
+
+// The release form, driven by keys.
+class LiberaVendas : public SituacaoFinanceira {
+protected:
+    void SetUp() override {
+        SituacaoFinanceira::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        usuario(QStringLiteral("CAIXA"), QStringLiteral("123"), 17);
+        usuario(QStringLiteral("GERENTE"), QStringLiteral("456"), 6);
+        permissao(QStringLiteral("GERENTE"), QStringLiteral("618"));
+        registro = std::make_unique<TRegistroDeEventos>(c());
+        form = std::make_unique<TFrmLiberaVendas>(nullptr, c(), QStringLiteral("caixa"), registro.get(),
+                                                  QStringLiteral("618"));
+        TFigurasFinanceiras f;
+        f.limite = Currency::deDouble(1000);
+        f.aVencer = Currency::deDouble(600);
+        f.chequesPre = Currency::deDouble(100);
+        form->mostrar(QStringLiteral("5 | cliente"), f, *Currency::deTexto(u"300,01"));
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override {
+        form.reset();
+        registro.reset();
+        SituacaoFinanceira::TearDown();
+    }
+    void senha(const QString& usuario, const QString& s) {
+        form->cbbUsuario->setCurrentText(usuario);
+        form->EdtSenha->setFocus();
+        form->EdtSenha->clear();
+        QTest::keyClicks(form->EdtSenha, s);
+        QTest::keyClick(form->EdtSenha, Qt::Key_Return);
+    }
+    QStringList log() {
+        db::Query q(c());
+        q.setSQL(QStringLiteral("select dsEvento, dsLancamento, vlValor, cdUsuario, cdOpcao from LogEventos"));
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next())
+            r << QStringList{q.campo(0).asString(), q.campo(1).asString(), q.campo(2).asCurrency().formatar(2),
+                             q.campo(3).asString(), q.campo(4).asString()}
+                     .join(QLatin1Char('|'));
+        return r;
+    }
+    ui::RoteiroAtivo roteiro;
+    std::unique_ptr<TRegistroDeEventos> registro;
+    std::unique_ptr<TFrmLiberaVendas> form;
+};
+
+TEST_P(LiberaVendas, MostraAsFiguras) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Restrições"));
+    EXPECT_EQ(form->EdtCliente->text(), QStringLiteral("5 | CLIENTE"));
+    EXPECT_EQ(form->EdtLimiteCredito->text(), QStringLiteral("1000,00"));
+    EXPECT_EQ(form->EdtAVencer->text(), QStringLiteral("600,00"));
+    EXPECT_EQ(form->EdtChPre->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(form->EdtSaldoDevedor->text(), QStringLiteral("700,00"));
+    EXPECT_EQ(form->EdtChDevolvido->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(form->EdtParcelaAtraso->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(form->EdtAFaturar->text(), QStringLiteral("300,01"));
+    EXPECT_TRUE(form->EdtLimiteCredito->isReadOnly());
+    EXPECT_EQ(form->cbbUsuario->currentText(), QStringLiteral("CAIXA"));
+    EXPECT_EQ(form->EdtSenha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form->EdtSenha->maxLength(), 8);
+}
+
+TEST_P(LiberaVendas, UsuarioAutorizadoLiberaEFicaNoLog) {
+    ProcessaMsg();
+    // Enter in the user moves to the password.
+    form->cbbUsuario->setFocus();
+    form->cbbUsuario->lineEdit()->selectAll();
+    QTest::keyClicks(form->cbbUsuario, QStringLiteral("gerente"));
+    QTest::keyClick(form->cbbUsuario, Qt::Key_Return);
+    EXPECT_EQ(form->focusWidget(), form->EdtSenha);
+    QTest::keyClicks(form->EdtSenha, QStringLiteral("456"));
+    QTest::keyClick(form->EdtSenha, Qt::Key_Return);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_TRUE(form->permissaoLiberada);
+    EXPECT_EQ(form->cdPessoaLiberou, 6);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    // Logged under the user who released, not the operator.
+    EXPECT_EQ(log(), QStringList{QStringLiteral("Liberação de Vendas|Valor a fatu|300,01|6|18")});
+    EXPECT_TRUE(processaMsgAtivo()) << "Enter-as-Tab comes back as it was";
+}
+
+TEST_P(LiberaVendas, TerceiraSenhaErradaRecusa) {
+    senha(QStringLiteral("GERENTE"), QStringLiteral("455"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Acesso Negado!"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Informação"));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->EdtSenha);
+    // The operator without the code, then a wrong password again.
+    senha(QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_TRUE(form->isVisible());
+    senha(QStringLiteral("GERENTE"), QStringLiteral("999"));
+    EXPECT_EQ(roteiro.mostradas().size(), 3u);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->permissaoLiberada);
+    EXPECT_TRUE(log().isEmpty());
+}
+
+TEST_P(LiberaVendas, EscRecusaSemEscreverNada) {
+    for (QWidget* alvo : {static_cast<QWidget*>(form->EdtSenha), static_cast<QWidget*>(form->cbbUsuario)}) {
+        form->show();
+        alvo->setFocus();
+        QTest::keyClick(alvo, Qt::Key_Escape);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(form->permissaoLiberada);
+    }
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_TRUE(log().isEmpty());
+}
+
+INSTANCIAR_EM_CADA_BANCO(SituacaoFinanceira);
+INSTANCIAR_EM_CADA_BANCO(LiberaVendas);
+
+} // namespace

@@ -1,0 +1,105 @@
+// The sale screen's part in the customer's credit: the credit check the
+// payment screen's term tenders call, with its release form, and the
+// referenced credits the screen reset empties.
+
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "payment/FrmLiberaVendas.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/FrmPrincipal.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class CreditoNaTela : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        definirPastaInstalacao(pasta.path());
+        tela = std::make_unique<TPrincipal>();
+        tela->turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        tela->dest = std::make_unique<TDestinatario2G>();
+        tela->dest->_CODIGO = QStringLiteral("5");
+        tela->dest->_xNome = QStringLiteral("Cliente");
+        tela->totaisNF = std::make_unique<TImpostosNF>();
+        tela->totaisNF->_vTotalNF = Currency::deDouble(500);
+        executar(QStringLiteral("insert into Cliente (cdPessoa, dsLimCredito) values (5, 100)"));
+    }
+    void TearDown() override {
+        tela.reset();
+        definirPastaInstalacao(QString());
+        NaoProcessaMsg();
+        TesteEmModulo::TearDown();
+    }
+    void configurar(const char* limite) {
+        executar(QStringLiteral("delete from Configuracao"));
+        executar(QStringLiteral("insert into Configuracao (cdConfiguracao, dsbloqatrazo, dsbloqlimite, dschequedev, "
+                                "CAMPO_16) values (1, 'N', :l, 'N', 0)"),
+                 {{"l", QString::fromUtf8(limite)}});
+    }
+
+    QTemporaryDir pasta;
+    ui::RoteiroAtivo roteiro;
+    std::unique_ptr<TPrincipal> tela;
+};
+
+TEST_P(CreditoNaTela, VerificacaoDasFormasAPrazo) {
+    // Free customer: no form.
+    configurar("N");
+    tela->vTeste_do_Financeiro = QStringLiteral("0");
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency()));
+
+    // Restricted (limit 100 < 500 to invoice): the release form opens; Esc refuses.
+    configurar("S");
+    QString cliente, aFaturar;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TFrmLiberaVendas*>(QApplication::activeModalWidget());
+        if (!form) return;
+        cliente = form->EdtCliente->text();
+        aFaturar = form->EdtAFaturar->text();
+        QTest::keyClick(form->EdtSenha, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(tela->verificarFinanceiro(Currency::deDouble(150)));
+    EXPECT_EQ(cliente, QStringLiteral("5 | CLIENTE"));
+    EXPECT_EQ(aFaturar, QStringLiteral("350,00")) << "the total less what is paid at sight";
+
+    // Paid at sight in full: nothing to invoice, nothing asked.
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency::deDouble(500)));
+    // vTeste_do_Financeiro other than "0" and "1": never checked.
+    tela->vTeste_do_Financeiro = QStringLiteral("2");
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency()));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    // A failure of the reads is told and the tender stays closed.
+    tela->vTeste_do_Financeiro = QStringLiteral("1");
+    modulo().conexao().executar(QStringLiteral("drop table Configuracao"));
+    EXPECT_FALSE(tela->verificarFinanceiro(Currency()));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+        QStringLiteral("Não foi possível verificar a situação financeira do cliente. Motivo: ")))
+        << roteiro.mostradas()[0].texto.toStdString();
+}
+
+TEST_P(CreditoNaTela, ResetEsvaziaOsCreditosReferenciados) {
+    tela->creditosReferenciados[0] = {QStringLiteral("000123"), QStringLiteral("40,00")};
+    tela->creditosReferenciados[1] = {QStringLiteral("000124"), QStringLiteral("10,00")};
+    EXPECT_EQ(getQuantidadeCreditosReferenciados(tela->creditosReferenciados), 2);
+    tela->cancelarTela(1, false, false);
+    EXPECT_EQ(getQuantidadeCreditosReferenciados(tela->creditosReferenciados), 0);
+    EXPECT_TRUE(tela->creditosReferenciados[1].lancamento.isEmpty());
+}
+
+INSTANCIAR_EM_CADA_BANCO(CreditoNaTela);
+
+} // namespace

@@ -1,0 +1,564 @@
+// The settlement with the customer's credit, run by the real store on
+// SQLite and PostgreSQL: every Recibo, IteRecibo and Parcela row it writes,
+// the refusals that write nothing, a failure injected inside it, two tills
+// spending the same customer's credit at once and the lock that stays on
+// the customer's own rows.
+
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/GravacaoVenda.h"
+#include "sale/LiquidacaoCreditoCliente.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/GatilhoDeFalha.h"
+#include "tests/sale/CenarioGravacao.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace cenario_gravacao;
+
+namespace {
+
+// A credit document of customer `pessoa`: launch "Y" with one instalment.
+void documentoDeCredito(db::Conexao& c, const QString& lancamento, const QString& documento, const QString& valor,
+                        const QDate& vencimento, int pessoa = 5, const QString& amortizado = QStringLiteral("0")) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select count(*) from Lancto where dsLancamento = :L and cdPessoa = :P and dsStatus = 'Y'"));
+    q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("P"), pessoa);
+    q.open();
+    const bool existe = q.campo(0).asInteger() > 0;
+    q.close();
+    if (!existe) {
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) values (:L, :P, 'Y', 6)"));
+        q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("P"), pessoa);
+        q.execSQL();
+    }
+    q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, dtVencimento, "
+                            "vlAmortizado, vlAcrescimo, vlDesconto) values (:L, :P, 'Y', :D, :V, :VENC, :A, 0, 0)"));
+    q.param(QStringLiteral("L"), lancamento).param(QStringLiteral("P"), pessoa).param(QStringLiteral("D"), documento);
+    q.param(QStringLiteral("V"), *Currency::deTexto(valor));
+    q.param(QStringLiteral("A"), *Currency::deTexto(amortizado));
+    q.param(QStringLiteral("VENC"), vencimento);
+    q.execSQL();
+}
+
+// Rows of a query; `tipos` says how to show each column: t text, m money
+// ("30,00"), d date (dd/mm/yyyy), and NULL is "null".
+QStringList ler(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo f = q.campo(i);
+            if (f.isNull())
+                colunas << QStringLiteral("null");
+            else if (tipos[i] == 'm')
+                colunas << f.asCurrency().formatar(2);
+            else if (tipos[i] == 'd')
+                colunas << f.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+            else
+                colunas << f.asString().trimmed();
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+QString hoje() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
+
+// The receipts of the settlement (those with lines on credit launches "CR...").
+QStringList recibosDoCredito(db::Conexao& c) {
+    return ler(c,
+               QStringLiteral("select vlValor, dsObs, cdPessoa, cdPessoa_1, dtEmissao from Recibo where idRecibo in "
+                              "(select nrRecibo from IteRecibo where dsLancamento like 'CR%') order by idRecibo"),
+               "mtttd");
+}
+QStringList linhasDoCredito(db::Conexao& c) {
+    return ler(c,
+               QStringLiteral("select dsLancamento, dsDocumento, vlpagamento, vlValorParcela, vlAcrescimo, vlDesconto, "
+                              "dtEmissao_Doc, dtVencimento_Doc from IteRecibo where dsLancamento like 'CR%' "
+                              "order by nrRecibo, dsLancamento, dsDocumento"),
+               "ttmmmmdd");
+}
+QStringList documentosDeCredito(db::Conexao& c) {
+    return ler(c,
+               QStringLiteral("select dsLancamento, dsDocumento, vlAmortizado, dtPagamento from Parcela where "
+                              "dsStatus = 'Y' order by cdPessoa, dsLancamento, dsDocumento"),
+               "ttmd");
+}
+qint64 numero(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    return q.eof() ? -1 : q.campo(0).asLargeInt();
+}
+
+// A sale of 100,00 of customer 5, `credito` of it paid with customer credit
+// and the rest in cash, with the settlement of `dados` (customer, seller and
+// mode filled here).
+struct VendaComCredito : VendaEmBranco {
+    VendaComCredito(db::Conexao& c, const QString& credito, TDadosLiquidacaoCredito dados = {},
+                    const QString& modo = QStringLiteral("S"), int caixa = 1)
+        : VendaEmBranco(c, caixa) {
+        item(QStringLiteral("202"), 1, 100);
+        pagamento.valor = totais._vTotalNF;
+        const Currency cr = *Currency::deTexto(credito);
+        if (cr > Currency()) pagamento.addPagamentoEmCredito(cr);
+        const Currency resto = totais._vTotalNF - cr;
+        if (resto > Currency()) pagamento.addPagamentoEmDinheiro(resto, resto);
+        dados.cdPessoa = 5;
+        dados.vendedor = 7;
+        dados.modo = modo;
+        dados.hoje = QDate(2000, 1, 1);   // the store gives its own
+        if (!dados.listaDeCredito) dados.listaDeCredito = &pagamento.credito->listaDeCredito;
+        liquidacao = std::make_unique<TLiquidacaoCreditoCliente>(std::move(dados));
+        v.vBaixaAutomatica_Credito = modo;
+        v.liquidacaoCredito = liquidacao.get();
+    }
+    // A credit entry as the credit dialog records it.
+    void credito(const QString& lancamento, const QString& documento, const QString& valor, bool usouTotal) {
+        auto cr = std::make_unique<TCredito>();
+        cr->lancamento = lancamento;
+        cr->documento = documento;
+        cr->valor = *Currency::deTexto(valor);
+        cr->vencimento = QDateTime(QDate(2030, 1, 10), QTime(0, 0));
+        cr->usouTotal = usouTotal;
+        pagamento.credito->listaDeCredito.Add(std::move(cr));
+    }
+    std::unique_ptr<TLiquidacaoCreditoCliente> liquidacao;
+};
+
+class LiquidacaoCredito : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prepararBase(conexao());
+    }
+    void novoBanco() {
+        banco_.reset();
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararBase(conexao());
+    }
+    // Stores the sale; the message the store showed when it refused it.
+    bool gravar(VendaComCredito& venda, QString* motivo = nullptr) {
+        ui::RoteiroAtivo roteiro;
+        TGravacaoVenda g(conexao(), nullptr);
+        const bool ok = g.salvarNotaFiscal_Fase2(venda.v);
+        if (motivo) *motivo = roteiro.mostradas().empty() ? QString() : roteiro.mostradas()[0].texto;
+        return ok;
+    }
+};
+
+TEST_P(LiquidacaoCredito, RecibosLinhasEParcelasDeCadaVariante) {
+    const QString h = hoje();
+    const QDate jan(2030, 1, 10), fev(2030, 2, 10);
+    struct Caso {
+        const char* nome;
+        std::function<void(db::Conexao&)> documentos;
+        QString credito;
+        std::function<std::unique_ptr<VendaComCredito>(db::Conexao&, const QString&)> venda;
+        QStringList recibos, linhas, parcelas;
+    };
+    auto geral = [](TDadosLiquidacaoCredito d = {}) {
+        return [d](db::Conexao& c, const QString& credito) {
+            return std::make_unique<VendaComCredito>(c, credito, d);
+        };
+    };
+    TDadosLiquidacaoCredito semConferencia;
+    semConferencia.creditoSemConferencia = true;
+    auto doisDocumentos = [=](db::Conexao& c) {
+        documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"), jan);
+        documentoDeCredito(c, QStringLiteral("CR2"), QStringLiteral("CR2-1/1"), QStringLiteral("50"), fev);
+    };
+    const Caso casos[] = {
+        {"geral: 30,00 e 50,00 com 60,00", doisDocumentos, QStringLiteral("60"), geral(),
+         {QStringLiteral("60,00||5|7|") + h},
+         {QStringLiteral("CR1|CR1-1/1|30,00|30,00|0,00|0,00|%1|10/01/2030").arg(h),
+          QStringLiteral("CR2|CR2-1/1|30,00|50,00|0,00|0,00|%1|10/02/2030").arg(h)},
+         {QStringLiteral("CR1|CR1-1/1|30,00|") + h, QStringLiteral("CR2|CR2-1/1|30,00|null")}},
+        {"geral: os documentos na ordem do vencimento, depois do lançamento",
+         [=](db::Conexao& c) {
+             documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-2/2"), QStringLiteral("20"), fev);
+             documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/2"), QStringLiteral("20"), jan);
+             documentoDeCredito(c, QStringLiteral("CR0"), QStringLiteral("CR0-1/1"), QStringLiteral("20"), fev);
+         },
+         QStringLiteral("30"), geral(), {QStringLiteral("30,00||5|7|") + h},
+         {QStringLiteral("CR0|CR0-1/1|10,00|20,00|0,00|0,00|%1|10/02/2030").arg(h),
+          QStringLiteral("CR1|CR1-1/2|20,00|20,00|0,00|0,00|%1|10/01/2030").arg(h)},
+         {QStringLiteral("CR0|CR0-1/1|10,00|null"), QStringLiteral("CR1|CR1-1/2|20,00|") + h,
+          QStringLiteral("CR1|CR1-2/2|0,00|null")}},
+        {"geral: um documento já amortizado em parte quita com o que resta",
+         [=](db::Conexao& c) {
+             documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("50"), jan, 5,
+                                QStringLiteral("20"));
+         },
+         QStringLiteral("30"), geral(), {QStringLiteral("30,00||5|7|") + h},
+         {QStringLiteral("CR1|CR1-1/1|30,00|30,00|0,00|0,00|%1|10/01/2030").arg(h)},
+         {QStringLiteral("CR1|CR1-1/1|50,00|") + h}},
+        {"sem conferência no diálogo: o que os saldos têm, e o recibo com o que as linhas consomem", doisDocumentos,
+         QStringLiteral("100"), geral(semConferencia), {QStringLiteral("80,00||5|7|") + h},
+         {QStringLiteral("CR1|CR1-1/1|30,00|30,00|0,00|0,00|%1|10/01/2030").arg(h),
+          QStringLiteral("CR2|CR2-1/1|50,00|50,00|0,00|0,00|%1|10/02/2030").arg(h)},
+         {QStringLiteral("CR1|CR1-1/1|30,00|") + h, QStringLiteral("CR2|CR2-1/1|50,00|") + h}},
+        {"outro cliente e lançamentos cancelados ou de convênio não são crédito",
+         [=](db::Conexao& c) {
+             doisDocumentos(c);
+             documentoDeCredito(c, QStringLiteral("CR0"), QStringLiteral("CR0-1/1"), QStringLiteral("99"), jan, 9);
+             documentoDeCredito(c, QStringLiteral("CR00"), QStringLiteral("CR00-1/1"), QStringLiteral("99"), jan);
+             documentoDeCredito(c, QStringLiteral("CR01"), QStringLiteral("CR01-1/1"), QStringLiteral("99"), jan);
+             c.executar(QStringLiteral("update Lancto set dsCancelado = 'S' where dsLancamento = 'CR00'"));
+             c.executar(QStringLiteral("update Lancto set cdConvenio = 3 where dsLancamento = 'CR01'"));
+         },
+         QStringLiteral("40"), geral(), {QStringLiteral("40,00||5|7|") + h},
+         {QStringLiteral("CR1|CR1-1/1|30,00|30,00|0,00|0,00|%1|10/01/2030").arg(h),
+          QStringLiteral("CR2|CR2-1/1|10,00|50,00|0,00|0,00|%1|10/02/2030").arg(h)},
+         {QStringLiteral("CR00|CR00-1/1|0,00|null"), QStringLiteral("CR01|CR01-1/1|0,00|null"),
+          QStringLiteral("CR1|CR1-1/1|30,00|") + h, QStringLiteral("CR2|CR2-1/1|10,00|null"),
+          QStringLiteral("CR0|CR0-1/1|0,00|null")}},
+        {"por documento: 40,00 e 40,00 referenciados com 70,00",
+         [=](db::Conexao& c) {
+             documentoDeCredito(c, QStringLiteral("CRA"), QStringLiteral("CRA-1/1"), QStringLiteral("40"), jan);
+             documentoDeCredito(c, QStringLiteral("CRB"), QStringLiteral("CRB-1/1"), QStringLiteral("40"), fev);
+         },
+         QStringLiteral("70"),
+         [](db::Conexao& c, const QString& credito) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             d.creditosReferenciados = {{QStringLiteral("CRA"), QStringLiteral("40,00")},
+                                        {QStringLiteral("CRB"), QStringLiteral("40,00")},
+                                        {QString(), QString()},
+                                        {QStringLiteral("CRX"), QStringLiteral("99,00")}};
+             return std::make_unique<VendaComCredito>(c, credito, d);
+         },
+         {QStringLiteral("40,00||5|7|") + h, QStringLiteral("30,00||5|7|") + h},
+         {QStringLiteral("CRA|CRA-1/1|40,00|40,00|0,00|0,00|%1|10/01/2030").arg(h),
+          QStringLiteral("CRB|CRB-1/1|30,00|30,00|0,00|0,00|%1|10/02/2030").arg(h)},
+         {QStringLiteral("CRA|CRA-1/1|40,00|") + h, QStringLiteral("CRB|CRB-1/1|30,00|null")}},
+        {"por documento: a parcela aberta de vencimento mais antigo do lançamento",
+         [=](db::Conexao& c) {
+             documentoDeCredito(c, QStringLiteral("CRA"), QStringLiteral("CRA-1/2"), QStringLiteral("40"), fev);
+             documentoDeCredito(c, QStringLiteral("CRA"), QStringLiteral("CRA-2/2"), QStringLiteral("40"), jan);
+         },
+         QStringLiteral("25"),
+         [](db::Conexao& c, const QString& credito) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             d.creditosReferenciados = {{QStringLiteral("CRA"), QStringLiteral("80,00")}};
+             return std::make_unique<VendaComCredito>(c, credito, d);
+         },
+         {QStringLiteral("25,00||5|7|") + h},
+         {QStringLiteral("CRA|CRA-2/2|25,00|25,00|0,00|0,00|%1|10/01/2030").arg(h)},
+         {QStringLiteral("CRA|CRA-1/2|0,00|null"), QStringLiteral("CRA|CRA-2/2|25,00|null")}},
+        {"por crédito: um usado por inteiro e um em parte (as entradas do diálogo)",
+         [=](db::Conexao& c) {
+             documentoDeCredito(c, QStringLiteral("CRA"), QStringLiteral("CRA-1/1"), QStringLiteral("30"), jan);
+             documentoDeCredito(c, QStringLiteral("CRB"), QStringLiteral("CRB-1/1"), QStringLiteral("50"), fev);
+         },
+         QStringLiteral("50"),
+         [](db::Conexao& c, const QString& credito) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             auto v = std::make_unique<VendaComCredito>(c, credito, d, QStringLiteral("D"));
+             v->credito(QStringLiteral("CRA"), QStringLiteral("CRA-1/1"), QStringLiteral("30"), true);
+             v->credito(QStringLiteral("CRB"), QStringLiteral("CRB-1/1"), QStringLiteral("20"), false);
+             return v;
+         },
+         {QStringLiteral("50,00|null|5|7|") + h},
+         {QStringLiteral("CRA|CRA-1/1|30,00|30,00|0,00|0,00|%1|10/01/2030").arg(h),
+          QStringLiteral("CRB|CRB-1/1|20,00|20,00|0,00|0,00|%1|10/01/2030").arg(h)},
+         {QStringLiteral("CRA|CRA-1/1|30,00|") + h, QStringLiteral("CRB|CRB-1/1|20,00|null")}},
+        {"por crédito: a única entrada que o diálogo gravou sem valor leva o valor da forma, e quita ao chegar ao "
+         "saldo",
+         [=](db::Conexao& c) {
+             documentoDeCredito(c, QStringLiteral("CRA"), QStringLiteral("CRA-1/1"), QStringLiteral("35"), jan);
+         },
+         QStringLiteral("35"),
+         [](db::Conexao& c, const QString& credito) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             auto v = std::make_unique<VendaComCredito>(c, credito, d, QStringLiteral("D"));
+             v->credito(QStringLiteral("CRA"), QStringLiteral("CRA-1/1"), QStringLiteral("0"), false);
+             return v;
+         },
+         {QStringLiteral("35,00|null|5|7|") + h},
+         {QStringLiteral("CRA|CRA-1/1|35,00|35,00|0,00|0,00|%1|10/01/2030").arg(h)},
+         {QStringLiteral("CRA|CRA-1/1|35,00|") + h}},
+        {"crédito zero: nada", doisDocumentos, QStringLiteral("0"), geral(), {}, {},
+         {QStringLiteral("CR1|CR1-1/1|0,00|null"), QStringLiteral("CR2|CR2-1/1|0,00|null")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        caso.documentos(c);
+        auto venda = caso.venda(c, caso.credito);
+        QString motivo;
+        ASSERT_TRUE(gravar(*venda, &motivo)) << motivo.toStdString();
+        EXPECT_EQ(recibosDoCredito(c), caso.recibos);
+        EXPECT_EQ(linhasDoCredito(c), caso.linhas);
+        EXPECT_EQ(documentosDeCredito(c), caso.parcelas);
+    }
+}
+
+// When the balances read under the lock do not cover the credit part the
+// sale is refused and nothing of it is written.
+TEST_P(LiquidacaoCredito, CreditoQueNaoCobreRecusaAVendaInteira) {
+    const QDate jan(2030, 1, 10);
+    struct Caso {
+        const char* nome;
+        QString credito;
+        std::function<std::unique_ptr<VendaComCredito>(db::Conexao&, const QString&)> venda;
+    } casos[] = {
+        {"geral: além dos saldos", QStringLiteral("100"),
+         [](db::Conexao& c, const QString& cr) { return std::make_unique<VendaComCredito>(c, cr); }},
+        {"por documento: a última entrada além do saldo", QStringLiteral("60"),
+         [](db::Conexao& c, const QString& cr) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             d.creditosReferenciados = {{QStringLiteral("CR1"), QStringLiteral("30,00")},
+                                        {QStringLiteral("CR1"), QStringLiteral("30,00")}};
+             return std::make_unique<VendaComCredito>(c, cr, d);
+         }},
+        {"por documento: nenhum lançamento referenciado", QStringLiteral("10"),
+         [](db::Conexao& c, const QString& cr) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             return std::make_unique<VendaComCredito>(c, cr, d);
+         }},
+        {"por crédito: uma entrada além do saldo", QStringLiteral("40"),
+         [](db::Conexao& c, const QString& cr) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             auto v = std::make_unique<VendaComCredito>(c, cr, d, QStringLiteral("D"));
+             v->credito(QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("40"), true);
+             return v;
+         }},
+        {"por crédito: documento de outro lançamento", QStringLiteral("10"),
+         [](db::Conexao& c, const QString& cr) {
+             TDadosLiquidacaoCredito d;
+             d.porCreditoReferenciado = true;
+             auto v = std::make_unique<VendaComCredito>(c, cr, d, QStringLiteral("D"));
+             v->credito(QStringLiteral("CR9"), QStringLiteral("CR1-1/1"), QStringLiteral("10"), false);
+             return v;
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"), jan);
+        documentoDeCredito(c, QStringLiteral("CR2"), QStringLiteral("CR2-1/1"), QStringLiteral("20"), jan);
+        auto venda = caso.venda(c, caso.credito);
+        QString motivo;
+        EXPECT_FALSE(gravar(*venda, &motivo));
+        EXPECT_TRUE(motivo.endsWith(TLiquidacaoCreditoCliente::mensagemCreditoInsuficiente())) << motivo.toStdString();
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Recibo")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from IteRecibo")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+        EXPECT_EQ(documentosDeCredito(c),
+                  (QStringList{QStringLiteral("CR1|CR1-1/1|0,00|null"), QStringLiteral("CR2|CR2-1/1|0,00|null")}));
+    }
+}
+
+// A loyalty product's prize of value is put into the credit part by the
+// payment screen: the settlement never takes it from the stored credit.
+TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {
+    for (bool comDocumentos : {true, false}) {
+        SCOPED_TRACE(comDocumentos ? "cliente com créditos" : "cliente sem créditos");
+        novoBanco();
+        db::Conexao& c = conexao();
+        if (comDocumentos)
+            documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"),
+                               QDate(2030, 1, 10));
+        TDadosLiquidacaoCredito d;
+        d.valorPremio = Currency::deDouble(15);
+        VendaComCredito venda(c, QStringLiteral("15"), d);
+        QString motivo;
+        ASSERT_TRUE(gravar(venda, &motivo)) << motivo.toStdString();
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 1);
+        EXPECT_TRUE(recibosDoCredito(c).isEmpty());
+        EXPECT_TRUE(linhasDoCredito(c).isEmpty());
+        EXPECT_EQ(documentosDeCredito(c),
+                  comDocumentos ? QStringList{QStringLiteral("CR1|CR1-1/1|0,00|null")} : QStringList{});
+    }
+}
+
+// A failure inside the settlement (its line, then its amortisation) rolls the
+// whole sale back: no row of it, the counter where it was.
+TEST_P(LiquidacaoCredito, FalhaDentroDaLiquidacaoDesfazAVenda) {
+    for (const char* tabela : {"IteRecibo", "Parcela"}) {
+        SCOPED_TRACE(tabela);
+        novoBanco();
+        db::Conexao& c = conexao();
+        documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"),
+                           QDate(2030, 1, 10));
+        if (QLatin1String(tabela) == QLatin1String("Parcela")) {
+            criarGatilhoDeFalha(c, QStringLiteral("falha_amortizacao"), QStringLiteral("Parcela"),
+                                QStringLiteral("NEW.dsStatus = 'Y'"), QStringLiteral("falha provocada na parcela"));
+        } else if (c.motor() == db::Motor::SQLite) {
+            c.executar(QStringLiteral("create trigger falha_linha before insert on IteRecibo when NEW.dsLancamento "
+                                      "like 'CR%' begin select raise(abort, 'falha provocada na linha'); end"));
+        } else {
+            c.executar(QStringLiteral("create function falha_linha() returns trigger as $$ begin if "
+                                      "NEW.dsLancamento like 'CR%' then raise exception 'falha provocada na linha'; "
+                                      "end if; return NEW; end $$ language plpgsql"));
+            c.executar(QStringLiteral("create trigger falha_linha before insert on IteRecibo for each row execute "
+                                      "function falha_linha()"));
+        }
+        VendaComCredito venda(c, QStringLiteral("20"));
+        QString motivo;
+        EXPECT_FALSE(gravar(venda, &motivo));
+        EXPECT_TRUE(motivo.contains(QStringLiteral("falha provocada"))) << motivo.toStdString();
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Recibo")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from IteRecibo")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Caixa")), 0);
+        EXPECT_EQ(numero(c, QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+        EXPECT_EQ(documentosDeCredito(c), QStringList{QStringLiteral("CR1|CR1-1/1|0,00|null")});
+    }
+}
+
+// --- two tills at once --------------------------------------------------------------
+
+const char* const FILHO_STRING = "KELV_FILHO_CREDITO";   // the database of the child till
+const char* const FILHO_CAIXA = "KELV_FILHO_CREDITO_CAIXA";
+constexpr int VENDAS_POR_CAIXA = 4;
+
+// The child till: stores VENDAS_POR_CAIXA sales of customer 5, each 20,00 of
+// it with customer credit, and prints how many the store took.
+TEST(LiquidacaoCreditoFilho, GravaVendas) {
+    const QString string = qEnvironmentVariable(FILHO_STRING);
+    if (string.isEmpty()) GTEST_SKIP() << "run by LiquidacaoCredito.DoisCaixasNaoGastamOMesmoCredito";
+    const int caixa = qEnvironmentVariableIntValue(FILHO_CAIXA);
+    db::Conexao c(QStringLiteral("Caixa") + QString::number(caixa));
+    c.definirStringConexao(string);
+    c.abrir();
+    ui::RoteiroAtivo roteiro;
+    int gravadas = 0;
+    QStringList motivos;
+    for (int i = 0; i < VENDAS_POR_CAIXA; ++i) {
+        VendaComCredito venda(c, QStringLiteral("20"), {}, QStringLiteral("S"), caixa);
+        TGravacaoVenda g(c, nullptr);
+        if (g.salvarNotaFiscal_Fase2(venda.v)) ++gravadas;
+    }
+    for (const ui::Mensagem& m : roteiro.mostradas()) motivos << m.texto;
+    std::printf("GRAVADAS %d\n", gravadas);
+    for (const QString& m : motivos) std::printf("MOTIVO %s\n", m.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Two processes store sales paid with the same customer's credit at once:
+// the credit (100,00 in three documents) covers five sales of 20,00 out of
+// the eight; the others are refused having written nothing, and no document
+// is amortised beyond its balance.
+TEST_P(LiquidacaoCredito, DoisCaixasNaoGastamOMesmoCredito) {
+    db::Conexao& c = conexao();
+    documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"), QDate(2030, 1, 10));
+    documentoDeCredito(c, QStringLiteral("CR2"), QStringLiteral("CR2-1/1"), QStringLiteral("45"), QDate(2030, 2, 10));
+    documentoDeCredito(c, QStringLiteral("CR3"), QStringLiteral("CR3-1/1"), QStringLiteral("25"), QDate(2030, 3, 10));
+    std::vector<std::unique_ptr<QProcess>> caixas;
+    for (int k = 1; k <= 2; ++k) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(FILHO_STRING), banco().stringConexao());
+        env.insert(QLatin1String(FILHO_CAIXA), QString::number(k));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=LiquidacaoCreditoFilho.GravaVendas"), QStringLiteral("--gtest_color=no")});
+        caixas.push_back(std::move(p));
+    }
+    int gravadas = 0;
+    for (auto& p : caixas) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        const QString saida = QString::fromUtf8(p->readAll());
+        ASSERT_EQ(p->exitCode(), 0) << saida.toStdString();
+        const qsizetype i = saida.indexOf(QStringLiteral("GRAVADAS "));
+        ASSERT_GE(i, 0) << saida.toStdString();
+        gravadas += saida.mid(i + 9).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+        // A refused sale was refused for the credit (or a lock wait given up), never for anything else.
+        for (const QString& linha : saida.split(QLatin1Char('\n')))
+            if (linha.startsWith(QStringLiteral("MOTIVO ")))
+                EXPECT_TRUE(linha.endsWith(TLiquidacaoCreditoCliente::mensagemCreditoInsuficiente()) ||
+                            linha.endsWith(TGravacaoVenda::mensagemBancoOcupado()))
+                    << linha.toStdString();
+    }
+    EXPECT_EQ(gravadas, 5);
+    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), gravadas);
+    // What was amortised is what the stored sales paid with credit, and never beyond a balance.
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select sum(vlAmortizado) from Parcela where dsStatus = 'Y'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asCurrency(), Currency::deDouble(20) * static_cast<long double>(gravadas));
+    q.setSQL(QStringLiteral("select sum(vlpagamento) from IteRecibo where dsLancamento like 'CR%'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asCurrency(), Currency::deDouble(20) * static_cast<long double>(gravadas));
+    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Parcela where dsStatus = 'Y' and vlAmortizado > vlValor")),
+              0);
+    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Parcela where dsStatus = 'Y' and dtPagamento is not null "
+                                       "and vlAmortizado <> vlValor")),
+              0);
+}
+
+// On PostgreSQL the settlement locks only its own customer's credit rows:
+// with customer 9's rows locked by another open transaction, customer 5's
+// sale is stored; with customer 5's own rows locked, it gives up waiting
+// (the connection's lock time-out) and writes nothing.
+TEST_P(LiquidacaoCredito, BloqueiaSoOsDocumentosDoProprioCliente) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "row locks of PostgreSQL";
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (9, 'OUTRO', 'S')"));
+    documentoDeCredito(c, QStringLiteral("CR9"), QStringLiteral("CR9-1/1"), QStringLiteral("50"), QDate(2030, 1, 10), 9);
+    documentoDeCredito(c, QStringLiteral("CR5"), QStringLiteral("CR5-1/1"), QStringLiteral("50"), QDate(2030, 1, 10));
+
+    db::Conexao caixa(QStringLiteral("CaixaComEspera"));
+    caixa.definirStringConexao(banco().stringConexao());
+    caixa.definirEsperaPorBloqueio(1500);
+    caixa.abrir();
+    auto outra = banco().novaConexao(QStringLiteral("OutraTransacao"));
+    for (const int bloqueado : {9, 5}) {
+        SCOPED_TRACE(bloqueado);
+        outra->iniciarTransacao();
+        db::Query trava(*outra);
+        trava.setSQL(QStringLiteral("select vlAmortizado from Parcela where cdPessoa = :P and dsStatus = 'Y' for update"));
+        trava.param(QStringLiteral("P"), bloqueado);
+        trava.open();
+        trava.close();
+
+        VendaComCredito venda(caixa, QStringLiteral("10"));
+        ui::RoteiroAtivo roteiro;
+        TGravacaoVenda g(caixa, nullptr);
+        const bool gravada = g.salvarNotaFiscal_Fase2(venda.v);
+        outra->desfazerTransacao();
+        if (bloqueado == 9) {
+            EXPECT_TRUE(gravada) << (roteiro.mostradas().empty() ? std::string()
+                                                                  : roteiro.mostradas()[0].texto.toStdString());
+        } else {
+            EXPECT_FALSE(gravada);
+            ASSERT_FALSE(roteiro.mostradas().empty());
+            EXPECT_TRUE(roteiro.mostradas()[0].texto.endsWith(TGravacaoVenda::mensagemBancoOcupado()))
+                << roteiro.mostradas()[0].texto.toStdString();
+        }
+    }
+    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 1);
+    EXPECT_EQ(documentosDeCredito(c), (QStringList{QStringLiteral("CR5|CR5-1/1|10,00|null"),
+                                                   QStringLiteral("CR9|CR9-1/1|0,00|null")}));
+}
+
+INSTANCIAR_EM_CADA_BANCO(LiquidacaoCredito);
+
+} // namespace
