@@ -109,6 +109,9 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         perfil("PedidoA4SemDescricaoDoServico", padrao.perfisPedidoA4SemDescricaoDoServico);
     c.perfisReciboA4SemLogo = perfil("ReciboA4SemLogo", padrao.perfisReciboA4SemLogo);
     c.perfisDanfeEmitenteSoLogo = perfil("DanfeEmitenteSoLogo", padrao.perfisDanfeEmitenteSoLogo);
+    c.perfisContratosDeClientes = perfil("ContratosDeClientes", padrao.perfisContratosDeClientes);
+    c.perfisDescontoContasAReceber = perfil("DescontoContasAReceber", padrao.perfisDescontoContasAReceber);
+    c.perfisMatrizDoCliente = perfil("MatrizDoCliente", padrao.perfisMatrizDoCliente);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -213,6 +216,9 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.descontoQualquerOrigem = perfilNaLista(vEmpresa, c.perfisDescontoQualquerOrigem);
     p.outrasFormasDaPrevenda = perfilNaLista(vEmpresa, c.perfisOutrasFormasDaPrevenda);
     p.danfeEmitenteSoLogo = perfilNaLista(vEmpresa, c.perfisDanfeEmitenteSoLogo);
+    p.contratosDeClientes = perfilNaLista(vEmpresa, c.perfisContratosDeClientes);
+    p.descontoContasAReceber = perfilNaLista(vEmpresa, c.perfisDescontoContasAReceber);
+    p.matrizDoCliente = perfilNaLista(vEmpresa, c.perfisMatrizDoCliente);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);
