@@ -437,4 +437,67 @@ TEST_P(FormularioDeClientes, TelefonesDoCliente) {
     EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103")), QStringLiteral("1"));
 }
 
+// The installation that keeps contracts: the visits of customer 101 and, on
+// Yes, of the other customers of its type; every question is asked with no
+// transaction open.
+TEST_P(FormularioDeClientes, ContratoAbreVisitasPreventivas) {
+    conexao().executar(QStringLiteral(
+        "update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, cdTecnico = 52, "
+        "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' where cdPessoa = 101"));
+    conexao().executar(QStringLiteral("insert into Chamado (cdChamado, dsStatus, dsTipo, cdPessoa, cdPessoa_1) "
+                                      "values (1, 'A', 'P', 103, 52)"));
+    TContextoCadastroCliente c = contexto();
+    c.contratos = true;
+    c.hoje = [] { return QDate(2023, 1, 10); };
+    TFrmCdCliente& f = abrir(c);
+    EXPECT_FALSE(f.DBGrid1->isColumnHidden(2));
+    mostrarCliente(QStringLiteral("101"));
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+    EXPECT_EQ(f.EdtContrato->text(), QStringLiteral("C-1"));
+    EXPECT_EQ(f.CBStatus->currentText(), QStringLiteral("Aberto"));
+    EXPECT_EQ(f.CBTecnico->currentText(), QStringLiteral("TIAGO TECNICO"));
+    EXPECT_EQ(f.CBCodigoTec->text(), QStringLiteral("52"));
+    EXPECT_EQ(f.EdtDataChegada->text(), QStringLiteral("15/01/2023"));
+
+    QStringList perguntas;
+    bool emTransacao = false;
+    roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+        perguntas << m.texto;
+        emTransacao = emTransacao || conexao().emTransacao();
+        // Yes to the other customers of the type; No to the one with open calls.
+        return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Sim : ui::Resposta::Nao;
+    };
+    clicar(f.Button1);
+    EXPECT_FALSE(emTransacao);
+    ASSERT_EQ(perguntas.size(), 2) << perguntas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(perguntas[0], QStringLiteral("Atenção! Existem 3 clientes do tipo VAREJO!\r\nDeseja cadastrar esse mesmo "
+                                           "contrato para todos esses clientes?"));
+    EXPECT_TRUE(perguntas[1].startsWith(QStringLiteral("Já existe chamados abertos para o cliente MERCADO 100% BOM!")));
+    EXPECT_EQ(textos().last(), QStringLiteral("Chamados abertos com sucesso!"));
+    // 101, 102 and 120 get two visits each (1 April and 1 June); 103 none.
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 101")), QStringLiteral("2"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 103")), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("7"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(Distinct cdChamado) From Chamado")), QStringLiteral("7"));
+    for (const QDate& dia : {QDate(2023, 4, 1), QDate(2023, 6, 1)}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 102 and dtData = :D"));
+        q.param(QStringLiteral("D"), dia);
+        q.open();
+        EXPECT_EQ(q.campo(0).asInteger(), 1) << dia.toString(Qt::ISODate).toStdString();
+    }
+
+    // While altering, or without "Aberto", nothing is opened.
+    clicar(f.BtnMdAlterar);
+    clicar(f.Button1);
+    EXPECT_EQ(textos().last(), QStringLiteral("Antes de abrir um chamado técnico, conclua as alterações na aba dados e "
+                                              "clique em salvar!"));
+    clicar(f.BtnMdCancelar);
+    f.CBStatus->setCurrentIndex(2);
+    clicar(f.Button1);
+    EXPECT_EQ(textos().last(), QStringLiteral("Para abrir um chamado,o status tem que ser \"Aberto\"!"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("7"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);
