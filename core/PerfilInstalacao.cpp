@@ -111,6 +111,9 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         perfil("PedidoA4SemDescricaoDoServico", padrao.perfisPedidoA4SemDescricaoDoServico);
     c.perfisReciboA4SemLogo = perfil("ReciboA4SemLogo", padrao.perfisReciboA4SemLogo);
     c.perfisDanfeEmitenteSoLogo = perfil("DanfeEmitenteSoLogo", padrao.perfisDanfeEmitenteSoLogo);
+    c.perfisContratosDeClientes = perfil("ContratosDeClientes", padrao.perfisContratosDeClientes);
+    c.perfisDescontoContasAReceber = perfil("DescontoContasAReceber", padrao.perfisDescontoContasAReceber);
+    c.perfisMatrizDoCliente = perfil("MatrizDoCliente", padrao.perfisMatrizDoCliente);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -221,6 +224,9 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.creditoReferenciado = perfilNaLista(vEmpresa, c.perfisCreditoReferenciado);
     p.creditoSemConferencia = perfilNaLista(vEmpresa, c.perfisCreditoSemConferencia);
     p.danfeEmitenteSoLogo = perfilNaLista(vEmpresa, c.perfisDanfeEmitenteSoLogo);
+    p.contratosDeClientes = perfilNaLista(vEmpresa, c.perfisContratosDeClientes);
+    p.descontoContasAReceber = perfilNaLista(vEmpresa, c.perfisDescontoContasAReceber);
+    p.matrizDoCliente = perfilNaLista(vEmpresa, c.perfisMatrizDoCliente);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);

@@ -86,6 +86,11 @@
 //   ReciboA4SemLogo=BAXTEU
 //   ; the A4 DANFE shows the issuer by its logo only
 //   DanfeEmitenteSoLogo=ZUBRANDEL
+//   ; the customer register: contracts and calls, the receivable-discount
+//   ; caption, the parent company with single invoice and no boleto
+//   ContratosDeClientes=VARGOSLUN
+//   DescontoContasAReceber=ZIMBELA
+//   MatrizDoCliente=QUORVEL
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -190,6 +195,9 @@ struct ConfiguracaoPerfil {
     QStringList perfisPedidoA4SemDescricaoDoServico{QStringLiteral("WUMBRIKO")};
     QStringList perfisReciboA4SemLogo{QStringLiteral("BAXTEU")};
     QStringList perfisDanfeEmitenteSoLogo{QStringLiteral("ZUBRANDEL")};
+    QStringList perfisContratosDeClientes{QStringLiteral("VARGOSLUN")};
+    QStringList perfisDescontoContasAReceber{QStringLiteral("ZIMBELA")};
+    QStringList perfisMatrizDoCliente{QStringLiteral("QUORVEL")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -351,6 +359,13 @@ struct PerfilInstalacao {
     bool reciboA4SemLogo = false;
     // The A4 DANFE leaves the issuer's four lines empty: the logo shows it.
     bool danfeEmitenteSoLogo = false;
+    // The customer register keeps maintenance contracts and opens their
+    // preventive calls.
+    bool contratosDeClientes = false;
+    // The customer's location field is captioned "Desc C Receber".
+    bool descontoContasAReceber = false;
+    // The customer's parent company, single invoice and no-boleto flags.
+    bool matrizDoCliente = false;
 
     // --- payment ---
     // The percentage discount of the payment screen is allowed on a sale

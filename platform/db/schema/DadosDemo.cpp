@@ -348,6 +348,16 @@ INSERT INTO IteLote (cdProduto, nrLote, dtFabricacao, validade, nrQtd, dsLancame
   (8, 'L2402', '2024-02-10 00:00:00.000', '2030-08-10 00:00:00.000', 60, '', -1);
 -- restaurant tables for the comanda sales, all free
 INSERT INTO Mesa (cdMesa, emUso) VALUES (1, 0), (2, 0), (3, 0), (4, 0), (5, 0);
+-- the customer register: telephone codes, a customer type, the regions and
+-- the municipalities of the customers' states
+UPDATE Telefone SET cdTelefone = cdPessoa, dsRamal = '';
+UPDATE Cliente SET dsExcluir = 'S', cdRegiao = 1;
+INSERT INTO TpCliente (cdCodigo, nmTipo) VALUES (1, 'VAREJO');
+INSERT INTO Regiao (cdRegiao, dsRegiao) VALUES (1, 'CENTRO'), (2, 'ZONA SUL');
+INSERT INTO Municipio (cdMunicipio, dsMunicipio, dsUF) VALUES
+  ('3550308', 'SAO PAULO', 'SP'),
+  ('3509502', 'CAMPINAS', 'SP'),
+  ('3304557', 'RIO DE JANEIRO', 'RJ');
 )SQL";
 
 } // namespace db

@@ -1,0 +1,186 @@
+#pragma once
+// The customer register's rules and store, without a window: the record as
+// the form holds it, its checks, the insert and alteration roads (one
+// transaction each), the history of the fiscal identification for the EFD
+// (PESSOA_ALT_SPED), the deletion with its refusals, and the single-field
+// rules of the form (due days, amounts, documents, loyalty card, map).
+
+#include <QDate>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Conexao;
+class Query;
+}
+class TLinhaCliente;
+
+// The maintenance contract of a customer (installations that keep them).
+struct TContratoCliente {
+    QString numero;                // dsContrato, up to 10
+    QDate inicio;
+    QDate fim;
+    int visitas = 0;
+    int status = -1;               // 0 "Sem Contrato" ... 5 "Cancelado"; -1 none
+    int nrObjeto = 0;              // the equipment
+    QString equipamentos;          // details, up to 100
+    int ramais = 0;
+    QString outros;                // up to 100
+    int cdTecnico = 0;
+};
+
+struct TRegistroCliente {
+    // Pessoa
+    int cdPessoa = 0;
+    QString nome;
+    bool juridica = false;         // Existir "J"
+    bool ativo = true;
+    QDate dtCadastro;
+    QString formaRecebimento;
+    QString memo;
+    QString homePage;
+    QString email;
+    QString emailNFe;
+    double comissao = 0;
+    bool naoContribuinte = false;  // dsIndIEDest
+    // Cliente
+    int cdTipo = 0;
+    QString regraVencimento = QStringLiteral("I");   // dsPublicoPrivado: "I", "2", "3", "4"
+    int diaVencimento = 0;
+    int diaVencimento2 = 0;
+    double limiteCredito = 0;
+    int cdRegiao = 0;
+    int cdVendedor = 0;
+    bool restricao = false;
+    QString motivo;
+    bool atacado = false;
+    bool somenteAVista = false;
+    QString localizacao;
+    QString observacaoPrevenda;
+    double descontoVista = 0;
+    double descontoPrazo = 0;
+    QString nrCartao;
+    QString inscricaoMunicipal;
+    bool isento = false;
+    QString cdMatriz;              // empty: none
+    bool faturaUnica = false;
+    bool naoEmiteBoleto = false;
+    bool podeExcluir = true;       // dsExcluir not "N"
+    std::optional<TContratoCliente> contrato;   // written only when present
+    // Endereco
+    QString logradouro;
+    QString numero;
+    QString complemento;
+    QString bairro;
+    QString cep;
+    QString cidade;
+    QString cdMunicipio;
+    QString uf;
+    // P_Fisica
+    QString cpf;
+    QString identidade;
+    QDate nascimento;
+    QString apelido;               // dsNaturalidade
+    QString inscricaoProdutor;
+    // P_Juridica
+    QString cnpj;
+    QString inscricaoEstadual;
+    QString razaoSocial;
+    QString contato;
+    QString telefoneContato;
+    QString ramalContato;
+    // The first telephone of a new customer (empty: none).
+    QString telefone;
+    QString ramal;
+    QString tipoTelefone;
+};
+
+// Who stores and when: the business date and the operator's code.
+struct TCarimboCadastro {
+    QDate dataNegocio;
+    QString usuario;
+};
+
+// --- reading -------------------------------------------------------------------
+
+// The record from a row of the customer list, completed with its P_Fisica or
+// P_Juridica row (empty fields when that row is missing).
+TRegistroCliente clienteDaLinha(db::Conexao& conexao, const TLinhaCliente& linha, bool contratos);
+// The highest customer code plus one, for display (the store takes it again).
+int proximoCodigoCliente(db::Conexao& conexao);
+
+// --- checks ------------------------------------------------------------------------
+
+// A CPF (11 digits) or CNPJ (14 digits) typed: empty when accepted (blank, or
+// the check digits right), else the message. A number of the wrong length
+// gets the same message as wrong digits.
+QString conferirDocumento(bool juridica, const QString& numero);
+// Another customer with this CPF/CNPJ: "code - name", empty when none or when
+// the text holds no digit.
+QString outroClienteComDocumento(db::Conexao& conexao, int cdPessoa, bool juridica, const QString& numero);
+// The question asked for such a customer.
+QString perguntaDocumentoDuplicado(bool juridica, const QString& outro);
+
+// --- store ---------------------------------------------------------------------------
+
+// Inserts the customer (Pessoa, P_Fisica or P_Juridica, Cliente, Endereco and
+// the first telephone) in one transaction and returns its code: the highest
+// customer and telephone codes plus one, taken under the numbering locks held
+// to the commit, so two tills never draw the same. Rolls back and throws on
+// any failure.
+int inserirCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TCarimboCadastro& carimbo);
+
+// The nine values of the EFD participant register, positions 1 to 9: name,
+// CNPJ, CPF, state registration, municipality code, street, number,
+// complement, district.
+using TVetorSped = std::array<QString, 9>;
+TVetorSped vetorSped(const TRegistroCliente& c);
+// The field number of a position (0-based) in PESSOA_ALT_SPED; empty for the
+// state registration, which is never recorded.
+QString campoSped(int posicao);
+
+// Stores an alteration in one transaction: the person's P_Fisica and
+// P_Juridica rows deleted and the current kind's inserted again, Pessoa,
+// Endereco (inserted when missing) and Cliente updated, and the change log
+// written. Rolls back and throws on any failure.
+void alterarCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TVetorSped& antes,
+                    const TCarimboCadastro& carimbo);
+// The change log inside the caller's transaction: for each recorded field
+// whose value changed and was not blank, one row per customer, business date
+// and field holding the value from before the day's first change (a later
+// change the same day leaves the row as it is).
+void gravarSped(db::Query& q, int cdPessoa, const TVetorSped& antes, const TVetorSped& depois, const QDate& data);
+
+// What stops or questions a deletion.
+struct TImpedimentosExclusao {
+    bool lancamentos = false;      // any Lancto of the customer
+    bool equipamentos = false;     // any Objeto
+    int prevendasAbertas = 0;      // pre-sales without equipment not yet launched
+};
+TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
+// Deletes the customer with its pre-sales without equipment, documents,
+// address, telephones, change log and Cliente row, in one transaction.
+void excluirCliente(db::Conexao& conexao, int cdPessoa);
+
+// --- single-field rules of the form --------------------------------------------------------
+
+// An amount edit left: "0,00" for a blank text, else the value with two
+// decimals and the decimal comma; nullopt when the text is not a number.
+std::optional<QString> normalizarValor(const QString& texto);
+// The due-day check on leaving one of the two day fields. regra is the item
+// of the due-date rule (0 to 3); `segundo` tells which field was left. Empty
+// when accepted, else the message (and the focus goes back to that field).
+QString conferirDiaVencimento(int regra, bool editando, bool segundo, const QString& dia1, const QString& dia2);
+// The loyalty card number: the customer code followed by its modulo-11
+// digit. Throws Excecao when the code is not a number or the card would not
+// fit its 7 characters.
+QString numeroCartaoFidelidade(const QString& codigo);
+inline constexpr int TAMANHO_CARTAO_FIDELIDADE = 7;
+// The web map's search of an address (the address percent-encoded).
+QUrl urlDoMapa(const QString& endereco);
+// The address a map shows: street, number, city and state of the stored row.
+QString enderecoDoMapa(const TLinhaCliente& linha);

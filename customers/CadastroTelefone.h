@@ -1,0 +1,31 @@
+#pragma once
+// The telephones of a customer (table Telefone), without a window. Each row
+// has its own code (cdTelefone, the highest plus one under the numbering lock
+// held to the commit); rows of other programs without a code are found by
+// their customer and number.
+
+#include <QString>
+
+#include <vector>
+
+namespace db {
+class Conexao;
+}
+
+struct TTelefoneCliente {
+    int cdTelefone = 0;     // 0: a row without a code
+    int cdPessoa = 0;
+    QString numero;         // nmTelefone, up to 15
+    QString ramal;          // dsRamal, up to 4
+    QString tipo;           // dsTelefone, up to 20
+};
+
+// The customer's telephones ordered by number.
+std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa);
+// Inserts the telephone (number trimmed) and returns its new code.
+int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);
+// Rewrites number, extension and type of that one row (a row without a code
+// is found by the number it had, `numeroAnterior`).
+void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, const QString& numeroAnterior);
+// Deletes that one row.
+void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);

@@ -1,0 +1,209 @@
+#include "customers/CdTelefone.h"
+
+#include "core/FuncoesFormulario.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+QString cdClienteTelefone;
+QString nmClienteTelefone;
+} // namespace
+
+void FormQueChamamouC(const QString& codigo) { cdClienteTelefone = codigo.left(8); }
+void FormQueChamamouN(const QString& nome) { nmClienteTelefone = nome.left(40); }
+
+TFrmCdTelefone::TFrmCdTelefone(db::Conexao& conexao, QWidget* pai) : TFrmMdCadastro(pai), conexao_(conexao) {
+    setWindowTitle(QStringLiteral("Cadastro de Telefones"));
+    // "&Excluir" keeps the dialog open, whatever the answer; "&Cancelar" ends it.
+    excluirEncerra = false;
+    BtnMdPrimeiro->hide();
+    BtnMdUltimo->hide();
+    BtnMdImprimir->hide();
+    CmbConsulta->hide();
+    LblCmbConsulta->setText(QStringLiteral("Código"));
+    LblMdConsulta->setText(QStringLiteral("Nome"));
+    EdtConsulta->setReadOnly(true);
+    EdtCdPessoa = new QLineEdit(PnlMdConsulta);
+    EdtCdPessoa->setObjectName(QStringLiteral("EdtCdPessoa"));
+    EdtCdPessoa->setReadOnly(true);
+    PnlMdConsulta->layout()->addWidget(EdtCdPessoa);
+
+    auto* g = new QGridLayout(TBSheetMdCadastroDados);
+    auto campo = [&](int linha, const QString& rotulo, const char* nome, int tamanho) {
+        auto* e = new QLineEdit(TBSheetMdCadastroDados);
+        e->setObjectName(QString::fromLatin1(nome));
+        if (tamanho > 0) e->setMaxLength(tamanho);
+        g->addWidget(new QLabel(rotulo, TBSheetMdCadastroDados), linha, 0);
+        g->addWidget(e, linha, 1);
+        return e;
+    };
+    EdtCodigo = campo(0, QStringLiteral("Código"), "EdtCodigo", 0);
+    EdtNome = campo(1, QStringLiteral("Nome"), "EdtNome", 0);
+    EdtTelefone = campo(2, QStringLiteral("Telefone"), "EdtTelefone", 15);
+    EdtRamal = campo(3, QStringLiteral("Ramal"), "EdtRamal", 4);
+    EdtTipo = campo(4, QStringLiteral("Tipo"), "EdtTipo", 20);
+    EdtCodigo->setReadOnly(true);
+    EdtNome->setReadOnly(true);
+    marcarObrigatorio(EdtTelefone);
+    EdtTelefone->installEventFilter(this);
+    bloquearCamposTelefone();
+}
+
+void TFrmCdTelefone::showEvent(QShowEvent* evento) {
+    TFrmMdCadastro::showEvent(evento);
+    FormActivate();
+}
+
+void TFrmCdTelefone::FormActivate() {
+    carregarTelefones();
+    for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdExcluir, BtnMdCancelar, BtnMdAlterar}) b->setEnabled(false);
+    PgCtrolMdCadastro->setTabVisible(PgCtrolMdCadastro->indexOf(TBSheetMdCdRelatorio), false);
+    mostrarAba(TBSheetMdCadastroConsulta);
+}
+
+void TFrmCdTelefone::carregarTelefones() {
+    EdtCdPessoa->setText(cdClienteTelefone);
+    EdtConsulta->setText(nmClienteTelefone);
+    EdtCodigo->setText(cdClienteTelefone);
+    EdtNome->setText(nmClienteTelefone);
+    bool ok = false;
+    const int cd = cdClienteTelefone.trimmed().toInt(&ok);
+    telefones_ = ok ? listarTelefones(conexao_, cd) : std::vector<TTelefoneCliente>();
+    ADOQryConsulta->clear();
+    ADOQryConsulta->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Ramal"), QStringLiteral("Tipo")});
+    for (const TTelefoneCliente& t : telefones_)
+        ADOQryConsulta->appendRow({new QStandardItem(t.numero), new QStandardItem(t.ramal), new QStandardItem(t.tipo)});
+    irParaLinha(0);
+}
+
+void TFrmCdTelefone::mostrarTelefone() {
+    EdtCodigo->setText(cdClienteTelefone);
+    EdtNome->setText(nmClienteTelefone);
+    const int l = linhaAtual();
+    const bool tem = l >= 0 && l < static_cast<int>(telefones_.size());
+    EdtTelefone->setText(tem ? telefones_[static_cast<std::size_t>(l)].numero : QString());
+    EdtRamal->setText(tem ? telefones_[static_cast<std::size_t>(l)].ramal : QString());
+    EdtTipo->setText(tem ? telefones_[static_cast<std::size_t>(l)].tipo : QString());
+}
+
+void TFrmCdTelefone::liberarCamposTelefone() {
+    for (QLineEdit* e : {EdtRamal, EdtTelefone, EdtTipo}) e->setReadOnly(false);
+}
+
+void TFrmCdTelefone::bloquearCamposTelefone() {
+    for (QLineEdit* e : {EdtRamal, EdtTelefone, EdtTipo}) e->setReadOnly(true);
+}
+
+void TFrmCdTelefone::PgCtrolMdCadastroChange() {
+    TFrmMdCadastro::PgCtrolMdCadastroChange();
+    if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroConsulta) {
+        carregarTelefones();
+        for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdAlterar, BtnMdExcluir, BtnMdCancelar}) b->setEnabled(false);
+    } else if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroDados) {
+        mostrarTelefone();
+        bloquearCamposTelefone();
+        TrataBotoesPadrao(Tstatus::Padrao);
+        definirStatus({Tstatus::Padrao});
+    }
+}
+
+void TFrmCdTelefone::DBGrid1DblClick() {
+    mostrarTelefone();
+    mostrarAba(TBSheetMdCadastroDados);
+    bloquearCamposTelefone();
+    TrataBotoesPadrao(Tstatus::Padrao);
+    definirStatus({Tstatus::Padrao});
+}
+
+void TFrmCdTelefone::BtnMdProximoClick() {
+    TFrmMdCadastro::BtnMdProximoClick();
+    mostrarTelefone();
+}
+
+void TFrmCdTelefone::BtnMdAnteriorClick() {
+    TFrmMdCadastro::BtnMdAnteriorClick();
+    mostrarTelefone();
+}
+
+void TFrmCdTelefone::BtnMdAlterarClick() {
+    TFrmMdCadastro::BtnMdAlterarClick();
+    liberarCamposTelefone();
+}
+
+void TFrmCdTelefone::BtnMdCancelarClick() {
+    TFrmMdCadastro::BtnMdCancelarClick();
+    bloquearCamposTelefone();
+    mostrarTelefone();
+}
+
+void TFrmCdTelefone::BtnMdNovoClick() {
+    TFrmMdCadastro::BtnMdNovoClick();
+    for (QLineEdit* e : {EdtTelefone, EdtRamal, EdtTipo}) e->clear();
+    liberarCamposTelefone();
+    EdtTelefone->setFocus();
+}
+
+void TFrmCdTelefone::BtnMdSalvarClick() {
+    TFrmMdCadastro::BtnMdSalvarClick();
+    if (!verificarCamposObrigatorios(TBSheetMdCadastroDados)) return;
+    TTelefoneCliente t;
+    t.cdPessoa = cdClienteTelefone.trimmed().toInt();
+    t.numero = EdtTelefone->text().trimmed();
+    t.ramal = EdtRamal->text();
+    t.tipo = EdtTipo->text();
+    if (Status() == TipoStatus{Tstatus::Novo}) {
+        try {
+            inserirTelefone(conexao_, t);
+            ui::informacao(QStringLiteral("Inclusão Ok!"));
+        } catch (const std::exception&) {
+            ui::erro(QStringLiteral("Não foi possivel salvar os dados!"));
+            BtnMdCancelarClick();
+            return;
+        }
+    } else {
+        const int l = linhaAtual();
+        if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
+        const TTelefoneCliente& atual = telefones_[static_cast<std::size_t>(l)];
+        t.cdTelefone = atual.cdTelefone;
+        try {
+            alterarTelefone(conexao_, t, atual.numero);
+            ui::informacao(QStringLiteral("Alteração Ok!"));
+        } catch (const std::exception&) {
+            ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+            return;
+        }
+    }
+    TrataBotoesPadrao(Tstatus::Padrao);
+    definirStatus({Tstatus::Padrao});
+}
+
+void TFrmCdTelefone::BtnMdExcluirClick() {
+    TFrmMdCadastro::BtnMdExcluirClick();
+    const int l = linhaAtual();
+    if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
+    if (ui::pergunta(QStringLiteral("Confirma a exclusão deste telefone?"))) {
+        try {
+            excluirTelefone(conexao_, telefones_[static_cast<std::size_t>(l)]);
+            ui::informacao(QStringLiteral("Telefone excluído com sucesso!"));
+        } catch (const std::exception&) {
+            ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
+        }
+    }
+    carregarTelefones();
+    mostrarTelefone();
+}
+
+bool TFrmCdTelefone::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == EdtTelefone && evento->type() == QEvent::FocusOut && !EdtTelefone->isReadOnly())
+        EdtTelefone->setText(EdtTelefone->text().trimmed());
+    return TFrmMdCadastro::eventFilter(alvo, evento);
+}

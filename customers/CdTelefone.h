@@ -1,0 +1,56 @@
+#pragma once
+// "Cadastro de Telefones": lists, adds, changes and deletes the telephones of
+// one customer; opened by the customer register's telephone button. Derived
+// from the base registration form.
+
+#include "customers/CadastroTelefone.h"
+#include "customers/FrmMdCadastro.h"
+
+#include <vector>
+
+namespace db {
+class Conexao;
+}
+
+// The caller's customer, stored before the form is created (code cut to 8
+// characters, name to 40).
+void FormQueChamamouC(const QString& codigo);
+void FormQueChamamouN(const QString& nome);
+
+class TFrmCdTelefone : public TFrmMdCadastro {
+    Q_OBJECT
+public:
+    explicit TFrmCdTelefone(db::Conexao& conexao, QWidget* pai = nullptr);
+
+    void FormActivate();
+    void carregarTelefones();
+    void mostrarTelefone();
+    void liberarCamposTelefone();
+    void bloquearCamposTelefone();
+    const std::vector<TTelefoneCliente>& telefones() const { return telefones_; }
+
+    void PgCtrolMdCadastroChange() override;
+    void DBGrid1DblClick() override;
+    void BtnMdProximoClick() override;
+    void BtnMdAnteriorClick() override;
+    void BtnMdAlterarClick() override;
+    void BtnMdCancelarClick() override;
+    void BtnMdNovoClick() override;
+    void BtnMdSalvarClick() override;
+    void BtnMdExcluirClick() override;
+
+    QLineEdit* EdtCdPessoa = nullptr;
+    QLineEdit* EdtCodigo = nullptr;
+    QLineEdit* EdtNome = nullptr;
+    QLineEdit* EdtTelefone = nullptr;
+    QLineEdit* EdtRamal = nullptr;
+    QLineEdit* EdtTipo = nullptr;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    db::Conexao& conexao_;
+    std::vector<TTelefoneCliente> telefones_;
+};

@@ -1,0 +1,220 @@
+#include "customers/ConsultaClientes.h"
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+struct ColunaLista {
+    const char* expressao;
+    const char* nome;
+};
+
+// The list's columns: the customer, its address and its settings.
+const ColunaLista COLUNAS[] = {
+    {"P.cdPessoa", "Codigo"},
+    {"P.dsTipoRecebimento", "dsTipoRecebimento"},
+    {"P.nmPessoa", "Cliente"},
+    {"C.dsLimCredito", "Limite_Credito"},
+    {"P.dsEmail", "dsEmail"},
+    {"P.dsEmailNfe", "dsEmailNfe"},
+    {"C.dsIsento", "dsIsento"},
+    {"P.Ser", "Ser"},
+    {"P.existir", "Existir"},
+    {"P.dsHomePage", "dsHomePage"},
+    {"P.dtCadastro", "DtCadastro"},
+    {"P.dsUsuario", "dsUsuario"},
+    {"P.dtAlteracao", "dtAlteracao"},
+    {"C.dsPreVenda", "dsPreVenda"},
+    {"C.vlDescVista", "vlDescVista"},
+    {"C.vlDescPrazo", "vlDescPrazo"},
+    {"P.dsIndIEDest", "dsIndIEDest"},
+    {"P.dsAtivo", "DsAtivo"},
+    {"P.dsMemo", "dsMemo"},
+    {"C.dsPublicoPrivado", "DsPublicoPrivado"},
+    {"C.dsExcluir", "Excluir"},
+    {"COALESCE(P.vlComissao, 0)", "ComissaoCliente"},
+    {"E.nmLogradouro", "Endereco"},
+    {"E.dsComplemento", "Complemento"},
+    {"C.dsMotivo", "dsMotivo"},
+    {"C.dsRestricao", "dsRestricao"},
+    {"C.dsAtacado", "dsAtacado"},
+    {"C.DSVISTA", "dsVista"},
+    {"C.dsLocalizacao", "dsLocalizacao"},
+    {"E.dsBairro", "Bairro"},
+    {"E.dsCidade", "Cidade"},
+    {"E.dsCEP", "CEP"},
+    {"C.cdRegiao", "cdRegiao"},
+    {"R.dsRegiao", "Regiao"},
+    {"E.nrNumero", "nrNumero"},
+    {"E.dsUF", "Estado"},
+    {"C.cdCodigo", "TipCli"},
+    {"C.nrDiaVenc", "nrDiaVenc"},
+    {"F.nmRazao", "Outro"},
+    {"C.nrDiaVenc2", "nrDiaVenc2"},
+    {"C.cdPessoa_1", "cdPessoa_1"},
+    {"C.nrCartao", "nrCartao"},
+    {"C.cdMatriz", "cdMatriz"},
+    {"C.dsFaturaUnica", "dsFaturaUnica"},
+    {"C.naoEmiteBoleto", "naoEmiteBoleto"},
+};
+
+const ColunaLista COLUNAS_CONTRATO[] = {
+    {"C.dsContrato", "Nr_Contrato"}, {"C.dtInicio", "dtInicio"},         {"C.dtFim", "dtFim"},
+    {"C.nrVisitas", "nrVisitas"},    {"C.tpStatus", "tpStatus"},         {"C.dsEquipamentos", "dsEquipamentos"},
+    {"C.nrRamais", "nrRamais"},      {"C.dsOutros", "dsOutros"},         {"C.cdTecnico", "cdTecnico"},
+    {"C.nrObjeto", "nrObjeto"},
+};
+
+QString expressaoDaColuna(const QString& nome) {
+    for (const ColunaLista& c : COLUNAS)
+        if (nome.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0) return QString::fromLatin1(c.expressao);
+    for (const ColunaLista& c : COLUNAS_CONTRATO)
+        if (nome.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0) return QString::fromLatin1(c.expressao);
+    return {};
+}
+
+} // namespace
+
+QStringList textosDosFiltrosDeCliente() {
+    return {QStringLiteral("Todos"),          QStringLiteral("Código"),     QStringLiteral("Nome"),
+            QStringLiteral("Data de Nascimento"), QStringLiteral("Endereço"), QStringLiteral("Bairro"),
+            QStringLiteral("N° Telefone"),    QStringLiteral("CNPJ"),       QStringLiteral("CPF"),
+            QStringLiteral("Cidade"),         QStringLiteral("Apelido"),    QStringLiteral("Região"),
+            QStringLiteral("Sigla Estado"),   QStringLiteral("Razão Social"), QStringLiteral("Cod Vendedor"),
+            QStringLiteral("Email"),          QStringLiteral("Data de Cadastro")};
+}
+
+QStringList colunasDaListaDeClientes(bool contratos) {
+    QStringList nomes;
+    for (const ColunaLista& c : COLUNAS) nomes << QString::fromLatin1(c.nome);
+    if (contratos)
+        for (const ColunaLista& c : COLUNAS_CONTRATO) nomes << QString::fromLatin1(c.nome);
+    return nomes;
+}
+
+bool colunaOrdenavel(const QString& coluna) {
+    return !expressaoDaColuna(coluna).isEmpty() && coluna.compare(QLatin1String("dsMemo"), Qt::CaseInsensitive) != 0;
+}
+
+TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
+    TConsultaMontada m;
+    QStringList colunas;
+    for (const ColunaLista& c : COLUNAS)
+        colunas << QString::fromLatin1(c.expressao) + QStringLiteral(" as ") + QString::fromLatin1(c.nome);
+    if (f.contratos)
+        for (const ColunaLista& c : COLUNAS_CONTRATO)
+            colunas << QString::fromLatin1(c.expressao) + QStringLiteral(" as ") + QString::fromLatin1(c.nome);
+
+    QString sql = QStringLiteral("Select ") + colunas.join(QStringLiteral(", ")) +
+                  QStringLiteral(" From Pessoa P {NOLOCK} "
+                                 "Inner Join Cliente C {NOLOCK} On C.cdPessoa = P.cdPessoa "
+                                 "Left Join Endereco E {NOLOCK} On E.cdPessoa = P.cdPessoa "
+                                 "Left Join P_Juridica F {NOLOCK} On F.cdPessoa = P.cdPessoa "
+                                 "Left Join P_Fisica PF {NOLOCK} On PF.cdPessoa = P.cdPessoa "
+                                 "Left Join Regiao R {NOLOCK} On R.cdRegiao = C.cdRegiao "
+                                 "Where P.Ser = 'C' ");
+    if (f.tipoPessoa == 1) sql += QStringLiteral("and P.existir = 'F' ");
+    else if (f.tipoPessoa == 2) sql += QStringLiteral("and P.existir = 'J' ");
+    if (f.situacao == 1) sql += QStringLiteral("and P.dsAtivo = 'S' ");
+    else if (f.situacao == 2) sql += QStringLiteral("and P.dsAtivo = 'N' ");
+    if (f.atacado == 1) sql += QStringLiteral("and C.dsAtacado = 'S' ");
+    else if (f.atacado == 2) sql += QStringLiteral("and C.dsAtacado = 'N' ");
+    if (f.porTipo) {
+        sql += QStringLiteral("and C.cdCodigo = :TIPO ");
+        m.valores << qMakePair(QStringLiteral("TIPO"), QVariant(f.codigoTipo));
+    }
+
+    const QString texto = f.texto + QLatin1Char('%');
+    auto comTexto = [&](const QString& condicao, bool maiusculas) {
+        sql += condicao;
+        m.valores << qMakePair(QStringLiteral("TEXTO"), QVariant(maiusculas ? texto.toUpper() : texto));
+    };
+    auto periodo = [&](const QString& coluna) {
+        // Both days whole: from the first day's start to before the day after the last.
+        sql += QStringLiteral("and ") + coluna + QStringLiteral(" >= :DTINICIO and ") + coluna +
+               QStringLiteral(" < :DTFIM ");
+        m.valores << qMakePair(QStringLiteral("DTINICIO"), QVariant(f.dataInicial));
+        m.valores << qMakePair(QStringLiteral("DTFIM"), QVariant(f.dataFinal.addDays(1)));
+    };
+    switch (f.filtro) {
+    case FiltroCliente::Todos: break;
+    case FiltroCliente::Codigo: comTexto(QStringLiteral("and CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO "), false); break;
+    case FiltroCliente::Nome: comTexto(QStringLiteral("and UPPER(P.nmPessoa) Like :TEXTO "), true); break;
+    case FiltroCliente::DataNascimento: periodo(QStringLiteral("PF.dtNascimento")); break;
+    case FiltroCliente::Endereco: comTexto(QStringLiteral("and UPPER(E.nmLogradouro) Like :TEXTO "), true); break;
+    case FiltroCliente::Bairro: comTexto(QStringLiteral("and UPPER(E.dsBairro) Like :TEXTO "), true); break;
+    case FiltroCliente::Telefone:
+        // "%" alone also lists the customers without a telephone.
+        if (f.texto != QLatin1String("%"))
+            comTexto(QStringLiteral("and Exists (Select 1 From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa "
+                                    "and COALESCE(T.nmTelefone, '') Like :TEXTO) "),
+                     false);
+        break;
+    case FiltroCliente::Cnpj: comTexto(QStringLiteral("and F.CGC Like :TEXTO "), false); break;
+    case FiltroCliente::Cpf: comTexto(QStringLiteral("and PF.dsCPF Like :TEXTO "), false); break;
+    case FiltroCliente::Cidade: comTexto(QStringLiteral("and UPPER(E.dsCidade) Like :TEXTO "), true); break;
+    case FiltroCliente::Apelido:
+        comTexto(QStringLiteral("and UPPER(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE F.nmContato END) "
+                                "Like :TEXTO "),
+                 true);
+        break;
+    case FiltroCliente::Regiao: comTexto(QStringLiteral("and UPPER(R.dsRegiao) Like :TEXTO "), true); break;
+    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and UPPER(E.dsUF) Like :TEXTO "), true); break;
+    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and UPPER(F.nmRazao) Like :TEXTO "), true); break;
+    case FiltroCliente::CodVendedor:
+        sql += QStringLiteral("and CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR ");
+        m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(f.texto));
+        break;
+    case FiltroCliente::Email: comTexto(QStringLiteral("and UPPER(P.dsEmail) Like :TEXTO "), true); break;
+    case FiltroCliente::DataCadastro: periodo(QStringLiteral("P.dtCadastro")); break;
+    }
+
+    // The order: the clicked column, else the filter's own.
+    QString ordem;
+    const QString coluna = colunaOrdenavel(f.coluna) ? f.coluna : QStringLiteral("Cliente");
+    if (f.ordenarPorColuna) {
+        ordem = expressaoDaColuna(coluna);
+    } else {
+        switch (f.filtro) {
+        case FiltroCliente::Todos: ordem = expressaoDaColuna(coluna); break;
+        case FiltroCliente::Codigo: ordem = QStringLiteral("P.cdPessoa"); break;
+        case FiltroCliente::Endereco: ordem = QStringLiteral("E.nmLogradouro, P.nmPessoa"); break;
+        case FiltroCliente::Bairro: ordem = QStringLiteral("E.dsBairro, E.dsUF"); break;
+        case FiltroCliente::Apelido: ordem = QStringLiteral("F.nmRazao, P.nmPessoa"); break;
+        case FiltroCliente::SiglaEstado: ordem = QStringLiteral("E.dsUF, P.nmPessoa"); break;
+        case FiltroCliente::RazaoSocial:
+        case FiltroCliente::Email:
+        case FiltroCliente::DataCadastro: break;
+        default: ordem = QStringLiteral("P.nmPessoa"); break;
+        }
+    }
+    if (!ordem.isEmpty()) sql += QStringLiteral("Order By ") + ordem;
+    m.sql = sql;
+    return m;
+}
+
+std::vector<TLinhaCliente> consultarClientes(db::Conexao& conexao, const TFiltroClientes& filtro) {
+    const TConsultaMontada m = montarConsultaClientes(filtro);
+    db::Query q(conexao);
+    q.setSQL(m.sql);
+    for (const auto& [nome, valor] : m.valores) {
+        if (valor.typeId() == QMetaType::QDate) q.param(nome, valor.toDate());
+        else q.param(nome, valor);
+    }
+    q.open();
+    const QStringList nomes = colunasDaListaDeClientes(filtro.contratos);
+    std::vector<TLinhaCliente> linhas;
+    for (; !q.eof(); q.next()) {
+        TLinhaCliente l;
+        for (const QString& n : nomes) {
+            // Amounts with the decimal comma whatever the engine gives.
+            const bool valor = n == QLatin1String("Limite_Credito") || n == QLatin1String("vlDescVista") ||
+                               n == QLatin1String("vlDescPrazo") || n == QLatin1String("ComissaoCliente");
+            const db::Campo c = q.campo(n);
+            l.valores.insert(n.toLower(), valor && !c.isNull() ? floatParaTexto(c.asFloat()) : c.asString().trimmed());
+        }
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
+}

@@ -1,0 +1,90 @@
+#include "customers/ContratosClientes.h"
+
+#include "core/NumeracaoMaxMaisUm.h"
+#include "platform/db/Query.h"
+
+std::vector<QDate> datasDasVisitas(int tipoCliente, int visitas, const QDate& inicio, const QDate& fim,
+                                   const QDate& hoje) {
+    std::vector<QDate> datas;
+    if (visitas <= 0) return datas;
+    if (tipoCliente == 2 || tipoCliente == 3) {
+        QDate d(hoje.year(), 3, 1);
+        while (d <= hoje) d = d.addMonths(3);
+        for (int i = 0; i < visitas; ++i, d = d.addMonths(3)) datas.push_back(d);
+        return datas;
+    }
+    const qint64 intervalo = inicio.daysTo(fim) / visitas;
+    QDate corrente = inicio;
+    for (int i = 0; i < visitas; ++i) {
+        const QDate somada = corrente.addDays(intervalo);
+        corrente = QDate(somada.year(), somada.month(), 1);
+        datas.push_back(corrente > fim ? fim : corrente);
+    }
+    return datas;
+}
+
+bool possuiChamadosAbertos(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select C.cdChamado From Chamado C {NOLOCK} Where C.cdPessoa = :CDPESSOA and "
+                            "C.dsStatus = 'A' and C.dsTipo = 'P' and C.cdPessoa_1 In (Select F.cdPessoa From "
+                            "Funcionario F {NOLOCK})"));
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.open();
+    return !q.eof();
+}
+
+std::vector<TClienteDoTipo> outrosClientesDoTipo(db::Conexao& conexao, int cdTipo, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select C.cdPessoa, P.nmPessoa, C.cdCodigo From Cliente C {NOLOCK} Inner Join Pessoa P "
+                            "{NOLOCK} On P.cdPessoa = C.cdPessoa Where C.cdCodigo = :TIPO and C.cdPessoa <> :CDPESSOA "
+                            "Order By C.cdPessoa"));
+    q.param(QStringLiteral("TIPO"), cdTipo);
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.open();
+    std::vector<TClienteDoTipo> lista;
+    for (; !q.eof(); q.next())
+        lista.push_back({q.campo(0).asInteger(), q.campo(1).asString().trimmed(), q.campo(2).asInteger()});
+    return lista;
+}
+
+void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas) {
+    db::Transacao t(conexao);
+    db::Query q(conexao);
+    bloquearNumeracoes(q, {QStringLiteral("Chamado")});
+    for (const TVisitasDoCliente& v : visitas) {
+        for (const QDate& dia : v.datas) {
+            inserirComMaxMaisUmJaBloqueada(
+                q, QStringLiteral("Chamado"), QStringLiteral("cdChamado"),
+                QStringLiteral("dsStatus, dsTipo, dtData, dsCausa, cdPessoa, cdPessoa_1, hrmarcada, dsContato"),
+                QStringLiteral("'A', 'P', :DATA, 'Visita preventiva', :CDPESSOA, :TECNICO, '8:00:00', :CONTATO"),
+                [&](db::Query& x) {
+                    x.param(QStringLiteral("DATA"), dia);
+                    x.param(QStringLiteral("CDPESSOA"), v.cdPessoa);
+                    x.param(QStringLiteral("TECNICO"), v.cdTecnico);
+                    x.param(QStringLiteral("CONTATO"), v.nome.left(20));
+                });
+        }
+    }
+    t.confirmar();
+}
+
+std::vector<TTecnico> listarTecnicos(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Funcionario F {NOLOCK} "
+                            "On F.cdPessoa = P.cdPessoa Inner Join Cargo G {NOLOCK} On G.cdCargo = F.cdCargo Where "
+                            "P.Ser = 'U' and P.dsAtivo = 'S' and UPPER(G.nmCargo) In ('VENDEDOR', 'CAIXA', "
+                            "'MECANICO', 'TÉCNICO', 'TECNICO') Order By P.nmPessoa"));
+    q.open();
+    std::vector<TTecnico> lista;
+    for (; !q.eof(); q.next()) lista.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});
+    return lista;
+}
+
+std::vector<TEquipamento> listarEquipamentos(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsModelo, nrObjeto From Objeto {NOLOCK} Order By nrObjeto"));
+    q.open();
+    std::vector<TEquipamento> lista;
+    for (; !q.eof(); q.next()) lista.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});
+    return lista;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Maintenance contracts of customers (installations that keep them) and the
+// preventive technical visits (table Chamado) opened for a contract, without
+// a window. The questions are the form's; the visits of every customer the
+// operator accepted are then written in one short transaction.
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace db {
+class Conexao;
+}
+
+// The dates of `visitas` visits. Customer types 2 and 3: the first of
+// 1 March, 1 June, 1 September, 1 December after `hoje`, then every three
+// months. Other types: the whole days of (fim - inicio) / visitas added to a
+// running date that starts at `inicio` and goes back to the first of its
+// month each time; a date past `fim` becomes `fim`.
+std::vector<QDate> datasDasVisitas(int tipoCliente, int visitas, const QDate& inicio, const QDate& fim,
+                                   const QDate& hoje);
+
+// Open preventive calls (dsStatus "A", dsTipo "P") of the customer whose
+// technician is an employee.
+bool possuiChamadosAbertos(db::Conexao& conexao, int cdPessoa);
+
+struct TClienteDoTipo {
+    int cdPessoa = 0;
+    QString nome;
+    int cdTipo = 0;
+};
+// The other customers of the type, by code.
+std::vector<TClienteDoTipo> outrosClientesDoTipo(db::Conexao& conexao, int cdTipo, int cdPessoa);
+
+struct TVisitasDoCliente {
+    int cdPessoa = 0;
+    QString nome;
+    int cdTecnico = 0;
+    std::vector<QDate> datas;
+};
+// Inserts the visits as open preventive calls ("Visita preventiva" at
+// 8:00:00), numbered the highest cdChamado plus one under the numbering lock,
+// in one transaction. Rolls back and throws on any failure.
+void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas);
+
+struct TTecnico {
+    QString nome;
+    int codigo = 0;
+};
+// Active employees whose role is VENDEDOR, CAIXA, MECANICO or TÉCNICO, by name.
+std::vector<TTecnico> listarTecnicos(db::Conexao& conexao);
+
+struct TEquipamento {
+    QString modelo;
+    int nrObjeto = 0;
+};
+std::vector<TEquipamento> listarEquipamentos(db::Conexao& conexao);

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "customers/CadastroCliente.h"
+#include "customers/CadastroTelefone.h"
+#include "customers/ConsultaClientes.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "tests/customers/CenarioClientes.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
+
+#include <QSet>
+
+namespace {
+
+class CadastroDeClientes : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cenario::criarClientes([this](const QString& sql) { conexao().executar(sql); });
+    }
+    QString valor(const QString& sql, int codigo) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.param(QStringLiteral("C"), codigo);
+        q.open();
+        return q.eof() ? QStringLiteral("<nenhuma>") : q.campo(0).asString().trimmed();
+    }
+    int contar(const QString& tabela, int codigo) {
+        return valor(QStringLiteral("Select Count(*) From %1 Where cdPessoa = :C").arg(tabela), codigo).toInt();
+    }
+    TRegistroCliente carregar(int codigo) {
+        TFiltroClientes f;
+        f.filtro = FiltroCliente::Codigo;
+        f.texto = QString::number(codigo);
+        for (const TLinhaCliente& l : consultarClientes(conexao(), f))
+            if (l.valor(QStringLiteral("Codigo")).toInt() == codigo) return clienteDaLinha(conexao(), l, false);
+        ADD_FAILURE() << "cliente " << codigo << " não listado";
+        return {};
+    }
+    static TRegistroCliente novoIndividuo() {
+        TRegistroCliente c;
+        c.nome = QStringLiteral("PAULO NOVO");
+        c.cpf = QStringLiteral("52998224725");
+        c.dtCadastro = QDate(2024, 5, 2);
+        c.nascimento = QDate(2000, 1, 31);
+        c.cdTipo = 1;
+        c.cdRegiao = 1;
+        c.cdVendedor = 50;
+        c.limiteCredito = 123.456;
+        c.logradouro = QStringLiteral("RUA NOVA");
+        c.numero = QStringLiteral("1");
+        c.bairro = QStringLiteral("CENTRO");
+        c.cidade = QStringLiteral("SAO PAULO");
+        c.cdMunicipio = QStringLiteral("3550308");
+        c.uf = QStringLiteral("SP");
+        c.cep = QStringLiteral("01001-000");
+        c.telefone = QStringLiteral("  11 5555-0000 ");
+        c.tipoTelefone = QStringLiteral("CASA");
+        return c;
+    }
+    const TCarimboCadastro carimbo{QDate(2024, 5, 2), QStringLiteral("00051")};
+};
+
+} // namespace
+
+TEST_P(CadastroDeClientes, InsereIndividuoComTelefone) {
+    const int codigo = inserirCliente(conexao(), novoIndividuo(), carimbo);
+    EXPECT_EQ(codigo, 1235) << "highest code plus one";
+    EXPECT_EQ(valor(QStringLiteral("Select nmPessoa From Pessoa Where cdPessoa = :C"), codigo),
+              QStringLiteral("PAULO NOVO"));
+    EXPECT_EQ(valor(QStringLiteral("Select Ser From Pessoa Where cdPessoa = :C"), codigo), QStringLiteral("C"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsUsuario From Pessoa Where cdPessoa = :C"), codigo), QStringLiteral("51"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsCPF From P_Fisica Where cdPessoa = :C"), codigo),
+              QStringLiteral("52998224725"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsExcluir From Cliente Where cdPessoa = :C"), codigo), QStringLiteral("S"));
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Select dsLimCredito From Cliente Where cdPessoa = :C"));
+        q.param(QStringLiteral("C"), codigo);
+        q.open();
+        EXPECT_DOUBLE_EQ(q.campo(0).asFloat(), 123.46) << "rounded to two decimals";
+    }
+    EXPECT_EQ(valor(QStringLiteral("Select dsCEP From Endereco Where cdPessoa = :C"), codigo),
+              QStringLiteral("01001000"));
+    EXPECT_EQ(valor(QStringLiteral("Select cdEndereco From Endereco Where cdPessoa = :C"), codigo),
+              QString::number(codigo));
+    const auto telefones = listarTelefones(conexao(), codigo);
+    ASSERT_EQ(telefones.size(), 1u);
+    EXPECT_EQ(telefones[0].numero, QStringLiteral("11 5555-0000"));
+    EXPECT_EQ(telefones[0].cdTelefone, 3);
+    EXPECT_EQ(contar(QStringLiteral("P_Juridica"), codigo), 0);
+
+    // Loaded back as the list gives it.
+    const TRegistroCliente lido = carregar(codigo);
+    EXPECT_EQ(lido.cpf, QStringLiteral("52998224725"));
+    EXPECT_EQ(lido.nascimento, QDate(2000, 1, 31));
+    EXPECT_EQ(lido.cdMunicipio, QStringLiteral("3550308"));
+    EXPECT_FALSE(lido.juridica);
+
+    // Without a telephone no row is written.
+    TRegistroCliente semTelefone = novoIndividuo();
+    semTelefone.telefone.clear();
+    const int outro = inserirCliente(conexao(), semTelefone, carimbo);
+    EXPECT_EQ(outro, 1236);
+    EXPECT_EQ(contar(QStringLiteral("Telefone"), outro), 0);
+}
+
+TEST_P(CadastroDeClientes, RuaAlteradaDuasVezesNoDiaGuardaAPrimeira) {
+    TRegistroCliente c = carregar(101);
+    const TVetorSped antes1 = vetorSped(c);
+    c.logradouro = QStringLiteral("RUA NOVA 1");
+    alterarCliente(conexao(), c, antes1, carimbo);
+    const TVetorSped antes2 = vetorSped(carregar(101));
+    c.logradouro = QStringLiteral("RUA NOVA 2");
+    alterarCliente(conexao(), c, antes2, carimbo);
+
+    EXPECT_EQ(contar(QStringLiteral("PESSOA_ALT_SPED"), 101), 1);
+    EXPECT_EQ(valor(QStringLiteral("Select nrCampo From PESSOA_ALT_SPED Where cdPessoa = :C"), 101), QStringLiteral("10"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsConteudoAnterior From PESSOA_ALT_SPED Where cdPessoa = :C"), 101),
+              QStringLiteral("RUA DAS FLORES"));
+    EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = :C"), 101),
+              QStringLiteral("RUA NOVA 2"));
+
+    // Another day records again.
+    c.logradouro = QStringLiteral("RUA NOVA 3");
+    alterarCliente(conexao(), c, vetorSped(carregar(101)), {QDate(2024, 5, 3), QStringLiteral("51")});
+    EXPECT_EQ(contar(QStringLiteral("PESSOA_ALT_SPED"), 101), 2);
+}
+
+TEST_P(CadastroDeClientes, CamposRegistradosNoSped) {
+    // The state registration is never recorded; a blank value before is not either.
+    TRegistroCliente c = carregar(103);
+    ASSERT_TRUE(c.juridica);
+    const TVetorSped antes = vetorSped(c);
+    c.inscricaoEstadual = QStringLiteral("999");
+    c.cnpj = QStringLiteral("11444777000161");
+    c.complemento = QStringLiteral("SALA 2");   // blank before
+    alterarCliente(conexao(), c, antes, carimbo);
+    EXPECT_EQ(contar(QStringLiteral("PESSOA_ALT_SPED"), 103), 1);
+    EXPECT_EQ(valor(QStringLiteral("Select nrCampo From PESSOA_ALT_SPED Where cdPessoa = :C"), 103), QStringLiteral("05"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsConteudoAnterior From PESSOA_ALT_SPED Where cdPessoa = :C"), 103),
+              cenario::CNPJ_MERCADO_BOM);
+    EXPECT_EQ(valor(QStringLiteral("Select dsInscricaoEstadual From P_Juridica Where cdPessoa = :C"), 103),
+              QStringLiteral("999"));
+}
+
+TEST_P(CadastroDeClientes, IndividuoViraEmpresa) {
+    TRegistroCliente c = carregar(102);
+    const TVetorSped antes = vetorSped(c);
+    c.juridica = true;
+    c.cnpj = QStringLiteral("11444777000161");
+    c.razaoSocial = QStringLiteral("JOAO ME");
+    alterarCliente(conexao(), c, antes, carimbo);
+    EXPECT_EQ(contar(QStringLiteral("P_Fisica"), 102), 0);
+    EXPECT_EQ(valor(QStringLiteral("Select nmRazao From P_Juridica Where cdPessoa = :C"), 102), QStringLiteral("JOAO ME"));
+    EXPECT_EQ(valor(QStringLiteral("Select existir From Pessoa Where cdPessoa = :C"), 102), QStringLiteral("J"));
+}
+
+TEST_P(CadastroDeClientes, AlteracaoQueFalhaNaoDeixaNadaPelaMetade) {
+    TRegistroCliente c = carregar(102);
+    const TVetorSped antes = vetorSped(c);
+    c.cdPessoa = 555;   // gone
+    c.nome = QStringLiteral("OUTRO");
+    EXPECT_THROW(alterarCliente(conexao(), c, antes, carimbo), Excecao);
+    EXPECT_FALSE(conexao().emTransacao());
+    EXPECT_EQ(contar(QStringLiteral("P_Fisica"), 555), 0);
+}
+
+TEST_P(CadastroDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
+    conexao().executar(QStringLiteral(
+        "insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('000777', 101, 'C')"));
+    EXPECT_TRUE(impedimentosExclusao(conexao(), 101).lancamentos);
+    conexao().executar(QStringLiteral("insert into Objeto (nrObjeto, cdPessoa, dsModelo) values (1, 103, 'CENTRAL')"));
+    const TImpedimentosExclusao e103 = impedimentosExclusao(conexao(), 103);
+    EXPECT_FALSE(e103.lancamentos);
+    EXPECT_TRUE(e103.equipamentos);
+
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (1, 102, 'N', 0)"));
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (2, 102, 'S')"));
+    const TImpedimentosExclusao e102 = impedimentosExclusao(conexao(), 102);
+    EXPECT_FALSE(e102.lancamentos);
+    EXPECT_FALSE(e102.equipamentos);
+    EXPECT_EQ(e102.prevendasAbertas, 1);
+
+    excluirCliente(conexao(), 102);
+    for (const char* t : {"Pessoa", "Cliente", "P_Fisica", "Endereco", "Telefone"})
+        EXPECT_EQ(contar(QString::fromLatin1(t), 102), 0) << t;
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = :C"), 102), QStringLiteral("0"));
+    EXPECT_EQ(contar(QStringLiteral("Pessoa"), 101), 1);
+}
+
+TEST_P(CadastroDeClientes, DocumentoDuplicado) {
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, cenario::CPF_JOAO), QStringLiteral("102 - JOAO D'AVILA"));
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 102, false, cenario::CPF_JOAO), QString()) << "itself";
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 0, true, cenario::CNPJ_MERCADO_BOM),
+              QStringLiteral("103 - MERCADO 100% BOM"));
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, QStringLiteral("   ")), QString());
+}
+
+TEST_P(CadastroDeClientes, TelefonesPorCodigo) {
+    // A second telephone of 101 with the same number as the first.
+    TTelefoneCliente t;
+    t.cdPessoa = 101;
+    t.numero = QStringLiteral("11 9999-0001");
+    const int novo = inserirTelefone(conexao(), t);
+    EXPECT_EQ(novo, 3);
+    auto lista = listarTelefones(conexao(), 101);
+    ASSERT_EQ(lista.size(), 3u);
+    excluirTelefone(conexao(), lista[1]);   // one of the two equal numbers
+    lista = listarTelefones(conexao(), 101);
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[1].numero, QStringLiteral("11 9999-0001")) << "the other one stays";
+
+    TTelefoneCliente alterado = lista[0];
+    alterado.ramal = QStringLiteral("99");
+    alterarTelefone(conexao(), alterado, alterado.numero);
+    EXPECT_EQ(listarTelefones(conexao(), 101)[0].ramal, QStringLiteral("99"));
+
+    // A row without a code (another program's) is found by its number.
+    conexao().executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (102, '2222')"));
+    auto semCodigo = listarTelefones(conexao(), 102);
+    ASSERT_EQ(semCodigo.size(), 1u);
+    EXPECT_EQ(semCodigo[0].cdTelefone, 0);
+    excluirTelefone(conexao(), semCodigo[0]);
+    EXPECT_TRUE(listarTelefones(conexao(), 102).empty());
+}
+
+// Two tills saving new customers (each with a telephone) at the same time
+// never draw the same customer or telephone code.
+TEST_P(CadastroDeClientes, DoisCaixasCriandoClientes) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite has one writer at a time";
+    const NumerosDosCaixas r = emCaixasAoMesmoTempo(
+        banco().stringConexao(), QStringLiteral("Caixa"), 2, 10, [](db::Conexao& c, int caixa, int vez) {
+            TRegistroCliente n = CadastroDeClientes::novoIndividuo();
+            n.nome = QStringLiteral("CAIXA %1 VEZ %2").arg(caixa).arg(vez);
+            n.cpf.clear();
+            const int codigo = inserirCliente(c, n, {QDate(2024, 5, 2), QStringLiteral("1")});
+            return QString::number(codigo);
+        });
+    EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(r.numeros.size(), 20);
+    EXPECT_EQ(QSet<QString>(r.numeros.begin(), r.numeros.end()).size(), 20);
+    EXPECT_EQ(valor(QStringLiteral("Select Count(Distinct cdTelefone) From Telefone Where cdPessoa > :C"), 1234),
+              QStringLiteral("20"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(CadastroDeClientes);
+
+// --- single-field rules --------------------------------------------------------------------
+
+TEST(RegrasCadastroCliente, Documentos) {
+    struct Caso {
+        bool juridica;
+        const char* numero;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {false, "", true},          {false, "52998224725", true},   {false, "52998224724", false},
+        {false, "5299822472", false} /* 10 digits: the message, not an error */,
+        {false, "529982247250", false}, {true, "11222333000181", true}, {true, "11222333000180", false},
+        {true, "1122233300018", false}, {true, "   ", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        const QString m = conferirDocumento(c.juridica, QString::fromLatin1(c.numero));
+        EXPECT_EQ(m.isEmpty(), c.aceito) << m.toStdString();
+        if (!c.aceito)
+            EXPECT_EQ(m, c.juridica ? QStringLiteral("CNPJ invalido redigite ou deixe em branco!")
+                                    : QStringLiteral("CPF inválido redigite ou deixe em branco!"));
+    }
+}
+
+TEST(RegrasCadastroCliente, DiasDeVencimento) {
+    const QString zero1 = QStringLiteral("O dia do vencimento não pode ser \"ZERO\", nem maior do que o dia 30 de cada mês!");
+    const QString zero2 = QStringLiteral("O dia do vencimento não pode ser \"ZERO\",nem maior do que o dia 30 de cada mês!");
+    const QString iguais = QStringLiteral("As datas de vencimento não podem ser iguais!");
+    const QString numero = QStringLiteral("Digite o dia do vencimento, de 1 a 30.");
+    struct Caso {
+        int regra;
+        bool editando;
+        bool segundo;
+        const char* dia1;
+        const char* dia2;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {0, true, false, "0", "", {}},            // Normal: no day of the month
+        {2, true, false, "45", "", {}},           // days after the sale: any count
+        {1, true, false, "31", "", zero1},        // Data base
+        {1, false, false, "31", "", {}},          // browsing: nothing
+        {1, true, false, "0", "", zero1},
+        {1, true, false, "15", "", {}},           // the hidden second day is not read
+        {1, true, false, "", "", numero},         // empty is refused with a message
+        {1, true, false, "1x", "", numero},
+        {3, true, false, "10", "10", iguais},     // Dois vencimentos
+        {3, false, false, "10", "10", {}},
+        {3, true, true, "10", "31", zero2},
+        {3, true, true, "10", "", numero},
+        {3, true, false, "10", "", {}},           // second not typed yet
+        {3, true, true, "10", "20", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.regra) + " " + c.dia1 + "/" + c.dia2);
+        EXPECT_EQ(conferirDiaVencimento(c.regra, c.editando, c.segundo, QString::fromLatin1(c.dia1),
+                                        QString::fromLatin1(c.dia2)),
+                  c.mensagem);
+    }
+}
+
+TEST(RegrasCadastroCliente, CartaoFidelidadeModulo11) {
+    EXPECT_EQ(numeroCartaoFidelidade(QStringLiteral("12")), QStringLiteral("124"));
+    EXPECT_EQ(numeroCartaoFidelidade(QStringLiteral("5")), QStringLiteral("51"));
+    EXPECT_EQ(numeroCartaoFidelidade(QStringLiteral("123456")), QStringLiteral("1234561"));
+    EXPECT_THROW(numeroCartaoFidelidade(QStringLiteral("1234567")), Excecao) << "8 characters do not fit";
+    EXPECT_THROW(numeroCartaoFidelidade(QString()), Excecao);
+}
+
+TEST(RegrasCadastroCliente, ValoresEMapa) {
+    EXPECT_EQ(normalizarValor(QString()), QStringLiteral("0,00"));
+    EXPECT_EQ(normalizarValor(QStringLiteral("12,5")), QStringLiteral("12,50"));
+    EXPECT_EQ(normalizarValor(QStringLiteral("-3")), QStringLiteral("-3,00"));
+    EXPECT_EQ(normalizarValor(QStringLiteral(",")), std::nullopt);
+    EXPECT_EQ(normalizarValor(QStringLiteral("-")), std::nullopt);
+
+    const QUrl url = urlDoMapa(QStringLiteral("RUA A & B, 10, SÃO PAULO-SP"));
+    EXPECT_TRUE(url.isValid());
+    EXPECT_EQ(url.path(), QStringLiteral("/maps"));
+    const QByteArray texto = url.toEncoded();
+    EXPECT_TRUE(texto.contains("&q=RUA%20A%20%26%20B%2C%2010%2C%20S%C3%83O%20PAULO-SP&jsv=143c")) << texto.data();
+}

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "customers/ConsultaClientes.h"
+#include "platform/db/Query.h"
+#include "tests/customers/CenarioClientes.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <QList>
+
+namespace {
+
+QString valorDe(const TConsultaMontada& m, const QString& nome) {
+    for (const auto& [n, v] : m.valores)
+        if (n == nome) return v.toString();
+    return QStringLiteral("<ausente>");
+}
+
+} // namespace
+
+// Each filter with a text holding a quote: its condition and order, the text
+// bound once as typed followed by "%" (upper-cased for the texts compared
+// ignoring case) and never written into the SQL.
+TEST(MontagemConsultaClientes, CadaFiltroVinculaOTexto) {
+    struct Caso {
+        FiltroCliente filtro;
+        const char* condicao;     // empty: none
+        const char* ordem;        // empty: no order
+        const char* texto;        // the bound TEXTO, "<ausente>" when not bound
+    };
+    const Caso casos[] = {
+        {FiltroCliente::Todos, "", "Order By P.nmPessoa", "<ausente>"},
+        {FiltroCliente::Codigo, "CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO", "Order By P.cdPessoa", "d'a%"},
+        {FiltroCliente::Nome, "UPPER(P.nmPessoa) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
+        {FiltroCliente::Endereco, "UPPER(E.nmLogradouro) Like :TEXTO", "Order By E.nmLogradouro, P.nmPessoa", "D'A%"},
+        {FiltroCliente::Bairro, "UPPER(E.dsBairro) Like :TEXTO", "Order By E.dsBairro, E.dsUF", "D'A%"},
+        {FiltroCliente::Telefone, "COALESCE(T.nmTelefone, '') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cnpj, "F.CGC Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cpf, "PF.dsCPF Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cidade, "UPPER(E.dsCidade) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
+        {FiltroCliente::Apelido, "THEN PF.dsNaturalidade ELSE F.nmContato END) Like :TEXTO",
+         "Order By F.nmRazao, P.nmPessoa", "D'A%"},
+        {FiltroCliente::Regiao, "UPPER(R.dsRegiao) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
+        {FiltroCliente::SiglaEstado, "UPPER(E.dsUF) Like :TEXTO", "Order By E.dsUF, P.nmPessoa", "D'A%"},
+        {FiltroCliente::RazaoSocial, "UPPER(F.nmRazao) Like :TEXTO", "", "D'A%"},
+        {FiltroCliente::CodVendedor, "CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR", "Order By P.nmPessoa",
+         "<ausente>"},
+        {FiltroCliente::Email, "UPPER(P.dsEmail) Like :TEXTO", "", "D'A%"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(static_cast<int>(c.filtro));
+        TFiltroClientes f;
+        f.filtro = c.filtro;
+        f.texto = QStringLiteral("d'a");
+        const TConsultaMontada m = montarConsultaClientes(f);
+        EXPECT_FALSE(m.sql.contains(QStringLiteral("d'a"), Qt::CaseInsensitive)) << m.sql.toStdString();
+        if (*c.condicao) EXPECT_TRUE(m.sql.contains(QLatin1String(c.condicao))) << m.sql.toStdString();
+        if (*c.ordem) EXPECT_TRUE(m.sql.endsWith(QLatin1String(c.ordem))) << m.sql.toStdString();
+        else EXPECT_FALSE(m.sql.contains(QStringLiteral("Order By"))) << m.sql.toStdString();
+        EXPECT_EQ(valorDe(m, QStringLiteral("TEXTO")), QLatin1String(c.texto));
+    }
+    // The seller code goes as typed, without "%".
+    TFiltroClientes v;
+    v.filtro = FiltroCliente::CodVendedor;
+    v.texto = QStringLiteral("12");
+    EXPECT_EQ(valorDe(montarConsultaClientes(v), QStringLiteral("VENDEDOR")), QStringLiteral("12"));
+    // "%" on the telephone filter adds no condition: customers without one too.
+    TFiltroClientes t;
+    t.filtro = FiltroCliente::Telefone;
+    t.texto = QStringLiteral("%");
+    EXPECT_FALSE(montarConsultaClientes(t).sql.contains(QStringLiteral("Telefone T")));
+}
+
+TEST(MontagemConsultaClientes, PeriodosSituacaoEOrdemPorColuna) {
+    TFiltroClientes f;
+    f.filtro = FiltroCliente::DataCadastro;
+    f.dataInicial = QDate(2024, 3, 5);
+    f.dataFinal = QDate(2024, 3, 6);
+    f.situacao = 2;
+    f.atacado = 1;
+    f.tipoPessoa = 1;
+    f.porTipo = true;
+    f.codigoTipo = 7;
+    TConsultaMontada m = montarConsultaClientes(f);
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("P.dtCadastro >= :DTINICIO and P.dtCadastro < :DTFIM")));
+    EXPECT_EQ(valorDe(m, QStringLiteral("DTFIM")), QDate(2024, 3, 7).toString(Qt::ISODate)) << "the last day whole";
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and P.dsAtivo = 'N' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and C.dsAtacado = 'S' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and P.existir = 'F' ")));
+    EXPECT_EQ(valorDe(m, QStringLiteral("TIPO")), QStringLiteral("7"));
+
+    // A clicked column orders every filter; a column the list does not have,
+    // or the memo, falls back to the name.
+    f = {};
+    f.filtro = FiltroCliente::Codigo;
+    f.ordenarPorColuna = true;
+    f.coluna = QStringLiteral("Cidade");
+    EXPECT_TRUE(montarConsultaClientes(f).sql.endsWith(QStringLiteral("Order By E.dsCidade")));
+    f.coluna = QStringLiteral("1; drop table Pessoa");
+    EXPECT_TRUE(montarConsultaClientes(f).sql.endsWith(QStringLiteral("Order By P.nmPessoa")));
+    EXPECT_FALSE(colunaOrdenavel(QStringLiteral("dsMemo")));
+    // The contract columns only when asked.
+    EXPECT_FALSE(montarConsultaClientes({}).sql.contains(QStringLiteral("Nr_Contrato")));
+    TFiltroClientes k;
+    k.contratos = true;
+    EXPECT_TRUE(montarConsultaClientes(k).sql.contains(QStringLiteral("C.dsContrato as Nr_Contrato")));
+}
+
+namespace {
+
+class ListaDeClientes : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cenario::criarClientes([this](const QString& sql) { conexao().executar(sql); });
+    }
+    QStringList codigos(const TFiltroClientes& f) {
+        QStringList r;
+        for (const TLinhaCliente& l : consultarClientes(conexao(), f)) r << l.valor(QStringLiteral("Codigo"));
+        return r;
+    }
+    QStringList codigos(FiltroCliente filtro, const QString& texto) {
+        TFiltroClientes f;
+        f.filtro = filtro;
+        f.texto = texto;
+        return codigos(f);
+    }
+};
+
+} // namespace
+
+TEST_P(ListaDeClientes, FiltrosNoBanco) {
+    using L = QStringList;
+    // "%" with "Nome", as the form opens: every customer by name.
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("%")), (L{"101", "120", "1234", "102", "103"}));
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("joao d'")), L{"102"}) << "a quote lists";
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("'")), L{}) << "a quote alone lists nothing";
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("%100%")), L{"103"}) << "typed % keeps its meaning";
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("_R")), L{"120"}) << "typed _ too";
+    EXPECT_EQ(codigos(FiltroCliente::Codigo, QStringLiteral("12")), (L{"120", "1234"}));
+    EXPECT_EQ(codigos(FiltroCliente::CodVendedor, QStringLiteral("12")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::Telefone, QStringLiteral("11 3333")), L{"101"});
+    EXPECT_EQ(codigos(FiltroCliente::Telefone, QStringLiteral("%")).size(), 5) << "also those without a telephone";
+    EXPECT_EQ(codigos(FiltroCliente::Cnpj, QStringLiteral("11222")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("111")), L{"101"});
+    EXPECT_EQ(codigos(FiltroCliente::Cidade, QStringLiteral("sao")), (L{"101", "102"}));
+    EXPECT_EQ(codigos(FiltroCliente::Apelido, QStringLiteral("seu")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::Apelido, QStringLiteral("nina")), L{"101"});
+    EXPECT_EQ(codigos(FiltroCliente::Regiao, QStringLiteral("zona")), (L{"1234", "102"}));
+    EXPECT_EQ(codigos(FiltroCliente::SiglaEstado, QStringLiteral("rj")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::RazaoSocial, QStringLiteral("mercado")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::Email, QStringLiteral("ANA@")), L{"101"});
+    EXPECT_EQ(codigos(FiltroCliente::Endereco, QStringLiteral("rua")), (L{"1234", "101", "103"}));
+
+    TFiltroClientes f;
+    f.filtro = FiltroCliente::DataNascimento;
+    f.dataInicial = QDate(1985, 1, 1);
+    f.dataFinal = QDate(1985, 1, 2);
+    EXPECT_EQ(codigos(f), (L{"120", "102"})) << "both days included";
+    f.filtro = FiltroCliente::DataCadastro;
+    f.dataInicial = QDate(2024, 3, 5);
+    f.dataFinal = QDate(2024, 3, 6);
+    QStringList cadastro = codigos(f);
+    cadastro.sort();
+    EXPECT_EQ(cadastro, (L{"103", "1234"}));
+
+    TFiltroClientes s;
+    s.filtro = FiltroCliente::Todos;
+    s.situacao = 2;
+    EXPECT_EQ(codigos(s), L{"120"});
+    s = {};
+    s.atacado = 1;
+    s.texto = QStringLiteral("%");
+    EXPECT_EQ(codigos(s), L{"103"});
+    s = {};
+    s.porTipo = true;
+    s.codigoTipo = 2;
+    EXPECT_EQ(codigos(s), L{"1234"});
+    s = {};
+    s.tipoPessoa = 2;
+    EXPECT_EQ(codigos(s), L{"103"});
+    s = {};
+    s.situacao = 1;
+    s.ordenarPorColuna = true;
+    s.coluna = QStringLiteral("Cidade");
+    EXPECT_EQ(codigos(s).mid(0, 2), (L{"1234", "103"}));
+}
+
+TEST_P(ListaDeClientes, LinhaTrazOsValoresComoTexto) {
+    TFiltroClientes f;
+    f.filtro = FiltroCliente::Codigo;
+    f.texto = QStringLiteral("103");
+    const auto linhas = consultarClientes(conexao(), f);
+    ASSERT_EQ(linhas.size(), 1u);
+    const TLinhaCliente& l = linhas.front();
+    EXPECT_EQ(l.valor(QStringLiteral("Cliente")), QStringLiteral("MERCADO 100% BOM"));
+    EXPECT_EQ(l.valor(QStringLiteral("Outro")), QStringLiteral("MERCADO BOM LTDA"));
+    EXPECT_EQ(l.valor(QStringLiteral("Regiao")), QStringLiteral("CENTRO"));
+    EXPECT_EQ(l.valor(QStringLiteral("DtCadastro")).left(10), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(l.valor(QStringLiteral("Limite_Credito")).left(6), QStringLiteral("2500,5"));
+    EXPECT_EQ(l.valor(QStringLiteral("Estado")), QStringLiteral("RJ"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ListaDeClientes);

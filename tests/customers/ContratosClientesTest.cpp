@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "customers/ContratosClientes.h"
+#include "platform/db/Query.h"
+#include "tests/customers/CenarioClientes.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+#include <vector>
+
+TEST(VisitasDeContrato, DatasComRelogioFixo) {
+    using D = QDate;
+    struct Caso {
+        const char* nome;
+        int tipo;
+        int visitas;
+        D inicio, fim, hoje;
+        std::vector<D> esperadas;
+    };
+    const Caso casos[] = {
+        {"tipo 2 em 10 de maio", 2, 4, D(2024, 1, 1), D(2024, 12, 31), D(2024, 5, 10),
+         {D(2024, 6, 1), D(2024, 9, 1), D(2024, 12, 1), D(2025, 3, 1)}},
+        {"tipo 3 em 1 de março: o próprio dia não conta", 3, 2, D(2024, 1, 1), D(2024, 12, 31), D(2024, 3, 1),
+         {D(2024, 6, 1), D(2024, 9, 1)}},
+        {"tipo 2 em dezembro passa ao ano seguinte", 2, 1, {}, {}, D(2024, 12, 2), {D(2025, 3, 1)}},
+        {"outro tipo: intervalo de 90 dias", 1, 2, D(2023, 1, 15), D(2023, 7, 15), D(2023, 1, 1),
+         {D(2023, 4, 1), D(2023, 6, 1)}},
+        {"outro tipo: cada visita volta ao dia 1 do mês", 1, 3, D(2024, 1, 20), D(2024, 2, 10), D(2024, 1, 1),
+         {D(2024, 1, 1), D(2024, 1, 1), D(2024, 1, 1)}},
+        {"sem visitas", 1, 0, D(2024, 1, 1), D(2024, 12, 31), D(2024, 1, 1), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(datasDasVisitas(c.tipo, c.visitas, c.inicio, c.fim, c.hoje), c.esperadas);
+    }
+}
+
+namespace {
+
+class ChamadosDeContrato : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cenario::criarClientes([this](const QString& sql) { conexao().executar(sql); });
+    }
+    QString valor(const QString& sql) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QStringLiteral("<nenhuma>") : q.campo(0).asString().trimmed();
+    }
+};
+
+} // namespace
+
+TEST_P(ChamadosDeContrato, GravaVisitasEReconheceAbertos) {
+    conexao().executar(QStringLiteral("insert into Chamado (cdChamado, dsStatus, dsTipo, cdPessoa, cdPessoa_1) "
+                                      "values (7, 'A', 'P', 101, 99)"));
+    EXPECT_FALSE(possuiChamadosAbertos(conexao(), 101)) << "the technician is no employee";
+    gravarChamados(conexao(), {{101, QStringLiteral("ANA MARIA COM UM NOME BEM LONGO"), 52,
+                                {QDate(2024, 6, 1), QDate(2024, 9, 1)}},
+                               {1234, QStringLiteral("CARLA SOUZA"), 52, {QDate(2024, 6, 1)}}});
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("4"));
+    EXPECT_EQ(valor(QStringLiteral("Select Max(cdChamado) From Chamado")), QStringLiteral("10"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsContato From Chamado Where cdChamado = 8")),
+              QStringLiteral("ANA MARIA COM UM NOM"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsCausa From Chamado Where cdChamado = 10")),
+              QStringLiteral("Visita preventiva"));
+    EXPECT_EQ(valor(QStringLiteral("Select hrmarcada From Chamado Where cdChamado = 9")), QStringLiteral("8:00:00"));
+    EXPECT_TRUE(possuiChamadosAbertos(conexao(), 101));
+    EXPECT_FALSE(possuiChamadosAbertos(conexao(), 102));
+
+    const auto outros = outrosClientesDoTipo(conexao(), 1, 101);
+    ASSERT_EQ(outros.size(), 3u);
+    EXPECT_EQ(outros[0].cdPessoa, 102);
+    ASSERT_EQ(listarTecnicos(conexao()).size(), 2u) << "the attendant is no technician";
+    EXPECT_EQ(listarTecnicos(conexao())[1].nome, QStringLiteral("TIAGO TECNICO"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ChamadosDeContrato);

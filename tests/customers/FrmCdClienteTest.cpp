@@ -1,0 +1,503 @@
+#include <gtest/gtest.h>
+
+#include "core/Permissoes.h"
+#include "customers/CdCliente.h"
+#include "customers/CdTelefone.h"
+#include "customers/GrupoOpcoes.h"
+#include "customers/VerMapa.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/customers/CenarioClientes.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ServidorHttpTeste.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The customer register on the test database, with every permission of
+// option 11 and a business date.
+class FormularioDeClientes : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cenario::criarClientes([this](const QString& sql) { conexao().executar(sql); });
+        permissoes.adicionar({QStringLiteral("11"), QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X"),
+                              QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X")});
+        roteiro = std::make_unique<ui::RoteiroAtivo>();
+        roteiro->roteiro().responder = [this](const ui::Mensagem& m) {
+            if (m.botoes == ui::Botoes::SimNao) return respostaSimNao;
+            return ui::Resposta::Ok;
+        };
+    }
+    void TearDown() override {
+        form.reset();
+        roteiro.reset();
+        TesteEmBanco::TearDown();
+    }
+    TContextoCadastroCliente contexto() {
+        TContextoCadastroCliente c;
+        c.conexao = &conexao();
+        c.permissoes = &permissoes;
+        c.codigoOperador = QStringLiteral("51");
+        c.dataNegocio = QDate(2024, 5, 2);
+        c.limiteCredito = 300;
+        return c;
+    }
+    TFrmCdCliente& abrir(TContextoCadastroCliente c) {
+        form = std::make_unique<TFrmCdCliente>(std::move(c));
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        return *form;
+    }
+    TFrmCdCliente& abrir() { return abrir(contexto()); }
+
+    // Chooses the list row of the customer and goes to the data tab.
+    void mostrarCliente(const QString& codigo) {
+        TFrmCdCliente& f = *form;
+        for (int i = 0; i < static_cast<int>(f.linhas().size()); ++i)
+            if (f.linhas()[static_cast<std::size_t>(i)].valor(QStringLiteral("Codigo")) == codigo) f.irParaLinha(i);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    }
+    static void digitar(QWidget* w, const QString& texto) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        QTest::keyClicks(w, texto);
+    }
+    static void clicar(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    QStringList textos() const {
+        QStringList t;
+        for (const ui::Mensagem& m : roteiro->mostradas()) t << m.texto;
+        return t;
+    }
+    QString valor(const QString& sql) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QStringLiteral("<nenhuma>") : q.campo(0).asString().trimmed();
+    }
+
+    TTabelaPermissoes permissoes;
+    std::unique_ptr<ui::RoteiroAtivo> roteiro;
+    ui::Resposta respostaSimNao = ui::Resposta::Sim;
+    std::unique_ptr<TFrmCdCliente> form;
+};
+
+} // namespace
+
+TEST_P(FormularioDeClientes, AbreComTodosPorNome) {
+    TFrmCdCliente& f = abrir();
+    EXPECT_EQ(f.EdtConsulta->text(), QStringLiteral("%"));
+    EXPECT_EQ(f.CmbConsulta->currentText(), QStringLiteral("Nome"));
+    ASSERT_EQ(f.ADOQryConsulta->rowCount(), 5);
+    EXPECT_EQ(f.ADOQryConsulta->item(0, 1)->text(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(f.LblListados->text(), QStringLiteral("Listados --> 5"));
+    EXPECT_EQ(f.ADOQryConsulta->item(4, 3)->text(), QStringLiteral("2500,50"));
+    // The inactive customer is red.
+    EXPECT_EQ(f.corDoTextoDaLinha(1), QColor(Qt::red));
+    EXPECT_FALSE(f.corDoTextoDaLinha(0).isValid());
+    // Typing narrows the list at each key; a quote lists, never fails.
+    digitar(f.EdtConsulta, QStringLiteral("joao d'"));
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 1);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QStringLiteral(" | ")).toStdString();
+    // The arrow keys in the filter edit move the row and keep the typing there.
+    digitar(f.EdtConsulta, QStringLiteral("%"));
+    QTest::keyClick(f.EdtConsulta, Qt::Key_Down);
+    QTest::keyClick(f.EdtConsulta, Qt::Key_Down);
+    EXPECT_EQ(f.linhaAtual(), 2);
+    EXPECT_TRUE(f.EdtConsulta->hasFocus());
+    QTest::keyClick(f.EdtConsulta, Qt::Key_Up);
+    EXPECT_EQ(f.linhaAtual(), 1);
+}
+
+TEST_P(FormularioDeClientes, NovoIndividuoComCpfValido) {
+    TFrmCdCliente& f = abrir();
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    clicar(f.BtnMdNovo);
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    EXPECT_EQ(f.EdtCodigo->text(), QStringLiteral("1235"));
+    EXPECT_EQ(f.EdtLimite->text(), QStringLiteral("300,00"));
+    digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+    digitar(f.MskCpf, QStringLiteral("52998224725"));
+    digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+    f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+    f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+    EXPECT_EQ(f.EdtCdMunicipio->text(), QStringLiteral("3509502"));
+    f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+    f.CbxTelefone->setEditText(QStringLiteral("19 4444-0000"));
+    clicar(f.BtnMdSalvar);
+    ASSERT_TRUE(textos().contains(QStringLiteral("Inclusão Ok!"))) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+    EXPECT_EQ(valor(QStringLiteral("Select nmPessoa From Pessoa Where cdPessoa = 1235")), QStringLiteral("PAULO NOVO"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsCPF From P_Fisica Where cdPessoa = 1235")), QStringLiteral("52998224725"));
+    EXPECT_EQ(valor(QStringLiteral("Select cdMunicipio From Endereco Where cdPessoa = 1235")), QStringLiteral("3509502"));
+    EXPECT_EQ(valor(QStringLiteral("Select cdPessoa_1 From Cliente Where cdPessoa = 1235")), QStringLiteral("50"));
+    EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 1235")),
+              QStringLiteral("19 4444-0000"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsEvento From LogEventos Where dsLancamento = '1235'")),
+              QStringLiteral("Cadastro de cliente"));
+    // The list keeps the new customer as its row.
+    EXPECT_EQ(f.linhaDaLista()->valor(QStringLiteral("Codigo")), QStringLiteral("1235"));
+}
+
+TEST_P(FormularioDeClientes, SalvarRecusaSemPerderODigitado) {
+    TFrmCdCliente& f = abrir();
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    clicar(f.BtnMdNovo);
+    digitar(f.EdtNome, QStringLiteral("PAULO"));
+    f.CbxVendedor->setCurrentIndex(0);
+    f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+    f.CbxCidade->setCurrentIndex(0);
+    // A CPF of the wrong length gets the invalid-number message.
+    digitar(f.MskCpf, QStringLiteral("123"));
+    clicar(f.BtnMdSalvar);
+    EXPECT_TRUE(textos().contains(QStringLiteral("CPF inválido redigite ou deixe em branco!")));
+    EXPECT_TRUE(f.MskCpf->text().isEmpty());
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    // Leaving the data tab and coming back keeps what was typed.
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    EXPECT_EQ(f.EdtNome->text(), QStringLiteral("PAULO"));
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    EXPECT_TRUE(f.BtnMdSalvar->isEnabled());
+    // A CPF of another customer: No keeps the form as it is.
+    respostaSimNao = ui::Resposta::Nao;
+    digitar(f.MskCpf, cenario::CPF_JOAO);
+    clicar(f.BtnMdSalvar);
+    EXPECT_TRUE(textos().last().startsWith(QStringLiteral("Este CPF já está cadastrado com o\r\nCLIENTE --> 102 - JOAO")));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa")), QStringLiteral("9"));
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    // An amount that is not a number is refused with a message.
+    digitar(f.EdtLimite, QStringLiteral(","));
+    f.EdtNome->setFocus();
+    EXPECT_EQ(textos().last(), QStringLiteral("Valor inválido: digite um número, com a vírgula para os centavos."));
+}
+
+TEST_P(FormularioDeClientes, RuaAlteradaDuasVezesNoMesmoDia) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA DAS FLORES"));
+    EXPECT_EQ(f.CbxCidade->currentText(), QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(f.CbxVendedor->currentText(), QStringLiteral("MARIA VENDEDORA"));
+    EXPECT_EQ(f.CbxTelefone->count(), 2);
+    for (const char* rua : {"RUA PRIMEIRA", "RUA SEGUNDA"}) {
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtEndereco, QString::fromLatin1(rua));
+        clicar(f.BtnMdSalvar);
+        EXPECT_TRUE(textos().contains(QStringLiteral("Alteração ok!")));
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+        mostrarCliente(QStringLiteral("101"));
+    }
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From PESSOA_ALT_SPED Where cdPessoa = 101")), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsConteudoAnterior From PESSOA_ALT_SPED Where nrCampo = '10'")),
+              QStringLiteral("RUA DAS FLORES"));
+    EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA SEGUNDA"));
+}
+
+TEST_P(FormularioDeClientes, IndividuoViraEmpresa) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("102"));
+    clicar(f.BtnMdAlterar);
+    // Seller 120 is no employee: no seller is shown, and one must be chosen.
+    EXPECT_EQ(f.CbxVendedor->currentIndex(), -1);
+    f.CbxVendedor->setCurrentIndex(0);
+    clicar(f.RgPessoaD->botao(1));
+    EXPECT_TRUE(f.MskCgc->isVisible());
+    EXPECT_FALSE(f.MskCpf->isVisible());
+    digitar(f.MskCgc, QStringLiteral("11444777000161"));
+    // The company name is required for a company.
+    clicar(f.BtnMdSalvar);
+    EXPECT_EQ(textos().last(), QStringLiteral("Você não preencheu os campos obrigatórios!"));
+    digitar(f.EdtRazao, QStringLiteral("JOAO ME"));
+    clicar(f.BtnMdSalvar);
+    EXPECT_TRUE(textos().contains(QStringLiteral("Alteração ok!")));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From P_Fisica Where cdPessoa = 102")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("Select CGC From P_Juridica Where cdPessoa = 102")), QStringLiteral("11444777000161"));
+}
+
+TEST_P(FormularioDeClientes, AlteracaoQueFalhaFicaEmEdicao) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("102"));
+    clicar(f.BtnMdAlterar);
+    f.CbxVendedor->setCurrentIndex(0);
+    digitar(f.EdtEndereco, QStringLiteral("RUA QUE NAO GRAVA"));
+    // Another till deleted the customer meanwhile.
+    conexao().executar(QStringLiteral("delete from Pessoa where cdPessoa = 102"));
+    clicar(f.BtnMdSalvar);
+    EXPECT_EQ(textos().last(), QStringLiteral("Não foi possivel alterar os dados!"));
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+    EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA QUE NAO GRAVA"));
+    EXPECT_FALSE(f.EdtEndereco->isReadOnly());
+}
+
+TEST_P(FormularioDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
+    conexao().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('1', 101, 'F')"));
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    clicar(f.BtnMdExcluir);
+    EXPECT_EQ(textos().last(), QStringLiteral("Este cliente possui lancamentos. Você não poderá excluí-lo!"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where cdPessoa = 101")), QStringLiteral("1"));
+
+    // Customer 102 has an open pre-sale: the question comes first; No keeps it.
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (5, 102, 'N', 0)"));
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+    mostrarCliente(QStringLiteral("102"));
+    int perguntas = 0;
+    roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+        return ++perguntas == 1 ? ui::Resposta::Sim : ui::Resposta::Nao;
+    };
+    clicar(f.BtnMdExcluir);
+    EXPECT_TRUE(textos().last().contains(QStringLiteral("1 pré-venda(s) em aberto")));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where cdPessoa = 102")), QStringLiteral("1"));
+    // Yes to both: deleted with its pre-sale; the dialog stays open.
+    respostaSimNao = ui::Resposta::Sim;
+    roteiro->roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    clicar(f.BtnMdExcluir);
+    EXPECT_TRUE(textos().contains(QStringLiteral("Cliente excluído com sucesso!")));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where cdPessoa = 102")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento")), QStringLiteral("0"));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 4);
+    // A customer marked "not to be deleted" is refused.
+    mostrarCliente(QStringLiteral("120"));
+    clicar(f.BtnMdExcluir);
+    EXPECT_EQ(textos().last(), QStringLiteral("Este cliente não pode ser excluido!"));
+}
+
+TEST_P(FormularioDeClientes, SemPermissaoVoltaAoPadrao) {
+    permissoes.esvaziar();
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    clicar(f.BtnMdNovo);
+    EXPECT_EQ(textos().last(), QStringLiteral("Acesso Negado!"));
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+    EXPECT_EQ(f.EdtNome->text(), QStringLiteral("ANA MARIA"));
+}
+
+TEST_P(FormularioDeClientes, CepDoServicoLocal) {
+    ServidorHttpTeste servico;
+    servico.responderCom([](const ServidorHttpTeste::Requisicao& r) {
+        ServidorHttpTeste::Resposta resposta;
+        const QString cep = r.consulta().queryItemValue(QStringLiteral("cep"));
+        if (cep == QLatin1String("13010000"))
+            resposta.corpo = "resultado=1&resultado_txt=ok&uf=SP&cidade=Campinas&bairro=Centro&tipo_logradouro=Rua"
+                             "&logradouro=Bar%E3o+de+Jaguara";
+        else if (cep == QLatin1String("01001000"))
+            resposta.corpo = "resultado=1&resultado_txt=ok&uf=SP&cidade=Santos&bairro=Gonzaga&tipo_logradouro=Avenida"
+                             "&logradouro=Ana+Costa";
+        else
+            resposta.corpo = "resultado=0&resultado_txt=cep+nao+encontrado&uf=&cidade=&bairro=&tipo_logradouro="
+                             "&logradouro=";
+        return resposta;
+    });
+    TContextoCadastroCliente c = contexto();
+    c.cep.urlServico = servico.url(QStringLiteral("/web_cep.php"));
+    c.cep.tempoLimiteMs = 5000;
+    TFrmCdCliente& f = abrir(c);
+    mostrarCliente(QStringLiteral("101"));
+    // Browsing: the button does nothing.
+    digitar(f.EdtCep, QString());
+    clicar(f.SpdBtnCEP);
+    EXPECT_TRUE(servico.requisicoes().isEmpty());
+
+    clicar(f.BtnMdAlterar);
+    digitar(f.EdtCep, QStringLiteral("13010000"));
+    clicar(f.SpdBtnCEP);
+    EXPECT_EQ(f.CbxEstado->currentText(), QStringLiteral("SP"));
+    EXPECT_EQ(f.CbxCidade->currentText(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(f.EdtCdMunicipio->text(), QStringLiteral("3509502"));
+    EXPECT_EQ(f.EdtBairro->text(), QStringLiteral("CENTRO"));
+    EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA BARÃO DE JAGUARA"));
+
+    // Not found.
+    digitar(f.EdtCep, QStringLiteral("99999999"));
+    clicar(f.SpdBtnCEP);
+    EXPECT_EQ(textos().last(), QStringLiteral("CEP não encontrado."));
+    EXPECT_EQ(f.EdtBairro->text(), QStringLiteral("CENTRO"));
+
+    // A city missing from the state's list: no city, and the save asks for it.
+    digitar(f.EdtCep, QStringLiteral("01001000"));
+    clicar(f.SpdBtnCEP);
+    EXPECT_EQ(f.CbxCidade->currentIndex(), -1);
+    EXPECT_TRUE(f.EdtCdMunicipio->text().isEmpty());
+    EXPECT_EQ(f.EdtBairro->text(), QStringLiteral("GONZAGA"));
+    clicar(f.BtnMdSalvar);
+    EXPECT_EQ(textos().last(), QStringLiteral("Selecione a cidade novamente"));
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+
+    // A CEP of 7 digits is refused when the field is left.
+    digitar(f.EdtCep, QStringLiteral("1234567"));
+    f.EdtNome->setFocus();
+    EXPECT_EQ(textos().last(), QStringLiteral("CEP inválido, favor preencher corretamente."));
+}
+
+namespace {
+class AbridorDeTeste : public TAbridorDeEndereco {
+public:
+    bool abrir(const QUrl& url) override {
+        urls << url;
+        return true;
+    }
+    QList<QUrl> urls;
+};
+} // namespace
+
+TEST_P(FormularioDeClientes, MapaCartaoEVencimentos) {
+    AbridorDeTeste abridor;
+    definirAbridorDeEndereco(&abridor);
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    clicar(f.BtnMdAlterar);
+    digitar(f.EdtEndereco, QStringLiteral("RUA SENDO DIGITADA"));
+    clicar(f.BtBtnMapa);
+    definirAbridorDeEndereco(nullptr);
+    ASSERT_EQ(abridor.urls.size(), 1);
+    EXPECT_TRUE(abridor.urls[0].toEncoded().contains("&q=RUA%20DAS%20FLORES%2C%2010%2C%20SAO%20PAULO-SP&"))
+        << "the stored address, not the one being typed";
+
+    // The card's button is hidden on this form: its handler runs.
+    f.BtnCriarNrCartaoClick();
+    EXPECT_EQ(f.EdtnrCartao->text(), QStringLiteral("1015"));
+
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TabSheet1);
+    f.RgTpVencimento->setItemIndex(3);
+    EXPECT_TRUE(f.EdtDia2->isVisible());
+    digitar(f.EdtDias, QStringLiteral("10"));
+    digitar(f.EdtDia2, QStringLiteral("10"));
+    f.EdtDias->setFocus();
+    EXPECT_EQ(textos().last(), QStringLiteral("As datas de vencimento não podem ser iguais!"));
+    EXPECT_TRUE(f.EdtDia2->hasFocus());
+    f.RgTpVencimento->setItemIndex(0);
+    EXPECT_EQ(f.EdtDias->text(), QStringLiteral("0"));
+    EXPECT_FALSE(f.EdtDia2->isVisible());
+}
+
+TEST_P(FormularioDeClientes, TelefonesDoCliente) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("103"));
+    EXPECT_EQ(f.CbxTelefone->count(), 0);
+    // The telephone form, opened from the register: two added, one deleted.
+    QTimer::singleShot(0, [&] {
+        auto* t = f.findChild<TFrmCdTelefone*>();
+        ASSERT_NE(t, nullptr);
+        QApplication::setActiveWindow(t);
+        for (const char* numero : {"  21 1111-1111", "21 2222-2222"}) {
+            t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+            clicar(t->BtnMdNovo);
+            digitar(t->EdtTelefone, QString::fromLatin1(numero));
+            digitar(t->EdtTipo, QStringLiteral("FIXO"));
+            clicar(t->BtnMdSalvar);
+        }
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+        EXPECT_EQ(t->ADOQryConsulta->rowCount(), 2);
+        EXPECT_EQ(t->ADOQryConsulta->item(0, 0)->text(), QStringLiteral("21 1111-1111")) << "stored trimmed";
+        // "&Excluir" answered No keeps the dialog and the telephone.
+        respostaSimNao = ui::Resposta::Nao;
+        clicar(t->BtnMdProximo);
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        clicar(t->BtnMdExcluir);
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_EQ(t->telefones().size(), 2u);
+        respostaSimNao = ui::Resposta::Sim;
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+        clicar(t->BtnMdProximo);
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        clicar(t->BtnMdExcluir);
+        EXPECT_TRUE(t->isVisible());
+        ASSERT_EQ(t->telefones().size(), 1u);
+        EXPECT_EQ(t->telefones()[0].numero, QStringLiteral("21 1111-1111"));
+        // Esc ends it (the cancel button's key while enabled).
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        clicar(t->BtnMdNovo);
+        QTest::keyClick(t, Qt::Key_Escape);
+        EXPECT_FALSE(t->isVisible());
+    });
+    clicar(f.SBtnTelefone);
+    EXPECT_EQ(f.CbxTelefone->count(), 1);
+    EXPECT_EQ(f.CbxTelefone->currentText(), QStringLiteral("21 1111-1111"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103")), QStringLiteral("1"));
+}
+
+// The installation that keeps contracts: the visits of customer 101 and, on
+// Yes, of the other customers of its type; every question is asked with no
+// transaction open.
+TEST_P(FormularioDeClientes, ContratoAbreVisitasPreventivas) {
+    conexao().executar(QStringLiteral(
+        "update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, cdTecnico = 52, "
+        "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' where cdPessoa = 101"));
+    conexao().executar(QStringLiteral("insert into Chamado (cdChamado, dsStatus, dsTipo, cdPessoa, cdPessoa_1) "
+                                      "values (1, 'A', 'P', 103, 52)"));
+    TContextoCadastroCliente c = contexto();
+    c.contratos = true;
+    c.hoje = [] { return QDate(2023, 1, 10); };
+    TFrmCdCliente& f = abrir(c);
+    EXPECT_FALSE(f.DBGrid1->isColumnHidden(2));
+    mostrarCliente(QStringLiteral("101"));
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+    EXPECT_EQ(f.EdtContrato->text(), QStringLiteral("C-1"));
+    EXPECT_EQ(f.CBStatus->currentText(), QStringLiteral("Aberto"));
+    EXPECT_EQ(f.CBTecnico->currentText(), QStringLiteral("TIAGO TECNICO"));
+    EXPECT_EQ(f.CBCodigoTec->text(), QStringLiteral("52"));
+    EXPECT_EQ(f.EdtDataChegada->text(), QStringLiteral("15/01/2023"));
+
+    QStringList perguntas;
+    bool emTransacao = false;
+    roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+        perguntas << m.texto;
+        emTransacao = emTransacao || conexao().emTransacao();
+        // Yes to the other customers of the type; No to the one with open calls.
+        return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Sim : ui::Resposta::Nao;
+    };
+    clicar(f.Button1);
+    EXPECT_FALSE(emTransacao);
+    ASSERT_EQ(perguntas.size(), 2) << perguntas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(perguntas[0], QStringLiteral("Atenção! Existem 3 clientes do tipo VAREJO!\r\nDeseja cadastrar esse mesmo "
+                                           "contrato para todos esses clientes?"));
+    EXPECT_TRUE(perguntas[1].startsWith(QStringLiteral("Já existe chamados abertos para o cliente MERCADO 100% BOM!")));
+    EXPECT_EQ(textos().last(), QStringLiteral("Chamados abertos com sucesso!"));
+    // 101, 102 and 120 get two visits each (1 April and 1 June); 103 none.
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 101")), QStringLiteral("2"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 103")), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("7"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(Distinct cdChamado) From Chamado")), QStringLiteral("7"));
+    for (const QDate& dia : {QDate(2023, 4, 1), QDate(2023, 6, 1)}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 102 and dtData = :D"));
+        q.param(QStringLiteral("D"), dia);
+        q.open();
+        EXPECT_EQ(q.campo(0).asInteger(), 1) << dia.toString(Qt::ISODate).toStdString();
+    }
+
+    // While altering, or without "Aberto", nothing is opened.
+    clicar(f.BtnMdAlterar);
+    clicar(f.Button1);
+    EXPECT_EQ(textos().last(), QStringLiteral("Antes de abrir um chamado técnico, conclua as alterações na aba dados e "
+                                              "clique em salvar!"));
+    clicar(f.BtnMdCancelar);
+    f.CBStatus->setCurrentIndex(2);
+    clicar(f.Button1);
+    EXPECT_EQ(textos().last(), QStringLiteral("Para abrir um chamado,o status tem que ser \"Aberto\"!"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("7"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);
