@@ -31,6 +31,11 @@ struct TContextoAdmTef {
 // The TEF Dial administrative function with the given folders.
 void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx);
 
+// The Banese card module's cancellation (true) or administrative menu
+// (false), its voucher printed when asked; true when the module answered
+// "00" and the voucher file was written.
+bool funcoesAdmTefBanese(bool cancelamento, bool imprimirComprovante, const TContextoAdmTef& ctx);
+
 // Records a phone top-up as a cash sale (Lancto and Caixa with the next
 // launch number of Sequencial.nrPedidos, taken under the counter's lock) in
 // one transaction; false, with "Motivo: ..." under "Erro ao salvar a

@@ -154,3 +154,61 @@ TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
 INSTANCIAR_EM_CADA_BANCO(AdmTef);
 
 }  // namespace
+
+namespace {
+
+// The Banese module in virtual time: each question gets the next status and
+// answer of the script.
+class AdmTefBanese : public ::testing::Test {
+protected:
+    void modulo(QList<QPair<QString, QString>> respostas) {
+        espera.aoEsperar = [this, respostas]() mutable {
+            const QString p = raiz.bReq(QStringLiteral("Pergunta.txt"));
+            if (!QFileInfo::exists(p)) return;
+            perguntas << QString::fromLatin1(bytesDe(p));
+            QFile::remove(p);
+            if (respostas.isEmpty()) return;
+            const auto r = respostas.takeFirst();
+            if (!r.first.isEmpty()) escrever(raiz.bResp(QStringLiteral("status.txt")), crlf({r.first}));
+            if (!r.second.isEmpty()) escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({r.second}));
+        };
+    }
+    RaizTef raiz;
+    EsperaVirtual espera;
+    EsperaInstalada instalada{&espera};
+    ui::RoteiroAtivo roteiro;
+    QStringList perguntas;
+    QStringList impressos;
+};
+
+TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
+    TContextoAdmTef ctx;
+    ctx.imprimir = [this](const QString& a, const QString&, const QString& rede, const QString&, const QString&,
+                          const QString&) { impressos << rede + QLatin1Char(':') + QString::fromLatin1(bytesDe(a)); };
+    EXPECT_FALSE(funcoesAdmTefBanese(false, true, ctx));
+    EXPECT_EQ(espera.pausas, 13);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF do Banese não respondeu, ou não está ativo."));
+
+    roteiro.roteiro().mostradas.clear();
+    modulo({{QStringLiteral("05xxxxxxxxxxxxxxxxxxxxxxOPERACAO NEGADA"), QString()}});
+    EXPECT_FALSE(funcoesAdmTefBanese(false, true, ctx));
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("OPERACAO NEGADA"));
+    EXPECT_EQ(roteiro.mostradas()[1].texto, QStringLiteral("Final do processo."));
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("SP0001TTTTM\r\n")});
+
+    perguntas.clear();
+    roteiro.roteiro().mostradas.clear();
+    const QString fatias = QStringLiteral("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+    modulo({{QStringLiteral("00"), QStringLiteral("RRRRRRRRRRRRRRRRRR000080") + fatias}, {QStringLiteral("00"), QString()}});
+    EXPECT_TRUE(funcoesAdmTefBanese(true, true, ctx));
+    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("SP0001TTTTL"), QStringLiteral("CF0001TTTT00")}));
+    const QString linha = QStringLiteral("029-000 = \"") + QStringLiteral("CANCELAMENTO").leftJustified(48) + "\"\r\n";
+    EXPECT_EQ(impressos, QStringList{QStringLiteral("BANESECARD:") + linha + linha});
+    EXPECT_EQ(bytesDe(raiz.bcard(QStringLiteral("Resposta.txt"))), (linha + linha).toLatin1());
+    EXPECT_FALSE(QFileInfo::exists(raiz.bResp(QStringLiteral("resposta.txt"))));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Final do processo."));
+}
+
+}  // namespace
