@@ -210,6 +210,57 @@ public:
     // Removes the card at indice (from 0), taken on a stand-alone terminal,
     // and subtracts its amount; an index outside the list throws Excecao.
     void cancelarCartao(int indice);
+
+    // ---- the TEF Dial client (payment/TefDial.cpp) ----
+    // Why the last request did not reach the client (no transaction number,
+    // a request still pending); empty when it did or the client was silent.
+    QString mensagemTef;
+    // CRT for the amount text `valor` ("25,90") and the sale number; true when
+    // the client acknowledged it. `identificador` is the request's number.
+    bool requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador);
+    // Waits for and reads the response to `identificador`; true when approved
+    // and the card was appended (and counted in `valor`).
+    bool pagamentoAutorizado(const QString& identificador, QString& msgAoOperador, QString& msgAoCliente,
+                             int& numLinhasComprovante, int numParcelas, const QString& nomeCartao = {},
+                             int codigoCartao = 0, const QString& tipoPagamento = {});
+    // CNF of the last card; true when acknowledged (the card is then
+    // `confirmado`). Otherwise `mensagem` says why.
+    bool confirmarPagamento(QString* mensagem = nullptr);
+    // Undoes the cards of that identifier (CNC + CNF when confirmed, NCN
+    // otherwise).
+    bool cancelarCartao(const QString& identificador, QString& mensagemAoOperador, QString& mensagemAoCliente);
+    // The next request number (Sequencial.nrTef, own transaction under the
+    // counter's lock; 1 after 10000). Throws Excecao with the reason.
+    static int proximoIdentificadorTEF(db::Conexao& conexao);
+    // Deletes the files of both TEF Dial folders and, with 1, the Banese ones.
+    void limparPastasTEF(int incluirBanese);
+    // Waits for the response to `identificador`; false when the wait ran out
+    // or the operator gave up.
+    bool aguardarResposta(const QString& identificador);
+    // Moves the response (origin 0) or writes the converted Banese answer
+    // (origin 1) to the next free "Resposta.N" of the response folder.
+    void guardarArquivoResposta(int origem, QString& nomeArquivo);
+    bool requisitarCancelamento(TCartao& cartao, QString& mensagem);
+    bool lerFinalizacaoCancelamento(TCartao& cartao);
+    bool lerRespostaCancelamento(TCartao& cartao, QString& msgAoOperador, QString& msgAoCliente);
+    bool confirmarCancelamento(TCartao& cartao, QString& mensagem);
+    bool naoConfirmarPagamento(TCartao& cartao, QString& mensagem);
+    QDateTime lerDataHoraServidor();
+
+    // ---- the Banese card module (payment/TefBanese.cpp) ----
+    bool requisitarTEFBanese(const QString& lancamento, const QString& valor, QString& identificador);
+    // Waits for the module's answer; false when the wait ran out or the
+    // operator gave up.
+    bool chegouRespostaTEFBamese();
+    bool pagamentoAutorizadoBanese(const QString& identificador, QString& msgAoOperador, QString& msgAoCliente,
+                                   int& numLinhasComprovante, int numParcelas, const QString& nomeCartao,
+                                   int codigoCartao, const QString& tipoPagamento, Currency valorCartao);
+    // Removes the first Banese card of that identifier and amount.
+    bool cancelamentoAutorizadoBanese(const QString& identificador, Currency valor);
+
+private:
+    // The converted Banese voucher waiting for guardarArquivoResposta(1).
+    QStringList respostaBaneseConvertida_;
 };
 
 class TPagamentoEmTransferencia : public TPagamento {

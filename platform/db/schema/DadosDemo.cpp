@@ -358,6 +358,23 @@ INSERT INTO Municipio (cdMunicipio, dsMunicipio, dsUF) VALUES
   ('3550308', 'SAO PAULO', 'SP'),
   ('3509502', 'CAMPINAS', 'SP'),
   ('3304557', 'RIO DE JANEIRO', 'RJ');
+-- card administrators and card companies: three with a TEF network
+-- (cdRede), two taken only on a stand-alone terminal
+INSERT INTO Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dtCadastro, dsEmail) VALUES
+  (40, 'REDE ADMINISTRADORA', 'J', 'A', 'S', '2024-01-02 08:00:00.000', ''),
+  (41, 'CIELO ADMINISTRADORA', 'J', 'A', 'S', '2024-01-02 08:00:00.000', ''),
+  (42, 'REDECARD', 'J', 'R', 'S', '2024-01-02 08:00:00.000', ''),
+  (43, 'HIPERCARD', 'J', 'R', 'S', '2024-01-02 08:00:00.000', ''),
+  (44, 'BANESECARD', 'J', 'R', 'S', '2024-01-02 08:00:00.000', ''),
+  (45, 'VISA', 'J', 'R', 'S', '2024-01-02 08:00:00.000', ''),
+  (46, 'ELO', 'J', 'R', 'S', '2024-01-02 08:00:00.000', '');
+INSERT INTO admCartao (cdPessoa, Prioridade) VALUES (40, 1), (41, 2);
+INSERT INTO Cartao (cdPessoa, cdRede, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, nrPrazo, nrPrazoDebito, idADM) VALUES
+  (42, 1, 2.5, 3, 3.5, 1.5, 30, 1, 40),
+  (43, 1, 2.8, 3.2, 3.8, 1.8, 30, 1, 40),
+  (44, 2, 2, 2.5, 3, 1, 30, 1, 40),
+  (45, 0, 2.2, 3, 3.5, 1.2, 30, 1, 41),
+  (46, 0, 2.4, 3, 3.5, 1.4, 30, 1, 41);
 )SQL";
 
 } // namespace db

@@ -7,7 +7,7 @@ namespace db {
 // settings, the telephones' own codes and extensions, the regions and the
 // municipalities of each state, the history of a customer's fiscal
 // identification for the monthly EFD and the technical calls of a contract.
-extern const Migracao V026_CADASTRO_CLIENTES = {26, "Cadastro de clientes", R"SQL(
+extern const Migracao V032_CADASTRO_CLIENTES = {32, "Cadastro de clientes", R"SQL(
 ALTER TABLE Pessoa ADD COLUMN dsTipoRecebimento VARCHAR(20);
 ALTER TABLE Pessoa ADD COLUMN dsMemo VARCHAR(5000);
 ALTER TABLE Pessoa ADD COLUMN dsHomePage VARCHAR(60);

@@ -1,0 +1,179 @@
+#include "payment/AdmTef.h"
+
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "core/NumeracaoMaxMaisUm.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/EsperaTef.h"
+#include "payment/TefArquivos.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString INTPOS_001 = QStringLiteral("IntPos.001");
+const QString INTPOS_STS = QStringLiteral("IntPos.STS");
+
+void atencao(const QString& texto) {
+    QCoreApplication::processEvents();
+    ui::aviso(texto);
+}
+
+}  // namespace
+
+bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx) {
+    try {
+        db::Conexao& c = *ctx.conexao;
+        db::Query q(c);
+        db::Transacao transacao(c);
+        const QString numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
+        q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 where cdCodigo = 1"));
+        q.execSQL();
+        q.setSQL(QStringLiteral(
+            "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, nrParcelas, vlValor, dsUf, cdTipo, "
+            "vlDesconto, vlAcrescimo) Values (:N_LANCTO, :OPERADOR, 'F', :DATA, 1, :VALOR, 'SE', 6, 0, 0)"));
+        q.param(QStringLiteral("N_LANCTO"), numero);
+        q.param(QStringLiteral("OPERADOR"), ctx.operador);
+        q.param(QStringLiteral("DATA"), ctx.dataNegocio);
+        q.param(QStringLiteral("VALOR"), valor);
+        q.execSQL();
+        q.setSQL(QStringLiteral(
+            "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, vlValor, "
+            "dsDeb_Cred, dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) Values (:N_LANCTO, :OPERADOR1, :AGORA, 'F', "
+            ":OPERADOR, :DATA, :VALOR, 'C', 'Dinheiro', 'Recarga Telefone', 'F', :TURNO, :CAIXA)"));
+        q.param(QStringLiteral("N_LANCTO"), numero);
+        q.param(QStringLiteral("OPERADOR1"), ctx.operador);
+        q.param(QStringLiteral("AGORA"), pegaDataHoraBanco(c));
+        q.param(QStringLiteral("OPERADOR"), ctx.operador);
+        q.param(QStringLiteral("DATA"), ctx.dataNegocio);
+        q.param(QStringLiteral("VALOR"), valor);
+        q.param(QStringLiteral("TURNO"), ctx.turno);
+        q.param(QStringLiteral("CAIXA"), ctx.caixa);
+        q.execSQL();
+        transacao.confirmar();
+        return true;
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e), QStringLiteral("Erro ao salvar a Recarga"));
+        return false;
+    }
+}
+
+void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+    tef::apagar(vPathReq, INTPOS_001);
+    tef::apagar(vPathResp, INTPOS_001);
+    tef::apagar(vPathResp, INTPOS_STS);
+
+    QString id;
+    try {
+        id = QString::number(TPagamentoEmCartao::proximoIdentificadorTEF(*ctx.conexao));
+    } catch (const Excecao& e) {
+        atencao(e.mensagem());
+        return;
+    }
+    const QString linhaId = QStringLiteral("001-000 = ") + id;
+    QString motivo;
+    if (!tef::enviarRequisicao(vPathReq, {QStringLiteral("000-000 = ADM"), linhaId, QStringLiteral("999-999 = 0")},
+                               motivo)) {
+        atencao(motivo);
+        return;
+    }
+    TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF..."));
+    if (!tef::aguardarStatus(vPathResp, INTPOS_STS, 10, 1000)) {
+        atencao(tef::MENSAGEM_MODULO_INATIVO);
+        return;
+    }
+    IEsperaTef& espera = esperaTef();
+    const qint64 limite = espera.limiteRespostaMs();
+    qint64 esperado = 0;
+    const QString resposta = tef::arquivo(vPathResp, INTPOS_001);
+    while (!QFileInfo::exists(tef::arquivo(vPathResp, INTPOS_001))) {
+        if (esperado >= limite || !espera.esperar(1000)) {
+            atencao(MENSAGEM_TEF_SEM_RESPOSTA);
+            return;
+        }
+        esperado += 1000;
+    }
+    const auto apagarResposta = [&] {
+        QFile::remove(tef::arquivo(vPathResp, INTPOS_001));
+        tef::apagar(vPathResp, INTPOS_STS);
+    };
+
+    const QStringList linhas = tef::lerLinhas(tef::arquivo(vPathResp, INTPOS_001));
+    QString status, msgOperador, identificacao, documento, rede, nsu, tipo, finalizacao;
+    Currency valor;
+    int linhasComprovante = 0;
+    for (int n = 0; n < linhas.size(); ++n) {
+        const QString& l = linhas[n];
+        if (l.startsWith(QLatin1String("000-000 = NCN"))) {
+            apagarResposta();
+            return;
+        }
+        // The second line names the request: the whole number must match.
+        if (n == 1 && l.trimmed() != linhaId) {
+            apagarResposta();
+            atencao(QStringLiteral("Transação não efetuada!"));
+            return;
+        }
+        const QString sete = l.left(7);
+        if (sete == QLatin1String("009-000")) status = tef::valorDoCampo(l, 3).trimmed();
+        else if (sete == QLatin1String("028-000")) {
+            bool ok = false;
+            linhasComprovante = tef::valorDoCampo(l, 2).trimmed().toInt(&ok);
+            if (!ok)
+                throw Excecao(QStringLiteral("\"%1\" não é um número de linhas do comprovante.")
+                                  .arg(tef::valorDoCampo(l, 2)));
+        } else if (sete == QLatin1String("030-000")) {
+            if (tef::valorDoCampo(l, 40) != QLatin1String(" ")) msgOperador = tef::valorDoCampo(l, 40);
+        } else if (sete == QLatin1String("031-000")) {
+            if (tef::valorDoCampo(l, 40) != QLatin1String(" ")) espera.esperar(500);
+        }
+        const QString quatro = l.left(4);
+        if (quatro == QLatin1String("001-")) identificacao = tef::semAspas(tef::valorDoCampo(l, 10));
+        else if (quatro == QLatin1String("002-")) documento = tef::semAspas(tef::valorDoCampo(l, 12));
+        else if (quatro == QLatin1String("003-")) {
+            const auto v = Currency::deTexto(tef::semBrancos(tef::valorDoCampo(l, 12)));
+            valor = v ? Currency::deBruto(v->bruto() / 100) : Currency();
+        } else if (quatro == QLatin1String("010-")) rede = tef::semAspas(tef::valorDoCampo(l, 12));
+        else if (quatro == QLatin1String("012-")) nsu = tef::semAspas(tef::valorDoCampo(l, 12));
+        else if (quatro == QLatin1String("011-")) tipo = tef::semBrancos(tef::valorDoCampo(l, 2));
+        else if (quatro == QLatin1String("027-")) finalizacao = tef::semAspas(tef::valorDoCampo(l, 30));
+    }
+    QCoreApplication::processEvents();
+    const bool comprovante = linhasComprovante != 0 ||
+                             (msgOperador == QLatin1String("APROVADA") && !status.startsWith(QLatin1String("P1")));
+    if (!comprovante) {
+        atencao(QStringLiteral("Não há comprovante a ser impresso!"));
+        apagarResposta();
+        return;
+    }
+
+    // A top-up is recorded before its voucher: one that cannot be recorded
+    // is not confirmed, so the client undoes it, and prints nothing.
+    const bool recarga = tipo == QLatin1String("99") && valor > Currency();
+    const bool registrada = !recarga || registrarRecarga(valor, ctx);
+    if (registrada && ctx.imprimir)
+        ctx.imprimir(resposta, nsu, rede, identificacao, tipo, finalizacao);
+
+    const QString sem = QStringLiteral(" ");
+    QStringList confirmacao{registrada ? QStringLiteral("000-000 = CNF") : QStringLiteral("000-000 = NCN"),
+                            QStringLiteral("001-000 = ") + removerTexto(identificacao, sem),
+                            QStringLiteral("002-000 = ") + removerTexto(documento, sem),
+                            QStringLiteral("010-000 = ") + removerTexto(rede, sem),
+                            QStringLiteral("012-000 = ") + removerTexto(nsu, sem),
+                            QStringLiteral("027-000 = ") + removerTexto(finalizacao, sem),
+                            QStringLiteral("999-999 = 0")};
+    if (!tef::enviarRequisicao(vPathReq, confirmacao, motivo)) {
+        atencao(motivo);
+        return;
+    }
+    if (tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000)) {
+        espera.esperar(500);
+        apagarResposta();
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The files of the TEF exchanges: Windows-1252 text, lines ended by CR LF,
+// in Windows folders mapped under the configured root (platform/fs/
+// PastasWindows.h). A TEF Dial line is "NNN-SSS = value": the field number in
+// the first three characters, the value from character 11.
+
+#include <QString>
+#include <QStringList>
+
+namespace tef {
+
+// The local path of a file of a Windows folder (name found ignoring case).
+QString arquivo(const QString& pastaWindows, const QString& nome);
+// The local path of a Windows path ("C:\Bcard\Resposta.txt"); a local path
+// is returned as it is.
+QString caminhoLocal(const QString& caminho);
+bool existe(const QString& pastaWindows, const QString& nome);
+void apagar(const QString& pastaWindows, const QString& nome);
+
+// Writes the lines, each followed by CR LF (or the text as it is without a
+// line end), creating the folder when missing. Throws Excecao on failure.
+void gravar(const QString& caminho, const QStringList& linhas);
+void gravarSemFimDeLinha(const QString& caminho, const QString& texto);
+// The lines of a file (CR LF or LF); a last empty piece is dropped. Throws
+// Excecao when the file cannot be read.
+QStringList lerLinhas(const QString& caminho);
+
+// Writes IntPos.TMP of the request folder and moves it to IntPos.001 without
+// ever replacing a request still there; `pausaMs` is paused between the two.
+// False (and `mensagem` set, IntPos.TMP removed) when a request is pending or
+// the file could not be written.
+bool enviarRequisicao(const QString& pastaRequisicao, const QStringList& linhas, QString& mensagem,
+                      int pausaMs = 0);
+
+// Up to `vezes` looks for `nome` in the folder, `intervaloMs` apart (a pause
+// after every look that fails); found: deleted, true. False when not found
+// or the operator gave up.
+bool aguardarStatus(const QString& pastaWindows, const QString& nome, int vezes, int intervaloMs);
+
+// The field number of a line; a line that does not start with three digits
+// throws Excecao.
+int numeroDoCampo(const QString& linha);
+// The value: up to `tamanho` characters from character 11.
+QString valorDoCampo(const QString& linha, int tamanho);
+QString semBrancos(QString texto);
+QString semAspas(QString texto);
+// A whole number, or `padrao` when the text is not one.
+int inteiroOu(const QString& texto, int padrao);
+
+inline const QString MENSAGEM_REQUISICAO_PENDENTE =
+    QStringLiteral("Existe uma requisição TEF pendente. Verifique o módulo TEF.");
+inline const QString MENSAGEM_MODULO_INATIVO = QStringLiteral("Módulo TEF não está ativo!");
+
+}  // namespace tef

@@ -1,0 +1,175 @@
+// The card tender's exchange with the Banese card module.
+#include "payment/TefBanese.h"
+
+#include "core/Funcoes.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/EsperaTef.h"
+#include "payment/TefArquivos.h"
+#include "platform/Excecao.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+namespace {
+
+TNotaTef& notaInstalada() {
+    static TNotaTef n;
+    return n;
+}
+
+QString linhaVoucher(const char* campo, const QString& valor) {
+    return QString::fromLatin1(campo) + QStringLiteral("-000 = \"") + completarComEspacos(valor, 48, 1) +
+           QLatin1Char('"');
+}
+
+bool soBrancos(const QString& s) { return s.trimmed().isEmpty(); }
+
+}  // namespace
+
+TNotaTef definirNotaTef(TNotaTef nota) { return std::exchange(notaInstalada(), std::move(nota)); }
+const TNotaTef& notaTef() { return notaInstalada(); }
+
+QString perguntaPagamentoBanese(const QString& valorTexto) {
+    const Currency v = Currency::deTexto(valorTexto.trimmed()).value_or(Currency());
+    const qint64 centavos = v.arredondada(2).bruto() / 100;
+    return QStringLiteral("SP0001TTTTC") + QStringLiteral("%1").arg(centavos, 12, 10, QLatin1Char('0'));
+}
+
+QStringList converterRespostaBanese(const QString& linha, const QString& numeroDaNota, bool administrativa) {
+    bool ok = false;
+    const int tamanho = linha.mid(20, 4).trimmed().toInt(&ok);
+    if (!ok)
+        throw Excecao(QStringLiteral("O tamanho do comprovante do TEF Banese (\"%1\") não é um número.")
+                          .arg(linha.mid(20, 4)));
+    const int fatias = tamanho / 40;
+    QStringList uma;
+    if (!administrativa) {
+        uma << linhaVoucher("010", QStringLiteral("BANESECARD")) << linhaVoucher("028", QString::number(fatias));
+    }
+    for (int k = 0; k < fatias; ++k) {
+        const QString fatia = linha.mid(24 + 40 * k, 40);
+        if (soBrancos(fatia)) continue;
+        if (administrativa) {
+            uma << linhaVoucher("029", fatia);
+            continue;
+        }
+        if (fatia.contains(QLatin1String("NSU:"))) uma << linhaVoucher("012", fatia.mid(5, 12));
+        if (fatia.contains(QLatin1String("Quantidade de Parcelas:"))) uma << linhaVoucher("018", fatia.mid(38, 2));
+        if (fatia.contains(QLatin1String("VENDA CREDITO PARCELADA"))) uma << linhaVoucher("011", QStringLiteral("12"));
+        else if (fatia.contains(QLatin1String("VENDA CREDITO A VISTA"))) uma << linhaVoucher("011", QStringLiteral("10"));
+        else if (fatia.contains(QLatin1String("VENDA DEBITO"))) uma << linhaVoucher("011", QStringLiteral("20"));
+        uma << linhaVoucher("029", k + 11 == fatias ? fatia.left(34) + QLatin1Char(' ') + numeroDaNota : fatia);
+    }
+    if (!administrativa) uma << QStringLiteral("029-000 = ") << QStringLiteral("029-000 = ");
+    return uma + uma;
+}
+
+bool TPagamentoEmCartao::requisitarTEFBanese(const QString&, const QString& valorTexto, QString& identificador) {
+    identificador.clear();
+    mensagemTef.clear();
+    if (cartoes.isEmpty()) limparPastasTEF(1);
+    identificador = QStringLiteral("1111");
+    try {
+        tef::gravar(tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt")),
+                    {perguntaPagamentoBanese(valorTexto)});
+    } catch (const Excecao& e) {
+        mensagemTef = e.mensagem();
+        return false;
+    }
+    TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF do Banese..."));
+    return tef::aguardarStatus(pastaRespostaBanese, QStringLiteral("status.txt"), 10, 1000);
+}
+
+bool TPagamentoEmCartao::chegouRespostaTEFBamese() {
+    TSessaoEsperaTef sessao(QStringLiteral("Aguarde, a resposta do TEF Banese..."));
+    IEsperaTef& espera = esperaTef();
+    const qint64 limite = espera.limiteRespostaMs();
+    qint64 esperado = 0;
+    while (!tef::existe(pastaRespostaBanese, QStringLiteral("resposta.txt"))) {
+        if (esperado >= limite || !espera.esperar(1500)) return false;
+        esperado += 1500;
+    }
+    return true;
+}
+
+bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador, QString& msgAoOperador,
+                                                   QString&, int& numLinhasComprovante, int, const QString&, int,
+                                                   const QString&, Currency valorCartao) {
+    numLinhasComprovante = 0;
+    const QString arquivoResposta = tef::arquivo(pastaRespostaBanese, QStringLiteral("resposta.txt"));
+    if (!QFileInfo::exists(arquivoResposta)) {
+        msgAoOperador = MENSAGEM_TEF_SEM_RESPOSTA;
+        return false;
+    }
+    auto cartao = std::make_unique<TCartao>();
+    cartao->dataTransacao = lerDataHoraServidor();
+    const QStringList linhas = tef::lerLinhas(arquivoResposta);
+    const QString linha = linhas.value(0);
+    if (linha.mid(18, 2) != QLatin1String("00")) {
+        esperaTef().esperar(2000);
+        QFile::remove(arquivoResposta);
+        esperaTef().esperar(2000);
+        msgAoOperador = linha.mid(24);
+        return false;
+    }
+    const QString copia = tef::caminhoLocal(QStringLiteral("C:\\BCard\\resposta.txt"));
+    respostaBaneseConvertida_ = converterRespostaBanese(linha, notaTef().numeroDaNota ? notaTef().numeroDaNota()
+                                                                                      : QString(),
+                                                        false);
+    QString nome;
+    guardarArquivoResposta(1, nome);
+    QFile::remove(copia);
+    tef::gravar(copia, respostaBaneseConvertida_);
+
+    // The card is filled before the module is told: a failure sends no
+    // confirmation, and the module undoes the payment.
+    cartao->identificacao = identificador.isEmpty() ? QStringLiteral("1111") : identificador;
+    cartao->tpIntegra = 1;
+    cartao->documentoFiscalVinculado = notaTef().proximoNumero ? notaTef().proximoNumero() : QString();
+    cartao->valor = valorCartao;
+    cartao->nomeRede = QStringLiteral("BANESECARD");
+    cartao->nomeCartaoSistema = QStringLiteral("BANESECARD");
+    cartao->tipoTransacao = QStringLiteral("12");
+    cartao->numeroTransacaoNSU = QStringLiteral("12");
+    cartao->horaTransacao = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    cartao->nomeArquivoRetorno = nome;
+    int parcelas = 1;
+    for (const QString& l : respostaBaneseConvertida_) {
+        const QString campo = l.left(3);
+        if (campo == QLatin1String("011")) cartao->tipoTransacao = tef::semAspas(tef::valorDoCampo(l, 3));
+        else if (campo == QLatin1String("012")) cartao->numeroTransacaoNSU = tef::semAspas(tef::valorDoCampo(l, 12));
+        else if (campo == QLatin1String("018")) parcelas = tef::inteiroOu(tef::semAspas(tef::valorDoCampo(l, 3)), 1);
+    }
+    if (parcelas == 0) parcelas = 1;
+    cartao->numeroParcelas = parcelas;
+    cartao->TipoPagamentoSistema = TCartao::getTipoPagamentoCartao(cartao->tipoTransacao);
+    cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeRede);
+    cartao->taxaAdiministracao =
+        TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas).paraDouble();
+    cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : parcelas,
+                          lerDataHoraServidor().date());
+
+    tef::gravarSemFimDeLinha(tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt")),
+                             QStringLiteral("CF0001TTTT00"));
+    esperaTef().esperar(2000);
+    tef::apagar(pastaRespostaBanese, QStringLiteral("Resposta.txt"));
+    esperaTef().esperar(1000);
+    tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));
+
+    valor += cartao->valor;
+    cartoes.Add(std::move(cartao));
+    return true;
+}
+
+bool TPagamentoEmCartao::cancelamentoAutorizadoBanese(const QString& identificador, Currency valorCartao) {
+    for (int i = 0; i < cartoes.Count(); ++i) {
+        const TCartao& c = *cartoes[i];
+        if (c.identificacao == identificador && c.valor == valorCartao && c.nomeRede == QLatin1String("BANESECARD")) {
+            valor -= c.valor;
+            cartoes.Delete(i);
+            break;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,380 @@
+// The card tender's exchange with the TEF Dial client: requests written to the
+// request folder, status and responses read from the response folder.
+#include "payment/ClassesPagamento.h"
+#include "payment/EsperaTef.h"
+#include "payment/TefArquivos.h"
+
+#include "core/FuncoesConsulta.h"
+#include "core/NumeracaoMaxMaisUm.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/fs/PastasWindows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString INTPOS_001 = QStringLiteral("IntPos.001");
+const QString INTPOS_STS = QStringLiteral("IntPos.STS");
+const QString FIM = QStringLiteral("999-999 = 0");
+
+QString linha(const char* campo, const QString& valor) { return QString::fromLatin1(campo) + QStringLiteral(" = ") + valor; }
+
+bool aprovado(const QString& status) { return status == QLatin1String("0") || status == QLatin1String("P1"); }
+
+bool eNcn(const QString& l) { return l.left(13).contains(QLatin1String("000-000 = NCN")); }
+
+// The value of a currency in cents: "0.00" with the separator left out.
+QString centavos(const Currency& valor) { return valor.formatar(2).remove(QLatin1Char(',')); }
+
+}  // namespace
+
+int TPagamentoEmCartao::proximoIdentificadorTEF(db::Conexao& conexao) {
+    try {
+        db::Query q(conexao);
+        db::Transacao transacao(conexao);
+        const qint64 tef = proximoDoContador(q, QStringLiteral("nrTef"));
+        q.setSQL(tef >= 10000 ? QStringLiteral("Update Sequencial Set nrTef = 1 where cdCodigo = 1 ")
+                              : QStringLiteral("Update Sequencial Set nrTef = COALESCE(nrTef, 0) + 1 where cdCodigo = 1 "));
+        q.execSQL();
+        transacao.confirmar();
+        return static_cast<int>(tef);
+    } catch (const std::exception& e) {
+        throw Excecao(QStringLiteral("Não foi possível obter o número da transação TEF. Motivo: ") + mensagemDe(e));
+    }
+}
+
+void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
+    QStringList pastas{pastaResposta, pastaRequisicao};
+    if (incluirBanese == 1) pastas << pastaRespostaBanese << pastaRequisicaoBanese;
+    for (const QString& p : pastas) {
+        QDir pasta(pastaWindows(p));
+        const QFileInfoList itens =
+            pasta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& f : itens) QFile::remove(f.absoluteFilePath());
+    }
+}
+
+bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador) {
+    identificador.clear();
+    mensagemTef.clear();
+    if (cartoes.isEmpty()) limparPastasTEF(0);
+    try {
+        identificador = QString::number(proximoIdentificadorTEF(*conexao));
+    } catch (const Excecao& e) {
+        mensagemTef = e.mensagem();
+        return false;
+    }
+    QString v = valor;
+    v.remove(QLatin1Char(','));
+    const QStringList linhas{linha("000-000", QStringLiteral("CRT")), linha("001-000", identificador),
+                             linha("002-000", lancamento + QLatin1Char(' ')), linha("003-000", v), FIM};
+    if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagemTef)) return false;
+    TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF..."));
+    return tef::aguardarStatus(pastaResposta, INTPOS_STS, 8, 1000);
+}
+
+bool TPagamentoEmCartao::aguardarResposta(const QString& identificador) {
+    TSessaoEsperaTef sessao(QStringLiteral("Aguardando a resposta do módulo TEF..."));
+    IEsperaTef& espera = esperaTef();
+    const qint64 limite = espera.limiteRespostaMs();
+    qint64 esperado = 0;
+    const QString procurado = QStringLiteral("001-000 = ") + identificador;
+    for (;;) {
+        const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
+        if (QFileInfo::exists(caminho)) {
+            bool outra = false;
+            for (const QString& l : tef::lerLinhas(caminho)) {
+                // The number must be the whole value: the wait for 12 is not
+                // answered by the response to 123.
+                if (l.contains(QLatin1String("001-000 =")) &&
+                    !(l.startsWith(procurado) && l.mid(procurado.size()).trimmed().isEmpty())) {
+                    outra = true;
+                    break;
+                }
+            }
+            if (!outra) return true;
+            QFile::remove(caminho);
+            tef::apagar(pastaResposta, INTPOS_STS);
+            continue;
+        }
+        if (esperado >= limite || !espera.esperar(1500)) return false;
+        esperado += 1500;
+    }
+}
+
+void TPagamentoEmCartao::guardarArquivoResposta(int origem, QString& nomeArquivo) {
+    int n = cartoes.Count();
+    while (tef::existe(pastaResposta, QStringLiteral("Resposta.") + QString::number(n))) ++n;
+    const QString destino = tef::arquivo(pastaResposta, QStringLiteral("Resposta.") + QString::number(n));
+    if (origem == 1) {
+        tef::gravar(destino, respostaBaneseConvertida_);
+    } else {
+        moverSemSubstituir(tef::arquivo(pastaResposta, INTPOS_001), destino);
+    }
+    nomeArquivo = destino;
+}
+
+QDateTime TPagamentoEmCartao::lerDataHoraServidor() { return pegaDataHoraBanco(*conexao); }
+
+bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QString& msgAoOperador,
+                                             QString& msgAoCliente, int& numLinhasComprovante, int numParcelas,
+                                             const QString&, int, const QString&) {
+    numLinhasComprovante = 0;
+    if (!aguardarResposta(identificador)) {
+        msgAoOperador = MENSAGEM_TEF_SEM_RESPOSTA;
+        return false;
+    }
+    auto cartao = std::make_unique<TCartao>();
+    cartao->dataTransacao = lerDataHoraServidor();
+    const QString arquivoResposta = tef::arquivo(pastaResposta, INTPOS_001);
+    const auto descartar = [&] {
+        QFile::remove(arquivoResposta);
+        tef::apagar(pastaResposta, INTPOS_STS);
+    };
+
+    QString status;
+    int parcelas = numParcelas;
+    for (const QString& l : tef::lerLinhas(arquivoResposta)) {
+        switch (tef::numeroDoCampo(l)) {
+        case 0:
+            if (eNcn(l)) {
+                descartar();
+                return false;
+            }
+            break;
+        case 1: cartao->identificacao = tef::semBrancos(tef::valorDoCampo(l, 10)); break;
+        case 2: cartao->documentoFiscalVinculado = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
+        case 3: {
+            const auto v = Currency::deTexto(tef::semBrancos(tef::valorDoCampo(l, 12)));
+            cartao->valor = v ? Currency::deBruto(v->bruto() / 100) : Currency();
+            break;
+        }
+        case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
+        case 10: cartao->nomeRede = tef::semBrancos(tef::valorDoCampo(l, 15)).toUpper(); break;
+        case 11: cartao->tipoTransacao = tef::semBrancos(tef::valorDoCampo(l, 2)); break;
+        case 12: cartao->numeroTransacaoNSU = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
+        case 14: cartao->numeroLoteTransacao = tef::semBrancos(tef::valorDoCampo(l, 10)); break;
+        case 18: parcelas = tef::inteiroOu(tef::semBrancos(tef::valorDoCampo(l, 3)), 1); break;
+        case 23: cartao->horaTransacao = tef::semBrancos(tef::valorDoCampo(l, 8)); break;
+        case 27: cartao->finalizacao = tef::semBrancos(tef::valorDoCampo(l, 30)); break;
+        case 28:
+        case 712:
+        case 714: numLinhasComprovante += tef::inteiroOu(tef::valorDoCampo(l, 2), 18); break;
+        case 29:
+            if (cartao->nomeRede != QLatin1String("HIPERCARD") && l.left(7).contains(QLatin1String("029-004")) &&
+                tef::semBrancos(tef::semAspas(tef::valorDoCampo(l, 30))) == QLatin1String("HIPERCARD"))
+                cartao->nomeCartaoSistema = QStringLiteral("HIPERCARD");
+            break;
+        case 30: msgAoOperador = tef::valorDoCampo(l, 40); break;
+        case 31: msgAoCliente = tef::valorDoCampo(l, 40); break;
+        default: break;
+        }
+    }
+    if (parcelas == 0) parcelas = 1;
+    if (!aprovado(status)) {
+        descartar();
+        return false;
+    }
+
+    try {
+        cartao->tpIntegra = 1;
+        cartao->TipoPagamentoSistema = TCartao::getTipoPagamentoCartao(cartao->tipoTransacao);
+        if (cartao->nomeCartaoSistema != QLatin1String("HIPERCARD")) cartao->nomeCartaoSistema = cartao->nomeRede;
+        // A network no card company answers to is not booked to another one:
+        // the look-up has told the operator and the transaction is undone.
+        cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeCartaoSistema);
+        cartao->nomeCartaoSistema = cartao->nomeRede;
+        cartao->numeroParcelas = parcelas;
+        cartao->taxaAdiministracao =
+            TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas)
+                .paraDouble();
+        QString nome;
+        guardarArquivoResposta(0, nome);
+        cartao->nomeArquivoRetorno = nome;
+        const QDate base = lerDataHoraServidor().date();
+        cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : cartao->numeroParcelas, base);
+    } catch (const std::exception& e) {
+        // The client approved a transaction the tender does not hold: it is
+        // not confirmed, so the client undoes it.
+        QString mensagemNcn;
+        const bool desfeita = naoConfirmarPagamento(*cartao, mensagemNcn);
+        descartar();
+        msgAoOperador = QStringLiteral("O pagamento aprovado pelo TEF não pôde ser registrado e ") +
+                        (desfeita ? QStringLiteral("foi desfeito.") : QStringLiteral("não foi desfeito: ") + mensagemNcn) +
+                        QStringLiteral("\rMotivo: ") + mensagemDe(e);
+        return false;
+    }
+    valor += cartao->valor;
+    cartoes.Add(std::move(cartao));
+    return true;
+}
+
+bool TPagamentoEmCartao::confirmarPagamento(QString* mensagem) {
+    if (cartoes.isEmpty()) return false;
+    TCartao& c = *cartoes[cartoes.Count() - 1];
+    const QStringList linhas{linha("000-000", QStringLiteral("CNF")), linha("001-000", c.identificacao),
+                             linha("002-000", c.documentoFiscalVinculado), linha("010-000", c.nomeRede),
+                             linha("012-000", c.numeroTransacaoNSU), linha("027-000", c.finalizacao), FIM};
+    QString motivo;
+    TSessaoEsperaTef sessao(QStringLiteral("Confirmando a transação TEF..."));
+    if (!tef::enviarRequisicao(pastaRequisicao, linhas, motivo, 500)) {
+        if (mensagem) *mensagem = motivo;
+        return false;
+    }
+    esperaTef().esperar(500);
+    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 35, 1000)) {
+        if (mensagem) *mensagem = QStringLiteral("A confirmação da transação TEF não foi recebida.");
+        return false;
+    }
+    c.confirmado = true;
+    tef::apagar(pastaResposta, INTPOS_001);
+    return true;
+}
+
+bool TPagamentoEmCartao::requisitarCancelamento(TCartao& c, QString& mensagem) {
+    mensagem.clear();
+    const QStringList linhas{linha("000-000", QStringLiteral("CNC")),
+                             linha("001-000", c.identificacao),
+                             linha("003-000", centavos(c.valor)),
+                             linha("010-000", c.nomeRede),
+                             linha("012-000", c.numeroTransacaoNSU),
+                             linha("022-000", c.dataTransacao.toString(QStringLiteral("ddMMyyyy"))),
+                             linha("023-000", c.horaTransacao),
+                             FIM};
+    if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagem)) return false;
+    TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF..."));
+    if (tef::aguardarStatus(pastaResposta, INTPOS_STS, 8, 1000)) return true;
+    mensagem = tef::MENSAGEM_MODULO_INATIVO;
+    return false;
+}
+
+bool TPagamentoEmCartao::lerFinalizacaoCancelamento(TCartao& c) {
+    if (!aguardarResposta(c.identificacao)) return false;
+    for (const QString& l : tef::lerLinhas(tef::arquivo(pastaResposta, INTPOS_001)))
+        if (tef::numeroDoCampo(l) == 27) c.finalizacaoCancelamento = tef::semAspas(tef::valorDoCampo(l, 30));
+    return true;
+}
+
+bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOperador, QString& msgAoCliente) {
+    if (!lerFinalizacaoCancelamento(c)) {
+        msgAoOperador = MENSAGEM_TEF_SEM_RESPOSTA;
+        return false;
+    }
+    const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
+    QString status;
+    bool ncn = false;
+    int linhas = 0;
+    const QStringList conteudo = tef::lerLinhas(caminho);
+    QFile::remove(caminho);
+    tef::apagar(pastaResposta, INTPOS_STS);
+    for (const QString& l : conteudo) {
+        switch (tef::numeroDoCampo(l)) {
+        case 0: ncn = ncn || eNcn(l); break;
+        case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
+        case 28: {
+            bool ok = false;
+            linhas = tef::valorDoCampo(l, 2).trimmed().toInt(&ok);
+            if (!ok)
+                throw Excecao(QStringLiteral("\"%1\" não é um número de linhas do comprovante.")
+                                  .arg(tef::valorDoCampo(l, 2)));
+            break;
+        }
+        case 30: msgAoOperador = tef::valorDoCampo(l, 40); break;
+        case 31: msgAoCliente = tef::valorDoCampo(l, 40); break;
+        default: break;
+        }
+    }
+    if (ncn || !aprovado(status)) return false;
+    if (linhas <= 0) {
+        msgAoOperador = QStringLiteral("O cancelamento foi aprovado sem comprovante e não foi confirmado: o cartão "
+                                       "continua no pagamento.");
+        return false;
+    }
+    return true;
+}
+
+bool TPagamentoEmCartao::confirmarCancelamento(TCartao& c, QString& mensagem) {
+    mensagem.clear();
+    const QStringList linhas{linha("000-000", QStringLiteral("CNF")), linha("001-000", c.identificacao),
+                             linha("010-000", c.nomeRede), linha("027-000", c.finalizacaoCancelamento), FIM};
+    if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagem)) return false;
+    TSessaoEsperaTef sessao(QStringLiteral("Confirmando o cancelamento TEF..."));
+    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 15, 1000)) return false;
+    tef::apagar(pastaResposta, INTPOS_001);
+    return true;
+}
+
+bool TPagamentoEmCartao::naoConfirmarPagamento(TCartao& c, QString& mensagem) {
+    mensagem = QStringLiteral("CANCELADA A TRANSAÇÃO\rDoc. Nº: ") + c.numeroTransacaoNSU + QStringLiteral("\rRede: ") +
+               c.nomeRede;
+    if (c.valor > Currency()) mensagem += QStringLiteral("\rValor R$ ") + c.valor.formatar(2);
+    QStringList linhas{linha("000-000", QStringLiteral("NCN"))};
+    if (!c.identificacao.isEmpty()) linhas << linha("001-000", c.identificacao);
+    if (!c.nomeRede.isEmpty()) linhas << linha("010-000", c.nomeRede);
+    if (!c.numeroTransacaoNSU.isEmpty()) linhas << linha("012-000", c.numeroTransacaoNSU);
+    if (!c.finalizacao.isEmpty()) linhas << linha("027-000", c.finalizacao);
+    if (!c.tipoTransacao.isEmpty()) linhas << linha("011-000", c.tipoTransacao);
+    linhas << FIM;
+    QString motivo;
+    if (!tef::enviarRequisicao(pastaRequisicao, linhas, motivo)) {
+        mensagem = motivo;
+        return false;
+    }
+    TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF..."));
+    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 8, 1000)) {
+        mensagem = tef::MENSAGEM_MODULO_INATIVO;
+        return false;
+    }
+    const int i = cartoes.IndexOf(&c);
+    if (i >= 0) {
+        valor -= c.valor;
+        cartoes.Delete(i);
+    }
+    return true;
+}
+
+bool TPagamentoEmCartao::cancelarCartao(const QString& identificador, QString& mensagemAoOperador,
+                                        QString& mensagemAoCliente) {
+    mensagemAoOperador.clear();
+    mensagemAoCliente.clear();
+    bool resposta = false;
+    int i = 0;
+    while (i < cartoes.Count()) {
+        TCartao& c = *cartoes[i];
+        if (c.identificacao != identificador) {
+            ++i;
+            continue;
+        }
+        if (!c.confirmado) {
+            resposta = naoConfirmarPagamento(c, mensagemAoOperador);
+            // The card left the list: the next one is now at i.
+            if (!resposta) ++i;
+            continue;
+        }
+        QString motivo;
+        if (!requisitarCancelamento(c, motivo)) {
+            mensagemAoOperador = motivo;
+            ++i;
+            continue;
+        }
+        if (!lerRespostaCancelamento(c, mensagemAoOperador, mensagemAoCliente)) {
+            ++i;
+            continue;
+        }
+        std::unique_ptr<TCartao> cancelado = cartoes.Extract(i);
+        valor -= cancelado->valor;
+        mensagemAoOperador.clear();
+        resposta = confirmarCancelamento(*cancelado, motivo);
+        if (!resposta && motivo.isEmpty())
+            mensagemAoOperador = QStringLiteral("A confirmação do cancelamento TEF não foi recebida.");
+        else if (!resposta)
+            mensagemAoOperador = motivo;
+        return resposta;
+    }
+    return resposta;
+}

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "payment/AdmTef.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/payment/TefTeste.h"
+
+using namespace teste_tef;
+
+namespace {
+
+const QString REQ = QStringLiteral("C:\\TEF_DIAL\\Req\\");
+const QString RESP = QStringLiteral("C:\\TEF_DIAL\\Resp\\");
+
+class AdmTef : public TesteEmBanco {
+protected:
+    // The client answers the ADM with `resposta` ("{id}" the request number)
+    // and acknowledges every other request.
+    void cliente(const QString& resposta) {
+        espera.aoEsperar = [this, resposta] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (!QFileInfo::exists(req)) return;
+            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+            enviadas << texto;
+            QFile::remove(req);
+            escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+            if (texto.startsWith(QStringLiteral("000-000 = ADM"))) {
+                const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(QString(resposta).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+            }
+        };
+    }
+    TContextoAdmTef contexto() {
+        TContextoAdmTef c;
+        c.conexao = &conexao();
+        c.operador = 5;
+        c.dataNegocio = QDate(2026, 12, 14);
+        c.turno = 1;
+        c.caixa = 3;
+        c.imprimir = [this](const QString& arquivo, const QString&, const QString&, const QString&, const QString&,
+                            const QString&) { impressos << QString::fromLatin1(bytesDe(arquivo)); };
+        return c;
+    }
+    RaizTef raiz;
+    EsperaVirtual espera;
+    EsperaInstalada instalada{&espera};
+    ui::RoteiroAtivo roteiro;
+    QStringList enviadas;
+    QStringList impressos;
+};
+
+TEST_P(AdmTef, ComprovanteConformeLinhasEMensagem) {
+    struct Caso {
+        const char* nome;
+        const char* corpo;
+        bool imprime;
+    };
+    const Caso casos[] = {
+        {"P1 sem 028", "009-000 = P1\n030-000 = APROVADA", false},
+        {"028 12", "009-000 = 05\n028-000 = 12\n029-001 = \"X\"", true},
+        {"APROVADA", "009-000 = 0\n030-000 = APROVADA", true},
+    };
+    for (const Caso& c : casos) {
+        enviadas.clear();
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        cliente(QStringLiteral("000-000 = ADM\n001-000 = {id}\n") + QLatin1String(c.corpo) +
+                QStringLiteral("\n010-000 = REDE\n012-000 = 55\n027-000 = F1\n999-999 = 0"));
+        funcoesAdmTef(REQ, RESP, contexto());
+        EXPECT_EQ(impressos.size(), c.imprime ? 1 : 0) << c.nome;
+        if (c.imprime) {
+            ASSERT_EQ(enviadas.size(), 2) << c.nome;
+            EXPECT_EQ(enviadas[1], QStringLiteral("000-000 = CNF\n001-000 = ") + enviadas[0].section('\n', 1, 1).mid(10) +
+                                       QStringLiteral("\n002-000 = \n010-000 = REDE\n012-000 = 55\n027-000 = F1\n"
+                                                      "999-999 = 0\n"))
+                << c.nome;
+            EXPECT_TRUE(roteiro.mostradas().empty()) << c.nome;
+        } else {
+            EXPECT_EQ(enviadas.size(), 1) << c.nome;
+            ASSERT_EQ(roteiro.mostradas().size(), 1u) << c.nome;
+            EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Não há comprovante a ser impresso!"));
+        }
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << c.nome;
+    }
+    EXPECT_EQ(enviadas.value(0).left(27), QStringLiteral("000-000 = ADM\n001-000 = 3\n9"));
+}
+
+TEST_P(AdmTef, RespostaDeOutroNumeroNaoEAceita) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Update Sequencial Set nrTef = 11"));
+    q.execSQL();
+    cliente(QStringLiteral("000-000 = ADM\n001-000 = {id}3\n028-000 = 2\n999-999 = 0"));
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_TRUE(impressos.isEmpty());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Transação não efetuada!"));
+}
+
+Currency valorDe(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    return q.eof() ? Currency() : q.campo(0).asCurrency();
+}
+
+TEST_P(AdmTef, RecargaGravadaAntesDoComprovanteEFalhaDesfaz) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    q.execSQL();
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "011-000 = 99\n012-000 = 77\n028-000 = 3\n999-999 = 0");
+    cliente(recarga);
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_EQ(impressos.size(), 1);
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select vlValor From Lancto Where dsLancamento = '42' and cdTipo = 6")),
+              Currency::deTexto(u"15"));
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select vlValor From Caixa Where dsLancamento = '42' and "
+                                                "dsCaixa = 'Recarga Telefone' and cd_Caixa = 3 and cdTurno = 1")),
+              Currency::deTexto(u"15"));
+    EXPECT_TRUE(enviadas.value(1).startsWith(QStringLiteral("000-000 = CNF")));
+
+    // Caixa gone: nothing recorded, no voucher, the transaction undone.
+    enviadas.clear();
+    impressos.clear();
+    conexao().executar(QStringLiteral("DROP TABLE Caixa"));
+    cliente(recarga);
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_TRUE(impressos.isEmpty());
+    ASSERT_EQ(enviadas.size(), 2);
+    EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = NCN"))) << enviadas[1].toStdString();
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Erro ao salvar a Recarga"));
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(QStringLiteral("Motivo: ")));
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Lancto Where dsLancamento = '43'")), Currency());
+}
+
+TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
+    conexao().executar(QStringLiteral("Delete From Sequencial"));
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_TRUE(raiz.arquivos(raiz.req()).isEmpty());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(QStringLiteral("Não foi possível obter o número")));
+
+    conexao().executar(QStringLiteral("INSERT INTO Sequencial (cdCodigo, nrPedidos, nrTef) VALUES (1, 0, 0)"));
+    roteiro.roteiro().mostradas.clear();
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_EQ(espera.pausas, 10);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF não está ativo!"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(AdmTef);
+
+}  // namespace
+
+namespace {
+
+// The Banese module in virtual time: each question gets the next status and
+// answer of the script.
+class AdmTefBanese : public ::testing::Test {
+protected:
+    void modulo(QList<QPair<QString, QString>> respostas) {
+        espera.aoEsperar = [this, respostas]() mutable {
+            const QString p = raiz.bReq(QStringLiteral("Pergunta.txt"));
+            if (!QFileInfo::exists(p)) return;
+            perguntas << QString::fromLatin1(bytesDe(p));
+            QFile::remove(p);
+            if (respostas.isEmpty()) return;
+            const auto r = respostas.takeFirst();
+            if (!r.first.isEmpty()) escrever(raiz.bResp(QStringLiteral("status.txt")), crlf({r.first}));
+            if (!r.second.isEmpty()) escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({r.second}));
+        };
+    }
+    RaizTef raiz;
+    EsperaVirtual espera;
+    EsperaInstalada instalada{&espera};
+    ui::RoteiroAtivo roteiro;
+    QStringList perguntas;
+    QStringList impressos;
+};
+
+TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
+    TContextoAdmTef ctx;
+    ctx.imprimir = [this](const QString& a, const QString&, const QString& rede, const QString&, const QString&,
+                          const QString&) { impressos << rede + QLatin1Char(':') + QString::fromLatin1(bytesDe(a)); };
+    EXPECT_FALSE(funcoesAdmTefBanese(false, true, ctx));
+    EXPECT_EQ(espera.pausas, 13);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF do Banese não respondeu, ou não está ativo."));
+
+    roteiro.roteiro().mostradas.clear();
+    modulo({{QStringLiteral("05xxxxxxxxxxxxxxxxxxxxxxOPERACAO NEGADA"), QString()}});
+    EXPECT_FALSE(funcoesAdmTefBanese(false, true, ctx));
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("OPERACAO NEGADA"));
+    EXPECT_EQ(roteiro.mostradas()[1].texto, QStringLiteral("Final do processo."));
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("SP0001TTTTM\r\n")});
+
+    perguntas.clear();
+    roteiro.roteiro().mostradas.clear();
+    const QString fatias = QStringLiteral("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+    modulo({{QStringLiteral("00"), QStringLiteral("RRRRRRRRRRRRRRRRRR000080") + fatias}, {QStringLiteral("00"), QString()}});
+    EXPECT_TRUE(funcoesAdmTefBanese(true, true, ctx));
+    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("SP0001TTTTL"), QStringLiteral("CF0001TTTT00")}));
+    const QString linha = QStringLiteral("029-000 = \"") + QStringLiteral("CANCELAMENTO").leftJustified(48) + "\"\r\n";
+    EXPECT_EQ(impressos, QStringList{QStringLiteral("BANESECARD:") + linha + linha});
+    EXPECT_EQ(bytesDe(raiz.bcard(QStringLiteral("Resposta.txt"))), (linha + linha).toLatin1());
+    EXPECT_FALSE(QFileInfo::exists(raiz.bResp(QStringLiteral("resposta.txt"))));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Final do processo."));
+}
+
+}  // namespace

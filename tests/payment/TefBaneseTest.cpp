@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "payment/ClassesPagamento.h"
+#include "payment/TefBanese.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/payment/TefTeste.h"
+
+using namespace teste_tef;
+
+namespace {
+
+QString fatia(const QString& texto) { return texto.leftJustified(40, QLatin1Char(' '), true); }
+
+// "00" and a voucher of 20 slices (L = 800): network, kind, NSU,
+// instalments, a blank slice and the slice that takes the sale number (9).
+QString respostaAprovada() {
+    QStringList f;
+    for (int k = 0; k < 20; ++k) f << fatia(QStringLiteral("LINHA %1").arg(k));
+    f[0] = fatia(QStringLiteral("BANESECARD"));
+    f[1] = fatia(QStringLiteral("VENDA CREDITO PARCELADA"));
+    f[2] = fatia(QStringLiteral("NSU: 000123456789"));
+    f[3] = fatia(QStringLiteral("Quantidade de Parcelas:")).left(38) + QStringLiteral("03");
+    f[4] = fatia(QString());
+    f[9] = fatia(QStringLiteral("NOTA NUMERO XXXXXXXXXXXXXXXXXXXXXXYYYYYY"));
+    return QStringLiteral("RRRRRRRRRRRRRRRRRR000800") + f.join(QString());
+}
+
+QString q(const char* campo, const QString& valor) {
+    return QString::fromLatin1(campo) + QStringLiteral("-000 = \"") + valor.leftJustified(48) + QLatin1Char('"');
+}
+
+TEST(PerguntaBanese, ValorEmDozeDigitos) {
+    EXPECT_EQ(perguntaPagamentoBanese(QStringLiteral("1234,5")), QStringLiteral("SP0001TTTTC000000123450"));
+    EXPECT_EQ(perguntaPagamentoBanese(QStringLiteral("0,01")), QStringLiteral("SP0001TTTTC000000000001"));
+}
+
+TEST(ConversaoBanese, TamanhoQueNaoENumeroEErro) {
+    EXPECT_THROW(converterRespostaBanese(QStringLiteral("RRRRRRRRRRRRRRRRRR00XX12abc"), QString(), false), Excecao);
+}
+
+class TefBaneseNoSimulador : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco = std::make_unique<BancoDeTeste>(db::Motor::SQLite);
+        cadastrarCartoes(banco->conexao());
+        anterior = definirNotaTef({[] { return QStringLiteral("000123"); }, [] { return QStringLiteral("000124"); }});
+    }
+    void TearDown() override { definirNotaTef(anterior); }
+    std::unique_ptr<BancoDeTeste> banco;
+    TNotaTef anterior;
+    ui::RoteiroAtivo roteiro;
+};
+
+TEST_F(TefBaneseNoSimulador, PagamentoAprovadoConvertidoConfirmadoEContado) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\natraso = 20\nresposta = ") + respostaAprovada() +
+                               QStringLiteral("\n[banese]\n"));
+    ASSERT_TRUE(sim.pronto);
+    TPagamentoEmCartao cartao(&banco->conexao());
+    QString id, op, cli;
+    int linhas = -1;
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QStringLiteral("1"), QStringLiteral("1234,5"), id));
+    EXPECT_EQ(id, QStringLiteral("1111"));
+    ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
+    ASSERT_TRUE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
+                                                 *Currency::deTexto(u"1234,5")))
+        << op.toStdString();
+    EXPECT_EQ(linhas, 0);
+
+    QStringList uma{q("010", QStringLiteral("BANESECARD")), q("028", QStringLiteral("20")),
+                    q("029", fatia(QStringLiteral("BANESECARD"))), q("011", QStringLiteral("12")),
+                    q("029", fatia(QStringLiteral("VENDA CREDITO PARCELADA"))),
+                    q("012", QStringLiteral("000123456789")), q("029", fatia(QStringLiteral("NSU: 000123456789"))),
+                    q("018", QStringLiteral("03")),
+                    q("029", fatia(QStringLiteral("Quantidade de Parcelas:")).left(38) + QStringLiteral("03"))};
+    for (int k = 5; k < 20; ++k)
+        uma << q("029", k == 9 ? QStringLiteral("NOTA NUMERO XXXXXXXXXXXXXXXXXXXXXX 000123")
+                               : fatia(QStringLiteral("LINHA %1").arg(k)));
+    uma << QStringLiteral("029-000 = ") << QStringLiteral("029-000 = ");
+    const QByteArray esperado = crlf(uma + uma);
+    ASSERT_EQ(cartao.cartoes.Count(), 1);
+    const TCartao& c = *cartao.cartoes[0];
+    EXPECT_EQ(c.nomeArquivoRetorno, raiz.resp(QStringLiteral("Resposta.0")));
+    EXPECT_EQ(bytesDe(c.nomeArquivoRetorno), esperado);
+    EXPECT_EQ(bytesDe(raiz.bcard(QStringLiteral("resposta.txt"))), esperado);
+    EXPECT_EQ(c.identificacao, QStringLiteral("1111"));
+    EXPECT_EQ(c.documentoFiscalVinculado, QStringLiteral("000124"));
+    EXPECT_EQ(c.tipoTransacao, QStringLiteral("12"));
+    EXPECT_EQ(c.numeroTransacaoNSU, QStringLiteral("00012345678"));
+    EXPECT_EQ(c.numeroParcelas, 3);
+    EXPECT_EQ(c.parcelas.Count(), 1);
+    EXPECT_EQ(c.codigo, 22);
+    EXPECT_EQ(c.valor, Currency::deTexto(u"1234,5"));
+    EXPECT_EQ(cartao.valor, c.valor);
+
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0], QByteArray("SP0001TTTTC000000123450\r\n"));
+    EXPECT_EQ(r[1], QByteArray("CF0001TTTT00"));
+
+    // Cancelling one of two Banese cards of one amount removes one.
+    auto outro = std::make_unique<TCartao>();
+    outro->identificacao = QStringLiteral("1111");
+    outro->nomeRede = QStringLiteral("BANESECARD");
+    outro->valor = c.valor;
+    cartao.valor += outro->valor;
+    cartao.cartoes.Add(std::move(outro));
+    EXPECT_TRUE(cartao.cancelamentoAutorizadoBanese(QStringLiteral("1111"), c.valor));
+    EXPECT_EQ(cartao.cartoes.Count(), 1);
+    EXPECT_EQ(cartao.valor, Currency::deTexto(u"1234,5"));
+}
+
+TEST_F(TefBaneseNoSimulador, RecusaTrazAMensagemDoModulo) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\nresposta = RRRRRRRRRRRRRRRRRR050000SALDO INSUFICIENTE\n"));
+    ASSERT_TRUE(sim.pronto);
+    TPagamentoEmCartao cartao(&banco->conexao());
+    QString id, op, cli;
+    int linhas = 0;
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("10,00"), id));
+    ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
+    EXPECT_FALSE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
+                                                  *Currency::deTexto(u"10")));
+    EXPECT_EQ(op, QStringLiteral("SALDO INSUFICIENTE"));
+    EXPECT_TRUE(cartao.cartoes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(raiz.bResp(QStringLiteral("resposta.txt"))));
+    EXPECT_EQ(sim.requisicoes().size(), 1) << "no confirmation of a refusal";
+}
+
+TEST(TefBaneseVirtual, ModuloQueNaoRespondeTemLimite) {
+    RaizTef raiz;
+    BancoDeTeste banco(db::Motor::SQLite);
+    EsperaVirtual espera;
+    espera.limite = 15000;
+    EsperaInstalada instalada(&espera);
+    TPagamentoEmCartao cartao(&banco.conexao());
+    QString id;
+    EXPECT_FALSE(cartao.requisitarTEFBanese(QString(), QStringLiteral("10,00"), id));
+    EXPECT_EQ(espera.pausas, 10);
+    escrever(raiz.bResp(QStringLiteral("Status.TXT")), "x");
+    espera.pausas = 0;
+    EXPECT_FALSE(cartao.chegouRespostaTEFBamese());
+    EXPECT_EQ(espera.pausas, 10);
+}
+
+}  // namespace

@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include "payment/ClassesPagamento.h"
+#include "payment/EsperaTef.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/payment/TefTeste.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+
+using namespace teste_tef;
+
+namespace {
+
+void definirNrTef(db::Conexao& c, int valor) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("Update Sequencial Set nrTef = :v where cdCodigo = 1"));
+    q.param(QStringLiteral("v"), valor);
+    q.execSQL();
+}
+
+int lerNrTef(db::Conexao& c) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("Select nrTef From Sequencial where cdCodigo = 1"));
+    q.open();
+    return q.campo(0).asInteger();
+}
+
+QString resposta(const QString& id, const char* status, const QStringList& extras = {}) {
+    QStringList l{QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = ") + id,
+                  QStringLiteral("009-000 = ") + QLatin1String(status)};
+    l << extras << QStringLiteral("999-999 = 0");
+    return l.join(QLatin1Char('\n'));
+}
+
+// --- against the simulated client ------------------------------------------------------------
+
+class TefDialNoSimulador : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (!banco_) return;
+        cadastrarCartoes(conexao());
+    }
+};
+
+TEST_P(TefDialNoSimulador, RequisicoesByteABytePagamentoConfirmacaoECancelamento) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    const QString aprovado = QStringLiteral(
+        "000-000 = CRT\n001-000 = {id}\n002-000 = 123\n003-000 = 2590\n009-000 = 0\n010-000 = REDECARD\n"
+        "011-000 = 10\n012-000 = 998877\n022-000 = 14122026\n023-000 = 101500\n027-000 = FIN{id}\n028-000 = 2\n"
+        "029-001 = \"COMPROVANTE\"\n029-002 = \"VIA CLIENTE\"\n030-000 = APROVADA\n999-999 = 0\nfim\n");
+    SimuladorTef sim(raiz,
+                     QStringLiteral("[tef]\nsts = 1\natraso = 20\nresposta:\n") + aprovado +
+                         QStringLiteral("[tef]\nsts = 1\n"                     // CNF
+                                        "[tef]\nsts = 1\natraso = 20\nresposta:\n") +
+                         aprovado +
+                         QStringLiteral("[tef]\nsts = 1\n"                     // CNF
+                                        "[tef]\nsts = 1\natraso = 20\nresposta:\n"   // CNC
+                                        "000-000 = CNC\n001-000 = {id}\n009-000 = 0\n027-000 = \"CANC1\"\n"
+                                        "028-000 = 3\n999-999 = 0\nfim\n"
+                                        "[tef]\nsts = 1\n"                     // CNF of the cancellation
+                                        "[tef]\nsts = 1\n"                     // NCN without values
+                                        "[tef]\nsts = 1\n"));                  // NCN with values
+    ASSERT_TRUE(sim.pronto);
+    definirNrTef(conexao(), 4);
+
+    TPagamentoEmCartao cartao(&conexao());
+    QString id, op, cli;
+    int linhas = -1;
+    ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("123"), QStringLiteral("25,90"), id)) << cartao.mensagemTef.toStdString();
+    EXPECT_EQ(id, QStringLiteral("5"));
+    ASSERT_TRUE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1));
+    EXPECT_EQ(linhas, 2);
+    EXPECT_EQ(op.trimmed(), QStringLiteral("APROVADA"));
+    ASSERT_TRUE(cartao.confirmarPagamento());
+    ASSERT_EQ(cartao.cartoes.Count(), 1);
+    const TCartao& c = *cartao.cartoes[0];
+    EXPECT_TRUE(c.confirmado);
+    EXPECT_EQ(c.valor, Currency::deTexto(u"25,90"));
+    EXPECT_EQ(c.codigo, 20);
+    EXPECT_EQ(c.tpIntegra, 1);
+    EXPECT_EQ(c.nomeArquivoRetorno, raiz.resp(QStringLiteral("Resposta.0")));
+    EXPECT_EQ(cartao.valor, c.valor);
+
+    // A second card of the tender, without a sale number.
+    ASSERT_TRUE(cartao.requisitarTEF(QString(), QStringLiteral("25,90"), id));
+    EXPECT_EQ(id, QStringLiteral("6"));
+    ASSERT_TRUE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1));
+    ASSERT_TRUE(cartao.confirmarPagamento());
+    EXPECT_EQ(cartao.cartoes[1]->nomeArquivoRetorno, raiz.resp(QStringLiteral("Resposta.1")));
+    EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("Resposta.0")))) << "a second card clears nothing";
+    EXPECT_EQ(cartao.valor, Currency::deTexto(u"51,80"));
+
+    // Undo the first card: CNC, then its confirmation.
+    const QString hoje = cartao.cartoes[0]->dataTransacao.toString(QStringLiteral("ddMMyyyy"));
+    ASSERT_TRUE(cartao.cancelarCartao(QStringLiteral("5"), op, cli)) << op.toStdString();
+    EXPECT_EQ(cartao.cartoes.Count(), 1);
+    EXPECT_EQ(cartao.valor, Currency::deTexto(u"25,90"));
+
+    TCartao vazio;
+    QString m;
+    EXPECT_TRUE(cartao.naoConfirmarPagamento(vazio, m));
+    TCartao cheio;
+    cheio.identificacao = QStringLiteral("77");
+    cheio.nomeRede = QStringLiteral("REDECARD");
+    cheio.numeroTransacaoNSU = QStringLiteral("123456");
+    cheio.finalizacao = QStringLiteral("FIN77");
+    cheio.tipoTransacao = QStringLiteral("10");
+    cheio.valor = *Currency::deTexto(u"10");
+    EXPECT_TRUE(cartao.naoConfirmarPagamento(cheio, m));
+    EXPECT_EQ(m, QStringLiteral("CANCELADA A TRANSAÇÃO\rDoc. Nº: 123456\rRede: REDECARD\rValor R$ 10,00"));
+
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 8);
+    EXPECT_EQ(r[0], QByteArray("000-000 = CRT\r\n001-000 = 5\r\n002-000 = 123 \r\n003-000 = 2590\r\n999-999 = 0\r\n"));
+    EXPECT_EQ(r[1], QByteArray("000-000 = CNF\r\n001-000 = 5\r\n002-000 = 123\r\n010-000 = REDECARD\r\n"
+                               "012-000 = 998877\r\n027-000 = FIN5\r\n999-999 = 0\r\n"));
+    EXPECT_EQ(r[2], QByteArray("000-000 = CRT\r\n001-000 = 6\r\n002-000 =  \r\n003-000 = 2590\r\n999-999 = 0\r\n"));
+    EXPECT_EQ(r[4], "000-000 = CNC\r\n001-000 = 5\r\n003-000 = 2590\r\n010-000 = REDECARD\r\n012-000 = 998877\r\n"
+                    "022-000 = " + hoje.toLatin1() + "\r\n023-000 = 101500\r\n999-999 = 0\r\n");
+    EXPECT_EQ(r[5], QByteArray("000-000 = CNF\r\n001-000 = 5\r\n010-000 = REDECARD\r\n027-000 = CANC1\r\n"
+                               "999-999 = 0\r\n"));
+    EXPECT_EQ(r[6], QByteArray("000-000 = NCN\r\n999-999 = 0\r\n"));
+    EXPECT_EQ(r[7], QByteArray("000-000 = NCN\r\n001-000 = 77\r\n010-000 = REDECARD\r\n012-000 = 123456\r\n"
+                               "027-000 = FIN77\r\n011-000 = 10\r\n999-999 = 0\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(raiz.req(QStringLiteral("IntPos.TMP"))));
+    EXPECT_EQ(lerNrTef(conexao()), 6);
+}
+
+INSTANCIAR_EM_CADA_BANCO(TefDialNoSimulador);
+
+// --- the request number ----------------------------------------------------------------------
+
+class IdentificadorTef : public TesteEmBanco {};
+
+TEST_P(IdentificadorTef, NumerosVoltamA1DepoisDe10000EFalhaNaoEnviaNada) {
+    struct Caso {
+        int nrTef;
+        int esperado;
+        int guardado;
+    };
+    for (const Caso& caso : {Caso{4, 5, 5}, Caso{9998, 9999, 9999}, Caso{9999, 10000, 1}}) {
+        definirNrTef(conexao(), caso.nrTef);
+        EXPECT_EQ(TPagamentoEmCartao::proximoIdentificadorTEF(conexao()), caso.esperado) << caso.nrTef;
+        EXPECT_EQ(lerNrTef(conexao()), caso.guardado) << caso.nrTef;
+    }
+    EXPECT_EQ(TPagamentoEmCartao::proximoIdentificadorTEF(conexao()), 2);
+
+    // Without the counter row the request is refused and nothing is written.
+    RaizTef raiz;
+    EsperaVirtual espera;
+    EsperaInstalada instalada(&espera);
+    conexao().executar(QStringLiteral("Delete From Sequencial"));
+    TPagamentoEmCartao cartao(&conexao());
+    QString id;
+    EXPECT_FALSE(cartao.requisitarTEF(QStringLiteral("1"), QStringLiteral("10,00"), id));
+    EXPECT_TRUE(cartao.mensagemTef.startsWith(QStringLiteral("Não foi possível obter o número da transação TEF. "
+                                                             "Motivo: ")))
+        << cartao.mensagemTef.toStdString();
+    EXPECT_TRUE(raiz.arquivos(raiz.req()).isEmpty());
+    EXPECT_EQ(espera.pausas, 0);
+}
+
+const char* const FILHO_TEF_BANCO = "KELV_FILHO_TEF_BANCO";
+
+TEST(IdentificadorTefFilho, PedeNumeros) {
+    const QString stringConexao = qEnvironmentVariable(FILHO_TEF_BANCO);
+    if (stringConexao.isEmpty()) GTEST_SKIP() << "Só roda como processo filho do teste de números TEF.";
+    db::Conexao c(QStringLiteral("OutroCaixa"));
+    c.definirStringConexao(stringConexao);
+    c.definirTempoLimite(10);
+    c.abrir();
+    for (int i = 0; i < 40; ++i) {
+        std::printf("TEF %d\n", TPagamentoEmCartao::proximoIdentificadorTEF(c));
+        std::fflush(stdout);
+    }
+}
+
+TEST_P(IdentificadorTef, DoisProcessosNuncaRecebemOMesmoNumero) {
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int k = 0; k < 2; ++k) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(FILHO_TEF_BANCO), banco().stringConexao());
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=IdentificadorTefFilho.PedeNumeros"), QStringLiteral("--gtest_color=no")});
+        filhos.push_back(std::move(p));
+    }
+    QList<int> numeros;
+    for (auto& p : filhos) {
+        const bool terminou = p->waitForFinished(120000);
+        if (!terminou) p->kill();
+        p->waitForFinished();
+        const QString saida = QString::fromLocal8Bit(p->readAll());
+        EXPECT_TRUE(terminou && p->exitCode() == 0) << saida.toStdString();
+        for (const QString& l : saida.split(QLatin1Char('\n')))
+            if (l.startsWith(QStringLiteral("TEF "))) numeros << l.mid(4).trimmed().toInt();
+    }
+    ASSERT_EQ(numeros.size(), 80);
+    EXPECT_EQ(QSet<int>(numeros.cbegin(), numeros.cend()).size(), 80);
+    EXPECT_EQ(lerNrTef(conexao()), 80);
+}
+
+INSTANCIAR_EM_CADA_BANCO(IdentificadorTef);
+
+// --- the exchange in virtual time ----------------------------------------------------------
+
+class TefDialVirtual : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco = std::make_unique<BancoDeTeste>(db::Motor::SQLite);
+        cadastrarCartoes(banco->conexao());
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+    }
+    // The client takes each request at once: status and, for a CRT or CNC,
+    // the response `respostas` gives (by request number, from 0).
+    void clienteAtivo(std::function<QString(const QString& requisicao, const QString& id)> responder) {
+        espera.aoEsperar = [this, responder] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (!QFileInfo::exists(req)) return;
+            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+            enviadas << texto;
+            QFile::remove(req);
+            escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+            QString id;
+            for (const QString& l : texto.split(QLatin1Char('\n')))
+                if (l.startsWith(QStringLiteral("001-000 = "))) id = l.mid(10);
+            const QString r = responder(texto, id);
+            if (!r.isEmpty()) escrever(raiz.resp(QStringLiteral("IntPos.001")), crlf(r.split(QLatin1Char('\n'))));
+        };
+    }
+    RaizTef raiz;
+    EsperaVirtual espera;
+    EsperaInstalada instalada{&espera};
+    std::unique_ptr<BancoDeTeste> banco;
+    std::unique_ptr<TPagamentoEmCartao> cartao;
+    QStringList enviadas;
+    ui::RoteiroAtivo roteiro;
+};
+
+TEST_F(TefDialVirtual, StatusNaOitavaOlhadaSimNaNonaNao) {
+    for (int olhada : {8, 9}) {
+        QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+        espera.pausas = 0;
+        espera.aoEsperar = [&] {
+            if (espera.pausas == olhada - 1) escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        };
+        QString id;
+        EXPECT_EQ(cartao->requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id), olhada == 8) << olhada;
+        EXPECT_EQ(espera.pausas, olhada == 8 ? 7 : 8);
+        QFile::remove(raiz.resp(QStringLiteral("IntPos.STS")));
+    }
+}
+
+TEST_F(TefDialVirtual, LimpezaSoNoPrimeiroCartaoEPendenteNaoESubstituida) {
+    escrever(raiz.resp(QStringLiteral("velho.txt")), "x");
+    escrever(raiz.req(QStringLiteral("IntPos.001")), "antiga");
+    QDir().mkpath(raiz.resp(QStringLiteral("sub")));
+    clienteAtivo([](const QString&, const QString&) { return QString(); });
+    QString id;
+    EXPECT_TRUE(cartao->requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id));
+    EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("velho.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("sub"))));
+
+    // With a card in the tender nothing is cleared, and a request the client
+    // has not taken is never replaced.
+    cartao->cartoes.Add(std::make_unique<TCartao>());
+    espera.aoEsperar = nullptr;
+    escrever(raiz.resp(QStringLiteral("velho.txt")), "x");
+    escrever(raiz.req(QStringLiteral("intpos.001")), "antiga");
+    EXPECT_FALSE(cartao->requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id));
+    EXPECT_EQ(cartao->mensagemTef, QStringLiteral("Existe uma requisição TEF pendente. Verifique o módulo TEF."));
+    EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("intpos.001"))), QByteArray("antiga"));
+    EXPECT_EQ(raiz.arquivos(raiz.req()), QStringList{QStringLiteral("intpos.001")});
+    EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("velho.txt"))));
+}
+
+TEST_F(TefDialVirtual, RespostaDeOutraRequisicaoEDescartadaE12NaoAceita123) {
+    struct Caso {
+        const char* nome;
+        QString primeira;   // in the folder before the wait
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"outra", resposta(QStringLiteral("99"), "0"), false},
+        {"123 para 12", resposta(QStringLiteral("123"), "0"), false},
+        {"sem 001", QStringLiteral("000-000 = CRT\n009-000 = 0\n999-999 = 0"), true},
+        {"a propria", resposta(QStringLiteral("12"), "0"), true},
+    };
+    for (const Caso& c : casos) {
+        escrever(raiz.resp(QStringLiteral("IntPos.001")), crlf(c.primeira.split(QLatin1Char('\n'))));
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        espera.pausas = 0;
+        const QByteArray certa = crlf(resposta(QStringLiteral("12"), "0", {QStringLiteral("030-000 = CERTA")})
+                                          .split(QLatin1Char('\n')));
+        espera.aoEsperar = [&] { escrever(raiz.resp(QStringLiteral("IntPos.001")), certa); };
+        ASSERT_TRUE(cartao->aguardarResposta(QStringLiteral("12"))) << c.nome;
+        const QByteArray lida = bytesDe(raiz.resp(QStringLiteral("IntPos.001")));
+        if (c.aceita) {
+            EXPECT_EQ(espera.pausas, 0) << c.nome;
+        } else {
+            EXPECT_EQ(lida, certa) << c.nome;
+            EXPECT_EQ(espera.pausas, 1) << c.nome;
+            EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.STS")))) << c.nome;
+        }
+    }
+}
+
+TEST_F(TefDialVirtual, RespostaNumeradaPulaOsNumerosUsados) {
+    escrever(raiz.resp(QStringLiteral("Resposta.0")), "a");
+    escrever(raiz.resp(QStringLiteral("resposta.1")), "b");
+    escrever(raiz.resp(QStringLiteral("IntPos.001")), "c");
+    QString nome;
+    cartao->guardarArquivoResposta(0, nome);
+    EXPECT_EQ(nome, raiz.resp(QStringLiteral("Resposta.2")));
+    EXPECT_EQ(bytesDe(nome), QByteArray("c"));
+}
+
+struct CasoAutorizacao {
+    const char* nome;
+    QStringList linhas;   // after 000 and 001
+    bool aprovado;
+    int parcelasDadas;
+    int numeroParcelas;   // -1: not checked
+    int parcelasGeradas;
+    int linhasComprovante;
+    int codigo;
+    const char* nomeCartao;
+    const char* valor;
+};
+
+class AutorizacaoTef : public TefDialVirtual, public ::testing::WithParamInterface<CasoAutorizacao> {};
+
+TEST_P(AutorizacaoTef, LeituraDaResposta) {
+    const CasoAutorizacao& caso = GetParam();
+    QStringList r{QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = 7")};
+    r << caso.linhas << QStringLiteral("999-999 = 0");
+    escrever(raiz.resp(QStringLiteral("IntPos.001")), crlf(r));
+    escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+    QString op, cli;
+    int linhas = -1;
+    EXPECT_EQ(cartao->pagamentoAutorizado(QStringLiteral("7"), op, cli, linhas, caso.parcelasDadas), caso.aprovado);
+    EXPECT_EQ(linhas, caso.linhasComprovante);
+    if (!caso.aprovado) {
+        EXPECT_TRUE(cartao->cartoes.isEmpty());
+        EXPECT_TRUE(cartao->valor.eZero());
+        EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+        EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.STS"))));
+        return;
+    }
+    ASSERT_EQ(cartao->cartoes.Count(), 1);
+    const TCartao& c = *cartao->cartoes[0];
+    if (caso.numeroParcelas >= 0) EXPECT_EQ(c.numeroParcelas, caso.numeroParcelas);
+    EXPECT_EQ(c.parcelas.Count(), caso.parcelasGeradas);
+    EXPECT_EQ(c.codigo, caso.codigo);
+    EXPECT_EQ(c.nomeCartaoSistema, QLatin1String(caso.nomeCartao));
+    EXPECT_EQ(c.valor, Currency::deTexto(QString::fromLatin1(caso.valor)));
+    EXPECT_EQ(cartao->valor, c.valor);
+    EXPECT_FALSE(c.confirmado);
+}
+
+const QStringList REDE{QStringLiteral("010-000 = REDECARD"), QStringLiteral("003-000 = 2590")};
+QStringList com(std::initializer_list<const char*> l) {
+    QStringList r = REDE;
+    for (const char* x : l) r << QString::fromLatin1(x);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AutorizacaoTef,
+    ::testing::Values(
+        CasoAutorizacao{"Status0", com({"009-000 = 0"}), true, 1, 1, 1, 0, 20, "REDECARD", "25,90"},
+        CasoAutorizacao{"StatusP1", com({"009-000 = P1"}), true, 1, 1, 1, 0, 20, "REDECARD", "25,90"},
+        CasoAutorizacao{"Status05", com({"009-000 = 05", "028-000 = 3"}), false, 1, -1, 0, 3, 0, "", "0"},
+        CasoAutorizacao{"UltimoStatusDecide", com({"009-000 = 0", "009-000 = 05"}), false, 1, -1, 0, 0, 0, "", "0"},
+        CasoAutorizacao{"CabecalhoNCN", QStringList{QStringLiteral("000-000 = NCN"), QStringLiteral("009-000 = 0")},
+                        false, 1, -1, 0, 0, 0, "", "0"},
+        CasoAutorizacao{"Sem018UsaODoChamador", com({"009-000 = 0", "011-000 = 11"}), true, 3, 3, 3, 0, 20,
+                        "REDECARD", "25,90"},
+        CasoAutorizacao{"Com018Zero", com({"009-000 = 0", "018-000 = 0"}), true, 3, 1, 1, 0, 20, "REDECARD",
+                        "25,90"},
+        CasoAutorizacao{"Com018Tres", com({"009-000 = 0", "011-000 = 11", "018-000 = 3"}), true, 1, 3, 3, 0, 20,
+                        "REDECARD", "25,90"},
+        CasoAutorizacao{"Tipo12Com018Tres", com({"009-000 = 0", "011-000 = 12", "018-000 = 3"}), true, 1, 3, 1, 0,
+                        20, "REDECARD", "25,90"},
+        CasoAutorizacao{"Linhas028Mais712", com({"009-000 = 0", "028-000 = 3", "712-000 = 4"}), true, 1, 1, 1, 7,
+                        20, "REDECARD", "25,90"},
+        CasoAutorizacao{"Linhas028NaoNumero", com({"009-000 = 0", "028-000 = x"}), true, 1, 1, 1, 18, 20,
+                        "REDECARD", "25,90"},
+        CasoAutorizacao{"HipercardPelaRedecard", com({"009-000 = 0", "029-004 = \" HIPER CARD\""}), true, 1, 1, 1,
+                        0, 21, "REDECARD", "25,90"},
+        CasoAutorizacao{"HipercardForaDa029004", com({"009-000 = 0", "029-005 = \"HIPERCARD\""}), true, 1, 1, 1, 0,
+                        20, "REDECARD", "25,90"},
+        CasoAutorizacao{"ValorDiferenteDoPedido",
+                        QStringList{QStringLiteral("010-000 = REDECARD"), QStringLiteral("003-000 = 1999"),
+                                    QStringLiteral("009-000 = 0")},
+                        true, 1, 1, 1, 0, 20, "REDECARD", "19,99"}),
+    [](const ::testing::TestParamInfo<CasoAutorizacao>& i) { return std::string(i.param.nome); });
+
+TEST_F(TefDialVirtual, FalhaDepoisDaAprovacaoEnviaNcnEContaSoOsCartoesDaLista) {
+    // A first card in the tender; the second approval cannot be recorded
+    // because the fee table of the shop's instalments is gone.
+    auto primeiro = std::make_unique<TCartao>();
+    primeiro->valor = *Currency::deTexto(u"10");
+    cartao->cartoes.Add(std::move(primeiro));
+    cartao->valor = *Currency::deTexto(u"10");
+    banco->conexao().executar(QStringLiteral("DROP TABLE tb_TaxaCartaoParcelado"));
+    clienteAtivo([](const QString&, const QString&) { return QString(); });
+    escrever(raiz.resp(QStringLiteral("IntPos.001")),
+             crlf({QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = 8"), QStringLiteral("003-000 = 5000"),
+                   QStringLiteral("009-000 = 0"), QStringLiteral("010-000 = REDECARD"),
+                   QStringLiteral("011-000 = 11"), QStringLiteral("012-000 = 4455"), QStringLiteral("018-000 = 2"),
+                   QStringLiteral("027-000 = FIN8"), QStringLiteral("999-999 = 0")}));
+    QString op, cli;
+    int linhas = 0;
+    EXPECT_FALSE(cartao->pagamentoAutorizado(QStringLiteral("8"), op, cli, linhas, 1));
+    EXPECT_EQ(cartao->cartoes.Count(), 1);
+    EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
+    EXPECT_TRUE(op.startsWith(QStringLiteral("O pagamento aprovado pelo TEF não pôde ser registrado e foi desfeito.")))
+        << op.toStdString();
+    ASSERT_EQ(enviadas.size(), 1);
+    EXPECT_EQ(enviadas[0], QStringLiteral("000-000 = NCN\n001-000 = 8\n010-000 = REDECARD\n012-000 = 4455\n"
+                                          "027-000 = FIN8\n011-000 = 11\n999-999 = 0\n"));
+}
+
+TEST_F(TefDialVirtual, ConfirmacaoAos20SegundosSimENuncaAvisa) {
+    for (const bool responde : {true, false}) {
+        cartao->cartoes.Clear();
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("3");
+        cartao->cartoes.Add(std::move(c));
+        espera.tempo = 0;
+        espera.aoEsperar = [&] {
+            if (responde && espera.tempo >= 20000) {
+                QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+                escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+            }
+        };
+        QString m;
+        EXPECT_EQ(cartao->confirmarPagamento(&m), responde);
+        EXPECT_EQ(cartao->cartoes[0]->confirmado, responde);
+        EXPECT_EQ(m, responde ? QString() : QStringLiteral("A confirmação da transação TEF não foi recebida."));
+        QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+    }
+}
+
+TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
+    auto novo = [&](const char* id, bool confirmado, const char* v) {
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QString::fromLatin1(id);
+        c->confirmado = confirmado;
+        c->nomeRede = QStringLiteral("REDECARD");
+        c->valor = *Currency::deTexto(QString::fromLatin1(v));
+        cartao->valor += c->valor;
+        cartao->cartoes.Add(std::move(c));
+    };
+    QString op, cli;
+    // A confirmed card whose cancellation comes without voucher lines stays.
+    novo("1", true, "10");
+    clienteAtivo([](const QString& req, const QString& id) {
+        return req.startsWith(QStringLiteral("000-000 = CNC"))
+                   ? QStringLiteral("000-000 = CNC\n001-000 = ") + id + QStringLiteral("\n009-000 = 0\n999-999 = 0")
+                   : QString();
+    });
+    EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1"), op, cli));
+    EXPECT_EQ(cartao->cartoes.Count(), 1);
+    EXPECT_FALSE(op.isEmpty());
+    EXPECT_EQ(enviadas.size(), 1) << "no confirmation of a cancellation without voucher";
+
+    // With voucher lines it leaves the tender and is confirmed.
+    enviadas.clear();
+    clienteAtivo([](const QString& req, const QString& id) {
+        return req.startsWith(QStringLiteral("000-000 = CNC"))
+                   ? QStringLiteral("000-000 = CNC\n001-000 = ") + id +
+                         QStringLiteral("\n009-000 = 0\n027-000 = \"FC\"\n028-000 = 4\n030-000 = CANCELADA\n999-999 = 0")
+                   : QString();
+    });
+    EXPECT_TRUE(cartao->cancelarCartao(QStringLiteral("1"), op, cli));
+    EXPECT_TRUE(cartao->cartoes.isEmpty());
+    EXPECT_TRUE(cartao->valor.eZero());
+    ASSERT_EQ(enviadas.size(), 2);
+    EXPECT_EQ(enviadas[1], QStringLiteral("000-000 = CNF\n001-000 = 1\n010-000 = REDECARD\n027-000 = FC\n999-999 = 0\n"));
+
+    // Two unconfirmed cards of one identifier: both undone, none skipped.
+    enviadas.clear();
+    novo("2", false, "5");
+    novo("2", false, "7");
+    novo("4", false, "1");
+    EXPECT_TRUE(cartao->cancelarCartao(QStringLiteral("2"), op, cli));
+    EXPECT_EQ(enviadas.size(), 2);
+    ASSERT_EQ(cartao->cartoes.Count(), 1);
+    EXPECT_EQ(cartao->cartoes[0]->identificacao, QStringLiteral("4"));
+    EXPECT_EQ(cartao->valor, Currency::deTexto(u"1"));
+
+    // No client: the card stays and the operator reads why.
+    espera.aoEsperar = nullptr;
+    QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+    EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("4"), op, cli));
+    EXPECT_EQ(op, QStringLiteral("Módulo TEF não está ativo!"));
+    EXPECT_EQ(cartao->cartoes.Count(), 1);
+}
+
+TEST_F(TefDialVirtual, RespostaQueNuncaVemTemLimite) {
+    espera.limite = 30000;
+    QString op, cli;
+    int linhas = 0;
+    EXPECT_FALSE(cartao->pagamentoAutorizado(QStringLiteral("5"), op, cli, linhas, 1));
+    EXPECT_EQ(op, QStringLiteral("O módulo TEF não respondeu. A transação não foi concluída."));
+    EXPECT_EQ(espera.tempo, 30000);
+    EXPECT_EQ(espera.pausas, 20);
+}
+
+// The program's waiter keeps the windows painting and gives up on Esc.
+class JanelaContaPinturas : public QWidget {
+public:
+    int pinturas = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++pinturas;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+TEST(EsperaTefTela, JanelaRepintaEEscDesiste) {
+    RaizTef raiz;
+    BancoDeTeste banco(db::Motor::SQLite);
+    TEsperaTefTela espera(0.01, 600000);
+    EsperaInstalada instalada(&espera);
+    TPagamentoEmCartao cartao(&banco.conexao());
+    JanelaContaPinturas janela;
+    janela.resize(100, 100);
+    janela.show();
+    QTimer repintar;
+    QObject::connect(&repintar, &QTimer::timeout, &janela, [&] { janela.update(); });
+    repintar.start(5);
+    QTimer::singleShot(400, [&] {
+        if (QDialog* d = espera.janela()) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(d, &esc);
+        }
+    });
+    const int antes = janela.pinturas;
+    QString op, cli;
+    int linhas = 0;
+    EXPECT_FALSE(cartao.pagamentoAutorizado(QStringLiteral("5"), op, cli, linhas, 1));
+    EXPECT_EQ(op, QStringLiteral("O módulo TEF não respondeu. A transação não foi concluída."));
+    EXPECT_GT(janela.pinturas, antes + 3);
+    ASSERT_NE(espera.janela(), nullptr);
+    EXPECT_FALSE(espera.janela()->isVisible());
+}
+
+}  // namespace

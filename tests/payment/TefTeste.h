@@ -1,0 +1,141 @@
+#pragma once
+// Pieces of the TEF tests: a temporary root for the exchange folders, the
+// waiter in virtual time (with a hook that plays the client between two
+// looks), the simulated terminal program started as its own process, and the
+// card companies the responses name.
+
+#include "payment/EsperaTef.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/fs/PastasWindows.h"
+#include "platform/text/Windows1252.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace teste_tef {
+
+inline QByteArray bytesDe(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QByteArray crlf(const QStringList& linhas) {
+    QByteArray b;
+    for (const QString& l : linhas) b += toWindows1252(l) + "\r\n";
+    return b;
+}
+
+inline void escrever(const QString& caminho, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The Windows folders under a temporary root for the test's lifetime.
+class RaizTef {
+public:
+    RaizTef() {
+        definirRaizWindows(pasta.path());
+        for (const char* p : {"TEF_DIAL/Req", "TEF_DIAL/Resp", "Bcard/Req", "Bcard/Resp"})
+            QDir().mkpath(pasta.path() + QLatin1Char('/') + QLatin1String(p));
+    }
+    ~RaizTef() { definirRaizWindows(QString()); }
+    QString req(const QString& nome = {}) const { return pasta.path() + QStringLiteral("/TEF_DIAL/Req/") + nome; }
+    QString resp(const QString& nome = {}) const { return pasta.path() + QStringLiteral("/TEF_DIAL/Resp/") + nome; }
+    QString bReq(const QString& nome = {}) const { return pasta.path() + QStringLiteral("/Bcard/Req/") + nome; }
+    QString bResp(const QString& nome = {}) const { return pasta.path() + QStringLiteral("/Bcard/Resp/") + nome; }
+    QString bcard(const QString& nome = {}) const { return pasta.path() + QStringLiteral("/Bcard/") + nome; }
+    QStringList arquivos(const QString& p) const { return QDir(p).entryList(QDir::Files, QDir::Name); }
+    QTemporaryDir pasta;
+};
+
+// Pauses in virtual time: nothing sleeps; the hook runs after each pause.
+class EsperaVirtual : public IEsperaTef {
+public:
+    bool esperar(int ms) override {
+        tempo += ms;
+        ++pausas;
+        if (aoEsperar) aoEsperar();
+        return !desistir;
+    }
+    qint64 limiteRespostaMs() const override { return limite; }
+    qint64 tempo = 0;
+    int pausas = 0;
+    qint64 limite = 180000;
+    bool desistir = false;
+    std::function<void()> aoEsperar;
+};
+
+// Installs a waiter for the lifetime of the guard.
+class EsperaInstalada {
+public:
+    explicit EsperaInstalada(IEsperaTef* e) : anterior_(definirEsperaTef(e)) {}
+    ~EsperaInstalada() { definirEsperaTef(anterior_); }
+
+private:
+    IEsperaTef* anterior_;
+};
+
+// The simulated terminal programs (tests/simuladores/SimuladorTef.cpp) on the
+// root, answering as the scenario says.
+class SimuladorTef {
+public:
+    SimuladorTef(const RaizTef& raiz, const QString& cenario) {
+        const QString arquivo = trabalho.path() + QStringLiteral("/cenario.txt");
+        QFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly)) f.write(cenario.toUtf8());
+        f.close();
+        registro = trabalho.path() + QStringLiteral("/registro");
+        processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processo.start(QStringLiteral(KELV_SIMULADOR_TEF), {raiz.pasta.path(), arquivo, registro});
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(registro + QStringLiteral("/pronto")) && t.elapsed() < 10000) QThread::msleep(5);
+        pronto = QFileInfo::exists(registro + QStringLiteral("/pronto"));
+    }
+    ~SimuladorTef() {
+        QFile parar(registro + QStringLiteral("/parar"));
+        if (parar.open(QIODevice::WriteOnly)) parar.close();
+        if (!processo.waitForFinished(5000)) {
+            processo.kill();
+            processo.waitForFinished(5000);
+        }
+    }
+    // Every request seen, in order, byte for byte.
+    QList<QByteArray> requisicoes() const {
+        QList<QByteArray> r;
+        for (const QString& n : QDir(registro).entryList({QStringLiteral("*-*.txt")}, QDir::Files, QDir::Name))
+            r << bytesDe(registro + QLatin1Char('/') + n);
+        return r;
+    }
+    QTemporaryDir trabalho;
+    QString registro;
+    QProcess processo;
+    bool pronto = false;
+};
+
+// Card companies: REDECARD (20, TEF), HIPERCARD (21, TEF), BANESECARD (22,
+// TEF), VISA POS (23, no network); administrator ADM REDE (30) of 20 and 21.
+inline void cadastrarCartoes(db::Conexao& c) {
+    c.executar(QStringLiteral(
+        "INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (20, 'REDECARD', 'S'), (21, 'HIPERCARD', 'S'), "
+        "(22, 'BANESECARD', 'S'), (23, 'VISA POS', 'S'), (30, 'ADM REDE', 'S')"));
+    c.executar(QStringLiteral(
+        "INSERT INTO Cartao (cdPessoa, cdRede, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, nrPrazo, nrPrazoDebito) VALUES "
+        "(20, 1, 2, 3, 4, 1, 30, 1), (21, 1, 2.5, 3, 4, 1, 30, 1), (22, 2, 2, 3, 4, 1, 30, 1), "
+        "(23, 0, 2, 3, 4, 1, 30, 1)"));
+}
+
+}  // namespace teste_tef

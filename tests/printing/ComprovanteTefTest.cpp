@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "payment/ClassesPagamento.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/ComprovanteTef.h"
+#include "printing/ImpressaoComprovantes.h"
+#include "tests/printing/InterfaceVendorFalsa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QString gravarResposta(const QTemporaryDir& pasta, const QString& nome, const QStringList& linhas) {
+    const QString caminho = pasta.path() + QLatin1Char('/') + nome;
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const QString& l : linhas) f.write(toWindows1252(l) + "\r\n");
+    return caminho;
+}
+
+QString voucher(const char* campo, int de, int ate, const QString& prefixo) {
+    Q_UNUSED(campo);
+    QStringList l;
+    for (int i = de; i <= ate; ++i)
+        l << QStringLiteral("%1-%2 = \"%3\"").arg(QLatin1String(campo)).arg(i, 3, 10, QLatin1Char('0'))
+                 .arg(prefixo + QString::number(i));
+    return l.join(QLatin1Char('\n'));
+}
+
+QStringList linhasDe(std::initializer_list<QString> blocos) {
+    QStringList r{QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = 1")};
+    for (const QString& b : blocos) r << b.split(QLatin1Char('\n'));
+    r << QStringLiteral("999-999 = 0");
+    return r;
+}
+
+QString l48(const QString& t) { return t.leftJustified(48); }
+
+// The Bematech library with its text and cut calls recorded too.
+class BematechRegistrada : public BematechFalsa {
+public:
+    explicit BematechRegistrada(RegistroVendor& r) : BematechFalsa(r), reg_(r) {}
+    int FormataTX(const QByteArray& t, int a, int b, int c, int d, int e) override {
+        return reg_.responder(QStringLiteral("FormataTX"), {txt(t), QString::number(a), QString::number(b),
+                                                             QString::number(c), QString::number(d),
+                                                             QString::number(e)});
+    }
+    int AcionaGuilhotina(int m) override {
+        return reg_.responder(QStringLiteral("AcionaGuilhotina"), {QString::number(m)});
+    }
+
+private:
+    RegistroVendor& reg_;
+};
+
+class A4Falso : public IComprovantesA4 {
+public:
+    void visualizarComprovanteTEF(const QString& texto) override { textos << texto; }
+    QStringList textos;
+};
+
+TEST(ComprovanteTef, Linhas029MandamSobre713E715) {
+    QTemporaryDir pasta;
+    const QString arq = gravarResposta(
+        pasta, QStringLiteral("r"),
+        linhasDe({voucher("713", 1, 2, QStringLiteral("CLI")), voucher("029", 1, 22, QStringLiteral("V")),
+                  voucher("715", 1, 2, QStringLiteral("LOJA"))}));
+    const TLeituraComprovanteTef v = lerComprovanteTef(arq);
+    // The 713 lines before the first 029 are kept; nothing after it but 029.
+    ASSERT_EQ(v.linhas.size(), 24);
+    EXPECT_EQ(v.linhas[2], l48(QStringLiteral("V1")));
+    EXPECT_TRUE(v.textoLoja.isEmpty());
+
+    const QString quarenta(40, QLatin1Char('X'));
+    const QString arq2 =
+        gravarResposta(pasta, QStringLiteral("r2"), linhasDe({QStringLiteral("029-001 = \"") + quarenta + "\""}));
+    EXPECT_EQ(lerComprovanteTef(arq2).textoCliente, quarenta + QString(8, QLatin1Char(' ')));
+
+    const QString soLoja = gravarResposta(pasta, QStringLiteral("r3"), linhasDe({voucher("715", 1, 2, "L")}));
+    RegistroVendor r;
+    BematechRegistrada bema(r);
+    TContextoComprovanteTef ctx;
+    ctx.modelo = QStringLiteral("BEMATECH");
+    imprimirComprovanteTEF(ctx, soLoja, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    EXPECT_TRUE(r.chamadas.isEmpty()) << "only 715 lines: nothing printed";
+}
+
+TEST(ComprovanteTef, CadaModeloComSuasChamadas) {
+    QTemporaryDir pasta;
+    const QString duas = gravarResposta(pasta, QStringLiteral("d"),
+                                        linhasDe({voucher("713", 1, 2, QStringLiteral("C")),
+                                                  voucher("715", 1, 1, QStringLiteral("L"))}));
+    const QString so029 = gravarResposta(pasta, QStringLiteral("s"), linhasDe({voucher("029", 1, 2, "V")}));
+    const QString cli = l48(QStringLiteral("C1")) + l48(QStringLiteral("C2"));
+    const QString loja = l48(QStringLiteral("L1"));
+    RegistroVendor r;
+    DarumaFalsa daruma(r);
+    EpsonFalsa epson(r);
+    BematechRegistrada bema(r);
+    TContextoComprovanteTef ctx;
+
+    ctx.modelo = QStringLiteral("DARUMA");
+    imprimirComprovanteTEF(ctx, duas, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    EXPECT_EQ(r.chamadas, (QStringList{
+                              QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(<sn>1</sn>") + cli + "<l></l>, 0)",
+                              QStringLiteral("iImprimirTexto_DUAL_DarumaFramework( <l></l>, 0)"),
+                              QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(<sl>1</sl><gui></gui>, 0)"),
+                              QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(") + loja + "<l></l>, 0)",
+                              QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(<sl>1</sl><gui></gui>, 0)")}));
+
+    r.chamadas.clear();
+    ctx.modelo = QStringLiteral("EPSON");
+    imprimirComprovanteTEF(ctx, duas, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    EXPECT_EQ(r.chamadas, (QStringList{QStringLiteral("ImprimeTextoTag(") + cli + "\n<gui></gui>)",
+                                       QStringLiteral("ImprimeTextoTag(") + loja + "\n<gui></gui>)"}));
+
+    r.chamadas.clear();
+    ctx.modelo = QStringLiteral("BEMATECH");
+    imprimirComprovanteTEF(ctx, duas, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    ASSERT_EQ(r.chamadas.size(), 7);
+    EXPECT_EQ(r.chamadas[2], QStringLiteral("FormataTX( \n, 2, 0, 0, 0, 0)"));
+    EXPECT_EQ(r.chamadas[5], QStringLiteral("FormataTX(") + loja + "\n, 2, 0, 0, 0, 0)");
+    EXPECT_EQ(r.chamadas[6], QStringLiteral("AcionaGuilhotina(1)"));
+
+    // Two copies and no store copy: the lines twice in one stream, one cut.
+    r.chamadas.clear();
+    ctx.numeroDeVias = 2;
+    imprimirComprovanteTEF(ctx, so029, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    EXPECT_EQ(r.chamadas.size(), 5);
+    EXPECT_EQ(r.chamadas[2], r.chamadas[0]);
+    EXPECT_EQ(r.chamadas[4], QStringLiteral("AcionaGuilhotina(1)"));
+
+    // No model: the preview; SPOOLER: nothing at all.
+    A4Falso a4;
+    IComprovantesA4* antes = definirComprovantesA4(&a4);
+    ui::RoteiroAtivo roteiro;
+    r.chamadas.clear();
+    ctx.numeroDeVias = 1;
+    ctx.modelo.clear();
+    imprimirComprovanteTEF(ctx, duas, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    ctx.modelo = QStringLiteral("SPOOLER");
+    imprimirComprovanteTEF(ctx, duas, {}, {}, {}, {}, {}, {}, {}, true, false, true, true);
+    definirComprovantesA4(antes);
+    EXPECT_EQ(a4.textos, QStringList{cli + loja});
+    EXPECT_TRUE(r.chamadas.isEmpty());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST(ComprovanteTef, PercursoDosCartoesDaOUltimoAoUltimoQueImprime) {
+    QTemporaryDir pasta;
+    const QString arq = gravarResposta(pasta, QStringLiteral("a"), linhasDe({voucher("029", 1, 1, "V")}));
+    struct Caso {
+        QList<bool> comArquivo;
+        QStringList esperado;   // primeiro/ultimo of each print
+    };
+    const Caso casos[] = {
+        {{true, false, true}, {QStringLiteral("1/0"), QStringLiteral("0/1")}},
+        {{true, true, false}, {QStringLiteral("1/0"), QStringLiteral("0/1")}},
+        {{false, true}, {QStringLiteral("1/1")}},
+    };
+    for (const Caso& caso : casos) {
+        TPagamentoEmCartao cartao(nullptr);
+        for (bool tem : caso.comArquivo) {
+            auto c = std::make_unique<TCartao>();
+            if (tem) c->nomeArquivoRetorno = arq;
+            cartao.cartoes.Add(std::move(c));
+        }
+        QStringList vistos;
+        TContextoComprovanteTef ctx;
+        ctx.modelo = QStringLiteral("ECFDARUMA");
+        ctx.documentoVinculado = [&](const TLeituraComprovanteTef&, bool p, bool u) {
+            vistos << QStringLiteral("%1/%2").arg(int(p)).arg(int(u));
+            return 1;
+        };
+        EXPECT_TRUE(imprimirComprovantesTEF(ctx, cartao, true));
+        EXPECT_EQ(vistos, caso.esperado);
+    }
+}
+
+TEST(ComprovanteTef, ImpressoraFiscalQueFalhaPerguntaEDesfazOsCartoes) {
+    QTemporaryDir pasta;
+    const QString arq = gravarResposta(pasta, QStringLiteral("a"), linhasDe({voucher("029", 1, 1, "V")}));
+    RegistroVendor r;
+    DarumaFalsa daruma(r);
+    ui::RoteiroAtivo roteiro;
+    int respostas = 0;
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+        return ++respostas == 1 ? ui::Resposta::Sim : ui::Resposta::Nao;
+    };
+    QStringList documentos;
+    int cancelamentos = 0;
+    TContextoComprovanteTef ctx;
+    ctx.modelo = QStringLiteral("ECFDARUMA");
+    ctx.documentoVinculado = [&](const TLeituraComprovanteTef&, bool, bool) {
+        documentos << QStringLiteral("vinculado");
+        return 0;
+    };
+    ctx.relatorioGerencial = [&](const TLeituraComprovanteTef&, bool) {
+        documentos << QStringLiteral("gerencial");
+        return 0;
+    };
+    ctx.cancelarCartoes = [&] { ++cancelamentos; };
+    imprimirComprovanteTEF(ctx, arq, {}, {}, {}, {}, {}, {}, {}, true, true, true, true);
+    EXPECT_EQ(documentos, (QStringList{QStringLiteral("vinculado"), QStringLiteral("gerencial")}));
+    EXPECT_EQ(r.chamadas, QStringList{QStringLiteral("iTEF_Fechar_ECF_Daruma()")});
+    EXPECT_EQ(cancelamentos, 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 3u);
+    EXPECT_EQ(roteiro.mostradas()[2].texto, QStringLiteral("Será necessário cancelar o(s) cartão(ões) autorizados."));
+}
+
+}  // namespace
