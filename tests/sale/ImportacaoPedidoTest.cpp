@@ -13,6 +13,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -214,6 +215,9 @@ TEST_P(ImportacaoPedido, DevolucaoDeClienteNaAbaNFe) {
     tela->destinatarioImportacao = &formulario;
     destinatario(2);
     tela->isNFC = false;
+    // The NF-e tab with the recipient already there (its tab guard is not
+    // what is tried here).
+    const QSignalBlocker bloqueio(tela->pgcNFC);
     tela->pgcNFC->setCurrentWidget(tela->tsNFE);
     tela->EdtCFOP->setText(QStringLiteral("1202"));
     tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("G1"), 2, QString(), 2);

@@ -14,6 +14,7 @@
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -156,18 +157,24 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
         {"brancos entre os dígitos", {}, QStringLiteral("1 2 3"), true, {QStringLiteral("000123")}, itensPadrao,
          QStringLiteral("S"), QString()},
         {"outra forma de pagamento",
-         [](ImportacaoPrevenda& t, Prevenda&, TPrincipal&) {
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal&) {
              Prevenda outra;
              outra.numero = 124;
              outra.forma = QStringLiteral("2");
              t.gravar(outra);
+             t.gravar(p);
              t.digitarPrevenda(QStringLiteral("123"));
+             p.numero = 0;
          },
          QStringLiteral("124"), false, {QStringLiteral("000123")}, itensPadrao, QStringLiteral("S"),
          QStringLiteral("Só é permitido adicionar mais de uma pré-vendas, se forem do mesmo cliente e possuam a forma "
                         "de pagamento iguais.")},
         {"a mesma duas vezes",
-         [](ImportacaoPrevenda& t, Prevenda&, TPrincipal&) { t.digitarPrevenda(QStringLiteral("123")); },
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal&) {
+             t.gravar(p);
+             t.digitarPrevenda(QStringLiteral("123"));
+             p.numero = 0;
+         },
          QStringLiteral("123"), false, {QStringLiteral("000123")}, itensPadrao, QStringLiteral("S"), QString()},
         {"conferência pendente",
          [](ImportacaoPrevenda&, Prevenda& p, TPrincipal& tela) {
@@ -242,7 +249,7 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
          QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|5,50")},
          QStringLiteral("S"), QString()},
         {"aba NF-e: só o registro",
-         [](ImportacaoPrevenda&, Prevenda&, TPrincipal& tela) { tela.pgcNFC->setCurrentWidget(tela.tsNFE); },
+         [](ImportacaoPrevenda&, Prevenda&, TPrincipal&) {},
          QStringLiteral("123"), false, {QStringLiteral("000123")}, {}, QStringLiteral("S"), QString()},
     };
 
@@ -251,28 +258,27 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
         Prevenda p;
         destinatario(2);
         if (c.preparar) c.preparar(*this, p, *tela);
-        gravar(p);
+        if (p.numero != 0) gravar(p);
         const int mensagensAntes = static_cast<int>(roteiro.mostradas().size());
-        const bool abaNFe = tela->pgcNFC->currentWidget() == tela->tsNFE;
+        const bool abaNFe = QString::fromUtf8(c.nome).startsWith(QStringLiteral("aba NF-e"));
         if (abaNFe) {
-            tela->pgcNFC->setCurrentWidget(tela->tsNFC);
-            focarCodigo();
-            QTest::keyClick(tela->edtCodigoC, Qt::Key_F5);
+            // The NF-e tab with the recipient already there (its tab guard
+            // is not what is tried here).
+            const QSignalBlocker bloqueio(tela->pgcNFC);
             tela->pgcNFC->setCurrentWidget(tela->tsNFE);
             EXPECT_TRUE(tela->carregarPrevendaSelecionada(c.digitado.toInt()));
+            tela->pgcNFC->setCurrentWidget(tela->tsNFC);
         } else {
             digitarPrevenda(c.digitado, c.colar);
         }
 
         EXPECT_EQ(numerosCarregados(), c.carregadas);
+        // The grid's lines (code, quantity, unit price) and the list agree.
         QStringList linhas;
-        if (tela->listaDeItensNF)
-            for (const TItemNF* i : *tela->listaDeItensNF)
-                linhas << i->_codigo + QLatin1Char('|') + formatarFloat(i->_quantidade, QStringLiteral("0.000")) +
-                              QLatin1Char('|') + formatarFloat(i->_precoUnitario, QStringLiteral("0.00"));
+        for (int l = 1; l < tela->sgProdutosC->rowCount(); ++l)
+            if (!celula(l, 1).isEmpty()) linhas << celula(l, 1) + QLatin1Char('|') + celula(l, 4) + QLatin1Char('|') + celula(l, 5);
         EXPECT_EQ(linhas, c.grade);
-        // The grid shows the same lines.
-        EXPECT_EQ(grade().size() - 1 + (linhas.isEmpty() && grade().isEmpty() ? 1 : 0), linhas.size());
+        EXPECT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0, linhas.size());
         EXPECT_EQ(emUso(123), c.marca);
         const auto& mostradas = roteiro.mostradas();
         const QString ultima = static_cast<int>(mostradas.size()) > mensagensAntes ? mostradas.back().texto : QString();
@@ -281,7 +287,6 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
         EXPECT_EQ(bytes(QStringLiteral("EspelhoKEDest.txt")).contains("000123"), !c.carregadas.isEmpty() && !abaNFe)
             << bytes(QStringLiteral("EspelhoKEDest.txt")).toStdString();
 
-        tela->pgcNFC->setCurrentWidget(tela->tsNFC);
         tela->cancelarTela(1, false, false);
         tela->vConferencia = tela->vPreVendaEmUso = tela->UsaDulmDelivery = tela->mostrarDescontoItemPrevenda = false;
         tela->perfil = PerfilInstalacao();
@@ -305,7 +310,7 @@ TEST_P(ImportacaoPrevenda, DescontoDoItemEValorDaPrevenda) {
     ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
     const TItemNF* primeiro = tela->listaDeItensNF->Items(0);
     EXPECT_TRUE(primeiro->_itemDePrevenda);
-    EXPECT_DOUBLE_EQ(primeiro->_precoUnitario, 12);
+    EXPECT_EQ(celula(1, 5), QStringLiteral("12,00"));
     ASSERT_TRUE(tela->totaisNF);
     EXPECT_EQ(tela->getValorTotalNF(), Currency::deDouble(34.9));
 }
