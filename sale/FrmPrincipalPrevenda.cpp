@@ -14,7 +14,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CfopItem.h"
-#include "sale/ConsultaPrevenda.h"
+#include "sale/FrmConsultaPrevenda.h"
 #include "sale/ConsultaProduto.h"
 #include "sale/CstItem.h"
 #include "sale/ImportacaoPrevenda.h"

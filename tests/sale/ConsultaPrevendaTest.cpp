@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
-#include "sale/ConsultaPrevenda.h"
+#include "sale/FrmConsultaPrevenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

@@ -1,4 +1,4 @@
-#include "sale/ConsultaPrevenda.h"
+#include "sale/FrmConsultaPrevenda.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
