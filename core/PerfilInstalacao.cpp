@@ -83,6 +83,13 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisQuantidadeConvertidaDaPrevenda =
         perfil("QuantidadeConvertidaDaPrevenda", padrao.perfisQuantidadeConvertidaDaPrevenda);
     c.perfisPrevendasSemBaixa = perfil("PrevendasSemBaixa", padrao.perfisPrevendasSemBaixa);
+    c.perfisOrdemServicoFinalizadaNaPrevenda =
+        perfil("OrdemServicoFinalizadaNaPrevenda", padrao.perfisOrdemServicoFinalizadaNaPrevenda);
+    c.perfisMarkupNaPrevenda = perfil("MarkupNaPrevenda", padrao.perfisMarkupNaPrevenda);
+    c.perfisServicoNaDescricaoDaPrevenda =
+        perfil("ServicoNaDescricaoDaPrevenda", padrao.perfisServicoNaDescricaoDaPrevenda);
+    c.perfisConsultaPrevendaPorNumero = perfil("ConsultaPrevendaPorNumero", padrao.perfisConsultaPrevendaPorNumero);
+    c.perfisConsultaPrevendaEstoque = perfil("ConsultaPrevendaEstoque", padrao.perfisConsultaPrevendaEstoque);
     c.perfisCartaoSoHabilita = perfil("CartaoSoHabilita", padrao.perfisCartaoSoHabilita);
     c.perfisDescontoSoEmDinheiro = perfil("DescontoSoEmDinheiro", padrao.perfisDescontoSoEmDinheiro);
     c.perfisDescontoClienteNaPrevenda = perfil("DescontoClienteNaPrevenda", padrao.perfisDescontoClienteNaPrevenda);
@@ -127,6 +134,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.emissoresNumeroPrevendaComoDigitado = lista(ini, emissores, QStringLiteral("NumeroPrevendaComoDigitado"),
                                                   padrao.emissoresNumeroPrevendaComoDigitado);
     c.emissoresTextoDeServico = lista(ini, emissores, QStringLiteral("TextoDeServico"), padrao.emissoresTextoDeServico);
+    c.emissoresConsultaPrevendaEmTodas = lista(ini, emissores, QStringLiteral("ConsultaPrevendaEmTodas"),
+                                               padrao.emissoresConsultaPrevendaEmTodas);
     auto emissor = [&](const char* chave, const QStringList& p) {
         return lista(ini, emissores, QString::fromLatin1(chave), p);
     };
@@ -216,6 +225,13 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.servicoNosItens = perfilNaLista(vEmpresa, c.perfisServicoNosItens);
     p.quantidadeConvertidaDaPrevenda = perfilNaLista(vEmpresa, c.perfisQuantidadeConvertidaDaPrevenda);
     p.prevendasSemBaixa = perfilNaLista(vEmpresa, c.perfisPrevendasSemBaixa);
+    p.ordemServicoFinalizadaNaPrevenda = perfilNaLista(vEmpresa, c.perfisOrdemServicoFinalizadaNaPrevenda);
+    p.markupNaPrevenda = perfilNaLista(vEmpresa, c.perfisMarkupNaPrevenda);
+    p.servicoNaDescricaoDaPrevenda = perfilNaLista(vEmpresa, c.perfisServicoNaDescricaoDaPrevenda) ||
+                                     documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
+    p.consultaPrevendaPorNumero = perfilNaLista(vEmpresa, c.perfisConsultaPrevendaPorNumero);
+    p.consultaPrevendaEstoque = perfilNaLista(vEmpresa, c.perfisConsultaPrevendaEstoque);
+    p.consultaPrevendaEmTodas = documentoNaLista(cnpjEmitente, c.emissoresConsultaPrevendaEmTodas);
     p.cartaoSoHabilita = perfilNaLista(vEmpresa, c.perfisCartaoSoHabilita);
     p.descontoSoEmDinheiro = perfilNaLista(vEmpresa, c.perfisDescontoSoEmDinheiro);
     p.descontoClienteNaPrevenda = perfilNaLista(vEmpresa, c.perfisDescontoClienteNaPrevenda);

@@ -57,6 +57,14 @@
 //   ServicoNosItens=VARGOSLUN,QUPA,WUMBRIKO,KOLVERU
 //   QuantidadeConvertidaDaPrevenda=QUPA
 //   PrevendasSemBaixa=BRUQ
+//   ; the pre-sale import: an unfinished service order refuses the load, a
+//   ; markup asked on the first item, the service text as the description
+//   OrdemServicoFinalizadaNaPrevenda=BRIMDEX
+//   MarkupNaPrevenda=ZOKRUVEST
+//   ServicoNaDescricaoDaPrevenda=VARGOSLUN,QUPA,WUMBRIKO,ZUKOPE
+//   ; the pre-sale search: by number, and items without stock marked
+//   ConsultaPrevendaPorNumero=VESKOLDRIN,ZIKODRUM,ZIMBELA,VUMBRELKOSTANIDER
+//   ConsultaPrevendaEstoque=VESKOLDRIN,ZIKODRUM,ZIMBELA
 //   ; the payment screen
 //   CartaoSoHabilita=ZENTRAKO
 //   DescontoSoEmDinheiro=BREXU
@@ -106,6 +114,8 @@
 //   CreditoSNCsosn500=
 //   ; pre-sale numbers kept as typed instead of with six digits
 //   NumeroPrevendaComoDigitado=
+//   ; the pre-sale search opens on all periods and Esc keeps the number
+//   ConsultaPrevendaEmTodas=
 //   ; the sale's items are stored with the service text
 //   TextoDeServico=
 //   ; exchange vouchers give 7 calendar days instead of 15
@@ -172,6 +182,14 @@ struct ConfiguracaoPerfil {
                                       QStringLiteral("KOLVERU")};
     QStringList perfisQuantidadeConvertidaDaPrevenda{QStringLiteral("QUPA")};
     QStringList perfisPrevendasSemBaixa{QStringLiteral("BRUQ")};
+    QStringList perfisOrdemServicoFinalizadaNaPrevenda{QStringLiteral("BRIMDEX")};
+    QStringList perfisMarkupNaPrevenda{QStringLiteral("ZOKRUVEST")};
+    QStringList perfisServicoNaDescricaoDaPrevenda{QStringLiteral("VARGOSLUN"), QStringLiteral("QUPA"),
+                                                   QStringLiteral("WUMBRIKO"), QStringLiteral("ZUKOPE")};
+    QStringList perfisConsultaPrevendaPorNumero{QStringLiteral("VESKOLDRIN"), QStringLiteral("ZIKODRUM"),
+                                                QStringLiteral("ZIMBELA"), QStringLiteral("VUMBRELKOSTANIDER")};
+    QStringList perfisConsultaPrevendaEstoque{QStringLiteral("VESKOLDRIN"), QStringLiteral("ZIKODRUM"),
+                                              QStringLiteral("ZIMBELA")};
     QStringList perfisCartaoSoHabilita{QStringLiteral("ZENTRAKO")};
     QStringList perfisDescontoSoEmDinheiro{QStringLiteral("BREXU")};
     QStringList perfisDescontoClienteNaPrevenda{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
@@ -206,6 +224,7 @@ struct ConfiguracaoPerfil {
     QStringList emissoresReferenciaInterna;                // ReferenciaInterna
     QStringList emissoresCreditoSNCsosn500;                // CreditoSNCsosn500
     QStringList emissoresNumeroPrevendaComoDigitado;       // NumeroPrevendaComoDigitado
+    QStringList emissoresConsultaPrevendaEmTodas;          // ConsultaPrevendaEmTodas
     QStringList emissoresTextoDeServico;                   // TextoDeServico
     QStringList emissoresTrocaSeteDias;                    // TrocaSeteDias
     QStringList emissoresComprovanteDescricaoDoServico;    // ComprovanteDescricaoDoServico
@@ -322,6 +341,18 @@ struct PerfilInstalacao {
     bool perguntarCfop5106 = false;
     // Pre-sale numbers are kept as typed instead of with six digits.
     bool numeroPrevendaComoDigitado = false;
+    // The pre-sale import: an unfinished service order refuses the load; a
+    // markup is asked on the first item; the item's service text becomes its
+    // description (also for the issuers of textoDeServico).
+    bool ordemServicoFinalizadaNaPrevenda = false;
+    bool markupNaPrevenda = false;
+    bool servicoNaDescricaoDaPrevenda = false;
+    // The pre-sale search: searched by number (and labels to match); items
+    // without enough stock marked; opened on all periods with Esc keeping
+    // the typed number (an issuer setting, no default).
+    bool consultaPrevendaPorNumero = false;
+    bool consultaPrevendaEstoque = false;
+    bool consultaPrevendaEmTodas = false;
     // The issuer is one of those whose items are stored with the service
     // text.
     bool textoDeServico = false;

@@ -460,6 +460,7 @@ TPrincipal::TPrincipal(QWidget* pai)
     // The NF-e tab's price, quantity and discount fields.
     montarEventosAbaNFe();
     ligarEventosDesconto();
+    montarEventosPrevenda();
 
     // When a dialog or message closes the keys come back here, to the field
     // that had them or to the product code of the tab on screen.

@@ -982,6 +982,68 @@ public:
     QObject* eventosAbaNFe_ = nullptr;
     // ==== END NF-E TAB ITEMS ====
 
+    // ==== BEGIN PRE-SALE, ORDER AND COUPON IMPORT (sale/FrmPrincipalPrevenda.cpp) ====
+    // F5 "Pré-venda": a number typed in edtPrevendaC (or "*" and the search
+    // TConsulta_prevenca) turns a stored pre-sale or service order into the
+    // sale; the search also hands orders and coupons to
+    // carregarPedidoCupomFiscalSelecionado. The database side lives in
+    // sale/ImportacaoPrevenda.h.
+
+    // F5: selects and focuses edtPrevendaC when it is enabled.
+    void selecionarCampoPrevenda();
+    // The pre-sale field's events: entering installs Enter as Tab and shows
+    // the field's hint in lblHint; "*" opens the search, Enter loads, Esc
+    // clears (but for the issuers of emissoresConsultaPrevendaEmTodas); every
+    // key then passes the integer filter.
+    void edtPrevendaCEnter();
+    void edtPrevendaCKeyPress(QChar& Key);
+    // Loads the number in edtPrevendaC (blanks removed); 0 sends the focus to
+    // the code field. False on any refusal or failure.
+    bool exitPrevenda();
+    // The load of one pre-sale or service order (see the .cpp for its
+    // steps). Where another till may hold the pre-sale (vPreVendaEmUso or
+    // vConferencia) it is claimed once, atomically, and released again by
+    // any later refusal of the same load.
+    bool carregarPrevendaSelecionada(int numero);
+    // The items of the loaded rows through the item road; false when the
+    // pre-sale record does not stay (an item refused, a value of 0).
+    bool carregarItensPrevenda(QTableWidget* grade, const QList<struct TLinhaOrcamento>& linhas, bool ordemServico);
+    // Guards of the load (each tells the operator when it answers True/False
+    // as described in the .cpp).
+    bool prevendaBloqueada(int numero);
+    bool isComandaAberta(int numero);
+    bool isOSnaoFinalizada(int numero);
+    bool verificarEstoqueItensPrevenda(const QList<struct TLinhaOrcamento>& linhas);
+    // The plain in-use mark (nothing on installations whose store leaves the
+    // pre-sales as they were); a failure is swallowed.
+    void bloquearPrevendaEmUso(int numero);
+
+    // An order, coupon, service order or other launch brought into the
+    // document (kinds 0 coupon, 1 order, 2 launch of the nature, 3 service
+    // order); on the sale tab a second order is matched against the
+    // recipient's code. True when the launch was added.
+    bool carregarPedidoCupomFiscalSelecionado(const QString& numero, int tipo, const QString& dataEmissao,
+                                              int codigoPessoa);
+    bool carregarItensPedidoCupom(QTableWidget* grade, const QList<struct TLinhaLancamento>& linhas, int tipo);
+
+    // What the import reads from the NF-e tab's recipient form and hands back
+    // to it; null until that form exists (sale/ImportacaoPrevendaTela.h).
+    class IDestinatarioImportacao* destinatarioImportacao = nullptr;
+    // "*" in the pre-sale field: the search TConsulta_prevenca of kind
+    // prevenda, modal (on all periods for consultaPrevendaEmTodas); the focus
+    // comes back to edtPrevendaC when focoNoEditPreVenda asks for it.
+    void abrirConsultaPrevenda();
+    // The search form while it shows (null otherwise).
+    class TConsulta_prevenca* consultaPrevendaAberta() const;
+    // Set by the comanda selection while it shows: a comanda's pre-sale may
+    // then be loaded.
+    bool selecaoDeComandasAberta = false;
+
+    // The pre-sale field's events (owned by the form).
+    QObject* eventosPrevenda_ = nullptr;
+    void montarEventosPrevenda();
+    // ==== END PRE-SALE, ORDER AND COUPON IMPORT ====
+
     // ==== BEGIN SALE RECEIPTS (printing/ and sale/FrmPrincipalRecibos.cpp) ====
     // The receipts of a stored sale (closing road): the 40-column order
     // receipt when the print command exists or the model is "ELGINI9"

@@ -9,6 +9,7 @@
 #include "customers/FrmNotaCidada.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,8 +78,8 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
 
     isNFC = true;
     if (!FrmNotaCidada) FrmNotaCidada = new TFrmNotaCidada(this);
-    // TODO(lead): while the pre-sale search form is showing, disable
-    // FrmNotaCidada->BtnCancelar (that form is built elsewhere).
+    // While the pre-sale search shows, the identification cannot be cancelled.
+    FrmNotaCidada->BtnCancelar->setEnabled(!consultaPrevendaAberta());
     if (taxaEntrega > Currency())
         ui::mostrar({QStringLiteral("Esse pedido possui taxa de entrega."), QStringLiteral("Aviso"),
                      ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});

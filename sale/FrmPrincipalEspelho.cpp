@@ -52,12 +52,12 @@ public:
             p_.dest = std::move(d);
     }
 
-    // TODO(lead): carregarPrevendaSelecionada (the pre-sale import) is not in
-    // the tree; once it is, call p_.DesbloqueiaAlteracaoPreVenda(numero) and
-    // then p_.carregarPrevendaSelecionada(numero) here. Until then the replay
-    // stops at a pre-sale line (before freeing it) and the mirror stays.
-    void recarregarPrevenda(int) override {
-        throw Excecao(QStringLiteral("A recuperação de uma venda com pré-venda não está disponível nesta versão."));
+    // The pre-sale this till held when it stopped is freed and loaded again
+    // (claimed anew where the settings ask for it).
+    void recarregarPrevenda(int numero) override {
+        p_.DesbloqueiaAlteracaoPreVenda(numero);
+        if (!p_.carregarPrevendaSelecionada(numero))
+            throw Excecao(QStringLiteral("A pré-venda %1 não pôde ser carregada novamente.").arg(numero));
     }
 
     void reentrarItem(const TLinhaEspelhoItem& l) override {

@@ -295,9 +295,8 @@ bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int c
     prevenda->_cdMesa = codigoMesa;
     garantirLista(listaDePrevendas).Add(std::move(prevenda));
 
-    // TODO(lead): bloquearPrevendaEmUso(numero) of the pre-sale import (marks
-    // orcamento.dsEmUso "S", but on installation BRUQ) is not in the tree;
-    // call it here once it is.
+    // The load that calls this has already marked (or claimed) the
+    // pre-sale: it is not marked a second time here.
 
     alterarCfopQuandise = false;
     if (perfil.perguntarCfop5106) {

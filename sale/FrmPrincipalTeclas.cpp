@@ -296,7 +296,7 @@ bool TPrincipal::tratarEventoDoCodigo(QObject* objeto, QEvent* evento) {
 
 void TPrincipal::Confirmar1Click() { confirmarVendaNFCe(); }
 void TPrincipal::Cancelar1Click() { cancelarVenda(); }
-void TPrincipal::Prvenda1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Prvenda1Click() { selecionarCampoPrevenda(); }
 void TPrincipal::Comanda1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Abrirgavetadodinheiro2Click() { abrirGavetaDinheiro(); }
 void TPrincipal::Menu1Click() { abrirMenuVenda(); }

@@ -13,6 +13,7 @@
 #include "sale/CaixaOperacoes.h"
 #include "sale/ConfirmacaoLancamento.h"
 #include "sale/FinalizacaoComanda.h"
+#include "sale/ImportacaoPrevenda.h"
 #include "sale/LiquidacaoCredito.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "sale/RotinasVenda.h"
@@ -954,7 +955,13 @@ void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
 
 void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v) {
     if (!v.listaDePrevendas || v.listaDePrevendas->isEmpty()) return;
-    if (v.prevendasSemBaixa) return;
+    if (v.prevendasSemBaixa) {
+        // Nothing is written, but a pre-sale invoiced or merged meanwhile
+        // still refuses the sale.
+        for (const TPrevenda* prevenda : *v.listaDePrevendas)
+            conferirPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero));
+        return;
+    }
     const QDate data = hoje_;
     for (const TPrevenda* prevenda : *v.listaDePrevendas) {
         const QString mesa = prevenda->_cdMesa.trimmed();
@@ -972,14 +979,10 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
                 q.execSQL();
             }
         }
-        q.setSQL(QStringLiteral("Update Orcamento Set dsImpresso = :IMPRESSO, dtEntrega = :DATE, dsLancamento_1 = "
-                                ":N_LANCAMENTO Where nrOrcamento = :ORCAMENTO and cdCliente = :CLIENTE"));
-        q.param(QStringLiteral("IMPRESSO"), faturado ? QStringLiteral("S") : QStringLiteral("N"));
-        q.param(QStringLiteral("DATE"), data);
-        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-        q.param(QStringLiteral("ORCAMENTO"), numeroOuZero(prevenda->_numero));
-        q.param(QStringLiteral("CLIENTE"), prevenda->_codigoCliente);
-        q.execSQL();
+        // The claim of the store: another till that invoiced or merged the
+        // pre-sale first leaves it untouched here, and the sale is refused.
+        baixarPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero), prevenda->_codigoCliente,
+                                 faturado ? QStringLiteral("S") : QStringLiteral("N"), data, numeroDaNota);
     }
 }
 

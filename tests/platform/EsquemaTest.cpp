@@ -808,12 +808,15 @@ TEST_P(DadosDemoTest, VisaoDeMontagemValorizaOsComponentes) {
     EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 84900);
 }
 
-// The store starts without sales and without an open shift; the promotion
+// The store starts without sales and without an open shift, its two
+// pre-sales (a pre-sale and a service order) open and free; the promotion
 // update of the login leaves the running promotion alone.
 TEST_P(DadosDemoTest, LojaSemMovimento) {
     auto& c = conexao();
-    for (const char* tabela : {"AbreCupom", "Lancto", "IteLcto", "Parcela", "Caixa", "Recibo", "LogEventos", "Orcamento"})
+    for (const char* tabela : {"AbreCupom", "Lancto", "IteLcto", "Parcela", "Caixa", "Recibo", "LogEventos"})
         EXPECT_EQ(contar(c, QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabela))), 0) << tabela;
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento where dsImpresso = 'N' and dsEmUso = 'N'")), 2);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento")), 2);
     EXPECT_EQ(linhas(c, QStringLiteral("select cdCodigo, nrPedidos from Sequencial")), QStringList{QStringLiteral("1|0")});
 
     db::Query q(c);

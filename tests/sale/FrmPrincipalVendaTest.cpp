@@ -535,7 +535,11 @@ TEST_P(VendaNaTela, TruncamentoDaImpressoraFiscalSoNoTextoDaGrade) {
 }
 
 TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
-    for (int t : {int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F9)}) {
+    // F5 goes to the pre-sale field without a word.
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
+    for (int t : {int(Qt::Key_F6), int(Qt::Key_F9)}) {
         SCOPED_TRACE(t);
         const std::size_t antes = roteiro.mostradas().size();
         tecla(t);

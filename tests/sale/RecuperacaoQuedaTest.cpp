@@ -679,3 +679,73 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
     definirRelatorioDuplicatas(relatorioAnterior);
     definirImpressaoPedidoVenda(impressaoAnterior);
 }
+
+// A sale built from a pre-sale survives the kill too: the next start frees
+// the pre-sale this till held and loads it again, with the same customer and
+// lines, and holds it again.
+TEST_P(RecuperacaoQueda, VendaComPrevendaVoltaComEla) {
+    iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.CarregaPrevendaEEsperaSerMorto"), QString());
+    ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
+    const auto emUso = [this] {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = 1001"));
+        q.open();
+        return q.campo(QStringLiteral("dsEmUso")).asString().trimmed();
+    };
+    EXPECT_EQ(emUso(), QStringLiteral("S"));
+    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    EXPECT_TRUE(arquivo(DESTINATARIO).contains("001001"));
+
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    TPrincipal& p = *programa->principal();
+    ASSERT_TRUE(p.dest);
+    EXPECT_EQ(p.dest->_CODIGO, QStringLiteral("2"));
+    ASSERT_TRUE(p.listaDePrevendas);
+    ASSERT_EQ(p.listaDePrevendas->Count(), 1);
+    EXPECT_EQ(p.listaDePrevendas->Items(0)->_numero, QStringLiteral("001001"));
+    QStringList codigos;
+    if (p.listaDeItensNF)
+        for (const TItemNF* i : *p.listaDeItensNF) codigos << i->_codigo + QLatin1Char('|') + floatParaTexto(i->_quantidade);
+    EXPECT_EQ(codigos, (QStringList{QStringLiteral("2|2"), QStringLiteral("3|1")}))
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(emUso(), QStringLiteral("S"));
+}
+
+// The child's part of the case above: pre-sale 1001 of the demo data loaded
+// with F5 for its customer, then it waits to be killed.
+TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+
+    TDModulo modulo;
+    modulo.Conexao.definirStringConexao(banco);
+    modulo.Conexao.abrir();
+    TDModulo* moduloAnterior = DModulo;
+    DModulo = &modulo;
+    {
+        CenarioTela c(pasta);
+        {
+            // The customer's identification opens filled: the seller and F2.
+            Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+                f.cbbVendedor->setFocus();
+                if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
+                QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
+            });
+            c.tecla(Qt::Key_F5);
+            QTest::keyClicks(c->edtPrevendaC, QStringLiteral("1001"));
+            QTest::keyClick(c->edtPrevendaC, Qt::Key_Return);
+            QApplication::processEvents();
+            ASSERT_TRUE(v.rodou());
+        }
+        ASSERT_TRUE(c->dest);
+        ASSERT_EQ(itensDaVenda(*c.tela).size(), 2) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        std::printf("%s%s\n", SINAL_PRONTO.constData(), qPrintable(c->dest->_codigoVendedor));
+        std::fflush(stdout);
+        QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired()) QTest::qWait(50);
+        ADD_FAILURE() << "o processo pai não encerrou o filho";
+    }
+    DModulo = moduloAnterior;
+}

@@ -346,6 +346,19 @@ INSERT INTO CodAdicional (cdProduto, cdAdicional) VALUES (1, '7899999090016');
 INSERT INTO IteLote (cdProduto, nrLote, dtFabricacao, validade, nrQtd, dsLancamento, cdPessoa) VALUES
   (8, 'L2401', '2024-01-10 00:00:00.000', '2030-07-10 00:00:00.000', 60, '', -1),
   (8, 'L2402', '2024-02-10 00:00:00.000', '2030-08-10 00:00:00.000', 60, '', -1);
+-- a pre-sale of the counter and a finished service order of customer 2,
+-- both paid in cash, ready to be loaded with F5 (1001 and 1002)
+INSERT INTO Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, vlValor, vlTaxaEntrega,
+                       dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, nrObjeto, dsvendaweb) VALUES
+  (1001, 4, 2, '', '2026-01-05 10:00:00.000', 0, 29.9, 0, '0', 'P', 'N', 'N', 1, 0, 0),
+  (1002, 4, 2, '5', '2026-01-05 11:00:00.000', 0, 24.9, 0, '0', 'O', 'N', 'N', 1, 7, 0);
+INSERT INTO IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, valorDesconto, descontoItem,
+                          dsSituacao, id_Entrega) VALUES
+  (1001, 1, 2, 2, 2.5, 2.5, 0, 0, 'A', 1),
+  (1001, 2, 3, 1, 24.9, 24.9, 0, 0, 'A', 1),
+  (1002, 1, 3, 1, 24.9, 24.9, 0, 0, 'A', NULL);
+INSERT INTO MemoOrcamento (nrOrcamento, dsMemo) VALUES (1001, 'ENTREGAR APOS AS 14H');
+INSERT INTO LocalEntrega (id_Entrega, descricao) VALUES (1, 'BALCAO');
 -- restaurant tables for the comanda sales, all free
 INSERT INTO Mesa (cdMesa, emUso) VALUES (1, 0), (2, 0), (3, 0), (4, 0), (5, 0);
 -- the customer register: telephone codes, a customer type, the regions and

@@ -1,0 +1,149 @@
+#pragma once
+// The search of stored pre-sales, orders and coupons (TConsulta_prevenca):
+// lists launches of one kind, shows the items of the highlighted one and
+// hands the chosen number back to the sale screen (or to the NF-e tab's
+// recipient form). The statements of its lists are built here, windowless,
+// with every value bound (the numbers already loaded each as a parameter).
+
+#include <QDate>
+#include <QDialog>
+#include <QGroupBox>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class TPrincipal;
+namespace db {
+class Conexao;
+}
+
+enum class TTipoConsulta { prevenda, pedido, cupom, os, prevendaOS };
+
+// What a list is asked for.
+struct TFiltroConsulta {
+    TTipoConsulta tipo = TTipoConsulta::prevenda;
+    int periodo = 0;                 // rgData: 0 the day, 1 its month, 2 no limit
+    QDate data;
+    int listar = 0;                  // RgTipo's index
+    QString texto;                   // the search text
+    QString codigoDestinatario;      // the recipient's _CODIGO; empty: none chosen
+    QStringList numerosCarregados;   // retornarListaDeNumeros of the kind
+    std::optional<int> formaDePagamento;  // of the first loaded pre-sale
+    bool porNumero = false;          // perfil.consultaPrevendaPorNumero
+    QString codigoNoFormulario;      // coupons on the NF-e tab: the recipient form's code field
+};
+
+// A statement with its parameters, in the order they appear.
+struct TSqlConsulta {
+    QString sql;
+    QList<QPair<QString, QVariant>> parametros;
+};
+
+TSqlConsulta montarListaPedidos(const TFiltroConsulta& f);
+TSqlConsulta montarListaCupons(const TFiltroConsulta& f);
+TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f);
+// The list of the kind.
+TSqlConsulta montarLista(const TFiltroConsulta& f);
+
+// The payment form's text of a pre-sale ("Cartão Parcelado " + the plan...).
+QString textoFormaPagamento(const QString& dsFormatacao, const QString& dsFPagamento);
+
+// One row of a list, as the grid shows it.
+struct TLinhaConsulta {
+    QString lancamento;
+    QString data;
+    QString valor;
+    QString codigo;
+    QString cliente;
+    QString status;       // launches: dsstatus (hidden)
+    QString forma;        // pre-sales
+    QString origem;
+    QString pedidoWeb;
+};
+QList<TLinhaConsulta> executarLista(db::Conexao& conexao, const TFiltroConsulta& f);
+
+// A radio group with the platform's ItemIndex.
+class TGrupoOpcoes : public QGroupBox {
+    Q_OBJECT
+public:
+    TGrupoOpcoes(const QString& titulo, QWidget* pai = nullptr);
+    void definirItens(const QStringList& itens);
+    QStringList itens() const;
+    int itemIndex() const;
+    void setItemIndex(int indice);
+    QRadioButton* botao(int indice) const;
+
+Q_SIGNALS:
+    void clicado();
+
+private:
+    QList<QRadioButton*> botoes_;
+};
+
+class TConsulta_prevenca : public QDialog {
+    Q_OBJECT
+public:
+    explicit TConsulta_prevenca(TPrincipal& principal, QWidget* pai = nullptr);
+    ~TConsulta_prevenca() override;
+
+    TTipoConsulta tipoConsulta = TTipoConsulta::prevenda;
+
+    TGrupoOpcoes* rgData = nullptr;
+    QDateEdit* DateTimePicker1 = nullptr;
+    TGrupoOpcoes* RgTipo = nullptr;
+    QLabel* LblMdConsulta = nullptr;
+    QLineEdit* EdtConsulta = nullptr;
+    QTableWidget* DBGrid1 = nullptr;
+    QLabel* LblListados = nullptr;
+    QTableWidget* SgDados = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* LblValorBruto = nullptr;
+    QPushButton* BtnMdPrimeiro = nullptr;
+    QPushButton* BtnMdAnterior = nullptr;
+    QPushButton* BtnMdProximo = nullptr;
+    QPushButton* BtnMdUltimo = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BtnMdSair = nullptr;
+
+    // The rows listed now.
+    const QList<TLinhaConsulta>& linhas() const { return linhas_; }
+    // The filter of the list as the controls stand.
+    TFiltroConsulta filtro() const;
+
+    void FormShow();
+    void RgTipoClick();
+    void rgDataClick();
+    void confirmarSelecao();
+    void DBGrid1CellClick();
+    void mover(int para);  // 0 first, 1 previous, 2 next, 3 last
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    void formatarFormulario();
+    void montarOpcoesListar(int grupo);
+    void listar();
+    void limparItens();
+    void mostrarItens();
+    bool prevendas() const { return tipoConsulta == TTipoConsulta::prevenda || tipoConsulta == TTipoConsulta::prevendaOS; }
+
+    TPrincipal& p_;
+    QList<TLinhaConsulta> linhas_;
+    bool montando_ = false;
+};
+
+// The search form while it exists (set by its constructor, cleared by its
+// destructor).
+extern TConsulta_prevenca* Consulta_prevenca;

@@ -1,0 +1,147 @@
+#pragma once
+// The database side of bringing a stored pre-sale, service order, order or
+// coupon into the sale on screen: the pre-sale rows (the shared database's
+// procedure QZT_ORCAMENTO_NFE, or our query with the same columns on SQLite
+// and PostgreSQL), the in-use mark that keeps two tills from loading the same
+// pre-sale, the guards of the load, and the statement that finds a stored
+// launch for the order and coupon import, built from its fragments.
+//
+// Every routine takes the connection it works on, so a test can run two
+// tills on one database. Nothing here opens a window.
+
+#include "platform/money/Currency.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace db {
+class Conexao;
+class Query;
+enum class Motor;
+}
+
+// --- the pre-sale rows -------------------------------------------------------------
+
+// One row of QZT_ORCAMENTO_NFE: an item with its pre-sale's header columns.
+struct TLinhaOrcamento {
+    // header
+    int cdCliente = 0;
+    int cdPessoa = 0;               // the seller
+    int dsFormatacao = 0;           // the payment form
+    QString dsMemo;
+    QString tipoPedido;
+    Currency vlTaxaEntrega;
+    Currency nrDesconto;
+    Currency vlvalor;
+    int nrObjeto = 0;               // above 0: a service order
+    QString cdMesa;                 // empty when null
+    // item
+    QString cdProduto;
+    double nrQtd = 0;
+    Currency vlPreco;               // the price the pre-sale charges
+    Currency vlDesconto;            // the price before the item discount
+    Currency valorDesconto;
+    std::optional<bool> descontoItem;  // empty: the procedure has no such column
+    int nrOrcamento = 0;
+    QString id_Entrega;
+    QString localEntrega;
+    QString dsCFOP;
+    QString nrLote;
+    QString numeroItemPedido;
+    QString dsServico;
+    QString dsMetragem;
+    double nrFatorConversao = 0;
+};
+
+// The statement of the pre-sale rows on an engine. SQL Server: the
+// procedure with :N_ORCAMENTO (text), :listarTodas and :Ordenacao. Other
+// engines: our query with :N_ORCAMENTO (integer) and :Ordenacao (1 orders
+// the items by product code, anything else in the order they were typed);
+// cancelled items (dsSituacao 'C') are left out.
+QString sqlOrcamentoNfe(db::Motor motor);
+// The rows of the pre-sale, in the procedure's order (empty when none).
+// The command waits at most 120 s. Failures are thrown.
+QList<TLinhaOrcamento> lerOrcamentoNfe(db::Conexao& conexao, int numero, int ordenacao);
+
+// --- guards of the load and the in-use mark ------------------------------------------
+
+struct TSituacaoPrevenda {
+    bool emUso = false;      // dsEmUso 'S'
+    bool conferido = false;  // released by the conference
+};
+// dsEmUso and Conferido of the pre-sale; empty when it does not exist.
+std::optional<TSituacaoPrevenda> lerSituacaoPrevenda(db::Conexao& conexao, int numero);
+// An open comanda (finalizada 0) belongs to the pre-sale.
+bool existeComandaAberta(db::Conexao& conexao, int numero);
+// A service order (nrobjeto > 0) that is not finished (dsflag not "5").
+bool ordemServicoNaoFinalizada(db::Conexao& conexao, int numero);
+
+enum class ResultadoReserva {
+    Reservada,    // this till holds it now
+    EmUso,        // another till held it first (or it does not exist)
+};
+// The claim of a load: one conditional update in a transaction of its own
+// (dsEmUso to 'S' only while it is not 'S'; null counts as free), whose row
+// count decides. Failures are thrown (nothing changed).
+ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero);
+// The plain mark (dsEmUso 'S' whatever it was), in a transaction of its own;
+// a failure is rolled back and swallowed.
+void marcarPrevendaEmUso(db::Conexao& conexao, int numero);
+
+// --- the store's claim ---------------------------------------------------------------
+
+// The store's write of a loaded pre-sale, inside the store's transaction on
+// `q`: dsImpresso, dtEntrega and dsLancamento_1 are written only while the
+// pre-sale is neither invoiced (dsImpresso 'S' with a launch) nor merged into
+// another pre-sale (a comanda of it whose OrcamentoPrincipal is another
+// number). Anything else throws "A pré-venda de número: <n>, já fora
+// faturada anteriormente." so that the store writes nothing.
+void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero, int cdCliente,
+                              const QString& impresso, const QDate& data, const QString& numeroDaNota);
+// The same check without writing the pre-sale (installations whose store
+// leaves the pre-sale as it was): the row is read under a lock held to the
+// commit, and an invoiced or merged pre-sale throws the same message.
+void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero);
+
+// --- orders and coupons --------------------------------------------------------------
+
+// Where the import runs and what it asks for.
+struct TFiltroLancamentoImportado {
+    bool abaVenda = true;         // the sale tab (page 0)
+    int tipoLancamento = 1;       // NF-e tab: the recipient form's launch type
+    int natureza = 0;             // NF-e tab: the nature of operation's index
+    bool comPessoa = false;       // the person condition (an order or coupon already loaded)
+    bool comData = false;         // an issue date was given
+};
+// The statement of the launch import: the base text, the person condition,
+// the status condition of the tab, launch type and nature, and the date
+// condition; parameters :N_LANCAMENTO, :PESSOA and :DATA.
+QString sqlLancamentoImportado(const TFiltroLancamentoImportado& filtro);
+// The status fragment alone (empty when none applies).
+QString fragmentoStatusLancamento(const TFiltroLancamentoImportado& filtro);
+
+// One row of the launch import.
+struct TLinhaLancamento {
+    int cdPessoa = 0;
+    QString dsLancamento;
+    QString dsStatus;
+    QString dsObs;
+    QString cdProduto;
+    double nrQtd = 0;
+    Currency vlUnitario;
+    Currency vlUnitario_Bruto;
+    QString dsCFOP;
+    QString dsFlag;           // the tax group's flag: "S" service, "C" goods
+    Currency valor;           // vlvalor + vlAcrescimo - vlDesconto
+    Currency vlDesconto;
+    int cdVendedor = 0;
+    QString nrChvAcesso;
+    QString dsServico;
+};
+// Runs the import's statement (60 s at most). Items whose product or tax
+// group is missing are not dropped: the import is refused with an Excecao
+// naming them (the statement's INNER JOINs would hide them).
+QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFiltroLancamentoImportado& filtro,
+                                               const QString& numero, int pessoa, const QString& data);

@@ -1,0 +1,257 @@
+// The search of pre-sales, orders and coupons: its lists as a table of
+// filters on both engines, every typed value and loaded number bound; and
+// the form itself opened with "*" from the pre-sale field, confirming a
+// pre-sale into the sale or, on "As lançadas", handing nothing back.
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Query.h"
+#include "sale/FrmConsultaPrevenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+const QDate DIA(2026, 3, 15);
+
+class ConsultaPrevenda : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void orcamento(int n, int cliente, const QDate& dia, const QString& forma, const QString& impresso, int objeto = 0,
+                   const QString& emUso = QStringLiteral("N")) {
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dtEmissao, vlValor, "
+                                "dsFormatacao, dsImpresso, dsEmUso, nrObjeto, dsvendaweb, dsReferencia) values "
+                                "(:n, 4, :c, :d, 10, :f, :i, :u, :o, 1, 'W1')"),
+                 {{"n", n}, {"c", cliente}, {"d", QDateTime(dia, QTime(10, 30))}, {"f", forma}, {"i", impresso},
+                  {"u", emUso}, {"o", objeto}});
+        executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                "vlDesconto, dsSituacao) values (:n, 1, 2, 4, 2.5, 2.5, 'A')"),
+                 {{"n", n}});
+    }
+
+    void lancamento(const QString& n, const QString& status, const QDate& dia, const QVariant& cancelado,
+                    const QVariant& nota, const QString& modelo) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, dsCancelado, dsLancamento_1, dsModelo) values (:n, :s, 2, :d, 10, 0, 0, "
+                                ":c, :nota, :m)"),
+                 {{"n", n}, {"s", status}, {"d", QDateTime(dia, QTime(11, 0))}, {"c", cancelado}, {"nota", nota},
+                  {"m", modelo}});
+    }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                                "(20, 'JOANA D''ARC', 'F', 'C', 'S')"));
+        orcamento(201, 2, DIA, QStringLiteral("0"), QStringLiteral("N"));
+        orcamento(202, 3, DIA, QStringLiteral("2"), QStringLiteral("N"));
+        orcamento(203, 2, QDate(2026, 3, 2), QStringLiteral("0"), QStringLiteral("N"));
+        orcamento(204, 2, DIA, QStringLiteral("0"), QStringLiteral("S"));
+        orcamento(205, 20, DIA, QStringLiteral("0"), QStringLiteral("N"));
+        orcamento(206, 2, DIA, QStringLiteral("0"), QStringLiteral("N"), 3);
+        orcamento(207, 2, QDate(2026, 2, 20), QStringLiteral("0"), QStringLiteral("N"));
+        orcamento(208, 2, DIA, QStringLiteral("0"), QStringLiteral("N"), 0, QStringLiteral("S"));
+        lancamento(QStringLiteral("P1"), QStringLiteral("F"), DIA, {}, {}, QStringLiteral("55"));
+        lancamento(QStringLiteral("P2"), QStringLiteral("F"), DIA, {}, QStringLiteral("NF9"), QStringLiteral("55"));
+        lancamento(QStringLiteral("P3"), QStringLiteral("F"), DIA, QStringLiteral("S"), {}, QStringLiteral("55"));
+        lancamento(QStringLiteral("E1"), QStringLiteral("E"), QDate(2026, 3, 1), {}, {}, QStringLiteral("65"));
+        lancamento(QStringLiteral("E2"), QStringLiteral("E"), DIA, {}, {}, QStringLiteral("55"));
+    }
+};
+
+struct CasoLista {
+    const char* nome;
+    TFiltroConsulta filtro;
+    QStringList esperados;
+    bool ordenar = false;  // rows of the same moment come in any order
+};
+
+TFiltroConsulta filtro(TTipoConsulta tipo, int periodo, int listar, const QString& texto = {}) {
+    TFiltroConsulta f;
+    f.tipo = tipo;
+    f.periodo = periodo;
+    f.data = DIA;
+    f.listar = listar;
+    f.texto = texto;
+    return f;
+}
+
+} // namespace
+
+TEST_P(ConsultaPrevenda, ListasComoTabela) {
+    using T = TTipoConsulta;
+    std::vector<CasoLista> casos{
+        {"pré-vendas não lançadas do dia", filtro(T::prevenda, 0, 0), {"206", "205", "202", "201"}},
+        {"do mês", filtro(T::prevenda, 1, 0), {"206", "205", "203", "202", "201"}},
+        {"de todos os períodos", filtro(T::prevenda, 2, 0), {"1002", "1001", "207", "206", "205", "203", "202", "201"}},
+        {"as lançadas", filtro(T::prevenda, 0, 1), {"204"}},
+        {"todas do dia", filtro(T::prevenda, 0, 2), {"208", "206", "205", "204", "202", "201"}},
+        {"pelo nome", filtro(T::prevenda, 0, 0, QStringLiteral("maria")), {"206", "201"}},
+        {"nome com apóstrofo", filtro(T::prevenda, 0, 0, QStringLiteral("joana d'a")), {"205"}},
+        {"O.S.", filtro(T::prevendaOS, 0, 0), {"206"}},
+        {"pedidos do dia", filtro(T::pedido, 0, 1), {"P1"}},
+        {"pedidos pelo número", filtro(T::pedido, 0, 0, QStringLiteral("P")), {"P1"}},
+        {"O.S. de lançamentos", filtro(T::os, 0, 1), {"E2", "P1", "P2"}, true},
+        {"cupons do mês", filtro(T::cupom, 1, 0), {"E1"}},
+        {"cupons do dia", filtro(T::cupom, 0, 0), {}},
+    };
+    {
+        CasoLista c{"pelo número nos quatro perfis", filtro(T::prevenda, 2, 0, QStringLiteral("20")),
+                    {"205", "207", "203", "201", "206", "202"}};
+        c.filtro.porNumero = true;
+        casos.push_back(c);
+    }
+    {
+        CasoLista c{"com o destinatário", filtro(T::prevenda, 0, 0), {"202"}};
+        c.filtro.codigoDestinatario = QStringLiteral("3");
+        casos.push_back(c);
+        c.nome = "com o destinatário, sem as já carregadas";
+        c.filtro.numerosCarregados = {QStringLiteral("000202")};
+        c.esperados = {};
+        casos.push_back(c);
+    }
+    {
+        CasoLista c{"forma de pagamento da primeira carregada", filtro(T::prevenda, 0, 0), {"202"}};
+        c.filtro.formaDePagamento = 2;
+        casos.push_back(c);
+    }
+    {
+        CasoLista c{"pedidos do destinatário sem os carregados", filtro(T::pedido, 0, 0), {}};
+        c.filtro.codigoDestinatario = QStringLiteral("2");
+        c.filtro.numerosCarregados = {QStringLiteral("P1")};
+        casos.push_back(c);
+    }
+    {
+        CasoLista c{"cupons do código no formulário ignoram o período", filtro(T::cupom, 0, 0), {"E1"}};
+        c.filtro.codigoNoFormulario = QStringLiteral("2");
+        casos.push_back(c);
+    }
+
+    for (const CasoLista& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList obtidos;
+        for (const TLinhaConsulta& l : executarLista(modulo().conexao(), c.filtro)) obtidos << l.lancamento;
+        QStringList esperados = c.esperados;
+        if (c.ordenar) {
+            std::sort(obtidos.begin(), obtidos.end());
+            std::sort(esperados.begin(), esperados.end());
+        }
+        EXPECT_EQ(obtidos, esperados);
+        // Typed text and loaded numbers are values, never part of the statement.
+        const TSqlConsulta s = montarLista(c.filtro);
+        if (c.filtro.texto.size() > 3) EXPECT_FALSE(s.sql.contains(c.filtro.texto));
+        for (const QString& n : c.filtro.numerosCarregados) EXPECT_FALSE(s.sql.contains(n)) << s.sql.toStdString();
+    }
+}
+
+// The columns of a pre-sale row: value with a comma, payment-form text,
+// origin and web reference.
+TEST_P(ConsultaPrevenda, ColunasDaPrevenda) {
+    executar(QStringLiteral("update Orcamento set dsFormatacao = '3', dsFPagamento = '3X' where nrOrcamento = 202"));
+    executar(QStringLiteral("update Orcamento set dsFormatacao = '6', dsFPagamento = NULL, dsvendaweb = 0 where "
+                            "nrOrcamento = 201"));
+    QMap<QString, TLinhaConsulta> porNumero;
+    for (const TLinhaConsulta& l : executarLista(modulo().conexao(), filtro(TTipoConsulta::prevenda, 0, 0)))
+        porNumero.insert(l.lancamento, l);
+    ASSERT_TRUE(porNumero.contains(QStringLiteral("202")));
+    EXPECT_EQ(porNumero[QStringLiteral("202")].valor, QStringLiteral("10,00"));
+    EXPECT_EQ(porNumero[QStringLiteral("202")].forma, QStringLiteral("Cartão Parcelado 3X"));
+    EXPECT_EQ(porNumero[QStringLiteral("202")].origem, QStringLiteral("WEB"));
+    EXPECT_EQ(porNumero[QStringLiteral("202")].pedidoWeb, QStringLiteral("W1"));
+    EXPECT_EQ(porNumero[QStringLiteral("201")].forma, QStringLiteral("Entrada + Cartão  "));
+    EXPECT_EQ(porNumero[QStringLiteral("201")].origem, QStringLiteral("Balcão"));
+    EXPECT_EQ(porNumero[QStringLiteral("202")].data, DIA.toString(QStringLiteral("dd/MM/yyyy")));
+
+    const std::vector<std::pair<const char*, const char*>> formas{
+        {"0", "À Vista"}, {"1", "A Prazo"}, {"2", "Cartão a Vista"}, {"4", "Cheque Pré"}, {"5", "Entrada + a Prazo"},
+        {"7", "Entrada + Cheque Pré"}, {"8", "Garantia"}, {"9", "Transito"}, {"10", "Empenho"}, {"11", "Depósito"},
+        {"12", "Cheque a Vista"}, {"13", "Cartao Debito"}, {"14", "Deposito/Transferencia/Pix"}, {"15", "Boleto"}};
+    for (const auto& [codigo, texto] : formas)
+        EXPECT_EQ(textoFormaPagamento(QString::fromUtf8(codigo), QString()), QString::fromUtf8(texto)) << codigo;
+}
+
+// --- the form on the real sale screen -------------------------------------------------
+
+class ConsultaPrevendaNaTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+        // Pre-sale 1001 of the demo data, issued today.
+        executar(QStringLiteral("update Orcamento set dtEmissao = :d where nrOrcamento = 1001"),
+                 {{"d", QDateTime(QDate::currentDate(), QTime(8, 0))}});
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("2");
+        d.UF = QStringLiteral("SP");
+        d.indFinal = 1;
+        d.idDest = 1;
+        d.indIEDest = QStringLiteral("9");
+        d.tipoDestinatario = QStringLiteral("PFSEMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    void TearDown() override {
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+    // "*" in the pre-sale field with `passos` run in the form.
+    bool pesquisar(const std::function<void(TConsulta_prevenca&)>& passos) {
+        focarCodigo();
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_F5);
+        Vigia v = Vigia::quandoAbrir<TConsulta_prevenca>(passos);
+        QTest::keyClick(tela->edtPrevendaC, '*');
+        QApplication::processEvents();
+        return v.rodou();
+    }
+
+    QTemporaryDir pasta;
+};
+
+TEST_P(ConsultaPrevendaNaTela, EnterCarregaAPrevendaEscolhida) {
+    QStringList listados;
+    QString seletor;
+    EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+        for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento;
+        seletor = f.LblListados->text();
+        QTest::keyClicks(f.EdtConsulta, QStringLiteral("MAR"));
+        QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+    }));
+    EXPECT_EQ(listados, QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(seletor, QStringLiteral("Encontrados--> 1"));
+    ASSERT_TRUE(tela->listaDePrevendas);
+    ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
+    EXPECT_EQ(tela->listaDePrevendas->Items(0)->_numero, QStringLiteral("001001"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 2);
+    EXPECT_EQ(Consulta_prevenca, nullptr);
+}
+
+TEST_P(ConsultaPrevendaNaTela, AsLancadasNaoDevolvemNada) {
+    executar(QStringLiteral("update Orcamento set dsImpresso = 'S' where nrOrcamento = 1001"));
+    QStringList listados;
+    EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+        f.RgTipo->botao(1)->click();
+        for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento;
+        f.EdtConsulta->setFocus();
+        QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+    }));
+    EXPECT_EQ(listados, QStringList{QStringLiteral("1001")});
+    EXPECT_TRUE(tela->listaDePrevendaEstaVazia());
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaPrevenda);
+INSTANCIAR_EM_CADA_BANCO(ConsultaPrevendaNaTela);

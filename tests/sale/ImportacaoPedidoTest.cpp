@@ -1,0 +1,243 @@
+// Stored orders and coupons brought into the sale: the statement's
+// fragments by tab, launch type and nature as a table, and the import on the
+// real sale screen on both engines (the first order, the same twice, a
+// second one of the recipient, the refusals that must leave nothing behind,
+// and a customer return on the NF-e tab through the recipient form's
+// interface).
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Query.h"
+#include "sale/ImportacaoPrevenda.h"
+#include "sale/ImportacaoPrevendaTela.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
+    struct Caso {
+        bool abaVenda;
+        int tipo;
+        int natureza;
+        const char* fragmento;
+    };
+    const char* pedido = "and L.dsCancelado is null and L.dsStatus = 'F' and L.dsLancamento_1 is null ";
+    const std::vector<Caso> casos{
+        {true, 0, 0, pedido},
+        {true, 2, 1, pedido},
+        {false, 0, 0,
+         "and ((L.dsCancelado is null) or (L.dsCancelado <> 'S')) and L.dsStatus = 'E' and L.dsModelo in ('2D','65') "},
+        {false, 1, 0, pedido},
+        {false, 2, 2, "and L.dsCancelado is null and L.dsStatus in ('K','M') and L.dsLancamento_1 is null "},
+        {false, 2, 7, "and L.dsCancelado is null and L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null "},
+        {false, 2, 1, "and L.dsCancelado is null and L.dsStatus in ('G') and L.dsLancamento_1 is null "},
+        {false, 2, 0, ""},
+        {false, 2, 5, ""},
+        {false, 3, 0, "and L.dsCancelado is null and L.dsStatus in ('F','E') "},
+        {false, 4, 0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.abaVenda << "/" << c.tipo << "/" << c.natureza);
+        TFiltroLancamentoImportado f;
+        f.abaVenda = c.abaVenda;
+        f.tipoLancamento = c.tipo;
+        f.natureza = c.natureza;
+        EXPECT_EQ(fragmentoStatusLancamento(f), QString::fromUtf8(c.fragmento));
+        const QString sql = sqlLancamentoImportado(f);
+        EXPECT_TRUE(sql.contains(QString::fromUtf8(c.fragmento)));
+        EXPECT_FALSE(sql.contains(QStringLiteral(":PESSOA")));
+        EXPECT_FALSE(sql.contains(QStringLiteral(":DATA")));
+        f.comPessoa = f.comData = true;
+        EXPECT_TRUE(sqlLancamentoImportado(f).contains(QStringLiteral("and L.cdPessoa = :PESSOA ")));
+        EXPECT_TRUE(sqlLancamentoImportado(f).endsWith(QStringLiteral("and L.dtEmissao = :DATA ")));
+    }
+}
+
+namespace {
+
+// The NF-e tab's recipient form as the test sets it.
+class FormularioDeTeste : public IDestinatarioImportacao {
+public:
+    int tipo = 1;
+    int nat = 0;
+    QString codigo;
+    QStringList chamadas;
+    int tipoLancamento() const override { return tipo; }
+    int natureza() const override { return nat; }
+    QString codigoDestinatario() const override { return codigo; }
+    void receberLancamento(const QString& n) override { chamadas << QStringLiteral("lancamento ") + n; }
+    void limparLancamento() override { chamadas << QStringLiteral("limpar"); }
+    void subirTelaReferenciamento(int pessoa, const QString& texto, const QString& n) override {
+        chamadas << QStringLiteral("referenciar %1 %2 %3").arg(pessoa).arg(texto, n);
+    }
+};
+
+class ImportacaoPedido : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+    }
+
+    void TearDown() override {
+        if (tela) tela->destinatarioImportacao = nullptr;
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+public:
+    using TesteEmModulo::executar;
+
+    void pedido(const QString& n, int pessoa, double valor, double desconto, const QString& status = QStringLiteral("F"),
+                int vendedor = 4, const QList<int>& produtos = {2, 3}) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, cdComissao, dsModelo) values (:n, :s, :p, :d, :v, 0, :desc, :vend, '55')"),
+                 {{"n", n}, {"s", status}, {"p", pessoa}, {"d", QDateTime(QDate::currentDate(), QTime(9, 0))},
+                  {"v", valor}, {"desc", desconto}, {"vend", vendedor}});
+        int k = 0;
+        for (int produto : produtos)
+            executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                    "vlUnitario, vlUnitario_Bruto, dsCFOP) values (:n, :p, :s, :k, :prod, 1, 5, 5, "
+                                    "'5102')"),
+                     {{"n", n}, {"p", pessoa}, {"s", status}, {"k", ++k}, {"prod", produto}});
+    }
+
+    void destinatario(int codigo) {
+        DadosDestinatario d;
+        d.codigo = QString::number(codigo);
+        d.UF = QStringLiteral("SP");
+        d.indFinal = 1;
+        d.idDest = 1;
+        d.indIEDest = QStringLiteral("9");
+        d.tipoDestinatario = QStringLiteral("PFSEMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+protected:
+    int pedidos() const { return tela->listaDePedidos ? tela->listaDePedidos->Count() : 0; }
+    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
+    QString ultimaMensagem() const {
+        return roteiro.mostradas().empty() ? QString() : roteiro.mostradas().back().texto;
+    }
+
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+TEST_P(ImportacaoPedido, PrimeiroPedidoMesmoDuasVezesESegundoDoDestinatario) {
+    pedido(QStringLiteral("P1"), 2, 10, 0);
+    pedido(QStringLiteral("P2"), 2, 10, 0);
+    pedido(QStringLiteral("P3"), 3, 10, 0);
+    destinatario(2);
+    // The search passes the person 0: the first order needs no person.
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P1"), 1, QString(), 0));
+    EXPECT_EQ(pedidos(), 1);
+    EXPECT_EQ(itens(), 2);
+    EXPECT_FALSE(tela->lblExcluirItemC->isEnabled());
+    EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P1"), 1, QString(), 0));
+    EXPECT_EQ(pedidos(), 1);
+    EXPECT_EQ(itens(), 2);
+    // A second order is matched against the recipient.
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P2"), 1, QString(), 0));
+    EXPECT_EQ(pedidos(), 2);
+    EXPECT_EQ(itens(), 4);
+    // Another person's order is not found for this sale.
+    EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P3"), 1, QString(), 0));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido não encontrado"));
+    EXPECT_EQ(pedidos(), 2);
+    EXPECT_EQ(itens(), 4);
+}
+
+TEST_P(ImportacaoPedido, RecusasNaoDeixamNada) {
+    struct Caso {
+        const char* nome;
+        std::function<void(ImportacaoPedido&)> preparar;
+        QString mensagem;
+    };
+    const std::vector<Caso> casos{
+        {"valor zero com desconto", [](ImportacaoPedido& t) { t.pedido(QStringLiteral("Z1"), 2, 5, 5); }, QString()},
+        {"valor mais desconto zero", [](ImportacaoPedido& t) { t.pedido(QStringLiteral("Z1"), 2, 0, 0); },
+         QStringLiteral("O lançamento Z1 não tem valor: não pode ser importado.")},
+        {"pessoa que não existe",
+         [](ImportacaoPedido& t) { t.pedido(QStringLiteral("Z1"), 77, 10, 0, QStringLiteral("F"), 0); },
+         QStringLiteral("A pessoa 77 deste lançamento não está cadastrada.")},
+        {"produto que não existe",
+         [](ImportacaoPedido& t) {
+             t.pedido(QStringLiteral("Z1"), 2, 10, 0, QStringLiteral("F"), 4, {2, 9999});
+         },
+         QStringLiteral("Não foi possível importar o lançamento Z1. Motivo: O lançamento Z1 não pode ser importado: "
+                        "produto 9999 não cadastrado.")},
+        {"grupo de tributação que não existe",
+         [](ImportacaoPedido& t) {
+             t.executar(QStringLiteral("update Produto set dsCodTributacao = 'XX' where cdProduto = 3"));
+             t.pedido(QStringLiteral("Z1"), 2, 10, 0);
+         },
+         QStringLiteral("Não foi possível importar o lançamento Z1. Motivo: O lançamento Z1 não pode ser importado: "
+                        "produto 3 sem grupo de tributação cadastrado.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        destinatario(2);
+        c.preparar(*this);
+        const auto antes = roteiro.mostradas().size();
+        EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("Z1"), 1, QString(), 0));
+        EXPECT_EQ(pedidos(), 0);
+        EXPECT_EQ(itens(), 0);
+        EXPECT_TRUE(tela->edtPrevendaC->text().isEmpty());
+        if (!c.mensagem.isEmpty()) {
+            ASSERT_GT(roteiro.mostradas().size(), antes);
+            EXPECT_EQ(ultimaMensagem(), c.mensagem);
+        }
+        tela->cancelarTela(1, false, false);
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("update Produto set dsCodTributacao = 'T07' where cdProduto = 3"));
+    }
+}
+
+// On the NF-e tab a customer return of the nature "Entrada Devolução de
+// Clientes" opens the automatic reference first and records the return.
+TEST_P(ImportacaoPedido, DevolucaoDeClienteNaAbaNFe) {
+    pedido(QStringLiteral("G1"), 2, 10, 0, QStringLiteral("G"));
+    FormularioDeTeste formulario;
+    formulario.tipo = 2;
+    formulario.nat = 1;
+    tela->destinatarioImportacao = &formulario;
+    destinatario(2);
+    tela->isNFC = false;
+    // The NF-e tab with the recipient already there (its tab guard is not
+    // what is tried here).
+    const QSignalBlocker bloqueio(tela->pgcNFC);
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    tela->EdtCFOP->setText(QStringLiteral("1202"));
+    tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("G1"), 2, QString(), 2);
+    ASSERT_FALSE(formulario.chamadas.isEmpty());
+    EXPECT_EQ(formulario.chamadas.first(), QStringLiteral("referenciar 2 Referenciamento automatico G1"));
+    ASSERT_TRUE(tela->listaDeDevCliente);
+    ASSERT_EQ(tela->listaDeDevCliente->Count(), 1);
+    EXPECT_EQ(tela->listaDeDevCliente->Items(0)->_numero, QStringLiteral("G1"));
+    EXPECT_FALSE(tela->lblExcluirItemE->isEnabled());
+    tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+
+    // A coupon of type 0 that is not there is told with the tab's text, and
+    // the form's launch field is cleared.
+    formulario.tipo = 0;
+    formulario.chamadas.clear();
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("C9"), 0, QString(), 2));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Cupom Fiscal / NFC-e não encontrado."));
+    EXPECT_EQ(formulario.chamadas, QStringList{QStringLiteral("limpar")});
+    tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+}
+
+INSTANCIAR_EM_CADA_BANCO(ImportacaoPedido);

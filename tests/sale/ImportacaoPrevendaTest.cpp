@@ -1,0 +1,429 @@
+// Pre-sales loaded into the real sale screen from the keyboard (F5, the
+// number, Enter), on both engines: what the grid, the lists, the in-use mark
+// and the mirror show after each kind of load, and what two tills do when
+// they reach for the same pre-sale at the same time, while loading and while
+// storing.
+
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+#include "sale/GravacaoVenda.h"
+#include "sale/ImportacaoPrevenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <barrier>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// One item of a pre-sale: product, quantity, price charged, price before
+// the item discount.
+struct ItemPrevenda {
+    int produto;
+    double quantidade;
+    double preco;
+    double precoCheio;
+};
+
+struct Prevenda {
+    int numero = 123;
+    int cliente = 2;
+    int vendedor = 4;
+    QString forma = QStringLiteral("0");
+    double valor = 29.9;
+    int objeto = 0;
+    QString flag;
+    QString emUso = QStringLiteral("N");
+    int conferido = 1;
+    QList<ItemPrevenda> itens{{2, 2, 2.5, 2.5}, {3, 1, 24.9, 24.9}};
+};
+
+class ImportacaoPrevenda : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+    }
+
+    void TearDown() override {
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+public:
+    using TesteEmModulo::executar;
+    using CenarioTela::respostas;
+
+    void gravar(const Prevenda& p) {
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                                "vlValor, vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, "
+                                "nrObjeto) values (:n, :v, :c, :f, :d, 0, :valor, 0, :forma, 'P', 'N', :uso, :conf, :obj)"),
+                 {{"n", p.numero},
+                  {"v", p.vendedor},
+                  {"c", p.cliente},
+                  {"f", p.flag},
+                  {"d", QDateTime(QDate::currentDate(), QTime(9, 0))},
+                  {"valor", p.valor},
+                  {"forma", p.forma},
+                  {"uso", p.emUso},
+                  {"conf", p.conferido},
+                  {"obj", p.objeto}});
+        int k = 0;
+        for (const ItemPrevenda& i : p.itens)
+            executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                    "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (:n, :k, :p, :q, "
+                                    ":preco, :cheio, 0, 0, 'A')"),
+                     {{"n", p.numero}, {"k", ++k}, {"p", i.produto}, {"q", i.quantidade}, {"preco", i.preco},
+                      {"cheio", i.precoCheio}});
+    }
+
+    QString emUso(int numero) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = :n"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        return q.eof() ? QStringLiteral("?") : q.campo(QStringLiteral("dsEmUso")).asString().trimmed();
+    }
+
+    // The recipient already chosen: person `codigo` in SP.
+    void destinatario(int codigo) {
+        DadosDestinatario d;
+        d.codigo = QString::number(codigo);
+        d.UF = QStringLiteral("SP");
+        d.indFinal = 1;
+        d.idDest = 1;
+        d.indIEDest = QStringLiteral("9");
+        d.tipoDestinatario = QStringLiteral("PFSEMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    // F5, the number typed (or pasted, with blanks) and Enter.
+    void digitarPrevenda(const QString& numero, bool colar = false) {
+        focarCodigo();
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_F5);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
+        if (colar)
+            tela->edtPrevendaC->setText(numero);
+        else
+            QTest::keyClicks(tela->edtPrevendaC, numero);
+        QTest::keyClick(tela->edtPrevendaC, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+protected:
+    QStringList numerosCarregados() const {
+        QStringList r;
+        if (tela->listaDePrevendas)
+            for (const TPrevenda* p : *tela->listaDePrevendas) r << p->_numero;
+        return r;
+    }
+
+    QTemporaryDir pasta;
+};
+
+// --- the table of loads --------------------------------------------------------------
+
+struct CasoCarga {
+    const char* nome;
+    std::function<void(ImportacaoPrevenda&, Prevenda&, TPrincipal&)> preparar;
+    QString digitado;
+    bool colar = false;
+    QStringList carregadas;     // listaDePrevendas after the load
+    QStringList grade;          // code|quantity|price of the rows
+    QString marca;              // dsEmUso of pre-sale 123 afterwards
+    QString mensagem;           // the last message shown ("" none)
+};
+
+} // namespace
+
+TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
+    const QStringList itensPadrao{QStringLiteral("2|2,000|2,50"), QStringLiteral("3|1,000|24,90")};
+    const QString emAlteracao = QStringLiteral("Pré-Venda/Orçamento está em alteração. Verifique!");
+    const std::vector<CasoCarga> casos{
+        {"brancos entre os dígitos", {}, QStringLiteral("1 2 3"), true, {QStringLiteral("000123")}, itensPadrao,
+         QStringLiteral("S"), QString()},
+        {"outra forma de pagamento",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal&) {
+             Prevenda outra;
+             outra.numero = 124;
+             outra.forma = QStringLiteral("2");
+             t.gravar(outra);
+             t.gravar(p);
+             t.digitarPrevenda(QStringLiteral("123"));
+             p.numero = 0;
+         },
+         QStringLiteral("124"), false, {QStringLiteral("000123")}, itensPadrao, QStringLiteral("S"),
+         QStringLiteral("Só é permitido adicionar mais de uma pré-vendas, se forem do mesmo cliente e possuam a forma "
+                        "de pagamento iguais.")},
+        {"a mesma duas vezes",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal&) {
+             t.gravar(p);
+             t.digitarPrevenda(QStringLiteral("123"));
+             p.numero = 0;
+         },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, itensPadrao, QStringLiteral("S"), QString()},
+        {"conferência pendente",
+         [](ImportacaoPrevenda&, Prevenda& p, TPrincipal& tela) {
+             tela.vConferencia = true;
+             p.conferido = 0;
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("N"),
+         QStringLiteral("Pré-Venda aguardando liberação da conferência!")},
+        {"presa por outro caixa",
+         [](ImportacaoPrevenda&, Prevenda& p, TPrincipal& tela) {
+             tela.vPreVendaEmUso = true;
+             p.emUso = QStringLiteral("S");
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("S"), emAlteracao},
+        {"reservada ao carregar",
+         [](ImportacaoPrevenda&, Prevenda&, TPrincipal& tela) { tela.vPreVendaEmUso = true; },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, itensPadrao, QStringLiteral("S"), QString()},
+        {"O.S. não finalizada na BRIMDEX",
+         [](ImportacaoPrevenda&, Prevenda& p, TPrincipal& tela) {
+             tela.perfil.ordemServicoFinalizadaNaPrevenda = true;
+             tela.vPreVendaEmUso = true;
+             p.objeto = 5;
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("N"),
+         QStringLiteral("Finalize a OS antes de gerar o financeiro")},
+        {"valor zero, reservada e devolvida",
+         [](ImportacaoPrevenda&, Prevenda& p, TPrincipal& tela) {
+             tela.vPreVendaEmUso = true;
+             p.valor = 0;
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("N"), QStringLiteral("Ausencia de produtos nesta pré-venda")},
+        {"comanda sem F6",
+         [](ImportacaoPrevenda& t, Prevenda&, TPrincipal& tela) {
+             tela.UsaDulmDelivery = true;
+             t.executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (57, 123, 0)"));
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("N"),
+         QStringLiteral("Esse é um lançamento de comanda, pressione F6 ou clique no botão comanda.")},
+        {"cliente que não existe",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal& tela) {
+             tela.vPreVendaEmUso = true;
+             p.cliente = 99;
+             p.vendedor = 0;
+             t.destinatario(99);
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("N"),
+         QStringLiteral("O cliente 99 desta pré-venda não está cadastrado.")},
+        {"outro cliente na venda",
+         [](ImportacaoPrevenda& t, Prevenda&, TPrincipal& tela) {
+             tela.vPreVendaEmUso = true;
+             t.destinatario(3);
+         },
+         QStringLiteral("123"), false, {}, {}, QStringLiteral("N"),
+         QStringLiteral("O cliente selecionado nesse pedido, difere do cliente desta pré-venda ou O.S.!")},
+        {"não encontrada", {}, QStringLiteral("999"), false, {}, {}, QStringLiteral("N"),
+         QStringLiteral("Pré-Venda ou O.S. não encontrada")},
+        {"preço cheio com desconto do item",
+         [](ImportacaoPrevenda&, Prevenda& p, TPrincipal& tela) {
+             tela.mostrarDescontoItemPrevenda = true;
+             p.itens = {{2, 1, 10, 12}};
+             p.valor = 10;
+         },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|12,00")},
+         QStringLiteral("S"), QString()},
+        {"markup de 10 na ZOKRUVEST",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal& tela) {
+             tela.perfil.markupNaPrevenda = true;
+             t.respostas << QStringLiteral("10");
+             p.itens = {{2, 1, 5, 5}};
+             p.valor = 5.5;
+         },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|5,50")},
+         QStringLiteral("S"), QString()},
+        {"aba NF-e: só o registro",
+         [](ImportacaoPrevenda&, Prevenda&, TPrincipal&) {},
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, {}, QStringLiteral("S"), QString()},
+    };
+
+    for (const CasoCarga& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Prevenda p;
+        destinatario(2);
+        if (c.preparar) c.preparar(*this, p, *tela);
+        if (p.numero != 0) gravar(p);
+        const int mensagensAntes = static_cast<int>(roteiro.mostradas().size());
+        const bool abaNFe = QString::fromUtf8(c.nome).startsWith(QStringLiteral("aba NF-e"));
+        if (abaNFe) {
+            // The NF-e tab with the recipient already there (its tab guard
+            // is not what is tried here).
+            const QSignalBlocker bloqueio(tela->pgcNFC);
+            tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+            EXPECT_TRUE(tela->carregarPrevendaSelecionada(c.digitado.toInt()));
+            tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+        } else {
+            digitarPrevenda(c.digitado, c.colar);
+        }
+
+        EXPECT_EQ(numerosCarregados(), c.carregadas);
+        // The grid's lines (code, quantity, unit price) and the list agree.
+        QStringList linhas;
+        for (int l = 1; l < tela->sgProdutosC->rowCount(); ++l)
+            if (!celula(l, 1).isEmpty()) linhas << celula(l, 1) + QLatin1Char('|') + celula(l, 4) + QLatin1Char('|') + celula(l, 5);
+        EXPECT_EQ(linhas, c.grade);
+        EXPECT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0, linhas.size());
+        EXPECT_EQ(emUso(123), c.marca);
+        const auto& mostradas = roteiro.mostradas();
+        const QString ultima = static_cast<int>(mostradas.size()) > mensagensAntes ? mostradas.back().texto : QString();
+        EXPECT_EQ(ultima, c.mensagem);
+        // The recipient mirror names the pre-sale while it is loaded.
+        EXPECT_EQ(bytes(QStringLiteral("EspelhoKEDest.txt")).contains("000123"), !c.carregadas.isEmpty() && !abaNFe)
+            << bytes(QStringLiteral("EspelhoKEDest.txt")).toStdString();
+
+        tela->cancelarTela(1, false, false);
+        tela->vConferencia = tela->vPreVendaEmUso = tela->UsaDulmDelivery = tela->mostrarDescontoItemPrevenda = false;
+        tela->perfil = PerfilInstalacao();
+        respostas.clear();
+        for (const char* t : {"Comanda", "IteOrcamento", "Orcamento"})
+            executar(QStringLiteral("delete from %1 where nrOrcamento >= 100 and nrOrcamento < 1000").arg(QLatin1String(t)));
+    }
+}
+
+// A discounted line of a pre-sale keeps the discount as its own: flag and
+// value, and the sale adds up to what the pre-sale was worth.
+TEST_P(ImportacaoPrevenda, DescontoDoItemEValorDaPrevenda) {
+    tela->mostrarDescontoItemPrevenda = true;
+    destinatario(2);
+    Prevenda p;
+    p.itens = {{2, 1, 10, 12}, {3, 1, 24.9, 24.9}};
+    p.valor = 34.9;
+    gravar(p);
+    digitarPrevenda(QStringLiteral("123"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+    const TItemNF* primeiro = tela->listaDeItensNF->Items(0);
+    EXPECT_TRUE(primeiro->_itemDePrevenda);
+    EXPECT_EQ(celula(1, 5), QStringLiteral("12,00"));
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->getValorTotalNF(), Currency::deDouble(34.9));
+}
+
+// The mark of the load: a pre-sale loaded and then abandoned (F4 reset) is
+// free again; one loaded under BRUQ was never marked.
+TEST_P(ImportacaoPrevenda, MarcaDeUsoAteALimpezaENadaNaBruq) {
+    destinatario(2);
+    gravar(Prevenda{});
+    digitarPrevenda(QStringLiteral("123"));
+    EXPECT_EQ(emUso(123), QStringLiteral("S"));
+    tela->cancelarTela(1, false, false);
+    EXPECT_EQ(emUso(123), QStringLiteral("N"));
+
+    tela->perfil.prevendasSemBaixa = true;
+    tela->vPreVendaEmUso = true;
+    destinatario(2);
+    digitarPrevenda(QStringLiteral("123"));
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    EXPECT_EQ(emUso(123), QStringLiteral("N"));
+}
+
+// Two tills claim one pre-sale at the same moment: exactly one gets it.
+TEST_P(ImportacaoPrevenda, DoisCaixasReservamAMesmaPrevenda) {
+    gravar(Prevenda{});
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        SCOPED_TRACE(rodada);
+        executar(QStringLiteral("update Orcamento set dsEmUso = NULL where nrOrcamento = 123"));
+        std::barrier largada(2);
+        const NumerosDosCaixas r = emCaixasAoMesmoTempo(
+            banco().stringConexao(), QStringLiteral("Reserva"), 2, 1, [&](db::Conexao& c, int, int) {
+                largada.arrive_and_wait();
+                return reservarPrevenda(c, 123) == ResultadoReserva::Reservada ? QStringLiteral("sim")
+                                                                               : QStringLiteral("não");
+            });
+        EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.numeros.count(QStringLiteral("sim")), 1) << r.numeros.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(emUso(123), QStringLiteral("S"));
+    }
+}
+
+// The store's claim: two sales that carry the same pre-sale, stored at the
+// same time on two connections: one commits, the other writes nothing.
+TEST_P(ImportacaoPrevenda, DuasGravacoesDaMesmaPrevendaUmaSo) {
+    gravar(Prevenda{});
+    std::barrier largada(2);
+    const NumerosDosCaixas r = emCaixasAoMesmoTempo(
+        banco().stringConexao(), QStringLiteral("Baixa"), 2, 1, [&](db::Conexao& c, int caixa, int) {
+            largada.arrive_and_wait();
+            db::Transacao t(c);
+            db::Query q(c);
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, vlValor) values "
+                                    "(:n, 'F', 2, 29.9)"));
+            q.param(QStringLiteral("n"), QStringLiteral("V%1").arg(caixa));
+            q.execSQL();
+            baixarPrevendaNaGravacao(q, QStringLiteral("000123"), 123, 2, QStringLiteral("S"), QDate::currentDate(),
+                                     QStringLiteral("V%1").arg(caixa));
+            t.confirmar();
+            return QStringLiteral("V%1").arg(caixa);
+        });
+    EXPECT_EQ(r.numeros.size(), 1);
+    ASSERT_EQ(r.erros.size(), 1);
+    EXPECT_EQ(r.erros.first(), QStringLiteral("A pré-venda de número: 000123, já fora faturada anteriormente."));
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select count(*) as n from Lancto where dsLancamento in ('V1','V2')"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("n")).asInteger(), 1);
+    q.setSQL(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = 123"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dsLancamento_1")).asString(), r.numeros.value(0));
+}
+
+// A pre-sale merged into another (a comanda of it points at the other
+// pre-sale), typed in F5 and stored: the store refuses it and writes nothing.
+TEST_P(ImportacaoPrevenda, ComandaJuntadaDigitadaNoF5NaoGrava) {
+    Prevenda principal;
+    principal.numero = 130;
+    gravar(principal);
+    gravar(Prevenda{});
+    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada, OrcamentoPrincipal) values "
+                            "(58, 123, 0, 130)"));
+    destinatario(2);
+    digitarPrevenda(QStringLiteral("123"));
+    ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+
+    // The store's own write of the pre-sale, inside a transaction that
+    // also wrote the launch.
+    db::Conexao& c = modulo().conexao();
+    {
+        db::Transacao t(c);
+        db::Query q(c);
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, vlValor) values ('X1', 'F', 2, 1)"));
+        q.execSQL();
+        EXPECT_THROW(baixarPrevendaNaGravacao(q, QStringLiteral("000123"), 123, 2, QStringLiteral("S"),
+                                              QDate::currentDate(), QStringLiteral("X1")),
+                     Excecao);
+    }
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select count(*) as n from Lancto where dsLancamento = 'X1'"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("n")).asInteger(), 0);
+    q.setSQL(QStringLiteral("select dsImpresso, dsLancamento_1 from Orcamento where nrOrcamento = 123"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dsImpresso")).asString().trimmed(), QStringLiteral("N"));
+    EXPECT_TRUE(q.campo(QStringLiteral("dsLancamento_1")).isNull());
+
+    // The same under BRUQ, where the pre-sale row is never written.
+    {
+        db::Transacao t(c);
+        db::Query q2(c);
+        EXPECT_THROW(conferirPrevendaNaGravacao(q2, QStringLiteral("000123"), 123), Excecao);
+        EXPECT_NO_THROW(conferirPrevendaNaGravacao(q2, QStringLiteral("000130"), 130));
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(ImportacaoPrevenda);
