@@ -8,11 +8,11 @@ extern const Migracao V006_DESTINATARIO;
 extern const Migracao V007_CONSULTA_PRODUTO;
 extern const Migracao V011_PAGAMENTO;
 extern const Migracao V019_RELATORIOS;
-extern const Migracao V020_PREVENDAS;
 extern const Migracao V027_ASSINATURA_PROGRAMA;
 extern const Migracao V030_DOCUMENTOS_ARMAZENADOS;
 extern const Migracao V031_CARTAO_TEF;
 extern const Migracao V032_CADASTRO_CLIENTES;
+extern const Migracao V033_PREVENDAS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -22,11 +22,11 @@ const std::vector<Migracao>& migracoes() {
         V007_CONSULTA_PRODUTO,
         V011_PAGAMENTO,
         V019_RELATORIOS,
-        V020_PREVENDAS,
         V027_ASSINATURA_PROGRAMA,
         V030_DOCUMENTOS_ARMAZENADOS,
         V031_CARTAO_TEF,
         V032_CADASTRO_CLIENTES,
+        V033_PREVENDAS,
     };
     return lista;
 }
