@@ -224,11 +224,11 @@ QList<TLinhaConsulta> executarLista(db::Conexao& conexao, const TFiltroConsulta&
 
 // --- the radio group ---------------------------------------------------------------------------
 
-TGrupoOpcoes::TGrupoOpcoes(const QString& titulo, QWidget* pai) : QGroupBox(titulo, pai) {
+TGrupoOpcoesConsulta::TGrupoOpcoesConsulta(const QString& titulo, QWidget* pai) : QGroupBox(titulo, pai) {
     setLayout(new QVBoxLayout);
 }
 
-void TGrupoOpcoes::definirItens(const QStringList& itens) {
+void TGrupoOpcoesConsulta::definirItens(const QStringList& itens) {
     for (QRadioButton* b : botoes_) delete b;
     botoes_.clear();
     for (const QString& t : itens) {
@@ -239,25 +239,25 @@ void TGrupoOpcoes::definirItens(const QStringList& itens) {
     }
 }
 
-QStringList TGrupoOpcoes::itens() const {
+QStringList TGrupoOpcoesConsulta::itens() const {
     QStringList r;
     for (const QRadioButton* b : botoes_) r << b->text();
     return r;
 }
 
-int TGrupoOpcoes::itemIndex() const {
+int TGrupoOpcoesConsulta::itemIndex() const {
     for (int i = 0; i < botoes_.size(); ++i)
         if (botoes_.at(i)->isChecked()) return i;
     return -1;
 }
 
-void TGrupoOpcoes::setItemIndex(int indice) {
+void TGrupoOpcoesConsulta::setItemIndex(int indice) {
     if (indice < 0 || indice >= botoes_.size()) return;
     botoes_.at(indice)->setChecked(true);
     Q_EMIT clicado();
 }
 
-QRadioButton* TGrupoOpcoes::botao(int indice) const { return botoes_.value(indice); }
+QRadioButton* TGrupoOpcoesConsulta::botao(int indice) const { return botoes_.value(indice); }
 
 // --- the form ------------------------------------------------------------------------------
 
@@ -267,7 +267,7 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     setWindowTitle(QStringLiteral("Consulta Pré Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    rgData = new TGrupoOpcoes(QStringLiteral("Filtrar"), this);
+    rgData = new TGrupoOpcoesConsulta(QStringLiteral("Filtrar"), this);
     rgData->definirItens({QStringLiteral("Pré-vendas do &dia"), QStringLiteral("Pré-vendas do mê&s"),
                           QStringLiteral("&Todas as pré-vendas")});
     rgData->botao(0)->setChecked(true);
@@ -277,7 +277,7 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     QDate data = QDate::fromString(p_.turno.dataServidor, QStringLiteral("dd/MM/yyyy"));
     if (!data.isValid()) data = QDate::currentDate();
     DateTimePicker1->setDate(data);
-    RgTipo = new TGrupoOpcoes(QStringLiteral("Listar"), this);
+    RgTipo = new TGrupoOpcoesConsulta(QStringLiteral("Listar"), this);
     LblMdConsulta = new QLabel(QStringLiteral("Cliente"), this);
     EdtConsulta = new QLineEdit(this);
     EdtConsulta->setMaxLength(35);
@@ -327,8 +327,8 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
 
     limparItens();
 
-    connect(RgTipo, &TGrupoOpcoes::clicado, this, [this] { RgTipoClick(); });
-    connect(rgData, &TGrupoOpcoes::clicado, this, [this] { rgDataClick(); });
+    connect(RgTipo, &TGrupoOpcoesConsulta::clicado, this, [this] { RgTipoClick(); });
+    connect(rgData, &TGrupoOpcoesConsulta::clicado, this, [this] { rgDataClick(); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { listar(); });
     connect(EdtConsulta, &QLineEdit::textChanged, this, [this] { listar(); });
     connect(DBGrid1, &QTableWidget::cellClicked, this, [this] { DBGrid1CellClick(); });

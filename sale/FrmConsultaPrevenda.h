@@ -73,10 +73,10 @@ struct TLinhaConsulta {
 QList<TLinhaConsulta> executarLista(db::Conexao& conexao, const TFiltroConsulta& f);
 
 // A radio group with the platform's ItemIndex.
-class TGrupoOpcoes : public QGroupBox {
+class TGrupoOpcoesConsulta : public QGroupBox {
     Q_OBJECT
 public:
-    TGrupoOpcoes(const QString& titulo, QWidget* pai = nullptr);
+    TGrupoOpcoesConsulta(const QString& titulo, QWidget* pai = nullptr);
     void definirItens(const QStringList& itens);
     QStringList itens() const;
     int itemIndex() const;
@@ -98,9 +98,9 @@ public:
 
     TTipoConsulta tipoConsulta = TTipoConsulta::prevenda;
 
-    TGrupoOpcoes* rgData = nullptr;
+    TGrupoOpcoesConsulta* rgData = nullptr;
     QDateEdit* DateTimePicker1 = nullptr;
-    TGrupoOpcoes* RgTipo = nullptr;
+    TGrupoOpcoesConsulta* RgTipo = nullptr;
     QLabel* LblMdConsulta = nullptr;
     QLineEdit* EdtConsulta = nullptr;
     QTableWidget* DBGrid1 = nullptr;
