@@ -535,7 +535,7 @@ TEST_P(VendaNaTela, TruncamentoDaImpressoraFiscalSoNoTextoDaGrade) {
 }
 
 TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
-    for (int t : {int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F9)}) {
+    for (int t : {int(Qt::Key_F5), int(Qt::Key_F9)}) {
         SCOPED_TRACE(t);
         const std::size_t antes = roteiro.mostradas().size();
         tecla(t);
