@@ -145,7 +145,7 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
             q.param(QStringLiteral("CDPRODUTO"), i.produto);
             q.param(QStringLiteral("NRQTD"), i.quantidade);
             q.param(QStringLiteral("VLPRECO"), i.preco);
-            q.param(QStringLiteral("DSSITUACAO"), QString());
+            q.param(QStringLiteral("DSSITUACAO"), QStringLiteral(""));   // empty, not NULL
             q.param(QStringLiteral("vlDesconto"), i.desconto);
             if (i.embalagem.isNull())
                 q.paramNulo(QStringLiteral("cdTipoEmbalagem"));
@@ -173,7 +173,7 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
 
     q.setSQL(QStringLiteral("Insert Into memoOrcamento (nrOrcamento, dsMemo) Values (:nrOrcamento, :dsMemo)"));
     q.param(QStringLiteral("nrOrcamento"), n);
-    q.param(QStringLiteral("dsMemo"), QString());
+    q.param(QStringLiteral("dsMemo"), QStringLiteral(""));
     q.execSQL();
 
     q.setSQL(QStringLiteral("select nrOrcamento from andamentoPedido where nrOrcamento = :nrOrcamento"));

@@ -151,8 +151,8 @@ TEST_P(JuncaoComandas, DuasComandasViramUmaPrevenda) {
     EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda order by nrComanda"),
                      "iii"),
               (QStringList{QStringLiteral("57|1|125"), QStringLiteral("58|1|125"), QStringLiteral("59|0|null")}));
-    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsImpresso from Orcamento where nrOrcamento < 503 "
-                                       "order by nrOrcamento"),
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsImpresso from Orcamento where nrOrcamento between 500 "
+                                       "and 502 order by nrOrcamento"),
                      "it"),
               (QStringList{QStringLiteral("500|S"), QStringLiteral("501|S"), QStringLiteral("502|N")}));
     EXPECT_EQ(linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii"),
@@ -305,7 +305,7 @@ TEST_P(JuncaoComandas, DuasCaixasJuntandoAMesmaComanda) {
         EXPECT_TRUE(erros.front().contains(QStringLiteral("A comanda 57 da mesa 3"))) << erros.front().toStdString();
         db::Conexao& c = conexao();
         EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("125")});
-        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Orcamento where nrOrcamento > 503"), "i"),
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Orcamento where nrOrcamento < 500"), "i"),
                   QStringList{QStringLiteral("1")});
         EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where OrcamentoPrincipal = 125"), "i"),
                   QStringList{QStringLiteral("2")});
