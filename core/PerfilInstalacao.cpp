@@ -39,6 +39,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisAtacadoIgualVarejo =
         lista(ini, perfis, QStringLiteral("AtacadoIgualVarejo"), padrao.perfisAtacadoIgualVarejo);
     c.perfisReferenciaInterna = lista(ini, perfis, QStringLiteral("ReferenciaInterna"), padrao.perfisReferenciaInterna);
+    c.perfisComandaComoDigitada =
+        lista(ini, perfis, QStringLiteral("ComandaComoDigitada"), padrao.perfisComandaComoDigitada);
     auto perfil = [&](const char* chave, const QStringList& p) {
         return lista(ini, perfis, QString::fromLatin1(chave), p);
     };
@@ -140,6 +142,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         return lista(ini, emissores, QString::fromLatin1(chave), p);
     };
     c.emissoresTrocaSeteDias = emissor("TrocaSeteDias", padrao.emissoresTrocaSeteDias);
+    c.emissoresReiniciarSelecaoComandas =
+        emissor("ReiniciarSelecaoComandas", padrao.emissoresReiniciarSelecaoComandas);
     c.emissoresComprovanteDescricaoDoServico =
         emissor("ComprovanteDescricaoDoServico", padrao.emissoresComprovanteDescricaoDoServico);
     c.emissoresComprovanteDescricao60Colunas =
@@ -246,6 +250,8 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);
+    p.comandaComoDigitada = perfilNaLista(vEmpresa, c.perfisComandaComoDigitada);
+    p.reiniciarSelecaoComandas = documentoNaLista(cnpjEmitente, c.emissoresReiniciarSelecaoComandas);
     p.comprovanteSem40Colunas = perfilNaLista(vEmpresa, c.perfisComprovanteSem40Colunas);
     p.comprovanteConfirmarTroco = perfilNaLista(vEmpresa, c.perfisComprovanteConfirmarTroco);
     p.comprovanteConfirmarLancamento = perfilNaLista(vEmpresa, c.perfisComprovanteConfirmarLancamento);

@@ -14,6 +14,8 @@
 //   ; installation profile codes, compared upper-cased and without trailing
 //   ; blanks; several codes are separated by "," or ";"
 //   AtacadoIgualVarejo=QUESKIL
+//   ; the comanda selection keeps the comanda number as typed
+//   ComandaComoDigitada=QUESKIL
 //   ReferenciaInterna=TISPRUME
 //   ; rules of the item's CST, rates and taxes
 //   RegraSTProducaoPropria=QUILB
@@ -120,6 +122,9 @@
 //   TextoDeServico=
 //   ; exchange vouchers give 7 calendar days instead of 15
 //   TrocaSeteDias=
+//   ; the screen reset starts the comanda selection at once (the till
+//   ; always waits for the next comanda)
+//   ReiniciarSelecaoComandas=
 //   ; variants of the 40-column order receipt: the pre-sale's service text,
 //   ; descriptions of up to 60 characters, the pre-sale's note, and the
 //   ; Epson or Bematech library in place of Texto.txt
@@ -143,6 +148,7 @@
 struct ConfiguracaoPerfil {
     // [Perfis]
     QStringList perfisAtacadoIgualVarejo{QStringLiteral("QUESKIL")};  // AtacadoIgualVarejo
+    QStringList perfisComandaComoDigitada{QStringLiteral("QUESKIL")};  // ComandaComoDigitada
     QStringList perfisReferenciaInterna{QStringLiteral("TISPRUME")};  // ReferenciaInterna
     QStringList perfisRegraSTProducaoPropria{QStringLiteral("QUILB")};
     QStringList perfisPerguntarSTInterestadual{QStringLiteral("ZANKOLVIR")};
@@ -227,6 +233,7 @@ struct ConfiguracaoPerfil {
     QStringList emissoresConsultaPrevendaEmTodas;          // ConsultaPrevendaEmTodas
     QStringList emissoresTextoDeServico;                   // TextoDeServico
     QStringList emissoresTrocaSeteDias;                    // TrocaSeteDias
+    QStringList emissoresReiniciarSelecaoComandas;         // ReiniciarSelecaoComandas
     QStringList emissoresComprovanteDescricaoDoServico;    // ComprovanteDescricaoDoServico
     QStringList emissoresComprovanteDescricao60Colunas;    // ComprovanteDescricao60Colunas
     QStringList emissoresComprovanteObservacaoDaPrevenda;  // ComprovanteObservacaoDaPrevenda
@@ -360,6 +367,12 @@ struct PerfilInstalacao {
     // --- receipts ---
     // Exchange vouchers give 7 calendar days instead of 15.
     bool trocaSeteDias = false;
+
+    // --- comandas ---
+    // The comanda selection keeps the typed number (leading zeros too).
+    bool comandaComoDigitada = false;
+    // The screen reset starts the comanda selection at once.
+    bool reiniciarSelecaoComandas = false;
     // The order receipt's variants (see TVariantesComprovanteVenda), by
     // profile or by issuer.
     bool comprovanteSem40Colunas = false;

@@ -2,38 +2,35 @@
 
 #include "platform/db/Query.h"
 
-#include <vector>
-
-TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas,
-                                                   std::function<void(int)> liberarNaCatraca,
+TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar,
                                                    std::function<QDateTime()> agora)
-    : listaDeMesas_(listaDeMesas), liberarNaCatraca_(std::move(liberarNaCatraca)), agora_(std::move(agora)) {
+    : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {
     if (!agora_) agora_ = [] { return QDateTime::currentDateTime(); };
 }
 
 void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Query& qry, bool abrirMesa) {
-    // The release at the turnstile never stops the finish. The comanda
-    // numbers are read under a savepoint so that a failed read leaves the
-    // transaction usable on PostgreSQL.
-    if (liberarNaCatraca_) {
-        std::vector<int> comandas;
+    // The comandas to release at the turnstile: its own and those merged
+    // into it. A failed read never stops the finish (the release must not
+    // stop a sale); it runs under a savepoint so that the transaction stays
+    // usable on PostgreSQL.
+    if (comandasParaLiberar_) {
+        QList<int> comandas;
         try {
             qry.conexao().sobSavepoint([&] {
-                qry.setSQL(QStringLiteral("Select nrcomanda From comanda Where nrOrcamento = :nrOrcamento"));
+                qry.setSQL(QStringLiteral("Select nrcomanda From comanda Where nrOrcamento = :nrOrcamento or "
+                                          "OrcamentoPrincipal = :OrcamentoPrincipal order by nrcomanda"));
                 qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+                qry.param(QStringLiteral("OrcamentoPrincipal"), nrOrcamento);
                 qry.open();
-                for (; !qry.eof(); qry.next()) comandas.push_back(qry.campo(0).asInteger());
+                for (; !qry.eof(); qry.next()) comandas << qry.campo(0).asInteger();
                 qry.close();
             });
         } catch (const std::exception&) {
             qry.close();
+            comandas.clear();
         }
-        for (int comanda : comandas) {
-            try {
-                liberarNaCatraca_(comanda);
-            } catch (const std::exception&) {
-            }
-        }
+        for (int comanda : comandas)
+            if (!comandasParaLiberar_->contains(comanda)) *comandasParaLiberar_ << comanda;
     }
 
     qry.setSQL(QStringLiteral("Update comanda set finalizada = 1 where nrOrcamento = :nrOrcamento"));

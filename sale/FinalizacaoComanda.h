@@ -5,10 +5,11 @@
 //
 // IFinalizacaoComanda is what the store calls; a failure raises and fails the
 // whole store. TFinalizacaoComandaBanco is the database part: comandas
-// finished, order progress closed, tables freed; the turnstile release files
-// are written only through the hook it is given (without one, none: they
-// belong to the turnstile writer of the printing subsystem), and a failure
-// of that hook is ignored, as the release must not stop a sale.
+// finished, order progress closed, tables freed. It writes no turnstile
+// file: inside the transaction it only collects the numbers of the comandas
+// to release (those of the orcamento and those merged into it), and the
+// closing road writes their files once the sale is committed, so a store
+// that rolls back lets nobody out.
 
 #include <QDateTime>
 #include <QList>
@@ -31,17 +32,16 @@ public:
 class TFinalizacaoComandaBanco : public IFinalizacaoComanda {
 public:
     // listaDeMesas: the table numbers of the loaded comandas (0 or less: no
-    // table); may be null. liberarNaCatraca: writes the release file of one
-    // comanda number; empty when no turnstile is configured.
-    // agora: the machine's clock (dtFinalizacao, hrChegada).
-    explicit TFinalizacaoComandaBanco(const QList<int>* listaDeMesas,
-                                      std::function<void(int nrComanda)> liberarNaCatraca = {},
+    // table); may be null. comandasParaLiberar: receives the comanda numbers
+    // to release at the turnstile after the commit; null collects nothing (the
+    // comanda merge). agora: the machine's clock (dtFinalizacao, hrChegada).
+    explicit TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar = nullptr,
                                       std::function<QDateTime()> agora = {});
 
     void finalizaComanda_e_AbreMesa(int nrOrcamento, db::Query& qry, bool abrirMesa) override;
 
 private:
     const QList<int>* listaDeMesas_;
-    std::function<void(int)> liberarNaCatraca_;
+    QList<int>* comandasParaLiberar_;
     std::function<QDateTime()> agora_;
 };

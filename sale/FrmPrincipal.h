@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class IContextoLiberacao;
@@ -442,6 +443,34 @@ public:
     static FimDoPrograma definirFimDoPrograma(FimDoPrograma fim);
     static void encerrarPrograma(int codigo);
     // ==== END START-UP AND STOP ====
+
+    // ==== BEGIN COMANDAS AND TURNSTILE (sale/FrmPrincipalComanda.cpp) ====
+    // F6 (Comanda1, lblComandaC): the comanda selection; the pre-sale it
+    // hands back (one comanda's own, or the one the comandas were joined
+    // into) goes through the pre-sale import and is flagged as a comanda. A
+    // failure of that step resets the screen.
+    void abrirVendaComanda();
+    // Shows TFrmVendaComanda modally (FrmVendaComanda meanwhile) and frees
+    // it; the number it handed back as text ("0": nothing).
+    QString mostrarSelecaoComandas();
+    // The dialog's hand-over: the number in edtPrevendaC and the pre-sale
+    // import (0: the focus goes to the product code).
+    void carregarPrevendaDaComanda(int nrOrcamento);
+    // Ctrl+F12 after the permission check: asks a comanda number and writes
+    // its release file ("Saída liberada."); without a folder it only says
+    // there is no turnstile. 0, a non-number or Cancel release nothing.
+    void desbloquearcomanda();
+    // After a stored sale: the release files of the comandas the store
+    // finished. A failure is told and never undoes the sale.
+    void liberarComandasDaVendaNaCatraca();
+    // Ctrl+F11 of both tabs: the loaded-launches view (TFrmConsultaListas).
+    void mostrarConteudoListas();
+    // "Número do próximo pedido..." / "Número da próxima nota...": the next
+    // launch number (Sequencial.nrPedidos + 1, 1 when empty), seven digits.
+    void mostrarProximoPedido();
+    // The customer's nickname (company contact or person's birthplace field).
+    QString getApelidoCliente(const QString& codigo);
+    // ==== END COMANDAS AND TURNSTILE ====
 
     // ==== BEGIN MIRROR FILES (sale/FrmPrincipalEspelho.cpp) ====
     // The mirror files of the sale in progress, EspelhoKE.txt (one line per
@@ -1140,3 +1169,9 @@ private:
 
 // The sale screen, created at start-up right after the data module.
 extern TPrincipal* Principal;
+
+// What the comanda selection hands its number to instead of the sale
+// screen's own pre-sale import (exitPrevenda on the number in edtPrevendaC),
+// for tests. Returns the one installed before; none: the import.
+using TCarregamentoPrevendaComanda = std::function<void(TPrincipal&)>;
+TCarregamentoPrevendaComanda definirCarregamentoPrevendaComanda(TCarregamentoPrevendaComanda carregar);

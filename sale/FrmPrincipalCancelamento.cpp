@@ -16,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmCFOP.h"
+#include "sale/FrmVendaComanda.h"
 #include "sale/ImpostosItem.h"
 #include "sale/RotinasVenda.h"
 
@@ -131,6 +132,15 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     hospitalar.reset();
     venda.formCFOP.reset();
     passo([] { liberarFrmNotaCidada(); });
+    // The comanda selection: one still showing (the reset came from its
+    // own hand-over) is closed and freed by its opener.
+    passo([] {
+        if (!FrmVendaComanda) return;
+        if (FrmVendaComanda->isVisible())
+            FrmVendaComanda->reject();
+        else
+            delete FrmVendaComanda;
+    });
     // The payment screen and the payment of the sale go with it.
     passo([] { delete frmPagamento; });
     pagamentoComposto.reset();
@@ -152,8 +162,9 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
             edtPrevendaC->setFocus();
         else if (edtCodigoC->isEnabled())
             edtCodigoC->setFocus();
-        // The installations that always wait for the next comanda restart
-        // its selection with the comanda version.
+        // The installations that always wait for the next comanda start
+        // its selection at once.
+        if (perfil.reiniciarSelecaoComandas && !FrmVendaComanda) passo([&] { abrirVendaComanda(); });
     }
 
     if (!falhas.isEmpty()) {
@@ -262,8 +273,17 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
             executar(QStringLiteral("update orcamento set dsimpresso = case when nrObjeto > 0 then 'A' else 'N' end "
                                     "where nrOrcamento = :nrOrcamento and dsImpresso <> 'S'"),
                      QStringLiteral("nrOrcamento"), nrOrcamento);
-            // The comanda selection reopens its comanda with its own version.
+            // Abandoned while the comanda selection shows: its comanda is open again.
+            if (FrmVendaComanda && FrmVendaComanda->isVisible())
+                executar(QStringLiteral("update comanda set orcamentoPrincipal = null, finalizada = 0 "
+                                        "where nrOrcamento = :nrOrcamento"),
+                         QStringLiteral("nrOrcamento"), nrOrcamento);
         } else {
+            // The joined pre-sale goes with its items and memo.
+            executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = :nrOrcamento"),
+                     QStringLiteral("nrOrcamento"), nrOrcamento);
+            executar(QStringLiteral("delete from memoOrcamento where nrOrcamento = :nrOrcamento"),
+                     QStringLiteral("nrOrcamento"), nrOrcamento);
             executar(QStringLiteral("delete from orcamento where nrOrcamento = :nrOrcamento"),
                      QStringLiteral("nrOrcamento"), nrOrcamento);
             executar(QStringLiteral("delete from iteAcompanhamento where nrOrcamento = :nrOrcamento"),
@@ -368,7 +388,7 @@ void TPrincipal::ContextoLiberacao::pagarEmTransferencia() {
     frmPagamento->tratarBotoes();
 }
 void TPrincipal::ContextoLiberacao::alterarPrecoUnitarioNFCe() { p_.alterarPrecoUnitarioNFCe(); }
-void TPrincipal::ContextoLiberacao::desbloquearcomanda() { TPrincipal::rotinaNaoDisponivel(); }
+void TPrincipal::ContextoLiberacao::desbloquearcomanda() { p_.desbloquearcomanda(); }
 
 bool TPrincipal::ContextoLiberacao::codigoVendaHabilitado() const { return p_.edtCodigoC->isEnabled(); }
 

@@ -470,6 +470,8 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
     // The mirror goes first: the receipt, the drawer and the questions below
     // may take long, and the sale must not come back at the next login.
     depoisDaGravacao(QStringLiteral("a remoção do espelho da venda"), [this] { apagarEspelhos(); });
+    // The customers of the finished comandas leave now, never before the commit.
+    liberarComandasDaVendaNaCatraca();
     depoisDaGravacao(QStringLiteral("a impressão do pedido"), [this] { imprimirPedidoVenda(*this); });
     depoisDaGravacao(QStringLiteral("o relatório de duplicatas"), [this] {
         if (!pagamentoComposto || pagamentoComposto->crediario->valor <= Currency() ||

@@ -297,14 +297,13 @@ bool TPrincipal::tratarEventoDoCodigo(QObject* objeto, QEvent* evento) {
 void TPrincipal::Confirmar1Click() { confirmarVendaNFCe(); }
 void TPrincipal::Cancelar1Click() { cancelarVenda(); }
 void TPrincipal::Prvenda1Click() { selecionarCampoPrevenda(); }
-void TPrincipal::Comanda1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Comanda1Click() { abrirVendaComanda(); }
 void TPrincipal::Abrirgavetadodinheiro2Click() { abrirGavetaDinheiro(); }
 void TPrincipal::Menu1Click() { abrirMenuVenda(); }
-void TPrincipal::DesbloquearComandacatraca1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Consultartipodeartigogrupo1Click() { abrirConsultaGrupo(); }
-void TPrincipal::Lanamentosselecionados1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Lanamentosselecionados1Click() { mostrarConteudoListas(); }
 void TPrincipal::MiOcultarDescontoPrevendaClick() { exibirDescontoPrevenda(); }
-void TPrincipal::a1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::a1Click() { mostrarProximoPedido(); }
 void TPrincipal::Sair1Click() { sairDoSistema(); }
 void TPrincipal::Confirmar2Click() { confirmarNFe(); }
 void TPrincipal::Cancelar2Click() { cancelarVenda(); }
@@ -312,12 +311,12 @@ void TPrincipal::Abrirgavetadodinheiro1Click() { abrirGavetaDinheiro(); }
 void TPrincipal::Menu2Click() { abrirOutrasOpcoes(); }
 void TPrincipal::Concatenartextoservio1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Descontoemvalor1Click() { abrirDescontoEmValor(); }
-void TPrincipal::Lanamentosselecionados2Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Lanamentosselecionados2Click() { mostrarConteudoListas(); }
 void TPrincipal::HabilitarfunocomprasNet1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::GerenciardescontoICMSCSTx201Click() { ::GerenciardescontoICMSCSTx201Click(contextoItem(), this); }
 void TPrincipal::SalvarNFe1Click() { salvarNFeLocal(); }
 void TPrincipal::AlterartodososCFOPdositensdaNFCe2Click() { rotinaNaoDisponivel(); }
-void TPrincipal::Nmerodaprximanota1Click() { rotinaNaoDisponivel(); }
+void TPrincipal::Nmerodaprximanota1Click() { mostrarProximoPedido(); }
 void TPrincipal::Sair2Click() { sairDoSistema(); }
 
 void TPrincipal::lblCancelarCClick() {

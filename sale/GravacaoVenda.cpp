@@ -180,6 +180,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // number the counter is about to give, which a failure before the counter
     // answers tells the operator (the number itself is taken under the lock).
     numeroDaNota.clear();
+    comandasParaLiberar.clear();
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
                             "{LIMIT 1}) as Proximo From (") +
@@ -988,7 +989,7 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
 
 void TGravacaoVenda::finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v) {
     if (!v.UsaDulmDelivery || !v.listaDePrevendas || v.listaDePrevendas->isEmpty()) return;
-    TFinalizacaoComandaBanco somenteBanco(v.listaDeMesas);
+    TFinalizacaoComandaBanco somenteBanco(v.listaDeMesas, &comandasParaLiberar);
     IFinalizacaoComanda* finalizacao = v.finalizacaoComanda ? v.finalizacaoComanda : &somenteBanco;
     for (const TPrevenda* prevenda : *v.listaDePrevendas)
         finalizacao->finalizaComanda_e_AbreMesa(numeroOuZero(prevenda->_numero), q, true);

@@ -125,6 +125,9 @@ public:
     QString sequenciaPainel;
     QString dataServidor;          // the business date the store used
     bool gravada = false;          // committed: the sale is stored
+    // The comandas the store finished (with UsaDulmDelivery, through the
+    // database finish): released at the turnstile once the sale is committed.
+    QList<int> comandasParaLiberar;
     // Its COMMIT got no answer and the database could not be asked yet: the
     // next store looks the launch up first and writes nothing blindly.
     bool confirmacaoPendente() const { return pendente_.has_value(); }

@@ -1,8 +1,11 @@
 #include "sale/PosGravacaoVenda.h"
 
+#include "platform/Excecao.h"
+#include "printing/CatracaHenry.h"
 #include "sale/FrmPrincipal.h"
 
 #include <QDebug>
+#include <QStringList>
 
 namespace {
 
@@ -27,4 +30,17 @@ void imprimirPedidoVenda(TPrincipal& principal) {
         return;
     }
     qInfo().noquote() << textoImpressaoPedidoIndisponivel(principal.numeroDaNota);
+}
+
+void liberarComandasNaCatraca(const QList<int>& comandas, const QString& pasta, ICatraca& catraca) {
+    if (pasta.trimmed().isEmpty()) return;
+    QStringList falhas;
+    for (int comanda : comandas) {
+        try {
+            catraca.liberarComanda(comanda, pasta);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("comanda %1: %2").arg(comanda).arg(mensagemDe(e));
+        }
+    }
+    if (!falhas.isEmpty()) throw Excecao(falhas.join(QStringLiteral("; ")));
 }

@@ -9,6 +9,7 @@
 // (core/FuncoesConsulta.h: definirRelatorioDuplicatas /
 // mostrarRelatorioDuplicatas); the closing road calls it directly.
 
+#include <QList>
 #include <QString>
 
 class TPrincipal;
@@ -35,3 +36,15 @@ void imprimirPedidoVenda(TPrincipal& principal);
 // The line written to the program's log when no receipt printing is
 // installed.
 QString textoImpressaoPedidoIndisponivel(const QString& numeroDaNota);
+
+// --- the turnstile ------------------------------------------------------------------
+
+class ICatraca;
+
+// The release at the turnstile of the comandas a stored sale finished
+// (TGravacaoVenda::comandasParaLiberar): one file per comanda in the folder
+// `pasta`, written only after the sale is committed, so a store that rolled
+// back lets nobody out. Nothing without a folder. Every comanda is tried;
+// the failures are thrown together (Excecao) for the caller to tell; the
+// sale stays stored.
+void liberarComandasNaCatraca(const QList<int>& comandas, const QString& pasta, ICatraca& catraca);

@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/ManutencaoInventario.h"
+#include "printing/CatracaHenry.h"
 #include "printing/InterfaceBalanca.h"
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmConsultaPremios.h"
@@ -96,6 +97,8 @@ TPrograma::~TPrograma() {
     // The login form frees itself when it closes; one still open goes first,
     // as it works on the sale screen.
     delete login_.data();
+    if (caminhoCatraca_) definirCaminhoCatraca(nullptr);
+    caminhoCatraca_.reset();
     if (restauracao_) definirRestauracaoVenda(nullptr);
     restauracao_.reset();
     // The scale works on the sale screen's component and settings.
@@ -127,6 +130,8 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     manutencao_ = std::make_unique<TManutencaoInventario>(
         modulo_->Conexao, [] { return Principal ? Principal->turno.dataServidor : QString(); });
     definirManutencaoInventario(manutencao_.get());
+    caminhoCatraca_ = std::make_unique<TNEGCatracaHenry>(modulo_->Conexao);
+    definirCaminhoCatraca(caminhoCatraca_.get());
 
     principal_ = std::make_unique<TPrincipal>();
     Principal = principal_.get();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/InicioTurno.h"
 #include "core/RestauracaoVenda.h"
 
 #include <functional>
@@ -77,5 +78,7 @@ private:
     std::unique_ptr<TPrincipal> principal_;
     // The restore of an unfinished sale the login runs (the mirror files).
     std::unique_ptr<IRestauracaoVenda> restauracao_;
+    // The turnstile folder the login reads (Configuracao.dsCaminhoCatraca).
+    std::unique_ptr<ICaminhoCatraca> caminhoCatraca_;
     QPointer<QDialog> login_;
 };

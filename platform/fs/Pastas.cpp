@@ -62,3 +62,26 @@ QString caminhoNaInstalacao(const QString& nome) {
 QString pastaAtual() {
     return QDir::currentPath();
 }
+
+QString pastaLocalDoTextoWindows(const QString& texto) {
+    QString t = texto.trimmed();
+    const QString raizAmbiente = qEnvironmentVariable("KELV100_RAIZ_WINDOWS");
+    const QString raiz = raizAmbiente.isEmpty() ? pastaInstalacao() : QDir::cleanPath(raizAmbiente);
+    const bool comUnidade = t.size() >= 2 && t[0].isLetter() && t[1] == u':' && t[0].unicode() < 128;
+    const bool rede = t.startsWith(QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (comUnidade) {
+        QString resto = t.mid(2);
+        if (!resto.startsWith(QLatin1Char('/'))) resto.prepend(QLatin1Char('/'));
+        return raiz + QLatin1Char('/') + t.left(1).toUpper() + resto;
+    }
+    if (rede) return raiz + QLatin1Char('/') + t.mid(2);
+    return t;
+}
+
+QString arquivoNaPastaWindows(const QString& pasta, const QString& nome) {
+    const QString local = pastaLocalDoTextoWindows(pasta);
+    if (local.isEmpty()) return nome;
+    if (local.endsWith(QLatin1Char('/'))) return local + nome;
+    return local + QLatin1Char('/') + nome;
+}

@@ -26,3 +26,13 @@ QString caminhoNaInstalacao(const QString& nome);
 
 // The current folder (it holds the mirror files).
 QString pastaAtual();
+
+// Windows folder texts kept in the shared database or in settings
+// ("C:\Catraca\", "\\servidor\comandas\") map under one root: the environment
+// variable KELV100_RAIZ_WINDOWS, else the installation folder. "C:\Catraca\"
+// becomes <root>/C/Catraca/ and "\\servidor\x" <root>/servidor/x; any other
+// text only has its backslashes turned into "/". A final separator is kept.
+QString pastaLocalDoTextoWindows(const QString& texto);
+// The file `nome` in the folder text (mapped as above), joined with a "/"
+// when the folder lacks a final separator. An empty folder gives `nome`.
+QString arquivoNaPastaWindows(const QString& pasta, const QString& nome);

@@ -12,6 +12,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/TabelasFiscais.h"
 #include "sale/CaixaOperacoes.h"
+#include "sale/ComandaJuncao.h"
 #include "sale/FinalizacaoComanda.h"
 #include "sale/LiquidacaoCreditoCliente.h"
 #include "sale/LoteValidade.h"
@@ -536,54 +537,84 @@ TEST_P(EsquemaTest, ProgramaPublicadoNaOrdemDasColunas) {
     EXPECT_EQ(q.campo(QStringLiteral("dsBinary")).asBytes(), binario);
 }
 
-// The columns the comanda merge writes: a new pre-sale, its items copied and
-// followed up (the merge has no routine in this version yet; its statements
-// move there when it comes).
+// The columns the comanda merge writes, written by the merge itself: a new
+// pre-sale, its items copied and followed up, the counter comandas' order
+// progress closed with a NULL-able date and hour.
 TEST_P(EsquemaTest, JuncaoDeComandasCabeNasTabelas) {
     auto& c = conexao();
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, vlValor, nrDesconto, vlServico, cdMesa, "
+                              "dsImpresso, entregaFutura) values (10, 4, 30.5, 1.5, 4.23, 0, 'N', 1)"));
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, vlValor, nrDesconto, vlServico, cdMesa, "
+                              "dsImpresso) values (11, 9, 11.8, 0, 0, 0, 'N')"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento) values (5, 10)"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento) values (6, 11)"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto) "
+                              "values (10, 1, 1, 2, 8.99, 0)"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                              "cdTipoEmbalagem) values (11, 1, 2, 1.5, 2.5, 0.25, 3)"));
+    c.executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, hrChegada) values (10, 'P', 'x')"));
+
+    TJuncaoComandas juncao(c, true);
+    const TResultadoJuncao r = juncao.juntar(
+        {TComandaListada{QStringLiteral("5"), 0, 10}, TComandaListada{QStringLiteral("6"), 0, 11}}, QDate(2026, 3, 14));
+    ASSERT_EQ(r.nrOrcamento, 1);
+
     db::Query q(c);
-    q.setSQL(QStringLiteral(
-        "Insert Into Orcamento (nrOrcamento,cdPessoa,dsFlag,dtEmissao,nrDesconto,dsImpresso,cdCliente,vlvalor, "
-        "dsFormatacao, vlTaxaEntrega, cdMesa, vlServico ) Values (:nrOrcamento,:cdPessoa,'C',:DATA, :nrDesconto,'N',"
-        ":cdCliente,:vlvalor,:pag, :vlTaxaEntrega, :cdMesa, :vlServico )"));
-    q.param(QStringLiteral("nrOrcamento"), 125).param(QStringLiteral("cdPessoa"), 4).param(QStringLiteral("DATA"), QDate(2026, 3, 14))
-        .param(QStringLiteral("nrDesconto"), 1.5).param(QStringLiteral("cdCliente"), 1).param(QStringLiteral("vlvalor"), 42.3)
-        .param(QStringLiteral("pag"), QStringLiteral("0")).param(QStringLiteral("vlTaxaEntrega"), 0)
-        .param(QStringLiteral("cdMesa"), 3).param(QStringLiteral("vlServico"), 4.23);
-    q.execSQL();
-    q.setSQL(QStringLiteral(
-        "Insert Into IteOrcamento(cdIteLcto,nrOrcamento, cdProduto,nrQtd,vlPreco,dsSituacao,vlDesconto,dsServico,"
-        "dsMetragem,dsCFOP,cdTipoEmbalagem) Values ( :CDITELCTO ,:NRORCAMENTO ,:CDPRODUTO,:NRQTD, :VLPRECO,:DSSITUACAO,"
-        ":vlDesconto,null,null,null,:cdTipoEmbalagem)"));
-    q.param(QStringLiteral("CDITELCTO"), 1).param(QStringLiteral("NRORCAMENTO"), 125).param(QStringLiteral("CDPRODUTO"), 1)
-        .param(QStringLiteral("NRQTD"), 2.0).param(QStringLiteral("VLPRECO"), 8.99).param(QStringLiteral("DSSITUACAO"), QString())
-        .param(QStringLiteral("vlDesconto"), 0.0).paramNulo(QStringLiteral("cdTipoEmbalagem"));
-    q.execSQL();
-    q.setSQL(QStringLiteral("Insert Into memoOrcamento (nrOrcamento,dsMemo) Values (:nrOrcamento,:dsMemo) "));
-    q.param(QStringLiteral("nrOrcamento"), 125).param(QStringLiteral("dsMemo"), QString());
-    q.execSQL();
-    q.setSQL(QStringLiteral("Insert Into AndamentoPedido (nrOrcamento,dsStatus, dtDataPedido, dsEntregaResidencia, "
-                            "dtUltimaAlteracao) Values (:nrOrcamento,:dsStatus, :dtDataPedido, :dsEntregaResidencia, "
-                            ":dtUltimaAlteracao ) "));
-    q.param(QStringLiteral("nrOrcamento"), 125).param(QStringLiteral("dsStatus"), QStringLiteral("E"))
-        .param(QStringLiteral("dtDataPedido"), QDateTime::currentDateTime())
-        .param(QStringLiteral("dsEntregaResidencia"), QStringLiteral("N"))
-        .param(QStringLiteral("dtUltimaAlteracao"), QDateTime::currentDateTime());
-    q.execSQL();
-    q.setSQL(QStringLiteral("Update andamentoPedido set dsStatus = :status, dtFinalizacao = :dtFinalizacao, hrChegada = "
-                            ":hrChegada Where nrOrcamento = :nrOrcamento"));
-    q.param(QStringLiteral("status"), QStringLiteral("A")).paramNulo(QStringLiteral("dtFinalizacao"))
-        .paramNulo(QStringLiteral("hrChegada")).param(QStringLiteral("nrOrcamento"), 125);
-    EXPECT_EQ(q.execSQL(), 1);
+    q.setSQL(QStringLiteral("select cdPessoa, dsFlag, dtEmissao, nrDesconto, dsImpresso, cdCliente, vlvalor, "
+                            "dsFormatacao, vlTaxaEntrega, cdMesa, vlServico from Orcamento where nrOrcamento = 1"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("cdPessoa")).asInteger(), 4);
+    EXPECT_EQ(q.campo(QStringLiteral("dsFlag")).asString(), QStringLiteral("C"));
+    EXPECT_EQ(q.campo(QStringLiteral("dtEmissao")).asDate(), QDate(2026, 3, 14));
+    EXPECT_EQ(q.campo(QStringLiteral("nrDesconto")).asCurrency().bruto(), 15000);
+    EXPECT_EQ(q.campo(QStringLiteral("dsImpresso")).asString(), QStringLiteral("N"));
+    EXPECT_EQ(q.campo(QStringLiteral("cdCliente")).asInteger(), 1);
+    EXPECT_EQ(q.campo(QStringLiteral("vlvalor")).asCurrency().bruto(), 423000);
+    EXPECT_EQ(q.campo(QStringLiteral("dsFormatacao")).asString(), QStringLiteral("0"));
+    EXPECT_EQ(q.campo(QStringLiteral("vlTaxaEntrega")).asCurrency().bruto(), 0);
+    EXPECT_EQ(q.campo(QStringLiteral("cdMesa")).asInteger(), 0);
+    EXPECT_EQ(q.campo(QStringLiteral("vlServico")).asCurrency().bruto(), 42300);
+    q.setSQL(QStringLiteral("select cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, dsSituacao, dsServico, "
+                            "cdTipoEmbalagem from IteOrcamento where nrOrcamento = 1 order by cdIteLcto"));
+    q.open();
+    QStringList itens;
+    for (; !q.eof(); q.next())
+        itens << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                     .arg(q.campo(0).asInteger())
+                     .arg(q.campo(1).asInteger())
+                     .arg(q.campo(2).asFloat())
+                     .arg(q.campo(3).asCurrency().formatar(2), q.campo(4).asCurrency().formatar(2),
+                          q.campo(5).asString(), q.campo(6).isNull() ? QStringLiteral("null") : QStringLiteral("set"),
+                          q.campo(7).isNull() ? QStringLiteral("null") : q.campo(7).asString());
+    EXPECT_EQ(itens, (QStringList{QStringLiteral("1|1|2|8,99|0,00||null|null"),
+                                  QStringLiteral("2|2|1.5|2,50|0,25||null|3")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsMemo from memoOrcamento")), QStringList{QStringLiteral("1|")});
+    q.setSQL(QStringLiteral("select dsStatus, dtDataPedido, dsEntregaResidencia, dtUltimaAlteracao from AndamentoPedido "
+                            "where nrOrcamento = 1"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("E"));
+    EXPECT_EQ(q.campo(QStringLiteral("dtDataPedido")).asDate(), QDate::currentDate());
+    EXPECT_EQ(q.campo(QStringLiteral("dsEntregaResidencia")).asString(), QStringLiteral("N"));
+    EXPECT_FALSE(q.campo(QStringLiteral("dtUltimaAlteracao")).isNull());
+    // a future delivery's order progress stays open, without date and hour
+    q.setSQL(QStringLiteral("select dsStatus, dtFinalizacao, hrChegada from AndamentoPedido where nrOrcamento = 10"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("A"));
+    EXPECT_TRUE(q.campo(QStringLiteral("dtFinalizacao")).isNull());
+    EXPECT_TRUE(q.campo(QStringLiteral("hrChegada")).isNull());
+    q.close();
 
     // the pre-sale is taken by its number bound as text
     q.setSQL(QStringLiteral("Select 1 as encontrado From Orcamento Where nrOrcamento = :numeroPrevenda and dsImpresso = "
                             "'S' and dsLancamento_1 is not null"));
-    q.param(QStringLiteral("numeroPrevenda"), QStringLiteral("125"));
+    q.param(QStringLiteral("numeroPrevenda"), QStringLiteral("1"));
     q.open();
     EXPECT_TRUE(q.eof());
     q.setSQL(QStringLiteral("select dsEmUso, Conferido, entregaFutura from orcamento where nrOrcamento = :nrOrcamento "));
-    q.param(QStringLiteral("nrOrcamento"), QStringLiteral("125"));
+    q.param(QStringLiteral("nrOrcamento"), QStringLiteral("1"));
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(QStringLiteral("dsEmUso")).asString(), QStringLiteral("N"));
@@ -815,8 +846,11 @@ TEST_P(DadosDemoTest, LojaSemMovimento) {
     auto& c = conexao();
     for (const char* tabela : {"AbreCupom", "Lancto", "IteLcto", "Parcela", "Caixa", "Recibo", "LogEventos"})
         EXPECT_EQ(contar(c, QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(tabela))), 0) << tabela;
-    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento where dsImpresso = 'N' and dsEmUso = 'N'")), 2);
-    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento")), 2);
+    // pre-sale 1001 and O.S. 1002, comandas 11 and 12 (pre-sales 901, 902)
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento where dsImpresso = 'N' and dsEmUso = 'N'")), 4);
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento")), 4);
+    // the back office's open launches wait to be sold: none is invoiced
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento where dsImpresso <> 'N'")), 0);
     EXPECT_EQ(linhas(c, QStringLiteral("select cdCodigo, nrPedidos from Sequencial")), QStringList{QStringLiteral("1|0")});
 
     db::Query q(c);
@@ -829,6 +863,15 @@ TEST_P(DadosDemoTest, LojaSemMovimento) {
     q.open();
     EXPECT_EQ(q.campo(QStringLiteral("dsPromocao")).asString(), QStringLiteral("S"));
     EXPECT_EQ(q.campo(QStringLiteral("vlPreco")).asCurrency().bruto(), 24900);
+}
+
+// Table 2 holds two open comandas, as the comanda selection finds them.
+TEST_P(DadosDemoTest, DuasComandasNaMesaDois) {
+    auto& c = conexao();
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 2, QStringLiteral("11")), 901);
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 2, QStringLiteral("12")), 902);
+    EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(contar(c, QStringLiteral("select count(*) from IteOrcamento where nrOrcamento in (901, 902)")), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DadosDemoTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);

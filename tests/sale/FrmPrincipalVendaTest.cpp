@@ -539,7 +539,7 @@ TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
     tecla(Qt::Key_F5);
     EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
-    for (int t : {int(Qt::Key_F6), int(Qt::Key_F9)}) {
+    for (int t : {int(Qt::Key_F9)}) {
         SCOPED_TRACE(t);
         const std::size_t antes = roteiro.mostradas().size();
         tecla(t);

@@ -515,7 +515,7 @@ TEST_P(GravacaoPassos, FalhaDeUmPassoTardioDesfazContadoresENumeros) {
 
 // The loaded pre-sales are marked invoiced with the launch number; a table is
 // freed only when no open comanda remains on it; with the delivery module
-// the comandas are finished too.
+// the comandas are finished too, and their numbers kept for the turnstile.
 TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
     struct Caso {
         const char* nome;
@@ -576,11 +576,6 @@ TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
             prevendas.Add(std::move(p));
         }
         const QList<int> mesas{3, 0};
-        QList<int> liberadas;
-        TFinalizacaoComandaBanco finalizacao(&mesas, [&](int comanda) {
-            liberadas << comanda;
-            throw Excecao(QStringLiteral("pasta da catraca inacessível"));   // never stops the sale
-        });
 
         Venda venda(c);
         venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(100), Currency::deDouble(100));
@@ -592,7 +587,6 @@ TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
         venda.v.quantidadeConvertidaDaPrevenda = perfil.quantidadeConvertidaDaPrevenda;
         venda.v.prevendasSemBaixa = perfil.prevendasSemBaixa;
         venda.v.UsaDulmDelivery = caso.delivery;
-        venda.v.finalizacaoComanda = &finalizacao;
         TGravacaoVenda g(c, nullptr);
         ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
         EXPECT_EQ(g.numeroDaNota, QStringLiteral("000500"));
@@ -611,7 +605,9 @@ TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
                                         "order by nrOrcamento"),
                          "itnn"),
                   caso.andamentos);
-        EXPECT_EQ(liberadas, caso.liberadas);
+        // The turnstile is not written inside the store: the comandas to
+        // release are only collected, for the closing road after the commit.
+        EXPECT_EQ(g.comandasParaLiberar, caso.liberadas);
     }
 }
 

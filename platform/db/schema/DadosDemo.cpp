@@ -359,8 +359,6 @@ INSERT INTO IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlD
   (1002, 1, 3, 1, 24.9, 24.9, 0, 0, 'A', NULL);
 INSERT INTO MemoOrcamento (nrOrcamento, dsMemo) VALUES (1001, 'ENTREGAR APOS AS 14H');
 INSERT INTO LocalEntrega (id_Entrega, descricao) VALUES (1, 'BALCAO');
--- restaurant tables for the comanda sales, all free
-INSERT INTO Mesa (cdMesa, emUso) VALUES (1, 0), (2, 0), (3, 0), (4, 0), (5, 0);
 -- the customer register: telephone codes, a customer type, the regions and
 -- the municipalities of the customers' states
 UPDATE Telefone SET cdTelefone = cdPessoa, dsRamal = '';
@@ -388,6 +386,20 @@ INSERT INTO Cartao (cdPessoa, cdRede, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, nrPr
   (44, 2, 2, 2.5, 3, 1, 30, 1, 40),
   (45, 0, 2.2, 3, 3.5, 1.2, 30, 1, 41),
   (46, 0, 2.4, 3, 3.5, 1.4, 30, 1, 41);
+-- restaurant tables for the comanda sales; table 2 has two open comandas
+INSERT INTO Mesa (cdMesa, emUso) VALUES (1, 0), (2, 1), (3, 0), (4, 0), (5, 0);
+-- comandas 11 (two soft drinks and a water: 20,48, discount 0,50) and 12 (a
+-- coffee: 17,90) on table 2, kept by the back office as open pre-sales
+INSERT INTO Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, vlValor, vlServico,
+  vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) VALUES
+  (901, 7, 1, 'C', '2024-01-02 20:00:00.000', 0.5, 20.48, 2.05, 0, 'N', 'N', 2),
+  (902, 7, 1, 'C', '2024-01-02 20:10:00.000', 0, 17.9, 1.79, 0, 'N', 'N', 2);
+INSERT INTO IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, dsSituacao) VALUES
+  (901, 1, 1, 2, 8.99, 0.5, ''), (901, 2, 2, 1, 2.5, 0, ''), (902, 1, 6, 1, 17.9, 0, '');
+INSERT INTO MemoOrcamento (nrOrcamento, dsMemo) VALUES (901, ''), (902, '');
+INSERT INTO Comanda (nrComanda, nrOrcamento, finalizada) VALUES (11, 901, 0), (12, 902, 0);
+INSERT INTO AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) VALUES
+  (901, 'E', '2024-01-02 20:00:00.000', 'N'), (902, 'E', '2024-01-02 20:10:00.000', 'N');
 )SQL";
 
 } // namespace db

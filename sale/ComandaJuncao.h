@@ -1,0 +1,72 @@
+#pragma once
+// The comandas of one or more tables joined into one new pre-sale, in one
+// transaction on the shop's connection: the next order number from
+// Sequencial.nrPedidos (read and advanced under the counter's write lock, a
+// NULL counter giving 1), a new Orcamento with the sum of their values,
+// discounts and service, a copy of all their items numbered 1, 2, 3 ... in
+// the order listed, an empty memo, the order progress, and every merged table
+// in use. Each merged comanda's pre-sale becomes printed ('N' to 'S') and
+// each comanda is finished and linked to the new pre-sale (OrcamentoPrincipal).
+//
+// Those two marks are taken by statements that only touch a row still free
+// (its pre-sale unprinted and, when the installation marks loaded pre-sales,
+// not held by a till; the comanda open and not yet merged), and each must
+// touch exactly one row: two tills merging the same comanda, or a till that
+// loaded it alone while another merges it, end with one of them refused and
+// nothing written by it. Any failure rolls everything back, the counter
+// included, and is thrown (Excecao with the reason).
+//
+// The merge writes no turnstile file: the customers leave once the merged
+// pre-sale's sale is stored and paid.
+//
+// Windowless: the comanda selection (TFrmVendaComanda) lists the comandas
+// and calls it.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Conexao;
+}
+
+// One row of the selection: the comanda as typed, its table and its pre-sale.
+struct TComandaListada {
+    QString comanda;
+    int mesa = 0;
+    int nrOrcamento = 0;
+};
+
+struct TResultadoJuncao {
+    int nrOrcamento = 0;   // the new pre-sale
+    QList<int> mesas;      // the table of each merged comanda, in the order listed
+};
+
+class TJuncaoComandas {
+public:
+    // verificarEmUso: the installation marks loaded pre-sales in use
+    // (vPreVendaEmUso or vConferencia): a comanda whose pre-sale a till holds
+    // (dsEmUso 'S') is not merged. agora: the machine's clock (order
+    // progress).
+    TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora = {});
+
+    // The open, unprinted pre-sale of the comanda on the table: its number,
+    // or 0 (also for an empty comanda text).
+    static int buscarOrcamentoComanda(db::Conexao& conexao, int mesa, const QString& comanda);
+    // The default consumer: the active customer named like "CONSUMIDOR" with
+    // the lowest code; 1 when there is none.
+    static int getCodigoConsumidor(db::Conexao& conexao);
+
+    // Joins two or more comandas (see above) on the business date
+    // `dataEmissao`. Throws Excecao (nothing written) when fewer than two are
+    // given, when a comanda is no longer free, or on any database failure.
+    TResultadoJuncao juntar(const QList<TComandaListada>& comandas, const QDate& dataEmissao);
+
+private:
+    db::Conexao& conexao_;
+    bool verificarEmUso_;
+    std::function<QDateTime()> agora_;
+};

@@ -1,0 +1,320 @@
+// The join of a table's comandas into one pre-sale, on each engine: what it
+// writes, what it refuses, that a failure at any writer leaves the database
+// and the counter as they were, and that two tills never take the same
+// comanda.
+
+#include <gtest/gtest.h>
+
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "sale/ComandaJuncao.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
+
+#include <QDate>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// One text per row, the columns joined by "|": t text, i integer, m money
+// (two decimals), f float, n "null" or "set".
+QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo campo = q.campo(i);
+            if (tipos[i] == 'n') {
+                colunas << (campo.isNull() ? QStringLiteral("null") : QStringLiteral("set"));
+                continue;
+            }
+            if (campo.isNull()) {
+                colunas << QStringLiteral("null");
+                continue;
+            }
+            switch (tipos[i]) {
+            case 'i': colunas << QString::number(campo.asInteger()); break;
+            case 'm': colunas << campo.asCurrency().formatar(2); break;
+            case 'f': colunas << QString::number(campo.asFloat()); break;
+            default: colunas << campo.asString().trimmed(); break;
+            }
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+class JuncaoComandas : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db::Conexao& c = conexao();
+        // Table 3: comanda 57 (30,00, discount 2,00; two items) and comanda
+        // 58 (20,00; one item). Table 4: comanda 59 (10,00). Consumers 8 and
+        // 6 (6 the lowest).
+        c.executar(QStringLiteral("update Sequencial set nrPedidos = 124"));
+        c.executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, dsAtivo) values "
+                                  "(8, 'CONSUMIDOR BALCAO', 'C', 'S'), (6, 'Consumidor Final', 'C', 'S'), "
+                                  "(2, 'CONSUMIDOR INATIVO', 'C', 'N')"));
+        c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                                  "vlServico, cdMesa, dsImpresso, dsEmUso) values "
+                                  "(500, 7, 5, 30, 2, 3, 3, 'N', 'N'), (501, 9, 5, 20, 0, 2, 3, 'N', 'N'), "
+                                  "(502, 7, 5, 10, 0, 1, 4, 'N', null)"));
+        c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values "
+                                  "(57, 500, 0), (58, 501, 0), (59, 502, 0)"));
+        c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                  "vlDesconto, cdTipoEmbalagem) values "
+                                  "(500, 1, 1, 2, 8.99, 1, null), (500, 2, 3, 1, 12.02, 1, 2), "
+                                  "(501, 1, 2, 8, 2.5, 0, null), (502, 1, 4, 1, 10, 0, null)"));
+        c.executar(QStringLiteral("insert into Mesa (cdMesa, emUso) values (3, 0), (4, 0)"));
+        c.executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus) values (500, 'P'), "
+                                  "(501, 'P'), (502, 'P')"));
+    }
+
+    static TComandaListada comanda(const char* numero, int mesa, int orcamento) {
+        return TComandaListada{QString::fromLatin1(numero), mesa, orcamento};
+    }
+
+    // Everything the join may write.
+    QStringList retrato() {
+        db::Conexao& c = conexao();
+        QStringList r;
+        r << linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i");
+        r << linhas(c, QStringLiteral("select nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, vlServico, cdMesa, "
+                                      "dsImpresso, dsFlag from Orcamento order by nrOrcamento"),
+                    "iiimmmitt");
+        r << linhas(c, QStringLiteral("select nrComanda, nrOrcamento, finalizada, OrcamentoPrincipal from comanda "
+                                      "order by nrComanda"),
+                    "iiii");
+        r << linhas(c, QStringLiteral("select nrOrcamento, cdIteLcto, cdProduto from IteOrcamento "
+                                      "order by nrOrcamento, cdIteLcto"),
+                    "iii");
+        r << linhas(c, QStringLiteral("select nrOrcamento from memoOrcamento"), "i");
+        r << linhas(c, QStringLiteral("select nrOrcamento, dsStatus, dtFinalizacao from AndamentoPedido "
+                                      "order by nrOrcamento"),
+                    "itn");
+        r << linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii");
+        return r;
+    }
+
+    // A statement on the table fails from now on (insert or update).
+    void falharEm(const QString& tabela, const QString& operacao) {
+        db::Conexao& c = conexao();
+        if (c.motor() == db::Motor::SQLite) {
+            c.executar(QStringLiteral("create trigger falha_%1 before %2 on %1 begin "
+                                      "select raise(abort, 'falha provocada em %1'); end")
+                           .arg(tabela, operacao));
+        } else {
+            c.executar(QStringLiteral("create or replace function falha_provocada() returns trigger as $$ "
+                                      "begin raise exception 'falha provocada em %', TG_TABLE_NAME; end $$ "
+                                      "language plpgsql"));
+            c.executar(QStringLiteral("create trigger falha_%1 before %2 on %1 for each row execute "
+                                      "function falha_provocada()")
+                           .arg(tabela, operacao));
+        }
+    }
+    void tirarFalha(const QString& tabela) {
+        conexao().executar(conexao().motor() == db::Motor::SQLite
+                               ? QStringLiteral("drop trigger falha_%1").arg(tabela)
+                               : QStringLiteral("drop trigger falha_%1 on %1").arg(tabela));
+    }
+};
+
+} // namespace
+
+// 30,00 (discount 2,00) + 20,00 make one pre-sale of 50,00 with the items
+// numbered 1, 2, 3 in the order listed, the next order number, the lowest
+// consumer; the comandas finished and linked, their pre-sales printed, the
+// table in use.
+TEST_P(JuncaoComandas, DuasComandasViramUmaPrevenda) {
+    db::Conexao& c = conexao();
+    TJuncaoComandas juncao(c, true, [] { return QDateTime(QDate(2026, 3, 14), QTime(20, 15)); });
+    const TResultadoJuncao r = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+    EXPECT_EQ(r.nrOrcamento, 125);
+    EXPECT_EQ(r.mesas, (QList<int>{3, 3}));
+
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("125")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdPessoa, cdCliente, vlValor, nrDesconto, vlServico, cdMesa, dsImpresso, "
+                                       "dsFlag, dsFormatacao, vlTaxaEntrega from Orcamento where nrOrcamento = 125"),
+                     "iimmmittmm"),
+              QStringList{QStringLiteral("7|6|50,00|2,00|5,00|3|N|C|0,00|0,00")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, dsSituacao, "
+                                       "cdTipoEmbalagem from IteOrcamento where nrOrcamento = 125 order by cdIteLcto"),
+                     "iifmmti"),
+              (QStringList{QStringLiteral("1|1|2|8,99|1,00||null"), QStringLiteral("2|3|1|12,02|1,00||2"),
+                           QStringLiteral("3|2|8|2,50|0,00||null")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda order by nrComanda"),
+                     "iii"),
+              (QStringList{QStringLiteral("57|1|125"), QStringLiteral("58|1|125"), QStringLiteral("59|0|null")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsImpresso from Orcamento where nrOrcamento between 500 "
+                                       "and 502 order by nrOrcamento"),
+                     "it"),
+              (QStringList{QStringLiteral("500|S"), QStringLiteral("501|S"), QStringLiteral("502|N")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii"),
+              (QStringList{QStringLiteral("3|1"), QStringLiteral("4|0")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsMemo from memoOrcamento"), "it"),
+              QStringList{QStringLiteral("125|")});
+    // The new pre-sale's progress starts; the comandas' own is closed once
+    // no open comanda is left on the table.
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsStatus, dsEntregaResidencia, dtFinalizacao from "
+                                       "AndamentoPedido order by nrOrcamento"),
+                     "ittn"),
+              (QStringList{QStringLiteral("125|E|N|null"), QStringLiteral("500|P|null|null"),
+                           QStringLiteral("501|P|null|set"), QStringLiteral("502|P|null|null")}));
+}
+
+// Comandas of two tables: both tables in use, the header takes the first
+// comanda's table and seller.
+TEST_P(JuncaoComandas, ComandasDeDuasMesasOcupamAsDuas) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("update Sequencial set nrPedidos = null"));
+    TJuncaoComandas juncao(c, false);
+    const TResultadoJuncao r = juncao.juntar({comanda("59", 4, 502), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+    // A NULL counter starts at 1.
+    EXPECT_EQ(r.nrOrcamento, 1);
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdPessoa, cdMesa, vlValor from Orcamento where nrOrcamento = 1"), "iim"),
+              QStringList{QStringLiteral("7|4|30,00")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii"),
+              (QStringList{QStringLiteral("3|1"), QStringLiteral("4|1")}));
+}
+
+// A comanda no longer free is refused with the reason and nothing is written.
+TEST_P(JuncaoComandas, ComandaQueNaoEstaLivreNaoJunta) {
+    struct Caso {
+        const char* nome;
+        const char* preparo;
+        bool verificarEmUso;
+        const char* motivo;
+    } casos[] = {
+        {"pré-venda já faturada", "update Orcamento set dsImpresso = 'S' where nrOrcamento = 501", true,
+         "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
+        {"pré-venda em uso noutro caixa", "update Orcamento set dsEmUso = 'S' where nrOrcamento = 501", true,
+         "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
+        {"comanda fechada", "update comanda set finalizada = 1 where nrComanda = 58", false,
+         "A comanda 58 da mesa 3 já foi fechada ou juntada a outra."},
+        {"comanda já juntada", "update comanda set OrcamentoPrincipal = 90 where nrComanda = 58", false,
+         "A comanda 58 da mesa 3 já foi fechada ou juntada a outra."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TearDown();
+        SetUp();
+        conexao().executar(QString::fromLatin1(caso.preparo));
+        const QStringList antes = retrato();
+        TJuncaoComandas juncao(conexao(), caso.verificarEmUso);
+        try {
+            juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+            ADD_FAILURE() << "juntou";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(caso.motivo));
+        }
+        EXPECT_EQ(retrato(), antes);
+    }
+}
+
+// Where loaded pre-sales are not marked, a pre-sale marked by someone else
+// does not stop the join.
+TEST_P(JuncaoComandas, SemMarcaDeUsoAMarcaNaoImpede) {
+    conexao().executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 501"));
+    TJuncaoComandas juncao(conexao(), false);
+    EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
+}
+
+// A failure at any writer rolls everything back, the counter included.
+TEST_P(JuncaoComandas, FalhaEmCadaEscritorNaoDeixaNada) {
+    const std::pair<const char*, const char*> escritores[] = {
+        {"Sequencial", "update"},   {"Orcamento", "update"},      {"comanda", "update"},
+        {"IteOrcamento", "insert"}, {"Orcamento", "insert"},      {"memoOrcamento", "insert"},
+        {"AndamentoPedido", "insert"}, {"AndamentoPedido", "update"}, {"Mesa", "update"},
+    };
+    for (const auto& [tabela, operacao] : escritores) {
+        SCOPED_TRACE(std::string(tabela) + " " + operacao);
+        const QStringList antes = retrato();
+        falharEm(QString::fromLatin1(tabela), QString::fromLatin1(operacao));
+        TJuncaoComandas juncao(conexao(), true);
+        EXPECT_THROW(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)), std::exception);
+        tirarFalha(QString::fromLatin1(tabela));
+        EXPECT_EQ(retrato(), antes);
+    }
+    // The connection is still good for the next join.
+    TJuncaoComandas juncao(conexao(), true);
+    EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
+}
+
+// Fewer than two comandas: nothing to join, nothing written.
+TEST_P(JuncaoComandas, UmaComandaSoNaoJunta) {
+    const QStringList antes = retrato();
+    TJuncaoComandas juncao(conexao(), true);
+    EXPECT_THROW(juncao.juntar({comanda("57", 3, 500)}, QDate(2026, 3, 14)), Excecao);
+    EXPECT_EQ(retrato(), antes);
+}
+
+// The look-ups of the dialog.
+TEST_P(JuncaoComandas, ComandaDaMesaEConsumidor) {
+    db::Conexao& c = conexao();
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 3, QStringLiteral("57")), 500);
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 3, QStringLiteral("0057")), 500);
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 4, QStringLiteral("57")), 0);   // another table
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 3, QString()), 0);
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 3, QStringLiteral("5x")), 0);
+    c.executar(QStringLiteral("update comanda set finalizada = 1 where nrComanda = 58"));
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 3, QStringLiteral("58")), 0);
+    c.executar(QStringLiteral("update Orcamento set dsImpresso = 'S' where nrOrcamento = 502"));
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 4, QStringLiteral("59")), 0);
+
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 6);
+    c.executar(QStringLiteral("delete from Pessoa"));
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 1);
+}
+
+// Two tills join comanda 57 at the same time, each with another comanda of
+// its own: one join commits, the other is refused and writes nothing; the
+// counter moved once.
+TEST_P(JuncaoComandas, DuasCaixasJuntandoAMesmaComanda) {
+    conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, vlValor, cdMesa, dsImpresso) "
+                                      "values (503, 7, 5, 3, 'N')"));
+    conexao().executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (60, 503, 0)"));
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        SCOPED_TRACE(rodada);
+        if (rodada > 0) {
+            TearDown();
+            SetUp();
+            conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, vlValor, cdMesa, "
+                                              "dsImpresso) values (503, 7, 5, 3, 'N')"));
+            conexao().executar(
+                QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (60, 503, 0)"));
+        }
+        const auto [numeros, erros] = emCaixasAoMesmoTempo(
+            banco().stringConexao(), QStringLiteral("Juncao"), 2, 1, [](db::Conexao& c, int caixa, int) {
+                TJuncaoComandas juncao(c, true);
+                const TComandaListada outra = caixa == 1 ? TComandaListada{QStringLiteral("58"), 3, 501}
+                                                         : TComandaListada{QStringLiteral("60"), 3, 503};
+                return QString::number(
+                    juncao.juntar({TComandaListada{QStringLiteral("57"), 3, 500}, outra}, QDate(2026, 3, 14))
+                        .nrOrcamento);
+            });
+        ASSERT_EQ(numeros.size(), 1) << erros.join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(erros.size(), 1);
+        EXPECT_EQ(numeros.front(), QStringLiteral("125"));
+        EXPECT_TRUE(erros.front().contains(QStringLiteral("A comanda 57 da mesa 3"))) << erros.front().toStdString();
+        db::Conexao& c = conexao();
+        EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("125")});
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Orcamento where nrOrcamento < 500"), "i"),
+                  QStringList{QStringLiteral("1")});
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where OrcamentoPrincipal = 125"), "i"),
+                  QStringList{QStringLiteral("2")});
+        // The loser's own comanda stays open and free.
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where OrcamentoPrincipal is null and "
+                                           "finalizada = 0 and nrComanda in (58, 60)"),
+                         "i"),
+                  QStringList{QStringLiteral("1")});
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(JuncaoComandas);

@@ -1,0 +1,571 @@
+// The comandas on the real sale screen, driven by keys: F6's selection of the
+// demo table's comandas (one loaded as it is, two joined), the release files
+// of the turnstile written only after a stored sale, Ctrl+F12, the next
+// number and the loaded-launches view (Ctrl+F11).
+//
+// The pre-sale import that the selection hands its number to is a stand-in
+// here that records the pre-sale as loaded (its own tests come with it).
+
+#include <gtest/gtest.h>
+
+#include "core/Permissoes.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "sale/ComandaJuncao.h"
+#include "sale/FrmConsultaListas.h"
+#include "sale/FrmVendaComanda.h"
+#include "sale/GravacaoVenda.h"
+#include "sale/PosGravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+
+QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo campo = q.campo(i);
+            if (campo.isNull())
+                colunas << QStringLiteral("null");
+            else if (tipos[i] == 'i')
+                colunas << QString::number(campo.asInteger());
+            else if (tipos[i] == 'm')
+                colunas << campo.asCurrency().formatar(2);
+            else
+                colunas << campo.asString().trimmed();
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+// The demo's table 2 holds comandas 11 (pre-sale 901) and 12 (902); the till
+// has the delivery module and a turnstile folder.
+class ComandaTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        catraca = pasta.filePath(QStringLiteral("catraca"));
+        ASSERT_TRUE(QDir().mkpath(catraca));
+        abrir(pasta.path(), [this](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+            t.UsaDulmDelivery = true;
+            t.turno.caminhoXMLCatraca = catraca + QLatin1Char('/');
+        });
+        anteriorImpressao = definirImpressaoPedidoVenda(nullptr);
+        anteriorCarregamento = definirCarregamentoPrevendaComanda([this](TPrincipal& t) {
+            const QString numero = t.edtPrevendaC->text();
+            carregadas << numero;
+            comDialogo << (FrmVendaComanda != nullptr);
+            if (!t.dest) consumidorFinal();
+            db::Query q(DModulo->Conexao);
+            q.setSQL(QStringLiteral("select cdCliente, cdMesa, vlValor from Orcamento where nrOrcamento = :n"));
+            q.param(QStringLiteral("n"), numero.toInt());
+            q.open();
+            ASSERT_FALSE(q.eof()) << numero.toStdString();
+            t.registrarPrevendaCarregada(numero, q.campo(0).asInteger(), q.campo(1).asString(), Currency(), QString(),
+                                         QString(), 3, q.campo(2).asFloat(), 7);
+        });
+    }
+
+    void TearDown() override {
+        definirCarregamentoPrevendaComanda(anteriorCarregamento);
+        definirImpressaoPedidoVenda(anteriorImpressao);
+        fechar();
+        pagamentoComposto.reset();
+        TesteEmModulo::TearDown();
+    }
+
+    // A comanda and its table typed in the dialog, Enter after each, and
+    // Enter on "+".
+    static void digitarComanda(TFrmVendaComanda& d, const char* comanda, const char* mesa) {
+        d.EdtComanda->setFocus();
+        QApplication::processEvents();
+        d.EdtComanda->selectAll();
+        QTest::keyClicks(d.EdtComanda, QString::fromLatin1(comanda));
+        QTest::keyClick(d.EdtComanda, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), d.EdtCdMesa);
+        d.EdtCdMesa->selectAll();
+        QTest::keyClicks(d.EdtCdMesa, QString::fromLatin1(mesa));
+        QTest::keyClick(d.EdtCdMesa, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), d.BtnAdd);
+        QTest::keyClick(d.BtnAdd, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    static QStringList gradeDe(const TFrmVendaComanda& d) {
+        QStringList r;
+        for (int l = 0; l < d.SGComandas->rowCount(); ++l)
+            r << celula(d.SGComandas, l, 0) + QLatin1Char('|') + celula(d.SGComandas, l, 1) + QLatin1Char('|') +
+                     celula(d.SGComandas, l, 2);
+        return r;
+    }
+
+    // F6 with the dialog driven by `passos`; a dialog left open is cancelled.
+    bool f6(const std::function<void(TFrmVendaComanda&)>& passos) {
+        Vigia vigia = Vigia::quandoAbrir<TFrmVendaComanda>([&](TFrmVendaComanda& d) {
+            passos(d);
+            if (FrmVendaComanda && FrmVendaComanda->isVisible()) QTest::keyClick(FrmVendaComanda, Qt::Key_F4);
+        });
+        tecla(Qt::Key_F6);
+        return vigia.rodou();
+    }
+
+    QStringList retratoComandas() {
+        db::Conexao& c = modulo().conexao();
+        QStringList r;
+        r << linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i");
+        r << linhas(c, QStringLiteral("select nrOrcamento, dsImpresso, vlValor from Orcamento order by nrOrcamento"), "itm");
+        r << linhas(c, QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from Comanda order by nrComanda"),
+                    "iii");
+        r << linhas(c, QStringLiteral("select count(*) from IteOrcamento"), "i");
+        r << linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii");
+        return r;
+    }
+
+    QStringList arquivosDaCatraca() const { return QDir(catraca).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // F2, the amount due paid in cash.
+    void pagarEmDinheiroEConfirmar() {
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("200"));
+            confirmarPagamento(p);
+        }));
+    }
+
+    QTemporaryDir pasta;
+    QString catraca;
+    QStringList carregadas;
+    QList<bool> comDialogo;
+    IImpressaoPedidoVenda* anteriorImpressao = nullptr;
+    TCarregamentoPrevendaComanda anteriorCarregamento;
+};
+
+} // namespace
+
+// Two comandas of the table joined by F6: the join writes no turnstile file;
+// the joined pre-sale is loaded as a comanda while the dialog still exists;
+// the stored sale releases both comandas, after its commit.
+// DISABLED: selling the loaded comanda needs the pre-sale import (its items
+// at the pre-sale's prices); the stand-in here records the pre-sale only, and
+// an item typed after F6 has no price, one typed before it leaves the test
+// waiting. Turn on once the import is merged.
+TEST_P(ComandaTela, DISABLED_DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao) {
+    responder = [](const ui::Mensagem& m) {
+        return m.texto == u("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim : m.padrao;
+    };
+    // An item rung up first (the stand-in import brings no items).
+    ler(QStringLiteral("2"));
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        EXPECT_EQ(d.windowTitle(), u("Seleção de comandas"));
+        EXPECT_FALSE(d.BtnConfirmar->isEnabled());
+        digitarComanda(d, "011", "2");
+        digitarComanda(d, "12", "2");
+        digitarComanda(d, "12", "2");   // listed once
+        digitarComanda(d, "13", "2");   // no such comanda
+        EXPECT_EQ(gradeDe(d), (QStringList{u("Comanda|Mesa|Lançamento"), QStringLiteral("11|2|901"),
+                                           QStringLiteral("12|2|902"), QStringLiteral("||")}));
+        EXPECT_TRUE(d.BtnConfirmar->isEnabled());
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+    }));
+    EXPECT_EQ(textosMostrados(), QStringList{u("Confirma o lançamento da(s) comanda(s) listada(s)?")});
+    EXPECT_EQ(carregadas, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(comDialogo, QList<bool>{true});
+    EXPECT_EQ(FrmVendaComanda, nullptr);
+    ASSERT_TRUE(tela->listaDePrevendas);
+    ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
+    EXPECT_TRUE(tela->listaDePrevendas->Items(0)->_isComanda);
+    EXPECT_TRUE(tela->vendaComCamanda);
+    ASSERT_TRUE(tela->listaDeMesas);
+    EXPECT_EQ(*tela->listaDeMesas, (QList<int>{2, 2}));
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select vlValor, nrDesconto, cdMesa, dsImpresso from Orcamento where "
+                                       "nrOrcamento = 1"),
+                     "mmit"),
+              QStringList{QStringLiteral("38,38|0,50|2|N")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdIteLcto, cdProduto from IteOrcamento where nrOrcamento = 1 "
+                                       "order by cdIteLcto"),
+                     "ii"),
+              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|2"), QStringLiteral("3|6")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = 2"), "i"), QStringList{QStringLiteral("1")});
+    // The join lets nobody out.
+    EXPECT_TRUE(arquivosDaCatraca().isEmpty());
+
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, Currency::deBruto(25000));
+    pagarEmDinheiroEConfirmar();
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento from Lancto"), "t"), QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(arquivosDaCatraca(), (QStringList{QStringLiteral("0000000011.xml"), QStringLiteral("0000000012.xml")}));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(QFile::encodeName(catraca + QStringLiteral("/0000000012.xml")).constData()));
+    EXPECT_STREQ(doc.child("DATAPACKET").child("ROWDATA").child("ROW").attribute("ID_COMANDA").value(), "0000000012");
+    // The table is free once the sale is stored.
+    EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = 2"), "i"), QStringList{QStringLiteral("0")});
+}
+
+// One comanda: nothing is written, its own pre-sale is handed over and its
+// table kept for the sale.
+TEST_P(ComandaTela, UmaComandaNaoEscreveNada) {
+    responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    const QStringList antes = retratoComandas();
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "12", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+    }));
+    EXPECT_EQ(retratoComandas(), antes);
+    EXPECT_EQ(carregadas, QStringList{QStringLiteral("902")});
+    ASSERT_TRUE(tela->listaDeMesas);
+    EXPECT_EQ(*tela->listaDeMesas, QList<int>{2});
+    ASSERT_TRUE(tela->listaDePrevendas);
+    EXPECT_TRUE(tela->listaDePrevendas->Items(0)->_isComanda);
+}
+
+// No to the question: the dialog stays with Confirm usable; a double click
+// takes a comanda off the list; Cancel hands back nothing.
+TEST_P(ComandaTela, NaoNaPerguntaEDuploCliqueECancelar) {
+    const QStringList antes = retratoComandas();
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "11", "2");
+        digitarComanda(d, "12", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);   // answered No
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.BtnConfirmar->isEnabled());
+        d.SGComandas->setCurrentCell(1, 0);
+        d.SGComandasDblClick();
+        EXPECT_EQ(gradeDe(d), (QStringList{u("Comanda|Mesa|Lançamento"), QStringLiteral("12|2|902"),
+                                           QStringLiteral("||")}));
+        d.SGComandas->setCurrentCell(1, 0);
+        d.SGComandasDblClick();
+        EXPECT_EQ(gradeDe(d), (QStringList{u("Comanda|Mesa|Lançamento"), QStringLiteral("||")}));
+        EXPECT_FALSE(d.BtnConfirmar->isEnabled());
+        QTest::keyClick(d.EdtComanda, Qt::Key_F4);
+    }));
+    EXPECT_EQ(retratoComandas(), antes);
+    EXPECT_TRUE(carregadas.isEmpty());
+    EXPECT_FALSE(tela->listaDeMesas);
+    EXPECT_FALSE(tela->listaDePrevendas);
+}
+
+// A comanda another till holds (its pre-sale loaded alone there) cannot be
+// joined here: told, nothing written, no table taken, Confirm usable.
+TEST_P(ComandaTela, ComandaPresaNoutroCaixaNaoJunta) {
+    tela->vPreVendaEmUso = true;
+    executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 902"));
+    responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    const QStringList antes = retratoComandas();
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "11", "2");
+        digitarComanda(d, "12", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.BtnConfirmar->isEnabled());
+        QTest::keyClick(d.EdtComanda, Qt::Key_F4);
+    }));
+    ASSERT_EQ(textosMostrados().size(), 2);
+    EXPECT_EQ(textosMostrados()[1],
+              u("Não foi possível juntar as comandas. Motivo: A comanda 12 da mesa 2 já foi faturada, juntada a outra "
+                "ou está em uso em outro caixa."));
+    EXPECT_EQ(retratoComandas(), antes);
+    EXPECT_FALSE(tela->listaDeMesas);
+    EXPECT_FALSE(tela->listaDePrevendas);
+}
+
+// A store that fails writes no turnstile file; the second F2 stores and
+// releases once.
+// DISABLED: selling the loaded comanda needs the pre-sale import (its items
+// at the pre-sale's prices); the stand-in here records the pre-sale only, and
+// an item typed after F6 has no price, one typed before it leaves the test
+// waiting. Turn on once the import is merged.
+TEST_P(ComandaTela, DISABLED_GravacaoQueFalhaNaoLiberaNaCatraca) {
+    responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    ler(QStringLiteral("2"));
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "11", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+    }));
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
+    pagarEmDinheiroEConfirmar();
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from Lancto"), "i"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(arquivosDaCatraca().isEmpty());
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select finalizada from Comanda where nrComanda = 11"), "i"),
+              QStringList{QStringLiteral("0")});
+
+    modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) { confirmarPagamento(p); }));
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from Lancto"), "i"),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(arquivosDaCatraca(), QStringList{QStringLiteral("0000000011.xml")});
+}
+
+// A folder the files cannot go into: the sale is stored and the operator
+// told; without a folder nothing is written.
+// DISABLED: selling the loaded comanda needs the pre-sale import (its items
+// at the pre-sale's prices); the stand-in here records the pre-sale only, and
+// an item typed after F6 has no price, one typed before it leaves the test
+// waiting. Turn on once the import is merged.
+TEST_P(ComandaTela, DISABLED_PastaDaCatracaInacessivelNaoDesfazAVenda) {
+    struct Caso {
+        const char* nome;
+        bool arquivoNoLugarDaPasta;
+        bool semPasta;
+    } casos[] = {{"pasta inacessível", true, false}, {"sem catraca", false, true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QString pastaCatraca = catraca + QLatin1Char('/');
+        if (caso.arquivoNoLugarDaPasta) {
+            QFile arquivo(pasta.filePath(QStringLiteral("ocupado")));
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+            pastaCatraca = arquivo.fileName() + QLatin1Char('/');
+        }
+        tela->turno.caminhoXMLCatraca = caso.semPasta ? QString() : pastaCatraca;
+        responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+        };
+        roteiro.roteiro().mostradas.clear();
+        ler(QStringLiteral("2"));
+        ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+            digitarComanda(d, caso.semPasta ? "12" : "11", "2");
+            QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+        }));
+        roteiro.roteiro().mostradas.clear();
+        pagarEmDinheiroEConfirmar();
+        EXPECT_TRUE(arquivosDaCatraca().isEmpty());
+        EXPECT_EQ(linhas(modulo().conexao(),
+                         QStringLiteral("select count(*) from Comanda where finalizada = 1 and nrComanda = :c")
+                             .replace(QStringLiteral(":c"), caso.semPasta ? QStringLiteral("12") : QStringLiteral("11")),
+                         "i"),
+                  QStringList{QStringLiteral("1")});
+        if (caso.semPasta) {
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        } else {
+            ASSERT_EQ(textosMostrados().size(), 1);
+            EXPECT_TRUE(textosMostrados()[0].startsWith(u("A venda foi gravada, mas a liberação na catraca falhou. "
+                                                          "Motivo: comanda 11: ")))
+                << textosMostrados()[0].toStdString();
+        }
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    }
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from Lancto"), "i"),
+              QStringList{QStringLiteral("2")});
+}
+
+// Ctrl+F12: with permission 632 the number is asked; 0, a non-number or
+// Cancel release nothing; 57 writes its file. Without a folder it only says
+// so. Without the permission the supervisor's screen opens for it.
+TEST_P(ComandaTela, CtrlF12LiberaUmaComanda) {
+    permitir({permissao::DESBLOQUEAR_COMANDA_CATRACA});
+    for (const QStringList& resposta : {QStringList{QStringLiteral("0")}, QStringList{QStringLiteral("abc")},
+                                        QStringList{}}) {
+        respostas = resposta;
+        perguntas.clear();
+        tecla(Qt::Key_F12, Qt::ControlModifier);
+        EXPECT_EQ(perguntas, QStringList{u("Liberação de comanda para saída pela catraca.")});
+        EXPECT_TRUE(arquivosDaCatraca().isEmpty());
+        EXPECT_TRUE(textosMostrados().isEmpty());
+    }
+    respostas = QStringList{QStringLiteral("57")};
+    tecla(Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_EQ(arquivosDaCatraca(), QStringList{QStringLiteral("0000000057.xml")});
+    EXPECT_EQ(textosMostrados(), QStringList{u("Saída liberada.")});
+
+    roteiro.roteiro().mostradas.clear();
+    tela->turno.caminhoXMLCatraca.clear();
+    perguntas.clear();
+    tecla(Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_EQ(textosMostrados(), QStringList{u("Não existe catraca configurada no sistema.")});
+
+    permitir({});
+    roteiro.roteiro().mostradas.clear();
+    QString titulo;
+    Vigia vigia = Vigia::quandoAbrir<TFrmCancelamentoVenda>([&](TFrmCancelamentoVenda& d) {
+        titulo = d.windowTitle();
+        d.reject();
+    });
+    tecla(Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(vigia.rodou());
+    EXPECT_EQ(titulo, u("Liberar saída pela catraca"));
+    EXPECT_EQ(tela->vflagSenha, 12);
+}
+
+// The next number: a NULL or zero counter gives 1, a used one the next, in
+// seven digits.
+TEST_P(ComandaTela, ProximoPedido) {
+    for (const auto& [contador, texto] :
+         {std::pair{"null", "0000001"}, std::pair{"0", "0000001"}, std::pair{"124", "0000125"}}) {
+        executar(QStringLiteral("update Sequencial set nrPedidos = ") + QString::fromLatin1(contador));
+        roteiro.roteiro().mostradas.clear();
+        tela->a1->trigger();
+        tela->Nmerodaprximanota1->trigger();
+        ASSERT_EQ(roteiro.mostradas().size(), 2u);
+        for (const ui::Mensagem& m : roteiro.mostradas()) {
+            EXPECT_EQ(m.texto, u("Próximo Pedido: ") + QString::fromLatin1(texto));
+            EXPECT_EQ(m.titulo, u("Informação"));
+        }
+    }
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select nrPedidos from Sequencial"), "i"),
+              QStringList{QStringLiteral("124")});
+}
+
+// Ctrl+F11: the lists of the sale as the view shows them; the CSC itself
+// never appears.
+TEST_P(ComandaTela, LancamentosSelecionados) {
+    tela->turno.idTokenCSC = QStringLiteral("000002");
+    tela->turno.tokenCSC = QStringLiteral("SEGREDO-DO-CSC");
+    tela->vEmpresa = QStringLiteral("loja");
+    struct Visto {
+        QString titulo, destinatario, tipo, xml, flag, csc;
+        int pagina = -1;
+        QStringList linhas;
+    };
+    auto abrirVista = [&] {
+        Visto v;
+        Vigia vigia = Vigia::quandoAbrir<TFrmConsultaListas>([&](TFrmConsultaListas& d) {
+            v.titulo = d.windowTitle();
+            v.destinatario = d.edtDestinatario->text();
+            v.tipo = d.edtTipoDocumento->text();
+            v.xml = d.edtTipoXML->text();
+            v.flag = d.edtFlag->text();
+            v.csc = d.edtCSC->text();
+            v.pagina = d.pgcConsulta->currentIndex();
+            auto* grade = qobject_cast<QTableWidget*>(d.pgcConsulta->currentWidget());
+            for (int l = 0; grade && l < grade->rowCount(); ++l) {
+                QStringList c;
+                for (int k = 0; k < grade->columnCount(); ++k) c << celula(grade, l, k);
+                v.linhas << c.join(QLatin1Char('|'));
+            }
+            QTest::keyClick(&d, Qt::Key_F12);
+            EXPECT_FALSE(d.isVisible());
+        });
+        tecla(Qt::Key_F11, Qt::ControlModifier);
+        EXPECT_TRUE(vigia.rodou());
+        return v;
+    };
+
+    // No recipient: only the titles.
+    Visto v = abrirVista();
+    EXPECT_EQ(v.titulo, u("Consulta lançamentos selecionados"));
+    EXPECT_TRUE(v.destinatario.isEmpty());
+    EXPECT_EQ(v.xml, u("Dados digitados"));
+    EXPECT_EQ(v.pagina, 0);
+    EXPECT_EQ(v.linhas, (QStringList{u("Lançamento|Valor|Forma Pagamento"), QStringLiteral("||")}));
+
+    // Two pre-sales (payment forms 3 and 20) and an order: only the pre-sales.
+    consumidorFinal();
+    tela->dest->_xNome = QStringLiteral("CONSUMIDOR FINAL");
+    for (const auto& [numero, forma] : {std::pair{"901", 3}, std::pair{"902", 20}})
+        tela->registrarPrevendaCarregada(QString::fromLatin1(numero), 1, QStringLiteral("2"), Currency(), QString(),
+                                         QString(), forma, 20.48, 7);
+    tela->listaDePedidos = std::make_unique<TLista<TPedido>>();
+    auto pedido = TPedido::Novo();
+    pedido->_numero = QStringLiteral("77");
+    tela->listaDePedidos->Add(std::move(pedido));
+    v = abrirVista();
+    EXPECT_EQ(v.titulo, u("Consulta Pré-vendas selecionados"));
+    EXPECT_EQ(v.destinatario, QStringLiteral("1 - CONSUMIDOR FINAL"));
+    EXPECT_EQ(v.tipo, QStringLiteral("NFC-e"));
+    EXPECT_EQ(v.flag, QStringLiteral("LOJA"));
+    EXPECT_TRUE(v.csc.startsWith(QStringLiteral("000002"))) << v.csc.toStdString();
+    EXPECT_FALSE(v.csc.contains(QStringLiteral("SEGREDO"))) << v.csc.toStdString();
+    EXPECT_EQ(v.pagina, 0);
+    EXPECT_EQ(v.linhas, (QStringList{u("Lançamento|Valor|Forma Pagamento"), u("000901|20,48|Cartão Parcelado"),
+                                     u("000902|20,48|Não Identificado"), QStringLiteral("||")}));
+
+    // Orders only: page 1.
+    tela->listaDePrevendas.reset();
+    tela->notaRestaurada = true;
+    v = abrirVista();
+    EXPECT_EQ(v.pagina, 1);
+    EXPECT_EQ(v.xml, u("Dados importados a partir de um Xml de distribuição"));
+    EXPECT_EQ(v.linhas, (QStringList{u("Lançamento|Valor"), QStringLiteral("77|0,00"), QStringLiteral("|")}));
+
+    // Referenced documents by model: page 3.
+    tela->listaDePedidos.reset();
+    tela->listaDeReferenciamento = std::make_unique<TLista<TNotaReferenciada>>();
+    for (const char* modelo : {"65", "1"}) {
+        auto r = TNotaReferenciada::Novo();
+        r->_modelo = QString::fromLatin1(modelo);
+        r->_numero = QStringLiteral("10");
+        r->_chaveAcesso = QStringLiteral("3524");
+        tela->listaDeReferenciamento->Add(std::move(r));
+    }
+    v = abrirVista();
+    EXPECT_EQ(v.pagina, 3);
+    EXPECT_EQ(v.linhas, (QStringList{u("Tipo|Lançamento|Chave de Acesso"), QStringLiteral("NFC-e|10|3524"),
+                                     QStringLiteral("Nota Manual|10|3524"), QStringLiteral("||")}));
+    tela->notaRestaurada = false;
+}
+
+// An abandoned sale of a joined pre-sale takes the joined pre-sale away with
+// its items and memo, and opens its comandas again with the table in use.
+TEST_P(ComandaTela, CancelarVendaDaComandaJuntadaApagaAPrevendaJuntada) {
+    TJuncaoComandas juncao(modulo().conexao(), false);
+    const int n = juncao
+                      .juntar({TComandaListada{QStringLiteral("11"), 2, 901}, TComandaListada{QStringLiteral("12"), 2, 902}},
+                              QDate::currentDate())
+                      .nrOrcamento;
+    ASSERT_EQ(n, 1);
+    executar(QStringLiteral("update Mesa set emUso = 0 where cdMesa = 2"));
+    tela->CancelaVendaCartaoComanda(n);
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Orcamento where nrOrcamento = 1"), "i"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from IteOrcamento where nrOrcamento = 1"), "i"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from memoOrcamento where nrOrcamento = 1"), "i"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from Comanda order by nrComanda"),
+                     "iii"),
+              (QStringList{QStringLiteral("11|0|null"), QStringLiteral("12|0|null")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsImpresso from Orcamento where nrOrcamento in (901, 902) "
+                                       "order by nrOrcamento"),
+                     "it"),
+              (QStringList{QStringLiteral("901|N"), QStringLiteral("902|N")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = 2"), "i"), QStringList{QStringLiteral("1")});
+}
+
+// The installation that always waits for the next comanda: the reset after
+// a sale opens the selection at once.
+TEST_P(ComandaTela, ReinicioDaTelaAbreASelecaoNoEmissorConfigurado) {
+    tela->perfil.reiniciarSelecaoComandas = true;
+    Vigia vigia = Vigia::quandoAbrir<TFrmVendaComanda>([](TFrmVendaComanda& d) { QTest::keyClick(&d, Qt::Key_F4); });
+    tela->cancelarTela(1, false, false);
+    EXPECT_TRUE(vigia.rodou());
+    EXPECT_EQ(FrmVendaComanda, nullptr);
+    EXPECT_TRUE(tela->vendaComCamanda);
+}
+
+INSTANCIAR_EM_CADA_BANCO(ComandaTela);
