@@ -91,7 +91,9 @@ TEST_P(ConsultaPrevenda, ListasComoTabela) {
     std::vector<CasoLista> casos{
         {"pré-vendas não lançadas do dia", filtro(T::prevenda, 0, 0), {"206", "205", "202", "201"}},
         {"do mês", filtro(T::prevenda, 1, 0), {"206", "205", "203", "202", "201"}},
-        {"de todos os períodos", filtro(T::prevenda, 2, 0), {"1002", "1001", "207", "206", "205", "203", "202", "201"}},
+        // The demo's pre-sale, O.S. and the pre-sales of its two comandas are open too.
+        {"de todos os períodos", filtro(T::prevenda, 2, 0),
+         {"1002", "1001", "902", "901", "207", "206", "205", "203", "202", "201"}},
         {"as lançadas", filtro(T::prevenda, 0, 1), {"204"}},
         {"todas do dia", filtro(T::prevenda, 0, 2), {"208", "206", "205", "204", "202", "201"}},
         {"pelo nome", filtro(T::prevenda, 0, 0, QStringLiteral("maria")), {"206", "201"}},
