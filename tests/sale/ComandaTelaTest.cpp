@@ -173,7 +173,8 @@ protected:
 // DISABLED: selling the loaded comanda needs the pre-sale import (its items
 // at the pre-sale's prices); the stand-in here records the pre-sale only, and
 // an item typed after F6 has no price, one typed before it leaves the test
-// waiting. Turn on once the import is merged.
+// waiting. The import is in now: these three are to be rewritten on it
+// (the fixture then installs no stand-in) before they are turned on.
 TEST_P(ComandaTela, DISABLED_DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao) {
     responder = [](const ui::Mensagem& m) {
         return m.texto == u("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim : m.padrao;
@@ -305,7 +306,8 @@ TEST_P(ComandaTela, ComandaPresaNoutroCaixaNaoJunta) {
 // DISABLED: selling the loaded comanda needs the pre-sale import (its items
 // at the pre-sale's prices); the stand-in here records the pre-sale only, and
 // an item typed after F6 has no price, one typed before it leaves the test
-// waiting. Turn on once the import is merged.
+// waiting. The import is in now: these three are to be rewritten on it
+// (the fixture then installs no stand-in) before they are turned on.
 TEST_P(ComandaTela, DISABLED_GravacaoQueFalhaNaoLiberaNaCatraca) {
     responder = [](const ui::Mensagem& m) {
         return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
@@ -335,7 +337,8 @@ TEST_P(ComandaTela, DISABLED_GravacaoQueFalhaNaoLiberaNaCatraca) {
 // DISABLED: selling the loaded comanda needs the pre-sale import (its items
 // at the pre-sale's prices); the stand-in here records the pre-sale only, and
 // an item typed after F6 has no price, one typed before it leaves the test
-// waiting. Turn on once the import is merged.
+// waiting. The import is in now: these three are to be rewritten on it
+// (the fixture then installs no stand-in) before they are turned on.
 TEST_P(ComandaTela, DISABLED_PastaDaCatracaInacessivelNaoDesfazAVenda) {
     struct Caso {
         const char* nome;
