@@ -28,11 +28,9 @@ std::unique_ptr<TTipoPremio> TDAOTipoPremio::GetTipoPremio(int idTipo) {
 
 namespace {
 
-// The offer is open on the day: it starts before the next day begins and
-// ends on the day or later (bounds bound as the day's and the next day's
-// midnight).
-const char* const OFERTA_ABERTA = "DTINICIO < :diaSeguinte and DTFINAL >= :dia";
-
+// The offer is open on the day (written into each statement below): it
+// starts before the next day begins and ends on the day or later, bound as
+// the day's and the next day's midnight.
 void vincularDia(db::Query& q, const QDate& dia) {
     q.param(QStringLiteral("dia"), dia.startOfDay());
     q.param(QStringLiteral("diaSeguinte"), dia.addDays(1).startOfDay());
@@ -43,28 +41,28 @@ void vincularDia(db::Query& q, const QDate& dia) {
 QString TDaoPremio::sqlPremio() { return QStringLiteral("Select * From Premio {NOLOCK} where idPremio = :idPremio"); }
 
 QString TDaoPremio::sqlPremios(bool comProdutos) {
-    const QString aberta = QString::fromLatin1(OFERTA_ABERTA);
     if (!comProdutos)
         return QStringLiteral("Select PR.idPremio, PR.vlValor From PREMIO PR {NOLOCK} "
-                              "Where NRPONTOS <= :pontosCliente and %1 and NRPONTOS > 0 "
-                              "Order by idPremio, vlValor desc")
-            .arg(aberta);
+                              "Where NRPONTOS <= :pontosCliente "
+                              "and DTINICIO < :diaSeguinte and DTFINAL >= :dia and NRPONTOS > 0 "
+                              "Order by idPremio, vlValor desc");
     return QStringLiteral("Select PR.idPremio, PR.vlValor From PREMIO PR {NOLOCK} "
-                          "Where NRPONTOS <= :pontosCliente and NRPONTOS > 0 and %1 "
+                          "Where NRPONTOS <= :pontosCliente and NRPONTOS > 0 "
+                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia "
                           "union "
                           "Select PR.idPremio, PR.vlValor From PREMIO PR {NOLOCK} LEFT JOIN "
                           "Produto P {NOLOCK} ON PR.CDPRODUTO = P.cdProduto "
                           "Left join Aliquotas A {NOLOCK} ON P.dsCodtributacao = A.dsCodtributacao "
-                          "Where NRPONTOS <= :pontosCliente and NRPONTOS > 0 and %1 "
+                          "Where NRPONTOS <= :pontosCliente and NRPONTOS > 0 "
+                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia "
                           "and P.nrqtdcontab > 0 and P.dsAtivo = 'S' and A.dsFlag = :tipo "
-                          "Order by idPremio, vlValor desc")
-        .arg(aberta);
+                          "Order by idPremio, vlValor desc");
 }
 
 QString TDaoPremio::sqlContagem() {
     return QStringLiteral("select count(*) as totPremios From PREMIO {NOLOCK} "
-                          "Where NRPONTOS <= :pontosCliente and %1 and NRPONTOS > 0")
-        .arg(QString::fromLatin1(OFERTA_ABERTA));
+                          "Where NRPONTOS <= :pontosCliente "
+                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia and NRPONTOS > 0");
 }
 
 std::unique_ptr<TPremio> TDaoPremio::getPremio(int idPremio, const PerfilInstalacao& perfil) {
@@ -100,16 +98,15 @@ std::unique_ptr<TPremio> TDaoPremio::getPremio(int idPremio, const PerfilInstala
     return premio;
 }
 
-ListaDePremios TDaoPremio::getPremios(const TCliente& cliente, const QDate& dia, const PerfilInstalacao& perfil,
-                                      const QDateTime& agora) {
-    const int pontos = TNEGUsoPontos::GetTotalPontosClienteFidelidade(&cliente, agora);
-    const int tipo = cliente.tioPremioFidelizacao();
-    const bool comProdutos = tipo == 1 || tipo == 2;
+ListaDePremios TDaoPremio::getPremios(int pontos, int tipoPremioFidelizacao, const QDate& dia,
+                                      const PerfilInstalacao& perfil) {
+    const bool comProdutos = tipoPremioFidelizacao == 1 || tipoPremioFidelizacao == 2;
     db::Query q(DModulo->Conexao);
     q.setSQL(sqlPremios(comProdutos));
     q.param(QStringLiteral("pontosCliente"), pontos);
     vincularDia(q, dia);
-    if (comProdutos) q.param(QStringLiteral("tipo"), tipo == 1 ? QStringLiteral("S") : QStringLiteral("C"));
+    if (comProdutos)
+        q.param(QStringLiteral("tipo"), tipoPremioFidelizacao == 1 ? QStringLiteral("S") : QStringLiteral("C"));
     q.open();
     std::vector<int> codigos;
     for (; !q.eof(); q.next()) codigos.push_back(q.campo(QStringLiteral("idPremio")).asInteger());
@@ -119,9 +116,7 @@ ListaDePremios TDaoPremio::getPremios(const TCliente& cliente, const QDate& dia,
     return lista;
 }
 
-bool TDaoPremio::VerificaSeClienteFoiContempladoFidelidade(const TCliente& cliente, const QDate& dia,
-                                                           const QDateTime& agora) {
-    const int pontos = TNEGUsoPontos::GetTotalPontosClienteFidelidade(&cliente, agora);
+bool TDaoPremio::existePremio(int pontos, const QDate& dia) {
     db::Query q(DModulo->Conexao);
     q.setSQL(sqlContagem());
     q.param(QStringLiteral("pontosCliente"), pontos);
@@ -130,11 +125,22 @@ bool TDaoPremio::VerificaSeClienteFoiContempladoFidelidade(const TCliente& clien
     return q.campo(QStringLiteral("totPremios")).asInteger() > 0;
 }
 
-ListaDePremios TNegPremio::getPremios(const TCliente& cliente, const QDate& dia, const PerfilInstalacao& perfil,
-                                      const QDateTime& agora) {
+ListaDePremios TNegPremio::getPremios(int pontos, int tipoPremioFidelizacao, const QDate& dia,
+                                      const PerfilInstalacao& perfil) {
     try {
-        return TDaoPremio::getPremios(cliente, dia, perfil, agora);
+        return TDaoPremio::getPremios(pontos, tipoPremioFidelizacao, dia, perfil);
     } catch (const std::exception& e) {
         throw Excecao(mensagemDe(e));
     }
+}
+
+ListaDePremios TNegPremio::getPremios(const TCliente& cliente, const QDate& dia, const PerfilInstalacao& perfil,
+                                      const QDateTime& agora) {
+    return getPremios(TNEGUsoPontos::GetTotalPontosClienteFidelidade(&cliente, agora), cliente.tioPremioFidelizacao(),
+                      dia, perfil);
+}
+
+bool TNegPremio::VerificaSeClienteFoiContempladoFidelidade(const TCliente& cliente, const QDate& dia,
+                                                           const QDateTime& agora) {
+    return TDaoPremio::existePremio(TNEGUsoPontos::GetTotalPontosClienteFidelidade(&cliente, agora), dia);
 }

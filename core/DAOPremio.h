@@ -37,27 +37,28 @@ public:
     // product, value 0). A prize of a product that is not a percentage is
     // worth the product's retail price.
     static std::unique_ptr<TPremio> getPremio(int idPremio, const PerfilInstalacao& perfil);
-    // The prizes the customer's points reach on `dia`, by prize and value;
-    // with tioPremioFidelizacao 1 (service note) or 2 the list is joined with
-    // the prizes of products in stock, active and of that kind of tax code.
-    static ListaDePremios getPremios(const TCliente& cliente, const QDate& dia, const PerfilInstalacao& perfil,
-                                     const QDateTime& agora = QDateTime::currentDateTime());
-    // Whether any prize is within reach of the customer's points on `dia`.
-    static bool VerificaSeClienteFoiContempladoFidelidade(const TCliente& cliente, const QDate& dia,
-                                                          const QDateTime& agora = QDateTime::currentDateTime());
+    // The prizes `pontos` reach on `dia`, by prize and value; with
+    // tipoPremioFidelizacao 1 (service note) or 2 the list is joined with the
+    // prizes of products in stock, active and of that kind of tax code.
+    static ListaDePremios getPremios(int pontos, int tipoPremioFidelizacao, const QDate& dia,
+                                     const PerfilInstalacao& perfil);
+    // Whether any prize is within reach of `pontos` on `dia`.
+    static bool existePremio(int pontos, const QDate& dia);
 
     static QString sqlPremio();
     static QString sqlPremios(bool comProdutos);
     static QString sqlContagem();
 };
 
+// The same for a customer, whose points are counted here (`agora` the
+// machine's clock).
 class TNegPremio {
 public:
     // Errors of the list come back as Excecao with the same message.
+    static ListaDePremios getPremios(int pontos, int tipoPremioFidelizacao, const QDate& dia,
+                                     const PerfilInstalacao& perfil);
     static ListaDePremios getPremios(const TCliente& cliente, const QDate& dia, const PerfilInstalacao& perfil,
                                      const QDateTime& agora = QDateTime::currentDateTime());
     static bool VerificaSeClienteFoiContempladoFidelidade(const TCliente& cliente, const QDate& dia,
-                                                          const QDateTime& agora = QDateTime::currentDateTime()) {
-        return TDaoPremio::VerificaSeClienteFoiContempladoFidelidade(cliente, dia, agora);
-    }
+                                                          const QDateTime& agora = QDateTime::currentDateTime());
 };

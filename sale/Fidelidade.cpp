@@ -39,11 +39,13 @@ QString emReais(double valor) { return formatarFloat(valor, QStringLiteral("0.00
 
 void TFidelidade::fidelidadeCliente() {
     TPrincipal& p = principal_;
-    if (!p.dest || p.clienteSelecionado || !p.contextoItem().isNotaDeVenda()) return;
+    if (!p.dest || p.clienteSelecionado) return;
+    const TContextoItem& documento = p.contextoItem();
+    if (!documento.isNotaDeVenda()) return;
 
     p.clienteSelecionado = TNEGCliente::getCliente(p.dest->_CODIGO.trimmed().toInt(), false);
     if (!p.clienteSelecionado) return;
-    p.clienteSelecionado->setTioPremioFidelizacao(p.contextoItem().aNotaIsServico() ? 1 : 2);
+    p.clienteSelecionado->setTioPremioFidelizacao(documento.aNotaIsServico() ? 1 : 2);
     if (!TNEGCliente::isClienteFidelizado(p.clienteSelecionado.get())) {
         // Asked again at the next confirmation of a recipient.
         p.clienteSelecionado.reset();

@@ -25,9 +25,9 @@ enum Coluna { PREMIO, TIPO, VALOR, CODIGO_PRODUTO, PRODUTO, ID_PREMIO, COLUNAS }
 
 } // namespace
 
-TFormConsultaPremios::TFormConsultaPremios(QWidget* AOwner, const TCliente& cliente,
+TFormConsultaPremios::TFormConsultaPremios(QWidget* AOwner, const TCliente& cliente, int pontos,
                                            std::unique_ptr<TPremio>& premio, ContextoPremios contexto)
-    : QDialog(AOwner), Cliente(cliente), PremioSelecionado(premio), contexto_(std::move(contexto)) {
+    : QDialog(AOwner), Cliente(cliente), pontos_(pontos), PremioSelecionado(premio), contexto_(std::move(contexto)) {
     PremioSelecionado.reset();
     setObjectName(QStringLiteral("FormConsultaPremios"));
     setWindowTitle(QStringLiteral("Consulta de prêmios para escolha do cliente"));
@@ -110,7 +110,7 @@ TFormConsultaPremios::TFormConsultaPremios(QWidget* AOwner, const TCliente& clie
 
     LblCPFCNPJ->setText(Cliente.CPF_CNPJ());
     LblNomeCliente->setText(Cliente.nome());
-    LblPontos->setText(QString::number(TNEGUsoPontos::GetTotalPontosClienteFidelidade(&Cliente, contexto_.agora)));
+    LblPontos->setText(QString::number(pontos_));
     carregarPremios();
     if (SgDados->rowCount() > 0) SgDados->selectRow(0);
     SgDados->setFocus();
@@ -122,7 +122,7 @@ TFormConsultaPremios::~TFormConsultaPremios() {
 }
 
 void TFormConsultaPremios::carregarPremios() {
-    ListaPremios = TNegPremio::getPremios(Cliente, contexto_.dia, contexto_.perfil, contexto_.agora);
+    ListaPremios = TNegPremio::getPremios(pontos_, Cliente.tioPremioFidelizacao(), contexto_.dia, contexto_.perfil);
     limparGrid(SgDados);
     SgDados->setRowCount(static_cast<int>(ListaPremios.size()));
     int linha = 0;
@@ -190,9 +190,11 @@ void TFormConsultaPremios::mousePressEvent(QMouseEvent* evento) {
 }
 
 std::unique_ptr<TPremio> TBuscaObjeto::BuscaPremios(const TCliente& Cliente, const ContextoPremios& contexto) {
-    if (!TNegPremio::VerificaSeClienteFoiContempladoFidelidade(Cliente, contexto.dia, contexto.agora)) return nullptr;
+    // The points are counted once, for the count, the label and the list.
+    const int pontos = TNEGUsoPontos::GetTotalPontosClienteFidelidade(&Cliente, contexto.agora);
+    if (!TDaoPremio::existePremio(pontos, contexto.dia)) return nullptr;
     std::unique_ptr<TPremio> premio;
-    TFormConsultaPremios form(nullptr, Cliente, premio, contexto);
+    TFormConsultaPremios form(nullptr, Cliente, pontos, premio, contexto);
     form.exec();
     return premio;
 }

@@ -29,8 +29,9 @@ struct ContextoPremios {
 class TFormConsultaPremios : public QDialog {
     Q_OBJECT
 public:
-    // `Premio` is set to null here and receives the chosen prize.
-    TFormConsultaPremios(QWidget* AOwner, const TCliente& Cliente, std::unique_ptr<TPremio>& Premio,
+    // `Premio` is set to null here and receives the chosen prize; `pontos`
+    // are the customer's points (counted once by the caller).
+    TFormConsultaPremios(QWidget* AOwner, const TCliente& Cliente, int pontos, std::unique_ptr<TPremio>& Premio,
                          ContextoPremios contexto);
     ~TFormConsultaPremios() override;
 
@@ -58,6 +59,7 @@ protected:
 
 private:
     const TCliente& Cliente;
+    const int pontos_;
     std::unique_ptr<TPremio>& PremioSelecionado;
     ListaDePremios ListaPremios;
     ContextoPremios contexto_;

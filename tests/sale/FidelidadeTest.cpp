@@ -194,7 +194,8 @@ TEST_P(Fidelidade, FormularioSemLinhasNaoEscolhe) {
     std::unique_ptr<TPremio> premio = std::make_unique<TPremio>();
     ContextoPremios contexto;
     contexto.dia = QDate::currentDate();
-    TFormConsultaPremios f(nullptr, *cliente, premio, contexto);
+    TFormConsultaPremios f(nullptr, *cliente, TNEGCliente::GetTotalPontosClienteFidelidade(cliente.get()), premio,
+                           contexto);
     EXPECT_FALSE(premio);   // set to none at creation
     EXPECT_EQ(f.SgDados->rowCount(), 0);
     bool fechou = false;
