@@ -34,6 +34,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTableWidget>
+#include "bench/BancoDeBench.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -63,27 +65,9 @@ QString etiquetaBalanca(int cd) { return codigoDeBarras(cd) + QStringLiteral("01
 // A catalogue database on one engine, built once per run.
 class Catalogo {
 public:
-    explicit Catalogo(db::Motor motor) : motor_(motor) {
-        QString string;
-        if (motor == db::Motor::SQLite) {
-            string = QStringLiteral("Provider=SQLite;Data Source=") + pasta_.filePath(QStringLiteral("bench.db"));
-        } else {
-            admin_ = QString::fromLocal8Bit(qgetenv("KELV_TEST_PG"));
-            if (admin_.isEmpty()) {
-                indisponivel_ = "KELV_TEST_PG não definido: sem servidor PostgreSQL";
-                return;
-            }
-            db::Conexao admin(QStringLiteral("AdminBench"));
-            admin.definirStringConexao(admin_);
-            admin.abrir();
-            banco_ = QStringLiteral("kelv_bench_consulta_%1").arg(QCoreApplication::applicationPid());
-            admin.executar(QStringLiteral("CREATE DATABASE ") + banco_ +
-                           QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-            auto s = db::StringConexao::ler(admin_);
-            s.banco = banco_;
-            string = s.texto();
-        }
-        string_ = string;
+    explicit Catalogo(db::Motor motor) : motor_(motor), banco_(motor, "consulta") {
+        if (banco_.indisponivel()) return;
+        const QString& string = banco_.stringConexao();
         conexao_ = std::make_unique<db::Conexao>(QStringLiteral("Bench"));
         conexao_->definirStringConexao(string);
         conexao_->abrir();
@@ -91,21 +75,9 @@ public:
         db::carregarDadosDemo(*conexao_);
         povoar();
     }
-    ~Catalogo() {
-        conexao_.reset();
-        if (banco_.isEmpty()) return;
-        try {
-            db::Conexao admin(QStringLiteral("AdminBench"));
-            admin.definirStringConexao(admin_);
-            admin.abrir();
-            admin.executar(QStringLiteral("DROP DATABASE IF EXISTS ") + banco_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (...) {
-        }
-    }
-
-    const char* indisponivel() const { return indisponivel_; }
+    const char* indisponivel() const { return banco_.indisponivel(); }
     db::Conexao& conexao() { return *conexao_; }
-    const QString& stringConexao() const { return string_; }
+    const QString& stringConexao() const { return banco_.stringConexao(); }
 
 private:
     // 100 000 active goods, codes PRIMEIRO.., bar codes 789 + ten digits,
@@ -150,11 +122,7 @@ private:
     }
 
     db::Motor motor_;
-    QTemporaryDir pasta_;
-    QString admin_;
-    QString banco_;
-    QString string_;
-    const char* indisponivel_ = nullptr;
+    BancoDeBench banco_;   // closed last: the connection below goes first
     std::unique_ptr<db::Conexao> conexao_;
 };
 

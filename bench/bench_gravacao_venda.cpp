@@ -36,6 +36,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include "bench/BancoDeBench.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -49,25 +51,9 @@ namespace {
 // numbers, built once per run.
 class Base {
 public:
-    explicit Base(db::Motor motor) {
-        if (motor == db::Motor::SQLite) {
-            string_ = QStringLiteral("Provider=SQLite;Data Source=") + pasta_.filePath(QStringLiteral("bench.db"));
-        } else {
-            admin_ = QString::fromLocal8Bit(qgetenv("KELV_TEST_PG"));
-            if (admin_.isEmpty()) {
-                indisponivel_ = "KELV_TEST_PG não definido: sem servidor PostgreSQL";
-                return;
-            }
-            db::Conexao admin(QStringLiteral("AdminBench"));
-            admin.definirStringConexao(admin_);
-            admin.abrir();
-            banco_ = QStringLiteral("kelv_bench_gravacao_%1").arg(QCoreApplication::applicationPid());
-            admin.executar(QStringLiteral("CREATE DATABASE ") + banco_ +
-                           QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-            auto s = db::StringConexao::ler(admin_);
-            s.banco = banco_;
-            string_ = s.texto();
-        }
+    explicit Base(db::Motor motor) : banco_(motor, "gravacao"), string_(banco_.stringConexao()) {
+        indisponivel_ = banco_.indisponivel();
+        if (indisponivel_) return;
         db::Conexao c(QStringLiteral("BenchPreparo"));
         c.definirStringConexao(string_);
         c.abrir();
@@ -81,17 +67,6 @@ public:
             return;
         }
     }
-    ~Base() {
-        if (banco_.isEmpty()) return;
-        try {
-            db::Conexao admin(QStringLiteral("AdminBench"));
-            admin.definirStringConexao(admin_);
-            admin.abrir();
-            admin.executar(QStringLiteral("DROP DATABASE IF EXISTS ") + banco_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (...) {
-        }
-    }
-
     // Back to the rows the scenario starts from, so that every run (baseline
     // or store, any number of tills) writes into tables of the same size.
     void reiniciar() const {
@@ -114,10 +89,8 @@ public:
     const QString& stringConexao() const { return string_; }
 
 private:
-    QTemporaryDir pasta_;
-    QString string_;
-    QString admin_;
-    QString banco_;
+    BancoDeBench banco_;
+    const QString string_;
     const char* indisponivel_ = nullptr;
 };
 

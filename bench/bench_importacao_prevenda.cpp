@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+#include "bench/BancoDeBench.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,27 +35,9 @@ namespace {
 // items (the demo's goods in turn), on one engine.
 class Base {
 public:
-    explicit Base(db::Motor motor) {
-        QString string;
-        if (motor == db::Motor::SQLite) {
-            string = QStringLiteral("Provider=SQLite;Data Source=") + pasta_.filePath(QStringLiteral("bench.db"));
-        } else {
-            admin_ = QString::fromLocal8Bit(qgetenv("KELV_TEST_PG"));
-            if (admin_.isEmpty()) {
-                indisponivel_ = "KELV_TEST_PG não definido: sem servidor PostgreSQL";
-                return;
-            }
-            db::Conexao admin(QStringLiteral("AdminBench"));
-            admin.definirStringConexao(admin_);
-            admin.abrir();
-            banco_ = QStringLiteral("kelv_bench_prevenda_%1").arg(QCoreApplication::applicationPid());
-            admin.executar(QStringLiteral("CREATE DATABASE ") + banco_ +
-                           QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
-            auto s = db::StringConexao::ler(admin_);
-            s.banco = banco_;
-            string = s.texto();
-        }
-        string_ = string;
+    explicit Base(db::Motor motor) : banco_(motor, "prevenda") {
+        if (banco_.indisponivel()) return;
+        const QString& string = banco_.stringConexao();
         db::Conexao c(QStringLiteral("BenchCarga"));
         c.definirStringConexao(string);
         c.abrir();
@@ -82,23 +66,11 @@ public:
         }
         c.confirmarTransacao();
     }
-    ~Base() {
-        if (banco_.isEmpty()) return;
-        try {
-            db::Conexao admin(QStringLiteral("AdminBench"));
-            admin.definirStringConexao(admin_);
-            admin.abrir();
-            admin.executar(QStringLiteral("DROP DATABASE IF EXISTS ") + banco_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (...) {
-        }
-    }
-    const char* indisponivel() const { return indisponivel_; }
-    const QString& stringConexao() const { return string_; }
+    const char* indisponivel() const { return banco_.indisponivel(); }
+    const QString& stringConexao() const { return banco_.stringConexao(); }
 
 private:
-    QTemporaryDir pasta_;
-    QString string_, admin_, banco_;
-    const char* indisponivel_ = nullptr;
+    BancoDeBench banco_;
 };
 
 std::map<int, std::unique_ptr<Base>>& bases() {
