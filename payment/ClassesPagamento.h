@@ -306,6 +306,10 @@ public:
     Currency valorPagoMenosDinheiro() const;
     // What is still due: valor - valorDesconto - montante.
     Currency valorAPagar() const { return valor - valorDesconto - montante(); }
+    // What a tender's dialog may take when the tender already holds
+    // `daForma`: its own part counts as free. A refused amount is answered
+    // with this, so the suggestion is one the dialog itself accepts.
+    Currency restanteParaForma(Currency daForma) const { return valorAPagar() + daForma; }
 
     // Replaces the cash part: its amount and what the customer handed over.
     void addPagamentoEmDinheiro(Currency valor, Currency trocoPara);

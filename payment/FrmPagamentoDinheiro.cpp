@@ -183,14 +183,13 @@ void TfrmPagamentoDinheiro::btnConfirmarClick() {
     }
 
     const Currency dinheiroAtual = pagamento->dinheiro ? pagamento->dinheiro->valor : Currency();
-    const Currency aPagar = pagamento->valor - pagamento->valorDesconto - pagamento->montante();
-    const Currency restante = aPagar + dinheiroAtual;
+    const Currency restante = pagamento->restanteParaForma(dinheiroAtual);
     if (*valor > restante) {
-        edtValor->setText(textoSemZeros(aPagar));
+        edtValor->setText(textoSemZeros(restante));
         return recusar(QStringLiteral("O valor é maior que o que resta a pagar!"), edtValor);
     }
     if (*valor < Currency()) {
-        edtValor->setText(textoSemZeros(aPagar));
+        edtValor->setText(textoSemZeros(restante));
         return recusar(QStringLiteral("O pagamento em dinheiro deve ser maior ou igual a zero"), edtValor);
     }
     if (recebido < *valor) {

@@ -375,7 +375,7 @@ TEST_F(TelaPagamento, ReabrirODinheiroPermiteSoOQueFalta) {
         digitar(d.edtRecebido, "50");
         digitar(d.edtValor, "35");
         QTest::keyClick(d.edtValor, Qt::Key_F2);
-        EXPECT_EQ(d.edtValor->text(), u("0"));          // T - D - M with the old cash part counted
+        EXPECT_EQ(d.edtValor->text(), u("30"));         // what remains with its own part counted as free
         EXPECT_TRUE(d.isVisible());
         digitar(d.edtValor, "30");
         QTest::keyClick(d.edtValor, Qt::Key_F2);
