@@ -6,6 +6,9 @@
 // 100th and 1 000th look-up of a sale and every look-up (p50 and p99, in
 // microseconds), with the connection's prepared statements kept ("guardar"
 // 1) or prepared anew on every run ("guardar" 0, the former behaviour).
+// Beside each look-up the same statement runs through the bare driver
+// (bench/ConsultaNua.h) for the same code: "nua_*" are its times and
+// "x_nua_*" the look-up's over it, measured in the same run.
 // BM_EnterAteALinha times Enter on a scanned code in the sale screen's code
 // field (the real window, offscreen) until its line is in the grid with the
 // totals recomputed and the mirror file written, for the 1st, 100th and
@@ -35,6 +38,7 @@
 #include <QLocale>
 #include <QTableWidget>
 #include "bench/BancoDeBench.h"
+#include "bench/ConsultaNua.h"
 
 #include <QTemporaryDir>
 
@@ -79,6 +83,40 @@ public:
     db::Conexao& conexao() { return *conexao_; }
     const QString& stringConexao() const { return banco_.stringConexao(); }
 
+    // The look-up of a road through the bare driver, on a connection of its own.
+    ConsultaNua& nua(int modo) {
+        auto& n = nuas_[modo];
+        if (!n)
+            n = std::make_unique<ConsultaNua>(motor_, stringConexao(),
+                                              conexao_->textoSql(sqlConsultaLinhaProduto(motor_, modo))->preparado);
+        return *n;
+    }
+    // The values the look-up binds for `codigo` on a road, in the order of its placeholders.
+    std::vector<QVariant> valoresNus(int modo, QString codigo) {
+        while (codigo.endsWith(QLatin1Char(' '))) codigo.chop(1);
+        std::vector<QVariant> valores;
+        for (const QString& chave : conexao_->textoSql(sqlConsultaLinhaProduto(motor_, modo))->chaves) {
+            if (chave == u"cdproduto")
+                valores.push_back(modo == porCodigoProduto ? QVariant(codigo.trimmed().toInt()) : QVariant(codigo));
+            else if (chave == u"dstipoitem")
+                valores.push_back(tiposItemVenda());
+            else
+                valores.push_back(QStringLiteral("S"));
+        }
+        return valores;
+    }
+    // Times the bare look-up of a road's code, in microseconds.
+    double consultarNua(int modo, const QString& codigo) {
+        const std::vector<QVariant> valores = valoresNus(modo, codigo);
+        ConsultaNua& n = nua(modo);
+        QElapsedTimer relogio;
+        relogio.start();
+        const std::size_t bytes = n.consultar(valores);
+        const double us = static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
+        if (bytes == 0) throw std::runtime_error("consulta nua sem linha");
+        return us;
+    }
+
 private:
     // 100 000 active goods, codes PRIMEIRO.., bar codes 789 + ten digits,
     // references "R" + code, internal references "D" + code.
@@ -122,8 +160,9 @@ private:
     }
 
     db::Motor motor_;
-    BancoDeBench banco_;   // closed last: the connection below goes first
+    BancoDeBench banco_;   // closed last: the connections below go first
     std::unique_ptr<db::Conexao> conexao_;
+    std::map<int, std::unique_ptr<ConsultaNua>> nuas_;
 };
 
 std::map<db::Motor, std::unique_ptr<Catalogo>>& catalogos() {
@@ -230,6 +269,15 @@ double percentil(std::vector<double> v, double p) {
     return v[k];
 }
 
+// The bare look-up's p50/p99 and the timed figure's over it.
+void anotarNua(benchmark::State& state, const std::vector<double>& todas, const std::vector<double>& nuas) {
+    const double p50 = percentil(nuas, 0.5), p99 = percentil(nuas, 0.99);
+    state.counters["nua_p50"] = p50;
+    state.counters["nua_p99"] = p99;
+    state.counters["x_nua_p50"] = p50 > 0 ? percentil(todas, 0.5) / p50 : 0;
+    state.counters["x_nua_p99"] = p99 > 0 ? percentil(todas, 0.99) / p99 : 0;
+}
+
 // One iteration is a sale of ITENS look-ups, each the road of the typed code
 // (escolherRoteiroConsulta) and TConsultaProduto::consultar, as item entry
 // runs them on Enter. Counters in microseconds.
@@ -249,7 +297,7 @@ void BM_VendaDeMilConsultas(benchmark::State& state) {
 
     PerfilInstalacao perfil;
     perfil.procurarProdutoPelaReferenciaInterna = via == viaReferenciaInterna;
-    std::vector<double> primeira, centesima, milesima, todas;
+    std::vector<double> primeira, centesima, milesima, todas, nuas;
     double aposConectar = -1;
     int venda = 0;
     for (auto _ : state) {
@@ -266,6 +314,7 @@ void BM_VendaDeMilConsultas(benchmark::State& state) {
                 return;
             }
             benchmark::DoNotOptimize(consulta.produto());
+            nuas.push_back(c->consultarNua(r.modo, r.codigoProcura));
             if (aposConectar < 0) aposConectar = us;
             todas.push_back(us);
             if (k == 1) primeira.push_back(us);
@@ -282,6 +331,7 @@ void BM_VendaDeMilConsultas(benchmark::State& state) {
     state.counters["1000a_p99"] = percentil(milesima, 0.99);
     state.counters["todas_p50"] = percentil(todas, 0.5);
     state.counters["todas_p99"] = percentil(todas, 0.99);
+    anotarNua(state, todas, nuas);
     state.counters["primeira"] = aposConectar;  // the very first, statements not yet prepared
     state.counters["preparadas"] = conexao.preparadasGuardadas();
     state.SetItemsProcessed(state.iterations() * ITENS);
@@ -362,7 +412,7 @@ void BM_EnterAteALinha(benchmark::State& state) {
         state.SkipWithError(c->indisponivel());
         return;
     }
-    std::vector<double> primeira, centesima, milesima, todas;
+    std::vector<double> primeira, centesima, milesima, todas, nuas;
     int venda = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -378,7 +428,10 @@ void BM_EnterAteALinha(benchmark::State& state) {
         const std::size_t antes = caixa->mostradas().size();
         state.ResumeTiming();
         for (int k = 1; k <= ITENS; ++k) {
-            const double us = caixa->lerComEnter(digitado(via, produtoDaVenda(via, venda * ITENS + k)));
+            const QString codigo = digitado(via, produtoDaVenda(via, venda * ITENS + k));
+            const double us = caixa->lerComEnter(codigo);
+            const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, PerfilInstalacao());
+            nuas.push_back(c->consultarNua(r.modo, r.codigoProcura));
             todas.push_back(us);
             if (k == 1) primeira.push_back(us);
             if (k == 100) centesima.push_back(us);
@@ -406,6 +459,9 @@ void BM_EnterAteALinha(benchmark::State& state) {
     state.counters["1000a_p99"] = percentil(milesima, 0.99);
     state.counters["todas_p50"] = percentil(todas, 0.5);
     state.counters["todas_p99"] = percentil(todas, 0.99);
+    // The sale's length: the 1 000th line's time over the 1st's.
+    state.counters["x_1000a_1a"] = percentil(primeira, 0.5) > 0 ? percentil(milesima, 0.5) / percentil(primeira, 0.5) : 0;
+    anotarNua(state, todas, nuas);
     state.SetItemsProcessed(state.iterations() * ITENS);
 }
 BENCHMARK(BM_EnterAteALinha)

@@ -13,6 +13,11 @@
 // keys, so the two compare on equal terms. Compare the two in the same run:
 // the machine's load moves both.
 //
+// BM_ScriptServidor (PostgreSQL) is the second anchor: the same writes as
+// one server-side function per sale (bench/VendaNoServidor.h), one round
+// trip and one transaction each. At the end the run prints, per engine and
+// number of tills, the store's sales per second over each anchor's.
+//
 // BM_VendaDinheiro and BM_VendaCredito store a sale of 8,00 whose customer
 // is the till's own (16 tills, 16 customers): the first paid in cash, the
 // second half in cash and half with the customer's credit, settled against
@@ -37,13 +42,16 @@
 #include <QCoreApplication>
 #include <QDate>
 #include "bench/BancoDeBench.h"
+#include "bench/VendaNoServidor.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <regex>
 
 namespace {
 
@@ -59,6 +67,7 @@ public:
         c.abrir();
         db::prepararEsquema(c);
         cenario_gravacao::prepararBase(c);
+        if (motor == db::Motor::PostgreSQL) c.executar(QString::fromUtf8(venda_no_servidor::SQL_FUNCAO));
         // One sale through the store: it must store before either side is timed.
         cenario_gravacao::Venda venda(c);
         TGravacaoVenda g(c, nullptr);
@@ -512,6 +521,72 @@ void BM_BaseNua(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// --- the server-side anchor (PostgreSQL) --------------------------------------------
+
+void BM_ScriptServidor(benchmark::State& state) {
+    Base* base = bases()[db::Motor::PostgreSQL].get();
+    if (base->indisponivel()) {
+        state.SkipWithError(base->indisponivel());
+        return;
+    }
+    const int caixa = state.thread_index() + 1;
+    if (state.thread_index() == 0) base->reiniciar();
+    auto c = abrirCaixa(*base, caixa);
+    db::Query q(*c);
+    for (auto _ : state) {
+        cenario_gravacao::Venda venda(*c, caixa);
+        try {
+            venda_no_servidor::gravar(q, venda.v);
+        } catch (const std::exception& e) {
+            const std::string motivo = mensagemDe(e).toStdString();
+            state.SkipWithError(motivo.c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// --- the ratios at the end of the run ----------------------------------------------
+
+// The console's report, keeping each run's sales per second to print the
+// store's over its anchors' when the run ends.
+class RelatorioComRazoes : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        static const std::regex nome(R"(^(BM_\w+)/pg:(\d)/.*threads:(\d+)$)");
+        for (const Run& r : runs) {
+            std::smatch m;
+            const std::string n = r.benchmark_name();
+            if (r.error_occurred || r.run_type != Run::RT_Iteration || !std::regex_match(n, m, nome)) continue;
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end()) vendas_[m[1].str() + "/" + m[2].str() + "/" + m[3].str()] = it->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nVendas por segundo, gravação sobre as âncoras (mesma execução):\n");
+        std::printf("%-11s %6s %12s %12s %12s %10s %10s\n", "motor", "caixas", "gravacao/s", "nua/s", "servidor/s",
+                    "x_nua", "x_servidor");
+        for (int pg : {0, 1})
+            for (int caixas : {1, 4, 16}) {
+                const std::string chave = "/" + std::to_string(pg) + "/" + std::to_string(caixas);
+                const double g = valor("BM_GravacaoVenda" + chave), n = valor("BM_BaseNua" + chave),
+                             s = valor("BM_ScriptServidor" + chave);
+                if (g <= 0) continue;
+                std::printf("%-11s %6d %12.1f %12.1f %12.1f %10.2f %10.2f\n", pg ? "PostgreSQL" : "SQLite", caixas, g,
+                            n, s, n > 0 ? g / n : 0.0, s > 0 ? g / s : 0.0);
+            }
+    }
+
+private:
+    double valor(const std::string& chave) const {
+        auto it = vendas_.find(chave);
+        return it == vendas_.end() ? 0 : it->second;
+    }
+    std::map<std::string, double> vendas_;
+};
+
 // --- sales of the till's own customer: in cash, and half with customer credit ---------
 
 int clienteDoCaixa(int caixa) { return 100 + caixa; }
@@ -604,6 +679,8 @@ BENCHMARK(BM_BaseNua)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->Th
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GravacaoVenda)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptServidor)->ArgName("pg")->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_VendaDinheiro)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -617,7 +694,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL}) bases()[m] = std::make_unique<Base>(m);
-    benchmark::RunSpecifiedBenchmarks();
+    RelatorioComRazoes relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
     benchmark::Shutdown();
     bases().clear();
     return 0;

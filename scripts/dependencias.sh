@@ -6,7 +6,7 @@ pacotes=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libsimpleini-dev libpugixml-dev libzint-dev libssl-dev
   fonts-liberation2
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsqlite3-dev
   unixodbc-dev tdsodbc
   postgresql sqlite3
   xvfb xauth x11vnc libxcb1-dev
