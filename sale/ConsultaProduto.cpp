@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 
+#include <array>
+
 // --- roads and scale labels -------------------------------------------------------
 
 bool isEtiquetaBalanca(const QString& codigo) {
@@ -84,6 +86,21 @@ QString sqlConsultaProduto(db::Motor motor, int modo) {
                           "ORDER BY P.cdProduto {LIMIT 1}");
 }
 
+QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
+    // Written once per engine and road: item entry sends it on every code.
+    static const auto textos = [] {
+        std::array<std::array<QString, 4>, 3> t;
+        for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL, db::Motor::SQLServer})
+            for (int r : {porCodigoBarras, porReferenciaInterna, porCodigoProduto})
+                t[static_cast<std::size_t>(m)][static_cast<std::size_t>(r)] =
+                    sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = (") + sqlConsultaProduto(m, r) +
+                    QLatin1Char(')');
+        return t;
+    }();
+    const int r = modo == porCodigoBarras || modo == porReferenciaInterna ? modo : porCodigoProduto;
+    return textos[static_cast<std::size_t>(motor)][static_cast<std::size_t>(r)];
+}
+
 TConsultaProduto::TConsultaProduto(db::Conexao& conexao) : conexao_(conexao) {}
 
 bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
@@ -94,8 +111,8 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
     if (!recusaTextoDePesquisa(codigoProcura, TAMANHO_CODIGO_PESQUISA).isEmpty()) return false;
 
     db::Query q(conexao_);
-    q.setSQL(sqlConsultaProduto(conexao_.motor(), pesquisarPor));
     if (conexao_.motor() == db::Motor::SQLServer) {
+        q.setSQL(sqlConsultaProduto(conexao_.motor(), pesquisarPor));
         // The procedure's parameters: code of 15, list of 50, flag of 1.
         q.param(QStringLiteral("CDPRODUTO"), codigoProcura.left(15));
         q.param(QStringLiteral("TIPO"), pesquisarPor);
@@ -108,6 +125,8 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
         return true;
     }
 
+    // The code's match and its product row in one statement: one round trip.
+    q.setSQL(sqlConsultaLinhaProduto(conexao_.motor(), pesquisarPor));
     // Codes compare without trailing blanks, as on the shared database.
     QString codigo = codigoProcura;
     while (codigo.endsWith(QLatin1Char(' '))) codigo.chop(1);
@@ -123,9 +142,8 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
     q.param(QStringLiteral("ATIVO"), ativos);
     q.open();
     if (q.eof()) return false;
-    const int cdProduto = q.campo(QStringLiteral("cdProduto")).asInteger();
-    q.close();
-    encontrado_ = lerLinhaProduto(conexao_, cdProduto, linha_);
+    linha_ = lerLinhaProdutoPorIndice(q);
+    encontrado_ = true;
     return encontrado_;
 }
 

@@ -75,6 +75,10 @@ std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipo
 // :ATIVO, which returns the product code (cdProduto) of the first match; the
 // row then comes from lerLinhaProduto.
 QString sqlConsultaProduto(db::Motor motor, int modo);
+// SQLite and PostgreSQL: the product row (sqlLinhaProduto's columns) of the
+// first match of sqlConsultaProduto's query, in one statement (one round
+// trip), with the same parameters; no row when nothing matches.
+QString sqlConsultaLinhaProduto(db::Motor motor, int modo);
 
 // The longest code a look-up takes (bar codes, references); a longer one, or
 // one with a NUL character, is refused before any SQL.

@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "sale/FrmCFOP.h"
 
+#include <optional>
+
 TDadosVenda::TDadosVenda() = default;
 TDadosVenda::~TDadosVenda() = default;
 
@@ -59,18 +61,25 @@ double valorDoCampo(const QString& texto) {
 
 // --- the product row -----------------------------------------------------------------
 
-TLinhaProduto lerLinhaProduto(const db::Query& q) {
+namespace {
+
+// The row's fields in the order of sqlLinhaProduto's columns; `ler(indice,
+// nome)` gives the field (null when the result has no such column).
+template <class Ler>
+TLinhaProduto montarLinhaProduto(Ler&& ler) {
+    int indice = 0;
+    auto campo = [&](const char* nome) { return ler(indice++, nome); };
     auto texto = [&](const char* nome) {
-        const QString n = QString::fromLatin1(nome);
-        return q.temCampo(n) ? q.campo(n).asString() : QString();
+        const std::optional<db::Campo> c = campo(nome);
+        return c ? c->asString() : QString();
     };
     auto numero = [&](const char* nome) {
-        const QString n = QString::fromLatin1(nome);
-        return q.temCampo(n) ? q.campo(n).asFloat() : 0.0;
+        const std::optional<db::Campo> c = campo(nome);
+        return c ? c->asFloat() : 0.0;
     };
     auto inteiro = [&](const char* nome) {
-        const QString n = QString::fromLatin1(nome);
-        return q.temCampo(n) ? q.campo(n).asInteger() : 0;
+        const std::optional<db::Campo> c = campo(nome);
+        return c ? c->asInteger() : 0;
     };
     TLinhaProduto p;
     p.cdProduto = inteiro("cdProduto");
@@ -109,11 +118,10 @@ TLinhaProduto lerLinhaProduto(const db::Query& q) {
     p.aliquotaCofins = numero("aliquotaCofins");
     p.AliqCredSN = numero("AliqCredSN");
     p.nrIPI = numero("nrIPI");
-    if (q.temCampo(QStringLiteral("IcmsDeCompra"))) p.IcmsDeCompra = q.campo(QStringLiteral("IcmsDeCompra")).asCurrency();
+    if (const std::optional<db::Campo> c = campo("IcmsDeCompra")) p.IcmsDeCompra = c->asCurrency();
     p.dsStIPI = texto("dsStIPI").trimmed();
     p.cdIPI = texto("cdIPI").trimmed();
-    if (q.temCampo(QStringLiteral("ModalidadeDeterminacaoST")))
-        p.ModalidadeDeterminacaoST = q.campo(QStringLiteral("ModalidadeDeterminacaoST")).asInteger();
+    if (const std::optional<db::Campo> c = campo("ModalidadeDeterminacaoST")) p.ModalidadeDeterminacaoST = c->asInteger();
     p.dsCFOPD = texto("dsCFOPD").trimmed();
     p.dsCFOPF = texto("dsCFOPF").trimmed();
     p.Fabricacao = texto("Fabricacao").trimmed();
@@ -125,13 +133,26 @@ TLinhaProduto lerLinhaProduto(const db::Query& q) {
     return p;
 }
 
-bool lerLinhaProduto(db::Conexao& conexao, int cdProduto, TLinhaProduto& linha) {
-    db::Query q(conexao);
+} // namespace
+
+TLinhaProduto lerLinhaProduto(const db::Query& q) {
+    return montarLinhaProduto([&q](int, const char* nome) -> std::optional<db::Campo> {
+        const QString n = QString::fromLatin1(nome);
+        if (!q.temCampo(n)) return std::nullopt;
+        return q.campo(n);
+    });
+}
+
+TLinhaProduto lerLinhaProdutoPorIndice(const db::Query& q) {
+    return montarLinhaProduto([&q](int indice, const char*) -> std::optional<db::Campo> { return q.campo(indice); });
+}
+
+QString sqlLinhaProduto() {
     // The columns of the product look-up, under its names. A service's "NCM"
     // is its service-list item. A product on promotion (its ItePromocao row
     // "S" with a price) sells at the promotion's price, the price the
     // product search shows for it.
-    q.setSQL(QStringLiteral(
+    return QStringLiteral(
         "SELECT P.cdProduto, P.nmProduto, P.dsProdutoNota AS dsprodutonota, P.dsUnidade, P.cdFabricante, "
         "P.dsICMSCombatePobreza, P.cdGrupo, G.nmGrupo, P.cdControleFCI, P.cdANP, P.vlCompra AS precoCompra, "
         "P.nrPesoBruto AS pesoBruto, P.nrPeso AS pesoLiquido, P.nrCustoFinal_v AS nrCustofinal_v, "
@@ -151,11 +172,15 @@ bool lerLinhaProduto(db::Conexao& conexao, int cdProduto, TLinhaProduto& linha) 
         "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodTributacao = P.dsCodTributacao "
         "LEFT JOIN ClFiscal C {NOLOCK} ON C.cdCodigo = P.cdClassificacaoFiscal "
         "LEFT JOIN ClServico S {NOLOCK} ON S.cdAtividade = P.cdClassificacaoFiscal "
-        "LEFT JOIN Grupo G {NOLOCK} ON G.cdGrupo = P.cdGrupo "
-        "WHERE P.cdProduto = :CDPRODUTO"));
+        "LEFT JOIN Grupo G {NOLOCK} ON G.cdGrupo = P.cdGrupo ");
+}
+
+bool lerLinhaProduto(db::Conexao& conexao, int cdProduto, TLinhaProduto& linha) {
+    db::Query q(conexao);
+    q.setSQL(sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = :CDPRODUTO"));
     q.param(QStringLiteral("CDPRODUTO"), cdProduto);
     q.open();
     if (q.eof()) return false;
-    linha = lerLinhaProduto(q);
+    linha = lerLinhaProdutoPorIndice(q);
     return true;
 }

@@ -99,6 +99,12 @@ struct TLinhaProduto {
 bool lerLinhaProduto(db::Conexao& conexao, int cdProduto, TLinhaProduto& linha);
 // The current row of a query that has the look-up's column names.
 TLinhaProduto lerLinhaProduto(const db::Query& q);
+// The current row of a query whose columns are sqlLinhaProduto's, read by
+// their position (no look-up of names).
+TLinhaProduto lerLinhaProdutoPorIndice(const db::Query& q);
+// The product row's SELECT up to its WHERE (Produto P and the tables it
+// refers to), with the dialect's markers; the caller adds "WHERE ...".
+QString sqlLinhaProduto();
 
 // --- the document ---------------------------------------------------------------
 
