@@ -499,8 +499,11 @@ void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
     transacao.confirmar();
 }
 
-void BM_BaseNua(benchmark::State& state) {
-    Base* base = bases()[motorDo(state)].get();
+// Each till stores sales of the scenario through `gravar(conexao, venda)`
+// until the run ends; a failure stops the till with its message.
+template <class F>
+void caixasGravam(benchmark::State& state, db::Motor motor, F&& gravar) {
+    Base* base = bases()[motor].get();
     if (base->indisponivel()) {
         state.SkipWithError(base->indisponivel());
         return;
@@ -511,7 +514,7 @@ void BM_BaseNua(benchmark::State& state) {
     for (auto _ : state) {
         cenario_gravacao::Venda venda(*c, caixa);
         try {
-            gravarVendaNua(*c, venda.v);
+            gravar(*c, venda.v);
         } catch (const std::exception& e) {
             const std::string motivo = mensagemDe(e).toStdString();
             state.SkipWithError(motivo.c_str());
@@ -521,29 +524,16 @@ void BM_BaseNua(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_BaseNua(benchmark::State& state) { caixasGravam(state, motorDo(state), gravarVendaNua); }
+
 // --- the server-side anchor (PostgreSQL) --------------------------------------------
 
 void BM_ScriptServidor(benchmark::State& state) {
-    Base* base = bases()[db::Motor::PostgreSQL].get();
-    if (base->indisponivel()) {
-        state.SkipWithError(base->indisponivel());
-        return;
-    }
-    const int caixa = state.thread_index() + 1;
-    if (state.thread_index() == 0) base->reiniciar();
-    auto c = abrirCaixa(*base, caixa);
-    db::Query q(*c);
-    for (auto _ : state) {
-        cenario_gravacao::Venda venda(*c, caixa);
-        try {
-            venda_no_servidor::gravar(q, venda.v);
-        } catch (const std::exception& e) {
-            const std::string motivo = mensagemDe(e).toStdString();
-            state.SkipWithError(motivo.c_str());
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    std::unique_ptr<db::Query> q;
+    caixasGravam(state, db::Motor::PostgreSQL, [&q](db::Conexao& c, TVendaParaGravar& v) {
+        if (!q) q = std::make_unique<db::Query>(c);
+        venda_no_servidor::gravar(*q, v);
+    });
 }
 
 // --- the ratios at the end of the run ----------------------------------------------

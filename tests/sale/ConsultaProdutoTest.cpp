@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 // --- roads -------------------------------------------------------------------------------
@@ -240,6 +243,68 @@ TEST_P(ConsultaProdutoEmBanco, TextoComFormaDeInjecaoEInofensivo) {
     }
     EXPECT_EQ(produtos(), antes);
     EXPECT_TRUE(consulta.consultar(QStringLiteral("1"), tiposItemVenda(), porCodigoProduto));
+}
+
+// Every field of a product row, as text, to compare two readings.
+QStringList camposDaLinha(const TLinhaProduto& p) {
+    const auto n = [](double v) { return QString::number(v, 'g', 17); };
+    return {QString::number(p.cdProduto), p.nmProduto, p.dsprodutonota, p.dsUnidade, p.cdFabricante,
+            QString::number(p.dsICMSCombatePobreza), QString::number(p.cdGrupo), p.nmGrupo, p.cdControleFCI, p.cdANP,
+            n(p.precoCompra), n(p.pesoBruto), n(p.pesoLiquido), n(p.nrCustofinal_v), n(p.nrCustoAquisicao),
+            p.dsespecificacao, p.NCM, QString::number(p.codigoNCM), p.dsflag, p.memoadic, p.MEMONCM, p.dsReferencia,
+            p.cdCodigoDic, p.cdSimpro, p.cstICMS, p.FlagMVAST, n(p.aliquotaICMS_ISSQN), n(p.reducaoICMS), n(p.DistRed),
+            n(p.MVAST), n(p.MVASTRET), p.cstPIS, n(p.aliquotaPis), n(p.aliquotaCofins), n(p.AliqCredSN), n(p.nrIPI),
+            p.IcmsDeCompra.formatar(4), p.dsStIPI, p.cdIPI, QString::number(p.ModalidadeDeterminacaoST), p.dsCFOPD,
+            p.dsCFOPF, p.Fabricacao, n(p.vlPreco), n(p.vlAtacado), n(p.nrQtdAtacarejo), p.tipoComposicao,
+            n(p.nrQtdReal)};
+}
+
+// The look-up reads its one statement's row by column position: every field
+// of every product of the catalogue (a product on promotion among them) is
+// what the row's query read by column name gives, and the code's match picks
+// the same product as its own query.
+TEST_P(ConsultaProdutoEmBanco, LinhaPorPosicaoIgualALinhaPorNome) {
+    executar(QStringLiteral("DELETE FROM ItePromocao WHERE cdProduto = 2"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, vlAtacado) "
+                            "VALUES (2, 'S', 1.99, 1.89)"));
+    // Read whole first: one result open at a time on a PostgreSQL connection.
+    std::vector<std::pair<int, QString>> produtos;
+    {
+        db::Query todos(conexao());
+        todos.setSQL(QStringLiteral("SELECT cdProduto, dsAtivo FROM Produto ORDER BY cdProduto"));
+        for (todos.open(); !todos.eof(); todos.next())
+            produtos.emplace_back(todos.campo(0).asInteger(), todos.campo(1).asString().trimmed());
+    }
+    TConsultaProduto consulta(conexao());
+    int comparados = 0;
+    for (const auto& [cd, ativo] : produtos) {
+        SCOPED_TRACE(cd);
+        db::Query porNome(conexao());
+        porNome.setSQL(sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = :CD"));
+        porNome.param(QStringLiteral("CD"), cd);
+        porNome.open();
+        ASSERT_FALSE(porNome.eof());
+        const TLinhaProduto esperado = lerLinhaProduto(porNome);
+        porNome.close();
+        TLinhaProduto lido;
+        ASSERT_TRUE(lerLinhaProduto(conexao(), cd, lido));
+        EXPECT_EQ(camposDaLinha(lido), camposDaLinha(esperado));
+
+        db::Query codigo(conexao());
+        codigo.setSQL(sqlConsultaProduto(conexao().motor(), porCodigoProduto));
+        codigo.param(QStringLiteral("CDPRODUTO"), cd);
+        codigo.param(QStringLiteral("DSTIPOITEM"), tiposItemTodos());
+        codigo.param(QStringLiteral("ATIVO"), ativo);
+        codigo.open();
+        const bool achado = !codigo.eof();
+        codigo.close();
+        ASSERT_EQ(consulta.consultar(QString::number(cd), tiposItemTodos(), porCodigoProduto, ativo), achado);
+        if (!achado) continue;
+        EXPECT_EQ(camposDaLinha(*consulta.produto()), camposDaLinha(esperado));
+        if (cd == 2) EXPECT_DOUBLE_EQ(consulta.produto()->vlPreco, 1.99);
+        ++comparados;
+    }
+    EXPECT_GE(comparados, 5);
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaProdutoEmBanco);
