@@ -394,24 +394,40 @@ void TfrmPagamentoCartao::fecharAprovado() {
     accept();
 }
 
-void TfrmPagamentoCartao::btnTEFClick() {
-    if (!pagamentoComposto) return reject();
+std::optional<Currency> TfrmPagamentoCartao::validarTef(bool exigirAdministradora) {
+    if (!pagamentoComposto) {
+        reject();
+        return std::nullopt;
+    }
     if (ctx_.modeloImpressora.isEmpty()) {
         caixa(QStringLiteral("Não existe uma impressora de 48 colunas para impressão do comprovante TEF nesta máquina!"),
               QStringLiteral("Atenção"), ui::Icone::Erro);
         edtValor->setFocus();
         edtValor->selectAll();
-        return;
+        return std::nullopt;
     }
     const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValor(edtValor->text());
-    if (!valor) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    if (!valor) {
+        recusar(QStringLiteral("Valor inválido!"), edtValor);
+        return std::nullopt;
+    }
     if (*valor <= Currency()) {
         edtValor->setText(floatParaTexto(restante().paraDouble()));
-        return recusar(QStringLiteral("O valor deve ser maior que zero"), edtValor);
+        recusar(QStringLiteral("O valor deve ser maior que zero"), edtValor);
+        return std::nullopt;
     }
-    if (cbxAdm->currentIndex() < 0) return recusar(QStringLiteral("Informe a administradora do cartão"), cbxAdm);
-
+    if (exigirAdministradora && cbxAdm->currentIndex() < 0) {
+        recusar(QStringLiteral("Informe a administradora do cartão"), cbxAdm);
+        return std::nullopt;
+    }
+    // Nothing else may start while the client is waited for.
     for (QPushButton* b : {btnPOS, btnTEF, btnTefBanese, btnCancelar}) b->setEnabled(false);
+    return valor;
+}
+
+void TfrmPagamentoCartao::btnTEFClick() {
+    const std::optional<Currency> valor = validarTef(true);
+    if (!valor) return;
     TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
     QString id;
     if (!tender.requisitarTEF(ctx_.numeroDaNota, valor->formatar(2), id)) {
@@ -432,21 +448,8 @@ void TfrmPagamentoCartao::btnTEFClick() {
 }
 
 void TfrmPagamentoCartao::btnTefBaneseClick() {
-    if (!pagamentoComposto) return reject();
-    if (ctx_.modeloImpressora.isEmpty()) {
-        caixa(QStringLiteral("Não existe uma impressora de 48 colunas para impressão do comprovante TEF nesta máquina!"),
-              QStringLiteral("Atenção"), ui::Icone::Erro);
-        edtValor->setFocus();
-        edtValor->selectAll();
-        return;
-    }
-    const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValor(edtValor->text());
-    if (!valor) return recusar(QStringLiteral("Valor inválido!"), edtValor);
-    if (*valor <= Currency()) {
-        edtValor->setText(floatParaTexto(restante().paraDouble()));
-        return recusar(QStringLiteral("O valor deve ser maior que zero"), edtValor);
-    }
-    for (QPushButton* b : {btnPOS, btnTEF, btnTefBanese, btnCancelar}) b->setEnabled(false);
+    const std::optional<Currency> valor = validarTef(false);
+    if (!valor) return;
     TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
     QString id;
     if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, valor->formatar(2), id)) {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -86,6 +87,9 @@ protected:
 
 private:
     Currency restante() const;
+    // The checks of F3 and F7 (printer, amount, administrator for F3); with
+    // them passed the buttons are off and the amount is answered.
+    std::optional<Currency> validarTef(bool exigirAdministradora);
     void recusar(const QString& texto, QWidget* controle);
     void habilitarBotoes(bool tefFalhou);
     void mostrarAoOperador(const QString& texto);

@@ -194,7 +194,9 @@ TEST_P(CartaoNaTela, PosNaVendaValidaNaOrdemEGravaOCartao) {
             EXPECT_EQ(ultimaMensagem(), u(p.mensagem));
             EXPECT_EQ(roteiro.mostradas().back().icone, ui::Icone::Aviso);
             EXPECT_EQ(QApplication::focusWidget(), p.foco);
-            if (p.textoValor) EXPECT_EQ(d.edtValor->text(), u(p.textoValor));
+            if (p.textoValor) {
+                EXPECT_EQ(d.edtValor->text(), u(p.textoValor));
+            }
         }
         d.edtValor->setText(u("60"));
         tecla(&d, Qt::Key_F2);
@@ -539,6 +541,67 @@ TEST_P(ModuloTef, F3AprovadoConfirmadoEComprovanteEmCadaModelo) {
     EXPECT_EQ(req[8], QByteArray("000-000 = ADM\r\n001-000 = 9\r\n999-999 = 0\r\n"));
     EXPECT_TRUE(req[9].startsWith("000-000 = CNF\r\n001-000 = 9\r\n"));
     EXPECT_FALSE(QFileInfo::exists(raiz.req(u("IntPos.TMP"))));
+}
+
+// F7 comes on only after a TEF attempt that did not succeed: with the TEF
+// Dial client silent, F3 is told "Módulo TEF não está ativo!", and F7 then
+// takes the card through the Banese module, whose voucher prints.
+TEST_P(ModuloTef, BaneseDepoisDoTefQueNaoRespondeu) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    QStringList fatias{u("BANESECARD").leftJustified(40)};
+    for (int k = 1; k < 20; ++k) fatias << u("LINHA %1").arg(k).leftJustified(40);
+    const QString aprovada = u("RRRRRRRRRRRRRRRRRR000800") + fatias.join(QString());
+    SimuladorTef sim(raiz, u("[tef]\nsts = 0\n[banese]\nstatus = 00\natraso = 20\nresposta = ") + aprovada +
+                               u("\n[banese]\n"));
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    RegistroVendor r;
+    EpsonFalsa epson(r);
+    TContextoComprovanteTef ctx;
+    ctx.modelo = u("EPSON");
+    cartaoCtx.modeloImpressora = ctx.modelo;
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+        if (!d) return;
+        abriu = true;
+        ativar(d);
+        EXPECT_FALSE(d->btnTefBanese->isEnabled());
+        d->cbxAdm->setFocus();
+        tecla(d, Qt::Key_Down);
+        tecla(d, Qt::Key_Up);
+        d->edtValor->setText(u("25,90"));
+        tecla(d, Qt::Key_F7);   // still off: nothing happens
+        EXPECT_TRUE(roteiro.mostradas().empty());
+        tecla(d, Qt::Key_F3);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, u("Módulo TEF não está ativo!"));
+        EXPECT_TRUE(d->btnTEF->isEnabled());
+        EXPECT_TRUE(d->btnTefBanese->isEnabled());
+        EXPECT_FALSE(d->btnPOS->isEnabled());
+        EXPECT_TRUE(d->btnCancelar->isEnabled());
+        ativar(d);   // the waiting window had the keyboard
+        tecla(d, Qt::Key_F7);
+        EXPECT_TRUE(d.isNull() || !d->isVisible()) << roteiro.mostradas().back().texto.toStdString() << " / "
+                                                    << sim.requisicoes().size() << " / " << roteiro.mostradas().size();
+        if (d && d->isVisible()) d->reject();
+    });
+    ctx.cancelarCartoes = [] {};
+    TContextoComprovanteTef impressao = ctx;
+    // The payment as the vouchers see it, before the module frees it.
+    impressao.numeroDeVias = 1;
+    executarModuloTef(nullptr, &conexao(), impressao);
+    EXPECT_TRUE(abriu);
+    ASSERT_EQ(r.chamadas.size(), 1);
+    EXPECT_TRUE(r.chamadas[0].startsWith(u("ImprimeTextoTag(") + u("BANESECARD").leftJustified(48)))
+        << r.chamadas[0].toStdString();
+    const QList<QByteArray> req = sim.requisicoes();
+    ASSERT_EQ(req.size(), 3);
+    EXPECT_TRUE(req[0].startsWith("000-000 = CRT\r\n"));
+    EXPECT_EQ(req[1], QByteArray("SP0001TTTTC000000002590\r\n"));
+    EXPECT_EQ(req[2], QByteArray("CF0001TTTT00"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ModuloTef);
