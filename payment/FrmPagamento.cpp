@@ -8,7 +8,7 @@
 #include "payment/FrmDesconto.h"
 #include "payment/FrmPagamentoCartao.h"
 #include "payment/FrmPagamentoDinheiro.h"
-#include "payment/TefTela.h"
+#include "payment/FrmTefTela.h"
 #include "payment/PdvTroco.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"

@@ -37,7 +37,7 @@
 TfrmPagamentoCartao* frmPagamentoCartao = nullptr;
 TfrmComprovanteCartao* frmComprovanteCartao = nullptr;
 
-// Defined in payment/TefTela.cpp: the context over `Principal`.
+// Defined in payment/FrmTefTela.cpp: the context over `Principal`.
 TContextoCartaoTela contextoCartaoPrincipal();
 
 namespace {

@@ -1,4 +1,4 @@
-#include "payment/TefTela.h"
+#include "payment/FrmTefTela.h"
 
 #include "core/DataModulo.h"
 #include "payment/FrmPagamentoCartao.h"
