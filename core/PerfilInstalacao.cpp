@@ -93,6 +93,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisConsultaPrevendaPorNumero = perfil("ConsultaPrevendaPorNumero", padrao.perfisConsultaPrevendaPorNumero);
     c.perfisConsultaPrevendaEstoque = perfil("ConsultaPrevendaEstoque", padrao.perfisConsultaPrevendaEstoque);
     c.perfisCartaoSoHabilita = perfil("CartaoSoHabilita", padrao.perfisCartaoSoHabilita);
+    c.perfisAlteraVencimentoCartao = perfil("AlteraVencimentoCartao", padrao.perfisAlteraVencimentoCartao);
     c.perfisDescontoSoEmDinheiro = perfil("DescontoSoEmDinheiro", padrao.perfisDescontoSoEmDinheiro);
     c.perfisDescontoClienteNaPrevenda = perfil("DescontoClienteNaPrevenda", padrao.perfisDescontoClienteNaPrevenda);
     c.perfisDescontoQualquerOrigem = perfil("DescontoQualquerOrigem", padrao.perfisDescontoQualquerOrigem);
@@ -237,6 +238,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.consultaPrevendaEstoque = perfilNaLista(vEmpresa, c.perfisConsultaPrevendaEstoque);
     p.consultaPrevendaEmTodas = documentoNaLista(cnpjEmitente, c.emissoresConsultaPrevendaEmTodas);
     p.cartaoSoHabilita = perfilNaLista(vEmpresa, c.perfisCartaoSoHabilita);
+    p.alteraVencimentoCartao = perfilNaLista(vEmpresa, c.perfisAlteraVencimentoCartao);
     p.descontoSoEmDinheiro = perfilNaLista(vEmpresa, c.perfisDescontoSoEmDinheiro);
     p.descontoClienteNaPrevenda = perfilNaLista(vEmpresa, c.perfisDescontoClienteNaPrevenda);
     p.descontoQualquerOrigem = perfilNaLista(vEmpresa, c.perfisDescontoQualquerOrigem);

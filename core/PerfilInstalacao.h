@@ -69,6 +69,7 @@
 //   ConsultaPrevendaEstoque=VESKOLDRIN,ZIKODRUM,ZIMBELA
 //   ; the payment screen
 //   CartaoSoHabilita=ZENTRAKO
+//   AlteraVencimentoCartao=ZENTRAKO
 //   DescontoSoEmDinheiro=BREXU
 //   DescontoClienteNaPrevenda=VESKOLDRIN,VUMBRELKOSTANIDER
 //   DescontoQualquerOrigem=ZUVRAKE
@@ -197,6 +198,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisConsultaPrevendaEstoque{QStringLiteral("VESKOLDRIN"), QStringLiteral("ZIKODRUM"),
                                               QStringLiteral("ZIMBELA")};
     QStringList perfisCartaoSoHabilita{QStringLiteral("ZENTRAKO")};
+    QStringList perfisAlteraVencimentoCartao{QStringLiteral("ZENTRAKO")};
     QStringList perfisDescontoSoEmDinheiro{QStringLiteral("BREXU")};
     QStringList perfisDescontoClienteNaPrevenda{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
     QStringList perfisDescontoQualquerOrigem{QStringLiteral("ZUVRAKE")};
@@ -422,6 +424,8 @@ struct PerfilInstalacao {
     bool excluirPrevendaAoCancelarPedido = false;
     // A card is only enabled, without the confirmation.
     bool cartaoSoHabilita = false;
+    // The due dates of a card's instalments may be changed.
+    bool alteraVencimentoCartao = false;
     // The discount is only allowed on cash.
     bool descontoSoEmDinheiro = false;
     // The customer's discount on a sale from a pre-sale.

@@ -6,7 +6,9 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
+#include "payment/FrmPagamentoCartao.h"
 #include "payment/FrmPagamentoDinheiro.h"
+#include "payment/FrmTefTela.h"
 #include "payment/PdvTroco.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -57,6 +59,10 @@ TDialogosPagamento dialogosPadrao() {
     TDialogosPagamento d;
     d.descontoPercentual = abrirDescontoPercentual;
     d.descontoEmValor = abrirDescontoEmValor;
+    d.cartao = abrirPagamentoCartao;
+    d.cancelarCartaoTef = [](TfrmPagamento& tela, int indice) {
+        return cancelarCartaoTef(tela, indice, contextoAdmTefTela());
+    };
     return d;
 }
 TDialogosPagamento dialogosInstalados = dialogosPadrao();
@@ -413,8 +419,13 @@ void TfrmPagamento::montarMenu() {
     teste = item(QStringLiteral("Consultar parcela(s) cartão(ões)"), QKeySequence(), [this] {
         const int linha = sgCartao->currentRow();
         if (pg->currentWidget() == tabCartao && pagamentoComposto && pagamentoComposto->cartao->valor > Currency() &&
-            linha >= 1 && !celula(sgCartao, linha, 0).isEmpty())
-            rotinaNaoDisponivel();   // the card instalment dialog comes with the card tender
+            linha >= 1 && !celula(sgCartao, linha, 0).isEmpty()) {
+            // The row names its card; its index is looked up, not assumed from the row.
+            const auto* registro =
+                reinterpret_cast<const TCartao*>(sgCartao->item(linha, 0)->data(PAPEL_CARTAO).value<quintptr>());
+            const int indice = pagamentoComposto->cartao->cartoes.IndexOf(registro);
+            if (indice >= 0) consultarParcelasCartao(*this, indice);
+        }
     });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

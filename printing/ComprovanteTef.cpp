@@ -44,6 +44,18 @@ TLeituraComprovanteTef lerComprovanteTef(const QString& arquivo) {
     return r;
 }
 
+void ligarImpressoraFiscal(TContextoComprovanteTef& ctx, const QString& numeroDaNota) {
+    const QString modelo = ctx.modelo;
+    ctx.documentoVinculado = [modelo, numeroDaNota](const TLeituraComprovanteTef& v, bool primeiro, bool ultimo) {
+        const Currency valorCartao = pagamentoComposto ? pagamentoComposto->cartao->valor : Currency();
+        return imprimirCCDNoECF(modelo, v.textoCliente, v.textoLoja, primeiro, ultimo, v.linhas, numeroDaNota,
+                                valorCartao);
+    };
+    ctx.relatorioGerencial = [modelo](const TLeituraComprovanteTef& v, bool ultimo) {
+        return imprimirRelatorioGerencialNoECF(modelo, v.textoCliente, v.textoLoja, ultimo, v.linhas);
+    };
+}
+
 void imprimirComprovanteTEF(const TContextoComprovanteTef& ctx, const QString& arquivo,
                             const QString& pastaRequisicao, const QString& pastaResposta, const QString& nsu,
                             const QString& rede, const QString& identificacao, const QString& tipoTransacao,

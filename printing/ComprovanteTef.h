@@ -27,11 +27,17 @@ struct TContextoComprovanteTef {
     int numeroDeVias = 1;                   // numeroDeViasTEF
     TPdvPosPrinter* impressora = nullptr;   // the component (ELGINI9)
     // The fiscal-printer documents (model "ECF..."); unset: 0 (failure).
+    // ligarImpressoraFiscal sets them to the Daruma fiscal-printer routines.
     std::function<int(const TLeituraComprovanteTef&, bool primeiro, bool ultimo)> documentoVinculado;
     std::function<int(const TLeituraComprovanteTef&, bool ultimo)> relatorioGerencial;
     // Undoes the cards of the open payment screen (cancelarCartoesTEF).
     std::function<void()> cancelarCartoes;
 };
+
+// The fiscal-printer documents of the context through imprimirCCDNoECF (the
+// card-linked document, opened with the sale number and the current
+// payment's card amount) and imprimirRelatorioGerencialNoECF.
+void ligarImpressoraFiscal(TContextoComprovanteTef& ctx, const QString& numeroDaNota);
 
 void imprimirComprovanteTEF(const TContextoComprovanteTef& ctx, const QString& arquivo,
                             const QString& pastaRequisicao, const QString& pastaResposta, const QString& nsu,

@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/ManutencaoInventario.h"
+#include "payment/TefBanese.h"
 #include "printing/CatracaHenry.h"
 #include "printing/InterfaceBalanca.h"
 #include "sale/EspelhoVenda.h"
@@ -103,6 +104,7 @@ TPrograma::~TPrograma() {
     restauracao_.reset();
     // The scale works on the sale screen's component and settings.
     if (principal_) instalarBalanca(nullptr);
+    if (principal_) definirNotaTef({});
     principal_.reset();
     if (manutencao_) definirManutencaoInventario(nullptr);
     manutencao_.reset();
@@ -138,6 +140,9 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     // The scale the shift start tests and the quantity dialog reads: the
     // sale screen's component with the login's settings.
     instalarBalancaPdv(*principal_->PdvBAL, *principal_);
+    // The Banese exchange reads the sale's number and the next one from the screen.
+    definirNotaTef({[] { return Principal ? Principal->numeroDaNota : QString(); },
+                    [] { return Principal ? Principal->getNumeroNotaFiscal() : QString(); }});
     restauracao_ = std::make_unique<TRestauracaoVendaPrincipal>(*principal_);
     definirRestauracaoVenda(restauracao_.get());
     if (!principal_->FormCreate()) return false;

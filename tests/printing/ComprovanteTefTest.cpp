@@ -39,23 +39,6 @@ QStringList linhasDe(std::initializer_list<QString> blocos) {
 
 QString l48(const QString& t) { return t.leftJustified(48); }
 
-// The Bematech library with its text and cut calls recorded too.
-class BematechRegistrada : public BematechFalsa {
-public:
-    explicit BematechRegistrada(RegistroVendor& r) : BematechFalsa(r), reg_(r) {}
-    int FormataTX(const QByteArray& t, int a, int b, int c, int d, int e) override {
-        return reg_.responder(QStringLiteral("FormataTX"), {txt(t), QString::number(a), QString::number(b),
-                                                             QString::number(c), QString::number(d),
-                                                             QString::number(e)});
-    }
-    int AcionaGuilhotina(int m) override {
-        return reg_.responder(QStringLiteral("AcionaGuilhotina"), {QString::number(m)});
-    }
-
-private:
-    RegistroVendor& reg_;
-};
-
 class A4Falso : public IComprovantesA4 {
 public:
     void visualizarComprovanteTEF(const QString& texto) override { textos << texto; }
@@ -210,6 +193,47 @@ TEST(ComprovanteTef, ImpressoraFiscalQueFalhaPerguntaEDesfazOsCartoes) {
     EXPECT_EQ(cancelamentos, 1);
     ASSERT_EQ(roteiro.mostradas().size(), 3u);
     EXPECT_EQ(roteiro.mostradas()[2].texto, QStringLiteral("Será necessário cancelar o(s) cartão(ões) autorizados."));
+}
+
+// The program's fiscal-printer documents: the card-linked document opened with
+// the sale number and the payment's card amount, closed after the last card;
+// the managerial report when the voucher is not linked to the coupon.
+TEST(ComprovanteTef, ImpressoraFiscalPelasRotinasDaDaruma) {
+    QTemporaryDir pasta;
+    const QString arq = gravarResposta(pasta, QStringLiteral("a"), linhasDe({voucher("029", 1, 2, "V")}));
+    RegistroVendor r;
+    DarumaFalsa daruma(r);
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(nullptr);
+    pagamentoComposto->cartao->valor = *Currency::deTexto(u"25,90");
+    struct Caso {
+        const char* modelo;
+        bool vincular, primeiro, ultimo;
+        QStringList chamadas;
+    };
+    const QString v1 = l48(QStringLiteral("V1")), v2 = l48(QStringLiteral("V2"));
+    const Caso casos[] = {
+        {"ECFDARUMA", true, true, false,
+         {QStringLiteral("iCCDAbrirSimplificado_ECF_Daruma(Cartao, 1, 001234, 25,90)"),
+          "iCCDImprimirTexto_ECF_Daruma(" + v1 + ")", "iCCDImprimirTexto_ECF_Daruma(" + v2 + ")"}},
+        {"ECFDARUMA", true, false, true,
+         {"iCCDImprimirTexto_ECF_Daruma(" + v1 + ")", "iCCDImprimirTexto_ECF_Daruma(" + v2 + ")",
+          QStringLiteral("iTEF_Fechar_ECF_Daruma()")}},
+        {"ECFDARUMA", false, true, true,
+         {QStringLiteral("iRGAbrir_ECF_Daruma(1)"), "iRGImprimirTexto_ECF_Daruma(" + v1 + ")",
+          "iRGImprimirTexto_ECF_Daruma(" + v2 + ")", QStringLiteral("iRGFechar_ECF_Daruma()")}},
+        {"ECFBEMATECH", true, true, true, {}},
+    };
+    ui::RoteiroAtivo roteiro;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + (c.vincular ? " vinculado" : " gerencial"));
+        r.chamadas.clear();
+        TContextoComprovanteTef ctx;
+        ctx.modelo = QLatin1String(c.modelo);
+        ligarImpressoraFiscal(ctx, QStringLiteral("0012345"));
+        imprimirComprovanteTEF(ctx, arq, {}, {}, {}, {}, {}, {}, {}, false, c.vincular, c.primeiro, c.ultimo);
+        EXPECT_EQ(r.chamadas, c.chamadas);
+    }
+    pagamentoComposto.reset();
 }
 
 }  // namespace

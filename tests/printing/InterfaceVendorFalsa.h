@@ -103,6 +103,23 @@ private:
     RegistroVendor& r_;
 };
 
+// The Bematech library with its text and cut calls recorded too.
+class BematechRegistrada : public BematechFalsa {
+public:
+    explicit BematechRegistrada(RegistroVendor& r) : BematechFalsa(r), reg_(r) {}
+    int FormataTX(const QByteArray& t, int a, int b, int c, int d, int e) override {
+        return reg_.responder(QStringLiteral("FormataTX"), {txt(t), QString::number(a), QString::number(b),
+                                                             QString::number(c), QString::number(d),
+                                                             QString::number(e)});
+    }
+    int AcionaGuilhotina(int m) override {
+        return reg_.responder(QStringLiteral("AcionaGuilhotina"), {QString::number(m)});
+    }
+
+private:
+    RegistroVendor& reg_;
+};
+
 // The three libraries at once, recording into one list.
 struct VendorFalso {
     RegistroVendor registro;

@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/Embaralhador.h"
+#include "payment/TefBanese.h"
 #include "core/ManutencaoInventario.h"
 #include "startup/Splash.h"
 #include "core/TeclaEnter.h"
@@ -117,8 +118,16 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
         EXPECT_EQ(q.campo(0).asInteger(), 1);
     }
 
+    // The Banese exchange reads the sale screen's number through the program.
+    ASSERT_TRUE(notaTef().numeroDaNota);
+    ASSERT_TRUE(notaTef().proximoNumero);
+    Principal->numeroDaNota = QStringLiteral("004321");
+    EXPECT_EQ(notaTef().numeroDaNota(), QStringLiteral("004321"));
+    EXPECT_EQ(notaTef().proximoNumero(), Principal->getNumeroNotaFiscal());
+
     // The end of the program takes everything down.
     programa.reset();
+    EXPECT_FALSE(notaTef().numeroDaNota);
     EXPECT_EQ(DModulo, nullptr);
     EXPECT_EQ(Principal, nullptr);
     EXPECT_EQ(definirManutencaoInventario(nullptr), nullptr);

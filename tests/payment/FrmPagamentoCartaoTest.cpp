@@ -1,0 +1,663 @@
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "payment/AdmTef.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/EsperaTef.h"
+#include "payment/FormAdmTef.h"
+#include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoCartao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/ComprovanteTef.h"
+#include "printing/ComprovantesA4.h"
+#include "printing/PdvPosPrinter.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/payment/TefTeste.h"
+#include "tests/printing/InterfaceVendorFalsa.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+using namespace teste_tef;
+
+namespace {
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+Currency R(const char* texto) { return *Currency::deTexto(QString::fromUtf8(texto)); }
+QString l48(const QString& t) { return t.leftJustified(48); }
+
+// The sale screen as the payment screen sees it: a plain sale, nothing asked.
+class ContextoVenda : public IContextoPagamento {
+public:
+    db::Conexao* c = nullptr;
+    db::Conexao* conexao() override { return c; }
+    QString valorProdutoFidelizado() override { return {}; }
+    Currency descontoDocumento() override { return {}; }
+    Currency descontoConvenioICMS() override { return {}; }
+    Currency issRetido() override { return {}; }
+    bool permitirFormaPagamentoPrevenda(int) override { return true; }
+    bool possuiPermissao(const QString&, const QString&) override { return true; }
+    void liberarTransferencia() override {}
+    bool clientePodeComprarAPrazo() override { return true; }
+    bool verificarFinanceiro(Currency) override { return true; }
+    int codigoCliente() override { return 0; }
+    bool confirmaCartaoSoHabilitando() override { return false; }
+    bool permiteDescontoSoDinheiro() override { return false; }
+    bool temPremioFidelidadeDeValor() override { return false; }
+    bool descontoSoNaPrevenda() override { return false; }
+    bool origemPedidoOuPrevenda() override { return false; }
+    bool origemPermiteDescontoPercentual() override { return false; }
+    bool origemPermiteDescontoEmValor() override { return false; }
+    Currency valorProdutosPodemTerDesconto() override { return {}; }
+    Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
+    void aplicarPercentualDesconto(double) override {}
+    void voltarPrecos(double) override {}
+    TTotaisDescontoEmValor prepararDescontoEmValor() override { return {}; }
+    Currency acessoriosDocumento() override { return {}; }
+};
+
+// Waits until the window is the active one (the offscreen platform activates
+// on request).
+void ativar(QWidget* janela) {
+    janela->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == janela; }));
+}
+
+void tecla(QWidget* janela, Qt::Key k) {
+    QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela;
+    QTest::keyClick(alvo, k);
+}
+
+// The card companies of the tests and their two administrators: ADM REDE
+// (30, first) takes every card; ADM DOIS (31) none.
+void cadastrarAdministradoras(db::Conexao& c) {
+    cadastrarCartoes(c);
+    c.executar(QStringLiteral("INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (31, 'ADM DOIS', 'S')"));
+    c.executar(QStringLiteral("INSERT INTO admCartao (cdPessoa, Prioridade) VALUES (30, 1), (31, 2)"));
+    c.executar(QStringLiteral("UPDATE Cartao SET idADM = 30"));
+}
+
+class CartaoNaTela : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cadastrarAdministradoras(conexao());
+        pagamentoComposto.reset();
+        venda.c = &conexao();
+        anteriorPagamento = definirContextoPagamento(&venda);
+        anteriorCartao = definirContextoCartao([this] { return cartaoCtx; });
+        cartaoCtx.conexao = &conexao();
+        cartaoCtx.emVenda = true;
+        cartaoCtx.modeloImpressora = QStringLiteral("ELGINI9");
+    }
+    void TearDown() override {
+        tela.reset();
+        pagamentoComposto.reset();
+        if (venda.c) {
+            definirContextoPagamento(anteriorPagamento);
+            definirContextoCartao(anteriorCartao);
+        }
+        NaoProcessaMsg();
+        TesteEmBanco::TearDown();
+    }
+
+    void abrirPagamento(const char* total) {
+        tela = std::make_unique<TfrmPagamento>(nullptr, TValorVenda(R(total)), TDescontoNF(Currency()), TTipoNF::NFCe);
+        tela->open();
+        ativar(tela.get());
+    }
+
+    // F6 on the payment screen with the card dialog driven by `passos`; the
+    // dialog is closed afterwards if the steps left it open.
+    void cartao(const std::function<void(TfrmPagamentoCartao&)>& passos) {
+        bool abriu = false;
+        ativar(tela.get());
+        QTimer::singleShot(0, [&] {
+            QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            passos(*d);
+            if (d && d->isVisible()) d->reject();
+        });
+        tecla(tela.get(), Qt::Key_F6);
+        EXPECT_TRUE(abriu) << "o diálogo de cartão não abriu";
+        EXPECT_EQ(frmPagamentoCartao, nullptr) << "the dialog frees itself";
+    }
+
+    QString ultimaMensagem() const {
+        return roteiro.mostradas().empty() ? QString() : roteiro.mostradas().back().texto;
+    }
+
+    ui::RoteiroAtivo roteiro;
+    ContextoVenda venda;
+    TContextoCartaoTela cartaoCtx;
+    IContextoPagamento* anteriorPagamento = nullptr;
+    TFonteContextoCartao anteriorCartao;
+    std::unique_ptr<TfrmPagamento> tela;
+};
+
+// F2 POS in a sale: each check in its order, with its message and the focus
+// on the control concerned; then the card is built and counted.
+TEST_P(CartaoNaTela, PosNaVendaValidaNaOrdemEGravaOCartao) {
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        EXPECT_TRUE(d.btnPOS->isEnabled());
+        EXPECT_FALSE(d.btnTEF->isEnabled());
+        EXPECT_FALSE(d.btnTefBanese->isEnabled());
+        ASSERT_EQ(d.cbxAdm->count(), 2);
+        EXPECT_EQ(d.cbxAdm->currentText(), u("ADM REDE | 30"));
+        QStringList cartoes;
+        for (int i = 0; i < d.cbxCartao->count(); ++i) cartoes << d.cbxCartao->itemText(i);
+        EXPECT_EQ(cartoes, (QStringList{u("BANESECARD | 22 | ADM REDE"), u("HIPERCARD | 21 | ADM REDE"),
+                                        u("REDECARD | 20 | ADM REDE"), u("VISA POS | 23 | ADM REDE")}));
+        EXPECT_EQ(d.cbxCartao->currentIndex(), -1);
+
+        struct Passo {
+            std::function<void()> antes;
+            const char* mensagem;
+            QWidget* foco;
+            const char* textoValor;   // the amount field afterwards; null: not checked
+        };
+        const int visa = d.cbxCartao->findText(u("VISA POS | 23 | ADM REDE"));
+        const Passo passos[] = {
+            {[&] { d.cbxAdm->setCurrentIndex(-1); }, "Informe a administradora do cartão", d.cbxAdm, nullptr},
+            {[&] { d.cbxAdm->setCurrentIndex(0); }, "Informe o cartão", d.cbxCartao, nullptr},
+            {[&] { d.cbxCartao->setCurrentIndex(visa); }, "Informe o tipo de pagamento", d.cbxTipoPagamento, nullptr},
+            {[&] { d.cbxTipoPagamento->setCurrentText(u("Parc. Loja")); }, "Informe o número de parcelas",
+             d.cbxNumParcelas, nullptr},
+            {[&] {
+                 d.cbxNumParcelas->setCurrentText(u("3"));
+                 d.edtValor->setText(u("abc"));
+             },
+             "Valor inválido!", d.edtValor, "abc"},
+            {[&] { d.edtValor->setText(u("150,00")); }, "O valor é maior que o que resta a pagar!", d.edtValor, "100"},
+            {[&] { d.edtValor->setText(u("-5")); }, "O valor deve ser maior ou igual a zero", d.edtValor, "100"},
+        };
+        for (const Passo& p : passos) {
+            SCOPED_TRACE(p.mensagem);
+            p.antes();
+            tecla(&d, Qt::Key_F2);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(ultimaMensagem(), u(p.mensagem));
+            EXPECT_EQ(roteiro.mostradas().back().icone, ui::Icone::Aviso);
+            EXPECT_EQ(QApplication::focusWidget(), p.foco);
+            if (p.textoValor) {
+                EXPECT_EQ(d.edtValor->text(), u(p.textoValor));
+            }
+        }
+        d.edtValor->setText(u("60"));
+        tecla(&d, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_TRUE(pagamentoComposto);
+    const TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
+    ASSERT_EQ(tender.cartoes.Count(), 1);
+    const TCartao& c = *tender.cartoes[0];
+    EXPECT_EQ(tender.valor, R("60"));
+    EXPECT_EQ(c.valor, R("60"));
+    EXPECT_EQ(c.nomeCartaoSistema, u("VISA POS"));
+    EXPECT_EQ(c.codigo, 23);
+    EXPECT_EQ(c.TipoPagamentoSistema, u("Parc. Loja"));
+    EXPECT_EQ(c.tipoTransacao, u("11"));
+    EXPECT_EQ(c.numeroParcelas, 3);
+    EXPECT_EQ(c.parcelas.Count(), 3);
+    EXPECT_DOUBLE_EQ(c.taxaAdiministracao, 3);   // nrTaxa11: no instalment table row
+    EXPECT_EQ(c.prazoCadastro, 30);
+    EXPECT_EQ(c.tpIntegra, 2);
+    EXPECT_TRUE(c.identificacao.isEmpty());
+    EXPECT_EQ(tela->lblCartao->text(), u("60,00"));
+    EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA POS"));
+}
+
+TEST_P(CartaoNaTela, ParcAdmUmaParcelaSaidaDoCampoEZeroNaoAdiciona) {
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        d.cbxTipoPagamento->setCurrentText(u("Parc. Loja"));
+        EXPECT_TRUE(d.cbxNumParcelas->isEnabled());
+        EXPECT_EQ(d.cbxNumParcelas->currentIndex(), -1);
+        d.cbxTipoPagamento->setCurrentText(u("Parc. ADM"));
+        EXPECT_FALSE(d.cbxNumParcelas->isEnabled());
+        EXPECT_EQ(d.cbxNumParcelas->currentText(), u("1"));
+
+        // Picking another administrator keeps F3 off in a sale.
+        d.cbxAdm->setFocus();
+        tecla(&d, Qt::Key_Down);
+        EXPECT_EQ(d.cbxAdm->currentText(), u("ADM DOIS | 31"));
+        EXPECT_EQ(d.cbxCartao->count(), 0);
+        EXPECT_FALSE(d.btnTEF->isEnabled());
+        tecla(&d, Qt::Key_Up);
+        EXPECT_EQ(d.cbxCartao->count(), 4);
+
+        // The amount field: letters dropped; leaving it rewrites or refuses.
+        struct Caso {
+            const char* digitado;
+            const char* depois;
+            const char* mensagem;
+        } casos[] = {{"a1b2", "12,00", nullptr},
+                     {"12,5", "12,50", nullptr},
+                     {"150,00", "100,00", "O valor do pagamento em cartão está maior que o montante a receber do cliente."}};
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            const size_t antes = roteiro.mostradas().size();
+            d.edtValor->setFocus();
+            d.edtValor->clear();
+            QTest::keyClicks(d.edtValor, u(c.digitado));
+            d.cbxCartao->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(d.edtValor->text(), u(c.depois));
+            if (c.mensagem) {
+                ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+                EXPECT_EQ(ultimaMensagem(), u(c.mensagem));
+                EXPECT_EQ(roteiro.mostradas().back().icone, ui::Icone::Informacao);
+            } else {
+                EXPECT_EQ(roteiro.mostradas().size(), antes);
+            }
+        }
+        d.cbxCartao->setCurrentIndex(0);
+        d.edtValor->setText(u("0,00"));
+        tecla(&d, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+    EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+
+    // Without any card company F2 POS stays off after the message.
+    conexao().executar(QStringLiteral("DELETE FROM Cartao"));
+    cartao([&](TfrmPagamentoCartao& d) { EXPECT_FALSE(d.btnPOS->isEnabled()); });
+    EXPECT_TRUE(roteiro.mostradas().back().texto == u("Não existem cartões de crédito cadastrado no sistema"));
+}
+
+// The instalment query on the payment screen: on the profile that allows it
+// the dates are read back in order, stopping at the first invalid one; on
+// the others F2 only closes.
+TEST_P(CartaoNaTela, VencimentosDasParcelasDoCartao) {
+    struct Caso {
+        bool altera;
+        QStringList digitadas;
+        QStringList esperadas;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {true, {u("10/02/2027"), u("12/03/2027")}, {u("10/02/2027"), u("12/03/2027")}, nullptr},
+        {true, {u("10/02/2027"), u("31/02/2027")}, {u("10/02/2027"), u("original")},
+         "Você digitou uma data inválida para o vencimento do cartão"},
+        {false, {u("10/02/2027"), u("12/03/2027")}, {u("original"), u("original")}, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.altera ? "altera" : "só consulta");
+        cartaoCtx.alteraVencimento = caso.altera;
+        pagamentoComposto.reset();
+        abrirPagamento("100");
+        auto c = std::make_unique<TCartao>();
+        c->nomeCartaoSistema = u("VISA POS");
+        c->nomeRede = u("REDECARD");
+        c->valor = R("50");
+        c->gerarParcelas(2, QDate(2027, 1, 4));
+        const QStringList originais{c->parcelas[0]->dataVencimento.toString(u("dd/MM/yyyy")),
+                                    c->parcelas[1]->dataVencimento.toString(u("dd/MM/yyyy"))};
+        pagamentoComposto->cartao->valor += c->valor;
+        pagamentoComposto->cartao->cartoes.Add(std::move(c));
+        tela.reset();
+        abrirPagamento("100");   // the kept payment shows its cards
+        tela->pg->setCurrentWidget(tela->tabCartao);
+        tela->sgCartao->setCurrentCell(1, 0);
+        const size_t antes = roteiro.mostradas().size();
+        bool abriu = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = tela->findChild<TFrmAlteraVencCartao*>();
+            if (!d) return;
+            abriu = true;
+            EXPECT_EQ(d->lblBandeira->text(), u("Bandeira: REDECARD"));
+            EXPECT_EQ(d->sgParcelas->rowCount(), 2);
+            EXPECT_EQ(d->sgParcelas->item(0, 1)->text(), originais[0]);
+            for (int i = 0; i < 2; ++i) d->sgParcelas->item(i, 1)->setText(caso.digitadas[i]);
+            QTest::mouseClick(d->btnAlterar, Qt::LeftButton);
+            EXPECT_EQ(d->isVisible(), caso.mensagem != nullptr);
+            if (d->isVisible()) d->reject();
+        });
+        tela->teste->trigger();
+        EXPECT_TRUE(abriu);
+        const TCartao& cartao = *pagamentoComposto->cartao->cartoes[0];
+        for (int i = 0; i < 2; ++i) {
+            const QString esperada = caso.esperadas[i] == u("original") ? originais[i] : caso.esperadas[i];
+            EXPECT_EQ(cartao.parcelas[i]->dataVencimento.toString(u("dd/MM/yyyy")), esperada) << i;
+        }
+        if (caso.mensagem) {
+            ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+            EXPECT_EQ(roteiro.mostradas().back().texto, u(caso.mensagem));
+            EXPECT_EQ(roteiro.mostradas().back().titulo, u("Erro"));
+        } else {
+            EXPECT_EQ(roteiro.mostradas().size(), antes);
+        }
+        tela.reset();
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(CartaoNaTela);
+
+// --- the voucher preview ------------------------------------------------------------------
+
+TEST(ComprovanteCartao, MostraSoAsLinhasDoComprovante) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.path() + QStringLiteral("/Resposta.0");
+    QStringList linhas{u("000-000 = CRT"), u("001-000 = 5"), u("030-000 = APROVADA")};
+    for (int i = 1; i <= 10; ++i)
+        linhas << QStringLiteral("029-%1 = \"%2\"").arg(i, 3, 10, QLatin1Char('0')).arg(u("LINHA %1").arg(i).leftJustified(40));
+    linhas << u("999-999 = 0");
+    escrever(arquivo, crlf(linhas));
+    TfrmComprovanteCartao previa(nullptr, arquivo);
+    const QStringList mostradas = previa.mmComprovante->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(mostradas.size(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(mostradas[i], u("LINHA %1").arg(i + 1).leftJustified(40));
+    EXPECT_TRUE(previa.btnFechar->isDefault());
+    EXPECT_EQ(previa.windowTitle(), u("Comprovante do pagamento"));
+}
+
+// --- end to end outside a sale, against the simulated client -----------------------------------
+
+const QString APROVADO = QStringLiteral(
+    "000-000 = CRT\n001-000 = {id}\n002-000 = 123\n003-000 = 2590\n009-000 = 0\n010-000 = REDECARD\n"
+    "011-000 = 10\n012-000 = 998877\n022-000 = 14122026\n023-000 = 101500\n027-000 = FIN{id}\n028-000 = 2\n"
+    "029-001 = \"COMPROVANTE\"\n029-002 = \"VIA CLIENTE\"\n030-000 = APROVADA\n999-999 = 0\nfim\n");
+
+class ModuloTef : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cadastrarAdministradoras(conexao());
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Update Sequencial Set nrTef = 4 where cdCodigo = 1"));
+        q.execSQL();
+        pronto = true;
+        anteriorCartao = definirContextoCartao([this] { return cartaoCtx; });
+        cartaoCtx.conexao = &conexao();
+        cartaoCtx.emVenda = false;
+    }
+    void TearDown() override {
+        if (pronto) definirContextoCartao(anteriorCartao);
+        pagamentoComposto.reset();
+        TesteEmBanco::TearDown();
+    }
+
+    // The menu's TEF module with F3 for 25,90 once the dialog is up; what
+    // the dialog showed is checked on the way.
+    void moduloTef(const TContextoComprovanteTef& comprovante, bool esperaAprovar) {
+        bool abriu = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            EXPECT_FALSE(d->btnPOS->isEnabled());
+            EXPECT_FALSE(d->btnTEF->isEnabled()) << "off until an administrator is picked";
+            d->cbxAdm->setFocus();
+            tecla(d, Qt::Key_Down);
+            tecla(d, Qt::Key_Up);
+            EXPECT_TRUE(d->btnTEF->isEnabled());
+            QStringList cartoes;
+            for (int i = 0; i < d->cbxCartao->count(); ++i) cartoes << d->cbxCartao->itemText(i);
+            EXPECT_EQ(cartoes, (QStringList{u("BANESECARD | 22 | ADM REDE"), u("HIPERCARD | 21 | ADM REDE"),
+                                            u("REDECARD | 20 | ADM REDE")}))
+                << "only cards with a TEF network";
+            d->edtValor->setText(u("25,90"));
+            tecla(d, Qt::Key_F3);
+            EXPECT_EQ(d.isNull() || !d->isVisible(), esperaAprovar);
+            if (d && d->isVisible()) d->reject();
+        });
+        executarModuloTef(nullptr, &conexao(), comprovante);
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(pagamentoComposto, nullptr) << "the module frees its payment";
+    }
+
+    bool pronto = false;
+    TContextoCartaoTela cartaoCtx;
+    TFonteContextoCartao anteriorCartao;
+};
+
+class A4Falso : public IComprovantesA4 {
+public:
+    void visualizarComprovanteTEF(const QString& texto) override { textos << texto; }
+    QStringList textos;
+};
+
+TEST_P(ModuloTef, F3AprovadoConfirmadoEComprovanteEmCadaModelo) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    QString cenario;
+    for (int i = 0; i < 4; ++i) cenario += u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO + u("[tef]\nsts = 1\n");
+    cenario += u("[tef]\nsts = 1\natraso = 20\nresposta:\n"
+                 "000-000 = ADM\n001-000 = {id}\n009-000 = 0\n028-000 = 2\n029-001 = \"ADM LINHA 1\"\n"
+                 "029-002 = \"ADM LINHA 2\"\n030-000 = APROVADA\n999-999 = 0\nfim\n[tef]\nsts = 1\n");
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    const QString l1 = l48(u("COMPROVANTE")), l2 = l48(u("VIA CLIENTE"));
+
+    // ELGINI9: the component on a printer listening on TCP.
+    {
+        QTcpServer servidor;
+        ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+        TPdvPosPrinter pp;
+        pp.Dormir = [](int) {};
+        pp.setModelo(ppEscPosEpson);
+        pp.setPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.serverPort()));
+        pp.ControlePorta = true;
+        TContextoComprovanteTef ctx;
+        ctx.modelo = u("ELGINI9");
+        ctx.impressora = &pp;
+        cartaoCtx.modeloImpressora = ctx.modelo;
+        moduloTef(ctx, true);
+
+        ASSERT_TRUE(servidor.waitForNewConnection(5000));
+        QTcpSocket* cliente = servidor.nextPendingConnection();
+        ASSERT_NE(cliente, nullptr);
+        // The lines, a blank line and four feeds as text; the partial cut
+        // (GS V 1) and the reset (ESC @, ESC 2, ESC t 2) end the buffer's
+        // last line, which the component sends with its line feed.
+        const QByteArray esperado = (l1 + u("\n") + l2 + u("\n \n\n\n\n")).toLatin1() +
+                                    QByteArray::fromHex("1D5601" "1B40" "1B32" "1B7402" "0A");
+        QByteArray recebido;
+        while (recebido.size() < esperado.size() && cliente->waitForReadyRead(3000)) recebido += cliente->readAll();
+        recebido += cliente->readAll();
+        EXPECT_EQ(recebido.toHex(' ').toStdString(), esperado.toHex(' ').toStdString());
+    }
+
+    // The vendor libraries, one model after the other.
+    RegistroVendor r;
+    DarumaFalsa daruma(r);
+    EpsonFalsa epson(r);
+    BematechRegistrada bema(r);
+    struct Caso {
+        const char* modelo;
+        QStringList chamadas;
+    };
+    const Caso casos[] = {
+        {"DARUMA",
+         {"iImprimirTexto_DUAL_DarumaFramework(<sn>1</sn>" + l1 + l2 + "<l></l>, 0)",
+          u("iImprimirTexto_DUAL_DarumaFramework( <l></l>, 0)"),
+          u("iImprimirTexto_DUAL_DarumaFramework(<sl>1</sl><gui></gui>, 0)")}},
+        {"EPSON", {"ImprimeTextoTag(" + l1 + l2 + "\n<gui></gui>)"}},
+        {"BEMATECH",
+         {"FormataTX(" + l1 + "\n, 2, 0, 0, 0, 0)", "FormataTX(" + l2 + "\n, 2, 0, 0, 0, 0)",
+          u("AcionaGuilhotina(1)")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        r.chamadas.clear();
+        TContextoComprovanteTef ctx;
+        ctx.modelo = QLatin1String(c.modelo);
+        cartaoCtx.modeloImpressora = ctx.modelo;
+        moduloTef(ctx, true);
+        EXPECT_EQ(r.chamadas, c.chamadas);
+    }
+
+    // With no model F3 is refused and nothing reaches the client.
+    const qsizetype enviadas = sim.requisicoes().size();
+    cartaoCtx.modeloImpressora.clear();
+    moduloTef(TContextoComprovanteTef{}, false);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("Não existe uma impressora de 48 colunas para impressão do comprovante TEF nesta máquina!"));
+    EXPECT_EQ(roteiro.mostradas().back().icone, ui::Icone::Erro);
+    EXPECT_EQ(sim.requisicoes().size(), enviadas);
+
+    // An administrative voucher checks no model: with none it is previewed.
+    A4Falso a4;
+    IComprovantesA4* antes = definirComprovantesA4(&a4);
+    TContextoAdmTef adm;
+    adm.conexao = &conexao();
+    TContextoComprovanteTef semModelo;
+    adm.imprimir = [&](const QString& arquivo, const QString& nsu, const QString& rede, const QString& id,
+                       const QString& tipo, const QString& fin) {
+        imprimirComprovanteTEF(semModelo, arquivo, {}, {}, nsu, rede, id, tipo, fin, false, false, true, true);
+    };
+    {
+        TFormAdmTef form(nullptr, adm, semModelo);
+        form.show();
+        ativar(&form);
+        tecla(&form, Qt::Key_F2);
+    }
+    definirComprovantesA4(antes);
+    EXPECT_EQ(a4.textos, QStringList{l48(u("ADM LINHA 1")) + l48(u("ADM LINHA 2"))});
+
+    const QList<QByteArray> req = sim.requisicoes();
+    ASSERT_EQ(req.size(), 10);
+    EXPECT_EQ(req[0], QByteArray("000-000 = CRT\r\n001-000 = 5\r\n002-000 =  \r\n003-000 = 2590\r\n999-999 = 0\r\n"));
+    EXPECT_EQ(req[1], QByteArray("000-000 = CNF\r\n001-000 = 5\r\n002-000 = 123\r\n010-000 = REDECARD\r\n"
+                                 "012-000 = 998877\r\n027-000 = FIN5\r\n999-999 = 0\r\n"));
+    EXPECT_EQ(req[8], QByteArray("000-000 = ADM\r\n001-000 = 9\r\n999-999 = 0\r\n"));
+    EXPECT_TRUE(req[9].startsWith("000-000 = CNF\r\n001-000 = 9\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(raiz.req(u("IntPos.TMP"))));
+}
+
+// F7 comes on only after a TEF attempt that did not succeed: with the TEF
+// Dial client silent, F3 is told "Módulo TEF não está ativo!", and F7 then
+// takes the card through the Banese module, whose voucher prints.
+TEST_P(ModuloTef, BaneseDepoisDoTefQueNaoRespondeu) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    QStringList fatias{u("BANESECARD").leftJustified(40)};
+    for (int k = 1; k < 20; ++k) fatias << u("LINHA %1").arg(k).leftJustified(40);
+    const QString aprovada = u("RRRRRRRRRRRRRRRRRR000800") + fatias.join(QString());
+    SimuladorTef sim(raiz, u("[tef]\nsts = 0\n[banese]\nstatus = 00\natraso = 20\nresposta = ") + aprovada +
+                               u("\n[banese]\n"));
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    RegistroVendor r;
+    EpsonFalsa epson(r);
+    TContextoComprovanteTef ctx;
+    ctx.modelo = u("EPSON");
+    cartaoCtx.modeloImpressora = ctx.modelo;
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+        if (!d) return;
+        abriu = true;
+        ativar(d);
+        EXPECT_FALSE(d->btnTefBanese->isEnabled());
+        d->cbxAdm->setFocus();
+        tecla(d, Qt::Key_Down);
+        tecla(d, Qt::Key_Up);
+        d->edtValor->setText(u("25,90"));
+        tecla(d, Qt::Key_F7);   // still off: nothing happens
+        EXPECT_TRUE(roteiro.mostradas().empty());
+        tecla(d, Qt::Key_F3);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, u("Módulo TEF não está ativo!"));
+        EXPECT_TRUE(d->btnTEF->isEnabled());
+        EXPECT_TRUE(d->btnTefBanese->isEnabled());
+        EXPECT_FALSE(d->btnPOS->isEnabled());
+        EXPECT_TRUE(d->btnCancelar->isEnabled());
+        ativar(d);   // the waiting window had the keyboard
+        tecla(d, Qt::Key_F7);
+        EXPECT_TRUE(d.isNull() || !d->isVisible()) << roteiro.mostradas().back().texto.toStdString() << " / "
+                                                    << sim.requisicoes().size() << " / " << roteiro.mostradas().size();
+        if (d && d->isVisible()) d->reject();
+    });
+    ctx.cancelarCartoes = [] {};
+    TContextoComprovanteTef impressao = ctx;
+    // The payment as the vouchers see it, before the module frees it.
+    impressao.numeroDeVias = 1;
+    executarModuloTef(nullptr, &conexao(), impressao);
+    EXPECT_TRUE(abriu);
+    ASSERT_EQ(r.chamadas.size(), 1);
+    EXPECT_TRUE(r.chamadas[0].startsWith(u("ImprimeTextoTag(") + u("BANESECARD").leftJustified(48)))
+        << r.chamadas[0].toStdString();
+    const QList<QByteArray> req = sim.requisicoes();
+    ASSERT_EQ(req.size(), 3);
+    EXPECT_TRUE(req[0].startsWith("000-000 = CRT\r\n"));
+    EXPECT_EQ(req[1], QByteArray("SP0001TTTTC000000002590\r\n"));
+    EXPECT_EQ(req[2], QByteArray("CF0001TTTT00"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ModuloTef);
+
+// --- undoing TEF cards from the payment screen ---------------------------------------------------
+
+// The grid's double click on a TEF card undoes it through the client; the
+// fiscal-printer give-up walks the grid and undoes the TEF cards only.
+TEST_P(CartaoNaTela, DesfazimentoDeCartoesTefPelaTela) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    // Three NCNs acknowledged (the cards are unconfirmed).
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\n[tef]\nsts = 1\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&conexao());
+    const auto adicionar = [&](const char* id, int codigo, const char* nome) {
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QLatin1String(id);
+        c->codigo = codigo;
+        c->nomeCartaoSistema = QLatin1String(nome);
+        c->nomeRede = QLatin1String(nome);
+        c->valor = R("10");
+        pagamentoComposto->cartao->valor += c->valor;
+        pagamentoComposto->cartao->cartoes.Add(std::move(c));
+    };
+    adicionar("7", 20, "REDECARD");
+    adicionar("", 23, "VISA POS");
+    adicionar("8", 21, "HIPERCARD");
+    adicionar("9", 20, "REDECARD");
+    abrirPagamento("100");
+    EXPECT_EQ(tela->lblCartao->text(), u("40,00"));
+
+    // Double click on the first row, Yes to the question.
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    tela->sgCartao->setCurrentCell(1, 0);
+    tela->sgCartaoDblClick();
+    EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 3);
+    EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA POS"));
+    EXPECT_EQ(tela->lblCartao->text(), u("30,00"));
+    EXPECT_EQ(frmComprovanteCartao, nullptr) << "the preview is freed";
+
+    // The give-up: the two TEF cards go, the stand-alone one stays.
+    cancelarCartoesTEF();
+    ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
+    EXPECT_EQ(pagamentoComposto->cartao->cartoes[0]->nomeCartaoSistema, u("VISA POS"));
+    EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA POS"));
+    EXPECT_TRUE(!tela->sgCartao->item(2, 0) || tela->sgCartao->item(2, 0)->text().isEmpty());
+    EXPECT_EQ(tela->lblCartao->text(), u("10,00"));
+    const QList<QByteArray> req = sim.requisicoes();
+    ASSERT_EQ(req.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(req[i].startsWith("000-000 = NCN\r\n001-000 = ")) << i;
+    EXPECT_TRUE(req[1].contains("001-000 = 8\r\n"));
+    EXPECT_TRUE(req[2].contains("001-000 = 9\r\n"));
+}
+
+}  // namespace
