@@ -84,6 +84,8 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisServicoNosItens = perfil("ServicoNosItens", padrao.perfisServicoNosItens);
     c.perfisQuantidadeConvertidaDaPrevenda =
         perfil("QuantidadeConvertidaDaPrevenda", padrao.perfisQuantidadeConvertidaDaPrevenda);
+    c.perfisUnidadeConvertidaDaPrevenda =
+        perfil("UnidadeConvertidaDaPrevenda", padrao.perfisUnidadeConvertidaDaPrevenda);
     c.perfisPrevendasSemBaixa = perfil("PrevendasSemBaixa", padrao.perfisPrevendasSemBaixa);
     c.perfisOrdemServicoFinalizadaNaPrevenda =
         perfil("OrdemServicoFinalizadaNaPrevenda", padrao.perfisOrdemServicoFinalizadaNaPrevenda);
@@ -229,6 +231,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.descontoCadastroCliente = perfilNaLista(vEmpresa, c.perfisDescontoCadastroCliente);
     p.servicoNosItens = perfilNaLista(vEmpresa, c.perfisServicoNosItens);
     p.quantidadeConvertidaDaPrevenda = perfilNaLista(vEmpresa, c.perfisQuantidadeConvertidaDaPrevenda);
+    p.unidadeConvertidaDaPrevenda = perfilNaLista(vEmpresa, c.perfisUnidadeConvertidaDaPrevenda);
     p.prevendasSemBaixa = perfilNaLista(vEmpresa, c.perfisPrevendasSemBaixa);
     p.ordemServicoFinalizadaNaPrevenda = perfilNaLista(vEmpresa, c.perfisOrdemServicoFinalizadaNaPrevenda);
     p.markupNaPrevenda = perfilNaLista(vEmpresa, c.perfisMarkupNaPrevenda);

@@ -58,6 +58,7 @@
 //   ; the stored sale
 //   ServicoNosItens=VARGOSLUN,QUPA,WUMBRIKO,KOLVERU
 //   QuantidadeConvertidaDaPrevenda=QUPA
+//   UnidadeConvertidaDaPrevenda=QUPA,ZUKOPE
 //   PrevendasSemBaixa=BRUQ
 //   ; the pre-sale import: an unfinished service order refuses the load, a
 //   ; markup asked on the first item, the service text as the description
@@ -188,6 +189,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisServicoNosItens{QStringLiteral("VARGOSLUN"), QStringLiteral("QUPA"), QStringLiteral("WUMBRIKO"),
                                       QStringLiteral("KOLVERU")};
     QStringList perfisQuantidadeConvertidaDaPrevenda{QStringLiteral("QUPA")};
+    QStringList perfisUnidadeConvertidaDaPrevenda{QStringLiteral("QUPA"), QStringLiteral("ZUKOPE")};
     QStringList perfisPrevendasSemBaixa{QStringLiteral("BRUQ")};
     QStringList perfisOrdemServicoFinalizadaNaPrevenda{QStringLiteral("BRIMDEX")};
     QStringList perfisMarkupNaPrevenda{QStringLiteral("ZOKRUVEST")};
@@ -343,6 +345,9 @@ struct PerfilInstalacao {
     // With pre-sales loaded, the items keep the pre-sale's converted
     // quantity (IteLcto.conv_qtd; otherwise 1).
     bool quantidadeConvertidaDaPrevenda = false;
+    // Off the sale tab a pre-sale item takes the pre-sale's unit
+    // (dsMetragem) and its quantity times the conversion factor.
+    bool unidadeConvertidaDaPrevenda = false;
     // The stored sale leaves its pre-sales and tables as they were.
     bool prevendasSemBaixa = false;
     // Each loaded pre-sale asks whether CST 00 resale items take CFOP

@@ -8,7 +8,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/CdTelefone.h"
 #include "customers/ContratosClientes.h"
-#include "customers/GrupoOpcoes.h"
+#include "platform/ui/GrupoOpcoes.h"
 #include "customers/VerMapa.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"

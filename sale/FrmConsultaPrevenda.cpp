@@ -11,6 +11,8 @@
 #include "sale/FrmPrincipal.h"
 #include "sale/ImportacaoPrevendaTela.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -222,43 +225,6 @@ QList<TLinhaConsulta> executarLista(db::Conexao& conexao, const TFiltroConsulta&
     return linhas;
 }
 
-// --- the radio group ---------------------------------------------------------------------------
-
-TGrupoOpcoesConsulta::TGrupoOpcoesConsulta(const QString& titulo, QWidget* pai) : QGroupBox(titulo, pai) {
-    setLayout(new QVBoxLayout);
-}
-
-void TGrupoOpcoesConsulta::definirItens(const QStringList& itens) {
-    for (QRadioButton* b : botoes_) delete b;
-    botoes_.clear();
-    for (const QString& t : itens) {
-        auto* b = new QRadioButton(t, this);
-        layout()->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, [this] { Q_EMIT clicado(); });
-        botoes_ << b;
-    }
-}
-
-QStringList TGrupoOpcoesConsulta::itens() const {
-    QStringList r;
-    for (const QRadioButton* b : botoes_) r << b->text();
-    return r;
-}
-
-int TGrupoOpcoesConsulta::itemIndex() const {
-    for (int i = 0; i < botoes_.size(); ++i)
-        if (botoes_.at(i)->isChecked()) return i;
-    return -1;
-}
-
-void TGrupoOpcoesConsulta::setItemIndex(int indice) {
-    if (indice < 0 || indice >= botoes_.size()) return;
-    botoes_.at(indice)->setChecked(true);
-    Q_EMIT clicado();
-}
-
-QRadioButton* TGrupoOpcoesConsulta::botao(int indice) const { return botoes_.value(indice); }
-
 // --- the form ------------------------------------------------------------------------------
 
 TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QDialog(pai), p_(principal) {
@@ -267,9 +233,10 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     setWindowTitle(QStringLiteral("Consulta Pré Venda"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    rgData = new TGrupoOpcoesConsulta(QStringLiteral("Filtrar"), this);
-    rgData->definirItens({QStringLiteral("Pré-vendas do &dia"), QStringLiteral("Pré-vendas do mê&s"),
-                          QStringLiteral("&Todas as pré-vendas")});
+    rgData = new TGrupoOpcoes(QStringLiteral("Filtrar"),
+                              {QStringLiteral("Pré-vendas do &dia"), QStringLiteral("Pré-vendas do mê&s"),
+                               QStringLiteral("&Todas as pré-vendas")},
+                              this);
     rgData->botao(0)->setChecked(true);
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -277,7 +244,7 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     QDate data = QDate::fromString(p_.turno.dataServidor, QStringLiteral("dd/MM/yyyy"));
     if (!data.isValid()) data = QDate::currentDate();
     DateTimePicker1->setDate(data);
-    RgTipo = new TGrupoOpcoesConsulta(QStringLiteral("Listar"), this);
+    RgTipo = new TGrupoOpcoes(QStringLiteral("Listar"), {}, this);
     LblMdConsulta = new QLabel(QStringLiteral("Cliente"), this);
     EdtConsulta = new QLineEdit(this);
     EdtConsulta->setMaxLength(35);
@@ -327,8 +294,8 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
 
     limparItens();
 
-    connect(RgTipo, &TGrupoOpcoesConsulta::clicado, this, [this] { RgTipoClick(); });
-    connect(rgData, &TGrupoOpcoesConsulta::clicado, this, [this] { rgDataClick(); });
+    connect(RgTipo, &TGrupoOpcoes::clicado, this, [this] { RgTipoClick(); });
+    connect(rgData, &TGrupoOpcoes::clicado, this, [this] { rgDataClick(); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { listar(); });
     connect(EdtConsulta, &QLineEdit::textChanged, this, [this] { listar(); });
     connect(DBGrid1, &QTableWidget::cellClicked, this, [this] { DBGrid1CellClick(); });
@@ -343,6 +310,30 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     connect(BitBtn1, &QPushButton::clicked, this, [this] { confirmarSelecao(); });
     connect(BtnMdSair, &QPushButton::clicked, this, [this] { reject(); });
     EdtConsulta->installEventFilter(this);
+
+    // The menu's keys work anywhere in the form; F2 and F3 of the search
+    // field are its own (below), so only Ctrl+F11 is a shortcut here.
+    PpMenuConsultaPrevenda = new QMenu(this);
+    Lanamentosselecionados1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Lançamentos selecionados..."));
+    Lanamentosselecionados1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
+    Lanamentosselecionados1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Lanamentosselecionados1);
+    Confirmar1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Confirmar\tF2"));
+    Sair1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Sair\tF3"));
+    connect(Lanamentosselecionados1, &QAction::triggered, this, [this] { Lanamentosselecionados1Click(); });
+    connect(Confirmar1, &QAction::triggered, this, [this] { confirmarSelecao(); });
+    connect(Sair1, &QAction::triggered, this, [this] { reject(); });
+}
+
+void TConsulta_prevenca::contextMenuEvent(QContextMenuEvent* evento) {
+    PpMenuConsultaPrevenda->popup(evento->globalPos());
+    evento->accept();
+}
+
+void TConsulta_prevenca::Lanamentosselecionados1Click() {
+    p_.mostrarConteudoListas();
+    EdtConsulta->selectAll();
+    EdtConsulta->setFocus();
 }
 
 TConsulta_prevenca::~TConsulta_prevenca() {

@@ -5,9 +5,10 @@
 // recipient form). The statements of its lists are built here, windowless,
 // with every value bound (the numbers already loaded each as a parameter).
 
+#include "platform/ui/GrupoOpcoes.h"
+
 #include <QDate>
 #include <QDialog>
-#include <QGroupBox>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,10 +18,11 @@
 #include <optional>
 
 class QDateEdit;
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
-class QRadioButton;
 class QTableWidget;
 class TPrincipal;
 namespace db {
@@ -72,24 +74,6 @@ struct TLinhaConsulta {
 };
 QList<TLinhaConsulta> executarLista(db::Conexao& conexao, const TFiltroConsulta& f);
 
-// A radio group with the platform's ItemIndex.
-class TGrupoOpcoesConsulta : public QGroupBox {
-    Q_OBJECT
-public:
-    TGrupoOpcoesConsulta(const QString& titulo, QWidget* pai = nullptr);
-    void definirItens(const QStringList& itens);
-    QStringList itens() const;
-    int itemIndex() const;
-    void setItemIndex(int indice);
-    QRadioButton* botao(int indice) const;
-
-Q_SIGNALS:
-    void clicado();
-
-private:
-    QList<QRadioButton*> botoes_;
-};
-
 class TConsulta_prevenca : public QDialog {
     Q_OBJECT
 public:
@@ -98,9 +82,9 @@ public:
 
     TTipoConsulta tipoConsulta = TTipoConsulta::prevenda;
 
-    TGrupoOpcoesConsulta* rgData = nullptr;
+    TGrupoOpcoes* rgData = nullptr;
     QDateEdit* DateTimePicker1 = nullptr;
-    TGrupoOpcoesConsulta* RgTipo = nullptr;
+    TGrupoOpcoes* RgTipo = nullptr;
     QLabel* LblMdConsulta = nullptr;
     QLineEdit* EdtConsulta = nullptr;
     QTableWidget* DBGrid1 = nullptr;
@@ -114,6 +98,12 @@ public:
     QPushButton* BtnMdUltimo = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BtnMdSair = nullptr;
+    // The form's popup menu: "Lançamentos selecionados..." (Ctrl+F11),
+    // "Confirmar" (F2) and "Sair" (F3).
+    QMenu* PpMenuConsultaPrevenda = nullptr;
+    QAction* Lanamentosselecionados1 = nullptr;
+    QAction* Confirmar1 = nullptr;
+    QAction* Sair1 = nullptr;
 
     // The rows listed now.
     const QList<TLinhaConsulta>& linhas() const { return linhas_; }
@@ -126,10 +116,14 @@ public:
     void confirmarSelecao();
     void DBGrid1CellClick();
     void mover(int para);  // 0 first, 1 previous, 2 next, 3 last
+    // Ctrl+F11: the launches loaded in the sale, then back to the search
+    // field.
+    void Lanamentosselecionados1Click();
 
 protected:
     void showEvent(QShowEvent* evento) override;
     bool eventFilter(QObject* alvo, QEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
 
 private:
     void formatarFormulario();

@@ -1169,9 +1169,3 @@ private:
 
 // The sale screen, created at start-up right after the data module.
 extern TPrincipal* Principal;
-
-// What the comanda selection hands its number to instead of the sale
-// screen's own pre-sale import (exitPrevenda on the number in edtPrevendaC),
-// for tests. Returns the one installed before; none: the import.
-using TCarregamentoPrevendaComanda = std::function<void(TPrincipal&)>;
-TCarregamentoPrevendaComanda definirCarregamentoPrevendaComanda(TCarregamentoPrevendaComanda carregar);

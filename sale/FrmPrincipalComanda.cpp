@@ -25,18 +25,6 @@
 
 using principal_interno::inteiroOuZero;
 
-namespace {
-
-TCarregamentoPrevendaComanda carregamentoPrevenda;
-
-} // namespace
-
-TCarregamentoPrevendaComanda definirCarregamentoPrevendaComanda(TCarregamentoPrevendaComanda carregar) {
-    TCarregamentoPrevendaComanda anterior = std::move(carregamentoPrevenda);
-    carregamentoPrevenda = std::move(carregar);
-    return anterior;
-}
-
 // --- F6 --------------------------------------------------------------------------------------
 
 void TPrincipal::abrirVendaComanda() {
@@ -93,10 +81,7 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
         return;
     }
     edtPrevendaC->setText(QString::number(nrOrcamento));
-    if (carregamentoPrevenda)
-        carregamentoPrevenda(*this);
-    else
-        exitPrevenda();
+    exitPrevenda();
 }
 
 // --- the turnstile ----------------------------------------------------------------------------

@@ -15,9 +15,11 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/CfopItem.h"
 #include "sale/FrmConsultaPrevenda.h"
+#include "sale/FrmVendaComanda.h"
 #include "sale/ConsultaProduto.h"
 #include "sale/CstItem.h"
 #include "sale/ImportacaoPrevenda.h"
+#include "sale/RegrasItemPrevenda.h"
 #include "sale/ImportacaoPrevendaTela.h"
 #include "sale/RegrasItem.h"
 
@@ -280,7 +282,9 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero) {
         }
 
         // 2.
-        if (UsaDulmDelivery && !selecaoDeComandasAberta && isComandaAberta(numero)) {
+        // The selection exists (hidden once confirmed) while it hands a
+        // comanda's own pre-sale over.
+        if (UsaDulmDelivery && !FrmVendaComanda && isComandaAberta(numero)) {
             edtPrevendaC->clear();
             edtCodigoC->setFocus();
             avisar(QStringLiteral("Esse é um lançamento de comanda, pressione F6 ou clique no botão comanda."),
@@ -440,12 +444,19 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         ctx.produto = &produto;
 
         // 7. and 8.
-        const QString unidade = produto.dsUnidade;
+        const TUnidadeQuantidadePrevenda convertida = unidadeEQuantidadeDaPrevenda(
+            isNFC, perfil.unidadeConvertidaDaPrevenda, produto.dsUnidade, quantidade, l.dsMetragem, l.nrQtd,
+            l.nrFatorConversao,
+            [&regras](double q) { return regras.retornarQuantidadeFormatada(formatarFloat(q, QStringLiteral("0.000"))); });
+        const QString& unidade = convertida.unidade;
         const QString descricao = !l.dsServico.trimmed().isEmpty() && perfil.servicoNaDescricaoDaPrevenda
                                       ? l.dsServico.toUpper()
                                       : produto.dsprodutonota;
         // 9.
-        const QString cst = produto.cstICMS;
+        // The CST in the form the sale tab stores it (as the typed item and the
+        // imported order do), so that the CFOP decided from it matches the
+        // item's CST.
+        const QString cst = converterCstParaNFCe(produto.cstICMS, isNFC);
         const QString ncm = produto.NCM;
         QString cfop = l.dsCFOP.trimmed();
         if (cfop.size() != 4) TCfopItem(ctx).definirCfopItem(cst, cfop);
@@ -453,6 +464,12 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         ctx.produto = &produto;
         // 10.
         if (grade == sgProdutosC) edtCaixaLivreC->setText(descricao);
+        // 11.
+        if (!isNFC) lerOpcoesDocumento();
+        if (propoeComissaoDoGrupoNaPrevenda(isNFC, tipoAtividade, perfil.comissaoPorItem, opcoesDocumento_.natureza))
+            EdtComissao->setText(solicitarAliquotaComissao(
+                formatarFloat(getComissaoGrupo(produto.cdGrupo), QStringLiteral("0.00")),
+                codigo + QLatin1Char('-') + descricao));
 
         // 12.
         bool recusado = false;
@@ -463,7 +480,7 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         }
         ctx.produto = &produto;
         const bool ok = setDadosItem(codigo, descricao, unidade, quantidade, textoPreco, cst, ncm, cfop, l.nrLote,
-                                     quantidade, true, l.numeroItemPedido, comDesconto, valorDesconto, entrega);
+                                     convertida.quantidade, true, l.numeroItemPedido, comDesconto, valorDesconto, entrega);
         ctx.produto = nullptr;
         if (!ok) return false;
         if (listaDeItensNF && !listaDeItensNF->isEmpty())
@@ -723,6 +740,12 @@ bool TPrincipal::carregarItensPedidoCupom(QTableWidget* grade, const QList<TLinh
         ctx.produto = &produto;
         // 8.
         if (grade == sgProdutosC) edtCaixaLivreC->setText(descricao);
+        // 11.
+        if (!isNFC) lerOpcoesDocumento();
+        if (propoeComissaoDoGrupoNaPrevenda(isNFC, tipoAtividade, perfil.comissaoPorItem, opcoesDocumento_.natureza))
+            EdtComissao->setText(solicitarAliquotaComissao(
+                formatarFloat(getComissaoGrupo(produto.cdGrupo), QStringLiteral("0.00")),
+                codigo + QLatin1Char('-') + descricao));
         // 9.
         bool recusado = false;
         if (regras.tratarProdutoComposto(codigo, quantidade, textoPreco, false, false, QString(), &recusado)) {

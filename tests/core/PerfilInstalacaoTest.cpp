@@ -133,20 +133,23 @@ TEST_F(ArquivoInstalacao, PrevendasETextoDeServico) {
         EXPECT_TRUE(p.perguntarCfop5106) << perfil;
         EXPECT_FALSE(p.numeroPrevendaComoDigitado);
         EXPECT_FALSE(p.textoDeServico);
+        EXPECT_FALSE(p.consultaPrevendaEmTodas);
     }
     escrever(QStringLiteral("Instalacao.ini"),
              "[Perfis]\r\nPerguntarCfop5106=DEMO\r\n"
              "[Emissores]\r\nNumeroPrevendaComoDigitado=11.111.111/0001-11;12.345.678/0001-95\r\n"
-             "TextoDeServico=12345678000195\r\n");
+             "TextoDeServico=12345678000195\r\nConsultaPrevendaEmTodas=11111111000111\r\n");
     const PerfilInstalacao demo = carregarPerfilInstalacao(QStringLiteral("DEMO"), QStringLiteral("12.345.678/0001-95"));
     EXPECT_TRUE(demo.perguntarCfop5106);
     EXPECT_TRUE(demo.numeroPrevendaComoDigitado);
     EXPECT_TRUE(demo.textoDeServico);
+    EXPECT_FALSE(demo.consultaPrevendaEmTodas);
     const PerfilInstalacao outro =
         carregarPerfilInstalacao(QStringLiteral("QUANDISE"), QStringLiteral("11.111.111/0001-11"));
     EXPECT_FALSE(outro.perguntarCfop5106);
     EXPECT_TRUE(outro.numeroPrevendaComoDigitado);
     EXPECT_FALSE(outro.textoDeServico);
+    EXPECT_TRUE(outro.consultaPrevendaEmTodas);
 }
 
 // The issuer lists of the receipts and of the payment screen's discount:

@@ -3,9 +3,9 @@
 #include "core/Permissoes.h"
 #include "customers/CdCliente.h"
 #include "customers/CdTelefone.h"
-#include "customers/GrupoOpcoes.h"
 #include "customers/VerMapa.h"
 #include "platform/db/Query.h"
+#include "platform/ui/GrupoOpcoes.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>

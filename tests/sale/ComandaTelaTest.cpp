@@ -75,23 +75,9 @@ protected:
             t.turno.caminhoXMLCatraca = catraca + QLatin1Char('/');
         });
         anteriorImpressao = definirImpressaoPedidoVenda(nullptr);
-        anteriorCarregamento = definirCarregamentoPrevendaComanda([this](TPrincipal& t) {
-            const QString numero = t.edtPrevendaC->text();
-            carregadas << numero;
-            comDialogo << (FrmVendaComanda != nullptr);
-            if (!t.dest) consumidorFinal();
-            db::Query q(DModulo->Conexao);
-            q.setSQL(QStringLiteral("select cdCliente, cdMesa, vlValor from Orcamento where nrOrcamento = :n"));
-            q.param(QStringLiteral("n"), numero.toInt());
-            q.open();
-            ASSERT_FALSE(q.eof()) << numero.toStdString();
-            t.registrarPrevendaCarregada(numero, q.campo(0).asInteger(), q.campo(1).asString(), Currency(), QString(),
-                                         QString(), 3, q.campo(2).asFloat(), 7);
-        });
     }
 
     void TearDown() override {
-        definirCarregamentoPrevendaComanda(anteriorCarregamento);
         definirImpressaoPedidoVenda(anteriorImpressao);
         fechar();
         pagamentoComposto.reset();
@@ -147,6 +133,22 @@ protected:
         return r;
     }
 
+    QStringList numerosCarregados() const {
+        QStringList r;
+        if (tela->listaDePrevendas)
+            for (const TPrevenda* p : *tela->listaDePrevendas) r << p->_numero;
+        return r;
+    }
+
+    // The grid's lines: code|quantity|unit price.
+    QStringList gradeDaVenda() const {
+        QStringList r;
+        for (int l = 1; l < tela->sgProdutosC->rowCount(); ++l)
+            if (!celula(l, 1).isEmpty())
+                r << celula(l, 1) + QLatin1Char('|') + celula(l, 4) + QLatin1Char('|') + celula(l, 5);
+        return r;
+    }
+
     QStringList arquivosDaCatraca() const { return QDir(catraca).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     // F2, the amount due paid in cash.
@@ -159,28 +161,19 @@ protected:
 
     QTemporaryDir pasta;
     QString catraca;
-    QStringList carregadas;
-    QList<bool> comDialogo;
     IImpressaoPedidoVenda* anteriorImpressao = nullptr;
-    TCarregamentoPrevendaComanda anteriorCarregamento;
 };
 
 } // namespace
 
 // Two comandas of the table joined by F6: the join writes no turnstile file;
-// the joined pre-sale is loaded as a comanda while the dialog still exists;
-// the stored sale releases both comandas, after its commit.
-// DISABLED: selling the loaded comanda needs the pre-sale import (its items
-// at the pre-sale's prices); the stand-in here records the pre-sale only, and
-// an item typed after F6 has no price, one typed before it leaves the test
-// waiting. The import is in now: these three are to be rewritten on it
-// (the fixture then installs no stand-in) before they are turned on.
-TEST_P(ComandaTela, DISABLED_DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao) {
+// the joined pre-sale is loaded with its items at its prices; the stored sale
+// releases both comandas, after its commit.
+TEST_P(ComandaTela, DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao) {
     responder = [](const ui::Mensagem& m) {
         return m.texto == u("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim : m.padrao;
     };
-    // An item rung up first (the stand-in import brings no items).
-    ler(QStringLiteral("2"));
+    consumidorFinal();
     ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
         EXPECT_EQ(d.windowTitle(), u("Seleção de comandas"));
         EXPECT_FALSE(d.BtnConfirmar->isEnabled());
@@ -194,13 +187,15 @@ TEST_P(ComandaTela, DISABLED_DuasComandasJuntadasEVendidasLiberamACatracaDepoisD
         QTest::keyClick(d.EdtComanda, Qt::Key_F2);
     }));
     EXPECT_EQ(textosMostrados(), QStringList{u("Confirma o lançamento da(s) comanda(s) listada(s)?")});
-    EXPECT_EQ(carregadas, QStringList{QStringLiteral("1")});
-    EXPECT_EQ(comDialogo, QList<bool>{true});
     EXPECT_EQ(FrmVendaComanda, nullptr);
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000001")});
     ASSERT_TRUE(tela->listaDePrevendas);
     ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
     EXPECT_TRUE(tela->listaDePrevendas->Items(0)->_isComanda);
     EXPECT_TRUE(tela->vendaComCamanda);
+    // The joined pre-sale's items, at the prices it charges.
+    EXPECT_EQ(gradeDaVenda(), (QStringList{QStringLiteral("1|2,000|8,99"), QStringLiteral("2|1,000|2,50"),
+                                           QStringLiteral("6|1,000|17,90")}));
     ASSERT_TRUE(tela->listaDeMesas);
     EXPECT_EQ(*tela->listaDeMesas, (QList<int>{2, 2}));
     db::Conexao& c = modulo().conexao();
@@ -218,7 +213,7 @@ TEST_P(ComandaTela, DISABLED_DuasComandasJuntadasEVendidasLiberamACatracaDepoisD
 
     roteiro.roteiro().mostradas.clear();
     ASSERT_TRUE(tela->totaisNF);
-    EXPECT_EQ(tela->totaisNF->_vTotalNF, Currency::deBruto(25000));
+    EXPECT_EQ(tela->getValorTotalNF(), Currency::deDouble(38.38));
     pagarEmDinheiroEConfirmar();
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento from Lancto"), "t"), QStringList{QStringLiteral("000001")});
@@ -226,8 +221,10 @@ TEST_P(ComandaTela, DISABLED_DuasComandasJuntadasEVendidasLiberamACatracaDepoisD
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(QFile::encodeName(catraca + QStringLiteral("/0000000012.xml")).constData()));
     EXPECT_STREQ(doc.child("DATAPACKET").child("ROWDATA").child("ROW").attribute("ID_COMANDA").value(), "0000000012");
-    // The table is free once the sale is stored.
+    // The table is free and the pre-sale invoiced once the sale is stored.
     EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = 2"), "i"), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsImpresso from Orcamento where nrOrcamento = 1"), "t"),
+              QStringList{QStringLiteral("S")});
 }
 
 // One comanda: nothing is written, its own pre-sale is handed over and its
@@ -236,13 +233,16 @@ TEST_P(ComandaTela, UmaComandaNaoEscreveNada) {
     responder = [](const ui::Mensagem& m) {
         return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
     };
+    consumidorFinal();
     const QStringList antes = retratoComandas();
     ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
         digitarComanda(d, "12", "2");
         QTest::keyClick(d.EdtComanda, Qt::Key_F2);
     }));
     EXPECT_EQ(retratoComandas(), antes);
-    EXPECT_EQ(carregadas, QStringList{QStringLiteral("902")});
+    // Its open comanda loads only because the selection is still showing.
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000902")});
+    EXPECT_EQ(gradeDaVenda(), QStringList{QStringLiteral("6|1,000|17,90")});
     ASSERT_TRUE(tela->listaDeMesas);
     EXPECT_EQ(*tela->listaDeMesas, QList<int>{2});
     ASSERT_TRUE(tela->listaDePrevendas);
@@ -270,7 +270,6 @@ TEST_P(ComandaTela, NaoNaPerguntaEDuploCliqueECancelar) {
         QTest::keyClick(d.EdtComanda, Qt::Key_F4);
     }));
     EXPECT_EQ(retratoComandas(), antes);
-    EXPECT_TRUE(carregadas.isEmpty());
     EXPECT_FALSE(tela->listaDeMesas);
     EXPECT_FALSE(tela->listaDePrevendas);
 }
@@ -303,20 +302,16 @@ TEST_P(ComandaTela, ComandaPresaNoutroCaixaNaoJunta) {
 
 // A store that fails writes no turnstile file; the second F2 stores and
 // releases once.
-// DISABLED: selling the loaded comanda needs the pre-sale import (its items
-// at the pre-sale's prices); the stand-in here records the pre-sale only, and
-// an item typed after F6 has no price, one typed before it leaves the test
-// waiting. The import is in now: these three are to be rewritten on it
-// (the fixture then installs no stand-in) before they are turned on.
-TEST_P(ComandaTela, DISABLED_GravacaoQueFalhaNaoLiberaNaCatraca) {
+TEST_P(ComandaTela, GravacaoQueFalhaNaoLiberaNaCatraca) {
     responder = [](const ui::Mensagem& m) {
         return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
     };
-    ler(QStringLiteral("2"));
+    consumidorFinal();
     ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
         digitarComanda(d, "11", "2");
         QTest::keyClick(d.EdtComanda, Qt::Key_F2);
     }));
+    ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000901")});
     modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
     pagarEmDinheiroEConfirmar();
     EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from Lancto"), "i"),
@@ -334,12 +329,7 @@ TEST_P(ComandaTela, DISABLED_GravacaoQueFalhaNaoLiberaNaCatraca) {
 
 // A folder the files cannot go into: the sale is stored and the operator
 // told; without a folder nothing is written.
-// DISABLED: selling the loaded comanda needs the pre-sale import (its items
-// at the pre-sale's prices); the stand-in here records the pre-sale only, and
-// an item typed after F6 has no price, one typed before it leaves the test
-// waiting. The import is in now: these three are to be rewritten on it
-// (the fixture then installs no stand-in) before they are turned on.
-TEST_P(ComandaTela, DISABLED_PastaDaCatracaInacessivelNaoDesfazAVenda) {
+TEST_P(ComandaTela, PastaDaCatracaInacessivelNaoDesfazAVenda) {
     struct Caso {
         const char* nome;
         bool arquivoNoLugarDaPasta;
@@ -358,17 +348,18 @@ TEST_P(ComandaTela, DISABLED_PastaDaCatracaInacessivelNaoDesfazAVenda) {
             return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
         };
         roteiro.roteiro().mostradas.clear();
-        ler(QStringLiteral("2"));
+        consumidorFinal();
         ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
             digitarComanda(d, caso.semPasta ? "12" : "11", "2");
             QTest::keyClick(d.EdtComanda, Qt::Key_F2);
         }));
+        ASSERT_EQ(numerosCarregados(), QStringList{caso.semPasta ? QStringLiteral("000902") : QStringLiteral("000901")});
         roteiro.roteiro().mostradas.clear();
         pagarEmDinheiroEConfirmar();
         EXPECT_TRUE(arquivosDaCatraca().isEmpty());
         EXPECT_EQ(linhas(modulo().conexao(),
-                         QStringLiteral("select count(*) from Comanda where finalizada = 1 and nrComanda = :c")
-                             .replace(QStringLiteral(":c"), caso.semPasta ? QStringLiteral("12") : QStringLiteral("11")),
+                         caso.semPasta ? QStringLiteral("select count(*) from Comanda where finalizada = 1 and nrComanda = 12")
+                                       : QStringLiteral("select count(*) from Comanda where finalizada = 1 and nrComanda = 11"),
                          "i"),
                   QStringList{QStringLiteral("1")});
         if (caso.semPasta) {

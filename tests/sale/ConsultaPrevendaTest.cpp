@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
+#include "sale/FrmConsultaListas.h"
 #include "sale/FrmConsultaPrevenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
@@ -253,6 +254,83 @@ TEST_P(ConsultaPrevendaNaTela, AsLancadasNaoDevolvemNada) {
     EXPECT_EQ(listados, QStringList{QStringLiteral("1001")});
     EXPECT_TRUE(tela->listaDePrevendaEstaVazia());
     EXPECT_TRUE(tela->listaDeItensEstaVazia());
+}
+
+// Ctrl+F11 in the search shows the launches already loaded in the sale and
+// gives the focus back to the search field, the search still open.
+TEST_P(ConsultaPrevendaNaTela, CtrlF11MostraOsLancamentosCarregados) {
+    EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+        QTest::keyClicks(f.EdtConsulta, QStringLiteral("MAR"));
+        QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+    }));
+    ASSERT_EQ(tela->listaDePrevendas ? tela->listaDePrevendas->Count() : 0, 1);
+
+    QStringList vistas;
+    bool continuaAberta = false;
+    bool focoNaBusca = false;
+    EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+        Vigia vista = Vigia::quandoAbrir<TFrmConsultaListas>([&](TFrmConsultaListas& d) {
+            auto* grade = qobject_cast<QTableWidget*>(d.pgcConsulta->currentWidget());
+            for (int l = 1; grade && l < grade->rowCount(); ++l)
+                if (grade->item(l, 0) && !grade->item(l, 0)->text().isEmpty()) vistas << grade->item(l, 0)->text();
+            QTest::keyClick(&d, Qt::Key_F12);
+        });
+        f.EdtConsulta->setFocus();
+        QTest::keyClick(f.EdtConsulta, Qt::Key_F11, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(vista.rodou());
+        continuaAberta = f.isVisible();
+        focoNaBusca = QApplication::focusWidget() == f.EdtConsulta;
+        QTest::keyClick(f.EdtConsulta, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(vistas, QStringList{QStringLiteral("001001")});
+    EXPECT_TRUE(continuaAberta);
+    EXPECT_TRUE(focoNaBusca);
+    // Esc handed nothing more to the sale.
+    EXPECT_EQ(tela->listaDePrevendas->Count(), 1);
+}
+
+// The issuers of [Emissores] ConsultaPrevendaEmTodas: "*" opens the search
+// on all pre-sales (an old one is listed at once) and Esc in the pre-sale
+// field keeps what was typed; every other issuer gets the day's pre-sales
+// and Esc clears the field.
+TEST_P(ConsultaPrevendaNaTela, EmissorQueConsultaEmTodas) {
+    executar(QStringLiteral("update Orcamento set dtEmissao = :d where nrOrcamento = 1001"),
+             {{"d", QDateTime(QDate(2024, 1, 2), QTime(8, 0))}});
+    struct Caso {
+        const char* nome;
+        bool emTodas;
+        int periodo;
+        QStringList listados;
+        QString campoDepoisDoEsc;
+    } casos[] = {
+        // the demo's finished O.S. 1002 is an old pre-sale too
+        {"emissor da lista", true, 2, {QStringLiteral("1002"), QStringLiteral("1001")}, QStringLiteral("12")},
+        {"outro emissor", false, 0, {}, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->perfil.consultaPrevendaEmTodas = c.emTodas;
+        int periodo = -1;
+        QStringList listados;
+        EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+            periodo = f.rgData->itemIndex();
+            for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento;
+            QTest::keyClick(f.EdtConsulta, Qt::Key_Escape);
+        }));
+        EXPECT_EQ(periodo, c.periodo);
+        EXPECT_EQ(listados, c.listados);
+
+        focarCodigo();
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_F5);
+        QApplication::processEvents();
+        QTest::keyClicks(tela->edtPrevendaC, QStringLiteral("12"));
+        QTest::keyClick(tela->edtPrevendaC, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(tela->edtPrevendaC->text(), c.campoDepoisDoEsc);
+        tela->edtPrevendaC->clear();
+    }
+    EXPECT_TRUE(tela->listaDePrevendaEstaVazia());
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevenda);

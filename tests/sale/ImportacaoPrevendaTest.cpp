@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/ImportacaoPrevenda.h"
+#include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioTela.h"
@@ -331,6 +332,104 @@ TEST_P(ImportacaoPrevenda, MarcaDeUsoAteALimpezaENadaNaBruq) {
     digitarPrevenda(QStringLiteral("123"));
     EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
     EXPECT_EQ(emUso(123), QStringLiteral("N"));
+}
+
+// A claim the database refuses: told with the reason, nothing loaded, the
+// pre-sale left free; once the database takes writes again it loads.
+TEST_P(ImportacaoPrevenda, ReservaQueFalhaAvisaENaoCarrega) {
+    tela->vPreVendaEmUso = true;
+    destinatario(2);
+    gravar(Prevenda{});
+    db::Conexao& c = modulo().conexao();
+    criarGatilhoDeFalha(c, QStringLiteral("reserva_recusada"), QStringLiteral("Orcamento"),
+                        QStringLiteral("NEW.dsEmUso = 'S'"), QStringLiteral("sem escrita no orcamento"));
+    digitarPrevenda(QStringLiteral("123"));
+    removerGatilhoDeFalha(c, QStringLiteral("reserva_recusada"), QStringLiteral("Orcamento"));
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados()[0].startsWith(QStringLiteral("Não foi possível reservar a pré-venda. Motivo: ")))
+        << textosMostrados()[0].toStdString();
+    EXPECT_TRUE(textosMostrados()[0].contains(QStringLiteral("sem escrita no orcamento")))
+        << textosMostrados()[0].toStdString();
+    EXPECT_TRUE(numerosCarregados().isEmpty());
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(emUso(123), QStringLiteral("N"));
+
+    roteiro.roteiro().mostradas.clear();
+    tela->edtPrevendaC->clear();
+    digitarPrevenda(QStringLiteral("123"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    EXPECT_EQ(emUso(123), QStringLiteral("S"));
+}
+
+// Rows of a procedure that has no descontoItem column (an older shared
+// database): each such row is told about the issuing program once and still
+// loads, its flag decided by the prices alone; a row that has the column
+// is not told.
+TEST_P(ImportacaoPrevenda, SemDescontoItemNaProcedureAvisaECarrega) {
+    tela->mostrarDescontoItemPrevenda = true;
+    destinatario(2);
+    ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("123"), 2, QString(), Currency(), QStringLiteral("P"),
+                                                 QString(), 0, 41.9, 4));
+    struct Linha {
+        int produto;
+        double preco, precoCheio;
+        std::optional<bool> descontoItem;
+    };
+    const Linha dados[] = {
+        {2, 10, 12, std::nullopt},   // cheaper than its full price: flagged, 2,00 off
+        {3, 5, 5, std::nullopt},     // at its full price: not flagged
+        {6, 24.9, 24.9, false},      // the column there: nothing told
+    };
+    QList<TLinhaOrcamento> linhas;
+    for (const Linha& d : dados) {
+        TLinhaOrcamento l;
+        l.cdCliente = 2;
+        l.vlvalor = Currency::deDouble(41.9);
+        l.nrOrcamento = 123;
+        l.cdProduto = QString::number(d.produto);
+        l.nrQtd = 1;
+        l.vlPreco = Currency::deDouble(d.preco);
+        l.vlDesconto = Currency::deDouble(d.precoCheio);
+        l.descontoItem = d.descontoItem;
+        linhas << l;
+    }
+    EXPECT_TRUE(tela->carregarItensPrevenda(tela->sgProdutosC, linhas, false));
+    const QString aviso = QStringLiteral("Para resolver esse problema, feche esse KELV100, e abra o EMISSOR versão "
+                                         "1.0.0.451 ou superior. Feito esse primeiro passo, pode abrir o KELV100 que "
+                                         "ele voltará a funcionar.");
+    EXPECT_EQ(textosMostrados(), (QStringList{aviso, aviso}));
+    QStringList grade;
+    for (int l = 1; l < tela->sgProdutosC->rowCount(); ++l)
+        if (!celula(l, 1).isEmpty()) grade << celula(l, 1) + QLatin1Char('|') + celula(l, 5);
+    EXPECT_EQ(grade, (QStringList{QStringLiteral("2|12,00"), QStringLiteral("3|5,00"), QStringLiteral("6|24,90")}));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_TRUE(tela->listaDeItensNF->Items(0)->_temDesconto);
+    EXPECT_FALSE(tela->listaDeItensNF->Items(1)->_temDesconto);
+    EXPECT_FALSE(tela->listaDeItensNF->Items(2)->_temDesconto);
+    EXPECT_TRUE(tela->listaDeItensNF->Items(0)->_itemDePrevenda);
+}
+
+// A product whose CST is substituted by the issuer (010) has no sale-tab
+// CFOP of its own: the pre-sale item takes the CST the sale tab stores (060)
+// and the CFOP of that CST (5405), as a typed item does, never 5102 beside
+// CST 060.
+TEST_P(ImportacaoPrevenda, CstDaAbaDeVendaDecideOCfopDoItem) {
+    executar(QStringLiteral("update Produto set dsSituacaoTributaria = '010', dsCFOPD = NULL, Fabricacao = 'T' "
+                            "where cdProduto = 2"));
+    destinatario(2);
+    Prevenda p;
+    p.itens = {{2, 2, 2.5, 2.5}};
+    p.valor = 5;
+    gravar(p);
+    digitarPrevenda(QStringLiteral("123"));
+    ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
+    const TItemNF* item = tela->listaDeItensNF->Items(0);
+    EXPECT_EQ(item->_CST_ICMS, QStringLiteral("060"));
+    EXPECT_EQ(item->_CFOP, QStringLiteral("5405"));
 }
 
 // Two tills claim one pre-sale at the same moment: exactly one gets it.
