@@ -2,6 +2,7 @@
 #include "core/DataModulo.h"
 #include "startup/FrmPedeSenha.h"
 #include "core/InstalacaoDemo.h"
+#include "fiscal/EnvioCCe.h"
 #include "startup/Splash.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
         // nothing is created until the configured model prints.
         instalarBibliotecasVendor();
         RegistrarHooksDeBibliotecas();
+        // The correction letters go to the event service of NFCe.ini.
+        instalarEnvioCCe(pastaInstalacao());
 
         TPrograma programa;
         TPrograma::CriarLogin criarLogin;

@@ -476,6 +476,23 @@ void TFrmCdCliente::montarControles() {
     Edit1 = edit(TbSheetRelatorio, "Edit1", 0);
     Edit1->setEnabled(false);
     r->addWidget(Edit1, 0, 2);
+    auto data = [&](const char* nome) {
+        auto* d = new QDateEdit(ctx_.hoje(), TbSheetRelatorio);
+        d->setObjectName(QString::fromLatin1(nome));
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        return d;
+    };
+    dtInicio = data("dtInicio");
+    dtFim = data("dtFim");
+    r->addWidget(new QLabel(QStringLiteral("Período Inicial"), TbSheetRelatorio), 1, 1);
+    r->addWidget(dtInicio, 1, 2);
+    r->addWidget(new QLabel(QStringLiteral("à"), TbSheetRelatorio), 2, 1);
+    r->addWidget(dtFim, 2, 2);
+    RadioGroup2 = new TGrupoOpcoes(QStringLiteral("Periodo"), {QStringLiteral("Inicial"), QStringLiteral("Final")},
+                                   TbSheetRelatorio);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    r->addWidget(RadioGroup2, 0, 3, 3, 1);
 
     // Tabs in order: list, data, the hidden report tab, contracts, due dates, reports.
     PgCtrolMdCadastro->setTabText(PgCtrolMdCadastro->indexOf(TBSheetMdCdRelatorio), QStringLiteral("&Vencimentos"));
@@ -1059,6 +1076,7 @@ void TFrmCdCliente::PgCtrolMdCadastroChange() {
         TrataBotoesPadrao(Tstatus::Padrao);
         definirStatus({Tstatus::Padrao});
     } else if (aba == TbSheetRelatorio) {
+        BtnMdImprimir->setEnabled(true);
         ComboBox2->setFocus();
     }
 }

@@ -229,6 +229,9 @@ public:
     TGrupoOpcoes* RadioGroup1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
     QLineEdit* Edit1 = nullptr;
+    QDateEdit* dtInicio = nullptr;   // "Período Inicial" ... to
+    QDateEdit* dtFim = nullptr;
+    TGrupoOpcoes* RadioGroup2 = nullptr;   // "Periodo": which contract date the period applies to
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;

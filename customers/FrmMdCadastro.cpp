@@ -1,5 +1,7 @@
 #include "customers/FrmMdCadastro.h"
 
+#include "platform/ui/Mensagem.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -144,11 +146,20 @@ TFrmMdCadastro::TFrmMdCadastro(QWidget* pai) : QDialog(pai) {
     PopupMenu1 = new QMenu(this);
     Help1 = PopupMenu1->addAction(QStringLiteral("Ajuda..."));
     Help1->setShortcut(QKeySequence(Qt::Key_F1));
+    Help1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Help1);
+    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
 
     connect(PgCtrolMdCadastro, &QTabWidget::currentChanged, this, &TFrmMdCadastro::abaMudou);
 }
 
 TFrmMdCadastro::~TFrmMdCadastro() = default;
+
+void TFrmMdCadastro::Help1Click() {
+    // No help file is installed with this program.
+    ui::mostrar({QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"), ui::Icone::Informacao,
+                 ui::Botoes::Ok, ui::Resposta::Ok});
+}
 
 void TFrmMdCadastro::clicar(QPushButton* b) {
     if (!b->isEnabled() || !b->isVisible()) return;

@@ -59,6 +59,8 @@ public:
     virtual void TBSheetMdCdRelatorioEnter();
     virtual void CmbConsultaClick();
     virtual void DBGrid1DblClick() {}
+    // "Ajuda..." (F1).
+    virtual void Help1Click();
 
     // The list's current row (-1 when the list is empty) and its movement.
     int linhaAtual() const;

@@ -20,6 +20,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace {
+FabricaEnvioCCe& fabricaEnvioCCe() {
+    static FabricaEnvioCCe f;
+    return f;
+}
+} // namespace
+
+FabricaEnvioCCe definirFabricaEnvioCCe(FabricaEnvioCCe fabrica) {
+    return std::exchange(fabricaEnvioCCe(), std::move(fabrica));
+}
+
+std::unique_ptr<IEnvioCCe> criarEnvioCCe() {
+    if (const FabricaEnvioCCe& f = fabricaEnvioCCe()) return f();
+    return std::make_unique<TEnvioCCeAusente>();
+}
+
 TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnvioCCe> envio, QWidget* pai)
     : QDialog(pai), c_(std::move(contexto)), envio_(std::move(envio)) {
     setObjectName(QStringLiteral("FrmCartaCorrecao"));
@@ -221,7 +237,8 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         }
         QApplication::restoreOverrideCursor();
     }
-    if (resp.status == 135) {
+    // 136: registered, not yet linked to the note at the authoriser.
+    if (resp.status == 135 || resp.status == 136) {
         const QString arquivo =
             QDir(pastaEventos()).filePath(retornarSomenteNumeros(EdtLancto->text()) + QStringLiteral(".xml"));
         QFile f(arquivo);

@@ -5,9 +5,9 @@
 // to the correction-letter sender. A registered letter (status 135) is
 // stored as an event row of xml_emitidos, kept as XML and printed as PDF.
 //
-// This system holds no correction-letter web service: the only sender,
-// TEnvioCCeAusente, answers status 0 with no message, so every send ends
-// with the rejection message.
+// The program's sender (fiscal/EnvioCCe.h) is installed at start-up; where
+// none is, TEnvioCCeAusente answers status 0 with no message, so every send
+// ends with the rejection message.
 
 #include "platform/db/Conexao.h"
 
@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The NF-e emission type of the document: always 1 (normal emission).
@@ -53,6 +54,12 @@ class TEnvioCCeAusente : public IEnvioCCe {
 public:
     TRespostaCCe enviar(const TEventoCCe&) override { return {}; }
 };
+
+// The sender the program installed at start-up (the previous one returned);
+// criarEnvioCCe makes one, TEnvioCCeAusente when none is installed.
+using FabricaEnvioCCe = std::function<std::unique_ptr<IEnvioCCe>()>;
+FabricaEnvioCCe definirFabricaEnvioCCe(FabricaEnvioCCe fabrica);
+std::unique_ptr<IEnvioCCe> criarEnvioCCe();
 
 struct TContextoCCe {
     db::Conexao* conexao = nullptr;

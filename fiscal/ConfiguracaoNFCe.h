@@ -13,13 +13,16 @@
 //   ; seconds each request may take
 //   TempoLimite=30
 //   [Producao]
-//   ; the services' addresses per authoriser code: <code>.Autorizacao and
-//   ; <code>.Consulta; "SVC-AN" is used when ambienteNFe is 3
+//   ; the services' addresses per authoriser code: <code>.Autorizacao,
+//   ; <code>.Consulta and <code>.Evento (the event reception of the
+//   ; correction letter); "SVC-AN" is used when ambienteNFe is 3
 //   SVRS.Autorizacao=
 //   SVRS.Consulta=
+//   SVRS.Evento=
 //   [Homologacao]
 //   SVRS.Autorizacao=
 //   SVRS.Consulta=
+//   SVRS.Evento=
 //
 // No address has a default: a missing one is reported when a note is sent.
 

@@ -15,6 +15,17 @@ QString telefone(const QString& fone) {
 
 } // namespace
 
+QString condicaoDeUsoCCe() {
+    return QStringLiteral(
+        "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de "
+        "dezembro de 1970 e pode ser utilizada para regularização de erro\n"
+        "ocorrido na emissão de documento fiscal, desde que o erro não esteja relacionado "
+        "com: I - as variáveis que determinam o valor do imposto tais como:\n"
+        "base de cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da "
+        "prestação; II - a correção de dados cadastrais que implique mudança\n"
+        "do remetente ou do destinatário; III - a data de emissão ou de saída.");
+}
+
 rel::Documento montarRelCCe(const TDadosRelCCe& d) {
     rel::Relatorio r;
     r.titulo = QStringLiteral("CC-e");
@@ -54,16 +65,7 @@ rel::Documento montarRelCCe(const TDadosRelCCe& d) {
     rot("lblConsulta", {6, 228, 706, 14},
         QStringLiteral("CHAVE  DE  ACESSO  DA  NF-E  CONSULTA  NO  SITE  www.nfe.fazenda.gov.br/portal"), 7);
     rot("lblCondicao", {6, 256, 300, 14}, QStringLiteral("CONDIÇÂO DE USO"), 8, true);
-    rel::Controle& cond = b.memo(QStringLiteral("memoCondicao"), {6, 272, 706, 64},
-                                 QStringLiteral(
-                                     "A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de "
-                                     "dezembro de 1970 e pode ser utilizada para regularização de erro\n"
-                                     "ocorrido na emissão de documento fiscal, desde que o erro não esteja relacionado "
-                                     "com: I - as variáveis que determinam o valor do imposto tais como:\n"
-                                     "base de cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da "
-                                     "prestação; II - a correção de dados cadastrais que implique mudança\n"
-                                     "do remetente ou do destinatário; III - a data de emissão ou de saída."),
-                                 false);
+    rel::Controle& cond = b.memo(QStringLiteral("memoCondicao"), {6, 272, 706, 64}, condicaoDeUsoCCe(), false);
     cond.fonte.pontos = 6;
     rot("lblEventos", {6, 346, 300, 14}, QStringLiteral("EVENTOS / CORREÇÕES"), 8, true);
     rot("lblSeq", {6, 364, 60, 14}, QStringLiteral("SEQ"), 8, true);

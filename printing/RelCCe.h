@@ -21,4 +21,8 @@ struct TDadosRelCCe {
     QImage logo;
 };
 
+// The legal conditions of use of a correction letter, in the letter's four
+// lines.
+QString condicaoDeUsoCCe();
+
 rel::Documento montarRelCCe(const TDadosRelCCe& d);

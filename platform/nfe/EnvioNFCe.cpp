@@ -1,5 +1,7 @@
 #include "platform/nfe/EnvioNFCe.h"
 
+#include "platform/nfe/CertificadoDigital.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -21,8 +23,6 @@ namespace {
 
 const char* const NS_NFE = "http://www.portalfiscal.inf.br/nfe";
 
-// The element `nome` (with any prefix) from its opening tag to its closing
-// tag, as the bytes stand; empty when missing.
 QByteArray recortarElemento(const QByteArray& xml, const QByteArray& nome, qsizetype de = 0) {
     const QRegularExpression abre(QStringLiteral("<(?:[A-Za-z0-9_]+:)?%1[\\s>/]").arg(QString::fromLatin1(nome)));
     const QString texto = QString::fromLatin1(xml);   // byte positions kept
@@ -35,7 +35,9 @@ QByteArray recortarElemento(const QByteArray& xml, const QByteArray& nome, qsize
     return xml.mid(inicio, f.capturedEnd() - inicio);
 }
 
-pugi::xml_node filho(pugi::xml_node n, const char* nome) {
+} // namespace
+
+pugi::xml_node filhoXml(pugi::xml_node n, const char* nome) {
     for (pugi::xml_node c : n.children()) {
         const char* nomeDoNo = c.name();
         const char* doisPontos = std::strchr(nomeDoNo, ':');
@@ -44,19 +46,30 @@ pugi::xml_node filho(pugi::xml_node n, const char* nome) {
     return {};
 }
 
-pugi::xml_node procurar(pugi::xml_node n, const char* nome) {
-    if (pugi::xml_node c = filho(n, nome)) return c;
+pugi::xml_node procurarXml(pugi::xml_node n, const char* nome) {
+    if (pugi::xml_node c = filhoXml(n, nome)) return c;
     for (pugi::xml_node c : n.children()) {
-        if (pugi::xml_node r = procurar(c, nome)) return r;
+        if (pugi::xml_node r = procurarXml(c, nome)) return r;
     }
     return {};
 }
 
-QString textoDe(pugi::xml_node n, const char* nome) {
-    return QString::fromUtf8(filho(n, nome).child_value()).trimmed();
+QString textoXml(pugi::xml_node n, const char* nome) {
+    return QString::fromUtf8(filhoXml(n, nome).child_value()).trimmed();
 }
 
-QByteArray envelope(const QByteArray& servico, const QByteArray& dados) {
+namespace {
+pugi::xml_node filho(pugi::xml_node n, const char* nome) { return filhoXml(n, nome); }
+pugi::xml_node procurar(pugi::xml_node n, const char* nome) { return procurarXml(n, nome); }
+QString textoDe(pugi::xml_node n, const char* nome) { return textoXml(n, nome); }
+
+} // namespace
+
+QByteArray recortarElementoXml(const QByteArray& xml, const QByteArray& nome, qsizetype de) {
+    return recortarElemento(xml, nome, de);
+}
+
+QByteArray envelopeSoap(const QByteArray& servico, const QByteArray& dados) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
@@ -64,8 +77,8 @@ QByteArray envelope(const QByteArray& servico, const QByteArray& dados) {
            servico + "\">" + dados + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
 }
 
+namespace {
 bool versao4(const QString& versao) { return versao.startsWith(QLatin1Char('4')); }
-
 } // namespace
 
 QByteArray elementoNFe(const QByteArray& xml) { return recortarElemento(xml, "NFe"); }
@@ -103,7 +116,7 @@ RespostaSefaz TEnvioNFCeSoap::enviar(const QByteArray& xmlArmazenado, const QStr
         return r;
     }
     return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeAutorizacaoLote",
-                  envelope(servico, dados));
+                  envelopeSoap(servico, dados));
 }
 
 RespostaSefaz TEnvioNFCeSoap::consultar(const QString& chave, const QString& versao, const QString& autorizador,
@@ -122,46 +135,40 @@ RespostaSefaz TEnvioNFCeSoap::consultar(const QString& chave, const QString& ver
         return r;
     }
     return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeConsultaNF",
-                  envelope(servico, dados));
+                  envelopeSoap(servico, dados));
 }
 
-RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao, const QByteArray& corpo) {
-    RespostaSefaz r;
+RespostaSoap postarSoap(const ConfiguracaoEnvio& c, const QString& url, const QByteArray& acao,
+                        const QByteArray& corpo) {
+    RespostaSoap r;
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     {
-        QFile f(c_.arquivoPkcs12);
-        if (!f.open(QIODevice::ReadOnly)) {
-            r.falha = QStringLiteral("Não foi possível abrir o certificado digital %1.").arg(c_.arquivoPkcs12);
+        const CertificadoDigital cert = lerCertificadoPkcs12(c.arquivoPkcs12, c.senhaPkcs12);
+        if (!cert.falha.isEmpty()) {
+            r.falha = cert.falha;
             return r;
         }
-        QSslKey chave;
-        QSslCertificate certificado;
-        QList<QSslCertificate> cadeia;
-        if (!QSslCertificate::importPkcs12(&f, &chave, &certificado, &cadeia, c_.senhaPkcs12.toUtf8())) {
-            r.falha = QStringLiteral("Não foi possível ler o certificado digital (arquivo ou senha inválidos).");
-            return r;
-        }
-        ssl.setPrivateKey(chave);
-        ssl.setLocalCertificate(certificado);
-        if (!cadeia.isEmpty()) ssl.setLocalCertificateChain(QList<QSslCertificate>{certificado} + cadeia);
+        ssl.setPrivateKey(cert.chave);
+        ssl.setLocalCertificate(cert.certificado);
+        if (!cert.cadeia.isEmpty()) ssl.setLocalCertificateChain(QList<QSslCertificate>{cert.certificado} + cert.cadeia);
     }
-    if (!c_.arquivoAutoridades.isEmpty()) {
+    if (!c.arquivoAutoridades.isEmpty()) {
         QList<QSslCertificate> cas = ssl.caCertificates();
-        cas += QSslCertificate::fromPath(c_.arquivoAutoridades, QSsl::Pem);
+        cas += QSslCertificate::fromPath(c.arquivoAutoridades, QSsl::Pem);
         ssl.setCaCertificates(cas);
     }
 
     QNetworkAccessManager rede;
-    if (!c_.proxyHost.isEmpty())
-        rede.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, c_.proxyHost, c_.proxyPorta, c_.proxyUsuario,
-                                    c_.proxySenha));
+    if (!c.proxyHost.isEmpty())
+        rede.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, c.proxyHost, c.proxyPorta, c.proxyUsuario,
+                                    c.proxySenha));
     else
         rede.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest pedido{QUrl(url)};
     pedido.setSslConfiguration(ssl);
     pedido.setHeader(QNetworkRequest::ContentTypeHeader,
                      QByteArray("application/soap+xml; charset=utf-8; action=\"" + acao + "\""));
-    pedido.setTransferTimeout(c_.tempoLimiteMs);
+    pedido.setTransferTimeout(c.tempoLimiteMs);
     QNetworkReply* resposta = rede.post(pedido, corpo);
     QEventLoop laco;
     QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
@@ -169,7 +176,7 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(&limite, &QTimer::timeout, resposta, &QNetworkReply::abort);
-    limite.start(c_.tempoLimiteMs * 2);
+    limite.start(c.tempoLimiteMs * 2);
     if (!resposta->isFinished()) laco.exec();
     const QByteArray texto = resposta->readAll();
     const int http = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -201,6 +208,20 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
         r.falha = QStringLiteral("Resposta do serviço não é um XML válido.");
         return r;
     }
+    r.corpo = texto;
+    return r;
+}
+
+RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao, const QByteArray& corpo) {
+    RespostaSefaz r;
+    const RespostaSoap soap = postarSoap(c_, url, acao, corpo);
+    if (!soap.falha.isEmpty()) {
+        r.falha = soap.falha;
+        return r;
+    }
+    const QByteArray& texto = soap.corpo;
+    pugi::xml_document doc;
+    doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()));
     pugi::xml_node ret = procurar(doc, "retEnviNFe");
     if (!ret) ret = procurar(doc, "retConsSitNFe");
     if (!ret) {

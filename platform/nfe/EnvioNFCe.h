@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 
+#include <pugixml.hpp>
+
 namespace nfe {
 
 struct RespostaSefaz {
@@ -54,6 +56,28 @@ QByteArray elementoNFe(const QByteArray& xml);
 QString versaoDoLeiaute(const QByteArray& xml);
 // The authorised document: nfeProc holding the NFe and the protNFe as given.
 QByteArray montarNfeProc(const QByteArray& nfe, const QByteArray& protNFe, const QString& versao);
+
+// What a POST to one of the services brought back: the answer's text when
+// it is an XML of HTTP 200 without a SOAP fault; otherwise why not.
+struct RespostaSoap {
+    QByteArray corpo;
+    QString falha;
+};
+// The SOAP 1.2 envelope of `dados` for the service `servico` (its WSDL name).
+QByteArray envelopeSoap(const QByteArray& servico, const QByteArray& dados);
+// POSTs `envelope` with the action `acao` over HTTPS with the client
+// certificate, the proxy and the bounded time-outs of `c`.
+RespostaSoap postarSoap(const ConfiguracaoEnvio& c, const QString& url, const QByteArray& acao,
+                        const QByteArray& envelope);
+// The element `nome` (with any prefix) from its opening to its closing tag,
+// as the bytes stand; empty when missing.
+QByteArray recortarElementoXml(const QByteArray& xml, const QByteArray& nome, qsizetype de = 0);
+
+// Reading the services' answers, whatever prefix their elements carry: the
+// child named `nome`, the first such element anywhere below, its text.
+pugi::xml_node filhoXml(pugi::xml_node n, const char* nome);
+pugi::xml_node procurarXml(pugi::xml_node n, const char* nome);
+QString textoXml(pugi::xml_node n, const char* nome);
 
 class TEnvioNFCeSoap : public IEnvioNFCe {
 public:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/FuncoesConsulta.h"
 #include "core/Permissoes.h"
 #include "customers/CdCliente.h"
 #include "customers/CdTelefone.h"
@@ -502,3 +503,159 @@ TEST_P(FormularioDeClientes, ContratoAbreVisitasPreventivas) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);
+
+namespace {
+
+// A company's CNPJ altered in a month whose NF-e already carry it: the
+// warning, then Yes keeps the old CNPJ (the other changes saved), No saves
+// the new one; without such an NF-e nothing is asked.
+TEST_P(FormularioDeClientes, CnpjAlteradoNoMesDeUmaNFe) {
+    conexao().executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (91, '55', 'C')"));
+    struct Caso {
+        const char* nome;
+        bool nfeNoMes;
+        ui::Resposta resposta;
+        const char* cnpjGravado;
+        bool avisou;
+    };
+    const Caso casos[] = {
+        {"sem NF-e no mes", false, ui::Resposta::Sim, "11444777000161", false},
+        {"NF-e no mes, Sim", true, ui::Resposta::Sim, "11222333000181", true},
+        {"NF-e no mes, Nao", true, ui::Resposta::Nao, "11444777000161", true},
+    };
+    const QString aviso = QStringLiteral("Não é correto alteração do campo CNPJ porque o mesmo já está na EFD (SPED) "
+                                         "deste mês.\r\nEsta alteração vai gerar um erro no EFD (SPED).Dica: Fazer "
+                                         "um novo cadastro para este CNPJ, ou aguarde a virada do mês.");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("update P_Juridica set CGC = '11222333000181' where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from Lancto where cdPessoa = 103"));
+        if (c.nfeNoMes) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, cdTipo, dtEmissao) "
+                                    "values ('555', 103, 'F', '55', 91, :D)"));
+            q.param(QStringLiteral("D"), pegaDataHoraBanco(conexao()));
+            q.execSQL();
+        }
+        roteiro.reset();   // one script at a time
+        roteiro = std::make_unique<ui::RoteiroAtivo>();
+        QStringList perguntas;
+        roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+            if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+            perguntas << m.texto;
+            return c.resposta;
+        };
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("103"));
+        clicar(f.BtnMdAlterar);
+        f.CbxVendedor->setCurrentIndex(0);
+        digitar(f.MskCgc, QStringLiteral("11444777000161"));
+        digitar(f.EdtComplemento, QStringLiteral("LOJA 2"));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos().contains(aviso), c.avisou) << textos().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(perguntas.contains(QStringLiteral("Clique em Sim para salvar as alterações exceto CNPJ, e Não para "
+                                                    "alterar inclusive o CNPJ")),
+                  c.avisou);
+        EXPECT_TRUE(textos().contains(QStringLiteral("Alteração ok!")));
+        EXPECT_EQ(valor(QStringLiteral("Select CGC From P_Juridica Where cdPessoa = 103")),
+                  QString::fromLatin1(c.cnpjGravado));
+        EXPECT_EQ(f.MskCgc->text(), QString::fromLatin1(c.cnpjGravado));
+        EXPECT_EQ(valor(QStringLiteral("Select dsComplemento From Endereco Where cdPessoa = 103")),
+                  QStringLiteral("LOJA 2"));
+        form.reset();
+    }
+}
+
+// The profile's fields: the location caption of the installation that
+// discounts receivables, the parent company, single invoice and no-boleto of
+// the one that groups customers under a parent; none of them elsewhere.
+TEST_P(FormularioDeClientes, CamposDeCadaPerfil) {
+    struct Caso {
+        const char* nome;
+        bool descontoContasAReceber;
+        bool matriz;
+        const char* rotuloLocalizacao;
+    };
+    const Caso casos[] = {
+        {"outro perfil", false, false, "Localização"},
+        {"desconto no contas a receber", true, false, "Desc C Receber"},
+        {"matriz do cliente", false, true, "Localização"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TContextoCadastroCliente ctx = contexto();
+        ctx.descontoContasAReceber = c.descontoContasAReceber;
+        ctx.matrizDoCliente = c.matriz;
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        EXPECT_EQ(f.Label15->text(), QString::fromUtf8(c.rotuloLocalizacao));
+        for (QWidget* w : std::initializer_list<QWidget*>{f.EdtCdMatriz, f.LblMatriz, f.CbxFaturaUnica,
+                                                          f.CbxNaoEmiteBoleto})
+            EXPECT_EQ(w->isVisible(), c.matriz) << w->objectName().toStdString();
+        form.reset();
+    }
+}
+
+// The parent company must be a customer: an unknown code is refused and
+// emptied when the field is left; a known one is kept and saved.
+TEST_P(FormularioDeClientes, MatrizPrecisaSerCliente) {
+    TContextoCadastroCliente ctx = contexto();
+    ctx.matrizDoCliente = true;
+    TFrmCdCliente& f = abrir(ctx);
+    mostrarCliente(QStringLiteral("102"));
+    clicar(f.BtnMdAlterar);
+    f.CbxVendedor->setCurrentIndex(0);
+    digitar(f.EdtCdMatriz, QStringLiteral("999"));
+    QTest::keyClick(f.EdtCdMatriz, Qt::Key_Tab);
+    EXPECT_EQ(textos().last(), QStringLiteral("Não existe cliente cadastrado com esse código!"));
+    EXPECT_TRUE(f.EdtCdMatriz->text().isEmpty());
+    EXPECT_TRUE(f.EdtCdMatriz->hasFocus());
+    digitar(f.EdtCdMatriz, QStringLiteral("103"));
+    const qsizetype mostradas = textos().size();
+    QTest::keyClick(f.EdtCdMatriz, Qt::Key_Tab);
+    EXPECT_EQ(textos().size(), mostradas);
+    EXPECT_EQ(f.EdtCdMatriz->text(), QStringLiteral("103"));
+    clicar(f.BtnMdSalvar);
+    EXPECT_TRUE(textos().contains(QStringLiteral("Alteração ok!")));
+    EXPECT_EQ(valor(QStringLiteral("Select cdMatriz From Cliente Where cdPessoa = 102")), QStringLiteral("103"));
+}
+
+// The reports tab of the contracts installation: the equipment, the period
+// (today to today) and which date it applies to; entering it allows
+// "&Imprimir", which only tells where the customers are printed. F1 answers
+// that no help is installed.
+TEST_P(FormularioDeClientes, AbaRelatoriosEAjuda) {
+    TContextoCadastroCliente ctx = contexto();
+    ctx.contratos = true;
+    ctx.hoje = [] { return QDate(2023, 1, 10); };
+    TFrmCdCliente& f = abrir(ctx);
+    const int aba = f.PgCtrolMdCadastro->indexOf(f.TbSheetRelatorio);
+    ASSERT_GE(aba, 0);
+    EXPECT_TRUE(f.PgCtrolMdCadastro->isTabVisible(aba));
+    EXPECT_EQ(f.PgCtrolMdCadastro->tabText(aba), QStringLiteral("Relatórios"));
+    EXPECT_EQ(f.dtInicio->date(), QDate(2023, 1, 10));
+    EXPECT_EQ(f.dtFim->date(), QDate(2023, 1, 10));
+    EXPECT_EQ(f.RadioGroup2->title(), QStringLiteral("Periodo"));
+    ASSERT_EQ(f.RadioGroup2->quantidade(), 2);
+    EXPECT_EQ(f.RadioGroup2->botao(0)->text(), QStringLiteral("Inicial"));
+    EXPECT_EQ(f.RadioGroup2->botao(1)->text(), QStringLiteral("Final"));
+    EXPECT_EQ(f.RadioGroup1->quantidade(), 7);
+
+    mostrarCliente(QStringLiteral("101"));
+    EXPECT_FALSE(f.BtnMdImprimir->isEnabled());
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetRelatorio);
+    EXPECT_TRUE(f.BtnMdImprimir->isEnabled());
+    EXPECT_TRUE(f.ComboBox2->hasFocus());
+    clicar(f.BtnMdImprimir);
+    EXPECT_EQ(textos().last(), QStringLiteral("Impressão dos clientes só é permitido no dulm."));
+
+    QTest::keyClick(f.ComboBox2, Qt::Key_F1);
+    EXPECT_EQ(textos().last(), QStringLiteral("Rotina não disponível nesta versão."));
+
+    // Elsewhere the tab is not there.
+    form.reset();
+    TFrmCdCliente& outro = abrir();
+    EXPECT_FALSE(outro.PgCtrolMdCadastro->isTabVisible(outro.PgCtrolMdCadastro->indexOf(outro.TbSheetRelatorio)));
+}
+
+} // namespace
