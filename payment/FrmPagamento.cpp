@@ -5,6 +5,7 @@
 #include "core/PerfilInstalacao.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
+#include "payment/DialogosChequeTransferencia.h"
 #include "payment/FrmDesconto.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/PdvTroco.h"
@@ -57,6 +58,8 @@ TDialogosPagamento dialogosPadrao() {
     TDialogosPagamento d;
     d.descontoPercentual = abrirDescontoPercentual;
     d.descontoEmValor = abrirDescontoEmValor;
+    d.cheque = abrirPagamentoEmCheque;
+    d.transferencia = abrirPagamentoEmTransferencia;
     return d;
 }
 TDialogosPagamento dialogosInstalados = dialogosPadrao();
