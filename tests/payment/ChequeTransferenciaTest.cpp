@@ -38,11 +38,15 @@
 #include <functional>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+static void PrintTo(const QStringList& textos, std::ostream* saida) {
+    *saida << '[' << textos.join(QStringLiteral("] [")).toStdString() << ']';
+}
 
 namespace {
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
 Currency R(const char* texto) { return *Currency::deTexto(QString::fromUtf8(texto)); }
+std::string j(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
 QString hojeTexto(int dias = 0) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); }
 
 // A CMC-7 line of 34 characters: bank 2-4, agency 5-8, compensation 11-13,
@@ -129,7 +133,7 @@ protected:
     void SetUp() override {
         TesteEmModulo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (1, 'Banco do Brasil'), "
+        executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (1, 'BANCO DO BRASIL'), "
                                 "(237, 'BRADESCO'), (341, 'ITAU')"));
         executar(QStringLiteral("insert into Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) values "
                                 "(1, 1, '1234', '56789-0', 1), (2, 237, '0044', '11111-1', 1), "
@@ -500,7 +504,7 @@ protected:
                                      "dtBompara, DtCompensacao, dtcadastro, dtAlteracao, dsstatus, dsDeb_Cred, cdPessoa, "
                                      "dsUsuario, dsVendedor, dsCorrentista, dsTel, dsNota, dsSitCheque from Cheque "
                                      "order by nrCodigo"),
-                      "ittttttmdddtttittttt");
+                      "itttttmddddttitttttt");
     }
     std::unique_ptr<TfrmCheque> ultimo;
 };
@@ -517,17 +521,17 @@ TEST_P(ChequesNaLiquidacao, TresChequesComCodigosSeguidos) {
     EXPECT_TRUE(fechou);
     EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
     const QString hoje = hojeTexto();
-    EXPECT_EQ(cheques(),
-              (QStringList{u("70|null|null|null|null|null|1,00|null|null|null|null|null|null|9|null|null|null|null|"
+    EXPECT_EQ(j(cheques()),
+              j(QStringList{u("70|null|null|null|null|null|1,00|null|null|null|null|null|null|9|null|null|null|null|"
                              "null|null"),
                            u("71|237|0044|0012345678|000001|006|100,00|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
                              "CLIENTE ||JOSE|7999|null|null")
                                .arg(hojeTexto(10), hoje),
                            u("72|237|0044|0012345678|000002|006|120,50|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
-                             "CLIENTE | |JOSE|7999|null|null")
+                             "CLIENTE ||JOSE|7999|null|null")
                                .arg(hojeTexto(20), hoje),
                            u("73|1|1234|0000056789|000003|006|79,50|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
-                             "CLIENTE | |JOSE|7999|null|null")
+                             "CLIENTE ||JOSE|7999|null|null")
                                .arg(hojeTexto(30), hoje)}));
     EXPECT_EQ(ultimo->codigosGravados(), (QList<int>{71, 72, 73}));
     // Its own payment holds the tender; the program's current one is untouched.
@@ -725,7 +729,7 @@ TEST_P(TendersNaTela, ControleBancarioExigeConta) {
         // Banks with an active account only, and each bank's active accounts.
         QStringList bancos;
         for (int i = 0; i < d.CbnmBanco->count(); ++i) bancos << d.CbnmBanco->itemText(i);
-        EXPECT_EQ(bancos, (QStringList{u("Banco do Brasil | 1 | 1234"), u("BRADESCO | 237 | 0044")}));
+        EXPECT_EQ(bancos, (QStringList{u("BANCO DO BRASIL | 1 | 1234"), u("BRADESCO | 237 | 0044")}));
         EXPECT_EQ(d.CbConta->count(), 0);
         QTest::keyClick(d.edtValor, Qt::Key_F2);
         EXPECT_TRUE(d.isVisible());
@@ -798,11 +802,12 @@ TEST_P(RegistroNaTela, VendaComChequesEPixGravadaPeloStore) {
     EXPECT_EQ(linhas(c(),
                      QStringLiteral("select nrCodigo, cdBanco, dsAgencia, nrConta, dsCheque, vlCheque, dtBompara, "
                                     "dsCorrentista, cdPessoa, dsNota from Cheque where nrCodigo > 70 order by nrCodigo"),
-                     "itttttmdtit"),
+                     "ittttmdtit"),
               (QStringList{u("71|237|0044|0012345678|000101|100,00|%1|ANA|5|000124").arg(hojeTexto()),
                            u("72|1|1234|0000056789|000102|50,00|%1|ANA|5|000124").arg(hojeTexto(30))}));
     EXPECT_EQ(linhas(c(),
-                     QStringLiteral("select dsExtenso, vlValor, dstPag, cdParticipante from Caixa order by vlValor"),
+                     QStringLiteral("select dsExtenso, vlValor, dstPag, cdParticipante from Caixa "
+                                    "order by vlValor, dsExtenso"),
                      "tmtt"),
               (QStringList{u("Ch a Prazo|50,00|null|null"), u("Depóst Bancário|50,00|17|1"),
                            u("Ch a Vista|100,00|null|null")}));

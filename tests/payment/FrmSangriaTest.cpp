@@ -21,6 +21,9 @@
 #include <QTimer>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+static void PrintTo(const QStringList& textos, std::ostream* saida) {
+    *saida << '[' << textos.join(QStringLiteral("] [")).toStdString() << ']';
+}
 
 namespace {
 
@@ -99,6 +102,7 @@ protected:
         QTest::keyClick(form->EdtValor, Qt::Key_Tab);
         form->edtJustificativa->setFocus();
         form->edtJustificativa->selectAll();
+        QTest::keyClick(form->edtJustificativa, Qt::Key_Backspace);
         QTest::keyClicks(form->edtJustificativa, u(justificativa));
     }
     void f2() { QTest::keyClick(form->edtJustificativa, Qt::Key_F2); }
