@@ -5,6 +5,7 @@
 #include "core/PerfilInstalacao.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
+#include "payment/DialogosChequeTransferencia.h"
 #include "payment/FrmDesconto.h"
 #include "payment/FrmPagamentoCartao.h"
 #include "payment/FrmPagamentoDinheiro.h"
@@ -63,6 +64,8 @@ TDialogosPagamento dialogosPadrao() {
     d.cancelarCartaoTef = [](TfrmPagamento& tela, int indice) {
         return cancelarCartaoTef(tela, indice, contextoAdmTefTela());
     };
+    d.cheque = abrirPagamentoEmCheque;
+    d.transferencia = abrirPagamentoEmTransferencia;
     return d;
 }
 TDialogosPagamento dialogosInstalados = dialogosPadrao();

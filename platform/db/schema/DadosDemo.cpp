@@ -400,6 +400,10 @@ INSERT INTO MemoOrcamento (nrOrcamento, dsMemo) VALUES (901, ''), (902, '');
 INSERT INTO Comanda (nrComanda, nrOrcamento, finalizada) VALUES (11, 901, 0), (12, 902, 0);
 INSERT INTO AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) VALUES
   (901, 'E', '2024-01-02 20:00:00.000', 'N'), (902, 'E', '2024-01-02 20:10:00.000', 'N');
+-- banks a cheque may name, and the shop's one account for deposits, PIX and transfers
+INSERT INTO Banco (cdBanco, nmBanco) VALUES
+  (1, 'BANCO DO BRASIL'), (33, 'SANTANDER'), (104, 'CAIXA ECONOMICA FEDERAL'), (237, 'BRADESCO'), (341, 'ITAU UNIBANCO');
+INSERT INTO Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) VALUES (1, 1, '1234', '56789-0', 1);
 )SQL";
 
 } // namespace db

@@ -1,0 +1,431 @@
+#include "payment/CadCheque.h"
+
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfrmCheque* frmCheque = nullptr;
+
+namespace {
+
+enum Coluna {
+    COL_CHEQUE = 0,
+    COL_BANCO = 1,
+    COL_DEPOSITO = 2,
+    COL_AGENCIA = 3,
+    COL_CONTA = 4,
+    COL_COMP = 5,
+    COL_VALOR = 6,
+    COL_OBS = 7,
+    COL_CPFCNPJ = 8,
+    COL_TITULAR = 9,
+    COL_TELEFONE = 10,
+    COLUNAS = 12
+};
+
+const char* const TITULOS[COLUNAS] = {"Nº Cheque", "Banco", "Dt Depósito", "Agência", "Conta", "Comp",
+                                      "Valor",     "Observação", "CpfCnpj", "Titular", "Telefone", ""};
+const int LARGURAS[COLUNAS] = {64, 64, 64, 64, 64, 36, 64, 300, 100, 35, 20, 64};
+
+const QString FORMATO_DATA = QStringLiteral("dd/MM/yyyy");
+
+QLineEdit* campo(QWidget* pai, const char* nome, int tamanho, bool maiusculas = false) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    if (tamanho > 0) e->setMaxLength(tamanho);
+    if (maiusculas)
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+    return e;
+}
+
+QString celula(const QTableWidget* g, int linha, int coluna) {
+    const QTableWidgetItem* item = g->item(linha, coluna);
+    return item ? item->text() : QString();
+}
+
+void escrever(QTableWidget* g, int linha, int coluna, const QString& texto) {
+    g->setItem(linha, coluna, new QTableWidgetItem(texto));
+}
+
+Currency somaDuasCasas(Currency valor) { return *Currency::deTexto(formatarValorComCasas(2, valor.paraDouble())); }
+
+} // namespace
+
+TfrmCheque::TfrmCheque(QWidget* AOwner, Currency valorEmCheque, db::Conexao& conexao)
+    : TDialogoTender(AOwner, false), caso_(Caso::Venda), conexao_(conexao) {
+    iniciar(valorEmCheque);
+}
+
+TfrmCheque::TfrmCheque(QWidget* AOwner, Currency valorEmCheque, db::Conexao& conexao,
+                       TDadosLiquidacaoCheques liquidacao)
+    : TDialogoTender(AOwner, false), caso_(Caso::Liquidacao), conexao_(conexao), liquidacao_(std::move(liquidacao)) {
+    iniciar(valorEmCheque);
+}
+
+TfrmCheque::~TfrmCheque() {
+    if (frmCheque == this) frmCheque = nullptr;
+}
+
+void TfrmCheque::iniciar(Currency valorEmCheque) {
+    setObjectName(QStringLiteral("frmCheque"));
+    setWindowTitle(QStringLiteral("Cadastro de Cheques"));
+    montarTela();
+    EdtSolicitado->setText(formatarValorComCasas(2, valorEmCheque.paraDouble()));
+    Edit1->setFocus();
+}
+
+void TfrmCheque::montarTela() {
+    auto* rotuloLeitora =
+        new QLabel(QStringLiteral("Passe a folha do cheque pela leitora, e/ou pressione enter para continuar"), this);
+    Edit1 = campo(this, "Edit1", 0);
+    Edit1->setToolTip(QStringLiteral("Preenche automaticamente os campos do cheque"));
+    edtBanco = campo(this, "edtBanco", 4);
+    lbNmBanco = new QLabel(this);
+    lbNmBanco->setObjectName(QStringLiteral("lbNmBanco"));
+    edtComp = campo(this, "edtComp", 3);
+    edtComp->setText(QStringLiteral("006"));
+    EdtCNPJ = campo(this, "EdtCNPJ", 20);
+    EdtTitular = campo(this, "EdtTitular", 35, true);
+    EdtTelefone = campo(this, "EdtTelefone", 35, true);
+    MMObs = new QPlainTextEdit(this);
+    MMObs->setObjectName(QStringLiteral("MMObs"));
+    MMObs->setTabChangesFocus(true);
+    edtAgencia = campo(this, "edtAgencia", 10);
+    dtDeposito = new QDateEdit(QDate::currentDate(), this);
+    dtDeposito->setObjectName(QStringLiteral("dtDeposito"));
+    dtDeposito->setDisplayFormat(FORMATO_DATA);
+    dtDeposito->setCalendarPopup(true);
+    edtConta = campo(this, "edtConta", 10);
+    edtCheque = campo(this, "edtCheque", 10);
+    edtValor = campo(this, "edtValor", 0);
+    edtValor->setText(QStringLiteral("0,00"));
+    edtValor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtVlDigitado = campo(this, "edtVlDigitado", 0);
+    edtVlDigitado->setReadOnly(true);
+    edtVlDigitado->setText(QStringLiteral("0,00"));
+    edtVlDigitado->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtVlDigitado->setFocusPolicy(Qt::NoFocus);
+    EdtSolicitado = campo(this, "EdtSolicitado", 0);
+    EdtSolicitado->setReadOnly(true);
+    EdtSolicitado->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EdtSolicitado->setFocusPolicy(Qt::NoFocus);
+
+    grdCheque = new QTableWidget(2, COLUNAS, this);
+    grdCheque->setObjectName(QStringLiteral("grdCheque"));
+    grdCheque->horizontalHeader()->hide();
+    grdCheque->verticalHeader()->hide();
+    for (int c = 0; c < COLUNAS; ++c) {
+        auto* item = new QTableWidgetItem(QString::fromUtf8(TITULOS[c]));
+        item->setFlags(Qt::ItemIsEnabled);
+        grdCheque->setItem(0, c, item);
+        grdCheque->setColumnWidth(c, LARGURAS[c]);
+    }
+
+    BtnConfirmar = new QPushButton(QStringLiteral("[F2] Confirmar"), this);
+    BtnConfirmar->setToolTip(QStringLiteral("Fechar esta janela"));
+    BtnConfirmar->setAutoDefault(false);
+    BitBtn1 = new QPushButton(QStringLiteral("[F3] E&xcluir..."), this);
+    BitBtn1->setToolTip(QStringLiteral("Excluir um cheque digitado"));
+    BitBtn1->setAutoDefault(false);
+
+    auto* g = new QGridLayout;
+    auto rotulo = [&](const QString& t, QWidget* w, int linha, int coluna) {
+        g->addWidget(new QLabel(t, this), linha, coluna);
+        g->addWidget(w, linha + 1, coluna);
+    };
+    g->addWidget(rotuloLeitora, 0, 0, 1, 4);
+    g->addWidget(Edit1, 1, 0, 1, 4);
+    rotulo(QStringLiteral("N° Banco"), edtBanco, 2, 0);
+    g->addWidget(lbNmBanco, 3, 1);
+    rotulo(QStringLiteral("Comp."), edtComp, 2, 2);
+    rotulo(QStringLiteral("CPF / CNPJ do Titular Cheque"), EdtCNPJ, 4, 0);
+    rotulo(QStringLiteral("Nome do Titular do Cheque"), EdtTitular, 4, 1);
+    rotulo(QStringLiteral("Tel do Titular"), EdtTelefone, 4, 2);
+    rotulo(QStringLiteral("Observação"), MMObs, 6, 0);
+    rotulo(QStringLiteral("Agência"), edtAgencia, 8, 0);
+    rotulo(QStringLiteral("Bom Para"), dtDeposito, 8, 1);
+    rotulo(QStringLiteral("Conta"), edtConta, 8, 2);
+    rotulo(QStringLiteral("Nº Cheque"), edtCheque, 10, 0);
+    rotulo(QStringLiteral("Valor"), edtValor, 10, 1);
+    rotulo(QStringLiteral("Val. Digitado"), edtVlDigitado, 10, 2);
+    rotulo(QStringLiteral("Val. a Rreceber"), EdtSolicitado, 10, 3);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(BtnConfirmar);
+    botoes->addWidget(BitBtn1);
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(g);
+    principal->addWidget(grdCheque);
+    principal->addLayout(botoes);
+
+    QWidget* ordem[] = {Edit1, edtBanco, edtComp, EdtCNPJ, EdtTitular, EdtTelefone, MMObs, edtAgencia,
+                        dtDeposito, edtConta, edtCheque, edtValor, grdCheque, BtnConfirmar, BitBtn1};
+    for (size_t i = 0; i + 1 < std::size(ordem); ++i) setTabOrder(ordem[i], ordem[i + 1]);
+
+    ppmCheque = new QMenu(this);
+    Excluir1 = ppmCheque->addAction(QStringLiteral("Excluir..."));
+    Excluir1->setShortcut(Qt::Key_F3);
+    Confirmar1 = ppmCheque->addAction(QStringLiteral("Confirmar"));
+    Confirmar1->setShortcut(Qt::Key_F2);
+    addActions({Excluir1, Confirmar1});
+    connect(Excluir1, &QAction::triggered, BitBtn1, &QPushButton::click);
+    connect(Confirmar1, &QAction::triggered, BtnConfirmar, &QPushButton::click);
+    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { protegido([this] { BtnConfirmarClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { protegido([this] { BitBtn1Click(); }); });
+    connect(grdCheque, &QTableWidget::cellDoubleClicked, this,
+            [this](int linha, int) {
+                if (linha > 0) protegido([this] { BitBtn1Click(); });
+            });
+    connect(edtBanco, &QLineEdit::textChanged, this, [this] { protegido([this] { edtBancoChange(); }); });
+
+    instalarFiltroTecla(edtValor, filtrarTeclaDecimal);
+    for (QLineEdit* e : {edtBanco, edtComp, EdtCNPJ, edtAgencia, edtConta, edtCheque})
+        instalarFiltroTecla(e, filtrarTeclaNumero);
+
+    aoSair(Edit1, [this] { Edit1Exit(); });
+    aoSair(edtValor, [this] { edtValorExit(); });
+    aoSair(grdCheque, [this] { grdChequeExit(); });
+    for (QWidget* w : ordem) observar(w);
+}
+
+void TfrmCheque::reabrir(Currency solicitado, Currency valor) {
+    EdtSolicitado->setText(formatarValorComCasas(2, solicitado.paraDouble()));
+    edtValor->setText(formatarValorComCasas(2, valor.paraDouble()));
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+// --- the fields --------------------------------------------------------------------
+
+void TfrmCheque::edtBancoChange() {
+    const QString texto = edtBanco->text().trimmed();
+    lbNmBanco->clear();
+    if (texto.isEmpty()) return;
+    bool ok = false;
+    const int numero = texto.toInt(&ok);
+    if (!ok) return;
+    db::Query q(conexao_);
+    q.setSQL(QStringLiteral("SELECT NMBANCO FROM BANCO {NOLOCK} WHERE CDBANCO = :CDBANCO"));
+    q.param(QStringLiteral("CDBANCO"), numero);
+    q.open();
+    if (!q.eof()) lbNmBanco->setText(q.campo(0).asString().trimmed().toUpper());
+}
+
+void TfrmCheque::Edit1Exit() {
+    const QString s = Edit1->text();
+    if (s.isEmpty()) return;
+    edtBanco->setText(s.mid(1, 3));
+    edtAgencia->setText(s.mid(4, 4));
+    edtComp->setText(s.mid(10, 3));
+    edtCheque->setText(s.mid(13, 6));
+    edtConta->setText(s.mid(22, 10));
+}
+
+int TfrmCheque::linhasComCheque() const {
+    int n = 0;
+    for (int r = 1; r < grdCheque->rowCount(); ++r)
+        if (!celula(grdCheque, r, COL_CHEQUE).trimmed().isEmpty()) ++n;
+    return n;
+}
+
+void TfrmCheque::edtValorExit() {
+    QString texto = edtValor->text();
+    if (texto.trimmed().isEmpty()) texto = QStringLiteral("0");
+    const std::optional<Currency> lido = lerValor(texto);
+    if (!lido) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.trimmed()));
+    const Currency valor = somaDuasCasas(*lido);
+    edtValor->setText(valor.formatar(2));
+
+    if (edtConta->text().isEmpty()) return recusar(QStringLiteral("Informe o número da conta desse cheque."), edtConta);
+    if (lbNmBanco->text().isEmpty()) return recusar(QStringLiteral("Informe um Banco que esteja Cadastrado"), edtBanco);
+    if (valor <= Currency())
+        return recusar(QStringLiteral("Informe um valor maior que zero para o cheque."), edtConta);
+
+    const int linha = grdCheque->rowCount() - 1;
+    escrever(grdCheque, linha, COL_CHEQUE, edtCheque->text());
+    escrever(grdCheque, linha, COL_BANCO, edtBanco->text());
+    escrever(grdCheque, linha, COL_DEPOSITO, dtDeposito->date().toString(FORMATO_DATA));
+    escrever(grdCheque, linha, COL_AGENCIA, edtAgencia->text());
+    escrever(grdCheque, linha, COL_CONTA, edtConta->text());
+    escrever(grdCheque, linha, COL_COMP, edtComp->text());
+    escrever(grdCheque, linha, COL_VALOR, valor.formatar(2));
+    escrever(grdCheque, linha, COL_OBS, MMObs->toPlainText());
+    escrever(grdCheque, linha, COL_CPFCNPJ, EdtCNPJ->text());
+    escrever(grdCheque, linha, COL_TITULAR, EdtTitular->text());
+    escrever(grdCheque, linha, COL_TELEFONE, EdtTelefone->text());
+    grdCheque->setRowCount(linha + 2);
+
+    const Currency soma = lerValor(edtVlDigitado->text()).value_or(Currency()) + valor;
+    edtVlDigitado->setText(somaDuasCasas(soma).formatar(2));
+    edtValor->setText(QStringLiteral("0,00"));
+    edtCheque->clear();
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+void TfrmCheque::grdChequeExit() {
+    Currency soma;
+    for (int r = 1; r < grdCheque->rowCount(); ++r)
+        if (!celula(grdCheque, r, COL_CHEQUE).isEmpty())
+            soma += lerValor(celula(grdCheque, r, COL_VALOR)).value_or(Currency());
+    edtVlDigitado->setText(somaDuasCasas(soma).formatar(2));
+}
+
+// --- deleting ------------------------------------------------------------------------
+
+void TfrmCheque::BitBtn1Click() {
+    QString numero;
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    const bool respondeu = ui::pedirTexto(QStringLiteral("Exclusão de cheque"),
+                                          QStringLiteral("Entre com o número do cheque que você deseja excluir"),
+                                          numero, this);
+    if (ligado) ProcessaMsg();
+    numero = numero.left(15);
+
+    // Every row of that number goes, and exactly their values leave the sum.
+    QList<int> linhas;
+    Currency removido;
+    if (respondeu && !numero.isEmpty()) {
+        for (int r = 1; r < grdCheque->rowCount(); ++r) {
+            const QString n = celula(grdCheque, r, COL_CHEQUE);
+            if (n.isEmpty() || n != numero) continue;
+            linhas << r;
+            removido += lerValor(celula(grdCheque, r, COL_VALOR)).value_or(Currency());
+        }
+    }
+    if (linhas.isEmpty()) {
+        caixa(QStringLiteral("Cheque não encontrado!"), QStringLiteral("Informação"),
+              static_cast<int>(ui::Icone::Informacao));
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    for (int i = linhas.size() - 1; i >= 0; --i) grdCheque->removeRow(linhas.at(i));
+    const Currency soma = lerValor(edtVlDigitado->text()).value_or(Currency()) - removido;
+    edtVlDigitado->setText(somaDuasCasas(soma).formatar(2));
+
+    // The sale's tender loses those cheques and exactly their amounts.
+    if (caso_ == Caso::Venda && pagamentoComposto) {
+        TPagamentoEmCheque& tender = *pagamentoComposto->cheque;
+        Currency doTender;
+        for (const TCheque* ch : tender.cheques)
+            if (ch->numeroCheque == numero) doTender += ch->valor;
+        if (tender.removerCheque(numero)) tender.valor -= doTender;
+    }
+    caixa(QStringLiteral("Cheque excluído com sucesso!"), QStringLiteral("Informação"),
+          static_cast<int>(ui::Icone::Informacao));
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+// --- confirmation --------------------------------------------------------------------
+
+QList<TCheque> TfrmCheque::chequesDaGrid() const {
+    QList<TCheque> cheques;
+    for (int r = 1; r < grdCheque->rowCount(); ++r) {
+        const QString numero = celula(grdCheque, r, COL_CHEQUE);
+        if (numero.trimmed().isEmpty()) continue;
+        TCheque ch;
+        ch.numeroCheque = numero;
+        const QString banco = celula(grdCheque, r, COL_BANCO).trimmed();
+        bool ok = false;
+        const int cdBanco = banco.toInt(&ok);
+        if (!ok) throw Excecao(QStringLiteral("'%1' não é um valor inteiro válido").arg(banco));
+        ch.numeroBanco = QString::number(cdBanco);
+        const QString data = celula(grdCheque, r, COL_DEPOSITO).trimmed();
+        ch.data = QDate::fromString(data, FORMATO_DATA);
+        if (!ch.data.isValid()) throw Excecao(QStringLiteral("'%1' não é uma data válida").arg(data));
+        ch.agencia = celula(grdCheque, r, COL_AGENCIA);
+        ch.numeroConta = celula(grdCheque, r, COL_CONTA);
+        ch.compensacao = celula(grdCheque, r, COL_COMP);
+        const QString valor = celula(grdCheque, r, COL_VALOR).trimmed();
+        const std::optional<Currency> lido = lerValor(valor);
+        if (!lido) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(valor));
+        if (*lido <= Currency())
+            throw Excecao(QStringLiteral("O cheque %1 deve ter um valor maior que zero.").arg(numero));
+        ch.valor = *lido;
+        ch.observacao = celula(grdCheque, r, COL_OBS);
+        ch.CnpjTitular = celula(grdCheque, r, COL_CPFCNPJ);
+        ch.nomeTitular = celula(grdCheque, r, COL_TITULAR);
+        ch.foneTitular = celula(grdCheque, r, COL_TELEFONE);
+        cheques << ch;
+    }
+    return cheques;
+}
+
+void TfrmCheque::BtnConfirmarClick() {
+    // The sum as the grid holds it now (cells may have been edited).
+    grdChequeExit();
+    const Currency solicitado = lerValor(EdtSolicitado->text()).value_or(Currency());
+    const Currency digitado = lerValor(edtVlDigitado->text()).value_or(Currency());
+    if (solicitado <= Currency()) {
+        reject();
+        return;
+    }
+
+    if (solicitado < digitado) {
+        // With the sale's payment the sum is compared with what the cheques
+        // may cover; a settlement compares it with the amount it asked for.
+        bool acima = true;
+        if (caso_ == Caso::Venda && pagamentoComposto) {
+            const TPagamentoComposto& p = *pagamentoComposto;
+            acima = digitado > p.valor - (p.montante() - p.cheque->valor);
+        }
+        if (acima) atencao(QStringLiteral("O somatório dos cheques digitados é MAIOR que o que resta a pagar!"));
+        return;
+    }
+
+    if (linhasComCheque() == 0) {
+        atencao(QStringLiteral("Nenhum cheque foi informado!"));
+        reject();
+        return;
+    }
+
+    // Every cheque converted and checked before anything is recorded.
+    const QList<TCheque> cheques = chequesDaGrid();
+
+    TPagamentoComposto* pagamento = nullptr;
+    if (caso_ == Caso::Venda) {
+        pagamento = pagamentoComposto.get();
+        if (!pagamento) throw Excecao(QStringLiteral("Não há pagamento em andamento para receber os cheques."));
+    } else {
+        try {
+            codigos_ = gravarChequesLiquidacao(conexao_, cheques, liquidacao_);
+        } catch (const std::exception& e) {
+            caixa(QStringLiteral("Não foi possível salvar o(s) cheque(s). Motivo: ") + mensagemDe(e),
+                  QStringLiteral("Erro ao salvar este pedido."), static_cast<int>(ui::Icone::Erro));
+            return;
+        }
+        pagamentoProprio_ = std::make_unique<TPagamentoComposto>(&conexao_);
+        pagamentoProprio_->valor = solicitado;
+        pagamento = pagamentoProprio_.get();
+    }
+
+    pagamento->cheque->cheques.Clear();
+    pagamento->addPagamentoEmCheque(Currency());
+    if (digitado > Currency()) {
+        pagamento->addPagamentoEmCheque(digitado);
+        for (const TCheque& ch : cheques) pagamento->cheque->cheques.Add(std::make_unique<TCheque>(ch));
+    }
+    accept();
+}

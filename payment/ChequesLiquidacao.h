@@ -1,0 +1,33 @@
+#pragma once
+// The cheques received by a settlement of instalments, written to `Cheque`
+// when they are registered (a sale's cheques are written by the sale store).
+// Every cheque is written in one transaction: the codes are MAX + 1 of
+// Cheque.nrCodigo under the numbering lock held to the commit, so two tills
+// never take one code, and a failure writes none of them.
+
+#include "payment/ClassesPagamento.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace db {
+class Conexao;
+}
+
+// What the settlement knows of the cheques it receives.
+struct TDadosLiquidacaoCheques {
+    int cdPessoa = 0;              // the customer settling
+    QString dsVendedor;            // the settlement form's customer text
+    QString codigoOperador;        // the logged operator's person code
+    QString textoBarraDeStatus;    // the first panel of the sale screen's status bar
+    QString dataServidor;          // the business date, "dd/mm/yyyy"
+    QDate hoje;                    // the machine's date (dtcadastro); invalid: today
+};
+
+// Writes the cheques in the given order and returns their codes. Nothing is
+// written when anything fails: the dates are checked first, and a database
+// failure rolls the whole transaction back. Throws Excecao (or
+// db::ErroBanco) with the reason.
+QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& cheques,
+                                   const TDadosLiquidacaoCheques& dados);

@@ -1,0 +1,108 @@
+#include "payment/DialogoTender.h"
+
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "payment/FrmPagamentoDinheiro.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TDialogoTender::TDialogoTender(QWidget* AOwner, bool escFecha) : QDialog(AOwner), escFecha_(escFecha) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
+    return TfrmPagamentoDinheiro::lerValor(texto);
+}
+
+QString TDialogoTender::textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
+
+QString TDialogoTender::duasCasas(const QString& texto) { return formatarValorComCasas(2, textoParaFloat(texto)); }
+
+void TDialogoTender::caixa(const QString& texto, const QString& titulo, int icone) {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::mostrar({texto, titulo, static_cast<ui::Icone>(icone), ui::Botoes::Ok, ui::Resposta::Ok});
+    if (ligado) ProcessaMsg();
+}
+
+void TDialogoTender::atencao(const QString& texto) {
+    caixa(texto, QStringLiteral("Atenção"), static_cast<int>(ui::Icone::Aviso));
+}
+
+bool TDialogoTender::protegido(const std::function<void()>& acao) {
+    try {
+        acao();
+        return true;
+    } catch (const std::exception& e) {
+        caixa(QStringLiteral("Motivo: ") + mensagemDe(e), QStringLiteral("Erro"), static_cast<int>(ui::Icone::Erro));
+    } catch (...) {
+        caixa(QStringLiteral("Motivo: erro desconhecido."), QStringLiteral("Erro"), static_cast<int>(ui::Icone::Erro));
+    }
+    return false;
+}
+
+void TDialogoTender::recusar(const QString& mensagem, QWidget* campo) {
+    atencao(mensagem);
+    campo->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(campo)) edit->selectAll();
+}
+
+void TDialogoTender::aoSair(QWidget* campo, std::function<void()> acao) {
+    saidas_.insert(campo, std::move(acao));
+    observar(campo);
+}
+
+void TDialogoTender::observar(QWidget* w) {
+    w->removeEventFilter(this);
+    w->installEventFilter(this);
+}
+
+bool TDialogoTender::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        // With the application's switch on, that switch sends the Tab.
+        if (enter && tecla->modifiers() == Qt::NoModifier && !processaMsgAtivo()) {
+            focusNextChild();
+            return true;
+        }
+    } else if (evento->type() == QEvent::KeyRelease) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (escFecha_ && tecla->key() == Qt::Key_Escape && !tecla->isAutoRepeat()) {
+            reject();
+            return true;
+        }
+    } else if (evento->type() == QEvent::FocusOut) {
+        // Only a move to another control of the dialog is leaving the field
+        // (not a message box or another window taking the focus).
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        const bool saiuDoCampo = motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
+        const auto it = saidas_.constFind(alvo);
+        if (saiuDoCampo && it != saidas_.constEnd()) {
+            const std::function<void()> acao = it.value();
+            protegido(acao);
+        }
+    }
+    return QDialog::eventFilter(alvo, evento);
+}
+
+void TDialogoTender::keyPressEvent(QKeyEvent* evento) {
+    // Esc acts on release (when at all); Enter never presses a button here.
+    if (evento->key() == Qt::Key_Escape || evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void TDialogoTender::keyReleaseEvent(QKeyEvent* evento) {
+    if (escFecha_ && evento->key() == Qt::Key_Escape && !evento->isAutoRepeat()) {
+        reject();
+        return;
+    }
+    QDialog::keyReleaseEvent(evento);
+}

@@ -1,0 +1,212 @@
+#include "payment/FrmSangria.h"
+
+#include "core/Funcoes.h"
+#include "core/FrmVerificarPermissao.h"
+#include "core/TeclaEnter.h"
+#include "payment/FrmPagamentoDinheiro.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/CaixaOperacoes.h"
+#include "sale/FrmPrincipal.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TFormSangria* FormSangria = nullptr;
+
+namespace {
+
+const QString PERMISSAO_SANGRIA = QStringLiteral("834");
+
+// The context over the sale screen.
+class ContextoSangriaPrincipal : public IContextoSangria {
+public:
+    TPrincipal& p() {
+        if (!Principal) throw Excecao(QStringLiteral("A tela de venda não está aberta."));
+        return *Principal;
+    }
+    bool possuiPermissao(const QString& codigo, const QString& nivel) override {
+        return ::possuiPermissao(p().turno.permissoes, codigo, nivel);
+    }
+    bool liberarPorSupervisor(const QString& codigo, const QString& titulo, int& cdfuncionario) override {
+        return TfrmVerificarPermissao::liberar(nullptr, codigo, QStringLiteral("V"), titulo, p().nomeUsuarioLogado,
+                                               cdfuncionario);
+    }
+    QString codigoOperador() override { return p().turno.codigoOperador; }
+    QString salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
+                                       const QString& justificativa, int tipoSangria) override {
+        return p().salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativa, tipoSangria);
+    }
+};
+
+IContextoSangria* contextoSangriaInstalado = nullptr;
+
+IContextoSangria& contextoSangria() {
+    static ContextoSangriaPrincipal principal;
+    return contextoSangriaInstalado ? *contextoSangriaInstalado : principal;
+}
+
+void atencao(const QString& texto) {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::aviso(texto);
+    if (ligado) ProcessaMsg();
+}
+
+} // namespace
+
+IContextoSangria* definirContextoSangria(IContextoSangria* contexto) {
+    IContextoSangria* anterior = contextoSangriaInstalado;
+    contextoSangriaInstalado = contexto;
+    return anterior;
+}
+
+TFormSangria::TFormSangria(QWidget* AOwner) : QDialog(AOwner) {
+    setObjectName(QStringLiteral("FormSangria"));
+    setWindowTitle(QStringLiteral("Sangria do caixa"));
+
+    rgSangria = new QGroupBox(QStringLiteral("Tipo da Sangria"), this);
+    rbDinheiro = new QRadioButton(QStringLiteral("Dinheiro"), rgSangria);
+    rbCheque = new QRadioButton(QStringLiteral("Cheque"), rgSangria);
+    auto* grupo = new QButtonGroup(rgSangria);
+    grupo->addButton(rbDinheiro, 0);
+    grupo->addButton(rbCheque, 1);
+    auto* tipos = new QHBoxLayout(rgSangria);
+    tipos->addWidget(rbDinheiro);
+    tipos->addWidget(rbCheque);
+    EdtValor = new QLineEdit(QStringLiteral("0,00"), this);
+    EdtValor->setObjectName(QStringLiteral("EdtValor"));
+    EdtValor->setMaxLength(10);
+    EdtValor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtJustificativa = new QLineEdit(this);
+    edtJustificativa->setObjectName(QStringLiteral("edtJustificativa"));
+    edtJustificativa->setMaxLength(50);
+    connect(edtJustificativa, &QLineEdit::textEdited, edtJustificativa, [this](const QString& t) {
+        const int pos = edtJustificativa->cursorPosition();
+        edtJustificativa->setText(t.toUpper());
+        edtJustificativa->setCursorPosition(pos);
+    });
+    btnConfirmar = new QPushButton(QStringLiteral("[F2] Confirmar"), this);
+    btnConfirmar->setToolTip(QStringLiteral("Confirmar a sangria"));
+    btnConfirmar->setAutoDefault(false);
+    btnSair = new QPushButton(QStringLiteral("[F4] Sair"), this);
+    btnSair->setAutoDefault(false);
+
+    auto* grade = new QGridLayout;
+    grade->addWidget(rgSangria, 0, 0, 1, 2);
+    grade->addWidget(new QLabel(QStringLiteral("Valor"), this), 1, 0);
+    grade->addWidget(EdtValor, 2, 0);
+    grade->addWidget(new QLabel(QStringLiteral("Justificativa"), this), 1, 1);
+    grade->addWidget(edtJustificativa, 2, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnConfirmar);
+    botoes->addWidget(btnSair);
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(grade);
+    principal->addLayout(botoes);
+    setTabOrder(rbDinheiro, rbCheque);
+    setTabOrder(rbCheque, EdtValor);
+    setTabOrder(EdtValor, edtJustificativa);
+    setTabOrder(edtJustificativa, btnConfirmar);
+    setTabOrder(btnConfirmar, btnSair);
+
+    PopupMenu1 = new QMenu(this);
+    c1 = PopupMenu1->addAction(QStringLiteral("Confirmar"));
+    c1->setShortcut(Qt::Key_F2);
+    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
+    Sair1->setShortcut(Qt::Key_F4);
+    addActions({c1, Sair1});
+    connect(c1, &QAction::triggered, btnConfirmar, &QPushButton::click);
+    connect(Sair1, &QAction::triggered, btnSair, &QPushButton::click);
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] {
+        try {
+            btnConfirmarClick();
+        } catch (const std::exception& e) {
+            const bool ligado = processaMsgAtivo();
+            NaoProcessaMsg();
+            ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e));
+            if (ligado) ProcessaMsg();
+        }
+    });
+    connect(btnSair, &QPushButton::clicked, this, &TFormSangria::btnSairClick);
+
+    instalarFiltroTecla(EdtValor, filtrarTeclaDecimal);
+    for (QWidget* w : {static_cast<QWidget*>(rbDinheiro), static_cast<QWidget*>(rbCheque),
+                       static_cast<QWidget*>(EdtValor), static_cast<QWidget*>(edtJustificativa),
+                       static_cast<QWidget*>(btnConfirmar), static_cast<QWidget*>(btnSair)})
+        w->installEventFilter(this);
+    rbDinheiro->setAutoExclusive(true);
+    EdtValor->setFocus();
+}
+
+TFormSangria::~TFormSangria() {
+    if (FormSangria == this) FormSangria = nullptr;
+}
+
+int TFormSangria::tipoEscolhido() const {
+    if (rbDinheiro->isChecked()) return SANGRIA_DINHEIRO;
+    if (rbCheque->isChecked()) return SANGRIA_CHEQUE;
+    return -1;
+}
+
+bool TFormSangria::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        if (enter && tecla->modifiers() == Qt::NoModifier && !processaMsgAtivo()) {
+            focusNextChild();
+            return true;
+        }
+    } else if (evento->type() == QEvent::FocusOut && alvo == EdtValor) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+            EdtValor->setText(formatarValorComCasas(2, textoParaFloat(EdtValor->text())));
+    }
+    return QDialog::eventFilter(alvo, evento);
+}
+
+void TFormSangria::limpar() {
+    // Radio buttons of one group cannot all be unchecked while exclusive.
+    auto* grupo = rbDinheiro->group();
+    if (grupo) grupo->setExclusive(false);
+    rbDinheiro->setChecked(false);
+    rbCheque->setChecked(false);
+    if (grupo) grupo->setExclusive(true);
+    EdtValor->setText(QStringLiteral("0.00"));
+    edtJustificativa->clear();
+}
+
+void TFormSangria::btnConfirmarClick() {
+    const int tipo = tipoEscolhido();
+    const Currency valor = TfrmPagamentoDinheiro::lerValor(EdtValor->text()).value_or(Currency());
+    if (tipo < 0) return atencao(QStringLiteral("Selecione o tipo da sangria, Dinheiro ou Cheque."));
+    if (valor <= Currency()) return atencao(QStringLiteral("O valor da sangria deve ser maior que zero."));
+    if (edtJustificativa->text().isEmpty()) return atencao(QStringLiteral("Digite uma justificativa."));
+
+    IContextoSangria& ctx = contextoSangria();
+    int quem = 0;
+    bool liberado = true;
+    if (!ctx.possuiPermissao(PERMISSAO_SANGRIA, QStringLiteral("V"))) {
+        const QString titulo = tipo == SANGRIA_DINHEIRO ? QStringLiteral("Realizar sangria em dinheiro no caixa.")
+                                                        : QStringLiteral("Realizar sangria em cheque no caixa.");
+        liberado = ctx.liberarPorSupervisor(PERMISSAO_SANGRIA, titulo, quem);
+    }
+    if (!liberado) return;
+    const QString autorizou = quem != 0 ? QString::number(quem) : ctx.codigoOperador();
+    const QString lancamento =
+        ctx.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, valor, autorizou, edtJustificativa->text(), tipo);
+    if (!lancamento.isEmpty()) limpar();
+}
+
+void TFormSangria::btnSairClick() { close(); }

@@ -1,0 +1,824 @@
+// The cheque tenders (the plain amount and the registration of each cheque,
+// in the sale and in the settlement of instalments) and the PIX and transfer
+// tender, on SQLite and PostgreSQL: the real payment screen under the
+// offscreen platform driven by keys, the registrations written to Cheque, and
+// a sale paid with registered cheques and PIX stored by the real store.
+
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "core/TurnoAberto.h"
+#include "payment/CadCheque.h"
+#include "payment/ChequesLiquidacao.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoCheque.h"
+#include "payment/FrmPagamentoTransferencia.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/GravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
+#include "tests/sale/CenarioGravacao.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+static void PrintTo(const QStringList& textos, std::ostream* saida) {
+    *saida << '[' << textos.join(QStringLiteral("] [")).toStdString() << ']';
+}
+
+namespace {
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+Currency R(const char* texto) { return *Currency::deTexto(QString::fromUtf8(texto)); }
+std::string j(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
+QString hojeTexto(int dias = 0) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); }
+
+// A CMC-7 line of 34 characters: bank 2-4, agency 5-8, compensation 11-13,
+// cheque 14-19, account 23-32.
+QString cmc7(const char* banco, const char* agencia, const char* cheque, const char* conta) {
+    return u("<") + u(banco) + u(agencia) + u("5<006") + u(cheque) + u("5>1") + u(conta) + u("2:");
+}
+
+// One text per row, the columns joined by "|": t text, i integer, m money
+// (two decimals), d date, n "null" or the text.
+QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int i = 0; tipos[i]; ++i) {
+            const db::Campo campo = q.campo(i);
+            if (campo.isNull()) {
+                colunas << QStringLiteral("null");
+                continue;
+            }
+            switch (tipos[i]) {
+            case 'i': colunas << QString::number(campo.asInteger()); break;
+            case 'm': colunas << campo.asCurrency().formatar(2); break;
+            case 'd': colunas << campo.asDate().toString(QStringLiteral("dd/MM/yyyy")); break;
+            default: colunas << campo.asString().trimmed(); break;
+            }
+        }
+        r << colunas.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+// The sale screen as the payment screen sees it: everything allowed.
+class ContextoTeste : public IContextoPagamento {
+public:
+    db::Conexao* c = nullptr;
+    db::Conexao* conexao() override { return c; }
+    QString valorProdutoFidelizado() override { return {}; }
+    Currency descontoDocumento() override { return {}; }
+    Currency descontoConvenioICMS() override { return {}; }
+    Currency issRetido() override { return {}; }
+    bool permitirFormaPagamentoPrevenda(int) override { return true; }
+    bool possuiPermissao(const QString&, const QString&) override { return true; }
+    void liberarTransferencia() override {}
+    bool clientePodeComprarAPrazo() override { return true; }
+    bool verificarFinanceiro(Currency) override { return true; }
+    int codigoCliente() override { return 5; }
+    bool confirmaCartaoSoHabilitando() override { return false; }
+    bool permiteDescontoSoDinheiro() override { return false; }
+    bool temPremioFidelidadeDeValor() override { return false; }
+    bool descontoSoNaPrevenda() override { return false; }
+    bool origemPedidoOuPrevenda() override { return false; }
+    bool origemPermiteDescontoPercentual() override { return false; }
+    bool origemPermiteDescontoEmValor() override { return false; }
+    Currency valorProdutosPodemTerDesconto() override { return {}; }
+    Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
+    void aplicarPercentualDesconto(double) override {}
+    void voltarPrecos(double) override {}
+    TTotaisDescontoEmValor prepararDescontoEmValor() override { return {}; }
+    Currency acessoriosDocumento() override { return {}; }
+};
+
+// The shift's settings the tenders read.
+class TurnoTeste : public ITurnoAberto {
+public:
+    TConfiguracoesPrincipal cfg;
+    TTurno turno;
+    const TConfiguracoesPrincipal& configuracoesDoTurno() const override { return cfg; }
+    const TTurno& turnoDoCaixa() const override { return turno; }
+};
+
+void digitar(QLineEdit* campo, const QString& texto) {
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClicks(campo, texto);
+}
+void sair(QWidget* campo) { QTest::keyClick(campo, Qt::Key_Tab); }
+
+class TendersNaTela : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (1, 'BANCO DO BRASIL'), "
+                                "(237, 'BRADESCO'), (341, 'ITAU')"));
+        executar(QStringLiteral("insert into Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) values "
+                                "(1, 1, '1234', '56789-0', 1), (2, 237, '0044', '11111-1', 1), "
+                                "(3, 237, '0044', '22222-2', 0), (4, 341, '0500', '33333-3', 0)"));
+        pagamentoComposto.reset();
+        ctx.c = &modulo().conexao();
+        anteriorContexto = definirContextoPagamento(&ctx);
+        anteriorTurno = definirOrigemTurnoAberto([this] { return &turno; });
+        ProcessaMsg();
+    }
+    void TearDown() override {
+        tela.reset();
+        pagamentoComposto.reset();
+        if (anteriorContexto || ctx.c) definirContextoPagamento(anteriorContexto);
+        definirOrigemTurnoAberto(anteriorTurno);
+        NaoProcessaMsg();
+        TesteEmModulo::TearDown();
+    }
+
+    db::Conexao& c() { return modulo().conexao(); }
+
+    void abrir(const char* total) {
+        tela = std::make_unique<TfrmPagamento>(nullptr, TValorVenda(R(total)), TDescontoNF(Currency()),
+                                               TTipoNF::NFCe);
+        tela->open();
+        tela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    }
+    void ativarTela() {
+        if (QApplication::activeWindow() != tela.get()) {
+            tela->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tela.get(); }));
+        }
+    }
+    void tecla(Qt::Key k) {
+        ativarTela();
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : tela.get();
+        QTest::keyClick(alvo, k);
+    }
+
+    // The key opens a dialog of type D (a child of the screen) that `passos`
+    // drives while it is open; closed afterwards if the steps left it open.
+    template <class D>
+    void comDialogo(Qt::Key k, const std::function<void(D&)>& passos) {
+        bool abriu = false;
+        ativarTela();   // before the timer: waiting for the screen runs pending timers
+        QTimer::singleShot(0, [&] {
+            QPointer<D> d;
+            for (D* candidato : tela->findChildren<D*>())
+                if (candidato->isVisible()) d = candidato;
+            if (!d) return;
+            abriu = true;
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+            passos(*d);
+            if (d && d->isVisible()) d->reject();
+        });
+        tecla(k);
+        EXPECT_TRUE(abriu) << "o diálogo não abriu";
+    }
+
+    QStringList textos() const {
+        QStringList r;
+        for (const ui::Mensagem& m : roteiro.mostradas()) r << m.texto;
+        return r;
+    }
+
+    // One cheque typed into the registration: the reader's line, then the value.
+    static void cheque(TfrmCheque& d, const QString& linha, const char* valor, int diasBomPara = 0) {
+        digitar(d.Edit1, linha);
+        sair(d.Edit1);
+        d.dtDeposito->setDate(QDate::currentDate().addDays(diasBomPara));
+        digitar(d.edtValor, u(valor));
+        sair(d.edtValor);
+    }
+    static QStringList colunaDaGrade(const TfrmCheque& d, int coluna) {
+        QStringList r;
+        for (int i = 1; i < d.grdCheque->rowCount(); ++i) {
+            const QTableWidgetItem* item = d.grdCheque->item(i, coluna);
+            r << (item ? item->text() : QString());
+        }
+        return r;
+    }
+
+    ui::RoteiroAtivo roteiro;
+    ContextoTeste ctx;
+    TurnoTeste turno;
+    IContextoPagamento* anteriorContexto = nullptr;
+    OrigemTurnoAberto anteriorTurno;
+    std::unique_ptr<TfrmPagamento> tela;
+};
+
+// --- the plain cheque amount ----------------------------------------------------------------
+
+// 100 due, 30 in cash and 20 by cheque already: the cheque may take 70 (its
+// own 20 counting as free), and a refusal suggests exactly that.
+TEST_P(TendersNaTela, ChequeSimplesTabelaDeValores) {
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;   // empty: accepted
+        const char* campoDepois;
+        const char* cheque;     // the tender afterwards
+    } casos[] = {
+        {"80", "O valor é maior que o que resta a pagar!", "70", "20"},
+        {"-5", "O valor deve ser maior ou igual a zero", "70", "20"},
+        {"0", "", "", "0"},
+        {"70", "", "", "70"},
+        {"12,5", "", "", "12,5"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        pagamentoComposto.reset();
+        abrir("100");
+        pagamentoComposto->addPagamentoEmDinheiro(R("30"), R("30"));
+        pagamentoComposto->addPagamentoEmCheque(R("20"));
+        roteiro.roteiro().mostradas.clear();
+        bool ficouAberto = false;
+        QString campo;
+        comDialogo<TfrmPagamentoCheque>(Qt::Key_F8, [&](TfrmPagamentoCheque& d) {
+            EXPECT_EQ(d.edtValor->text(), u("20,00"));   // the cheque part already taken
+            digitar(d.edtValor, u(caso.digitado));
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+            ficouAberto = d.isVisible();
+            campo = d.edtValor->text();
+            if (ficouAberto) {
+                // The suggestion is one the dialog itself accepts.
+                QTest::keyClick(d.edtValor, Qt::Key_F2);
+                EXPECT_FALSE(d.isVisible());
+            }
+        });
+        if (*caso.mensagem) {
+            EXPECT_TRUE(ficouAberto);
+            EXPECT_EQ(textos(), QStringList{u(caso.mensagem)});
+            EXPECT_EQ(campo, u(caso.campoDepois));
+            EXPECT_EQ(pagamentoComposto->cheque->valor, R("70"));
+        } else {
+            EXPECT_FALSE(ficouAberto);
+            EXPECT_TRUE(textos().isEmpty());
+            EXPECT_EQ(pagamentoComposto->cheque->valor, R(caso.cheque));
+            EXPECT_EQ(tela->lblCheque->text(), R(caso.cheque).formatar(2));
+        }
+        EXPECT_EQ(frmPagamentoCheque, nullptr);
+        tela.reset();
+    }
+}
+
+TEST_P(TendersNaTela, ChequeSimplesF4NaoGravaNada) {
+    abrir("100");
+    comDialogo<TfrmPagamentoCheque>(Qt::Key_F8, [&](TfrmPagamentoCheque& d) {
+        digitar(d.edtValor, u("40"));
+        QTest::keyClick(d.edtValor, Qt::Key_F4);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+}
+
+// --- the cheque registration, sale case --------------------------------------------------
+
+class RegistroNaTela : public TendersNaTela {
+protected:
+    void SetUp() override {
+        TendersNaTela::SetUp();
+        turno.cfg.cadastrarCehque = true;
+    }
+};
+
+TEST_P(RegistroNaTela, LinhaCmc7PreencheOsCamposPorPosicao) {
+    struct Caso {
+        QString linha;
+        const char* banco;
+        const char* agencia;
+        const char* comp;
+        const char* numero;
+        const char* conta;
+        const char* nomeBanco;
+    } casos[] = {
+        {cmc7("237", "0044", "000123", "0012345678"), "237", "0044", "006", "000123", "0012345678", "BRADESCO"},
+        {u("<2370044"), "237", "0044", "", "", "", "BRADESCO"},
+        {u("<23700445<006000123") + u("5>100123"), "237", "0044", "006", "000123", "00123", "BRADESCO"},
+        {cmc7("999", "0001", "000001", "0000000001"), "999", "0001", "006", "000001", "0000000001", ""},
+        {cmc7("001", "1234", "000555", "0000056789"), "001", "1234", "006", "000555", "0000056789",
+         "BANCO DO BRASIL"},
+    };
+    abrir("100");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        EXPECT_EQ(d.windowTitle(), u("Cadastro de Cheques"));
+        EXPECT_EQ(d.grdCheque->columnCount(), 12);
+        EXPECT_EQ(d.EdtSolicitado->text(), u("100,00"));
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.linha.toStdString());
+            d.edtConta->clear();
+            digitar(d.Edit1, caso.linha);
+            sair(d.Edit1);
+            EXPECT_EQ(d.edtBanco->text(), u(caso.banco));
+            EXPECT_EQ(d.edtAgencia->text(), u(caso.agencia));
+            EXPECT_EQ(d.edtComp->text(), u(caso.comp));
+            EXPECT_EQ(d.edtCheque->text(), u(caso.numero));
+            EXPECT_EQ(d.edtConta->text(), u(caso.conta));
+            EXPECT_EQ(d.lbNmBanco->text(), u(caso.nomeBanco));
+        }
+        // The unknown bank refuses the cheque; so do no account and value 0.
+        roteiro.roteiro().mostradas.clear();
+        digitar(d.Edit1, cmc7("999", "0001", "000001", "0000000001"));
+        sair(d.Edit1);
+        digitar(d.edtValor, u("10"));
+        sair(d.edtValor);
+        EXPECT_EQ(QApplication::focusWidget(), d.edtBanco);
+        digitar(d.Edit1, cmc7("237", "0044", "000002", "0012345678"));
+        sair(d.Edit1);
+        d.edtConta->clear();
+        digitar(d.edtValor, u("10"));
+        sair(d.edtValor);
+        EXPECT_EQ(QApplication::focusWidget(), d.edtConta);
+        digitar(d.edtConta, u("77"));
+        for (const char* zero : {"0", "", "-3"}) {
+            digitar(d.edtValor, u(zero));
+            sair(d.edtValor);
+            EXPECT_EQ(QApplication::focusWidget(), d.edtConta);
+        }
+        EXPECT_EQ(textos(), (QStringList{u("Informe um Banco que esteja Cadastrado"),
+                                         u("Informe o número da conta desse cheque."),
+                                         u("Informe um valor maior que zero para o cheque."),
+                                         u("Informe um valor maior que zero para o cheque."),
+                                         u("Informe um valor maior que zero para o cheque.")}));
+        EXPECT_EQ(d.grdCheque->rowCount(), 2);   // title and the empty row: no cheque
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,00"));
+    });
+    EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+}
+
+TEST_P(RegistroNaTela, DoisChequesContraOSolicitado) {
+    struct Caso {
+        const char* total;
+        bool fecha;
+        QStringList mensagens;
+    } casos[] = {
+        {"150", true, {}},
+        {"120", false, {u("O somatório dos cheques digitados é MAIOR que o que resta a pagar!")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.total);
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        abrir(caso.total);
+        bool aberto = true;
+        comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+            cheque(d, cmc7("237", "0044", "000101", "0012345678"), "100");
+            cheque(d, cmc7("001", "1234", "000102", "0000056789"), "50", 30);
+            EXPECT_EQ(d.edtVlDigitado->text(), u("150,00"));
+            EXPECT_EQ(colunaDaGrade(d, 0), (QStringList{u("000101"), u("000102"), QString()}));
+            EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("100,00"), u("50,00"), QString()}));
+            EXPECT_EQ(QApplication::focusWidget(), d.Edit1);
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+            aberto = d.isVisible();
+        });
+        EXPECT_EQ(aberto, !caso.fecha);
+        EXPECT_EQ(textos(), caso.mensagens);
+        if (caso.fecha) {
+            EXPECT_EQ(pagamentoComposto->cheque->valor, R("150"));
+            ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 2);
+            const TCheque& segundo = *pagamentoComposto->cheque->cheques[1];
+            EXPECT_EQ(segundo.numeroBanco, u("1"));
+            EXPECT_EQ(segundo.agencia, u("1234"));
+            EXPECT_EQ(segundo.numeroConta, u("0000056789"));
+            EXPECT_EQ(segundo.compensacao, u("006"));
+            EXPECT_EQ(segundo.valor, R("50"));
+            EXPECT_EQ(segundo.data, QDate::currentDate().addDays(30));
+            EXPECT_EQ(tela->lblCheque->text(), u("150,00"));
+            EXPECT_TRUE(tela->btnConfirmar->isEnabled());
+            EXPECT_EQ(tela->sgCheque->item(2, 2)->text(), u("000102"));
+        } else {
+            EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+            EXPECT_TRUE(pagamentoComposto->cheque->cheques.isEmpty());
+        }
+        tela.reset();
+        EXPECT_EQ(frmCheque, nullptr);   // freed with the payment screen
+    }
+}
+
+// A number in two rows: both go, and exactly their values leave the sum and
+// the sale's tender.
+TEST_P(RegistroNaTela, ExcluirUmNumeroEmDuasLinhasTiraAsDuas) {
+    abrir("200");
+    QStringList respostas{u("000777"), u("123")};
+    roteiro.roteiro().responderTexto = [&](const QString& titulo, const QString& rotulo, QString& valor) {
+        EXPECT_EQ(titulo, u("Exclusão de cheque"));
+        EXPECT_EQ(rotulo, u("Entre com o número do cheque que você deseja excluir"));
+        valor = respostas.takeFirst();
+        return true;
+    };
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000777", "0012345678"), "100");
+        cheque(d, cmc7("237", "0044", "000888", "0012345678"), "20");
+        cheque(d, cmc7("001", "1234", "000777", "0000056789"), "30");
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 3);
+    EXPECT_EQ(pagamentoComposto->cheque->valor, R("150"));
+
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        EXPECT_EQ(colunaDaGrade(d, 0), (QStringList{u("000777"), u("000888"), u("000777"), QString()}));
+        QTest::keyClick(d.Edit1, Qt::Key_F3);
+        EXPECT_EQ(colunaDaGrade(d, 0), (QStringList{u("000888"), QString()}));
+        EXPECT_EQ(d.edtVlDigitado->text(), u("20,00"));
+        // The sale's tender lost both cheques and their 130,00.
+        EXPECT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+        EXPECT_EQ(pagamentoComposto->cheque->valor, R("20"));
+        QTest::keyClick(d.Edit1, Qt::Key_F3);   // a number in no row
+        EXPECT_EQ(colunaDaGrade(d, 0), (QStringList{u("000888"), QString()}));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(textos(), (QStringList{u("Cheque excluído com sucesso!"), u("Cheque não encontrado!")}));
+    EXPECT_EQ(pagamentoComposto->cheque->valor, R("20"));
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+    EXPECT_EQ(pagamentoComposto->cheque->cheques[0]->numeroCheque, u("000888"));
+}
+
+// A cell edited into something that is no date: told in the dialog, which
+// stays open; the tender keeps what it had.
+TEST_P(RegistroNaTela, CelulaInvalidaEMostradaNoDialogo) {
+    abrir("100");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000101", "0012345678"), "60");
+        d.grdCheque->item(1, 2)->setText(u("31/02/2025"));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+    });
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, u("Motivo: '31/02/2025' não é uma data válida"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Erro"));
+    EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+}
+
+// --- the registration in the settlement of instalments ------------------------------------
+
+class ChequesNaLiquidacao : public TendersNaTela {
+protected:
+    TDadosLiquidacaoCheques dados() const {
+        TDadosLiquidacaoCheques d;
+        d.cdPessoa = 5;
+        d.dsVendedor = u("CLIENTE | 5");
+        d.codigoOperador = u("17");
+        d.textoBarraDeStatus = u("MARIA | Cx. 03");
+        d.dataServidor = u("10/05/2024");
+        return d;
+    }
+    // Opens a settlement's dialog for `valor`, lets `passos` type, confirms
+    // with F2; true when the dialog closed.
+    bool liquidar(const char* valor, const std::function<void(TfrmCheque&)>& passos,
+                  TfrmCheque** aberto = nullptr) {
+        auto d = std::make_unique<TfrmCheque>(nullptr, R(valor), c(), dados());
+        EXPECT_EQ(d->caso(), TfrmCheque::Caso::Liquidacao);
+        d->open();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        passos(*d);
+        QTest::keyClick(d->Edit1, Qt::Key_F2);
+        const bool fechou = !d->isVisible();
+        ultimo = std::move(d);
+        if (aberto) *aberto = ultimo.get();
+        return fechou;
+    }
+    QStringList cheques() {
+        return linhas(c(),
+                      QStringLiteral("select nrCodigo, cdBanco, dsAgencia, nrConta, dsCheque, dscomp, vlCheque, "
+                                     "dtBompara, DtCompensacao, dtcadastro, dtAlteracao, dsstatus, dsDeb_Cred, cdPessoa, "
+                                     "dsUsuario, dsVendedor, dsCorrentista, dsTel, dsNota, dsSitCheque from Cheque "
+                                     "order by nrCodigo"),
+                      "itttttmddddttitttttt");
+    }
+    std::unique_ptr<TfrmCheque> ultimo;
+};
+
+TEST_P(ChequesNaLiquidacao, TresChequesComCodigosSeguidos) {
+    executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, vlCheque) values (70, 9, 1)"));
+    const bool fechou = liquidar("300", [&](TfrmCheque& d) {
+        digitar(d.EdtTitular, u("jose"));
+        digitar(d.EdtTelefone, u("7999"));
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "100", 10);
+        cheque(d, cmc7("237", "0044", "000002", "0012345678"), "120,5", 20);
+        cheque(d, cmc7("001", "1234", "000003", "0000056789"), "79,5", 30);
+    });
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
+    const QString hoje = hojeTexto();
+    EXPECT_EQ(j(cheques()),
+              j(QStringList{u("70|null|null|null|null|null|1,00|null|null|null|null|null|null|9|null|null|null|null|"
+                             "null|null"),
+                           u("71|237|0044|0012345678|000001|006|100,00|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
+                             "CLIENTE ||JOSE|7999|null|null")
+                               .arg(hojeTexto(10), hoje),
+                           u("72|237|0044|0012345678|000002|006|120,50|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
+                             "CLIENTE ||JOSE|7999|null|null")
+                               .arg(hojeTexto(20), hoje),
+                           u("73|1|1234|0000056789|000003|006|79,50|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
+                             "CLIENTE ||JOSE|7999|null|null")
+                               .arg(hojeTexto(30), hoje)}));
+    EXPECT_EQ(ultimo->codigosGravados(), (QList<int>{71, 72, 73}));
+    // Its own payment holds the tender; the program's current one is untouched.
+    ASSERT_NE(ultimo->pagamentoDaLiquidacao(), nullptr);
+    EXPECT_EQ(ultimo->pagamentoDaLiquidacao()->cheque->valor, R("300"));
+    EXPECT_EQ(ultimo->pagamentoDaLiquidacao()->cheque->cheques.Count(), 3);
+    EXPECT_EQ(pagamentoComposto, nullptr);
+}
+
+// The third insert fails: none is written, the reason is told and the dialog
+// stays open; once the cause is gone the same confirmation writes all three.
+TEST_P(ChequesNaLiquidacao, TerceiroFalhaENenhumEGravado) {
+    if (c().motor() == db::Motor::PostgreSQL) {
+        c().executar(QStringLiteral("CREATE FUNCTION recusa_cheque() RETURNS trigger AS $$ BEGIN "
+                                    "IF NEW.dsCheque = '000003' THEN RAISE EXCEPTION 'cheque recusado'; END IF; "
+                                    "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        c().executar(QStringLiteral("CREATE TRIGGER recusa_cheque BEFORE INSERT ON Cheque FOR EACH ROW "
+                                    "EXECUTE FUNCTION recusa_cheque()"));
+    } else {
+        c().executar(QStringLiteral("CREATE TRIGGER recusa_cheque BEFORE INSERT ON Cheque "
+                                    "WHEN NEW.dsCheque = '000003' BEGIN SELECT RAISE(ABORT, 'cheque recusado'); END"));
+    }
+    TfrmCheque* dialogo = nullptr;
+    const bool fechou = liquidar(
+        "300",
+        [&](TfrmCheque& d) {
+            cheque(d, cmc7("237", "0044", "000001", "0012345678"), "100");
+            cheque(d, cmc7("237", "0044", "000002", "0012345678"), "100");
+            cheque(d, cmc7("237", "0044", "000003", "0012345678"), "100");
+        },
+        &dialogo);
+    EXPECT_FALSE(fechou);
+    EXPECT_TRUE(cheques().isEmpty());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(u("Não foi possível salvar o(s) cheque(s). Motivo: ")));
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(u("cheque recusado")));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Erro ao salvar este pedido."));
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_EQ(dialogo->pagamentoDaLiquidacao(), nullptr);
+
+    if (c().motor() == db::Motor::PostgreSQL) {
+        c().executar(QStringLiteral("DROP TRIGGER recusa_cheque ON Cheque"));
+        c().executar(QStringLiteral("DROP FUNCTION recusa_cheque()"));
+    } else {
+        c().executar(QStringLiteral("DROP TRIGGER recusa_cheque"));
+    }
+    QTest::keyClick(dialogo->Edit1, Qt::Key_F2);
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_EQ(linhas(c(), QStringLiteral("select nrCodigo, dsCheque from Cheque order by nrCodigo"), "it"),
+              (QStringList{u("1|000001"), u("2|000002"), u("3|000003")}));
+}
+
+// A sale's payment with its registered cheques is on screen: the settlement
+// works on its own payment and its own dialog, twice in a row.
+TEST_P(ChequesNaLiquidacao, ComOPagamentoDaVendaNaTelaDuasVezes) {
+    turno.cfg.cadastrarCehque = true;
+    abrir("100");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000900", "0012345678"), "100");
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    ASSERT_NE(frmCheque, nullptr);
+    TfrmCheque* daVenda = frmCheque;
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+    TPagamentoComposto* daTela = pagamentoComposto.get();
+
+    for (const char* numero : {"000001", "000002"}) {
+        SCOPED_TRACE(numero);
+        EXPECT_TRUE(liquidar("50", [&](TfrmCheque& d) {
+            EXPECT_NE(&d, daVenda);
+            cheque(d, cmc7("001", "1234", numero, "0000056789"), "50");
+        }));
+        EXPECT_EQ(ultimo->pagamentoDaLiquidacao()->cheque->cheques[0]->numeroCheque, u(numero));
+    }
+    EXPECT_EQ(linhas(c(), QStringLiteral("select nrCodigo, dsCheque, vlCheque from Cheque order by nrCodigo"), "itm"),
+              (QStringList{u("1|000001|50,00"), u("2|000002|50,00")}));
+    EXPECT_EQ(frmCheque, daVenda);
+    EXPECT_EQ(pagamentoComposto.get(), daTela);
+    EXPECT_EQ(pagamentoComposto->cheque->valor, R("100"));
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+    EXPECT_EQ(pagamentoComposto->cheque->cheques[0]->numeroCheque, u("000900"));
+    EXPECT_EQ(colunaDaGrade(*daVenda, 0), (QStringList{u("000900"), QString()}));
+}
+
+// A settlement's sum above what it asked for is refused by that amount.
+TEST_P(ChequesNaLiquidacao, SomaAcimaDoSolicitadoFicaAberto) {
+    EXPECT_FALSE(liquidar("80", [&](TfrmCheque& d) { cheque(d, cmc7("237", "0044", "000001", "0012345678"), "90"); }));
+    EXPECT_EQ(textos(), QStringList{u("O somatório dos cheques digitados é MAIOR que o que resta a pagar!")});
+    EXPECT_TRUE(cheques().isEmpty());
+}
+
+// Two tills registering settlement cheques at once never share a code.
+TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
+    const TDadosLiquidacaoCheques d = dados();
+    const NumerosDosCaixas r =
+        emCaixasAoMesmoTempo(banco().stringConexao(), QStringLiteral("Liquidacao"), 2, 6,
+                             [&](db::Conexao& conexao, int caixa, int vez) {
+                                 TCheque ch;
+                                 ch.numeroBanco = QStringLiteral("237");
+                                 ch.numeroCheque = QStringLiteral("%1-%2").arg(caixa).arg(vez);
+                                 ch.valor = R("10");
+                                 ch.data = QDate::currentDate();
+                                 QStringList codigos;
+                                 for (int codigo : gravarChequesLiquidacao(conexao, {ch, ch}, d))
+                                     codigos << QString::number(codigo);
+                                 return codigos.join(QLatin1Char(','));
+                             });
+    EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join(u(" / ")).toStdString();
+    QSet<QString> todos;
+    for (const QString& par : r.numeros) {
+        const QStringList dois = par.split(QLatin1Char(','));
+        ASSERT_EQ(dois.size(), 2);
+        EXPECT_EQ(dois[1].toInt(), dois[0].toInt() + 1) << "os dois cheques de uma liquidação seguem juntos";
+        for (const QString& n : dois) todos.insert(n);
+    }
+    EXPECT_EQ(todos.size(), 24);
+    EXPECT_EQ(linhas(c(), QStringLiteral("select count(distinct nrCodigo), max(nrCodigo) from Cheque"), "ii"),
+              QStringList{u("24|24")});
+}
+
+// --- PIX and transfers ----------------------------------------------------------------------
+
+TEST_P(TendersNaTela, TransferenciaTabelaDeValores) {
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;   // empty: none
+        bool fecha;
+        const char* campoDepois;
+        const char* transferido;
+    } casos[] = {
+        {"80", "O valor é maior que o que resta a pagar!", false, "70", "30"},
+        {"-5", "O pagamento em transferência deve ser maior que zero.", false, "70", "30"},
+        {"0", "", false, "0", "30"},
+        {"70", "", true, "", "100"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        pagamentoComposto.reset();
+        abrir("100");
+        pagamentoComposto->addPagamentoEmTransferencia(R("30"), QString(), u("17"), QString());
+        roteiro.roteiro().mostradas.clear();
+        bool aberto = false;
+        QString campo;
+        comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+            EXPECT_EQ(d.edtValor->text(), u("70,00"));
+            digitar(d.edtValor, u(caso.digitado));
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+            aberto = d.isVisible();
+            campo = d.edtValor->text();
+        });
+        EXPECT_EQ(aberto, !caso.fecha);
+        EXPECT_EQ(textos(), *caso.mensagem ? QStringList{u(caso.mensagem)} : QStringList{});
+        if (!caso.fecha) {
+            EXPECT_EQ(campo, u(caso.campoDepois));
+        }
+        EXPECT_EQ(pagamentoComposto->transferencia->valor, R(caso.transferido));
+        tela.reset();
+    }
+}
+
+TEST_P(TendersNaTela, PixEDepositoEmDuasAberturas) {
+    abrir("50");
+    comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+        EXPECT_EQ(d.windowTitle(), u("Pagamento com PIX ou transferência"));
+        EXPECT_TRUE(d.rbPix->isChecked());
+        digitar(d.edtValor, u("30"));
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+    });
+    comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+        EXPECT_EQ(d.edtValor->text(), u("20,00"));
+        QTest::keyClick(d.edtValor, Qt::Key_F6);
+        EXPECT_TRUE(d.rbDeposito->isChecked());
+        QTest::keyClick(d.edtValor, Qt::Key_F8);
+        EXPECT_EQ(d.tPagEscolhido(), u("18"));
+        QTest::keyClick(d.edtValor, Qt::Key_F6);
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+    });
+    const TPagamentoEmTransferencia& t = *pagamentoComposto->transferencia;
+    EXPECT_EQ(t.valor, R("50"));
+    ASSERT_EQ(t.listaTransferencias.Count(), 2);
+    EXPECT_EQ(t.listaTransferencias[0]->tPag, u("17"));
+    EXPECT_EQ(t.listaTransferencias[0]->valor, R("30"));
+    EXPECT_EQ(t.listaTransferencias[1]->tPag, u("16"));
+    EXPECT_EQ(t.listaTransferencias[1]->valor, R("20"));
+    EXPECT_TRUE(t.listaTransferencias[1]->_conta.isEmpty());   // no bank control: the account is optional
+    EXPECT_EQ(tela->lblTransf->text(), u("50,00"));
+    EXPECT_TRUE(tela->btnConfirmar->isEnabled());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_P(TendersNaTela, ControleBancarioExigeConta) {
+    turno.cfg.usa_Controle_Bancario = true;
+    abrir("40");
+    comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+        // Banks with an active account only, and each bank's active accounts.
+        QStringList bancos;
+        for (int i = 0; i < d.CbnmBanco->count(); ++i) bancos << d.CbnmBanco->itemText(i);
+        EXPECT_EQ(bancos, (QStringList{u("BANCO DO BRASIL | 1 | 1234"), u("BRADESCO | 237 | 0044")}));
+        EXPECT_EQ(d.CbConta->count(), 0);
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        d.CbnmBanco->setCurrentIndex(1);
+        ASSERT_EQ(d.CbConta->count(), 1);
+        EXPECT_EQ(d.CbConta->itemText(0), u("11111-1 | 2"));
+        d.CbnmBanco->setCurrentIndex(0);
+        ASSERT_EQ(d.CbConta->count(), 1);
+        EXPECT_EQ(d.CbConta->itemText(0), u("56789-0 | 1"));
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());   // the bank alone is not an account
+        d.CbConta->setCurrentIndex(0);
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_EQ(textos(), (QStringList{u("É obrigatório a seleção de uma conta corrente."),
+                                     u("É obrigatório a seleção de uma conta corrente.")}));
+    const TPagamentoEmTransferencia& t = *pagamentoComposto->transferencia;
+    ASSERT_EQ(t.listaTransferencias.Count(), 1);
+    EXPECT_EQ(t.listaTransferencias[0]->_conta, u("56789-0"));
+    EXPECT_EQ(t.listaTransferencias[0]->participante, u("1"));
+    EXPECT_EQ(t.listaTransferencias[0]->tPag, u("17"));
+    EXPECT_EQ(t.conta, u("56789-0"));
+}
+
+// A failure of the dialog's own database work is told by the dialog; nothing
+// reaches the payment screen, which stays as it was.
+TEST_P(TendersNaTela, FalhaAoAbrirTransferenciaEMostrada) {
+    abrir("40");
+    modulo().conexao().executar(QStringLiteral("DROP TABLE Conta"));
+    tecla(Qt::Key_F10);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(u("Motivo: ")));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Erro"));
+    EXPECT_TRUE(pagamentoComposto->transferencia->valor.eZero());
+    EXPECT_TRUE(tela->isVisible());
+}
+
+// --- the sale paid with registered cheques and PIX, stored -----------------------------------
+
+TEST_P(RegistroNaTela, VendaComChequesEPixGravadaPeloStore) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (5, 'CLIENTE', 'N')"));
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (101, 'A', 10)"));
+    executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, vlCheque) values (70, 9, 1)"));
+    executar(QStringLiteral("insert into MovConta (cdlancto, nrConta) values (41, 'X')"));
+    executar(QStringLiteral("update Sequencial set nrPedidos = 123"));
+    turno.cfg.usa_Controle_Bancario = true;
+
+    abrir("200");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        digitar(d.EdtTitular, u("ana"));
+        cheque(d, cmc7("237", "0044", "000101", "0012345678"), "100");
+        cheque(d, cmc7("001", "1234", "000102", "0000056789"), "50", 30);
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+        EXPECT_EQ(d.edtValor->text(), u("50,00"));
+        d.CbnmBanco->setCurrentIndex(0);
+        d.CbConta->setCurrentIndex(0);
+        QTest::keyClick(d.edtValor, Qt::Key_F2);
+    });
+    ASSERT_TRUE(tela->btnConfirmar->isEnabled());
+
+    cenario_gravacao::VendaEmBranco venda(c(), 3, 2);
+    venda.item(QStringLiteral("101"), 1, 200);
+    venda.v.pagamento = pagamentoComposto.get();
+    TGravacaoVenda g(c(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(u(" / ")).toStdString();
+
+    EXPECT_EQ(linhas(c(),
+                     QStringLiteral("select nrCodigo, cdBanco, dsAgencia, nrConta, dsCheque, vlCheque, dtBompara, "
+                                    "dsCorrentista, cdPessoa, dsNota from Cheque where nrCodigo > 70 order by nrCodigo"),
+                     "ittttmdtit"),
+              (QStringList{u("71|237|0044|0012345678|000101|100,00|%1|ANA|5|000124").arg(hojeTexto()),
+                           u("72|1|1234|0000056789|000102|50,00|%1|ANA|5|000124").arg(hojeTexto(30))}));
+    EXPECT_EQ(linhas(c(),
+                     QStringLiteral("select dsExtenso, vlValor, dstPag, cdParticipante from Caixa "
+                                    "order by vlValor, dsExtenso"),
+                     "tmtt"),
+              (QStringList{u("Ch a Prazo|50,00|null|null"), u("Depóst Bancário|50,00|17|1"),
+                           u("Ch a Vista|100,00|null|null")}));
+    EXPECT_EQ(linhas(c(), QStringLiteral("select cdlancto, nrConta, dstipo, vlValor, dsCheque from MovConta "
+                                         "where cdlancto > 41"),
+                     "ittmt"),
+              QStringList{u("42|56789-0|C|50,00|000124")});
+}
+
+INSTANCIAR_EM_CADA_BANCO(TendersNaTela);
+INSTANCIAR_EM_CADA_BANCO(RegistroNaTela);
+INSTANCIAR_EM_CADA_BANCO(ChequesNaLiquidacao);
+
+} // namespace
