@@ -6,6 +6,8 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
+#include "payment/FrmPagamentoCrediario.h"
+#include "payment/FrmPagamentoCredito.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/PdvTroco.h"
 #include "platform/Excecao.h"
@@ -57,6 +59,8 @@ TDialogosPagamento dialogosPadrao() {
     TDialogosPagamento d;
     d.descontoPercentual = abrirDescontoPercentual;
     d.descontoEmValor = abrirDescontoEmValor;
+    d.crediario = abrirPagamentoCrediarioDaVenda;
+    d.credito = abrirPagamentoCreditoDaVenda;
     return d;
 }
 TDialogosPagamento dialogosInstalados = dialogosPadrao();

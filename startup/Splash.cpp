@@ -4,6 +4,7 @@
 #include "core/ManutencaoInventario.h"
 #include "printing/CatracaHenry.h"
 #include "printing/InterfaceBalanca.h"
+#include "printing/RelDuplicatas.h"
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmConsultaPremios.h"
 #include "sale/FrmPrincipal.h"
@@ -99,6 +100,8 @@ TPrograma::~TPrograma() {
     delete login_.data();
     if (caminhoCatraca_) definirCaminhoCatraca(nullptr);
     caminhoCatraca_.reset();
+    if (relatorioDuplicatas_) definirRelatorioDuplicatas(nullptr);
+    relatorioDuplicatas_.reset();
     if (restauracao_) definirRestauracaoVenda(nullptr);
     restauracao_.reset();
     // The scale works on the sale screen's component and settings.
@@ -132,6 +135,8 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     definirManutencaoInventario(manutencao_.get());
     caminhoCatraca_ = std::make_unique<TNEGCatracaHenry>(modulo_->Conexao);
     definirCaminhoCatraca(caminhoCatraca_.get());
+    relatorioDuplicatas_ = std::make_unique<TRelatorioDuplicatasA4>(modulo_->Conexao);
+    definirRelatorioDuplicatas(relatorioDuplicatas_.get());
 
     principal_ = std::make_unique<TPrincipal>();
     Principal = principal_.get();
