@@ -137,16 +137,16 @@ void TFormRelDuplicatas::montar() {
     const char* direitaValores[] = {"QRLblCPF", "QRLblBairro", "QRLblCEP", "QRLblUF", "QRLblRG"};
     for (int i = 0; i < 5; ++i) {
         const double y = 21 + i * linha * 1.05;
-        rotulo(esquerda[i][0], mm(59.5, y, 88, y + linha), QString::fromUtf8(esquerda[i][1]), true);
-        rotulo(esquerdaValores[i], mm(88.5, y, 136.5, y + linha), QString()).ajustar = false;
+        rotulo(esquerda[i][0], mm(59.5, y, 88.8, y + linha), QString::fromUtf8(esquerda[i][1]), true);
+        rotulo(esquerdaValores[i], mm(89, y, 136.8, y + linha), QString()).ajustar = false;
         rotulo(direita[i][0], mm(137.1, y, 153, y + linha), QString::fromUtf8(direita[i][1]), true);
         rotulo(direitaValores[i], mm(153.5, y, 193, y + linha), QString()).ajustar = false;
     }
 
     // The amount in words.
     b.moldura(QStringLiteral("QRShapeExtenso"), mm(58.4, 45.4, 193.6, 52.5));
-    rotulo("QRLabelExtenso", mm(59.5, 46, 84, 46 + linha), QStringLiteral("Valor por Extenso"), true);
-    rel::Controle& extenso = b.memo(QStringLiteral("QrlExtenso"), mm(84.5, 46, 193, 52.3), QString(), false);
+    rotulo("QRLabelExtenso", mm(59.5, 46, 86.5, 46 + linha), QStringLiteral("Valor por Extenso"), true);
+    rel::Controle& extenso = b.memo(QStringLiteral("QrlExtenso"), mm(87, 46, 193, 52.3), QString(), false);
     extenso.fonte = tahoma();
 
     // The signatures and the rule between one bill and the next.

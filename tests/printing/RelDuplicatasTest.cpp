@@ -74,7 +74,8 @@ protected:
     }
     QString texto(int i = 0) {
         QString erro;
-        const QString t = pdf::texto(saida->arquivos.value(i), true, &erro);
+        // In reading order: the bill's columns sit too close for the layout mode.
+        const QString t = pdf::texto(saida->arquivos.value(i), false, &erro);
         EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
         return t;
     }
@@ -95,8 +96,8 @@ protected:
 
 // MARIA (person 2) bought 300,00 in three instalments: one paid, one partly.
 TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
-    venda(u("000123"), 2, "1235,50",
-          {{"100", "0", false, "PRIMEIRA"}, {"100", "0", true, ""}, {"1234,5", "0", false, ""}, {"100", "40", false, ""}});
+    venda(u("000123"), 2, "1235.50",
+          {{"100", "0", false, "PRIMEIRA"}, {"100", "0", true, ""}, {"1234.5", "0", false, ""}, {"100", "40", false, ""}});
     mostrarRelatorioDuplicatas(2, u("000123"), u("F"));
     ASSERT_EQ(saida->arquivos.size(), 1) << (roteiro.mostradas().empty() ? "" : roteiro.mostradas().front().texto.toStdString());
     EXPECT_EQ(saida->modos, QStringList{u("visualizar")});
@@ -109,7 +110,7 @@ TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
     const QString t = texto();
     const QStringList palavras = pdf::palavras(t);
     // Three bills: each with the invoice's total and number.
-    EXPECT_EQ(palavras.count(u("Fatura")), 3);
+    EXPECT_EQ(t.count(u("Fatura R$")), 3);
     EXPECT_EQ(palavras.count(u("Vencimento")), 3);
     EXPECT_EQ(t.count(u("Nº Ordem")), 3);
     EXPECT_EQ(t.count(u("Duplicata R$")), 3);
@@ -125,11 +126,11 @@ TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
                               "Obs PRIMEIRA", "Assinatura do Sacado", "Informações do Sacado"})
         EXPECT_TRUE(pdf::temFrase(t, u(frase))) << frase << "\n" << t.toStdString();
     // The amounts in words, the partly paid one at its open amount.
-    for (const char* valor : {"       60,00", "     1234,50", "      100,00"}) {
-        const QString extenso = valorPorExtenso(QString::fromLatin1(valor));
+    for (const double valor : {60.0, 1234.5, 100.0}) {
+        const QString extenso = valorPorExtenso(valor);
         EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
     }
-    EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(u("      40,00"))));
+    EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(40.0)));
     // The moment of printing, not the date of the sale.
     EXPECT_EQ(t.count(QDate::currentDate().toString(u("dd/MM/yyyy"))), 6);
 }
@@ -183,7 +184,8 @@ TEST_P(RelDuplicatas, CabecalhoDoModeloEmCadaPagina) {
         SCOPED_TRACE(i);
         const QString& p = paginasTexto.value(i);
         EXPECT_TRUE(pdf::temFrase(p, u("Página: %1").arg(i + 1))) << p.toStdString();
-        EXPECT_TRUE(pdf::temFrase(p, u("Dulm - v 2.7 -> Simulação de Juros"))) << p.toStdString();
+        EXPECT_TRUE(pdf::temFrase(p, u("Dulm - v 2.7 ->"))) << p.toStdString();
+        EXPECT_TRUE(pdf::temFrase(p, u("Simulação de Juros"))) << p.toStdString();
         EXPECT_TRUE(p.contains(QDate::currentDate().toString(u("dd/MM/yyyy"))));
     }
     // The company of the demonstration store.

@@ -174,7 +174,7 @@ TEST_P(VendaCrediarioCredito, CreditoDeDoisLancamentosECrediarioEmTres) {
     ASSERT_EQ(saida->arquivos.size(), 1);
     QString erro;
     EXPECT_EQ(pdf::info(saida->arquivos.first(), &erro).paginas, 1);
-    const QString t = pdf::texto(saida->arquivos.first(), true, &erro);
+    const QString t = pdf::texto(saida->arquivos.first(), false, &erro);
     EXPECT_EQ(t.count(u("Duplicata R$ 4,13")), 3) << t.toStdString();
     EXPECT_TRUE(pdf::temFrase(t, u("Número ") + numero)) << t.toStdString();
     EXPECT_TRUE(pdf::temFrase(t, u("Nome do Sacado: MARIA DA SILVA")));
