@@ -150,12 +150,14 @@ TEST_P(VendaCrediarioCredito, CreditoDeDoisLancamentosECrediarioEmTres) {
     const QStringList lancto = linhas(c, u("select dsLancamento from Lancto where dsStatus <> 'Y'"), "t");
     ASSERT_EQ(lancto.size(), 1);
     const QString numero = lancto.first();
-    // The three instalments of the sale, 4,13 each, every 10 days.
+    // The credit part settled at the sale, then the three instalments of
+    // the crediário, 4,13 each, every 10 days.
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(linhas(c, u("select vlValor, dtVencimento from Parcela where cdPessoa = 2 and dsStatus <> 'Y' "
                           "order by nrParcelas"),
                      "md"),
-              (QStringList{u("4,13|") + hoje.addDays(10).toString(u("dd/MM/yyyy")),
+              (QStringList{u("20,00|") + hoje.toString(u("dd/MM/yyyy")),
+                           u("4,13|") + hoje.addDays(10).toString(u("dd/MM/yyyy")),
                            u("4,13|") + hoje.addDays(20).toString(u("dd/MM/yyyy")),
                            u("4,13|") + hoje.addDays(30).toString(u("dd/MM/yyyy"))}));
     // The credit: A used up, B in part; one receipt line each.
@@ -163,8 +165,8 @@ TEST_P(VendaCrediarioCredito, CreditoDeDoisLancamentosECrediarioEmTres) {
                      "tm"),
               (QStringList{u("A|10,00"), u("B|10,00")}));
     EXPECT_EQ(linhas(c, u("select dsLancamento, vlpagamento from IteRecibo order by dsLancamento"), "tm"),
-              (QStringList{u("A|10,00"), u("B|10,00")}));
-    EXPECT_EQ(linhas(c, u("select sum(vlValor) from Recibo"), "m"), QStringList{u("20,00")});
+              (QStringList{numero + u("|20,00"), u("A|10,00"), u("B|10,00")}));
+    EXPECT_EQ(linhas(c, u("select sum(vlValor) from Recibo"), "m"), QStringList{u("40,00")});
     const QStringList caixa = linhas(c, u("select dsLancamento, vlValor from Caixa order by vlValor"), "tm");
     EXPECT_FALSE(caixa.isEmpty());
     for (const QString& l : caixa) EXPECT_TRUE(l.startsWith(numero + u("|"))) << l.toStdString();
@@ -175,7 +177,7 @@ TEST_P(VendaCrediarioCredito, CreditoDeDoisLancamentosECrediarioEmTres) {
     QString erro;
     EXPECT_EQ(pdf::info(saida->arquivos.first(), &erro).paginas, 1);
     const QString t = pdf::texto(saida->arquivos.first(), false, &erro);
-    EXPECT_EQ(t.count(u("Duplicata R$ 4,13")), 3) << t.toStdString();
+    EXPECT_EQ(pdf::palavras(t).count(u("4,13")), 3) << t.toStdString();   // the paid credit part is absent
     EXPECT_TRUE(pdf::temFrase(t, u("Número ") + numero)) << t.toStdString();
     EXPECT_TRUE(pdf::temFrase(t, u("Nome do Sacado: MARIA DA SILVA")));
     // The register and the payment went with the sale.
