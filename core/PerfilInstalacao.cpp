@@ -102,6 +102,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisOutrasFormasDaPrevenda = perfil("OutrasFormasDaPrevenda", padrao.perfisOutrasFormasDaPrevenda);
     c.perfisCreditoReferenciado = perfil("CreditoReferenciado", padrao.perfisCreditoReferenciado);
     c.perfisCreditoSemConferencia = perfil("CreditoSemConferencia", padrao.perfisCreditoSemConferencia);
+    c.perfisCrediarioSeisPrazos = perfil("CrediarioSeisPrazos", padrao.perfisCrediarioSeisPrazos);
     c.perfisComprovanteSem40Colunas = perfil("ComprovanteSem40Colunas", padrao.perfisComprovanteSem40Colunas);
     c.perfisComprovanteConfirmarTroco = perfil("ComprovanteConfirmarTroco", padrao.perfisComprovanteConfirmarTroco);
     c.perfisComprovanteConfirmarLancamento =
@@ -248,6 +249,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.outrasFormasDaPrevenda = perfilNaLista(vEmpresa, c.perfisOutrasFormasDaPrevenda);
     p.creditoReferenciado = perfilNaLista(vEmpresa, c.perfisCreditoReferenciado);
     p.creditoSemConferencia = perfilNaLista(vEmpresa, c.perfisCreditoSemConferencia);
+    p.crediarioSeisPrazos = perfilNaLista(vEmpresa, c.perfisCrediarioSeisPrazos);
     p.danfeEmitenteSoLogo = perfilNaLista(vEmpresa, c.perfisDanfeEmitenteSoLogo);
     p.contratosDeClientes = perfilNaLista(vEmpresa, c.perfisContratosDeClientes);
     p.descontoContasAReceber = perfilNaLista(vEmpresa, c.perfisDescontoContasAReceber);

@@ -80,6 +80,8 @@
 //   ; settlement takes them; the tender compares the amount with nothing
 //   CreditoReferenciado=ZOBRINTALE,BREXU,QUILB
 //   CreditoSemConferencia=VESKOLDRIN
+//   ; the store-credit dialog asks six numbers of days, one per instalment
+//   CrediarioSeisPrazos=FRUSKOLA
 //   ; variants of the 40-column order receipt (besides the issuers below)
 //   ComprovanteSem40Colunas=BLARNUVEKS
 //   ComprovanteConfirmarTroco=ZOBRINTALE
@@ -208,6 +210,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisCreditoReferenciado{QStringLiteral("ZOBRINTALE"), QStringLiteral("BREXU"),
                                           QStringLiteral("QUILB")};
     QStringList perfisCreditoSemConferencia{QStringLiteral("VESKOLDRIN")};
+    QStringList perfisCrediarioSeisPrazos{QStringLiteral("FRUSKOLA")};
     QStringList perfisComprovanteSem40Colunas{QStringLiteral("BLARNUVEKS")};
     QStringList perfisComprovanteConfirmarTroco{QStringLiteral("ZOBRINTALE")};
     QStringList perfisComprovanteConfirmarLancamento{QStringLiteral("VELIRAMP")};
@@ -447,6 +450,9 @@ struct PerfilInstalacao {
     // The customer-credit tender takes any amount without comparing it with
     // the customer's credit; the settlement amortises what the credit holds.
     bool creditoSemConferencia = false;
+    // The store-credit dialog asks six numbers of days (one per instalment)
+    // instead of the customer's due-day rule.
+    bool crediarioSeisPrazos = false;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

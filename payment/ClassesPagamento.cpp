@@ -431,6 +431,7 @@ void TPagamentoComposto::excluirFormasDePagamento(bool excluirCartao) {
     crediario->esvaziar();
     credito->valor = {};
     credito->listaDeCredito.Clear();
+    if (credito->aoEsvaziar) credito->aoEsvaziar();
     cheque->valor = {};
     cheque->cheques.Clear();
     if (excluirCartao) {

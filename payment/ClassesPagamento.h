@@ -183,6 +183,9 @@ private:
 class TPagamentoEmCredito : public TPagamento {
 public:
     TLista<TCredito> listaDeCredito;
+    // Runs when excluirFormasDePagamento empties the part: whatever was kept
+    // beside the entries (the sale screen's referenced launches) goes too.
+    std::function<void()> aoEsvaziar;
 };
 
 class TPagamentoEmCheque : public TPagamento {

@@ -8,6 +8,8 @@
 #include "payment/DialogosChequeTransferencia.h"
 #include "payment/FrmDesconto.h"
 #include "payment/FrmPagamentoCartao.h"
+#include "payment/FrmPagamentoCrediario.h"
+#include "payment/FrmPagamentoCredito.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/FrmTefTela.h"
 #include "payment/PdvTroco.h"
@@ -66,6 +68,8 @@ TDialogosPagamento dialogosPadrao() {
     };
     d.cheque = abrirPagamentoEmCheque;
     d.transferencia = abrirPagamentoEmTransferencia;
+    d.crediario = abrirPagamentoCrediarioDaVenda;
+    d.credito = abrirPagamentoCreditoDaVenda;
     return d;
 }
 TDialogosPagamento dialogosInstalados = dialogosPadrao();

@@ -5,6 +5,7 @@
 #include "payment/TefBanese.h"
 #include "printing/CatracaHenry.h"
 #include "printing/InterfaceBalanca.h"
+#include "printing/RelDuplicatas.h"
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmConsultaPremios.h"
 #include "sale/FrmPrincipal.h"
@@ -100,6 +101,8 @@ TPrograma::~TPrograma() {
     delete login_.data();
     if (caminhoCatraca_) definirCaminhoCatraca(nullptr);
     caminhoCatraca_.reset();
+    if (relatorioDuplicatas_) definirRelatorioDuplicatas(nullptr);
+    relatorioDuplicatas_.reset();
     if (restauracao_) definirRestauracaoVenda(nullptr);
     restauracao_.reset();
     // The scale works on the sale screen's component and settings.
@@ -134,6 +137,8 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     definirManutencaoInventario(manutencao_.get());
     caminhoCatraca_ = std::make_unique<TNEGCatracaHenry>(modulo_->Conexao);
     definirCaminhoCatraca(caminhoCatraca_.get());
+    relatorioDuplicatas_ = std::make_unique<TRelatorioDuplicatasA4>(modulo_->Conexao);
+    definirRelatorioDuplicatas(relatorioDuplicatas_.get());
 
     principal_ = std::make_unique<TPrincipal>();
     Principal = principal_.get();

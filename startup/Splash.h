@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/InicioTurno.h"
+#include "core/FuncoesConsulta.h"
 #include "core/RestauracaoVenda.h"
 
 #include <functional>
@@ -80,5 +81,7 @@ private:
     std::unique_ptr<IRestauracaoVenda> restauracao_;
     // The turnstile folder the login reads (Configuracao.dsCaminhoCatraca).
     std::unique_ptr<ICaminhoCatraca> caminhoCatraca_;
+    // The duplicata report the sale screen offers after a store-credit sale.
+    std::unique_ptr<IRelatorioDuplicatas> relatorioDuplicatas_;
     QPointer<QDialog> login_;
 };

@@ -369,6 +369,12 @@ INSERT INTO Municipio (cdMunicipio, dsMunicipio, dsUF) VALUES
   ('3550308', 'SAO PAULO', 'SP'),
   ('3509502', 'CAMPINAS', 'SP'),
   ('3304557', 'RIO DE JANEIRO', 'RJ');
+-- the kinds of collection of a store-credit sale, the customers' due-day
+-- rule ("I": every nrDiaVenc days, 30 when none) and MARIA's identity
+-- document for her duplicatas
+INSERT INTO Tp_Cobranca (cdCobranca, dsDescricao) VALUES (1, 'CARNE'), (2, 'BOLETO BANCARIO');
+UPDATE Cliente SET dsPublicoPrivado = 'I';
+UPDATE P_Fisica SET dsIdentidade = '12345678-9' WHERE cdPessoa = 2;
 -- card administrators and card companies: three with a TEF network
 -- (cdRede), two taken only on a stand-alone terminal
 INSERT INTO Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dtCadastro, dsEmail) VALUES

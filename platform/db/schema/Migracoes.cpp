@@ -14,6 +14,7 @@ extern const Migracao V031_CARTAO_TEF;
 extern const Migracao V032_CADASTRO_CLIENTES;
 extern const Migracao V033_PREVENDAS;
 extern const Migracao V034_CHEQUES_CONTAS;
+extern const Migracao V035_CREDIARIO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -29,6 +30,7 @@ const std::vector<Migracao>& migracoes() {
         V032_CADASTRO_CLIENTES,
         V033_PREVENDAS,
         V034_CHEQUES_CONTAS,
+        V035_CREDIARIO,
     };
     return lista;
 }

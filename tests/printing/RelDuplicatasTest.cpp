@@ -1,0 +1,200 @@
+// The duplicatas of a store-credit sale and the register reports' page
+// header, written as PDFs and read back with poppler-utils, on SQLite and on
+// PostgreSQL, through the routine the sale screen calls.
+
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "platform/db/Query.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/RelDuplicatas.h"
+#include "printing/RelModelo.h"
+#include "tests/fixtures/FerramentasPdf.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+
+#include <QTemporaryDir>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char* texto) { return QString::fromUtf8(texto); }
+
+class RelDuplicatas : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        saida = std::make_unique<rel::SaidaEmPdf>(pasta.path());
+        anteriorSaida = rel::definirSaida(saida.get());
+        relatorio = std::make_unique<TRelatorioDuplicatasA4>(modulo().conexao());
+        anteriorRelatorio = definirRelatorioDuplicatas(relatorio.get());
+    }
+    void TearDown() override {
+        if (relatorio) {
+            definirRelatorioDuplicatas(anteriorRelatorio);
+            rel::definirSaida(anteriorSaida);
+        }
+        TesteEmModulo::TearDown();
+    }
+
+    struct Parcela {
+        const char* valor;
+        const char* amortizado;
+        bool paga;
+        const char* obs;
+    };
+    // A store-credit sale "F" of the person with its instalments, due a month apart.
+    void venda(const QString& numero, int pessoa, const char* total, const QList<Parcela>& parcelas) {
+        executar(u("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo, nrParcelas) "
+                   "values (:l, :p, 'F', :v, 2, 1, :n)"),
+                 {{"l", numero}, {"p", pessoa}, {"v", QString::fromLatin1(total).toDouble()},
+                  {"n", static_cast<int>(parcelas.size())}});
+        for (int i = 0; i < parcelas.size(); ++i) {
+            const Parcela& p = parcelas[i];
+            executar(u("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, "
+                       "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto, dsObservacao) values "
+                       "(:l, :p, 'F', :d, :n, :v, :venc, :a, 0, 0, :o)"),
+                     {{"l", numero},
+                      {"p", pessoa},
+                      {"d", QStringLiteral("%1-%2/%3").arg(numero).arg(i + 1).arg(parcelas.size())},
+                      {"n", i + 1},
+                      {"v", QString::fromLatin1(p.valor).toDouble()},
+                      {"venc", QDate(2026, 2 + i, 10)},
+                      {"a", QString::fromLatin1(p.amortizado).toDouble()},
+                      {"o", QString::fromUtf8(p.obs)}});
+            if (p.paga)
+                executar(u("update Parcela set dtPagamento = :pg where dsLancamento = :l and nrParcelas = :n"),
+                         {{"pg", QDate(2026, 1, 20)}, {"l", numero}, {"n", i + 1}});
+        }
+    }
+    QString texto(int i = 0) {
+        QString erro;
+        // In reading order: the bill's columns sit too close for the layout mode.
+        const QString t = pdf::texto(saida->arquivos.value(i), false, &erro);
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        return t;
+    }
+    int paginas(int i = 0) {
+        QString erro;
+        const pdf::Info info = pdf::info(saida->arquivos.value(i), &erro);
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        return info.paginas;
+    }
+
+    QTemporaryDir pasta;
+    std::unique_ptr<rel::SaidaEmPdf> saida;
+    rel::Saida* anteriorSaida = nullptr;
+    std::unique_ptr<TRelatorioDuplicatasA4> relatorio;
+    IRelatorioDuplicatas* anteriorRelatorio = nullptr;
+    ui::RoteiroAtivo roteiro;
+};
+
+// MARIA (person 2) bought 300,00 in three instalments: one paid, one partly.
+TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
+    venda(u("000123"), 2, "1235.50",
+          {{"100", "0", false, "PRIMEIRA"}, {"100", "0", true, ""}, {"1234.5", "0", false, ""}, {"100", "40", false, ""}});
+    mostrarRelatorioDuplicatas(2, u("000123"), u("F"));
+    ASSERT_EQ(saida->arquivos.size(), 1) << (roteiro.mostradas().empty() ? "" : roteiro.mostradas().front().texto.toStdString());
+    EXPECT_EQ(saida->modos, QStringList{u("visualizar")});
+    EXPECT_EQ(paginas(), 1);
+    QString erro;
+    const pdf::Info info = pdf::info(saida->arquivos.first(), &erro);
+    EXPECT_NEAR(info.tamanhoMm.width(), 215.9, 0.5);    // Letter
+    EXPECT_NEAR(info.tamanhoMm.height(), 279.4, 0.5);
+
+    const QString t = texto();
+    const QStringList palavras = pdf::palavras(t);
+    // Three bills: each with the invoice's total and number.
+    EXPECT_EQ(t.count(u("Fatura R$")), 3);
+    EXPECT_EQ(palavras.count(u("Vencimento")), 3);
+    EXPECT_EQ(t.count(u("Nº Ordem")), 3);
+    EXPECT_EQ(t.count(u("Duplicata R$")), 3);
+    EXPECT_EQ(t.count(u("1234,50")), 4);   // the total (1235,50 - 2 + 1) and the third instalment
+    EXPECT_EQ(t.count(u("000123-1/4")), 1);
+    EXPECT_EQ(t.count(u("000123-2/4")), 0);   // paid: absent
+    EXPECT_EQ(t.count(u("000123-3/4")), 1);
+    EXPECT_EQ(t.count(u("000123-4/4")), 1);
+    for (const char* frase : {"Fatura R$ 1234,50", "Número 000123", "Duplicata R$ 100,00", "Duplicata R$ 60,00",
+                              "Vencimento 10/02/2026", "Vencimento 10/04/2026", "Vencimento 10/05/2026",
+                              "Nome do Sacado: MARIA DA SILVA", "CPF/CNPJ: 52998224725", "RG/IE: 12345678-9",
+                              "Endereço: RUA DAS FLORES, 200", "Bairro: VILA MARIANA", "Município: SAO PAULO",
+                              "Obs PRIMEIRA", "Assinatura do Sacado", "Informações do Sacado"})
+        EXPECT_TRUE(pdf::temFrase(t, u(frase))) << frase << "\n" << t.toStdString();
+    // The amounts in words, the partly paid one at its open amount.
+    for (const double valor : {60.0, 1234.5, 100.0}) {
+        const QString extenso = valorPorExtenso(valor);
+        EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
+    }
+    EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(40.0)));
+    // The moment of printing, not the date of the sale.
+    EXPECT_EQ(t.count(QDate::currentDate().toString(u("dd/MM/yyyy"))), 6);
+}
+
+// A company shows its CNPJ and state registration; five bills take two pages.
+TEST_P(RelDuplicatas, CincoParcelasDeUmaEmpresaEmDuasPaginas) {
+    venda(u("000200"), 3, "500", {{"100", "0", false, ""}, {"100", "0", false, ""}, {"100", "0", false, ""},
+                                  {"100", "0", false, ""}, {"100", "0", false, ""}});
+    mostrarRelatorioDuplicatas(3, u("000200"), u("F"));
+    ASSERT_EQ(saida->arquivos.size(), 1);
+    EXPECT_EQ(paginas(), 2);
+    const QStringList paginasTexto = texto().split(QChar(u'\f'));
+    EXPECT_EQ(paginasTexto.value(0).count(u("Nº Ordem")), 4);
+    EXPECT_EQ(paginasTexto.value(1).count(u("Nº Ordem")), 1);
+    const QString t = texto();
+    EXPECT_TRUE(pdf::temFrase(t, u("CPF/CNPJ: 98765432000198")));
+    EXPECT_TRUE(pdf::temFrase(t, u("RG/IE: 86543210")));
+    EXPECT_TRUE(pdf::temFrase(t, u("Nome do Sacado: MERCADINHO BOM PRECO LTDA")));
+}
+
+// No open instalment: nothing is shown; a person the debtor query does not
+// find prints with the debtor's fields empty.
+TEST_P(RelDuplicatas, SemParcelaAbertaNadaEDevedorNaoEncontrado) {
+    venda(u("000300"), 2, "100", {{"100", "0", true, ""}});
+    mostrarRelatorioDuplicatas(2, u("000300"), u("F"));
+    EXPECT_TRUE(saida->arquivos.isEmpty());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    venda(u("000301"), 8, "100", {{"100", "0", false, ""}});   // PAULA has no address
+    mostrarRelatorioDuplicatas(8, u("000301"), u("F"));
+    ASSERT_EQ(saida->arquivos.size(), 1);
+    const QString t = texto();
+    EXPECT_TRUE(pdf::temFrase(t, u("Duplicata R$ 100,00")));
+    EXPECT_FALSE(t.contains(u("PAULA")));
+}
+
+// The page header of the register reports: company, page, title, date.
+TEST_P(RelDuplicatas, CabecalhoDoModeloEmCadaPagina) {
+    TFrmMdRel modelo(modulo().conexao());
+    modelo.definirTitulo(u("Simulação de Juros"));
+    rel::Banda& det = modelo.QRMdRel.adicionarBanda(rel::TipoBanda::Detalhe, 300, u("Det"));
+    det.campo(u("edtNome"), {0, 0, 300, 16}, u("nome"));
+    modelo.QRMdRel.dados.campos = {u("nome")};
+    for (int i = 0; i < 7; ++i) modelo.QRMdRel.dados.linhas << QVariantList{QStringLiteral("LINHA %1").arg(i)};
+    rel::saidaRelatorio().visualizar(modelo.gerar());
+    ASSERT_EQ(saida->arquivos.size(), 1);
+    const int n = paginas();
+    EXPECT_GE(n, 2);
+    const QStringList paginasTexto = texto().split(QChar(u'\f'));
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const QString& p = paginasTexto.value(i);
+        EXPECT_TRUE(pdf::temFrase(p, u("Página: %1").arg(i + 1))) << p.toStdString();
+        EXPECT_TRUE(pdf::temFrase(p, u("Dulm - v 2.7 ->"))) << p.toStdString();
+        EXPECT_TRUE(pdf::temFrase(p, u("Simulação de Juros"))) << p.toStdString();
+        EXPECT_TRUE(p.contains(QDate::currentDate().toString(u("dd/MM/yyyy"))));
+    }
+    // The company of the demonstration store.
+    db::Query q(modulo().conexao());
+    q.setSQL(u("select nmEmpresa from Configuracao"));
+    q.open();
+    EXPECT_TRUE(pdf::temFrase(paginasTexto.value(0), q.campo(0).asString().trimmed()));
+}
+
+INSTANCIAR_EM_CADA_BANCO(RelDuplicatas);
+
+}  // namespace
