@@ -13,6 +13,7 @@ extern const Migracao V030_DOCUMENTOS_ARMAZENADOS;
 extern const Migracao V031_CARTAO_TEF;
 extern const Migracao V032_CADASTRO_CLIENTES;
 extern const Migracao V033_PREVENDAS;
+extern const Migracao V037_TRANSPORTADORAS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -27,6 +28,7 @@ const std::vector<Migracao>& migracoes() {
         V031_CARTAO_TEF,
         V032_CADASTRO_CLIENTES,
         V033_PREVENDAS,
+        V037_TRANSPORTADORAS,
     };
     return lista;
 }
