@@ -12,6 +12,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TelaDeTeste.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,65 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
     EXPECT_EQ(itens.first().codigo, QStringLiteral("2"));
     EXPECT_EQ(itens.first().total, Currency::deDouble(15));
     EXPECT_TRUE(itensPedidoCliente(modulo().conexao(), 2, QStringLiteral("101")).isEmpty());
+}
+
+TEST_P(DestinatarioNFeEmBanco, RotinasDaAbaNFeQueOFormularioChama) {
+    // The CST list by the company's regime.
+    struct Caso {
+        const char* regime;
+        QStringList lista;
+    };
+    for (const Caso& c : std::vector<Caso>{{"N", {"000", "020", "040", "041", "060", "090"}},
+                                          {"S", {"0101", "0102", "0500"}}}) {
+        tela->vTipoEmpresa = QString::fromLatin1(c.regime);
+        tela->montarComboCST_CSOSN();
+        QStringList itens;
+        for (int i = 0; i < tela->cbxCST->count(); ++i) itens << tela->cbxCST->itemText(i);
+        EXPECT_EQ(itens, c.lista) << c.regime;
+    }
+    // Price and unit fields of a return.
+    struct Devolucao {
+        int natureza;
+        bool liberarPreco;
+        bool preco, unidade;
+    };
+    for (const Devolucao& d : std::vector<Devolucao>{
+             {1, false, true, false}, {9, false, true, false}, {0, false, false, false}, {0, true, true, false}}) {
+        tela->liberarPrecoVenda = d.liberarPreco;
+        tela->EdtPreco->setEnabled(!d.preco);
+        tela->EdtUnd->setEnabled(true);
+        tela->configurarTelaDevolucao(d.natureza);
+        EXPECT_EQ(tela->EdtPreco->isEnabled(), d.preco) << d.natureza;
+        EXPECT_EQ(tela->EdtUnd->isEnabled(), d.unidade) << d.natureza;
+    }
+    tela->EdtUnd->setEnabled(false);
+    tela->configurarTelaDevolucao(2);
+    EXPECT_TRUE(tela->EdtUnd->isEnabled());
+    // The panel follows the recipient; the totals clear.
+    tela->habilitaPainel(false);
+    EXPECT_FALSE(tela->CkbDuplicata->isEnabled());
+    tela->habilitaPainel(true);
+    EXPECT_TRUE(tela->CkbFatura->isEnabled());
+    tela->EdtValorIcms->setText(QStringLiteral("12,00"));
+    tela->EdtVlFrete->setText(QStringLiteral("3,00"));
+    tela->limpaTotaisNFE();
+    EXPECT_EQ(tela->EdtValorIcms->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(tela->EdtVlFrete->text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(tela->lbl30());
+    EXPECT_EQ(tela->lbl30()->text(), QStringLiteral("Tipo de Frete"));
+    // "Editar" on a complementary note opens the tax totals and closes the
+    // discount; unticked, only insurance and other costs stay open.
+    FrmDestinatario = new TFrmDestinatario(tela.tela.get());
+    FrmDestinatario->CbxNatureza->setCurrentIndex(8);
+    tela->CkbEditar->setChecked(true);
+    tela->liberarEdicaoTotaisNFE();
+    EXPECT_TRUE(tela->EdtValorIcms->isEnabled());
+    EXPECT_FALSE(tela->EdtDesconto->isEnabled());
+    tela->CkbEditar->setChecked(false);
+    tela->liberarEdicaoTotaisNFE();
+    EXPECT_FALSE(tela->EdtValorIcms->isEnabled());
+    EXPECT_TRUE(tela->edtvlSeguro->isEnabled());
+    EXPECT_TRUE(tela->EdtOutrasDesp->isEnabled());
 }
 
 INSTANCIAR_EM_CADA_BANCO(DestinatarioNFeEmBanco);
