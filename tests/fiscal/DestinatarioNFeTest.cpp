@@ -188,14 +188,14 @@ TEST_P(DestinatarioNFeEmBanco, RotinasDaAbaNFeQueOFormularioChama) {
         for (int i = 0; i < tela->cbxCST->count(); ++i) itens << tela->cbxCST->itemText(i);
         EXPECT_EQ(itens, c.lista) << c.regime;
     }
-    // Price and unit fields of a return.
+    // Price and unit fields of a return (1 and 9 leave the unit as it was).
     struct Devolucao {
         int natureza;
         bool liberarPreco;
         bool preco, unidade;
     };
     for (const Devolucao& d : std::vector<Devolucao>{
-             {1, false, true, false}, {9, false, true, false}, {0, false, false, false}, {0, true, true, false}}) {
+             {1, false, true, true}, {9, false, true, true}, {0, false, false, false}, {0, true, true, false}}) {
         tela->liberarPrecoVenda = d.liberarPreco;
         tela->EdtPreco->setEnabled(!d.preco);
         tela->EdtUnd->setEnabled(true);
