@@ -143,6 +143,12 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
         FrmListaPedidos = nullptr;
     });
     passo([] { liberarFrmDestinatario(); });
+    {
+        const TOpcoesDocumento venda;
+        opcoesDocumento_.tipoLancamento = venda.tipoLancamento;
+        opcoesDocumento_.natureza = venda.natureza;
+        opcoesDocumento_.tipoFrete = venda.tipoFrete;
+    }
     // The comanda selection: one still showing (the reset came from its
     // own hand-over) is closed and freed by its opener.
     passo([] {

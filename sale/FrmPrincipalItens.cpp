@@ -191,11 +191,13 @@ TContextoItem& TPrincipal::contextoItem() {
 void TPrincipal::lerOpcoesDocumento() {
     TOpcoesDocumento& o = opcoesDocumento_;
     o.isNFC = isNFC;
-    // The recipient form's choices; without the form, those of a sale.
-    const TOpcoesDocumento padrao;
-    o.tipoLancamento = FrmDestinatario ? FrmDestinatario->tipoLancamento() : padrao.tipoLancamento;
-    o.natureza = FrmDestinatario ? std::max(FrmDestinatario->natureza(), 0) : padrao.natureza;
-    o.tipoFrete = FrmDestinatario ? std::max(FrmDestinatario->indiceFrete(), 0) : padrao.tipoFrete;
+    // The recipient form's choices while it exists (the screen reset puts
+    // back those of a sale).
+    if (FrmDestinatario) {
+        o.tipoLancamento = FrmDestinatario->tipoLancamento();
+        o.natureza = std::max(FrmDestinatario->natureza(), 0);
+        o.tipoFrete = std::max(FrmDestinatario->indiceFrete(), 0);
+    }
     // The NF-e tab's tax fields count only on that tab, while they are open.
     o.painelImpostosAberto = !isNFC && pnlCamposImposto->isEnabled() && EdtIcmsDevolucao->isEnabled();
     o.cbxCST = cbxCST->currentText();
