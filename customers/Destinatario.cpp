@@ -121,6 +121,17 @@ int getCodigoVendedor(db::Conexao& conexao, const QString& codigoPessoa, const Q
     return q.eof() ? 0 : q.campo(QStringLiteral("Vendedor")).asInteger();
 }
 
+int retornarIndIEDest(db::Conexao& conexao, int codigoPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsIndIEDest as Ind From Pessoa {NOLOCK} where cdPessoa = :CODIGO"));
+    q.param(QStringLiteral("CODIGO"), codigoPessoa);
+    q.open();
+    if (q.eof() || q.campo(QStringLiteral("Ind")).isNull()) return 0;
+    bool ok = false;
+    const int v = q.campo(QStringLiteral("Ind")).asString().trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
 int retornarVendedorDoCliente(db::Conexao& conexao, int codigoCliente) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select cdPessoa_1 From Cliente {NOLOCK} Where cdPessoa = :CODIGO"));
@@ -251,7 +262,15 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
     QString uf = ctx.nfc ? ctx.vEstado : ctx.ufNFe;
     QString ie;
     QString indIEDest = QStringLiteral("9");
-    const int indFinal = 1;
+    int indFinal = 1;
+    if (!ctx.nfc) {
+        ie = retornarSomenteNumeros(ctx.ieNFe).left(14);
+        if (!ie.isEmpty()) {
+            const bool naoContribuinte = retornarIndIEDest(conexao, codigoDestinatario) == 1;
+            indIEDest = naoContribuinte ? QStringLiteral("9") : QStringLiteral("1");
+            indFinal = naoContribuinte ? 1 : 0;
+        }
+    }
     int idDest = uf == ctx.vEstado ? 1 : 2;
 
     QString xLgr, nro, fone, xBairro, xMun, cMun, cep;

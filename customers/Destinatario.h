@@ -85,6 +85,8 @@ bool getTipoPreco(db::Conexao& conexao, int codigoCliente);
 // not numbers.
 int getCodigoVendedor(db::Conexao& conexao, const QString& codigoPessoa, const QString& numeroPrevenda = {});
 
+// Pessoa.dsIndIEDest read as an integer, 0 when empty or without a row.
+int retornarIndIEDest(db::Conexao& conexao, int codigoPessoa);
 // Cliente.cdPessoa_1, 0 without a row.
 int retornarVendedorDoCliente(db::Conexao& conexao, int codigoCliente);
 // TpCliente.nmTipo of the customer's type, empty without one.
@@ -117,6 +119,7 @@ struct ContextoDestinatario {
     bool notaImportadaDoXml = false;   // the name gets no code prefix
     QString vEstado;                   // the issuer's state
     QString ufNFe;                     // NF-e: the state shown on the recipient form
+    QString ieNFe;                     // NF-e: the state registration shown on that form
     bool prevendaDigitada = false;     // a pre-sale number stands on the sale tab
     QString codigoOperador;
     PerfilDestinatario perfil;
@@ -129,7 +132,10 @@ struct DestinatarioMontado {
 
 // Builds the recipient of the person: CPF only for an individual with 11
 // digits, the name "code-name" unless imported from an XML, UF, indicators
-// and address, cut to the widths of the note.
+// and address, cut to the widths of the note. An NF-e recipient with a state
+// registration (its digits, at most 14) takes the person's dsIndIEDest: 1
+// gives indIEDest "9" and indFinal 1, anything else "1" and indFinal 0;
+// without one it is a final consumer without registration ("9", 1).
 DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDestinatario& contexto,
                                        int codigoDestinatario, const QString& cpfCnpj, const QString& destinatario,
                                        const QString& codigoVendedor, const QString& observacao);

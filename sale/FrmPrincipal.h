@@ -542,9 +542,11 @@ public:
     std::unique_ptr<TDestinatario2G> getDestinatario(int codigoDestinatario, const QString& cpfCnpj,
                                                      const QString& destinatario, const QString& codigoVendedor,
                                                      const QString& observacao);
-    // Loads a person into the NF-e tab's recipient form. That form is not in
-    // this version: the notice "Rotina não disponível nesta versão." is shown
-    // and the answer is false.
+    // Loads a person into the NF-e tab's recipient form (created when
+    // missing): false when a person is already shown, when the person is
+    // missing or an inactive supplier on a return to suppliers (each told),
+    // or when a field could not be read. With the form filled whole and no
+    // recipient yet, the recipient is built; the mirror is rewritten.
     bool getDadosPessoaNFE(int codigoPessoa, int codigoVendedor);
     // Opens the recipient identification of the tab in front: on the sale tab
     // the NFC-e form, blank (codigoCliente -1: the default consumer) or filled
@@ -552,10 +554,15 @@ public:
     // exists and shown; false when that customer was not found (the caller
     // then drops the load) and in every other case.
     bool subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega);
-    // The NF-e tab's recipient form (not in this version: the notice above,
-    // false).
+    // The NF-e tab's recipient form (TFrmDestinatario), configured and shown
+    // modally: true when it still exists after it closed (a recipient was
+    // chosen). The seller and a delivery fee are put on it first.
     bool selecionarDestinatario(int codigoDestinatario, const QString& nome, const QString& CPF_CNPJ,
                                 int codigoVendedor, Currency taxaEntrega);
+    // Shows the recipient form (configured first when asked), then: the
+    // reset its exit asked for, the form discarded without a recipient, the
+    // CST list rebuilt for a return to suppliers. True when it stays.
+    bool abrirFormularioDestinatario(bool configurar = true);
     void IniciarNFe1Click();
     // Whether a recipient is already chosen. On the sale tab only while the
     // subtotal is zero, with the warning "Já existe um cliente selecionado
@@ -575,6 +582,23 @@ public:
     // The NF-e tab holds a note restored from a distribution XML: the
     // recipient's name gets no code prefix and the mirror file is kept.
     bool notaImportadaDoXml = false;
+
+    // The NF-e tab's small routines the recipient form calls
+    // (sale/FrmPrincipalDestinatarioNFe.cpp).
+    // Enables the options panel and its boxes (CkbDtSaida, CkbDuplicata,
+    // ckbHabilitarCampoIPI, CkbFatura) exactly when `habilitar`.
+    void habilitaPainel(bool habilitar);
+    // The price and unit fields for the nature: 1 and 9 open the price, 2
+    // the unit; others open the price only under liberarPrecoVenda.
+    void configurarTelaDevolucao(int tipo);
+    // The CST (3 characters) or CSOSN (4, Simples Nacional) list of cbxCST.
+    void montarComboCST_CSOSN();
+    // "0,00" in the document totals and "Tipo de Frete" on the freight label.
+    void limpaTotaisNFE();
+    // Which total edits "Editar" opens (the nature read from the form).
+    void liberarEdicaoTotaisNFE();
+    // The label of the NF-e tab's freight value.
+    QLabel* lbl30() const;
     // ==== END RECIPIENT ====
 
     // ==== BEGIN PRODUCT LOOK-UP AND SEARCH (sale/FrmPrincipalConsulta.cpp) ====

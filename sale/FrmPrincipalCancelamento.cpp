@@ -10,6 +10,9 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "fiscal/FrmDestinatario.h"
+#include "fiscal/FrmListaPedidos.h"
+#include "fiscal/FrmReferenciamento.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "platform/Excecao.h"
@@ -132,6 +135,20 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     hospitalar.reset();
     venda.formCFOP.reset();
     passo([] { liberarFrmNotaCidada(); });
+    // The NF-e recipient form and its children: one sale's references and
+    // choices never reach the next.
+    passo([] { liberarFormReferenciamento(); });
+    passo([] {
+        if (FrmListaPedidos && !FrmListaPedidos->isVisible()) delete FrmListaPedidos;
+        FrmListaPedidos = nullptr;
+    });
+    passo([] { liberarFrmDestinatario(); });
+    {
+        const TOpcoesDocumento venda;
+        opcoesDocumento_.tipoLancamento = venda.tipoLancamento;
+        opcoesDocumento_.natureza = venda.natureza;
+        opcoesDocumento_.tipoFrete = venda.tipoFrete;
+    }
     // The comanda selection: one still showing (the reset came from its
     // own hand-over) is closed and freed by its opener.
     passo([] {
@@ -202,8 +219,7 @@ bool TPrincipal::lancamentoSemFinanceiro() const {
     TSituacaoFinanceiro s;
     s.abaNFe = pgcNFC->currentWidget() == tsNFE;
     s.temPedidos = !listaDePedidosEstaVazia();
-    // The NF-e recipient form comes with its own version.
-    s.formularioDestinatario = false;
+    s.formularioDestinatario = FrmDestinatario != nullptr;
     s.tipoLancamento = opcoesDocumento_.tipoLancamento;
     s.gerarFinanceiro = CkbDuplicata->isChecked();
     return ::lancamentoSemFinanceiro(s);

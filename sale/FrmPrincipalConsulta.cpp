@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/TeclaEnter.h"
+#include "fiscal/FrmDestinatario.h"
 #include "platform/Excecao.h"
 #include "sale/ConsultaProduto.h"
 #include "sale/FrmConsultaProduto.h"
@@ -26,11 +27,8 @@ void TPrincipal::abrirConsultaProduto() {
         contexto.abaVenda = pgcNFC->currentWidget() != tsNFE;
         contexto.temDestinatario = dest != nullptr;
         contexto.precoDeVarejo = precoDeVarejo;
-        // TODO(lead): the recipient form's nature (TFrmDestinatario,
-        // CbxNatureza index) once that form is in the tree; until then the
-        // NF-e tab searches every item type, as without the form.
-        contexto.formDestinatarioExiste = false;
-        contexto.natureza = 0;
+        contexto.formDestinatarioExiste = FrmDestinatario != nullptr;
+        contexto.natureza = FrmDestinatario ? std::max(FrmDestinatario->natureza(), 0) : 0;
         contexto.vCasasPreco = vCasasPreco;
         contexto.vCasasQtd = vCasasQtd;
         contexto.isAtacarejo = isAtacarejo;

@@ -7,6 +7,9 @@
 #include "core/Funcoes.h"
 #include "customers/Destinatario.h"
 #include "customers/FrmNotaCidada.h"
+#include "core/TeclaEnter.h"
+#include "fiscal/DestinatarioNFe.h"
+#include "fiscal/FrmDestinatario.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QPushButton>
@@ -16,10 +19,6 @@
 #include <QTabWidget>
 
 namespace {
-
-const QString ROTINA_INDISPONIVEL = QStringLiteral("Rotina não disponível nesta versão.");
-
-void avisarRotinaIndisponivel() { ui::aviso(ROTINA_INDISPONIVEL, QStringLiteral("Aviso")); }
 
 bool naAbaDeVenda(const TPrincipal& p) { return !p.pgcNFC || p.pgcNFC->currentIndex() == 0; }
 
@@ -44,9 +43,14 @@ std::unique_ptr<TDestinatario2G> TPrincipal::getDestinatario(int codigoDestinata
     ctx.nfc = isNFC;
     ctx.notaImportadaDoXml = notaImportadaDoXml;
     ctx.vEstado = vEstado;
-    // TODO(lead): the NF-e recipient form (its state combo CbxEstado) is not
-    // in this version; until it is, an NF-e recipient takes the issuer's state.
+    // The NF-e recipient's state and registration as the recipient form
+    // shows them (without the form, the issuer's state and none). On a work
+    // order's note the form shows the municipal registration instead.
     ctx.ufNFe = vEstado;
+    if (FrmDestinatario) {
+        ctx.ufNFe = FrmDestinatario->CbxEstado->text().trimmed();
+        if (FrmDestinatario->tipoLancamento() != 6) ctx.ieNFe = FrmDestinatario->EdtIERG->text();
+    }
     ctx.prevendaDigitada = edtPrevendaC && !edtPrevendaC->text().trimmed().isEmpty();
     ctx.codigoOperador = turno.codigoOperador;
     ctx.perfil = carregarPerfilDestinatario(vEmpresa, CNPJ_Emitente);
@@ -59,11 +63,32 @@ std::unique_ptr<TDestinatario2G> TPrincipal::getDestinatario(int codigoDestinata
 }
 
 bool TPrincipal::getDadosPessoaNFE(int codigoPessoa, int codigoVendedor) {
-    Q_UNUSED(codigoPessoa);
-    Q_UNUSED(codigoVendedor);
-    // The NF-e tab's recipient form is not in this version.
-    avisarRotinaIndisponivel();
-    return false;
+    if (!FrmDestinatario) FrmDestinatario = new TFrmDestinatario(this);
+    TFrmDestinatario* f = FrmDestinatario;
+    // 1. A person is already shown.
+    if (!f->EdtCadastradoComo->text().trimmed().isEmpty()) return false;
+    // 2. and 3.
+    const std::optional<PessoaNFe> pessoa = lerPessoaNFe(DModulo->Conexao, codigoPessoa);
+    if (!pessoa) {
+        ui::aviso(QStringLiteral("O código da pessoa, referente a este lançamento, não foi encontrado no cadastro!"),
+                  QStringLiteral("Atenção"));
+        return false;
+    }
+    // 4.
+    if (pessoa->ativo == QLatin1String("N") && f->natureza() == 2) {
+        ui::aviso(QStringLiteral("Este fonecedor não está ativo"), QStringLiteral("Atenção"));
+        return false;
+    }
+    // 5.
+    int vendedor = codigoVendedor;
+    const bool lido = f->atribuiCamposEdits(*pessoa, vendedor);
+    // 6. A recipient is built only from a form filled whole.
+    if (lido && !dest)
+        dest = getDestinatario(codigoPessoa, f->EdtCnpjCpf->text().trimmed(), f->edtRazaoSocial->text().trimmed(),
+                               QString::number(vendedor), QString());
+    // 7.
+    if (!notaImportadaDoXml) preencherEspelhoNFDestinatario();
+    return lido;
 }
 
 bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega) {
@@ -71,8 +96,7 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
 
     if (!naAbaDeVenda(*this)) {
         isNFC = false;
-        // The NF-e tab's recipient form is not in this version.
-        avisarRotinaIndisponivel();
+        abrirFormularioDestinatario();
         return false;
     }
 
@@ -124,15 +148,55 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
 
 bool TPrincipal::selecionarDestinatario(int codigoDestinatario, const QString& nome, const QString& CPF_CNPJ,
                                         int codigoVendedor, Currency taxaEntrega) {
-    Q_UNUSED(codigoDestinatario);
     Q_UNUSED(nome);
     Q_UNUSED(CPF_CNPJ);
-    Q_UNUSED(codigoVendedor);
-    Q_UNUSED(taxaEntrega);
     if (!naAbaDeVenda(*this)) isNFC = false;
-    // The NF-e tab's recipient form is not in this version.
-    avisarRotinaIndisponivel();
-    return false;
+    try {
+        if (!FrmDestinatario) FrmDestinatario = new TFrmDestinatario(this);
+        TFrmDestinatario* f = FrmDestinatario;
+        if (isNFC && codigoDestinatario > 0) f->EdtCdDestinatario->setText(QString::number(codigoDestinatario));
+        f->configurarTela();
+        if (codigoVendedor > 0) f->atribuirVendedorNaCombo(codigoVendedor);
+        if (taxaEntrega > Currency()) {
+            f->EdtVlFrete->setText(formatarFloat(taxaEntrega.paraDouble(), QStringLiteral("0.00")));
+            f->definirIndiceFrete(1);
+        }
+    } catch (const std::exception& e) {
+        liberarFrmDestinatario();
+        ProcessaMsg();
+        ui::erro(mensagemDe(e));
+        return false;
+    }
+    return abrirFormularioDestinatario(false);
+}
+
+bool TPrincipal::abrirFormularioDestinatario(bool configurar) {
+    try {
+        if (!FrmDestinatario) FrmDestinatario = new TFrmDestinatario(this);
+        TFrmDestinatario* f = FrmDestinatario;
+        if (configurar) f->configurarTela();
+        f->telaAResetar = 0;
+        f->exec();
+        if (FrmDestinatario != f) return false;
+        // The exit that drops the sale resets the screen once the form is
+        // closed (the reset frees the form).
+        if (const int tela = f->telaAResetar) {
+            cancelarTela(tela, false, false);
+            return false;
+        }
+        // Without a recipient the form goes: the next opening starts anew.
+        if (!dest) {
+            liberarFrmDestinatario();
+            return false;
+        }
+        if (f->natureza() == 2) montarComboCST_CSOSN();
+        return true;
+    } catch (const std::exception& e) {
+        liberarFrmDestinatario();
+        ProcessaMsg();
+        ui::erro(mensagemDe(e));
+        return false;
+    }
 }
 
 void TPrincipal::IniciarNFe1Click() {

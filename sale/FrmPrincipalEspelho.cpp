@@ -8,6 +8,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "customers/FrmNotaCidada.h"
+#include "fiscal/FrmDestinatario.h"
 #include "platform/Excecao.h"
 #include "platform/fs/Arquivos.h"
 #include "platform/db/Query.h"
@@ -18,7 +19,9 @@
 #include "sale/CstItem.h"
 #include "sale/RegrasItem.h"
 
+#include <QComboBox>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -34,10 +37,18 @@ class TTelaEspelhoPrincipal : public ITelaEspelho {
 public:
     explicit TTelaEspelhoPrincipal(TPrincipal& p) : p_(p) {}
 
-    // TODO(lead): read TFrmDestinatario (RgTipo, CbxNatureza, cbxIndPresenca,
-    // RGFrete, EdtVlFrete, CbxTransp) once that form is in the tree; until
-    // then there is no recipient form.
-    bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe&) override { return false; }
+    // The recipient form's choices, as its controls hold them.
+    bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe& o) override {
+        TFrmDestinatario* f = FrmDestinatario;
+        if (!f) return false;
+        o.tipoLancamento = f->tipoLancamento();
+        o.natureza = f->natureza();
+        o.indicadorPresenca = f->cbxIndPresenca->currentIndex();
+        o.tipoFrete = f->indiceFrete();
+        o.valorFrete = f->EdtVlFrete->text();
+        o.transportadora = f->CbxTransp->currentText();
+        return true;
+    }
 
     void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
         const int codigo = textoParaInteiro(l.codigo);

@@ -4,6 +4,8 @@
 
 #include "sale/FrmPrincipalInterno.h"
 
+#include "fiscal/FrmDestinatario.h"
+
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
@@ -189,6 +191,13 @@ TContextoItem& TPrincipal::contextoItem() {
 void TPrincipal::lerOpcoesDocumento() {
     TOpcoesDocumento& o = opcoesDocumento_;
     o.isNFC = isNFC;
+    // The recipient form's choices while it exists (the screen reset puts
+    // back those of a sale).
+    if (FrmDestinatario) {
+        o.tipoLancamento = FrmDestinatario->tipoLancamento();
+        o.natureza = std::max(FrmDestinatario->natureza(), 0);
+        o.tipoFrete = std::max(FrmDestinatario->indiceFrete(), 0);
+    }
     // The NF-e tab's tax fields count only on that tab, while they are open.
     o.painelImpostosAberto = !isNFC && pnlCamposImposto->isEnabled() && EdtIcmsDevolucao->isEnabled();
     o.cbxCST = cbxCST->currentText();
@@ -846,8 +855,21 @@ void TPrincipal::perguntarUsoPrecoCusto() {
         isPrecoVenda = true;
         return;
     }
-    // On the NF-e the question needs the recipient form's nature; that form
-    // comes with its own version, and without it nothing changes.
+    if (!FrmDestinatario || !listaDeItensEstaVazia()) return;
+    const int natureza = FrmDestinatario->natureza();
+    if ((natureza >= 2 && natureza <= 7) || natureza == 9) {
+        NaoProcessaMsg();
+        isPrecoVenda = !ui::pergunta(QStringLiteral("Emitir utilizando o preço de custo dos produtos?"));
+        ProcessaMsg();
+        if (pnlCamposImposto->isEnabled() && cbxCST->isEnabled())
+            cbxCST->setFocus();
+        else {
+            EdtCFOP->selectAll();
+            EdtCFOP->setFocus();
+        }
+    } else {
+        isPrecoVenda = true;
+    }
 }
 
 void TPrincipal::perguntarAtualizarCustoProduto() {

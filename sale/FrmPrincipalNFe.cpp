@@ -5,6 +5,8 @@
 
 #include "sale/FrmPrincipalInterno.h"
 
+#include "fiscal/FrmDestinatario.h"
+
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
@@ -121,12 +123,8 @@ void oferecerLinhaNFe(TPrincipal& p, QLineEdit* campo) {
 } // namespace
 
 void TPrincipal::EdtPrecoExit() {
-    // TODO(lead): the recipient form (TFrmDestinatario) answers through
-    // telaEspelho->opcoesDestinatarioNFe once it is in the tree; until then
-    // there is no form and the price is kept as the number typed.
-    TOpcoesDestinatarioNFe formulario;
-    const bool existeFormulario = telaEspelho && telaEspelho->opcoesDestinatarioNFe(formulario);
-    if (existeFormulario && formulario.natureza != 2)
+    // A return to suppliers keeps the price as the number typed.
+    if (FrmDestinatario && FrmDestinatario->natureza() != 2)
         EdtPreco->setText(TRegrasItem(contextoItem()).retornarPrecoFormatado(EdtPreco->text()));
     else
         EdtPreco->setText(floatParaTexto(numeroDoTexto(EdtPreco->text())));

@@ -3,6 +3,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
+#include "fiscal/FrmDestinatario.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
@@ -426,25 +427,44 @@ TEST_P(NotaCidadaEmBanco, JaExisteDestinatarioSoComSubtotalZero) {
     EXPECT_FALSE(FrmNotaCidada);
 }
 
-TEST_P(NotaCidadaEmBanco, FormularioDaNFeNaoDisponivel) {
+TEST_P(NotaCidadaEmBanco, FormularioDaNFeAbreSaiSemDestinatarioEDescarta) {
     tela->pgcNFC->setTabVisible(1, true);
     tela->pgcNFC->setCurrentIndex(1);
+    // The NF-e tab opens the recipient form; F4 ("[F4] Sair" of the nature
+    // type chosen at activation) leaves it without a recipient, and the form
+    // is discarded.
+    int aberturas = 0;
+    QTimer sair;
+    sair.setInterval(10);
+    QObject::connect(&sair, &QTimer::timeout, [&] {
+        auto* f = qobject_cast<TFrmDestinatario*>(QApplication::activeModalWidget());
+        if (!f || !f->isVisible()) return;
+        ++aberturas;
+        EXPECT_EQ(f->btnSairC->text(), QStringLiteral("[F4] Sair"));
+        EXPECT_EQ(f->tipoLancamento(), 2);
+        f->btnSairC->click();
+    });
+    sair.start();
     EXPECT_FALSE(tela->subirTelaDestinatario(-1, 0, Currency()));
     EXPECT_FALSE(tela->isNFC);
+    EXPECT_FALSE(FrmDestinatario);
     EXPECT_FALSE(tela->selecionarDestinatario(0, QString(), QString(), 0, Currency()));
-    EXPECT_FALSE(tela->getDadosPessoaNFE(10, 0));
-    ASSERT_EQ(roteiro.mostradas().size(), 3u);
-    for (const auto& m : roteiro.mostradas()) {
-        EXPECT_EQ(m.texto, QStringLiteral("Rotina não disponível nesta versão."));
-        EXPECT_EQ(m.titulo, QStringLiteral("Aviso"));
-    }
+    EXPECT_FALSE(FrmDestinatario);
+    sair.stop();
+    EXPECT_EQ(aberturas, 2);
+    // A person that is not in the register is told and loads nothing.
+    EXPECT_FALSE(tela->getDadosPessoaNFE(999999, 0));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("O código da pessoa, referente a este lançamento, não foi encontrado no cadastro!"));
+    liberarFrmDestinatario();
     EXPECT_FALSE(FrmNotaCidada);
     // Already chosen on the NF-e tab: whenever one exists, silently.
     EXPECT_FALSE(tela->jaExistenciaDestinatarioSelecionado());
     tela->dest = std::make_unique<TDestinatario2G>();
     tela->edtSubTotalC->setText(QStringLiteral("R$ 12,50"));
     EXPECT_TRUE(tela->jaExistenciaDestinatarioSelecionado());
-    EXPECT_EQ(roteiro.mostradas().size(), 3u);
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
 }
 
 TEST_P(NotaCidadaEmBanco, MemoContaMaiusculasEBloqueiaNoLimite) {

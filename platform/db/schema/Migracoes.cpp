@@ -15,6 +15,7 @@ extern const Migracao V032_CADASTRO_CLIENTES;
 extern const Migracao V033_PREVENDAS;
 extern const Migracao V034_CHEQUES_CONTAS;
 extern const Migracao V035_CREDIARIO;
+extern const Migracao V037_TRANSPORTADORAS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -31,6 +32,7 @@ const std::vector<Migracao>& migracoes() {
         V033_PREVENDAS,
         V034_CHEQUES_CONTAS,
         V035_CREDIARIO,
+        V037_TRANSPORTADORAS,
     };
     return lista;
 }

@@ -1,0 +1,211 @@
+#include "fiscal/DestinatarioNFe.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+QString texto(const db::Query& q, const char* nome) { return q.campo(QString::fromLatin1(nome)).asString(); }
+
+bool igual(const QString& valor, const char* flag) {
+    return valor.trimmed().compare(QLatin1String(flag), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select P.nmPessoa, P.cdPessoa, P.dsEmail, P.Ser, P.Existir, P.dsAtivo, E.dsBairro, E.dsCidade, "
+        "E.nmLogradouro, E.dsCep, E.dsUf, M.NrICMS, M.nrISS, E.nrNumero, E.cdMunicipio, "
+        "(Select {TOP 1} T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa {LIMIT 1}) as nmTelefone, "
+        "PF.dsCPF, PJ.CGC, PF.dsInscricaoEstadual as IEF, PJ.dsInscricaoEstadual as IEJ, PJ.nmRazao, "
+        "C.cdPessoa as cliente, C.dsInscricaoMunicipal, C.dsAtacado, C.dsIsento, C.cdPessoa_1, TC.nmTipo "
+        "From Pessoa P "
+        "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
+        "Inner Join Estado M {NOLOCK} on M.dsUF = E.dsUF "
+        "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
+        "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
+        "Left Join Cliente C {NOLOCK} on C.cdPessoa = P.cdPessoa "
+        "Left Join TpCliente TC {NOLOCK} on TC.cdCodigo = C.cdCodigo "
+        "Where P.cdPessoa = :codigoPessoa"));
+    q.param(QStringLiteral("codigoPessoa"), codigo);
+    q.open();
+    if (q.eof()) return std::nullopt;
+    PessoaNFe p;
+    p.codigo = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    p.nome = texto(q, "nmPessoa").trimmed();
+    p.email = texto(q, "dsEmail").trimmed();
+    p.ser = texto(q, "Ser").trimmed().toUpper();
+    p.existir = texto(q, "Existir").trimmed().toUpper();
+    p.ativo = texto(q, "dsAtivo").trimmed().toUpper();
+    p.bairro = texto(q, "dsBairro").trimmed();
+    p.cidade = texto(q, "dsCidade").trimmed();
+    p.logradouro = texto(q, "nmLogradouro").trimmed();
+    p.cep = texto(q, "dsCep").trimmed();
+    p.uf = texto(q, "dsUf").trimmed().toUpper();
+    p.numero = texto(q, "nrNumero").trimmed();
+    p.municipio = texto(q, "cdMunicipio").trimmed();
+    p.telefone = texto(q, "nmTelefone").trimmed();
+    const bool fisica = p.existir == QLatin1String("F");
+    p.cnpj = (fisica ? texto(q, "dsCPF") : texto(q, "CGC")).trimmed();
+    p.ie = (fisica ? texto(q, "IEF") : texto(q, "IEJ")).trimmed();
+    p.razao = fisica ? p.nome : texto(q, "nmRazao").trimmed();
+    if (p.ser == QLatin1String("C") && !q.campo(QStringLiteral("cliente")).isNull()) {
+        p.inscricaoMunicipal = texto(q, "dsInscricaoMunicipal").trimmed();
+        p.atacado = texto(q, "dsAtacado").trimmed();
+        p.isento = texto(q, "dsIsento").trimmed();
+        if (!q.campo(QStringLiteral("cdPessoa_1")).isNull())
+            p.codigoVendedor = q.campo(QStringLiteral("cdPessoa_1")).asInteger();
+        p.tipoCliente = texto(q, "nmTipo").trimmed().left(40);
+    }
+    return p;
+}
+
+QString papelDaPessoa(db::Conexao& conexao, int codigo) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select Ser From Pessoa {NOLOCK} Where cdPessoa = :CODIGO"));
+    q.param(QStringLiteral("CODIGO"), codigo);
+    q.open();
+    return q.eof() ? QString() : texto(q, "Ser").trimmed().toUpper();
+}
+
+int retornarVendedorCliente(db::Conexao& conexao, const QString& codigoCliente) {
+    bool ok = false;
+    const int codigo = codigoCliente.trimmed().toInt(&ok);
+    if (!ok) return 0;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select cdPessoa_1 From Cliente {NOLOCK} Where cdPessoa = :codigoCliente"));
+    q.param(QStringLiteral("codigoCliente"), codigo);
+    q.open();
+    if (q.eof() || q.campo(QStringLiteral("cdPessoa_1")).isNull()) return 0;
+    const int vendedor = texto(q, "cdPessoa_1").trimmed().toInt(&ok);
+    return ok ? vendedor : 0;
+}
+
+QStringList listarTransportadoras(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select P.cdPessoa, P.nmPessoa From Pessoa P {NOLOCK} "
+                            "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
+                            "Where UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S' Order by P.nmPessoa"));
+    q.open();
+    QStringList l;
+    for (; !q.eof(); q.next())
+        l << texto(q, "nmPessoa").trimmed() + QStringLiteral(" | ") + QString::number(q.campo(QStringLiteral("cdPessoa")).asInteger());
+    return l;
+}
+
+std::optional<DadosTransportadora> lerTransportadora(db::Conexao& conexao, int codigo) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select E.dsUf, E.nmLogradouro, E.dsCidade, F.dsCPF as documento, F.dsIdentidade as registro, T.dsRNTC "
+        "From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on F.cdPessoa = P.cdPessoa "
+        "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
+        "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
+        "Where P.cdPessoa = :codigo1 and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S' "
+        "Union All "
+        "Select E.dsUf, E.nmLogradouro, E.dsCidade, J.CGC as documento, J.dsInscricaoEstadual as registro, T.dsRNTC "
+        "From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on J.cdPessoa = P.cdPessoa "
+        "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
+        "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
+        "Where P.cdPessoa = :codigo2 and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S'"));
+    q.param(QStringLiteral("codigo1"), codigo);
+    q.param(QStringLiteral("codigo2"), codigo);
+    q.open();
+    if (q.eof()) return std::nullopt;
+    DadosTransportadora d;
+    d.uf = texto(q, "dsUf").trimmed();
+    d.endereco = texto(q, "nmLogradouro").trimmed();
+    d.cidade = texto(q, "dsCidade").trimmed();
+    d.documento = texto(q, "documento").trimmed();
+    d.registro = texto(q, "registro").trimmed();
+    d.rntc = texto(q, "dsRNTC").trimmed();
+    return d;
+}
+
+QStringList listarUFsCadastradas(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsUf From Estado {NOLOCK} Order by dsUf"));
+    q.open();
+    QStringList l;
+    for (; !q.eof(); q.next()) l << texto(q, "dsUf").trimmed();
+    return l;
+}
+
+bool cupomJaUtilizado(db::Conexao& conexao, const QString& numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("SELECT COUNT(*) AS cont FROM Lancto {NOLOCK} WHERE dsLancamento = :CUPOM "
+                            "AND dsLancamento_1 IS NOT NULL AND dsModelo in ('2D','65') and dsStatus = 'E'"));
+    q.param(QStringLiteral("CUPOM"), numero);
+    q.open();
+    return !q.eof() && q.campo(QStringLiteral("cont")).asInteger() > 0;
+}
+
+int cuponsComNumero(db::Conexao& conexao, const QString& numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select L.dtEmissao From Lancto L {NOLOCK} Where L.dsLancamento = :CUPOM "
+                            "and (L.dsCancelado is null or L.dsCancelado <> 'S') and L.dsStatus = 'E' "
+                            "and L.dsModelo in ('2D','65')"));
+    q.param(QStringLiteral("CUPOM"), numero);
+    q.open();
+    int n = 0;
+    for (; !q.eof(); q.next()) ++n;
+    return n;
+}
+
+QString sqlPedidosCliente(const FiltroPedidosCliente& f) {
+    QString sql = QStringLiteral(
+        "Select L.dsLancamento as PEDIDO, L.vlValor as Valor From Lancto L {NOLOCK} "
+        "Where L.dsStatus = 'F' and L.cdPessoa = :CLIENTE and L.dtEmissao >= :DTINICIAL and L.dtEmissao < :DTFINAL "
+        "and L.dsCancelado is null and L.dsLancamento_1 is null ");
+    if (!f.prefixo.isEmpty()) sql += QStringLiteral("and L.dsLancamento like :LANCAMENTO ");
+    if (!f.excluidos.isEmpty()) {
+        QStringList marcas;
+        for (int i = 0; i < f.excluidos.size(); ++i) marcas << QStringLiteral(":EXCLUIDO%1").arg(i);
+        sql += QStringLiteral("and L.dsLancamento not in (") + marcas.join(QLatin1Char(',')) + QStringLiteral(") ");
+    }
+    sql += f.porData ? QStringLiteral("Order by L.dtEmissao, L.dsLancamento") : QStringLiteral("Order by L.dsLancamento");
+    return sql;
+}
+
+QList<PedidoCliente> listarPedidosCliente(db::Conexao& conexao, const FiltroPedidosCliente& f) {
+    db::Query q(conexao);
+    q.setSQL(sqlPedidosCliente(f));
+    q.param(QStringLiteral("CLIENTE"), f.cliente);
+    // The end day counts whole: up to the start of the next one.
+    q.param(QStringLiteral("DTINICIAL"), QDateTime(f.inicio, QTime(0, 0)));
+    q.param(QStringLiteral("DTFINAL"), QDateTime(f.fim.addDays(1), QTime(0, 0)));
+    if (!f.prefixo.isEmpty()) q.param(QStringLiteral("LANCAMENTO"), f.prefixo + QLatin1Char('%'));
+    for (int i = 0; i < f.excluidos.size(); ++i) q.param(QStringLiteral("EXCLUIDO%1").arg(i), f.excluidos.at(i));
+    q.open();
+    QList<PedidoCliente> l;
+    for (; !q.eof(); q.next())
+        l.append({texto(q, "PEDIDO").trimmed(), q.campo(QStringLiteral("Valor")).asCurrency()});
+    return l;
+}
+
+QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, const QString& numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select distinct I.cdIteLcto, I.cdProduto as Codigo, P.nmProduto as Descricao, I.nrQtd as Quant, "
+        "I.vlUnitario as Valor From IteLcto I {NOLOCK} "
+        "Inner Join Lancto L {NOLOCK} on L.dsLancamento = I.dsLancamento and L.cdPessoa = I.cdPessoa "
+        "and L.dsStatus = I.dsStatus "
+        "Inner Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
+        "Where L.dsLancamento = :LANCAMENTO and L.dsStatus = 'F' and L.cdPessoa = :CLIENTE "
+        "and L.dsCancelado is null and I.dsCancelado is null Order by I.cdIteLcto"));
+    q.param(QStringLiteral("LANCAMENTO"), numero);
+    q.param(QStringLiteral("CLIENTE"), cliente);
+    q.open();
+    QList<ItemPedidoCliente> l;
+    for (; !q.eof(); q.next()) {
+        ItemPedidoCliente i;
+        i.codigo = texto(q, "Codigo").trimmed();
+        i.descricao = texto(q, "Descricao").trimmed();
+        i.quantidade = q.campo(QStringLiteral("Quant")).asFloat();
+        i.valor = q.campo(QStringLiteral("Valor")).asCurrency();
+        i.total = Currency::deExtended(static_cast<long double>(i.quantidade) * i.valor.paraExtended());
+        l.append(i);
+    }
+    return l;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The look-ups of the NF-e recipient form and of the order list, on the
+// connection given (callers pass DModulo->Conexao). Every value is bound;
+// lists of numbers are bound one parameter each and dates as dates. None
+// opens a transaction; database errors go on as db::ErroBanco.
+
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace db {
+class Conexao;
+}
+
+// The person as the recipient form shows it.
+struct PessoaNFe {
+    int codigo = 0;
+    QString nome;
+    QString email;
+    QString ser;
+    QString existir;
+    QString ativo;
+    QString bairro, cidade, logradouro, cep, uf, numero, municipio, telefone;
+    QString cnpj;        // CPF of an individual, CNPJ of a company
+    QString ie;
+    QString razao;
+    // Customers only.
+    QString inscricaoMunicipal;
+    QString atacado;
+    QString isento;
+    std::optional<int> codigoVendedor;
+    QString tipoCliente;
+};
+// The person with its address in a known state; none without a row.
+std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo);
+// Pessoa.ser, empty without a row.
+QString papelDaPessoa(db::Conexao& conexao, int codigo);
+// Cliente.cdPessoa_1 of the customer, 0 when empty or not a number.
+int retornarVendedorCliente(db::Conexao& conexao, const QString& codigoCliente);
+
+// --- carriers --------------------------------------------------------------------------
+
+// The active carriers (role "P" with a TRANSPORTADORA row), "name | code",
+// by name.
+QStringList listarTransportadoras(db::Conexao& conexao);
+struct DadosTransportadora {
+    QString uf, endereco, cidade, documento, registro, rntc;
+};
+std::optional<DadosTransportadora> lerTransportadora(db::Conexao& conexao, int codigo);
+// The states of the table Estado.
+QStringList listarUFsCadastradas(db::Conexao& conexao);
+
+// --- coupons typed as the source document ---------------------------------------------------
+
+// The coupon or NFC-e was already turned into another note.
+bool cupomJaUtilizado(db::Conexao& conexao, const QString& numero);
+// How many emitted coupons or NFC-e carry the number.
+int cuponsComNumero(db::Conexao& conexao, const QString& numero);
+
+// --- the customer's finished orders (order list) ---------------------------------------------
+
+struct FiltroPedidosCliente {
+    int cliente = 0;
+    QDate inicio;
+    QDate fim;
+    QString prefixo;        // the start of the number, empty for all
+    QStringList excluidos;  // numbers already collected
+    bool porData = false;   // else by number
+};
+struct PedidoCliente {
+    QString numero;
+    Currency valor;
+};
+QList<PedidoCliente> listarPedidosCliente(db::Conexao& conexao, const FiltroPedidosCliente& filtro);
+// The text of that statement (for the tests of its binding).
+QString sqlPedidosCliente(const FiltroPedidosCliente& filtro);
+
+struct ItemPedidoCliente {
+    QString codigo;
+    QString descricao;
+    double quantidade = 0;
+    Currency valor;
+    Currency total;
+};
+QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, const QString& numero);

@@ -1,0 +1,230 @@
+#include "fiscal/Referenciamento.h"
+
+#include "core/Funcoes.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <QComboBox>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+const std::array<std::pair<const char*, int>, 27> CODIGOS_IBGE{{
+    {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
+    {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
+    {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
+    {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
+}};
+
+QString celula(const QStringList& c, int coluna) { return coluna < c.size() ? c.at(coluna) : QString(); }
+
+int inteiroOuZero(const QString& texto) {
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+QStringList linhaVazia() {
+    QStringList l;
+    for (int i = 0; i < referencias::TotalColunas; ++i) l << QString();
+    return l;
+}
+
+} // namespace
+
+int retornarCodigoIBGEUF(const QString& uf) {
+    for (const auto& [sigla, codigo] : CODIGOS_IBGE)
+        if (uf == QLatin1String(sigla)) return codigo;
+    return 0;
+}
+
+QStringList ufsDoBrasil() {
+    QStringList l;
+    for (const auto& par : CODIGOS_IBGE) l << QString::fromLatin1(par.first);
+    l.sort();
+    return l;
+}
+
+QStringList modelosDocumento() {
+    return {QStringLiteral("55"), QStringLiteral("65"), QStringLiteral("2D"), QStringLiteral("24"), QStringLiteral("14"),
+            QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("13"), QStringLiteral("10"), QStringLiteral("11"),
+            QStringLiteral("09"), QStringLiteral("08"), QStringLiteral("17"), QStringLiteral("25"), QStringLiteral("01"),
+            QStringLiteral("06"), QStringLiteral("03"), QStringLiteral("21"), QStringLiteral("04"), QStringLiteral("22"),
+            QStringLiteral("07"), QStringLiteral("02"), QStringLiteral("20"), QStringLiteral("18"), QStringLiteral("26"),
+            QStringLiteral("27"), QStringLiteral("57")};
+}
+
+void preencherModelosDocumento(QComboBox* lista) {
+    if (lista) lista->addItems(modelosDocumento());
+}
+
+namespace referencias {
+
+QStringList titulosDaGrade() {
+    return {QStringLiteral("Item"),         QStringLiteral("Lancamento"),    QStringLiteral("Valor"),
+            QStringLiteral("Dt Emissão"),   QStringLiteral("Modelo"),        QStringLiteral("Série"),
+            QStringLiteral("Chave Acesso"), QStringLiteral("Emissão"),       QStringLiteral("CNPJ_CPF"),
+            QStringLiteral("I. Estadual"),  QStringLiteral("Código IBGE"),   QStringLiteral("Gerar Crédito"),
+            QStringLiteral("Tipo Emitente"), QStringLiteral("Tipo Operação"), QString()};
+}
+
+QString numeroDoItem(int linha) { return QStringLiteral("%1").arg(linha, 3, 10, QLatin1Char('0')); }
+
+std::unique_ptr<TNotaReferenciada> notaDaLinha(const QStringList& c) {
+    auto n = TNotaReferenciada::Novo();
+    const QString lancamento = celula(c, ColLancamento);
+    n->_numero = retornarSomenteNumeros(lancamento);
+    bool ok = false;
+    const double valor = textoParaFloat(celula(c, ColValor), &ok);
+    n->_valor = ok ? valor : 0;
+    n->_emissao = celula(c, ColEmissao);
+    n->_modelo = celula(c, ColModelo);
+    n->_serie = celula(c, ColSerie);
+    n->_chaveAcesso = celula(c, ColChave);
+    if (n->_modelo == QLatin1String("2D")) {
+        n->_numeroECF = retornarSomenteNumeros(QLatin1Char('0') + lancamento.mid(6, 2));
+        n->_coo = retornarSomenteNumeros(lancamento.left(6));
+    }
+    n->_cUF = inteiroOuZero(celula(c, ColIBGE));
+    const QString documento = celula(c, ColCnpjCpf).trimmed();
+    if (documento.size() == 11)
+        n->_CPF = documento;
+    else
+        n->_CNPJ = documento;
+    n->_IE = celula(c, ColIE);
+    n->_gerarCredito = celula(c, ColCredito) == QLatin1String("Sim");
+    n->_tipoEmisao = celula(c, ColTipoEmissao).left(1);
+    n->_tipoEmitente = inteiroOuZero(celula(c, ColTipoEmitente));
+    n->_tipoOperacao = inteiroOuZero(celula(c, ColTipoOperacao));
+    n->_codigoPessoa = inteiroOuZero(celula(c, ColPessoa));
+    return n;
+}
+
+QString recusaDeReferencia(const TLista<TNotaReferenciada>* lista, int natureza) {
+    if (lista && !lista->isEmpty() && natureza == 8)
+        return QStringLiteral("Nota complementar só poderá haver um referenciamento!");
+    return {};
+}
+
+bool camposObrigatoriosPreenchidos(const DocumentoDigitado& d) {
+    switch (d.tipo) {
+    case 0: return d.chave.size() == 44;
+    case 1: return d.cupom.size() == 8 && !d.modelo.isEmpty();
+    case 2: {
+        // "AAMM" is the field's own prompt, not a year and month.
+        const bool emissao = d.emissao.size() == 4 && retornarSomenteNumeros(d.emissao).size() == 4;
+        return !d.numero.trimmed().isEmpty() && !d.serie.trimmed().isEmpty() && d.codigoUF.size() == 2 &&
+               !d.modelo.isEmpty() && emissao && d.cnpjCpf.size() > 10;
+    }
+    default: return false;
+    }
+}
+
+QStringList linhaDigitada(const DocumentoDigitado& d, int linha, const QString& credito, int natureza) {
+    QStringList l = linhaVazia();
+    l[ColItem] = numeroDoItem(linha);
+    switch (d.tipo) {
+    case 0: l[ColChave] = d.chave; break;
+    case 1:
+        l[ColLancamento] = d.cupom;
+        l[ColModelo] = QStringLiteral("2D");
+        l[ColTipoEmissao] = QStringLiteral("Própria");
+        l[ColTipoEmitente] = QStringLiteral("2");
+        l[ColTipoOperacao] = QStringLiteral("1");
+        break;
+    default:
+        l[ColLancamento] = d.numero;
+        l[ColEmissao] = d.emissao;
+        l[ColModelo] = d.modelo;
+        l[ColSerie] = d.serie;
+        l[ColCnpjCpf] = d.cnpjCpf;
+        l[ColIBGE] = d.codigoUF;
+        l[ColTipoEmissao] = natureza == 2 || natureza == 9 ? QStringLiteral("Terceiro") : QStringLiteral("Própria");
+        break;
+    }
+    l[ColValor] = QStringLiteral("0,00");
+    l[ColCredito] = credito;
+    l[ColPessoa] = QStringLiteral("0");
+    return l;
+}
+
+std::optional<LancamentoReferenciavel> buscarLancamentoReferenciavel(db::Conexao& conexao, int pessoa,
+                                                                      const QString& numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select {TOP 1} L.dsLancamento, L.dsStatus, "
+        "(COALESCE(L.vlValor, 0) + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as valor, "
+        "L.dtEmissao, L.dsSerie, L.dsModelo, L.nrChvAcesso, L.cdPessoa, L.dsUF, L.dsEmitente, L.dsCFOP, "
+        "P.Existir, P.Ser, PF.dsInscricaoEstadual as IEF, PF.dsCPF, PJ.dsInscricaoEstadual as IEJ, PJ.CGC "
+        "From Lancto L {NOLOCK} "
+        "Inner Join Pessoa P {NOLOCK} on P.cdPessoa = L.cdPessoa "
+        "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
+        "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
+        "Where L.cdPessoa = :CODIGO and L.dsLancamento = :LANCAMENTO and L.dsModelo in ('65','55','2D') "
+        "and (L.dsCancelado is null or L.dsCancelado <> 'S') "
+        "and exists (Select 1 From IteLcto I {NOLOCK} Where I.dsLancamento = L.dsLancamento "
+        "and I.cdPessoa = L.cdPessoa and I.dsStatus = L.dsStatus) "
+        "Order by L.dtEmissao desc {LIMIT 1}"));
+    q.param(QStringLiteral("CODIGO"), pessoa);
+    q.param(QStringLiteral("LANCAMENTO"), retornarSomenteNumeros(numero));
+    q.open();
+    if (q.eof()) return std::nullopt;
+    LancamentoReferenciavel l;
+    l.numero = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+    l.status = q.campo(QStringLiteral("dsStatus")).asString();
+    l.valor = q.campo(QStringLiteral("valor")).asCurrency();
+    l.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
+    l.serie = q.campo(QStringLiteral("dsSerie")).asString().trimmed();
+    l.modelo = q.campo(QStringLiteral("dsModelo")).asString().trimmed();
+    l.chave = q.campo(QStringLiteral("nrChvAcesso")).asString().trimmed();
+    l.pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    l.uf = q.campo(QStringLiteral("dsUF")).asString().trimmed();
+    const QString emitente = q.campo(QStringLiteral("dsEmitente")).asString().trimmed().toUpper();
+    if (emitente == QLatin1String("P")) l.tipoEmissao = QStringLiteral("Própria");
+    if (emitente == QLatin1String("T")) l.tipoEmissao = QStringLiteral("Terceiro");
+    const QString existir = q.campo(QStringLiteral("Existir")).asString().trimmed().toUpper();
+    if (existir == QLatin1String("F")) {
+        l.ie = q.campo(QStringLiteral("IEF")).asString().trimmed();
+        l.cnpjCpf = q.campo(QStringLiteral("dsCPF")).asString().trimmed();
+    } else if (existir == QLatin1String("J")) {
+        l.ie = q.campo(QStringLiteral("IEJ")).asString().trimmed();
+        l.cnpjCpf = q.campo(QStringLiteral("CGC")).asString().trimmed();
+    }
+    const QString ser = q.campo(QStringLiteral("Ser")).asString().trimmed().toUpper();
+    l.tipoEmitente = ser == QLatin1String("F") ? 0 : ser == QLatin1String("I") ? 2 : 1;
+    const QString cfop = q.campo(QStringLiteral("dsCFOP")).asString().trimmed();
+    l.tipoOperacao = !cfop.isEmpty() && QStringLiteral("123").contains(cfop.at(0)) ? 0 : 1;
+    return l;
+}
+
+QStringList linhaDoLancamento(const LancamentoReferenciavel& l, int linha, const QString& credito) {
+    QStringList c = linhaVazia();
+    c[ColItem] = numeroDoItem(linha);
+    c[ColLancamento] = l.numero;
+    c[ColValor] = formatarFloat(l.valor.paraDouble(), QStringLiteral("0.00"));
+    c[ColEmissao] = l.emissao.isValid() ? l.emissao.toString(QStringLiteral("yyMM")) : QString();
+    c[ColModelo] = l.modelo;
+    c[ColSerie] = l.serie;
+    c[ColChave] = l.chave;
+    c[ColTipoEmissao] = l.modelo == QLatin1String("2D") ? QStringLiteral("Própria") : l.tipoEmissao;
+    c[ColCnpjCpf] = l.cnpjCpf;
+    c[ColIE] = l.ie;
+    c[ColIBGE] = QString::number(retornarCodigoIBGEUF(l.uf));
+    c[ColCredito] = credito;
+    c[ColTipoEmitente] = QString::number(l.tipoEmitente);
+    c[ColTipoOperacao] = QString::number(l.tipoOperacao);
+    c[ColPessoa] = QString::number(l.pessoa);
+    return c;
+}
+
+bool chaveNaBase(db::Conexao& conexao, const QString& chave) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select cdPessoa From Lancto {NOLOCK} where nrChvAcesso = :chave"));
+    q.param(QStringLiteral("chave"), chave);
+    q.open();
+    return !q.eof();
+}
+
+} // namespace referencias

@@ -1,0 +1,236 @@
+// The NF-e recipient built from the recipient form on both engines: a
+// company with a state registration (dsIndIEDest 0 and 1), an individual, a
+// foreign address, an inactive supplier on a return; and the order list's
+// statement with its numbers and dates bound.
+
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "fiscal/DestinatarioNFe.h"
+#include "fiscal/FrmDestinatario.h"
+#include "platform/db/Query.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/TelaDeTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+class DestinatarioNFeEmBanco : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true, {}}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        tela.abrir(pasta.path());
+        tela->pgcNFC->setTabVisible(1, true);
+        tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+        tela->isNFC = false;
+    }
+    void TearDown() override {
+        liberarFrmDestinatario();
+        tela.fechar();
+        TesteEmModulo::TearDown();
+    }
+
+    // The person loaded into a new form of nature `natureza`; the recipient
+    // built (or not).
+    bool carregar(int pessoa, int natureza = 0) {
+        liberarFrmDestinatario();
+        tela->dest.reset();
+        FrmDestinatario = new TFrmDestinatario(tela.tela.get());
+        FrmDestinatario->definirIndiceTipo(2);
+        FrmDestinatario->CbxNatureza->setCurrentIndex(natureza);
+        return tela->getDadosPessoaNFE(pessoa, 0);
+    }
+
+    QTemporaryDir pasta;
+    TelaDeTeste tela;
+};
+
+} // namespace
+
+TEST_P(DestinatarioNFeEmBanco, DestinatarioDaNFePorPessoa) {
+    executar(QStringLiteral("insert into Estado (dsUF, nmEstado, nrICMS) values ('EX', 'EXTERIOR', 0)"));
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dsIndIEDest) values "
+                            "(20, 'IMPORTADORA LTDA', 'J', 'C', 'S', 1), (21, 'FOREIGN CO', 'J', 'C', 'S', 0)"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) values "
+                            "(20, '11222333000181', 'IMPORTADORA LTDA', '110.042.490.114'), "
+                            "(21, '', 'FOREIGN CO', '999')"));
+    executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (20, 'N'), (21, 'N')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, cdMunicipio, "
+                            "dsUF, dsCEP) values (20, 'RUA A', '1', 'CENTRO', 'CAMPINAS', '3509502', 'SP', "
+                            "'13010000'), (21, 'MAIN ST', '9', 'DOWNTOWN', 'MIAMI', '', 'EX', '')"));
+    struct Caso {
+        const char* nome;
+        int pessoa;
+        const char* cnpj;
+        const char* cpf;
+        const char* uf;
+        const char* ie;
+        const char* indIEDest;
+        int indFinal;
+        int idDest;
+        const char* cMun;
+    };
+    const std::vector<Caso> casos{
+        // A company with a registration, dsIndIEDest empty (0): a contributor.
+        {"empresa com IE", 3, "98765432000198", "", "RJ", "86543210", "1", 0, 2, "3304557"},
+        // dsIndIEDest 1: registration kept, not a contributor.
+        {"empresa com IE e indicador 1", 20, "11222333000181", "", "SP", "110042490114", "9", 1, 1, "3509502"},
+        {"pessoa física", 2, "", "52998224725", "SP", "", "9", 1, 1, "3550308"},
+        {"exterior", 21, "", "", "EX", "", "9", 0, 3, "9999999"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(carregar(c.pessoa));
+        ASSERT_TRUE(tela->dest);
+        const TDestinatario2G& d = *tela->dest;
+        EXPECT_EQ(d._CODIGO, QString::number(c.pessoa));
+        EXPECT_EQ(d._CNPJ, QString::fromLatin1(c.cnpj));
+        EXPECT_EQ(d._CPF, QString::fromLatin1(c.cpf));
+        EXPECT_EQ(d._UF, QString::fromLatin1(c.uf));
+        EXPECT_EQ(d._IE, QString::fromLatin1(c.ie));
+        EXPECT_EQ(d._indIEDest, QString::fromLatin1(c.indIEDest));
+        EXPECT_EQ(d._indFinal, c.indFinal);
+        EXPECT_EQ(d._idDest, c.idDest);
+        EXPECT_EQ(d._cMun, QString::fromLatin1(c.cMun));
+        EXPECT_EQ(FrmDestinatario->CbxEstado->text(), QString::fromLatin1(c.uf));
+    }
+    // The form shows the documents masked and the role.
+    ASSERT_TRUE(carregar(3));
+    EXPECT_EQ(FrmDestinatario->EdtCnpjCpf->text(), QStringLiteral("98.765.432/0001-98"));
+    EXPECT_EQ(FrmDestinatario->EdtCadastradoComo->text(), QStringLiteral("CLIENTE"));
+    // A person already shown is not loaded again.
+    EXPECT_FALSE(tela->getDadosPessoaNFE(2, 0));
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
+}
+
+TEST_P(DestinatarioNFeEmBanco, FornecedorInativoEPessoaAusente) {
+    executar(QStringLiteral("update Pessoa set dsAtivo = 'N' where cdPessoa = 7"));
+    EXPECT_FALSE(carregar(7, 2));
+    EXPECT_FALSE(tela->dest);
+    ASSERT_FALSE(tela.roteiro.mostradas().empty());
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Este fonecedor não está ativo"));
+    // Another nature takes the inactive supplier.
+    EXPECT_TRUE(carregar(7, 3));
+    EXPECT_TRUE(tela->dest);
+    EXPECT_FALSE(carregar(4242, 0));
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto,
+              QStringLiteral("O código da pessoa, referente a este lançamento, não foi encontrado no cadastro!"));
+}
+
+TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
+    const auto pedido = [this](const char* n, int pessoa, const QDate& dia, const char* status = "F",
+                               const QVariant& nota = {}) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, "
+                                "dsLancamento_1) values (:n, :s, :p, :d, 10, :nota)"),
+                 {{"n", QString::fromLatin1(n)}, {"s", QString::fromLatin1(status)}, {"p", pessoa},
+                  {"d", QDateTime(dia, QTime(17, 30))}, {"nota", nota}});
+    };
+    const QDate hoje = QDate::currentDate();
+    pedido("101", 3, hoje);
+    pedido("102", 3, hoje.addDays(-10));
+    pedido("201", 3, hoje.addDays(-5));
+    pedido("103", 3, hoje.addDays(-61));        // before the period
+    pedido("104", 3, hoje, "E");                // not a finished order
+    pedido("105", 3, hoje, "F", QStringLiteral("900"));  // turned into a note
+    pedido("106", 2, hoje);                     // another customer
+    FiltroPedidosCliente f;
+    f.cliente = 3;
+    f.inicio = hoje.addDays(-60);
+    f.fim = hoje;
+    const auto numeros = [&] {
+        QStringList l;
+        for (const PedidoCliente& p : listarPedidosCliente(modulo().conexao(), f)) l << p.numero;
+        return l;
+    };
+    EXPECT_EQ(numeros(), (QStringList{"101", "102", "201"}));
+    f.prefixo = QStringLiteral("1");
+    EXPECT_EQ(numeros(), (QStringList{"101", "102"}));
+    f.prefixo.clear();
+    f.excluidos = {QStringLiteral("101"), QStringLiteral("201') or ('1'='1")};
+    EXPECT_EQ(numeros(), (QStringList{"102", "201"}));
+    EXPECT_FALSE(sqlPedidosCliente(f).contains(QStringLiteral("101")));
+    f.excluidos = {QStringLiteral("101")};
+    f.porData = true;
+    EXPECT_EQ(numeros(), (QStringList{"102", "201"}));
+    // Items of an order: only that customer's finished order.
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario) values ('101', 3, 'F', 1, 2, 2, 7.5)"));
+    const QList<ItemPedidoCliente> itens = itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("101"));
+    ASSERT_EQ(itens.size(), 1);
+    EXPECT_EQ(itens.first().codigo, QStringLiteral("2"));
+    EXPECT_EQ(itens.first().total, Currency::deDouble(15));
+    EXPECT_TRUE(itensPedidoCliente(modulo().conexao(), 2, QStringLiteral("101")).isEmpty());
+}
+
+TEST_P(DestinatarioNFeEmBanco, RotinasDaAbaNFeQueOFormularioChama) {
+    // The CST list by the company's regime.
+    struct Caso {
+        const char* regime;
+        QStringList lista;
+    };
+    for (const Caso& c : std::vector<Caso>{{"N", {"000", "020", "040", "041", "060", "090"}},
+                                          {"S", {"0101", "0102", "0500"}}}) {
+        tela->vTipoEmpresa = QString::fromLatin1(c.regime);
+        tela->montarComboCST_CSOSN();
+        QStringList itens;
+        for (int i = 0; i < tela->cbxCST->count(); ++i) itens << tela->cbxCST->itemText(i);
+        EXPECT_EQ(itens, c.lista) << c.regime;
+    }
+    // Price and unit fields of a return (1 and 9 leave the unit as it was).
+    struct Devolucao {
+        int natureza;
+        bool liberarPreco;
+        bool preco, unidade;
+    };
+    for (const Devolucao& d : std::vector<Devolucao>{
+             {1, false, true, true}, {9, false, true, true}, {0, false, false, false}, {0, true, true, false}}) {
+        tela->liberarPrecoVenda = d.liberarPreco;
+        tela->EdtPreco->setEnabled(!d.preco);
+        tela->EdtUnd->setEnabled(true);
+        tela->configurarTelaDevolucao(d.natureza);
+        EXPECT_EQ(tela->EdtPreco->isEnabled(), d.preco) << d.natureza;
+        EXPECT_EQ(tela->EdtUnd->isEnabled(), d.unidade) << d.natureza;
+    }
+    tela->EdtUnd->setEnabled(false);
+    tela->configurarTelaDevolucao(2);
+    EXPECT_TRUE(tela->EdtUnd->isEnabled());
+    // The panel follows the recipient; the totals clear.
+    tela->habilitaPainel(false);
+    EXPECT_FALSE(tela->CkbDuplicata->isEnabled());
+    tela->habilitaPainel(true);
+    EXPECT_TRUE(tela->CkbFatura->isEnabled());
+    tela->EdtValorIcms->setText(QStringLiteral("12,00"));
+    tela->EdtVlFrete->setText(QStringLiteral("3,00"));
+    tela->limpaTotaisNFE();
+    EXPECT_EQ(tela->EdtValorIcms->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(tela->EdtVlFrete->text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(tela->lbl30());
+    EXPECT_EQ(tela->lbl30()->text(), QStringLiteral("Tipo de Frete"));
+    // "Editar" on a complementary note opens the tax totals and closes the
+    // discount; unticked, only insurance and other costs stay open.
+    FrmDestinatario = new TFrmDestinatario(tela.tela.get());
+    FrmDestinatario->CbxNatureza->setCurrentIndex(8);
+    tela->CkbEditar->setChecked(true);
+    tela->liberarEdicaoTotaisNFE();
+    EXPECT_TRUE(tela->EdtValorIcms->isEnabled());
+    EXPECT_FALSE(tela->EdtDesconto->isEnabled());
+    tela->CkbEditar->setChecked(false);
+    tela->liberarEdicaoTotaisNFE();
+    EXPECT_FALSE(tela->EdtValorIcms->isEnabled());
+    EXPECT_TRUE(tela->edtvlSeguro->isEnabled());
+    EXPECT_TRUE(tela->EdtOutrasDesp->isEnabled());
+}
+
+INSTANCIAR_EM_CADA_BANCO(DestinatarioNFeEmBanco);

@@ -1,0 +1,240 @@
+// The NF-e recipient form on the real sale screen, driven by keys, on both
+// engines: F5 on the NF-e tab, F6 (orders), '*' to pick the company with a
+// state registration, F3 to merge two finished orders with grouping, F2 ->
+// one NF-e line per product and the recipient as a contributor; then the
+// screen reset leaves nothing of that note for the next one.
+
+#include <gtest/gtest.h>
+
+#include "customers/formCdPessoa.h"
+#include "fiscal/FrmDestinatario.h"
+#include "fiscal/FrmListaPedidos.h"
+#include "fiscal/FrmReferenciamento.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+class FormularioDestinatarioTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true, {}}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path());
+        tela->pgcNFC->setTabVisible(1, true);
+        tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+        tela->isNFC = false;
+        responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    }
+    void TearDown() override {
+        liberarFrmDestinatario();
+        liberarFormReferenciamento();
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+    void pedido(const QString& n, const QList<int>& produtos) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, cdComissao, dsModelo) values (:n, 'F', 3, :d, 20, 0, 0, 4, '55')"),
+                 {{"n", n}, {"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+        int k = 0;
+        for (int produto : produtos)
+            executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                    "vlUnitario, vlUnitario_Bruto, dsCFOP) values (:n, 3, 'F', :k, :p, 1, 5, 5, '5102')"),
+                     {{"n", n}, {"k", ++k}, {"p", produto}});
+    }
+
+    static void teclar(QWidget* janela, Qt::Key k) {
+        ativar(janela);
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela;
+        QTest::keyClick(alvo, k);
+    }
+
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+TEST_P(FormularioDestinatarioTela, PedidosAgrupadosDaEmpresaComIEERecomecoLimpo) {
+    pedido(QStringLiteral("7001"), {2, 3});
+    pedido(QStringLiteral("7002"), {2, 3});
+
+    bool escolheu = false;
+    bool listou = false;
+    QStringList listados;
+    Vigia pessoa = Vigia::quandoAbrir<TfrmCdPessoa>([&](TfrmCdPessoa& p) {
+        for (int i = 0; i < static_cast<int>(p.linhas().size()); ++i)
+            if (p.linhas().at(static_cast<std::size_t>(i)).Codigo.trimmed() == QLatin1String("3")) {
+                p.DBGrid1->setCurrentIndex(p.DBGrid1->model()->index(i, 0));
+                escolheu = true;
+            }
+        p.escolher();
+    });
+    Vigia lista = Vigia::quandoAbrir<TFrmListaPedidos>([&](TFrmListaPedidos& l) {
+        listou = true;
+        for (const PedidoCliente& p : l.pedidos()) listados << p.numero;
+        l.chkAgrupar->setChecked(true);
+        l.BtnAddClick();
+        l.BtnAddClick();
+        EXPECT_TRUE(l.pedidos().isEmpty());
+        EXPECT_EQ(l.coletados(), (QStringList{"7001", "7002"}));
+        QTest::mouseClick(l.BtnMdSair, Qt::LeftButton);
+    });
+    QStringList passos;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        // Opened with the nature type; F6 takes orders.
+        EXPECT_EQ(f.tipoLancamento(), 2);
+        teclar(&f, Qt::Key_F6);
+        EXPECT_EQ(f.tipoLancamento(), 1);
+        EXPECT_TRUE(f.btnListarPedidos->isEnabled());
+        EXPECT_EQ(f.btnSairC->text(), QStringLiteral("[F4] Cancelar"));
+        f.EdtCdDestinatario->setFocus();
+        QTest::keyClick(f.EdtCdDestinatario, '*');
+        EXPECT_EQ(f.EdtCdDestinatario->text(), QStringLiteral("3"));
+        EXPECT_EQ(f.EdtIERG->text(), QStringLiteral("86543210"));
+        EXPECT_EQ(f.CbxEstado->text(), QStringLiteral("RJ"));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        ASSERT_GE(f.CbxVendedor->currentIndex(), 0);
+        teclar(&f, Qt::Key_F3);
+        passos << QStringLiteral("F3");
+        teclar(&f, Qt::Key_F2);
+        passos << QStringLiteral("F2");
+    });
+
+    ativar(tela.get());
+    tela->EdtCodigo->setFocus();
+    QApplication::processEvents();
+    teclaEm(tela.get(), Qt::Key_F5);
+
+    EXPECT_TRUE(formulario.rodou());
+    EXPECT_TRUE(escolheu);
+    EXPECT_TRUE(listou);
+    EXPECT_EQ(listados, (QStringList{"7001", "7002"}));
+    EXPECT_EQ(passos, (QStringList{"F3", "F2"}));
+    for (const auto& m : roteiro.mostradas()) ADD_FAILURE() << "mensagem: " << m.texto.toStdString();
+
+    // One NF-e line per product, the quantities of both orders.
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(tela->listaDeItensNF->Items(i)->_quantidade, 2.0);
+    ASSERT_TRUE(tela->listaDePedidos);
+    EXPECT_EQ(tela->listaDePedidos->Count(), 2);
+    EXPECT_TRUE(tela->agruparPedidos);
+    // The company as a contributor with its registration.
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_IE, QStringLiteral("86543210"));
+    EXPECT_EQ(tela->dest->_indIEDest, QStringLiteral("1"));
+    EXPECT_EQ(tela->dest->_indFinal, 0);
+    EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("4"));
+    EXPECT_EQ(tela->dest->_UF, QStringLiteral("RJ"));
+    EXPECT_FALSE(tela->isNFC);
+    EXPECT_EQ(tela->indPres, 1);
+    // The sale screen reads the form's choices.
+    ASSERT_TRUE(FrmDestinatario);
+    EXPECT_EQ(FrmDestinatario->tipoLancamento(), 1);
+    EXPECT_EQ(tela->lblIniciarNF->text(), QStringLiteral("[F5] Destinatário"));
+    // Orders turn into no receivables: the recipient's mirror is not written.
+    EXPECT_FALSE(existe(QStringLiteral("EspelhoKEDest.txt")));
+
+    // A reference of this note, then the reset.
+    FormReferenciamento = new TFormReferenciamento(tela.get());
+    garantirLista(tela->listaDeReferenciamento).Add(TNotaReferenciada::Novo());
+    tela->cancelarTela(2, true, true);
+    EXPECT_FALSE(FrmDestinatario);
+    EXPECT_FALSE(FormReferenciamento);
+    EXPECT_FALSE(FrmListaPedidos);
+    EXPECT_FALSE(tela->listaDeReferenciamento);
+    EXPECT_FALSE(tela->dest);
+    EXPECT_FALSE(tela->agruparPedidos);
+    EXPECT_FALSE(tela->destinatarioImportacao);
+
+    // A new NF-e starts with a new form and nothing referenced.
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    tela->isNFC = false;
+    bool novo = false;
+    Vigia outra = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        novo = true;
+        EXPECT_TRUE(f.EdtCdDestinatario->text().isEmpty());
+        EXPECT_FALSE(tela->listaDeReferenciamento);
+        EXPECT_FALSE(FormReferenciamento);
+        teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    EXPECT_TRUE(novo);
+    EXPECT_FALSE(FrmDestinatario);
+}
+
+TEST_P(FormularioDestinatarioTela, TrocaDeTipoComItensPerguntaAntes) {
+    pedido(QStringLiteral("7003"), {2, 3});
+    bool perguntou = false;
+    responder = [&](const ui::Mensagem& m) {
+        if (m.texto.startsWith(QStringLiteral("Ao mudar o tipo de lançamento"))) {
+            perguntou = true;
+            return ui::Resposta::Nao;
+        }
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        teclar(&f, Qt::Key_F6);
+        f.EdtCdDestinatario->setText(QStringLiteral("3"));
+        f.eventoExitCodigoDestinatario();
+        ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("7003"), 1, QString(), 3));
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+        // A stray F7: the operator says No and nothing is lost.
+        teclar(&f, Qt::Key_F7);
+        EXPECT_TRUE(perguntou);
+        EXPECT_EQ(f.tipoLancamento(), 1);
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 2);
+        // A restore drives the handler without asking.
+        perguntou = false;
+        f.escolherTipoLancamento(2, false);
+        EXPECT_FALSE(perguntou);
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    EXPECT_TRUE(formulario.rodou());
+}
+
+TEST_P(FormularioDestinatarioTela, ConfirmacaoRecusaNaturezaSemReferencia) {
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        EXPECT_EQ(f.tipoLancamento(), 2);
+        f.escolherNatureza(1);
+        f.EdtCdDestinatario->setText(QStringLiteral("2"));
+        f.eventoExitCodigoDestinatario();
+        ASSERT_TRUE(tela->dest);
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        // The reference form opens (answered by closing it) and the recipient
+        // form stays.
+        Vigia ref = Vigia::quandoAbrir<TFormReferenciamento>([](TFormReferenciamento& r) { r.reject(); });
+        teclar(&f, Qt::Key_F2);
+        EXPECT_TRUE(ref.rodou());
+        EXPECT_TRUE(f.isVisible());
+        teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    EXPECT_TRUE(formulario.rodou());
+    QStringList textos;
+    for (const auto& m : roteiro.mostradas()) textos << m.texto;
+    EXPECT_TRUE(textos.contains(
+        QStringLiteral("É obrigatório fazer o referenciamento para as notas de Devolução e Complementar!")));
+}
+
+INSTANCIAR_EM_CADA_BANCO(FormularioDestinatarioTela);

@@ -1,0 +1,286 @@
+// Referenced documents of an NF-e: the grid row -> record table (key, coupon,
+// paper note; CPF 11 / CNPJ 14 characters), the IBGE codes and the model
+// list, the required fields of a typed document, the search of a stored
+// launch on both engines, and the form's refusals (a launch referenced
+// twice, a second reference of a complementary note).
+
+#include <gtest/gtest.h>
+
+#include "core/TeclaEnter.h"
+#include "fiscal/FrmDestinatario.h"
+#include "fiscal/FrmReferenciamento.h"
+#include "fiscal/Referenciamento.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/TelaDeTeste.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace referencias;
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+TEST(Referenciamento, CodigosIBGEEModelos) {
+    const std::vector<std::pair<const char*, int>> casos{{"RO", 11}, {"RN", 24}, {"SP", 35}, {"DF", 53},
+                                                          {"TO", 17}, {"rn", 0},  {"EX", 0},  {"", 0}};
+    for (const auto& [uf, codigo] : casos) EXPECT_EQ(retornarCodigoIBGEUF(QString::fromLatin1(uf)), codigo) << uf;
+    const QStringList ufs = ufsDoBrasil();
+    ASSERT_EQ(ufs.size(), 27);
+    EXPECT_EQ(ufs.first(), QStringLiteral("AC"));
+    EXPECT_EQ(ufs.last(), QStringLiteral("TO"));
+    for (const QString& uf : ufs) EXPECT_GT(retornarCodigoIBGEUF(uf), 0) << uf.toStdString();
+    const QStringList modelos = modelosDocumento();
+    ASSERT_EQ(modelos.size(), 27);
+    EXPECT_EQ(modelos.mid(0, 4), (QStringList{"55", "65", "2D", "24"}));
+    EXPECT_EQ(modelos.last(), QStringLiteral("57"));
+    EXPECT_EQ(QSet<QString>(modelos.begin(), modelos.end()).size(), 27);
+    QComboBox combo;
+    combo.addItem(QStringLiteral("XX"));
+    preencherModelosDocumento(&combo);
+    EXPECT_EQ(combo.count(), 28);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("XX"));
+    EXPECT_EQ(combo.itemText(3), QStringLiteral("2D"));
+}
+
+TEST(Referenciamento, LinhaDaGradeViraNotaReferenciada) {
+    const QString chave(44, QLatin1Char('3'));
+    struct Caso {
+        const char* nome;
+        QStringList linha;
+        QString numero, modelo, coo, ecf, cnpj, cpf, tipoEmissao, chave;
+        double valor;
+        int cUF, tipoEmitente, tipoOperacao, pessoa;
+        bool credito;
+    };
+    const std::vector<Caso> casos{
+        {"chave digitada",
+         {"001", "", "0,00", "", "", "", chave, "", "", "", "", "", "", "", "0"},
+         "", "", "", "", "", "", "", chave, 0, 0, 0, 0, 0, false},
+        {"cupom digitado",
+         {"002", "12345607", "0,00", "", "2D", "", "", "Própria", "", "", "", "Sim", "2", "1", "0"},
+         "12345607", "2D", "123456", "007", "", "", "P", "", 0, 0, 2, 1, 0, true},
+        {"nota em papel com CPF",
+         {"003", "4711", "0,00", "2403", "01", "1", "", "Terceiro", "52998224725", "", "35", "Não", "", "", "0"},
+         "4711", "01", "", "", "", "52998224725", "T", "", 0, 35, 0, 0, 0, false},
+        {"lançamento da base com CNPJ",
+         {"004", "000123", "150,50", "2405", "55", "1", chave, "Própria", " 98765432000198 ", "86543210", "33", "",
+          "1", "0", "3"},
+         "000123", "55", "", "", "98765432000198", "", "P", chave, 150.5, 33, 1, 0, 3, false},
+        {"célula de valor ilegível", {"005", "9", "abc"}, "9", "", "", "", "", "", "", "", 0, 0, 0, 0, 0, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto n = notaDaLinha(c.linha);
+        EXPECT_EQ(n->_numero, c.numero);
+        EXPECT_EQ(n->_modelo, c.modelo);
+        EXPECT_EQ(n->_coo, c.coo);
+        EXPECT_EQ(n->_numeroECF, c.ecf);
+        EXPECT_EQ(n->_CNPJ, c.cnpj);
+        EXPECT_EQ(n->_CPF, c.cpf);
+        EXPECT_EQ(n->_tipoEmisao, c.tipoEmissao);
+        EXPECT_EQ(n->_chaveAcesso, c.chave);
+        EXPECT_DOUBLE_EQ(n->_valor, c.valor);
+        EXPECT_EQ(n->_cUF, c.cUF);
+        EXPECT_EQ(n->_tipoEmitente, c.tipoEmitente);
+        EXPECT_EQ(n->_tipoOperacao, c.tipoOperacao);
+        EXPECT_EQ(n->_codigoPessoa, c.pessoa);
+        EXPECT_EQ(n->_gerarCredito, c.credito);
+    }
+}
+
+TEST(Referenciamento, DocumentoDigitadoCamposEEmissao) {
+    DocumentoDigitado papel;
+    papel.tipo = 2;
+    papel.numero = QStringLiteral("4711");
+    papel.serie = QStringLiteral("1");
+    papel.codigoUF = QStringLiteral("35");
+    papel.modelo = QStringLiteral("01");
+    papel.emissao = QStringLiteral("2403");
+    papel.cnpjCpf = QStringLiteral("52998224725");
+    EXPECT_TRUE(camposObrigatoriosPreenchidos(papel));
+    DocumentoDigitado semData = papel;
+    semData.emissao = QStringLiteral("AAMM");   // the field's prompt, never typed
+    EXPECT_FALSE(camposObrigatoriosPreenchidos(semData));
+    DocumentoDigitado curtoDoc = papel;
+    curtoDoc.cnpjCpf = QStringLiteral("1234567890");
+    EXPECT_FALSE(camposObrigatoriosPreenchidos(curtoDoc));
+    DocumentoDigitado chave;
+    chave.chave = QString(43, QLatin1Char('1'));
+    EXPECT_FALSE(camposObrigatoriosPreenchidos(chave));
+    chave.chave += QLatin1Char('1');
+    EXPECT_TRUE(camposObrigatoriosPreenchidos(chave));
+    DocumentoDigitado cupom;
+    cupom.tipo = 1;
+    cupom.cupom = QStringLiteral("1234567");
+    cupom.modelo = QStringLiteral("2D");
+    EXPECT_FALSE(camposObrigatoriosPreenchidos(cupom));
+    cupom.cupom += QLatin1Char('8');
+    EXPECT_TRUE(camposObrigatoriosPreenchidos(cupom));
+
+    // The emission column of a paper note: own, or the other party's for a
+    // return to suppliers and an entry note; never the typed year and month.
+    for (int natureza : {0, 1, 2, 8, 9}) {
+        const QStringList l = linhaDigitada(papel, 1, QString(), natureza);
+        EXPECT_EQ(l.at(ColTipoEmissao), natureza == 2 || natureza == 9 ? QStringLiteral("Terceiro")
+                                                                        : QStringLiteral("Própria"));
+        EXPECT_EQ(l.at(ColEmissao), QStringLiteral("2403"));
+        EXPECT_EQ(notaDaLinha(l)->_tipoEmisao, natureza == 2 || natureza == 9 ? QStringLiteral("T") : QStringLiteral("P"));
+    }
+    const QStringList c = linhaDigitada(cupom, 12, QStringLiteral("Sim"), 1);
+    EXPECT_EQ(c.at(ColItem), QStringLiteral("012"));
+    EXPECT_EQ(c.at(ColValor), QStringLiteral("0,00"));
+    EXPECT_EQ(c.at(ColPessoa), QStringLiteral("0"));
+    EXPECT_EQ(c.at(ColCredito), QStringLiteral("Sim"));
+}
+
+TEST(Referenciamento, ComplementarAceitaUmaReferencia) {
+    TLista<TNotaReferenciada> lista;
+    EXPECT_TRUE(recusaDeReferencia(&lista, 8).isEmpty());
+    EXPECT_TRUE(recusaDeReferencia(nullptr, 8).isEmpty());
+    lista.Add(TNotaReferenciada::Novo());
+    EXPECT_EQ(recusaDeReferencia(&lista, 8), QStringLiteral("Nota complementar só poderá haver um referenciamento!"));
+    EXPECT_TRUE(recusaDeReferencia(&lista, 1).isEmpty());
+}
+
+namespace {
+
+class ReferenciamentoEmBanco : public TesteEmModulo {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true, {}}; }
+
+    void lancamento(const QString& n, int pessoa, const QString& modelo, const QString& chave,
+                    const QDateTime& emissao, const QString& cancelado = {}) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, dsModelo, dsSerie, NRCHVACESSO, dsUf, dsEmitente, dsCFOP, dsCancelado) "
+                                "values (:n, 'E', :p, :d, 100, 5, 2.5, :m, '1', :k, 'RJ', 'P', '5102', :c)"),
+                 {{"n", n}, {"p", pessoa}, {"d", emissao}, {"m", modelo}, {"k", chave},
+                  {"c", cancelado.isEmpty() ? QVariant() : QVariant(cancelado)}});
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario) values (:n, :p, 'E', 1, 2, 1, 100)"),
+                 {{"n", n}, {"p", pessoa}});
+    }
+};
+
+} // namespace
+
+TEST_P(ReferenciamentoEmBanco, BuscaDoLancamentoDaPessoa) {
+    const QString chave(44, QLatin1Char('3'));
+    lancamento(QStringLiteral("500"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    lancamento(QStringLiteral("501"), 3, QStringLiteral("55"), chave.left(43), QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    lancamento(QStringLiteral("502"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)),
+               QStringLiteral("S"));
+    db::Conexao& c = modulo().conexao();
+    const auto l = buscarLancamentoReferenciavel(c, 3, QStringLiteral("500"));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->modelo, QStringLiteral("55"));
+    EXPECT_EQ(l->chave, chave);
+    EXPECT_EQ(l->valor, Currency::deDouble(102.5));
+    EXPECT_EQ(l->cnpjCpf, QStringLiteral("98765432000198"));
+    EXPECT_EQ(l->ie, QStringLiteral("86543210"));
+    EXPECT_EQ(l->tipoEmissao, QStringLiteral("Própria"));
+    EXPECT_EQ(l->tipoEmitente, 1);
+    EXPECT_EQ(l->tipoOperacao, 1);
+    const QStringList linha = linhaDoLancamento(*l, 1, QString());
+    EXPECT_EQ(linha.at(ColEmissao), QStringLiteral("2405"));
+    EXPECT_EQ(linha.at(ColIBGE), QStringLiteral("33"));
+    EXPECT_EQ(linha.at(ColValor), QStringLiteral("102,50"));
+    // Another person's launch, a cancelled one, and a number typed with
+    // other characters are looked up by its digits and bound.
+    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 2, QStringLiteral("500")));
+    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("502")));
+    EXPECT_TRUE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("5'0 0")));
+    EXPECT_TRUE(chaveNaBase(c, chave));
+    EXPECT_FALSE(chaveNaBase(c, QString(44, QLatin1Char('9'))));
+}
+
+TEST_P(ReferenciamentoEmBanco, FormularioRecusaDuplicadoEChaveIncompativel) {
+    QTemporaryDir pasta;
+    TelaDeTeste tela(pasta.path());
+    const QString chave(44, QLatin1Char('3'));
+    lancamento(QStringLiteral("500"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    lancamento(QStringLiteral("501"), 3, QStringLiteral("55"), chave.left(43), QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    TFormReferenciamento f(tela.tela.get());
+    f.edtDestinatario->setText(QStringLiteral("3"));
+    EXPECT_TRUE(f.referenciarNotaDevolucao(QStringLiteral("500")));
+    // Twice in the grid before any confirmation: refused.
+    EXPECT_FALSE(f.referenciarNotaDevolucao(QStringLiteral("500")));
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Número do lançamento encontra-se referenciado!"));
+    EXPECT_FALSE(f.referenciarNotaDevolucao(QStringLiteral("501")));
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto,
+              QStringLiteral("Chave de acesso inconpatível com o modelo (55) desta nota fiscal. Melhor referenciar "
+                             "digitando as informações (aba ao lado)."));
+    EXPECT_FALSE(f.referenciarNotaDevolucao(QStringLiteral("777")));
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Lançamento não encontrado para este destinatário!"));
+    // A typed key of the same document is the same reference.
+    f.cbbTipo->setCurrentIndex(0);
+    f.edtChaveAcesso->setText(chave);
+    f.adicionarDocumentoDigitado(0);
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Número do lançamento encontra-se referenciado!"));
+    // A paper note still showing "AAMM" fails the required check.
+    f.cbbTipo->setCurrentIndex(2);
+    f.edtNumeroNota->setText(QStringLiteral("4711"));
+    f.edtSerie->setText(QStringLiteral("1"));
+    f.cbbUF->setCurrentIndex(f.cbbUF->findText(QStringLiteral("SP")));
+    EXPECT_EQ(f.edtCodigoMunicipio->text(), QStringLiteral("35"));
+    f.cbbModelo->setCurrentIndex(f.cbbModelo->findText(QStringLiteral("01")));
+    f.edtCNPJ->setText(QStringLiteral("52998224725"));
+    f.adicionarDocumentoDigitado(2);
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Um ou mais campos obrigatórios, não foi preenchido!"));
+    f.EdtEmissao->setText(QStringLiteral("2403"));
+    f.adicionarDocumentoDigitado(2);
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Lançamento adicionado para referenciamento com sucesso!"));
+    ASSERT_EQ(f.linhasDaGrade().size(), 2);
+    EXPECT_EQ(f.linhasDaGrade().at(1).at(ColTipoEmissao), QStringLiteral("Própria"));
+    EXPECT_EQ(f.EdtEmissao->text(), QStringLiteral("AAMM"));
+
+    // F2: the list holds the two rows, in grid order.
+    f.gravarReferenciamentos();
+    ASSERT_TRUE(tela->listaDeReferenciamento);
+    ASSERT_EQ(tela->listaDeReferenciamento->Count(), 2);
+    EXPECT_EQ(tela->listaDeReferenciamento->Items(0)->_numero, QStringLiteral("500"));
+    EXPECT_EQ(tela->listaDeReferenciamento->Items(0)->_CNPJ, QStringLiteral("98765432000198"));
+    EXPECT_EQ(tela->listaDeReferenciamento->Items(1)->_CPF, QStringLiteral("52998224725"));
+    EXPECT_EQ(tela->listaDeReferenciamento->Items(1)->_cUF, 35);
+    EXPECT_FALSE(f.referenciarNotaDevolucao(QStringLiteral("500")));
+
+    // Deleting the first row moves the second up (its number kept).
+    tela.responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    f.excluirLinha(0);
+    ASSERT_EQ(f.linhasDaGrade().size(), 1);
+    EXPECT_EQ(f.linhasDaGrade().at(0).at(ColItem), QStringLiteral("002"));
+    EXPECT_EQ(f.StringGrid1->rowCount(), 2);
+}
+
+TEST_P(ReferenciamentoEmBanco, ComplementarNaoAceitaSegundaReferencia) {
+    QTemporaryDir pasta;
+    TelaDeTeste tela(pasta.path());
+    const QString chave(44, QLatin1Char('3'));
+    lancamento(QStringLiteral("500"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    lancamento(QStringLiteral("503"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
+    FrmDestinatario = new TFrmDestinatario(tela.tela.get());
+    FrmDestinatario->CbxNatureza->setCurrentIndex(8);
+    {
+        TFormReferenciamento f(tela.tela.get());
+        f.edtDestinatario->setText(QStringLiteral("3"));
+        EXPECT_TRUE(f.podeAdicionarReferencia());
+        EXPECT_TRUE(f.referenciarNotaDevolucao(QStringLiteral("500")));
+        EXPECT_FALSE(f.BtnAdicionar->isEnabled());
+        EXPECT_FALSE(f.EdtLancto->isEnabled());
+        // F8 of a typed key: the grid's document already counts.
+        EXPECT_FALSE(f.podeAdicionarReferencia());
+        EXPECT_EQ(tela.roteiro.mostradas().back().texto,
+                  QStringLiteral("Nota complementar só poderá haver um referenciamento!"));
+        f.gravarReferenciamentos();
+    }
+    TFormReferenciamento outra(tela.tela.get());
+    EXPECT_FALSE(outra.podeAdicionarReferencia());
+    liberarFrmDestinatario();
+}
+
+INSTANCIAR_EM_CADA_BANCO(ReferenciamentoEmBanco);
