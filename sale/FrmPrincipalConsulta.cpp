@@ -2,7 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/TeclaEnter.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/Excecao.h"
 #include "sale/ConsultaProduto.h"
 #include "sale/FrmConsultaProduto.h"

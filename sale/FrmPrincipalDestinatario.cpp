@@ -9,7 +9,7 @@
 #include "customers/FrmNotaCidada.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/DestinatarioNFe.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QPushButton>

@@ -6,7 +6,7 @@
 
 #include "core/DataModulo.h"
 #include "core/FuncoesConsulta.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/db/Query.h"
 
 #include <QCheckBox>

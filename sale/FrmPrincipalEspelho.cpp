@@ -8,7 +8,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "customers/FrmNotaCidada.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/Excecao.h"
 #include "platform/fs/Arquivos.h"
 #include "platform/db/Query.h"

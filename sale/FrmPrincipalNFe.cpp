@@ -5,7 +5,7 @@
 
 #include "sale/FrmPrincipalInterno.h"
 
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"

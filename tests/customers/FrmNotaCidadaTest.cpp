@@ -3,7 +3,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "customers/formCdPessoa.h"
-#include "fiscal/FrmDestinatario.h"
-#include "fiscal/FrmListaPedidos.h"
-#include "fiscal/FrmReferenciamento.h"
+#include "sale/FrmDestinatario.h"
+#include "sale/FrmListaPedidos.h"
+#include "sale/FrmReferenciamento.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

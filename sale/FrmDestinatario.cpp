@@ -1,4 +1,4 @@
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
@@ -6,8 +6,8 @@
 #include "core/FuncoesFormulario.h"
 #include "core/TeclaEnter.h"
 #include "customers/formCdPessoa.h"
-#include "fiscal/FrmListaPedidos.h"
-#include "fiscal/FrmReferenciamento.h"
+#include "sale/FrmListaPedidos.h"
+#include "sale/FrmReferenciamento.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmConsultaPrevenda.h"

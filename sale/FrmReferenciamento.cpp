@@ -1,9 +1,9 @@
-#include "fiscal/FrmReferenciamento.h"
+#include "sale/FrmReferenciamento.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"

@@ -1,9 +1,9 @@
-#include "fiscal/FrmListaPedidos.h"
+#include "sale/FrmListaPedidos.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/PerfilInstalacao.h"
-#include "fiscal/FrmDestinatario.h"
+#include "sale/FrmDestinatario.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
 
