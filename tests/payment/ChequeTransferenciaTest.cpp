@@ -12,6 +12,7 @@
 #include "payment/ChequesLiquidacao.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
+#include "tests/payment/ContextoPagamentoAberto.h"
 #include "payment/FrmPagamentoCheque.h"
 #include "payment/FrmPagamentoTransferencia.h"
 #include "platform/db/Query.h"
@@ -83,33 +84,8 @@ QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
 }
 
 // The sale screen as the payment screen sees it: everything allowed.
-class ContextoTeste : public IContextoPagamento {
-public:
-    db::Conexao* c = nullptr;
-    db::Conexao* conexao() override { return c; }
-    QString valorProdutoFidelizado() override { return {}; }
-    Currency descontoDocumento() override { return {}; }
-    Currency descontoConvenioICMS() override { return {}; }
-    Currency issRetido() override { return {}; }
-    bool permitirFormaPagamentoPrevenda(int) override { return true; }
-    bool possuiPermissao(const QString&, const QString&) override { return true; }
-    void liberarTransferencia() override {}
-    bool clientePodeComprarAPrazo() override { return true; }
-    bool verificarFinanceiro(Currency) override { return true; }
-    int codigoCliente() override { return 5; }
-    bool confirmaCartaoSoHabilitando() override { return false; }
-    bool permiteDescontoSoDinheiro() override { return false; }
-    bool temPremioFidelidadeDeValor() override { return false; }
-    bool descontoSoNaPrevenda() override { return false; }
-    bool origemPedidoOuPrevenda() override { return false; }
-    bool origemPermiteDescontoPercentual() override { return false; }
-    bool origemPermiteDescontoEmValor() override { return false; }
-    Currency valorProdutosPodemTerDesconto() override { return {}; }
-    Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
-    void aplicarPercentualDesconto(double) override {}
-    void voltarPrecos(double) override {}
-    TTotaisDescontoEmValor prepararDescontoEmValor() override { return {}; }
-    Currency acessoriosDocumento() override { return {}; }
+struct ContextoTeste : ContextoPagamentoAberto {
+    ContextoTeste() { cliente = 5; }
 };
 
 // The shift's settings the tenders read.

@@ -10,6 +10,7 @@
 #include "core/TeclaEnter.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
+#include "tests/payment/ContextoPagamentoAberto.h"
 #include "payment/FrmPagamentoCrediario.h"
 #include "payment/FrmPagamentoCredito.h"
 #include "platform/db/Query.h"
@@ -36,34 +37,8 @@ Currency R(const char* texto) { return *Currency::deTexto(QString::fromUtf8(text
 
 // The sale screen as the payment screen sees it: the test database, the
 // customer 7, every guard open.
-class ContextoVenda : public IContextoPagamento {
-public:
-    db::Conexao* banco = nullptr;
-    int cliente = 7;
-    db::Conexao* conexao() override { return banco; }
-    QString valorProdutoFidelizado() override { return {}; }
-    Currency descontoDocumento() override { return {}; }
-    Currency descontoConvenioICMS() override { return {}; }
-    Currency issRetido() override { return {}; }
-    bool permitirFormaPagamentoPrevenda(int) override { return true; }
-    bool possuiPermissao(const QString&, const QString&) override { return true; }
-    void liberarTransferencia() override {}
-    bool clientePodeComprarAPrazo() override { return true; }
-    bool verificarFinanceiro(Currency) override { return true; }
-    int codigoCliente() override { return cliente; }
-    bool confirmaCartaoSoHabilitando() override { return false; }
-    bool permiteDescontoSoDinheiro() override { return false; }
-    bool temPremioFidelidadeDeValor() override { return false; }
-    bool descontoSoNaPrevenda() override { return false; }
-    bool origemPedidoOuPrevenda() override { return false; }
-    bool origemPermiteDescontoPercentual() override { return false; }
-    bool origemPermiteDescontoEmValor() override { return false; }
-    Currency valorProdutosPodemTerDesconto() override { return {}; }
-    Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
-    void aplicarPercentualDesconto(double) override {}
-    void voltarPrecos(double) override {}
-    TTotaisDescontoEmValor prepararDescontoEmValor() override { return {}; }
-    Currency acessoriosDocumento() override { return {}; }
+struct ContextoVenda : ContextoPagamentoAberto {
+    ContextoVenda() { cliente = 7; }
 };
 
 class DialogosAPrazo : public TesteEmModulo {
@@ -74,7 +49,7 @@ protected:
         executar(u("insert into Configuracao (cdConfiguracao, nmEmpresa) values (1, 'LOJA')"));
         executar(u("insert into Tp_Cobranca (cdCobranca, dsDescricao) values (1, 'CARNE'), (2, 'BOLETO')"));
         executar(u("insert into Pessoa (cdPessoa, nmPessoa, Ser) values (7, 'CLIENTE', 'C')"));
-        ctx.banco = &modulo().conexao();
+        ctx.c = &modulo().conexao();
         pagamentoComposto.reset();
         anteriorContexto = definirContextoPagamento(&ctx);
         TDialogosPagamento d;
@@ -92,7 +67,7 @@ protected:
         ProcessaMsg();
     }
     void TearDown() override {
-        if (anteriorContexto || ctx.banco) {
+        if (anteriorContexto || ctx.c) {
             tela.reset();
             pagamentoComposto.reset();
             definirDialogosPagamento(std::move(anterioresDialogos));

@@ -6,6 +6,7 @@
 #include "payment/EsperaTef.h"
 #include "payment/FormAdmTef.h"
 #include "payment/FrmPagamento.h"
+#include "tests/payment/ContextoPagamentoAberto.h"
 #include "payment/FrmPagamentoCartao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -38,34 +39,7 @@ Currency R(const char* texto) { return *Currency::deTexto(QString::fromUtf8(text
 QString l48(const QString& t) { return t.leftJustified(48); }
 
 // The sale screen as the payment screen sees it: a plain sale, nothing asked.
-class ContextoVenda : public IContextoPagamento {
-public:
-    db::Conexao* c = nullptr;
-    db::Conexao* conexao() override { return c; }
-    QString valorProdutoFidelizado() override { return {}; }
-    Currency descontoDocumento() override { return {}; }
-    Currency descontoConvenioICMS() override { return {}; }
-    Currency issRetido() override { return {}; }
-    bool permitirFormaPagamentoPrevenda(int) override { return true; }
-    bool possuiPermissao(const QString&, const QString&) override { return true; }
-    void liberarTransferencia() override {}
-    bool clientePodeComprarAPrazo() override { return true; }
-    bool verificarFinanceiro(Currency) override { return true; }
-    int codigoCliente() override { return 0; }
-    bool confirmaCartaoSoHabilitando() override { return false; }
-    bool permiteDescontoSoDinheiro() override { return false; }
-    bool temPremioFidelidadeDeValor() override { return false; }
-    bool descontoSoNaPrevenda() override { return false; }
-    bool origemPedidoOuPrevenda() override { return false; }
-    bool origemPermiteDescontoPercentual() override { return false; }
-    bool origemPermiteDescontoEmValor() override { return false; }
-    Currency valorProdutosPodemTerDesconto() override { return {}; }
-    Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
-    void aplicarPercentualDesconto(double) override {}
-    void voltarPrecos(double) override {}
-    TTotaisDescontoEmValor prepararDescontoEmValor() override { return {}; }
-    Currency acessoriosDocumento() override { return {}; }
-};
+using ContextoVenda = ContextoPagamentoAberto;
 
 // Waits until the window is the active one (the offscreen platform activates
 // on request).
