@@ -146,3 +146,13 @@ bool verificarCamposObrigatoriosNota(QWidget* painel) {
     ProcessaMsg();
     return !lacuna;
 }
+
+void liberarFormulario(QWidget* formulario) {
+    if (!formulario) return;
+    if (formulario->isVisible()) {
+        formulario->hide();
+        formulario->deleteLater();
+    } else {
+        delete formulario;
+    }
+}

@@ -21,6 +21,10 @@ inline constexpr char PROPRIEDADE_OBRIGATORIO[] = "obrigatorio";
 void marcarObrigatorio(QWidget* widget, bool obrigatorio = true);
 bool eObrigatorio(const QWidget* widget);
 
+// Frees a form held in a global reference. A form still showing (the reset
+// came from one of its own handlers) is hidden and goes once its loop ends.
+void liberarFormulario(QWidget* formulario);
+
 // Background of an empty required field (the colour value 10135288).
 inline QColor corCampoObrigatorioVazio() { return QColor(0xF8, 0xA7, 0x9A); }
 

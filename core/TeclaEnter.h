@@ -22,3 +22,18 @@ void ProcessaMsg();
 void NaoProcessaMsg();
 // Whether Enter is currently handled as Tab (false until ProcessaMsg is called).
 bool processaMsgAtivo();
+
+// Enter reaches the widgets unchanged while this lives (a message box, or a
+// check that must see Enter as Enter); the switch then goes back as it was.
+class SemEnterComoTab {
+public:
+    SemEnterComoTab() : ligado_(processaMsgAtivo()) { NaoProcessaMsg(); }
+    ~SemEnterComoTab() {
+        if (ligado_) ProcessaMsg();
+    }
+    SemEnterComoTab(const SemEnterComoTab&) = delete;
+    SemEnterComoTab& operator=(const SemEnterComoTab&) = delete;
+
+private:
+    bool ligado_;
+};

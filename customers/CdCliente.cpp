@@ -54,18 +54,6 @@ int inteiroOuZero(const QString& t) {
     return ok ? v : 0;
 }
 
-// Keeps its "Enter as Tab" as it was around a message or question.
-class SemEnterComoTab {
-public:
-    SemEnterComoTab() : estava_(processaMsgAtivo()) { NaoProcessaMsg(); }
-    ~SemEnterComoTab() {
-        if (estava_) ProcessaMsg();
-    }
-
-private:
-    bool estava_;
-};
-
 } // namespace
 
 TFrmCdCliente::TFrmCdCliente(TContextoCadastroCliente contexto, QWidget* pai)

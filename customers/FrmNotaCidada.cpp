@@ -96,18 +96,6 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const Q
     return b;
 }
 
-// Switches the Enter-as-Tab hook off while a box is shown, and back as it was.
-class SemTeclaEnter {
-public:
-    SemTeclaEnter() : ativo_(processaMsgAtivo()) { NaoProcessaMsg(); }
-    ~SemTeclaEnter() {
-        if (ativo_) ProcessaMsg();
-    }
-
-private:
-    bool ativo_;
-};
-
 PerfilDestinatario perfilAtual() {
     return carregarPerfilDestinatario(Principal->vEmpresa, Principal->CNPJ_Emitente);
 }
@@ -326,7 +314,7 @@ bool TFrmNotaCidada::inserirVendedorCombo(int codigoVendedor) {
 
 bool TFrmNotaCidada::clienteDeOutroEstado(const QString& UF) {
     if (UF == Principal->vEstado || Principal->isECF || Principal->indPres != 4) return false;
-    SemTeclaEnter semEnter;
+    SemEnterComoTab semEnter;
     ui::aviso(QStringLiteral("A legislação não permite emitir um NFC-e para um destinatário de outro estado. "
                              "Favor emitir uma NF-e."));
     return true;
@@ -478,7 +466,7 @@ void TFrmNotaCidada::BtnConfirmarClick() {
         return;
     }
     if (cbbVendedor->currentText().isEmpty() || cbbVendedor->currentIndex() < 0) {
-        SemTeclaEnter semEnter;
+        SemEnterComoTab semEnter;
         ui::aviso(QStringLiteral("Para prosseguir com a venda, você precisa selecionar um vendedor."));
         return;
     }
@@ -494,7 +482,7 @@ void TFrmNotaCidada::BtnConfirmarClick() {
     const QString documento = EdtCpfCnpj->text().trimmed();
     if (!documento.isEmpty() && !::ValidaCpfCnpj(EdtCpfCnpj->text())) {
         {
-            SemTeclaEnter semEnter;
+            SemEnterComoTab semEnter;
             ui::mostrar({QStringLiteral("Digite novamente ou deixe em branco!!"), QStringLiteral("CPF ou CNPJ inválido."),
                          ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
         }

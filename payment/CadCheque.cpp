@@ -201,10 +201,10 @@ void TfrmCheque::montarTela() {
     for (QLineEdit* e : {edtBanco, edtComp, EdtCNPJ, edtAgencia, edtConta, edtCheque})
         instalarFiltroTecla(e, filtrarTeclaNumero);
 
-    aoSair(Edit1, [this] { Edit1Exit(); });
-    aoSair(edtValor, [this] { edtValorExit(); });
-    aoSair(grdCheque, [this] { grdChequeExit(); });
-    for (QWidget* w : ordem) observar(w);
+    acompanhar(Edit1, [this] { Edit1Exit(); });
+    acompanhar(edtValor, [this] { edtValorExit(); });
+    acompanhar(grdCheque, [this] { grdChequeExit(); });
+    for (QWidget* w : ordem) acompanhar(w);
 }
 
 void TfrmCheque::reabrir(Currency solicitado, Currency valor) {

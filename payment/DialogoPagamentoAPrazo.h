@@ -6,22 +6,13 @@
 // failure ("Erro" with the reason). Either way the dialog stays open and
 // nothing leaves it: a tender dialog never throws at the payment screen.
 
-#include "platform/money/Currency.h"
-
-#include <QDialog>
-#include <QString>
-
-#include <exception>
-#include <functional>
-#include <QList>
-#include <QPair>
+#include "payment/DialogoTender.h"
 
 class QAction;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 
-class TBaseDialogoPagamentoAPrazo : public QDialog {
+class TBaseDialogoPagamentoAPrazo : public TDialogoTender {
     Q_OBJECT
 public:
     explicit TBaseDialogoPagamentoAPrazo(QWidget* AOwner);
@@ -36,28 +27,9 @@ public:
     void btnConfirmarClick();
     void btnCancelarClick() { reject(); }
 
-    // A currency amount written as a decimal text without trailing zeros ("12,5").
-    static QString textoSemZeros(Currency valor);
-
 protected:
     // The confirmation proper; may throw (told as a failure).
     virtual void confirmar() = 0;
     // Text of the failure box: what could not be done, before "Motivo: ".
     virtual QString acaoDaFalha() const = 0;
-
-    // Hooks a field into the dialog's keys; `aoSair` runs when the focus
-    // moves from it to another control of the dialog.
-    void acompanhar(QWidget* campo, std::function<void()> aoSair = {});
-    // Caption "Atenção", warning icon; the field (when given) takes the focus
-    // with its text selected.
-    void recusar(const QString& mensagem, QWidget* campo);
-    // Any box with the sale screen's Enter-as-Tab switched off around it.
-    static void semEnterComoTab(const std::function<void()>& acao);
-
-    bool eventFilter(QObject* alvo, QEvent* evento) override;
-    void keyPressEvent(QKeyEvent* evento) override;
-    void keyReleaseEvent(QKeyEvent* evento) override;
-
-private:
-    QList<QPair<QWidget*, std::function<void()>>> aoSair_;
 };

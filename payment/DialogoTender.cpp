@@ -2,7 +2,6 @@
 
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
-#include "payment/FrmPagamentoDinheiro.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 
@@ -15,50 +14,58 @@ TDialogoTender::TDialogoTender(QWidget* AOwner, bool escFecha) : QDialog(AOwner)
 }
 
 std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
-    return TfrmPagamentoDinheiro::lerValor(texto);
+    bool ok = false;
+    const double valor = textoParaFloat(texto, &ok);
+    if (!ok) return std::nullopt;
+    // Plain "12,5" / "-3.25" texts are read exactly; grouped or scientific
+    // ones through the floating value.
+    if (auto exato = Currency::deTexto(texto.trimmed())) return exato;
+    // Beyond what the amount holds (or not finite): refused, never wrapped.
+    return Currency::deExtendedSeCouber(valor);
 }
 
 QString TDialogoTender::textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
 
 QString TDialogoTender::duasCasas(const QString& texto) { return formatarValorComCasas(2, textoParaFloat(texto)); }
 
+void TDialogoTender::semEnterComoTab(const std::function<void()>& acao) {
+    SemEnterComoTab sem;
+    acao();
+}
+
 void TDialogoTender::caixa(const QString& texto, const QString& titulo, int icone) {
-    const bool ligado = processaMsgAtivo();
-    NaoProcessaMsg();
-    ui::mostrar({texto, titulo, static_cast<ui::Icone>(icone), ui::Botoes::Ok, ui::Resposta::Ok});
-    if (ligado) ProcessaMsg();
+    semEnterComoTab([&] { ui::mostrar({texto, titulo, static_cast<ui::Icone>(icone), ui::Botoes::Ok, ui::Resposta::Ok}); });
 }
 
 void TDialogoTender::atencao(const QString& texto) {
     caixa(texto, QStringLiteral("Atenção"), static_cast<int>(ui::Icone::Aviso));
 }
 
-bool TDialogoTender::protegido(const std::function<void()>& acao) {
+bool TDialogoTender::protegido(const std::function<void()>& acao, const QString& acaoDaFalha) {
+    const QString antes = acaoDaFalha.isEmpty() ? QString() : acaoDaFalha + QLatin1Char(' ');
     try {
         acao();
         return true;
     } catch (const std::exception& e) {
-        caixa(QStringLiteral("Motivo: ") + mensagemDe(e), QStringLiteral("Erro"), static_cast<int>(ui::Icone::Erro));
+        caixa(antes + QStringLiteral("Motivo: ") + mensagemDe(e), QStringLiteral("Erro"), static_cast<int>(ui::Icone::Erro));
     } catch (...) {
-        caixa(QStringLiteral("Motivo: erro desconhecido."), QStringLiteral("Erro"), static_cast<int>(ui::Icone::Erro));
+        caixa(antes + QStringLiteral("Motivo: erro desconhecido."), QStringLiteral("Erro"),
+              static_cast<int>(ui::Icone::Erro));
     }
     return false;
 }
 
 void TDialogoTender::recusar(const QString& mensagem, QWidget* campo) {
     atencao(mensagem);
+    if (!campo) return;
     campo->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(campo)) edit->selectAll();
 }
 
-void TDialogoTender::aoSair(QWidget* campo, std::function<void()> acao) {
-    saidas_.insert(campo, std::move(acao));
-    observar(campo);
-}
-
-void TDialogoTender::observar(QWidget* w) {
-    w->removeEventFilter(this);
-    w->installEventFilter(this);
+void TDialogoTender::acompanhar(QWidget* campo, std::function<void()> aoSair) {
+    if (aoSair) saidas_.insert(campo, std::move(aoSair));
+    campo->removeEventFilter(this);
+    campo->installEventFilter(this);
 }
 
 bool TDialogoTender::eventFilter(QObject* alvo, QEvent* evento) {

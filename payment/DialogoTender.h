@@ -1,12 +1,12 @@
 #pragma once
-// What the tender dialogs of cheque, transfer and the cheque registration
-// share: Enter moves to the next control (through the application's
-// Enter-as-Tab switch when it is on, by the dialog itself otherwise), Esc on
-// release closes when the dialog allows it, a field is "left" only when the
-// focus moves to another control of the dialog, refusals are warning boxes
-// with the Enter switch off around them, and a failure raised by the dialog's
-// own work is told in the dialog ("Motivo: ..." under "Erro") and leaves it
-// open: nothing reaches the payment screen.
+// What every dialog of the payment screen shares (the tenders, the cheque
+// registration, the withdrawal): Enter moves to the next control (through
+// the application's Enter-as-Tab switch when it is on, by the dialog itself
+// otherwise), Esc on release closes when the dialog allows it, a field is
+// "left" only when the focus moves to another control of the dialog,
+// refusals are warning boxes with the Enter switch off around them, and a
+// failure raised by the dialog's own work is told in the dialog ("Motivo: ..."
+// under "Erro") and leaves it open: nothing reaches the payment screen.
 
 #include "platform/money/Currency.h"
 
@@ -24,7 +24,8 @@ class TDialogoTender : public QDialog {
 public:
     explicit TDialogoTender(QWidget* AOwner, bool escFecha);
 
-    // An amount typed with the Brazilian settings; empty when it is no number.
+    // An amount typed with the Brazilian settings ("1.234,56", "12,5", "12.5");
+    // empty when the text is not a number or beyond what an amount holds.
     static std::optional<Currency> lerValor(const QString& texto);
     // A currency amount as a decimal text without trailing zeros ("12,5").
     static QString textoSemZeros(Currency valor);
@@ -34,17 +35,19 @@ public:
     // A box with the sale screen's Enter-as-Tab switched off around it.
     static void caixa(const QString& texto, const QString& titulo, int icone);
     static void atencao(const QString& texto);
+    // Runs `acao` with the sale screen's Enter-as-Tab switched off.
+    static void semEnterComoTab(const std::function<void()>& acao);
 
 protected:
-    // Runs `acao`; an exception is shown as "Motivo: <message>" under "Erro"
-    // and the dialog stays open. True when `acao` ran to its end.
-    bool protegido(const std::function<void()>& acao);
-    // The warning box, then the field takes the focus with its text selected.
+    // Runs `acao`; an exception is shown as `acaoDaFalha` + "Motivo: <message>"
+    // under "Erro" and the dialog stays open. True when `acao` ran to its end.
+    bool protegido(const std::function<void()>& acao, const QString& acaoDaFalha = {});
+    // The warning box ("Atenção"), then the field (when given) takes the focus
+    // with its text selected.
     void recusar(const QString& mensagem, QWidget* campo);
-    // `aoSair` runs when the focus leaves `campo` for another control.
-    void aoSair(QWidget* campo, std::function<void()> aoSair);
-    // Watches the keys and the leaving of `w` (the controls of the dialog).
-    void observar(QWidget* w);
+    // Hooks a control into the dialog's keys; `aoSair` (when given) runs when
+    // the focus moves from it to another control of the dialog.
+    void acompanhar(QWidget* campo, std::function<void()> aoSair = {});
 
     bool eventFilter(QObject* alvo, QEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;

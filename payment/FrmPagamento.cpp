@@ -77,20 +77,6 @@ TDialogosPagamento dialogosInstalados = dialogosPadrao();
 // Defined at the end of this file: the context over `Principal`.
 IContextoPagamento& contextoPrincipal();
 
-// Message boxes with the sale screen's Enter-as-Tab switched off around them.
-class SemEnterComoTab {
-public:
-    SemEnterComoTab() : ligado_(processaMsgAtivo()) { NaoProcessaMsg(); }
-    ~SemEnterComoTab() {
-        if (ligado_) ProcessaMsg();
-    }
-    SemEnterComoTab(const SemEnterComoTab&) = delete;
-    SemEnterComoTab& operator=(const SemEnterComoTab&) = delete;
-
-private:
-    bool ligado_;
-};
-
 void caixa(const QString& texto, const QString& titulo, ui::Icone icone) {
     SemEnterComoTab semEnter;
     ui::mostrar({texto, titulo, icone, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -684,10 +670,9 @@ void TfrmPagamento::btnChequeClick() {
     } catch (const std::exception&) {
     }
     if (!pagamentoComposto) return;
-    if (!pagamentoComposto->cheque->cheques.isEmpty()) {
-        preencherGridCheque();
-        pg->setCurrentWidget(tabCheque);
-    }
+    // Always redrawn: the registration may have deleted every cheque.
+    preencherGridCheque();
+    if (!pagamentoComposto->cheque->cheques.isEmpty()) pg->setCurrentWidget(tabCheque);
     lblCheque->setText(mascara(pagamentoComposto->cheque->valor));
     mostrarRecebido();
     tratarBotoes();

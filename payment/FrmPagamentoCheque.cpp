@@ -49,9 +49,9 @@ TfrmPagamentoCheque::TfrmPagamentoCheque(QWidget* AOwner) : TDialogoTender(AOwne
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmPagamentoCheque::btnCancelarClick);
 
     instalarFiltroTecla(edtValor, filtrarTeclaDecimal);
-    aoSair(edtValor, [this] { edtValor->setText(duasCasas(edtValor->text())); });
-    observar(btnConfirmar);
-    observar(btnCancelar);
+    acompanhar(edtValor, [this] { edtValor->setText(duasCasas(edtValor->text())); });
+    acompanhar(btnConfirmar);
+    acompanhar(btnCancelar);
     edtValor->setFocus();
 }
 

@@ -1,15 +1,11 @@
 #include "payment/FrmPagamentoDinheiro.h"
 
 #include "core/Funcoes.h"
-#include "core/TeclaEnter.h"
 #include "payment/ClassesPagamento.h"
-#include "platform/ui/Mensagem.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,15 +24,11 @@ QLineEdit* campoValor(QWidget* pai, const QString& nome, const QString& dica) {
     return edit;
 }
 
-// A currency amount written as a decimal text without trailing zeros ("12,5").
-QString textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
-
 }  // namespace
 
-TfrmPagamentoDinheiro::TfrmPagamentoDinheiro(QWidget* AOwner) : QDialog(AOwner) {
+TfrmPagamentoDinheiro::TfrmPagamentoDinheiro(QWidget* AOwner) : TDialogoTender(AOwner, true) {
     setObjectName(QStringLiteral("frmPagamentoDinheiro"));
     setWindowTitle(QStringLiteral("Pagamento com Dinheiro"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     lblValor = new QLabel(QStringLiteral("Valor a pagar"), this);
     edtValor = campoValor(this, QStringLiteral("edtValor"), QStringLiteral("Valor a ser pago em dinheiro"));
@@ -83,69 +75,15 @@ TfrmPagamentoDinheiro::TfrmPagamentoDinheiro(QWidget* AOwner) : QDialog(AOwner) 
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmPagamentoDinheiro::btnCancelarClick);
 
     instalarFiltroTecla(edtValor, filtrarTeclaDecimal);
-    for (QWidget* w : {static_cast<QWidget*>(edtValor), static_cast<QWidget*>(edtRecebido),
-                       static_cast<QWidget*>(btnConfirmar), static_cast<QWidget*>(btnCancelar)})
-        w->installEventFilter(this);
+    acompanhar(edtValor, [this] { edtValorExit(); });
+    acompanhar(edtRecebido, [this] { edtRecebidoExit(); });
+    acompanhar(btnConfirmar);
+    acompanhar(btnCancelar);
     edtValor->setFocus();
 }
 
 TfrmPagamentoDinheiro::~TfrmPagamentoDinheiro() {
     if (frmPagamentoDinheiro == this) frmPagamentoDinheiro = nullptr;
-}
-
-std::optional<Currency> TfrmPagamentoDinheiro::lerValor(const QString& texto) {
-    bool ok = false;
-    const double valor = textoParaFloat(texto, &ok);
-    if (!ok) return std::nullopt;
-    const QString limpo = texto.trimmed();
-    // Plain "12,5" / "-3.25" texts are read exactly; grouped or scientific
-    // ones through the floating value.
-    if (auto exato = Currency::deTexto(limpo)) return exato;
-    // Beyond what the amount holds (or not finite): refused, never wrapped.
-    return Currency::deExtendedSeCouber(valor);
-}
-
-bool TfrmPagamentoDinheiro::eventFilter(QObject* alvo, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-        // With the application's switch on, that switch sends the Tab.
-        if (enter && tecla->modifiers() == Qt::NoModifier && !processaMsgAtivo()) {
-            focusNextChild();
-            return true;
-        }
-    } else if (evento->type() == QEvent::KeyRelease) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        if (tecla->key() == Qt::Key_Escape && !tecla->isAutoRepeat()) {
-            reject();
-            return true;
-        }
-    } else if (evento->type() == QEvent::FocusOut) {
-        // Only a move to another control of the dialog is leaving the field
-        // (not a message box or another window taking the focus).
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
-        const bool saiuDoCampo = motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
-        if (saiuDoCampo && alvo == edtValor) edtValorExit();
-        if (saiuDoCampo && alvo == edtRecebido) edtRecebidoExit();
-    }
-    return QDialog::eventFilter(alvo, evento);
-}
-
-void TfrmPagamentoDinheiro::keyPressEvent(QKeyEvent* evento) {
-    // Esc acts on release; Enter never presses a button here.
-    if (evento->key() == Qt::Key_Escape || evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
-        evento->accept();
-        return;
-    }
-    QDialog::keyPressEvent(evento);
-}
-
-void TfrmPagamentoDinheiro::keyReleaseEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_Escape && !evento->isAutoRepeat()) {
-        reject();
-        return;
-    }
-    QDialog::keyReleaseEvent(evento);
 }
 
 void TfrmPagamentoDinheiro::edtValorExit() {
@@ -158,16 +96,11 @@ void TfrmPagamentoDinheiro::edtRecebidoExit() {
     edtRecebido->setText(formatarValorComCasas(2, textoParaFloat(edtRecebido->text())));
 }
 
-void TfrmPagamentoDinheiro::recusar(const QString& mensagem, QLineEdit* campo) {
-    const bool estavaLigado = processaMsgAtivo();
-    NaoProcessaMsg();
-    ui::aviso(mensagem);
-    if (estavaLigado) ProcessaMsg();
-    campo->setFocus();
-    campo->selectAll();
+void TfrmPagamentoDinheiro::btnConfirmarClick() {
+    protegido([this] { confirmar(); });
 }
 
-void TfrmPagamentoDinheiro::btnConfirmarClick() {
+void TfrmPagamentoDinheiro::confirmar() {
     TPagamentoComposto* pagamento = pagamentoComposto.get();
     if (!pagamento) {
         reject();

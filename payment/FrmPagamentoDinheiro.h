@@ -10,12 +10,7 @@
 // next control (through the application's Enter-as-Tab switch when it is on,
 // by the dialog itself otherwise).
 
-#include "platform/money/Currency.h"
-
-#include <QDialog>
-#include <QString>
-
-#include <optional>
+#include "payment/DialogoTender.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-class TfrmPagamentoDinheiro : public QDialog {
+class TfrmPagamentoDinheiro : public TDialogoTender {
     Q_OBJECT
 public:
     explicit TfrmPagamentoDinheiro(QWidget* AOwner = nullptr);
@@ -44,20 +39,10 @@ public:
     // F4: closes without recording anything.
     void btnCancelarClick();
 
-    // An amount typed with the Brazilian settings ("1.234,56", "12,5", "12.5");
-    // empty when the text is not a number.
-    static std::optional<Currency> lerValor(const QString& texto);
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override;
-    void keyPressEvent(QKeyEvent* evento) override;
-    void keyReleaseEvent(QKeyEvent* evento) override;
-
 private:
     void edtValorExit();
     void edtRecebidoExit();
-    // The warning box, then the field takes the focus with its text selected.
-    void recusar(const QString& mensagem, QLineEdit* campo);
+    void confirmar();
 };
 
 // The dialog while it exists (cleared when it is destroyed).

@@ -92,12 +92,12 @@ TfrmPagamentoTransferencia::TfrmPagamentoTransferencia(QWidget* AOwner, db::Cone
     connect(btnCancelar, &QPushButton::clicked, this, &TfrmPagamentoTransferencia::btnCancelarClick);
 
     instalarFiltroTecla(edtValor, filtrarTeclaDecimal);
-    aoSair(edtValor, [this] { edtValor->setText(duasCasas(edtValor->text())); });
+    acompanhar(edtValor, [this] { edtValor->setText(duasCasas(edtValor->text())); });
     for (QWidget* w : {static_cast<QWidget*>(rbDeposito), static_cast<QWidget*>(rbPix),
                        static_cast<QWidget*>(rbTransferencia), static_cast<QWidget*>(CbnmBanco),
                        static_cast<QWidget*>(CbConta), static_cast<QWidget*>(btnConfirmar),
                        static_cast<QWidget*>(btnCancelar)})
-        observar(w);
+        acompanhar(w);
 
     // The banks that hold an active account of the shop; the accounts follow
     // the bank chosen.

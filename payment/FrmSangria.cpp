@@ -11,11 +11,9 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,13 +55,6 @@ IContextoSangria& contextoSangria() {
     return contextoSangriaInstalado ? *contextoSangriaInstalado : principal;
 }
 
-void atencao(const QString& texto) {
-    const bool ligado = processaMsgAtivo();
-    NaoProcessaMsg();
-    ui::aviso(texto);
-    if (ligado) ProcessaMsg();
-}
-
 } // namespace
 
 IContextoSangria* definirContextoSangria(IContextoSangria* contexto) {
@@ -72,7 +63,8 @@ IContextoSangria* definirContextoSangria(IContextoSangria* contexto) {
     return anterior;
 }
 
-TFormSangria::TFormSangria(QWidget* AOwner) : QDialog(AOwner) {
+TFormSangria::TFormSangria(QWidget* AOwner) : TDialogoTender(AOwner, true) {
+    setWindowFlags(Qt::Dialog);   // this one keeps its close box
     setObjectName(QStringLiteral("FormSangria"));
     setWindowTitle(QStringLiteral("Sangria do caixa"));
 
@@ -129,23 +121,15 @@ TFormSangria::TFormSangria(QWidget* AOwner) : QDialog(AOwner) {
     addActions({c1, Sair1});
     connect(c1, &QAction::triggered, btnConfirmar, &QPushButton::click);
     connect(Sair1, &QAction::triggered, btnSair, &QPushButton::click);
-    connect(btnConfirmar, &QPushButton::clicked, this, [this] {
-        try {
-            btnConfirmarClick();
-        } catch (const std::exception& e) {
-            const bool ligado = processaMsgAtivo();
-            NaoProcessaMsg();
-            ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e));
-            if (ligado) ProcessaMsg();
-        }
-    });
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] { protegido([this] { btnConfirmarClick(); }); });
     connect(btnSair, &QPushButton::clicked, this, &TFormSangria::btnSairClick);
 
     instalarFiltroTecla(EdtValor, filtrarTeclaDecimal);
+    acompanhar(EdtValor, [this] { EdtValor->setText(duasCasas(EdtValor->text())); });
     for (QWidget* w : {static_cast<QWidget*>(rbDinheiro), static_cast<QWidget*>(rbCheque),
-                       static_cast<QWidget*>(EdtValor), static_cast<QWidget*>(edtJustificativa),
-                       static_cast<QWidget*>(btnConfirmar), static_cast<QWidget*>(btnSair)})
-        w->installEventFilter(this);
+                       static_cast<QWidget*>(edtJustificativa), static_cast<QWidget*>(btnConfirmar),
+                       static_cast<QWidget*>(btnSair)})
+        acompanhar(w);
     rbDinheiro->setAutoExclusive(true);
     EdtValor->setFocus();
 }
@@ -158,22 +142,6 @@ int TFormSangria::tipoEscolhido() const {
     if (rbDinheiro->isChecked()) return SANGRIA_DINHEIRO;
     if (rbCheque->isChecked()) return SANGRIA_CHEQUE;
     return -1;
-}
-
-bool TFormSangria::eventFilter(QObject* alvo, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        auto* tecla = static_cast<QKeyEvent*>(evento);
-        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
-        if (enter && tecla->modifiers() == Qt::NoModifier && !processaMsgAtivo()) {
-            focusNextChild();
-            return true;
-        }
-    } else if (evento->type() == QEvent::FocusOut && alvo == EdtValor) {
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
-            EdtValor->setText(formatarValorComCasas(2, textoParaFloat(EdtValor->text())));
-    }
-    return QDialog::eventFilter(alvo, evento);
 }
 
 void TFormSangria::limpar() {

@@ -11,7 +11,7 @@
 
 #include "platform/money/Currency.h"
 
-#include <QDialog>
+#include "payment/DialogoTender.h"
 #include <QString>
 
 class QAction;
@@ -42,7 +42,7 @@ public:
 // sale screen. Returns the one installed before.
 IContextoSangria* definirContextoSangria(IContextoSangria* contexto);
 
-class TFormSangria : public QDialog {
+class TFormSangria : public TDialogoTender {
     Q_OBJECT
 public:
     explicit TFormSangria(QWidget* AOwner = nullptr);
@@ -64,9 +64,6 @@ public:
 
     void btnConfirmarClick();
     void btnSairClick();
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void limpar();

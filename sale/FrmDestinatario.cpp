@@ -41,14 +41,7 @@ void liberarFrmDestinatario() {
     FrmDestinatario = nullptr;
     if (!f) return;
     if (Principal && Principal->destinatarioImportacao == f) Principal->destinatarioImportacao = nullptr;
-    // A form still showing (the reset came from its own exit) goes once its
-    // loop has ended.
-    if (f->isVisible()) {
-        f->hide();
-        f->deleteLater();
-    } else {
-        delete f;
-    }
+    liberarFormulario(f);
 }
 
 namespace {
@@ -101,19 +94,8 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const Q
     return b;
 }
 
-class SemTeclaEnter {
-public:
-    SemTeclaEnter() : ativo_(processaMsgAtivo()) { NaoProcessaMsg(); }
-    ~SemTeclaEnter() {
-        if (ativo_) ProcessaMsg();
-    }
-
-private:
-    bool ativo_;
-};
-
 void avisoAtencao(const QString& texto) {
-    SemTeclaEnter sem;
+    SemEnterComoTab sem;
     ui::aviso(texto, QStringLiteral("Atenção"));
 }
 
@@ -160,7 +142,9 @@ TFrmDestinatario::TFrmDestinatario(QWidget* pai) : QDialog(pai) {
     CbxPlaca->addItems(listarUFsCadastradas(DModulo->Conexao));
     CbxPlaca->setCurrentIndex(-1);
 
-    Principal->destinatarioImportacao = this;
+    // The loaders reach the form through this door; one already installed
+    // (another form being replaced has cleared its own) is left in place.
+    if (!Principal->destinatarioImportacao) Principal->destinatarioImportacao = this;
     // The batch rules read the nature from whichever form stands now.
     definirLeitorNaturezaOperacao(
         [] { return FrmDestinatario ? FrmDestinatario->CbxNatureza->currentText() : QString(); });
@@ -582,7 +566,7 @@ void TFrmDestinatario::escolherTipoLancamento(int tipo, bool porOperador) {
     // Changing the type discards the items already on the NF-e tab: the
     // operator says so first (a restore drives it without asking).
     if (porOperador && tipo != tipoAnterior_ && temItensNaNFe()) {
-        SemTeclaEnter sem;
+        SemEnterComoTab sem;
         const bool sim = ui::mostrar({QStringLiteral("Ao mudar o tipo de lançamento os itens já lançados na NF-e "
                                                      "serão descartados. Deseja continuar?"),
                                       QStringLiteral("Confirmação"), ui::Icone::Pergunta, ui::Botoes::SimNao,
@@ -677,7 +661,7 @@ void TFrmDestinatario::escolherNatureza(int natureza) {
 
 void TFrmDestinatario::CbxNaturezaExit() {
     if (natureza() == 1 && !temItensNaNFe()) {
-        SemTeclaEnter sem;
+        SemEnterComoTab sem;
         ui::mostrar({QStringLiteral("Caso você já tenha digitado esta devolução de cliente anteriormente no módulo de "
                                     "devolução e garantia, digite o numero desta devolução no campo Lançamento,  que o "
                                     "sistema vai trazer todos os dados para você, evitando assim, duplicidade de "
@@ -1038,7 +1022,7 @@ void TFrmDestinatario::carregarLancamentoDigitado(const QString& numero) {
     QString data;
     if (tipo == 0) {
         if (cupomJaUtilizado(DModulo->Conexao, numero)) {
-            SemTeclaEnter sem;
+            SemEnterComoTab sem;
             if (ui::mostrar({QStringLiteral("Esse cupom fiscal ou NFC-e, já foi utilizado anteriormente para emissão "
                                             "de uma outra nota fiscal. Deseja usa-lo novamente?"),
                              QStringLiteral("Aviso"), ui::Icone::Pergunta, ui::Botoes::SimNao, ui::Resposta::Nao}) !=
@@ -1047,7 +1031,7 @@ void TFrmDestinatario::carregarLancamentoDigitado(const QString& numero) {
         }
         try {
             if (cuponsComNumero(DModulo->Conexao, numero) >= 2) {
-                SemTeclaEnter sem;
+                SemEnterComoTab sem;
                 QString resposta;
                 if (ui::pedirTexto(QStringLiteral("Foi encontrado mais de um cupon fiscal ou NFC-e com este número."),
                                    QStringLiteral("Entre com a data de emissão do cupom fiscal ou NFC-e que você deseja "
@@ -1088,7 +1072,7 @@ void TFrmDestinatario::BtnReferenciamentoClick() {
         return;
     }
     if (p.notaImportadaDoXml) {
-        SemTeclaEnter sem;
+        SemEnterComoTab sem;
         ui::informacao(QStringLiteral("O referenciamento já fora feito na hora da importação do Xml!"));
         return;
     }

@@ -45,20 +45,6 @@ constexpr int NATUREZA_COMPLEMENTAR = 8;
 constexpr int FRETE_EMITENTE = 0;
 constexpr int FRETE_SEM_FRETE = 3;
 
-// Enter as Tab off for its lifetime, then back as it was.
-class SemEnterComoTab {
-public:
-    SemEnterComoTab() : ligado_(processaMsgAtivo()) { NaoProcessaMsg(); }
-    ~SemEnterComoTab() {
-        if (ligado_) ProcessaMsg();
-    }
-    SemEnterComoTab(const SemEnterComoTab&) = delete;
-    SemEnterComoTab& operator=(const SemEnterComoTab&) = delete;
-
-private:
-    bool ligado_;
-};
-
 ui::Resposta caixa(const ui::Mensagem& mensagem) {
     SemEnterComoTab semEnter;
     return ui::mostrar(mensagem);

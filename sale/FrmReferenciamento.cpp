@@ -1,5 +1,6 @@
 #include "sale/FrmReferenciamento.h"
 
+#include "core/FuncoesFormulario.h"
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
@@ -29,13 +30,7 @@ TFormReferenciamento* FormReferenciamento = nullptr;
 void liberarFormReferenciamento() {
     TFormReferenciamento* f = FormReferenciamento;
     FormReferenciamento = nullptr;
-    if (!f) return;
-    if (f->isVisible()) {
-        f->hide();
-        f->deleteLater();
-    } else {
-        delete f;
-    }
+    liberarFormulario(f);
 }
 
 namespace {

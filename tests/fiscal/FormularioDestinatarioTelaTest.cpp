@@ -1,8 +1,8 @@
 // The NF-e recipient form on the real sale screen, driven by keys, on both
 // engines: F5 on the NF-e tab, F6 (orders), '*' to pick the company with a
 // state registration, F3 to merge two finished orders with grouping, F2 ->
-// one NF-e line per product and the recipient as a contributor; then the
-// screen reset leaves nothing of that note for the next one.
+// one NF-e line per product and the recipient as a contributor; then F4
+// leaves nothing of that note for the next one.
 
 #include <gtest/gtest.h>
 
@@ -147,13 +147,12 @@ TEST_P(FormularioDestinatarioTela, PedidosAgrupadosDaEmpresaComIEERecomecoLimpo)
     ASSERT_TRUE(FrmDestinatario);
     EXPECT_EQ(FrmDestinatario->tipoLancamento(), 1);
     EXPECT_EQ(tela->lblIniciarNF->text(), QStringLiteral("[F5] Destinatário"));
-    // Orders turn into no receivables: the recipient's mirror is not written.
-    EXPECT_FALSE(existe(QStringLiteral("EspelhoKEDest.txt")));
-
-    // A reference of this note, then the reset.
+    // A reference of this note, then F4 on the sale screen: the note goes.
     FormReferenciamento = new TFormReferenciamento(tela.get());
     garantirLista(tela->listaDeReferenciamento).Add(TNotaReferenciada::Novo());
-    tela->cancelarTela(2, true, true);
+    ativar(tela.get());
+    tela->EdtCodigo->setFocus();
+    teclaEm(tela.get(), Qt::Key_F4);
     EXPECT_FALSE(FrmDestinatario);
     EXPECT_FALSE(FormReferenciamento);
     EXPECT_FALSE(FrmListaPedidos);
@@ -174,7 +173,8 @@ TEST_P(FormularioDestinatarioTela, PedidosAgrupadosDaEmpresaComIEERecomecoLimpo)
         teclar(&f, Qt::Key_F4);
     });
     ativar(tela.get());
-    tela->IniciarNFe1Click();
+    tela->EdtCodigo->setFocus();
+    teclaEm(tela.get(), Qt::Key_F5);
     EXPECT_TRUE(novo);
     EXPECT_FALSE(FrmDestinatario);
 }

@@ -427,6 +427,22 @@ TEST_P(RegistroNaTela, ExcluirUmNumeroEmDuasLinhasTiraAsDuas) {
     EXPECT_EQ(pagamentoComposto->cheque->valor, R("20"));
     ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
     EXPECT_EQ(pagamentoComposto->cheque->cheques[0]->numeroCheque, u("000888"));
+    EXPECT_EQ(tela->sgCheque->item(1, 2)->text(), u("000888"));
+
+    // The last one deleted too: the payment screen's grid is left with no cheque.
+    respostas = {u("000888")};
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        QTest::keyClick(d.Edit1, Qt::Key_F3);
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    EXPECT_TRUE(pagamentoComposto->cheque->cheques.isEmpty());
+    EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+    EXPECT_EQ(tela->lblCheque->text(), u("0,00"));
+    for (int linha = 1; linha < tela->sgCheque->rowCount(); ++linha)
+        for (int coluna = 0; coluna < tela->sgCheque->columnCount(); ++coluna) {
+            const QTableWidgetItem* celula = tela->sgCheque->item(linha, coluna);
+            EXPECT_TRUE(!celula || celula->text().isEmpty()) << linha << "," << coluna;
+        }
 }
 
 // A cell edited into something that is no date: told in the dialog, which
