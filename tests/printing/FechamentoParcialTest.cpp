@@ -143,6 +143,7 @@ TEST_P(FechamentoParcial, ElginPelaRedeByteAByteTurnoFechadoEProgramaEncerrado) 
     abrirTurno();
     abrirTurno(8);   // another operator's shift stays open
     principal.modeloImpressora = QStringLiteral("ELGINI9");
+    turno.tokenCSC = QStringLiteral("CSC123");   // the port is opened when NFC-e is configured
     ImpressoraTcp tcp;
     naImpressoraTcp(tcp);
     ui::RoteiroAtivo roteiro;
@@ -160,7 +161,7 @@ TEST_P(FechamentoParcial, ElginPelaRedeByteAByteTurnoFechadoEProgramaEncerrado) 
     q.open();
     EXPECT_EQ(q.campo(0).asString(), QStringLiteral("A"));
     EXPECT_EQ(encerramentos, 1);
-    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_TRUE(roteiro.mostradas().empty()) << S(roteiro.mostradas().empty() ? QString() : roteiro.mostradas()[0].texto);
 }
 
 TEST_P(FechamentoParcial, TextoDeCadaBibliotecaComOperadorEmQuatroOuTresDigitos) {
@@ -185,7 +186,7 @@ TEST_P(FechamentoParcial, TextoDeCadaBibliotecaComOperadorEmQuatroOuTresDigitos)
                                     QStringLiteral("<l></l><b><ce>FECHAMENTO PARCIAL DE CAIXA</ce></b><sl>02</sl><b><ce>") +
                                     caixa + QStringLiteral("</ce></b><sl>2</sl>") + corpo +
                                     QStringLiteral("<sl>4</sl><gui></gui><g></g>"));
-    EXPECT_TRUE(corpo.contains(QStringLiteral("Deposito Bancario:   25,00<l><l>RESULTADO")));
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Deposito Bancario:   25,00<l><l>TOTAL BAIXA")));
 
     // Bematech: four texts; the receipts title is the one line not centred.
     principal.modeloImpressora = QStringLiteral("BEMATECH");

@@ -33,7 +33,11 @@ std::unique_ptr<TFrmLeituraMemoriaECF> criar(const QString& nome) {
 }
 
 // Clicks a radio item as the operator does.
-void escolher(TFrmLeituraMemoriaECF& f, int item) { QTest::mouseClick(f.RadioGroup1->botao(item), Qt::LeftButton); }
+void escolher(TFrmLeituraMemoriaECF& f, int item) {
+    QRadioButton* b = f.RadioGroup1->botao(item);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Space);
+}
 
 // Types into a counter and leaves it with Tab.
 void digitar(TFrmLeituraMemoriaECF& f, QLineEdit* e, const QString& texto) {

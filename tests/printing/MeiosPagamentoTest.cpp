@@ -253,6 +253,7 @@ TEST_P(MeiosPagamentoTela, ModeloVazioGravaTextoComF2) {
 
 TEST_P(MeiosPagamentoTela, ElginPelaRedeComGaveta) {
     principal.modeloImpressora = QStringLiteral("ELGINI9");
+    turno.tokenCSC = QStringLiteral("CSC123");   // the port is opened when NFC-e is configured
     ImpressoraTcp tcp;
     naImpressoraTcp(tcp);
     ui::RoteiroAtivo roteiro;
