@@ -178,7 +178,8 @@ int TImpressaoComprovantes::imprimirDaruma(const QString& texto) {
     return interfaceDaruma().iImprimirTexto_DUAL_DarumaFramework(toWindows1252(texto), 0);
 }
 
-void TImpressaoComprovantes::mostrarRetornoDaruma(int resultado, const QString& tituloInesperado) {
+void TImpressaoComprovantes::mostrarRetornoDaruma(int resultado, const QString& tituloInesperado,
+                                                  bool tituloEmTodas) {
     if (resultado == 1) return;
     QString texto;
     switch (resultado) {
@@ -196,7 +197,8 @@ void TImpressaoComprovantes::mostrarRetornoDaruma(int resultado, const QString& 
                      ui::Resposta::Ok});
         return;
     }
-    ui::mostrar({texto, QStringLiteral("Impressora Daruma"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+    ui::mostrar({texto, tituloEmTodas ? tituloInesperado : QStringLiteral("Impressora Daruma"), ui::Icone::Informacao,
+                 ui::Botoes::Ok, ui::Resposta::Ok});
 }
 
 bool TImpressaoComprovantes::imprimirEpson(const QString& texto) {

@@ -154,9 +154,11 @@ public:
     // Sends the Daruma text (ANSI) and answers the library's result; no message.
     int imprimirDaruma(const QString& texto);
     // The box of a Daruma result (none for 1); `tituloInesperado` is the
-    // caption of the "Retorno não esperado" box.
+    // caption of the "Retorno não esperado" box, and of every box when
+    // `tituloEmTodas`.
     static void mostrarRetornoDaruma(int resultado,
-                                     const QString& tituloInesperado = QStringLiteral("Impressora Daruma"));
+                                     const QString& tituloInesperado = QStringLiteral("Impressora Daruma"),
+                                     bool tituloEmTodas = false);
     // ImprimeTextoTag with the text; a result other than 1 is reported.
     bool imprimirEpson(const QString& texto);
     // FormataTX(text + CR, 2, 0, 0, 0, 0), its result reported, then the cut

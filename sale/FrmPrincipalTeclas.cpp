@@ -9,6 +9,7 @@
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmDescontoBaseIcms.h"
+#include "sale/FrmOutrasOpcoes.h"
 
 #include <QAction>
 #include <QDialog>
@@ -337,8 +338,20 @@ void TPrincipal::lblExcluirItemEClick() {
 void TPrincipal::abrirMenuVenda() { abrirOutrasOpcoes(); }
 
 bool TPrincipal::abrirOutrasOpcoes() {
-    rotinaNaoDisponivel();
-    return false;
+    if (FrmOutrasOpcoes) return false;
+    const bool ligado = processaMsgAtivo();
+    try {
+        FrmOutrasOpcoes = new TFrmOutrasOpcoes(this);
+        FrmOutrasOpcoes->exec();
+    } catch (...) {
+        delete FrmOutrasOpcoes;
+        FrmOutrasOpcoes = nullptr;
+        throw;
+    }
+    delete FrmOutrasOpcoes;
+    FrmOutrasOpcoes = nullptr;
+    if (ligado) ProcessaMsg();
+    return true;
 }
 
 void TPrincipal::abrirConsultaGrupo() {

@@ -20,7 +20,7 @@ acima="startup|app"
 
 # Parts of the sale screen kept in their own files: they work on TPrincipal
 # itself (its loyalty step, the receipt printing it hands itself to).
-partes_da_tela="sale/Fidelidade.cpp sale/PosGravacaoVenda.cpp"
+partes_da_tela="sale/Fidelidade.cpp sale/PosGravacaoVenda.cpp sale/TelasOutrasOpcoes.cpp"
 
 # One pass over the sources: "file:line:text" of every project include and of
 # every line (comments cut) that names the global Principal.

@@ -12,6 +12,7 @@
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "sale/FrmConsultaProduto.h"
+#include "sale/FrmOutrasOpcoes.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QAction>
@@ -534,19 +535,18 @@ TEST_P(VendaNaTela, TruncamentoDaImpressoraFiscalSoNoTextoDaGrade) {
     EXPECT_EQ(celula(tela->sgProdutosC, s, 6), QStringLiteral("1,00"));
 }
 
-TEST_P(VendaNaTela, TeclasDeRotinasFuturasAvisam) {
+TEST_P(VendaNaTela, F5VaiAPrevendaEF9AbreOutrasOpcoes) {
     // F5 goes to the pre-sale field without a word.
     tecla(Qt::Key_F5);
     EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
-    for (int t : {int(Qt::Key_F9)}) {
-        SCOPED_TRACE(t);
-        const std::size_t antes = roteiro.mostradas().size();
-        tecla(t);
-        ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
-        EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Rotina não disponível nesta versão."));
-        EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Aviso"));
-    }
+    // F9 opens "Outras opções" (no notice any more); Alt+R leaves it.
+    Vigia menu = Vigia::quandoAbrir<TFrmOutrasOpcoes>(
+        [](TFrmOutrasOpcoes& m) { QTest::keyClick(&m, Qt::Key_R, Qt::AltModifier); });
+    tecla(Qt::Key_F9);
+    EXPECT_TRUE(menu.rodou());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(FrmOutrasOpcoes, nullptr);
     EXPECT_TRUE(processaMsgAtivo());
 }
 

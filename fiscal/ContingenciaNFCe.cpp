@@ -1,0 +1,3 @@
+#include "fiscal/ContingenciaNFCe.h"
+
+bool nfceOffLine = false;

@@ -1,0 +1,97 @@
+#include "payment/FechamentoParcialCaixa.h"
+
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "sale/CaixaOperacoes.h"
+
+namespace {
+
+void parametrosDoTurno(db::Query& q, const TTurnoFechamento& t) {
+    q.param(QStringLiteral("DATA"), converterDataServidor(t.dataServidor));
+    q.param(QStringLiteral("TURNO"), t.turno);
+    q.param(QStringLiteral("CAIXA"), t.caixa);
+    q.param(QStringLiteral("OPERADOR"), t.operador);
+}
+
+// The sum of sales or receipts of each payment text into the figures given.
+bool somarPorMeio(db::Query& q, const TTurnoFechamento& t, const QString& dsCaixa, Currency* dinheiro,
+                  Currency* chequeVista, Currency* chequePrazo, Currency* cartao, Currency* prazo, Currency* credito,
+                  Currency* deposito) {
+    q.setSQL(QStringLiteral("Select dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
+                            "Where dtData = :DATA and dsDeb_Cred = 'C' and dsCaixa = :DSCAIXA and cd_caixa = :CAIXA "
+                            "and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR Group By dsExtenso Order By dsExtenso"));
+    parametrosDoTurno(q, t);
+    q.param(QStringLiteral("DSCAIXA"), dsCaixa);
+    q.open();
+    bool algum = false;
+    for (; !q.eof(); q.next()) {
+        algum = true;
+        const QString meio = q.campo(QStringLiteral("dsExtenso")).asString();
+        const Currency valor = q.campo(QStringLiteral("Valor")).asCurrency();
+        Currency* alvo = nullptr;
+        if (meio == QLatin1String("Dinheiro")) alvo = dinheiro;
+        else if (meio == QLatin1String("Ch a Vista")) alvo = chequeVista;
+        else if (meio == QLatin1String("Ch a Prazo")) alvo = chequePrazo;
+        else if (meio == QStringLiteral("Cartão")) alvo = cartao;
+        else if (meio == QLatin1String("Vend Prazo")) alvo = prazo;
+        else if (meio == QLatin1String("Credito")) alvo = credito;
+        else if (meio == QStringLiteral("Depóst Bancário")) alvo = deposito;
+        if (alvo) *alvo += valor;
+    }
+    q.close();
+    return algum;
+}
+
+}  // namespace
+
+TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento& t) {
+    TSomasFechamento s;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsCaixa, dsDeb_Cred, dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
+                            "Where dtData = :DATA and cdTurno = :TURNO and cd_caixa = :CAIXA and cdPessoa_1 = :OPERADOR "
+                            "Group By dsCaixa, dsDeb_Cred, dsExtenso Order By dsCaixa"));
+    parametrosDoTurno(q, t);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const QString caixa = q.campo(QStringLiteral("dsCaixa")).asString();
+        const QString extenso = q.campo(QStringLiteral("dsExtenso")).asString();
+        const Currency valor = q.campo(QStringLiteral("Valor")).asCurrency();
+        if (caixa == QLatin1String("Abertura")) s.abertura += valor;
+        else if (caixa == QLatin1String("Suprimento")) s.suprimento += valor;
+        else if (caixa == QLatin1String("Sangria")) {
+            if (extenso.left(3) == QLatin1String("Din")) s.sangriaDinheiro += valor;
+            else if (extenso.left(2) == QLatin1String("Ch")) s.sangriaCheque += valor;
+        }
+    }
+    q.close();
+    somarPorMeio(q, t, QStringLiteral("Venda de Produtos"), &s.vendaDinheiro, &s.vendaChequeVista,
+                 &s.vendaChequePrazo, &s.vendaCartao, &s.vendaPrazo, &s.vendaCredito, &s.vendaDeposito);
+    // A receipt in "Vend Prazo" does not exist; "Dupl Banco" is not counted.
+    Currency ignorado;
+    s.temBaixa = somarPorMeio(q, t, QStringLiteral("Recebimento de Contas"), &s.baixaDinheiro, &s.baixaChequeVista,
+                              &s.baixaChequePrazo, &s.baixaCartao, &ignorado, &s.baixaCredito, &s.baixaDeposito);
+    return s;
+}
+
+void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
+    const QDateTime data = converterDataServidor(t.dataServidor);
+    conexao.iniciarTransacao();
+    try {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("Update AbreCupom Set dsStatus = 'F' "
+                                "Where cd_caixa = :CAIXA and cdTurno = :TURNO and cdPessoa = :OPERADOR and dtCaixa = :DATA"));
+        q.param(QStringLiteral("CAIXA"), t.caixa);
+        q.param(QStringLiteral("TURNO"), t.turno);
+        q.param(QStringLiteral("OPERADOR"), t.operador);
+        q.param(QStringLiteral("DATA"), data);
+        if (q.execSQL() < 1)
+            throw Excecao(QStringLiteral("O turno %1 do caixa %2 não foi encontrado aberto para este operador.")
+                              .arg(t.turno)
+                              .arg(t.caixa));
+        conexao.confirmarTransacao();
+    } catch (...) {
+        conexao.desfazerTransacao();
+        throw;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The partial closing of the till: the sums of the operator's shift read
+// from Caixa and the closing of the shift in AbreCupom. The summary printed
+// afterwards is printing/ComprovanteFechamentoParcial.h; the screen that
+// runs it all is the "Outras opções" menu.
+
+#include "platform/money/Currency.h"
+
+#include <QString>
+
+namespace db {
+class Conexao;
+}
+
+// The shift being closed, as the login left it.
+struct TTurnoFechamento {
+    QString dataServidor;   // business date, dd/mm/yyyy
+    int turno = 0;          // vTurno
+    int caixa = 0;          // numeroDoCaixaECF
+    int operador = 0;       // codigoOperador
+};
+
+// The shift's figures. Every group of Caixa that belongs to a figure is added
+// to it (the cash texts of a withdrawal may differ: "Dinheiro", "Din ...").
+struct TSomasFechamento {
+    Currency abertura, suprimento, sangriaDinheiro, sangriaCheque;
+    Currency vendaDinheiro, vendaChequeVista, vendaChequePrazo, vendaCartao, vendaPrazo, vendaCredito, vendaDeposito;
+    Currency baixaDinheiro, baixaChequeVista, baixaChequePrazo, baixaCartao, baixaCredito, baixaDeposito;
+    bool temBaixa = false;   // at least one receipt group
+
+    Currency dinheiro() const { return vendaDinheiro + baixaDinheiro + abertura + suprimento - sangriaDinheiro; }
+    Currency cheque() const {
+        return vendaChequeVista + vendaChequePrazo + baixaChequeVista + baixaChequePrazo - sangriaCheque;
+    }
+    Currency cartao() const { return vendaCartao + baixaCartao; }
+    Currency aPrazo() const { return vendaPrazo; }
+    Currency credito() const { return vendaCredito + baixaCredito; }
+    Currency deposito() const { return vendaDeposito + baixaDeposito; }
+};
+
+// Reads the three sums of the shift (cash operations, sales, receipts of
+// accounts) with the business date bound as a date. Database errors and a
+// business date that is not dd/mm/yyyy go on to the caller.
+TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento& turno);
+
+// Marks the shift's AbreCupom row closed ("F") in its own transaction.
+// Throws Excecao when no row was touched (the shift is not told closed) and
+// on database errors; the transaction is rolled back either way.
+void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& turno);

@@ -1,0 +1,61 @@
+#pragma once
+// The partial closing of the till: the summary "FECHAMENTO PARCIAL DE CAIXA"
+// per printer model and the whole operation after the operator confirmed it
+// (pending NFC-e resent, sums read, shift closed, summary printed, program
+// ended).
+
+#include "payment/FechamentoParcialCaixa.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TImpressaoComprovantes;
+
+class TComprovanteFechamentoParcial {
+public:
+    explicit TComprovanteFechamentoParcial(TImpressaoComprovantes& impressao) : imp_(impressao) {}
+
+    // "Abertura:" padded to 21 columns and the amount as 0,00.
+    static QString linhaValor(const QString& rotulo, Currency valor);
+    // "OPERADOR: " + (code as 0000, or 000 on Daruma, "-" name) cut at 27 +
+    // "  TURNO: " + shift as 00.
+    QString linhaOperador(bool daruma) const;
+    // "Caixa: 01 Data: dd/mm/yyyy Hora: hh:mm:ss" (the machine's time).
+    QString linhaCaixa() const;
+    // The body lines after the till line, in order (titles included; the
+    // receipts section only when there are receipts). Each entry is one line.
+    QStringList linhasCorpo(const TSomasFechamento& s, bool daruma) const;
+
+    QString textoDaruma(const TSomasFechamento& s);
+    QString textoEpson(const TSomasFechamento& s);
+    QString textoComponente(const TSomasFechamento& s);
+    // The four FormataTX texts of the Bematech printer.
+    QStringList textosBematech(const TSomasFechamento& s);
+
+    // Prints the summary for the model in use ("DARUMA", "EPSON", "BEMATECH",
+    // "ELGINI9"; nothing for any other). Component exceptions go on.
+    void imprimir(const TSomasFechamento& s);
+
+private:
+    TImpressaoComprovantes& imp_;
+};
+
+// What the closing needs besides the connection and the printing.
+struct TPassosFechamento {
+    // The silent resend of pending NFC-e (run only when a CSC is set).
+    std::function<void()> reenviarNFCe;
+    // The end of the program (always called at the end).
+    std::function<void()> encerrar;
+};
+
+// Steps 4 to 10 of the closing: resend, sums, AbreCupom "F", summary, end.
+// A failure of the sums (before anything is written) goes on to the caller
+// and the program goes on. Inside the closing: a failure of the AbreCupom
+// update (no row, database error) leaves the shift open and shows
+// "Ocorreu um problma ao fechar parcialmente o caixa!"; a print failure after
+// the commit says that the closing is stored and the summary was not
+// printed. The port is closed and the program ends in every case.
+void executarFechamentoParcial(db::Conexao& conexao, TImpressaoComprovantes& impressao, const TTurnoFechamento& turno,
+                               const TPassosFechamento& passos);

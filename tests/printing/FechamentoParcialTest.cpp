@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "payment/FechamentoParcialCaixa.h"
+#include "platform/db/Query.h"
+#include "printing/ComprovanteFechamentoParcial.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// The partial closing of the till over the Caixa rows of one shift: its
+// sums, the AbreCupom row, the summary per printer model and the end of the
+// program in every case.
+
+namespace {
+
+const QString FALHA = QStringLiteral("Ocorreu um problma ao fechar parcialmente o caixa!");
+
+struct LinhaCaixa {
+    const char* caixa;
+    const char* debCred;
+    const char* extenso;
+    double valor;
+    int cdCaixa = 1, turno = 1, operador = 7;
+    const char* data = "2024-03-09";
+};
+
+// The shift closed here: till 01, shift 1, operator 7, 09/03/2024.
+const QList<LinhaCaixa> TURNO = {
+    {"Abertura", "C", "Dinheiro", 100},
+    {"Suprimento", "C", "Dinheiro", 50},
+    // Two groups of the cash withdrawal: both count.
+    {"Sangria", "D", "Dinheiro", 30},
+    {"Sangria", "D", "Din Troco", 20},
+    {"Sangria", "D", "Cheque", 40},
+    {"Venda de Produtos", "C", "Dinheiro", 150},
+    {"Venda de Produtos", "C", "Dinheiro", 50},
+    {"Venda de Produtos", "D", "Dinheiro", 10},   // change given: not a sale
+    {"Venda de Produtos", "C", "Ch a Vista", 20},
+    {"Venda de Produtos", "C", "Ch a Prazo", 30},
+    {"Venda de Produtos", "C", "Cartão", 30},
+    {"Venda de Produtos", "C", "Vend Prazo", 60},
+    {"Venda de Produtos", "C", "Credito", 15},
+    {"Venda de Produtos", "C", "Depóst Bancário", 25},
+    {"Recebimento de Contas", "C", "Dinheiro", 40},
+    {"Recebimento de Contas", "C", "Cartão", 20},
+    {"Recebimento de Contas", "C", "Ch a Prazo", 10},
+    {"Recebimento de Contas", "C", "Dupl Banco", 99},
+    // Rows of other tills, shifts, operators and days.
+    {"Venda de Produtos", "C", "Dinheiro", 1000, 2},
+    {"Venda de Produtos", "C", "Dinheiro", 1000, 1, 2},
+    {"Venda de Produtos", "C", "Dinheiro", 1000, 1, 1, 8},
+    {"Abertura", "C", "Dinheiro", 1000, 1, 1, 7, "2024-03-08"},
+};
+
+QString v(const char* rotulo, const char* valor) {
+    return QString::fromUtf8(rotulo).leftJustified(21, QLatin1Char(' ')) + QString::fromUtf8(valor);
+}
+
+// The body of the summary of TURNO, one entry per line.
+QStringList corpoDoTurno(const QString& operador) {
+    return {v("Abertura:", "100,00"), v("Suprimento:", "50,00"), v("Sangria:", "50,00"),
+            QStringLiteral("TOTAL DAS VENDAS ---------"), v("Dinheiro:", "200,00"), v("Cheque:", "50,00"),
+            v("Cartao:", "30,00"), v("A prazo:", "60,00"), v("Credito:", "15,00"), v("Deposito Bancario:", "25,00"),
+            QStringLiteral("TOTAL BAIXA CONTAS -------"), v("Dinheiro:", "40,00"), v("Cheque:", "10,00"),
+            v("Cartao:", "20,00"), v("Credito:", "0,00"), v("Deposito Bancario:", "0,00"),
+            QStringLiteral("RESULTADO ---------------"), v("Dinheiro:", "340,00"), v("Cheque:", "20,00"),
+            v("Cartao:", "50,00"), v("A prazo:", "60,00"), v("Credito:", "15,00"), v("Deposito Bancario:", "25,00"),
+            QString(48, QLatin1Char('-')), QStringLiteral("OPERADOR: ") + operador + QStringLiteral("-JOANA  TURNO: 01")};
+}
+
+class FechamentoParcial : public TesteEmBanco, public ComprovanteBase {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        principal.numeroDoCaixaECF = QStringLiteral("01");
+        principal.vTurno = QStringLiteral("1");
+        turnoFechado.dataServidor = QStringLiteral("09/03/2024");
+        turnoFechado.turno = 1;
+        turnoFechado.caixa = 1;
+        turnoFechado.operador = 7;
+        passos.encerrar = [this] { ++encerramentos; };
+        passos.reenviarNFCe = [this] { ++reenvios; };
+    }
+
+    void inserir(const QList<LinhaCaixa>& linhas) {
+        db::Query q(conexao());
+        for (const LinhaCaixa& l : linhas) {
+            q.setSQL(QStringLiteral(
+                "insert into Caixa (dsLancamento, cdPessoa, cdPessoa_1, dsStatus, dtData, vlValor, dsDeb_Cred, "
+                "dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) values ('1', :op, :op, 'F', :data, :valor, :dc, "
+                ":extenso, :caixa, 'F', :turno, :cdcaixa)"));
+            q.param(QStringLiteral("op"), l.operador);
+            q.param(QStringLiteral("data"), QDateTime(QDate::fromString(QString::fromLatin1(l.data), Qt::ISODate), QTime()));
+            q.param(QStringLiteral("valor"), Currency::deDouble(l.valor));
+            q.param(QStringLiteral("dc"), QString::fromLatin1(l.debCred));
+            q.param(QStringLiteral("extenso"), QString::fromUtf8(l.extenso));
+            q.param(QStringLiteral("caixa"), QString::fromUtf8(l.caixa));
+            q.param(QStringLiteral("turno"), l.turno);
+            q.param(QStringLiteral("cdcaixa"), l.cdCaixa);
+            q.execSQL();
+        }
+    }
+    void abrirTurno(int operador = 7) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                                "values (1, :data, :op, 1, 'A')"));
+        q.param(QStringLiteral("data"), QDateTime(QDate(2024, 3, 9), QTime()));
+        q.param(QStringLiteral("op"), operador);
+        q.execSQL();
+    }
+    QString statusDoTurno() {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select dsStatus from AbreCupom where cdPessoa = 7"));
+        q.open();
+        return q.eof() ? QString() : q.campo(0).asString();
+    }
+    void fechar() { executarFechamentoParcial(conexao(), imp, turnoFechado, passos); }
+
+    TTurnoFechamento turnoFechado;
+    TPassosFechamento passos;
+    int encerramentos = 0;
+    int reenvios = 0;
+};
+
+TEST_P(FechamentoParcial, SomaCadaGrupoDoTurnoEDesteCaixaSo) {
+    inserir(TURNO);
+    const TSomasFechamento s = lerSomasFechamento(conexao(), turnoFechado);
+    EXPECT_EQ(s.abertura.formatar(2), QStringLiteral("100,00"));
+    EXPECT_EQ(s.suprimento.formatar(2), QStringLiteral("50,00"));
+    EXPECT_EQ(s.sangriaDinheiro.formatar(2), QStringLiteral("50,00"));   // 30 + 20, not the last group
+    EXPECT_EQ(s.sangriaCheque.formatar(2), QStringLiteral("40,00"));
+    EXPECT_EQ(s.vendaDinheiro.formatar(2), QStringLiteral("200,00"));
+    EXPECT_EQ(s.baixaChequePrazo.formatar(2), QStringLiteral("10,00"));
+    EXPECT_TRUE(s.temBaixa);
+    EXPECT_EQ(s.dinheiro().formatar(2), QStringLiteral("340,00"));
+    EXPECT_EQ(s.cheque().formatar(2), QStringLiteral("20,00"));
+    EXPECT_EQ(s.cartao().formatar(2), QStringLiteral("50,00"));
+}
+
+TEST_P(FechamentoParcial, ElginPelaRedeByteAByteTurnoFechadoEProgramaEncerrado) {
+    inserir(TURNO);
+    abrirTurno();
+    abrirTurno(8);   // another operator's shift stays open
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    turno.tokenCSC = QStringLiteral("CSC123");   // the port is opened when NFC-e is configured
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    ui::RoteiroAtivo roteiro;
+    fechar();
+    const QString esperado = cabecalhoElginTeste() +
+                             QStringLiteral("\n<n><ce>FECHAMENTO PARCIAL DE CAIXA</ce></n>\n\n"
+                                            "<n><ce>Caixa: 01 Data: 09/03/2024 Hora: 14:05:06</ce></n>\n\n") +
+                             corpoDoTurno(QStringLiteral("0007")).join(QLatin1Char('\n')) +
+                             QStringLiteral("\n\n\n\n\n</corte_parcial></zera>");
+    EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({esperado})));
+    EXPECT_FALSE(impressora.Ativo());   // the port is closed after the commit and the print
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsStatus from AbreCupom where cdPessoa = 8"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asString(), QStringLiteral("A"));
+    EXPECT_EQ(encerramentos, 1);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << S(roteiro.mostradas().empty() ? QString() : roteiro.mostradas()[0].texto);
+}
+
+TEST_P(FechamentoParcial, TextoDeCadaBibliotecaComOperadorEmQuatroOuTresDigitos) {
+    inserir(TURNO);
+    const QString caixa = QStringLiteral("Caixa: 01 Data: 09/03/2024 Hora: 14:05:06");
+    const TSomasFechamento s = lerSomasFechamento(conexao(), turnoFechado);
+
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    TComprovanteFechamentoParcial c(imp);
+    EXPECT_EQ(c.textoEpson(s), cabecalhoDarumaTeste() + QStringLiteral("\n<b><ce>FECHAMENTO PARCIAL DE CAIXA</ce></b>\n\n<b><ce>") +
+                                   caixa + QStringLiteral("</ce></b>\n\n") +
+                                   corpoDoTurno(QStringLiteral("0007")).join(QLatin1Char('\n')) +
+                                   QStringLiteral("\n<gui></gui><g></g>"));
+
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    QString corpo;
+    for (const QString& l : corpoDoTurno(QStringLiteral("007")))
+        corpo += l + ((l.startsWith(QLatin1String("Sangria:")) || l.startsWith(QLatin1String("Deposito")))
+                          ? QStringLiteral("<l><l>")
+                          : QStringLiteral("<l></l>"));
+    EXPECT_EQ(c.textoDaruma(s), QStringLiteral("<sn>1</sn>") + cabecalhoDarumaTeste() +
+                                    QStringLiteral("<l></l><b><ce>FECHAMENTO PARCIAL DE CAIXA</ce></b><sl>02</sl><b><ce>") +
+                                    caixa + QStringLiteral("</ce></b><sl>2</sl>") + corpo +
+                                    QStringLiteral("<sl>4</sl><gui></gui><g></g>"));
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Deposito Bancario:   25,00<l><l>TOTAL BAIXA")));
+
+    // Bematech: four texts; the receipts title is the one line not centred.
+    principal.modeloImpressora = QStringLiteral("BEMATECH");
+    VendorComprovante vendor;
+    abrirTurno();
+    fechar();
+    const QStringList formata = vendor.de(QStringLiteral("FormataTX"));
+    ASSERT_EQ(formata.size(), 5);   // the header's company name first
+    EXPECT_EQ(formata[2], QStringLiteral("FormataTX(") + centralizarTexto(48, QStringLiteral("FECHAMENTO PARCIAL DE CAIXA")) +
+                              QStringLiteral("\n\n, 2, 0, 0, 0, 1)"));
+    QString corpoBematech;
+    for (const QString& l : corpoDoTurno(QStringLiteral("0007")))
+        corpoBematech += (l.startsWith(QLatin1String("TOTAL BAIXA")) ? l : centralizarTexto(48, l)) + QLatin1Char('\n');
+    EXPECT_EQ(formata[4], QStringLiteral("FormataTX(") + corpoBematech + QStringLiteral(", 2, 0, 0, 0, 0)"));
+    EXPECT_EQ(vendor.de(QStringLiteral("AcionaGuilhotina")), QStringList{QStringLiteral("AcionaGuilhotina(1)")});
+    EXPECT_EQ(encerramentos, 1);
+}
+
+TEST_P(FechamentoParcial, TurnoSemLinhasImprimeZerosSemBaixasEFechaAssimMesmo) {
+    abrirTurno();
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    fechar();
+    const QStringList impressos = vendor.de(QStringLiteral("ImprimeTextoTag"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_FALSE(impressos[0].contains(QStringLiteral("TOTAL BAIXA CONTAS")));
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("\nAbertura:            0,00\n")));
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("RESULTADO ---------------\nDinheiro:            0,00\n")));
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
+    EXPECT_EQ(encerramentos, 1);
+}
+
+TEST_P(FechamentoParcial, SemTurnoAbertoNadaFechadoNemImpressoMasOProgramaTermina) {
+    inserir(TURNO);
+    abrirTurno(8);
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    fechar();
+    EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).isEmpty());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, FALHA);
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(encerramentos, 1);
+}
+
+TEST_P(FechamentoParcial, ImpressoraDesligadaDepoisDoCommitDizQueNaoImprimiu) {
+    inserir(TURNO);
+    abrirTurno();
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    quint16 portaLivre = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        portaLivre = s.serverPort();
+    }
+    turno.portaDaImpressora = QStringLiteral("TCP:127.0.0.1:%1").arg(portaLivre);
+    ui::RoteiroAtivo roteiro;
+    fechar();
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));   // the closing stays stored
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+        QStringLiteral("O caixa foi fechado parcialmente, mas o resumo não foi impresso. Motivo: ")))
+        << S(roteiro.mostradas()[0].texto);
+    EXPECT_FALSE(impressora.Ativo());
+    EXPECT_EQ(encerramentos, 1);
+}
+
+TEST_P(FechamentoParcial, ModelosSemRamoNaoImprimemEOReenvioSoComCSC) {
+    for (const char* modelo : {"SPOOLER", "", "ELGINVOX"}) {
+        abrirTurno();
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        encerramentos = 0;
+        fechar();
+        EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).isEmpty()) << modelo;
+        EXPECT_TRUE(roteiro.mostradas().empty()) << modelo;
+        EXPECT_EQ(statusDoTurno(), QStringLiteral("F")) << modelo;
+        EXPECT_EQ(encerramentos, 1) << modelo;
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("delete from AbreCupom"));
+        q.execSQL();
+    }
+    EXPECT_EQ(reenvios, 0);
+    turno.tokenCSC = QStringLiteral("CSC123");
+    abrirTurno();
+    fechar();
+    EXPECT_EQ(reenvios, 1);
+}
+
+TEST_P(FechamentoParcial, DarumaDesligadaAvisaNaLegendaDoFrameworkETermina) {
+    abrirTurno();
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    VendorComprovante vendor;
+    vendor.registro.respostas[QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")] = 0;
+    ui::RoteiroAtivo roteiro;
+    fechar();
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("[0] - Impressora desligada"));
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Daruma DLL Framework"));
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
+    EXPECT_EQ(encerramentos, 1);
+}
+
+INSTANCIAR_EM_CADA_BANCO(FechamentoParcial);
+
+}  // namespace
