@@ -12,6 +12,8 @@
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/ConsultaProduto.h"
+#include "sale/ContextoItem.h"
 #include "sale/RegrasItem.h"
 
 #include <QButtonGroup>
@@ -61,9 +63,23 @@ TFrmDestinatario& formularioDestinatario(TPrincipal& p) {
 bool adicionarItemRestaurado(TPrincipal& p, const QString& codigo, const QString& descricao, const QString& unidade,
                              const QString& quantidade, const QString& preco, const QString& cst, const QString& NCM,
                              const QString& CFOP) {
-    if (p.selecionarProduto(codigo, TIPOS_ITEM, 3, QStringLiteral("S")).isEmpty()) return false;
-    return p.setDadosItem(codigo, descricao, unidade, quantidade, preco, cst, NCM, CFOP, QString(),
-                          QStringLiteral("0,00"), false, QString(), true, Currency(), QString());
+    if (p.selecionarProduto(codigo, TIPOS_ITEM, 3, QStringLiteral("S")).isEmpty() || !p.ADOSPQryProduto().produto())
+        return false;
+    // The item construction reads the row in use (a copy: a kit's components
+    // move the look-up's row).
+    const TLinhaProduto produto = *p.ADOSPQryProduto().produto();
+    TContextoItem& ctx = p.contextoItem();
+    ctx.produto = &produto;
+    bool ok = false;
+    try {
+        ok = p.setDadosItem(codigo, descricao, unidade, quantidade, preco, cst, NCM, CFOP, QString(),
+                            QStringLiteral("0,00"), false, QString(), true, Currency(), QString());
+    } catch (...) {
+        ctx.produto = nullptr;
+        throw;
+    }
+    ctx.produto = nullptr;
+    return ok;
 }
 
 // A failed restore leaves nothing of the note behind.
@@ -72,6 +88,7 @@ void desfazerRestauracao(TPrincipal& p, bool abaNFe) {
         liberarFrmDestinatario();
         p.cancelarTela(abaNFe ? 2 : 1, false, false);
         p.notaImportadaDoXml = false;
+        p.pgcNFC->setCurrentWidget(p.tsNFC);
     } catch (const std::exception&) {
         // The reset tells its own failures; nothing more to undo here.
     }
@@ -144,9 +161,14 @@ bool restaurarNotaSalva(TPrincipal& p, QWidget* menu) {
     try {
         abrirAbaNFe(p);
         TFrmDestinatario& f = formularioDestinatario(p);
-        for (QWidget* w : std::initializer_list<QWidget*>{f.EdtCdDestinatario, f.btnSairC, f.RgTipo, f.CbxNatureza,
-                                                          f.RGFrete, f.EdtVlFrete})
-            w->setEnabled(false);
+        // The operation data of the saved note cannot be changed (set again
+        // once the form's own routines have run).
+        const auto travar = [&f] {
+            for (QWidget* w : std::initializer_list<QWidget*>{f.EdtCdDestinatario, f.btnSairC, f.RgTipo,
+                                                              f.CbxNatureza, f.RGFrete, f.EdtVlFrete})
+                w->setEnabled(false);
+        };
+        travar();
 
         const TOpcoesDestinatarioNFe& o = nota.opcoes;
         if (o.tipoLancamento >= 0) f.escolherTipoLancamento(o.tipoLancamento, false);
@@ -168,6 +190,8 @@ bool restaurarNotaSalva(TPrincipal& p, QWidget* menu) {
                 f.preencheDadosTransportadora();
             }
         }
+
+        travar();
 
         TRegrasItem regras(p.contextoItem());
         for (const TItemNFeLocal& i : nota.itens) {
@@ -247,9 +271,11 @@ void cabecalhoNFe(TPrincipal& p, const TXmlDistribuicao& n) {
     f.escolherTipoLancamento(2, false);
     f.CbxNatureza->setCurrentIndex(naturezaXmlDistribuicao(n.tpNF, n.finNFe, n.natOp));
     bool ok = false;
-    p.indPres = n.indPres.toInt(&ok);
-    if (!ok) p.indPres = 1;
-    f.cbxIndPresenca->setCurrentIndex(p.indPres >= 0 && p.indPres < f.cbxIndPresenca->count() ? p.indPres : -1);
+    int indPres = n.indPres.toInt(&ok);
+    if (!ok) indPres = 1;
+    // The combo's change handler follows the selection; the note's code stays.
+    f.cbxIndPresenca->setCurrentIndex(indPres >= 0 && indPres < f.cbxIndPresenca->count() ? indPres : -1);
+    p.indPres = indPres;
 
     // Notes of the older layout carry dEmi and dSaiEnt.
     const bool antigo = n.dhEmi.isEmpty();

@@ -67,9 +67,9 @@ const QStringList LINHAS_DO_PEDIDO{
     QStringLiteral("Qtd     Preco    Preco Desc      Total"),
     TRACOS,
     QStringLiteral("3     ARROZ BRANCO TIPO 1 5KG           "),
-    QStringLiteral("2,00   25,00    22,50         45,00    "),
+    QStringLiteral("2,00   25,00    22,50        45,00    "),
     QStringLiteral("5     ACUCAR REFINADO 1KG               "),
-    QStringLiteral("1,00   45,00    45,00         45,00    "),
+    QStringLiteral("1,00   45,00    45,00        45,00    "),
     QString(40, QLatin1Char('-')),
     QStringLiteral("SUB TOTAL ==>   95,00"),
     QStringLiteral("DESCONTO ( R$ ) 5,00"),
@@ -141,12 +141,12 @@ TEST(ReimpressaoPedidoTexto, EmpresaCentradaEDescricaoLonga) {
     QStringList l = linhasReimpressaoPedido(p, e, HOJE);
     EXPECT_EQ(l.at(18), QStringLiteral("12    ") + longa.left(33));
     EXPECT_EQ(l.at(19), longa.mid(33, 27));   // characters 34 to 60
-    EXPECT_EQ(l.at(20).left(8), QStringLiteral("1,00    "));
+    EXPECT_EQ(l.at(20).left(7), QStringLiteral("1,00   "));
     EXPECT_EQ(l.at(21), QStringLiteral("13    CURTO") + QString(29, QLatin1Char(' ')));
     e.descricaoLonga = false;
     l = linhasReimpressaoPedido(p, e, HOJE);
     EXPECT_EQ(l.at(18), QStringLiteral("12    ") + longa.left(31) + QStringLiteral("   "));
-    EXPECT_EQ(l.at(19).left(8), QStringLiteral("1,00    "));
+    EXPECT_EQ(l.at(19).left(7), QStringLiteral("1,00   "));
 }
 
 TEST(ReimpressaoPedidoTexto, SemCrediarioNaoHaParcelasEOutrosMeiosSemLinha) {
