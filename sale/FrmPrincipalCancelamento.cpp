@@ -10,6 +10,7 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "fiscal/XmlDistribuicao.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/FrmListaPedidos.h"
 #include "sale/FrmReferenciamento.h"
@@ -111,6 +112,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     lancamentoDeOS = false;
     notaRestaurada = false;
     notaDenegada = false;
+    notaImportadaDoXml = false;
+    xmlNota.clear();
     existeVendaPendente = false;
     precoBrexuAtacado = false;
     usuarioAlterouDesconto = false;

@@ -1,4 +1,5 @@
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/MensagemRotulada.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -113,6 +114,36 @@ void bip() {
         return;
     }
     QApplication::beep();
+}
+
+Resposta mostrarRotulada(const Mensagem& m, const std::vector<RotuloBotao>& rotulos, QWidget* pai) {
+    if (roteiroAtual || saidaDeTexto) return mostrar(m, pai);
+    QMessageBox caixa(donoDaCaixa(pai));
+    acimaDasJanelasFixas(caixa);
+    caixa.setWindowTitle(m.titulo);
+    QString texto = m.texto;
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    caixa.setText(texto);
+    caixa.setIcon(m.icone == Icone::Pergunta ? QMessageBox::Question
+                  : m.icone == Icone::Aviso  ? QMessageBox::Warning
+                  : m.icone == Icone::Erro   ? QMessageBox::Critical
+                  : m.icone == Icone::Informacao ? QMessageBox::Information
+                                                 : QMessageBox::NoIcon);
+    QPushButton* padrao = nullptr;
+    std::vector<std::pair<QAbstractButton*, Resposta>> botoes;
+    for (const RotuloBotao& r : rotulos) {
+        QPushButton* b = caixa.addButton(r.texto, r.resposta == Resposta::Sim || r.resposta == Resposta::Ok
+                                                      ? QMessageBox::AcceptRole
+                                                      : QMessageBox::RejectRole);
+        b->setToolTip(r.dica);
+        botoes.emplace_back(b, r.resposta);
+        if (r.resposta == m.padrao) padrao = b;
+    }
+    if (padrao) caixa.setDefaultButton(padrao);
+    caixa.exec();
+    for (const auto& [b, r] : botoes)
+        if (caixa.clickedButton() == b) return r;
+    return Resposta::Cancelar;
 }
 
 } // namespace ui

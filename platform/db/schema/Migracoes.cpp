@@ -17,6 +17,7 @@ extern const Migracao V034_CHEQUES_CONTAS;
 extern const Migracao V035_CREDIARIO;
 extern const Migracao V037_TRANSPORTADORAS;
 extern const Migracao V038_INDICES_CAIXA;
+extern const Migracao V039_ITENS_TRANSPORTADORA;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -35,6 +36,7 @@ const std::vector<Migracao>& migracoes() {
         V035_CREDIARIO,
         V037_TRANSPORTADORAS,
         V038_INDICES_CAIXA,
+        V039_ITENS_TRANSPORTADORA,
     };
     return lista;
 }

@@ -1,0 +1,135 @@
+#include "fiscal/XmlDistribuicao.h"
+
+#include "core/Funcoes.h"
+#include "platform/Excecao.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+QString xmlNota;
+
+namespace {
+
+QString texto(const pugi::xml_node& pai, const char* nome) {
+    return QString::fromUtf8(pai.child(nome).child_value());
+}
+QString numero(const pugi::xml_node& pai, const char* nome) { return trocarPontoPorVirgula(texto(pai, nome).trimmed()); }
+
+}  // namespace
+
+TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result ok = doc.load_buffer(conteudo.constData(), static_cast<size_t>(conteudo.size()));
+    if (!ok) throw Excecao(QStringLiteral("O arquivo não é um XML válido: ") + QString::fromUtf8(ok.description()));
+    const pugi::xml_node raiz = doc.document_element();
+    const pugi::xml_node infNFe = raiz.child("NFe").child("infNFe");
+    if (!infNFe) throw Excecao(QStringLiteral("O arquivo não é um XML de distribuição de NF-e ou NFC-e."));
+
+    TXmlDistribuicao n;
+    const pugi::xml_node ide = infNFe.child("ide");
+    n.mod = texto(ide, "mod").trimmed();
+    n.nNF = texto(ide, "nNF").trimmed();
+    n.tpAmb = texto(ide, "tpAmb").trimmed();
+    n.tpNF = texto(ide, "tpNF").trimmed();
+    n.finNFe = texto(ide, "finNFe").trimmed();
+    n.natOp = texto(ide, "natOp");
+    n.indPres = texto(ide, "indPres").trimmed();
+    n.dhEmi = texto(ide, "dhEmi").trimmed();
+    n.dhSaiEnt = texto(ide, "dhSaiEnt").trimmed();
+    n.dEmi = texto(ide, "dEmi").trimmed();
+    n.dSaiEnt = texto(ide, "dSaiEnt").trimmed();
+
+    const pugi::xml_node dest = infNFe.child("dest");
+    n.temDestinatario = static_cast<bool>(dest);
+    n.destNome = texto(dest, "xNome").trimmed();
+    n.destCNPJ = texto(dest, "CNPJ").trimmed();
+    n.destCPF = texto(dest, "CPF").trimmed();
+
+    const pugi::xml_node tot = infNFe.child("total").child("ICMSTot");
+    n.vBC = numero(tot, "vBC");
+    n.vICMS = numero(tot, "vICMS");
+    n.vBCST = numero(tot, "vBCST");
+    n.vDesc = numero(tot, "vDesc");
+    n.vST = numero(tot, "vST");
+    n.vProd = numero(tot, "vProd");
+    n.vFrete = numero(tot, "vFrete");
+    n.vPIS = numero(tot, "vPIS");
+    n.vCOFINS = numero(tot, "vCOFINS");
+    n.vOutro = numero(tot, "vOutro");
+    n.vIPI = numero(tot, "vIPI");
+    n.vNF = numero(tot, "vNF");
+    n.modFrete = texto(infNFe.child("transp"), "modFrete").trimmed();
+
+    for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling()) {
+        if (det.type() != pugi::node_element) continue;
+        const pugi::xml_node prod = det.child("prod");
+        TItemXmlDistribuicao i;
+        i.cProd = texto(prod, "cProd").trimmed();
+        if (i.cProd.isEmpty()) break;
+        i.xProd = texto(prod, "xProd");
+        i.uCom = texto(prod, "uCom").trimmed();
+        i.qCom = numero(prod, "qCom");
+        i.vUnCom = numero(prod, "vUnCom");
+        i.CFOP = texto(prod, "CFOP").trimmed();
+        i.NCM = texto(prod, "NCM").trimmed();
+        pugi::xml_node icms = det.child("imposto").child("ICMS").first_child();
+        while (icms && icms.type() != pugi::node_element) icms = icms.next_sibling();
+        i.codigoIcms = texto(icms, "orig").trimmed() + texto(icms, simplesNacional ? "CSOSN" : "CST").trimmed();
+        n.itens << i;
+    }
+
+    const pugi::xml_node infProt = raiz.child("protNFe").child("infProt");
+    n.chNFe = texto(infProt, "chNFe").trimmed();
+    n.nProt = texto(infProt, "nProt").trimmed();
+    n.cStat = texto(infProt, "cStat").trimmed();
+
+    std::ostringstream saida;
+    doc.save(saida, "", pugi::format_raw);
+    n.xml = QString::fromStdString(saida.str());
+    return n;
+}
+
+int naturezaXmlDistribuicao(const QString& tpNF, const QString& finNFe, const QString& natOp) {
+    const bool devolucao = natOp.left(9) == QLatin1String("DEVOLUCAO");
+    if (tpNF == QLatin1String("0")) return devolucao ? 2 : 9;
+    if (finNFe == QLatin1String("2")) return 8;
+    if (finNFe == QLatin1String("3")) return 11;
+    if (natOp == QLatin1String("RETORNO DE MERCADORIA DEPOSITA")) return 6;
+    if (devolucao) return tpNF == QLatin1String("1") ? 2 : 1;
+    return 0;
+}
+
+int freteXmlDistribuicao(const QString& modFrete) {
+    bool ok = false;
+    const int m = modFrete.trimmed().toInt(&ok);
+    if (!ok) return 3;
+    return m >= 0 && m <= 2 ? m : 3;
+}
+
+QString percentualDescontoXml(const QString& vDesc, const QString& vProd) {
+    bool okProd = false;
+    const double produtos = textoParaFloat(vProd, &okProd);
+    const double desconto = textoParaFloat(vDesc);
+    if (!okProd || produtos == 0) return QStringLiteral("0,00");
+    const QString uma = formatarFloat(desconto / produtos * 100, QStringLiteral("0.00"));
+    bool ok = false;
+    const double lido = textoParaFloat(uma, &ok);
+    return formatarFloat(ok ? lido : 0, QStringLiteral("0.00"));
+}
+
+bool notaDeHomologacao(const TXmlDistribuicao& nota) {
+    const QString teste = QStringLiteral("99999999000191");
+    return nota.tpAmb == QLatin1String("2") && (nota.destCNPJ == teste || nota.destCPF == teste);
+}
+
+void separarCodigoNome(const QString& xNome, int& codigo, QString& nome) {
+    const qsizetype traco = xNome.indexOf(QLatin1Char('-'));
+    bool ok = false;
+    codigo = (traco < 0 ? xNome : xNome.left(traco)).trimmed().toInt(&ok);
+    if (!ok) codigo = 1;
+    nome = traco < 0 ? QString() : xNome.mid(traco + 1);
+    const qsizetype outro = nome.indexOf(QLatin1Char('-'));
+    if (outro >= 0) nome = nome.left(outro);
+    nome = nome.trimmed();
+}

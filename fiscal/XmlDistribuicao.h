@@ -1,0 +1,63 @@
+#pragma once
+// The authorised XML of an NF-e (model 55) or NFC-e (model 65) as the
+// distribution file holds it (root with "NFe" and "protNFe"), read into the
+// values the sale screen rebuilds the note from. Texts are kept as they
+// stand; numbers written with a full stop come with a comma. No window and
+// no database.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The XML text of the note imported last (the invoice-data screens read
+// it); the sale screen's reset clears it.
+extern QString xmlNota;
+
+struct TItemXmlDistribuicao {
+    QString cProd;
+    QString xProd;
+    QString uCom;
+    QString qCom;      // with a comma
+    QString vUnCom;    // with a comma
+    QString CFOP;
+    QString NCM;
+    QString codigoIcms;   // orig followed by CST (CSOSN for Simples Nacional)
+};
+
+struct TXmlDistribuicao {
+    // ide
+    QString mod, nNF, tpAmb, tpNF, finNFe, natOp, indPres, dhEmi, dhSaiEnt, dEmi, dSaiEnt;
+    // dest
+    bool temDestinatario = false;
+    QString destNome, destCNPJ, destCPF;
+    // total/ICMSTot, with commas
+    QString vBC, vICMS, vBCST, vDesc, vST, vProd, vFrete, vPIS, vCOFINS, vOutro, vIPI, vNF;
+    // transp
+    QString modFrete;
+    QList<TItemXmlDistribuicao> itens;
+    // protNFe/infProt
+    QString chNFe, nProt, cStat;
+    QString xml;   // the document's text
+
+    bool nfce() const { return mod == QLatin1String("65"); }
+};
+
+// Reads the document. Throws Excecao when the text is not XML or its root
+// holds no "NFe" with an "infNFe" (not a distribution file). The items are
+// the "det" elements from the first one, up to the first element whose
+// product code is blank.
+TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional);
+
+// The item of the operation-nature combo of an NF-e (tpNF, finNFe, natOp).
+int naturezaXmlDistribuicao(const QString& tpNF, const QString& finNFe, const QString& natOp);
+// The freight radio item of modFrete: 0, 1, 2 as they are; anything else 3.
+int freteXmlDistribuicao(const QString& modFrete);
+// vDesc / vProd x 100 written "0.00"; a note without products (vProd 0 or
+// empty, as a tax complement) gives 0,00.
+QString percentualDescontoXml(const QString& vDesc, const QString& vProd);
+// A note of the homologation environment whose recipient's CNPJ or CPF is
+// the test number 99999999000191.
+bool notaDeHomologacao(const TXmlDistribuicao& nota);
+// "25-JOSE DA SILVA": the code before the first "-" (1 when it is no
+// integer) and the name up to a next "-".
+void separarCodigoNome(const QString& xNome, int& codigo, QString& nome);

@@ -1,0 +1,420 @@
+#include "printing/ReimpressaoPedido.h"
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+#include "printing/ImpressaoComprovantes.h"
+#include "printing/RelPedidos.h"
+
+#include <cmath>
+
+namespace {
+
+QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+QString v00(Currency valor) { return v00(valor.paraDouble()); }
+// Rounded to four decimals first, as a currency value.
+QString moeda4(double valor) { return v00(Currency::deDouble(valor)); }
+
+QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+// The payment rows of the launch (the 40-column copy and the A4 report).
+const char* const SQL_PAGAMENTOS =
+    "Select C.cdPessoa, sum(C.vlValor) as Valor, C.dsExtenso From Caixa C {NOLOCK} "
+    "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
+    "AND L.dsStatus = C.dsStatus AND L.dtEmissao = C.dtData "
+    "Where C.dsLancamento = :DSLANCAMENTO and C.cdPessoa = :CDPESSOA "
+    "and C.dsCaixa <> 'Recebimento de Contas' GROUP BY C.cdPessoa, C.dsExtenso ORDER BY C.dsExtenso";
+
+QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa) {
+    QList<TPagamentoReimpressao> r;
+    db::Query q(conexao);
+    q.setSQL(QString::fromLatin1(SQL_PAGAMENTOS));
+    q.param(QStringLiteral("DSLANCAMENTO"), numero);
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.open();
+    for (; !q.eof(); q.next())
+        r << TPagamentoReimpressao{q.campo(QStringLiteral("dsExtenso")).asString().trimmed(),
+                                   q.campo(QStringLiteral("Valor")).asCurrency()};
+    return r;
+}
+
+// The unpaid instalments; the A4 report leaves out those of an agreement.
+QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa, bool semConvenio) {
+    QList<TParcelaReimpressao> r;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select distinct P.nrParcelas, P.dsDocumento, "
+                            "CASE WHEN L.cdConvenio > 0 THEN P.vlValor "
+                            "ELSE (P.vlValor + P.vlAcrescimo - P.vlDesconto) END as vlValor, "
+                            "P.dtVencimento, P.dsObservacao "
+                            "From Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
+                            "ON L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
+                            "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
+                            "and P.dsStatus IN ('F','H','I','J','R','L','M') and P.dtPagamento is null") +
+             (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
+             QStringLiteral(" ORDER BY P.dtVencimento, P.dsDocumento"));
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("dsLancamento"), numero);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        TParcelaReimpressao p;
+        p.numero = semConvenio ? q.campo(QStringLiteral("dsDocumento")).asString().trimmed()
+                               : q.campo(QStringLiteral("nrParcelas")).asString().trimmed();
+        p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
+        p.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
+        r << p;
+    }
+    return r;
+}
+
+QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QString& parametro, const QVariant& valor,
+                      const QString& campo) {
+    db::Query q(conexao);
+    q.setSQL(sql);
+    q.param(parametro, valor);
+    q.open();
+    return q.eof() ? QString() : q.campo(campo).asString().trimmed();
+}
+
+}  // namespace
+
+// --- the search --------------------------------------------------------------------------
+
+TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento) {
+    TPedidoEncontrado r;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select L.vlValor as Valor, L.vlDesconto as Desconto, P.cdPessoa, L.dtEmissao, "
+        "case P.Existir when 'F' then P.nmPessoa when 'J' then PJ.nmRazao end as destinatario "
+        "From Pessoa P {NOLOCK} "
+        "Left Join P_Fisica PF {NOLOCK} ON P.cdPessoa = PF.cdPessoa "
+        "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "
+        "Inner Join Endereco E {NOLOCK} ON P.cdPessoa = E.cdPessoa "
+        "Inner Join Lancto L {NOLOCK} ON P.cdPessoa = L.cdPessoa "
+        "Left Join ITETRANSPORTADORA TR {NOLOCK} ON L.cdPessoa = TR.CDPESSOA and L.dsStatus = TR.DSSTATUS "
+        "and L.dsLancamento = TR.DSLANCAMENTO "
+        "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
+        "and L.dsLancamento = I.dsLancamento "
+        "Inner Join Produto PR {NOLOCK} ON I.cdProduto = PR.cdProduto "
+        "Where L.dsLancamento = :numeroLancamento and L.dsStatus = 'F' and L.dsCancelado is null "
+        "ORDER BY I.cdIteLcto"));
+    q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
+    q.open();
+    if (q.eof()) return r;
+    r.encontrado = true;
+    r.valor = q.campo(QStringLiteral("Valor")).asCurrency();
+    r.desconto = q.campo(QStringLiteral("Desconto")).asCurrency();
+    r.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    r.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
+    r.destinatario = q.campo(QStringLiteral("destinatario")).asString().trimmed();
+    return r;
+}
+
+// --- the 40-column copy ------------------------------------------------------------------
+
+TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero) {
+    TPedidoReimpressao p;
+    p.numero = numero;
+    int cdComissao = -1;
+    {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral(
+            "Select P.nmProduto, P.dsUnidade, P.cdFabricante, P.dsReferencia, L.dsLancamento, L.cdComissao, "
+            "L.dtEmissao, L.dtDataHora, L.vlValor, COALESCE(I.vlUnitario_Bruto, I.vlUnitario) as vlUnitario_bruto, "
+            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, S.cdPessoa, I.cdProduto "
+            "From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, Pessoa S {NOLOCK} "
+            "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
+            "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
+            "and I.dsStatus IN ('F','H','I','J','R','L','M') and I.dsCancelado is null and L.dsCancelado is null "
+            "and (P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) ORDER BY I.cdIteLcto"));
+        q.param(QStringLiteral("LANCTO"), numero);
+        q.open();
+        bool primeira = true;
+        for (; !q.eof(); q.next()) {
+            if (primeira) {
+                p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+                const db::Campo c = q.campo(QStringLiteral("cdComissao"));
+                cdComissao = c.isNull() ? -1 : c.asInteger();
+                p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();
+                primeira = false;
+            }
+            TItemReimpressao i;
+            i.codigo = q.campo(QStringLiteral("cdProduto")).asString().trimmed();
+            i.descricao = q.campo(QStringLiteral("nmProduto")).asString().trimmed();
+            i.quantidade = q.campo(QStringLiteral("nrQtd")).asFloat();
+            i.unitarioBruto = q.campo(QStringLiteral("vlUnitario_bruto")).asCurrency().paraDouble();
+            i.unitario = q.campo(QStringLiteral("vlUnitario")).asCurrency().paraDouble();
+            p.itens << i;
+        }
+    }
+    {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral(
+            "Select DISTINCT P.nmPessoa, E.nmLogradouro, E.nrNumero, E.dsBairro, E.dsCidade, E.dsUF, E.dsCEP, "
+            "C.dsPreVenda From Pessoa P {NOLOCK}, Endereco E {NOLOCK}, Cliente C {NOLOCK} "
+            "Where P.cdPessoa = E.cdPessoa and P.cdPessoa = C.cdPessoa and C.cdPessoa = E.cdPessoa "
+            "and P.cdPessoa = :CDPESSOA"));
+        q.param(QStringLiteral("CDPESSOA"), p.cdPessoa);
+        q.open();
+        if (!q.eof()) {
+            auto t = [&q](const char* campo) { return q.campo(QString::fromLatin1(campo)).asString().trimmed(); };
+            p.nomeCliente = t("nmPessoa");
+            p.logradouro = t("nmLogradouro");
+            p.numeroEndereco = t("nrNumero");
+            p.bairro = t("dsBairro");
+            p.cidade = t("dsCidade");
+            p.uf = t("dsUF");
+            p.observacaoCliente = t("dsPreVenda");
+        }
+    }
+    p.nomeVendedor = primeiroTexto(conexao,
+                                   QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} "
+                                                  "Where P.cdPessoa = :CDPESSOA"),
+                                   QStringLiteral("CDPESSOA"), cdComissao, QStringLiteral("nmPessoa"));
+    p.pagamentos = lerPagamentos(conexao, numero, p.cdPessoa);
+    for (const TPagamentoReimpressao& pg : p.pagamentos)
+        if (pg.extenso == QLatin1String("Vend Prazo")) {
+            p.parcelas = lerParcelas(conexao, numero, p.cdPessoa, false);
+            break;
+        }
+    return p;
+}
+
+QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaReimpressao& empresa,
+                                    const QDate& hoje) {
+    const QString tracos39(39, QLatin1Char('-'));
+    QStringList l;
+    l << QStringLiteral(" REIMPRESSAO DE PEDIDO  ") + dataBr(hoje);
+    // (47 - length) / 2 blanks, halves to the even neighbour.
+    const double meio = std::nearbyint((47.0 - empresa.nome.size()) / 2.0);
+    l << QString(meio > 0 ? static_cast<int>(meio) : 0, QLatin1Char(' ')) + empresa.nome;
+    l << empresa.endereco.left(35) << empresa.endereco.mid(35, 70);
+    l << tracos39;
+    l << QStringLiteral("Cliente: ") + p.nomeCliente;
+    l << QStringLiteral("End....: ") + p.logradouro + QStringLiteral(", ") + p.numeroEndereco;
+    l << QStringLiteral("Bairro : ") + p.bairro;
+    l << QStringLiteral("Cid-Est: ") + p.cidade + QStringLiteral(" - ") + p.uf;
+    l << QStringLiteral("OBS: ") + p.observacaoCliente;
+    l << tracos39;
+    l << QStringLiteral("Funcion.: ") + p.nomeVendedor;
+    l << tracos39;
+    l << QStringLiteral("Pedido N.: ") + p.numero + QStringLiteral("   ") +
+             (p.dataHora.isValid() ? p.dataHora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString());
+    l << tracos39;
+    l << QStringLiteral("Codigo Descricao    ");
+    l << QStringLiteral("Qtd     Preco    Preco Desc      Total");
+    l << tracos39;
+
+    double bruto = 0;
+    double liquido = 0;
+    for (const TItemReimpressao& i : p.itens) {
+        const QString codigo = completarComEspacos(i.codigo, 5, 1);
+        QString descricao = i.descricao.left(empresa.descricaoLonga ? 60 : 31);
+        while (codigo.size() + descricao.size() < 39) descricao += QLatin1Char(' ');
+        if (empresa.descricaoLonga && codigo.size() + descricao.size() > 39) {
+            l << codigo + QLatin1Char(' ') + descricao.left(33) << descricao.mid(33, 30);
+        } else {
+            l << codigo + QLatin1Char(' ') + descricao;
+        }
+        l << completarComEspacos(v00(i.quantidade), 6, 1) + QLatin1Char(' ') +
+                 completarComEspacos(v00(i.unitarioBruto), 8, 1) + QLatin1Char(' ') +
+                 completarComEspacos(v00(i.unitario), 8, 1) + QStringLiteral("     ") +
+                 completarComEspacos(v00(i.quantidade * i.unitario), 8, 1) + QLatin1Char(' ');
+        bruto += i.quantidade * i.unitarioBruto;
+        liquido += i.quantidade * i.unitario;
+    }
+    l << QString(40, QLatin1Char('-'));
+    l << QStringLiteral("SUB TOTAL ==>   ") + moeda4(bruto);
+    l << QStringLiteral("DESCONTO ( R$ ) ") + moeda4(bruto - liquido);
+    // Nothing sold at a gross price (a zero subtotal) gave no discount.
+    l << QStringLiteral("DESCONTO (  % ) ") + v00(bruto == 0 ? 0.0 : 100 * (bruto - liquido) / bruto);
+    l << QStringLiteral("TOTAL ======>   ") + moeda4(liquido);
+    l << QStringLiteral(" ");
+    l << QStringLiteral("Assinatura:_____________________________");
+    l << QStringLiteral("Cliente : ") + p.nomeCliente;
+    l << QStringLiteral("Forma de Pagamento: ");
+    static const QList<std::pair<QString, QString>> rotulos{
+        {QStringLiteral("Dinheiro"), QStringLiteral("A vista: ")},
+        {QStringLiteral("Depóst Bancário"), QStringLiteral("Depóst Bancário: ")},
+        {QStringLiteral("Ch a Vista"), QStringLiteral("Ch a Vista: ")},
+        {QStringLiteral("Ch a Prazo"), QStringLiteral("Ch a Prazo: ")},
+        {QStringLiteral("Cartão"), QStringLiteral("Cartao: ")},
+        {QStringLiteral("Vend Prazo"), QStringLiteral("Vend Prazo: ")},
+        {QStringLiteral("Credito"), QStringLiteral("Credito: ")}};
+    bool prazo = false;
+    for (const TPagamentoReimpressao& pg : p.pagamentos)
+        for (const auto& [extenso, rotulo] : rotulos)
+            if (pg.extenso == extenso) {
+                l << rotulo + v00(pg.valor);
+                if (extenso == QLatin1String("Vend Prazo")) prazo = true;
+            }
+    if (prazo)
+        for (const TParcelaReimpressao& pc : p.parcelas)
+            l << QStringLiteral("  Parcela ") + pc.numero + QStringLiteral(": R$ ") + v00(pc.valor) +
+                     QStringLiteral(" Venc: ") + dataBr(pc.vencimento);
+    l << QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
+    return l;
+}
+
+QString textoComponenteReimpressao(const QStringList& linhas, const QString& cabecalho, const QDate& hoje) {
+    QString t = cabecalho + QLatin1Char('\n');
+    t += QStringLiteral("<n><ce>REIMPRESSAO DE PEDIDO  ") + dataBr(hoje) + QStringLiteral("</n></ce>\n");
+    for (qsizetype i = 4; i < linhas.size(); ++i) t += linhas.at(i) + QLatin1Char('\n');
+    t += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
+    return t;
+}
+
+QStringList linhasArquivoReimpressao(const QStringList& linhas) {
+    QStringList r = linhas;
+    for (int i = 0; i < 5; ++i) r << QStringLiteral(" ");
+    r << QStringLiteral("\x1bm");
+    return r;
+}
+
+void imprimirCopiaReimpressao(TImpressaoComprovantes& imp, const QStringList& linhas, const QDate& hoje) {
+    if (imp.modelo() != QLatin1String("ELGINI9")) {
+        imp.imprimirArquivoTexto(linhasArquivoReimpressao(linhas).join(QStringLiteral("\r\n")));
+        return;
+    }
+    const QString texto = textoComponenteReimpressao(linhas, imp.montarCabecalhoComprovante(), hoje);
+    imp.abrirPorta(true);
+    try {
+        imp.imprimirComponente(texto);
+    } catch (...) {
+        imp.fecharPorta();
+        throw;
+    }
+    imp.fecharPorta();
+}
+
+// --- the A4 report -----------------------------------------------------------------------
+
+bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const QString& numero, int codigoCliente,
+                                  const TOpcoesRelReimpressao& opcoes, const QDate& hoje) {
+    if (opcoes.semDescontoPercentual) {
+        r.mostrar(QStringLiteral("QrlDescPorc"), false);
+        r.mostrar(QStringLiteral("RLLabel25"), false);
+    }
+    if (opcoes.observacoesDeTroca) {
+        r.definirAlturaPagina(297);
+        r.banda(QStringLiteral("RLBand3")).altura = 360;
+        r.mostrar(QStringLiteral("RLMemoOBSBrexu"), true);
+        r.mostrar(QStringLiteral("RLObsBrexu"), true);
+        r.legenda(QStringLiteral("RLObsBrexu"), QStringLiteral("ATENÇÃO:"));
+        r.legenda(QStringLiteral("RLMemoOBSBrexu"),
+                  QStringLiteral("* FRESA, CHIP, TRANSPONDER, FERR ABERTURA NÃO POSSUEM GARANTIA.\n"
+                                 "* Para troca apresentar o pedido de compra no prazo máximo de 8 dias.\n"
+                                 "* Não trocamos CHIP, FRESA, TRANSPONDER e CARIMBO.\n"
+                                 "* Não trocamos mercadoria em promoção."));
+    } else {
+        r.definirAlturaPagina(opcoes.meiaFolha ? 140 : 297);
+    }
+    r.legenda(QStringLiteral("QrlnrOrcamento"), numero);
+    r.mostrar(QStringLiteral("QrlReimpressao"), true);
+    r.legenda(QStringLiteral("QrlReimpressao"), QStringLiteral("Reimpressão: ") + dataBr(hoje));
+    r.QrMdRel.titulo = QStringLiteral("Pedido ") + numero;
+
+    if (!r.abrirDados(numero, codigoCliente, 1, opcoes.ordem)) return false;
+
+    // The customer, status and note of the launch.
+    int c = codigoCliente;
+    QString status;
+    {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral(
+            "Select S.cdPessoa, L.dsObs, L.dsStatus From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, "
+            "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
+            "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
+            "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and "
+            "(P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) and L.dsCancelado is null and I.dsCancelado is null "
+            "ORDER BY I.cdIteLcto"));
+        q.param(QStringLiteral("dsLancamento"), numero);
+        q.open();
+        if (!q.eof()) {
+            c = q.campo(QStringLiteral("cdPessoa")).asInteger();
+            status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+            r.legenda(QStringLiteral("QrlObservacao"), q.campo(QStringLiteral("dsObs")).asString().trimmed());
+        }
+    }
+    r.legenda(QStringLiteral("QRLblTitulo"), tituloRelPedidoPorStatus(status));
+
+    bool fisica = false;
+    {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral(
+            "Select DISTINCT P.nmPessoa, E.dsUf, E.nmLogradouro, E.dsBairro, E.dsCidade, E.dsCep, P.Existir, "
+            "E.dsComplemento, E.nrNumero From Pessoa P {NOLOCK} INNER JOIN Endereco E {NOLOCK} "
+            "ON P.cdPessoa = E.cdPessoa Where P.cdPessoa = :cdPessoa"));
+        q.param(QStringLiteral("cdPessoa"), c);
+        q.open();
+        auto t = [&q](const char* campo) {
+            return q.eof() ? QString() : q.campo(QString::fromLatin1(campo)).asString().trimmed();
+        };
+        fisica = t("Existir").toUpper() == QLatin1String("F");
+        r.legenda(QStringLiteral("QrlCliente"), QString::number(c) + QStringLiteral(" - ") + t("nmPessoa"));
+        r.legenda(QStringLiteral("QrlEndereco"), QStringLiteral("Endereço: ") + t("nmLogradouro"));
+        r.legenda(QStringLiteral("QrlComplemento"), QStringLiteral("Complemento: ") + t("dsComplemento"));
+        r.legenda(QStringLiteral("QrlCep"), QStringLiteral("Cep...: ") + t("dsCep"));
+        r.legenda(QStringLiteral("QrlCidade"), QStringLiteral("Cidade..: ") + t("dsCidade"));
+        r.legenda(QStringLiteral("QrlBairro"), QStringLiteral("Bairro: ") + t("dsBairro"));
+    }
+    // The customer code is bound, never written into the statement.
+    r.legenda(QStringLiteral("QrlTelefone"),
+              QStringLiteral("Telefone: ") +
+                  primeiroTexto(conexao,
+                                QStringLiteral("Select DISTINCT nmTelefone From Telefone {NOLOCK} "
+                                               "Where cdPessoa = :cdPessoa ORDER BY nmTelefone"),
+                                QStringLiteral("cdPessoa"), c, QStringLiteral("nmTelefone")));
+    r.legenda(QStringLiteral("qrlTipoCobranca"),
+              QStringLiteral("Cobrança: ") +
+                  primeiroTexto(conexao,
+                                QStringLiteral("Select T.dsDescricao From Tp_Cobranca T {NOLOCK} inner join Lancto L "
+                                               "{NOLOCK} on T.cdCobranca = L.cdCobranca "
+                                               "Where L.dsLancamento = :dsLancamento"),
+                                QStringLiteral("dsLancamento"), numero, QStringLiteral("dsDescricao")));
+    {
+        db::Query q(conexao);
+        q.setSQL(fisica ? QStringLiteral("Select dsCpf as documento, dsIdentidade as registro from P_Fisica {NOLOCK} "
+                                         "Where cdPessoa = :cdPessoa")
+                        : QStringLiteral("Select CGC as documento, dsInscricaoEstadual as registro from P_Juridica "
+                                         "{NOLOCK} Where cdPessoa = :cdPessoa"));
+        q.param(QStringLiteral("cdPessoa"), c);
+        q.open();
+        r.legenda(QStringLiteral("QrlCPF"),
+                  QStringLiteral("CPF/CNPJ.: ") + (q.eof() ? QString() : q.campo(QStringLiteral("documento")).asString().trimmed()));
+        r.legenda(QStringLiteral("QrlRG"),
+                  QStringLiteral("RG/IE: ") + (q.eof() ? QString() : q.campo(QStringLiteral("registro")).asString().trimmed()));
+    }
+    r.legenda(QStringLiteral("QrlVendedor"),
+              QStringLiteral("Vendedor: ") +
+                  primeiroTexto(conexao,
+                                QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} INNER JOIN Lancto L "
+                                               "{NOLOCK} ON P.cdPessoa = L.cdComissao WHERE L.dsLancamento = "
+                                               ":N_Lancamento and L.dsStatus IN ('F','H','I','J','R','L','M')"),
+                                QStringLiteral("N_Lancamento"), numero, QStringLiteral("nmPessoa")));
+    r.legenda(QStringLiteral("QrlCliente"),
+              QString::number(c) + QStringLiteral(" - ") +
+                  primeiroTexto(conexao,
+                                QStringLiteral("Select DISTINCT nmPessoa From Pessoa {NOLOCK} Where cdPessoa = :cdPessoa"),
+                                QStringLiteral("cdPessoa"), c, QStringLiteral("nmPessoa")));
+
+    Currency cheque;
+    bool temCheque = false;
+    for (const TPagamentoReimpressao& pg : lerPagamentos(conexao, numero, c)) {
+        if (pg.extenso == QLatin1String("Dinheiro")) r.legenda(QStringLiteral("QrlDinheiro"), v00(pg.valor));
+        else if (pg.extenso == QLatin1String("Depóst Bancário")) r.legenda(QStringLiteral("qrlTransf"), v00(pg.valor));
+        else if (pg.extenso == QLatin1String("Cartão")) r.legenda(QStringLiteral("QrlCartao"), v00(pg.valor));
+        else if (pg.extenso == QLatin1String("Credito")) r.legenda(QStringLiteral("qrlCredito"), v00(pg.valor));
+        else if (pg.extenso == QLatin1String("Ch a Vista") || pg.extenso == QLatin1String("Ch a Prazo")) {
+            cheque = cheque + pg.valor;
+            temCheque = true;
+        }
+    }
+    if (temCheque) r.legenda(QStringLiteral("QrlChequeV"), v00(cheque));
+
+    const QList<TParcelaReimpressao> parcelas = lerParcelas(conexao, numero, c, true);
+    for (int i = 0; i < 6 && i < parcelas.size(); ++i) {
+        r.legenda(QStringLiteral("QrLblDocumento%1").arg(i + 1), parcelas.at(i).numero);
+        r.legenda(QStringLiteral("QrLblVencto%1").arg(i + 1), dataBr(parcelas.at(i).vencimento));
+        r.legenda(QStringLiteral("QrLblValor%1").arg(i + 1), v00(parcelas.at(i).valor));
+    }
+    return true;
+}

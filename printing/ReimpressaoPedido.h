@@ -1,0 +1,102 @@
+#pragma once
+// The reprint of a stored order ("Reimpressão de pedido"): the search by
+// launch number, the data of the 40-column copy with its text, and the A4
+// order report filled for a reprint. No window: the form lives in
+// sale/FrmReimpNFContinuo.h.
+
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Conexao;
+}
+class TfrmRelPedidos;
+class TImpressaoComprovantes;
+
+// --- the search --------------------------------------------------------------------------
+
+// The first row of the order found: a launch of status "F", not cancelled,
+// with items, a customer and the customer's address.
+struct TPedidoEncontrado {
+    bool encontrado = false;
+    Currency valor;
+    Currency desconto;
+    int cdPessoa = 0;
+    QString destinatario;   // the individual's name or the company's corporate name
+    QDate emissao;
+};
+TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento);
+
+// --- the 40-column copy ------------------------------------------------------------------
+
+struct TItemReimpressao {
+    QString codigo;
+    QString descricao;
+    double quantidade = 0;
+    double unitarioBruto = 0;
+    double unitario = 0;
+};
+struct TPagamentoReimpressao {
+    QString extenso;   // Caixa.dsExtenso
+    Currency valor;
+};
+struct TParcelaReimpressao {
+    QString numero;
+    Currency valor;
+    QDate vencimento;
+};
+struct TPedidoReimpressao {
+    QString numero;
+    QDateTime dataHora;
+    int cdPessoa = 0;
+    QString nomeCliente, logradouro, numeroEndereco, bairro, cidade, uf, observacaoCliente;
+    QString nomeVendedor;
+    QList<TItemReimpressao> itens;
+    QList<TPagamentoReimpressao> pagamentos;   // in the server's order
+    QList<TParcelaReimpressao> parcelas;       // unpaid, read when a "Vend Prazo" row exists
+};
+// Reads the items, customer, seller, payments and unpaid instalments of the
+// launch; names are empty when their query gives no row. Database errors go
+// on to the caller.
+TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento);
+
+struct TEmpresaReimpressao {
+    QString nome;              // Principal.vEmpresa
+    QString endereco;          // Principal.enderecoEmitente
+    bool descricaoLonga = false;   // the issuer whose descriptions go up to 60 characters
+};
+// The lines of the copy, one receipt line each. A gross subtotal of zero gives
+// a discount percentage of 0,00.
+QStringList linhasReimpressaoPedido(const TPedidoReimpressao& pedido, const TEmpresaReimpressao& empresa,
+                                    const QDate& hoje);
+// The text for the receipt-printer component: the receipt header in place of
+// the first four lines, the reprint title, the rest of the lines, the feed
+// and the partial cut.
+QString textoComponenteReimpressao(const QStringList& linhas, const QString& cabecalho, const QDate& hoje);
+// The text-file copy: the lines, five blank lines and ESC m.
+QStringList linhasArquivoReimpressao(const QStringList& linhas);
+// Prints the copy by the model: "ELGINI9" through the component (the port
+// opened and closed again, also when printing fails), any other model through
+// Texto.txt and the print command. Failures go on to the caller.
+void imprimirCopiaReimpressao(TImpressaoComprovantes& impressao, const QStringList& linhas, const QDate& hoje);
+
+// --- the A4 report -----------------------------------------------------------------------
+
+struct TOpcoesRelReimpressao {
+    bool semDescontoPercentual = false;   // profile GUSKRAM
+    bool observacoesDeTroca = false;      // profile PLINGORVASKE: a full sheet with the exchange notes
+    bool meiaFolha = false;               // the operator's answer to "Imprimir em meia folha?"
+    int ordem = 0;                        // the configured item order of printed orders
+};
+// Fills the report for the reprint of the launch: the page, the reprint stamp,
+// the data, the title by status, the customer with phone and documents (the
+// customer code bound, never written into the statement), the seller, the
+// payments and up to six unpaid instalments. False when the launch has no
+// items to print.
+bool prepararRelatorioReimpressao(TfrmRelPedidos& relatorio, db::Conexao& conexao, const QString& numeroLancamento,
+                                  int codigoCliente, const TOpcoesRelReimpressao& opcoes, const QDate& hoje);

@@ -1,0 +1,152 @@
+// The distribution XML of an NF-e or NFC-e read into the values of the
+// import: the elements found, the items up to the first without a code, the
+// operation nature, freight, discount percentage and homologation rules.
+
+#include "fiscal/XmlDistribuicao.h"
+#include "platform/Excecao.h"
+#include "tests/sale/NotaXmlDeTeste.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(XmlDistribuicao, LeCabecalhoDestinatarioTotaisItensEProtocolo) {
+    NotaXmlDeTeste x;
+    x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ 5KG"), QStringLiteral("2.5000"), QStringLiteral("12.3456")},
+               {QStringLiteral(" 3 "), QStringLiteral("FEIJAO - CARIOCA")},
+               {QStringLiteral("5"), QStringLiteral("OLEO"), QStringLiteral("1"), QStringLiteral("7.90"),
+                QStringLiteral("<ICMSSN102><orig>2</orig><CSOSN>102</CSOSN></ICMSSN102>")}};
+    const TXmlDistribuicao n = lerXmlDistribuicao(x.xml(), false);
+    EXPECT_EQ(n.mod, QStringLiteral("55"));
+    EXPECT_FALSE(n.nfce());
+    EXPECT_EQ(n.nNF, QStringLiteral("1234"));
+    EXPECT_EQ(n.dhEmi, QStringLiteral("2026-03-09T10:00:00-03:00"));
+    EXPECT_TRUE(n.temDestinatario);
+    EXPECT_EQ(n.destCPF, QStringLiteral("52998224725"));
+    EXPECT_TRUE(n.destCNPJ.isEmpty());
+    EXPECT_EQ(n.vProd, QStringLiteral("30,00"));
+    EXPECT_EQ(n.vICMS, QStringLiteral("5,40"));
+    EXPECT_EQ(n.vFrete, QStringLiteral("5,50"));
+    EXPECT_EQ(n.modFrete, QStringLiteral("1"));
+    ASSERT_EQ(n.itens.size(), 3);   // stops at "total"
+    EXPECT_EQ(n.itens[0].qCom, QStringLiteral("2,5000"));
+    EXPECT_EQ(n.itens[0].vUnCom, QStringLiteral("12,3456"));
+    EXPECT_EQ(n.itens[0].codigoIcms, QStringLiteral("000"));
+    EXPECT_EQ(n.itens[1].cProd, QStringLiteral("3"));
+    EXPECT_EQ(n.itens[1].xProd, QStringLiteral("FEIJAO - CARIOCA"));
+    EXPECT_EQ(n.itens[2].codigoIcms, QStringLiteral("2"));   // no CST under a CSOSN group
+    EXPECT_EQ(lerXmlDistribuicao(x.xml(), true).itens[2].codigoIcms, QStringLiteral("2102"));
+    EXPECT_EQ(n.chNFe, QStringLiteral("35260312345678000195550010000012341000012345"));
+    EXPECT_EQ(n.nProt, QStringLiteral("135260000123456"));
+    EXPECT_EQ(n.cStat, QStringLiteral("100"));
+    EXPECT_TRUE(n.xml.contains(QStringLiteral("<nfeProc")));
+}
+
+TEST(XmlDistribuicao, ItensParamNoPrimeiroSemCodigo) {
+    NotaXmlDeTeste x;
+    x.itens = {{QStringLiteral("2"), QStringLiteral("A")}, {QStringLiteral("  "), QStringLiteral("B")},
+               {QStringLiteral("5"), QStringLiteral("C")}};
+    const TXmlDistribuicao n = lerXmlDistribuicao(x.xml(), false);
+    ASSERT_EQ(n.itens.size(), 1);
+    EXPECT_EQ(n.itens[0].xProd, QStringLiteral("A"));
+}
+
+TEST(XmlDistribuicao, NfceSemDestinatario) {
+    NotaXmlDeTeste x;
+    x.mod = QStringLiteral("65");
+    x.dest.clear();
+    const TXmlDistribuicao n = lerXmlDistribuicao(x.xml(), false);
+    EXPECT_TRUE(n.nfce());
+    EXPECT_FALSE(n.temDestinatario);
+    EXPECT_TRUE(n.destNome.isEmpty());
+}
+
+TEST(XmlDistribuicao, ArquivosQueNaoSaoDeDistribuicao) {
+    NotaXmlDeTeste semInvolucro;
+    semInvolucro.comInvolucro = false;
+    const QByteArray casos[] = {
+        QByteArray("isto não é xml"),
+        QByteArray(""),
+        QByteArray("<?xml version=\"1.0\"?><cteProc><CTe><infCte/></CTe></cteProc>"),
+        semInvolucro.xml(),   // NFe as the root
+        QByteArray("<nfeProc><NFe><infNFe><ide><mod>55</mod>"),   // cut short
+    };
+    for (const QByteArray& c : casos) EXPECT_THROW(lerXmlDistribuicao(c, false), Excecao) << c.constData();
+}
+
+TEST(XmlDistribuicao, NaturezaDaOperacao) {
+    struct {
+        const char* tpNF;
+        const char* finNFe;
+        const char* natOp;
+        int item;
+    } casos[] = {
+        {"0", "1", "DEVOLUCAO DE VENDA", 2},   {"0", "1", "COMPRA", 9},
+        {"0", "2", "DEVOLUCAO", 2},            {"1", "2", "VENDA", 8},
+        {"1", "3", "AJUSTE", 11},              {"1", "1", "RETORNO DE MERCADORIA DEPOSITA", 6},
+        {"1", "1", "RETORNO DE MERCADORIA DEPOSITADA", 0},
+        {"1", "1", "DEVOLUCAO DE COMPRA", 2},  {"", "1", "DEVOLUCAO", 1},
+        {"1", "1", "VENDA DE MERCADORIA", 0},  {"1", "1", "DEVOLUCA", 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(naturezaXmlDistribuicao(QString::fromLatin1(c.tpNF), QString::fromLatin1(c.finNFe),
+                                          QString::fromLatin1(c.natOp)),
+                  c.item)
+            << c.tpNF << " " << c.finNFe << " " << c.natOp;
+}
+
+TEST(XmlDistribuicao, FreteEPercentualDeDesconto) {
+    const std::pair<const char*, int> fretes[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 3}, {"9", 3},
+                                                  {"", 3},  {"x", 3}, {"-1", 3}};
+    for (const auto& [modFrete, item] : fretes) EXPECT_EQ(freteXmlDistribuicao(QString::fromLatin1(modFrete)), item) << modFrete;
+
+    const struct {
+        const char* vDesc;
+        const char* vProd;
+        const char* percentual;
+    } descontos[] = {{"3,00", "30,00", "10,00"}, {"1,00", "3,00", "33,33"}, {"0,00", "30,00", "0,00"},
+                     {"5,00", "0,00", "0,00"},   {"5,00", "", "0,00"},      {"", "30,00", "0,00"}};
+    for (const auto& d : descontos)
+        EXPECT_EQ(percentualDescontoXml(QString::fromLatin1(d.vDesc), QString::fromLatin1(d.vProd)),
+                  QString::fromLatin1(d.percentual))
+            << d.vDesc << " / " << d.vProd;
+}
+
+TEST(XmlDistribuicao, NotaDeHomologacaoPeloDocumentoDoDestinatario) {
+    const struct {
+        const char* tpAmb;
+        const char* dest;
+        bool homologacao;
+    } casos[] = {
+        {"2", "<dest><CNPJ>99999999000191</CNPJ><xNome>NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO</xNome></dest>", true},
+        {"2", "<dest><CPF>99999999000191</CPF><xNome>X</xNome></dest>", true},
+        {"1", "<dest><CNPJ>99999999000191</CNPJ><xNome>X</xNome></dest>", false},
+        {"2", "<dest><CNPJ>98765432000198</CNPJ><xNome>X</xNome></dest>", false},
+        {"2", "", false},
+    };
+    for (const auto& c : casos) {
+        NotaXmlDeTeste x;
+        x.tpAmb = QString::fromLatin1(c.tpAmb);
+        x.dest = QString::fromLatin1(c.dest);
+        EXPECT_EQ(notaDeHomologacao(lerXmlDistribuicao(x.xml(), false)), c.homologacao) << c.tpAmb << c.dest;
+    }
+}
+
+TEST(XmlDistribuicao, CodigoENomeDoConsumidor) {
+    const struct {
+        const char* xNome;
+        int codigo;
+        const char* nome;
+    } casos[] = {{"25-JOSE DA SILVA", 25, "JOSE DA SILVA"}, {"25 - JOSE-FILHO", 25, "JOSE"},
+                 {"JOSE DA SILVA", 1, ""},                  {"ABC-JOSE", 1, "JOSE"},
+                 {"", 1, ""}};
+    for (const auto& c : casos) {
+        int codigo = 0;
+        QString nome;
+        separarCodigoNome(QString::fromUtf8(c.xNome), codigo, nome);
+        EXPECT_EQ(codigo, c.codigo) << c.xNome;
+        EXPECT_EQ(nome, QString::fromUtf8(c.nome)) << c.xNome;
+    }
+}
+
+}  // namespace

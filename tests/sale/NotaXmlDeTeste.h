@@ -1,0 +1,69 @@
+#pragma once
+// Small distribution XMLs of an NF-e or NFC-e for the import tests, built
+// from a few values: the model, the recipient, the items, the totals and the
+// authorisation status.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct ItemXmlDeTeste {
+    QString cProd;
+    QString xProd;
+    QString qCom = QStringLiteral("1.0000");
+    QString vUnCom = QStringLiteral("10.00");
+    QString icms = QStringLiteral("<ICMS00><orig>0</orig><CST>00</CST></ICMS00>");
+};
+
+struct NotaXmlDeTeste {
+    QString mod = QStringLiteral("55");
+    QString nNF = QStringLiteral("1234");
+    QString tpAmb = QStringLiteral("1");
+    QString tpNF = QStringLiteral("1");
+    QString finNFe = QStringLiteral("1");
+    QString natOp = QStringLiteral("VENDA");
+    QString indPres = QStringLiteral("1");
+    QString emissao = QStringLiteral("<dhEmi>2026-03-09T10:00:00-03:00</dhEmi><dhSaiEnt>2026-03-10T08:00:00-03:00</dhSaiEnt>");
+    // The whole dest element; empty: none.
+    QString dest = QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA DA SILVA</xNome></dest>");
+    QList<ItemXmlDeTeste> itens;
+    QString vProd = QStringLiteral("30.00");
+    QString vDesc = QStringLiteral("3.00");
+    QString vFrete = QStringLiteral("5.50");
+    QString vNF = QStringLiteral("32.50");
+    QString modFrete = QStringLiteral("1");
+    QString cStat = QStringLiteral("100");
+    bool comInvolucro = true;   // nfeProc around NFe and protNFe
+
+    QByteArray xml() const {
+        QString det;
+        int n = 0;
+        for (const ItemXmlDeTeste& i : itens)
+            det += QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>SEM GTIN</cEAN><xProd>%3</xProd>"
+                                  "<NCM>73181500</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>%4</qCom>"
+                                  "<vUnCom>%5</vUnCom></prod><imposto><ICMS>%6</ICMS></imposto></det>")
+                       .arg(++n)
+                       .arg(i.cProd, i.xProd, i.qCom, i.vUnCom, i.icms);
+        const QString nfe =
+            QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe3526\" versao=\"4.00\">"
+                           "<ide><cUF>35</cUF><natOp>%1</natOp><mod>%2</mod><serie>1</serie><nNF>%3</nNF>%4"
+                           "<tpNF>%5</tpNF><tpAmb>%6</tpAmb><finNFe>%7</finNFe><indPres>%8</indPres></ide>"
+                           "<emit><CNPJ>12345678000195</CNPJ><xNome>KELV</xNome></emit>%9")
+                .arg(natOp, mod, nNF, emissao, tpNF, tpAmb, finNFe, indPres, dest) +
+            det +
+            QStringLiteral("<total><ICMSTot><vBC>30.00</vBC><vICMS>5.40</vICMS><vBCST>0.00</vBCST><vST>0.00</vST>"
+                           "<vProd>%1</vProd><vFrete>%2</vFrete><vDesc>%3</vDesc><vIPI>0.00</vIPI><vPIS>0.20</vPIS>"
+                           "<vCOFINS>0.90</vCOFINS><vOutro>0.00</vOutro><vNF>%4</vNF></ICMSTot></total>"
+                           "<transp><modFrete>%5</modFrete></transp></infNFe></NFe>")
+                .arg(vProd, vFrete, vDesc, vNF, modFrete);
+        if (!comInvolucro) return nfe.toUtf8();
+        return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
+                nfe +
+                QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb>"
+                               "<chNFe>35260312345678000195550010000012341000012345</chNFe>"
+                               "<nProt>135260000123456</nProt><cStat>%1</cStat></infProt></protNFe></nfeProc>")
+                    .arg(cStat))
+            .toUtf8();
+    }
+};
