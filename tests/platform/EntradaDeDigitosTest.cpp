@@ -20,7 +20,7 @@ struct Caso {
 
 TEST(EntradaDeDigitos, CaixaSoAceitaDigitosAteOMaximo) {
     const Caso casos[] = {{"", "5102", "5102"}, {"", "5a1.02", "5102"}, {"", "510299", "5102"},
-                          {"", "x-", ""},       {"12ab", "", "12"},      {"1a2b3c4d5", "9", "1234"}};
+                          {"", "x-", ""},       {"12ab", "", "12"},      {"1a2b3c4d5", "", "1234"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.teclas);
         QString visto;

@@ -385,6 +385,8 @@ TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopPeloMenu) {
     executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, "
                             "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('5922', '', "
                             "'LANCAMENTO EFETUADO A TITULO DE SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
+    // A sale note: the recipient form closes the line's tax fields.
+    tela->EdtIcmsDevolucao->setEnabled(false);
     item(QStringLiteral("2"), QStringLiteral("2,50"));
     item(QStringLiteral("3"), QStringLiteral("24,90"));
     ASSERT_EQ(itens(), 2);

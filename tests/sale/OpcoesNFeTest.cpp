@@ -79,7 +79,7 @@ TEST(OpcoesPadraoNFe, PorPerfilEConfiguracao) {
         {"preço livre só na aba NF-e", "DEMO", "", true, true, false, "", false, {{C::EdtPreco, P::Habilitado, sim}}},
         {"preço livre na aba de venda", "DEMO", "", false, true, false, "", false,
          {{C::EdtPreco, P::Habilitado, nao}}},
-        {"nota sem financeiro e preço livre", " quorvel", "", false, false, false, "", false,
+        {"nota sem financeiro e preço livre", "quorvel ", "", false, false, false, "", false,
          {{C::EdtPreco, P::Habilitado, sim},
           {C::CkbDuplicata, P::Marcado, nao},
           {C::CkbDuplicata, P::Habilitado, sim},
