@@ -1035,6 +1035,72 @@ public:
     QObject* eventosAbaNFe_ = nullptr;
     // ==== END NF-E TAB ITEMS ====
 
+    // ==== BEGIN NF-E TAB OPTIONS, CFOP AND TYPED TOTALS (sale/FrmPrincipalOpcoesNFe.cpp) ====
+    // The option boxes of pnlOpcao and their defaults (sale/OpcoesNFe.h),
+    // the CFOP edit and the CST box of the item line, the change of every
+    // item's CFOP, and the exits of the totals and weight edits with the
+    // complement note and the weight spreading (sale/TotaisEditaveisNFe.h).
+
+    // The boxes back to the installation's defaults; setting a box runs its
+    // click handler when its state changes. Ends with the panel collapsed.
+    void defaltCheckBox();
+    // btnExpandir: collapses the options panel to 45 pixels or opens it.
+    void btnExpandirClick();
+    // True on the sale tab; on the NF-e tab with a recipient when the
+    // recipient form's launch type is 2, 4 or 6 and its nature 0.
+    bool isNotaDeVenda();
+    // False on the sale tab and while the recipient form does not exist;
+    // else True for the launch types 3, 5 and 6.
+    bool aNotaIsServico();
+    // The emission type of the note: always 1 (normal). The correction
+    // letter (fiscal/CartaCorrecao.h) holds the same answer.
+    int getTpEmis() const { return 1; }
+    bool notaEletronicaFlexDocs() const { return true; }
+
+    // The boxes' click handlers (connected to their state changes).
+    void CkbDuplicataClick();
+    void CkbEditarClick();
+    void CkbGNREClick();
+    void chkIssRetidoClick();
+    void ckbHabilitarCampoIPIClick();
+    void chkComprasNetClick();
+    void ckbAgregarIpiIcmsClick();
+    void CkbDtSaidaClick();
+    void CkbEspecificacaoClick();
+    void CkbFaturaClick();
+    void ckIsencaoICMSClick();
+    void chkLoteValidadeClick();
+    void chkMaterialClick();
+
+    // The CFOP edit: a customer return's default on entering, the warning
+    // without a recipient on leaving, Esc and the digit filter.
+    void EdtCFOPEnter();
+    void EdtCFOPExit();
+    void EdtCFOPKeyPress(QChar& Key);
+    void cbxCSTEnter();
+    // With a product code typed, a CST/CSOSN shorter than 3 characters is
+    // refused and the box keeps the focus; mvaSTTemp goes back to 0.
+    void cbxCSTExit();
+    // "Alterar todos os CFOP dos itens da NF-e": asks a CFOP (digits only),
+    // checks it, writes it into every item and grid row, and recomputes the
+    // items' taxes and the totals (not while "Editar" is ticked).
+    void alterarCfopDosItens();
+    void gravarCfopNosItens(const QString& cfop);
+
+    // Leaving a totals, rate or weight edit (see the .cpp).
+    void sairCampoTotalNFe(QLineEdit* campo);
+    // The complement note's single item and totals from the typed values.
+    void calcularNotaComplementarImposto();
+    // A typed gross (bruto) or net weight spread over the goods items.
+    void distribuirPesoNosItens(bool bruto, Currency peso);
+    // Captions, hints, first states and events of the tab's options and
+    // edits. Runs once; later calls do nothing.
+    void montarEventosOpcoesNFe();
+    QObject* eventosOpcoesNFe_ = nullptr;
+    // The items' taxes and the totals again (nothing without items).
+    void recalcularItensETotaisNFe();
+    // ==== END NF-E TAB OPTIONS, CFOP AND TYPED TOTALS ====
+
     // ==== BEGIN PRE-SALE, ORDER AND COUPON IMPORT (sale/FrmPrincipalPrevenda.cpp) ====
     // F5 "Pré-venda": a number typed in edtPrevendaC (or "*" and the search
     // TConsulta_prevenca) turns a stored pre-sale or service order into the

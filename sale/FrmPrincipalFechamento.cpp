@@ -276,7 +276,7 @@ void TPrincipal::confirmarNFe() {
         for (QLineEdit* campo : campos) algumPositivo = algumPositivo || textoParaFloat(campo->text()) > 0;
         if (algumPositivo) {
             for (int i = 0; i < 4; ++i) campos[i]->setText(formatarCampoNumerico(campos[i], 2, true));
-            // TODO(lead): calcularNotaComplementarImposto (carries the values into the first item).
+            calcularNotaComplementarImposto();
         }
         Currency soma;
         for (QLineEdit* campo : campos) soma += Currency::deDouble(textoParaFloat(campo->text()));

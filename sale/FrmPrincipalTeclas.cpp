@@ -310,13 +310,10 @@ void TPrincipal::Confirmar2Click() { confirmarNFe(); }
 void TPrincipal::Cancelar2Click() { cancelarVenda(); }
 void TPrincipal::Abrirgavetadodinheiro1Click() { abrirGavetaDinheiro(); }
 void TPrincipal::Menu2Click() { abrirOutrasOpcoes(); }
-void TPrincipal::Concatenartextoservio1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Descontoemvalor1Click() { abrirDescontoEmValor(); }
 void TPrincipal::Lanamentosselecionados2Click() { mostrarConteudoListas(); }
-void TPrincipal::HabilitarfunocomprasNet1Click() { rotinaNaoDisponivel(); }
 void TPrincipal::GerenciardescontoICMSCSTx201Click() { ::GerenciardescontoICMSCSTx201Click(contextoItem(), this); }
 void TPrincipal::SalvarNFe1Click() { salvarNFeLocal(); }
-void TPrincipal::AlterartodososCFOPdositensdaNFCe2Click() { rotinaNaoDisponivel(); }
 void TPrincipal::Nmerodaprximanota1Click() { mostrarProximoPedido(); }
 void TPrincipal::Sair2Click() { sairDoSistema(); }
 
@@ -391,8 +388,7 @@ void TPrincipal::pgcNFCChange(int indice) {
                                              "NFC-e em andamento."));
             return;
         }
-        // The NF-e tab's option boxes are put back to their defaults by the
-        // recipient form, which comes with its own version.
+        defaltCheckBox();
         colocarFocoNoCodigoNFE(false);
         return;
     }
@@ -400,6 +396,13 @@ void TPrincipal::pgcNFCChange(int indice) {
         voltarPara(tsNFE, QStringLiteral("Não será permitido alternar para NF-c enquanto você estiver com uma NF-e "
                                          "em andamento."));
         return;
+    }
+    // The focus comes to the code even when the reset fails.
+    try {
+        defaltCheckBox();
+    } catch (const std::exception& ex) {
+        edtCodigoC->setFocus();
+        throw;
     }
     edtCodigoC->setFocus();
 }

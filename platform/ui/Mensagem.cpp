@@ -1,10 +1,13 @@
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/MensagemRotulada.h"
+#include "platform/ui/EntradaDeDigitos.h"
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTextStream>
 
 namespace ui {
@@ -105,6 +108,40 @@ bool pedirTexto(const QString& titulo, const QString& rotulo, QString& valor, QW
     caixa.setCancelButtonText(QStringLiteral("Cancelar"));
     if (caixa.exec() != QDialog::Accepted) return false;
     valor = caixa.textValue();
+    return true;
+}
+
+QString somenteDigitos(const QString& texto, int maximo) {
+    QString r;
+    for (QChar c : texto) {
+        if (r.size() >= maximo) break;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
+    }
+    return r;
+}
+
+bool pedirDigitos(const QString& titulo, const QString& rotulo, QString& valor, int maximo, QWidget* pai) {
+    if (saidaDeTexto && !roteiroAtual) return false;
+    if (roteiroAtual) {
+        if (!roteiroAtual->responderTexto || !roteiroAtual->responderTexto(titulo, rotulo, valor)) return false;
+        valor = somenteDigitos(valor, maximo);
+        return true;
+    }
+    QInputDialog caixa(donoDaCaixa(pai));
+    acimaDasJanelasFixas(caixa);
+    caixa.setInputMode(QInputDialog::TextInput);
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(rotulo);
+    caixa.setTextValue(somenteDigitos(valor, maximo));
+    caixa.setOkButtonText(QStringLiteral("OK"));
+    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (QLineEdit* campo = caixa.findChild<QLineEdit*>()) {
+        campo->setMaxLength(maximo);
+        campo->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maximo)), campo));
+    }
+    if (caixa.exec() != QDialog::Accepted) return false;
+    valor = somenteDigitos(caixa.textValue(), maximo);
     return true;
 }
 

@@ -410,7 +410,8 @@ TEST_P(InicioTurno, LoteValidadeCscEAVendaInacabada) {
     EXPECT_EQ(nfe.idCSC, QStringLiteral("000002"));
     EXPECT_EQ(nfe.csc, QStringLiteral("SEGREDO"));
     EXPECT_EQ(Principal->tipoDanfNfc, 4);
-    EXPECT_TRUE(Principal->chkLoteValidade->isEnabled());
+    // Enabled by the login (its options panel opens with a recipient).
+    EXPECT_TRUE(Principal->chkLoteValidade->isEnabledTo(Principal->pnlOpcao));
     EXPECT_TRUE(Principal->chkLoteValidade->isChecked());
     EXPECT_EQ(restauracao.chamadas, 1);
 }

@@ -31,6 +31,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(pasta.isValid());
         abrir(pasta.path(), [](TPrincipal& t) {
+            // The price is typed (the tab's defaults follow the setting).
+            t.liberarPrecoVenda = true;
             t.montarEventosAbaNFe();
             t.montarEventosAbaNFe();  // a second call adds nothing
         });

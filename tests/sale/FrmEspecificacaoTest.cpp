@@ -83,6 +83,9 @@ protected:
         tela = std::make_unique<TPrincipal>();
         Principal = tela.get();
         tela->show();
+        // The price is typed on this installation (the tab's defaults
+        // follow the setting).
+        tela->liberarPrecoVenda = true;
         tela->pgcNFC->setCurrentIndex(1);
         tela->EdtQtd->setText(QStringLiteral("10,000"));
         tela->EdtIpi->setText(QStringLiteral("10,00"));

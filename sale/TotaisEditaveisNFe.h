@@ -1,0 +1,47 @@
+#pragma once
+// What the typed totals of the NF-e tab do without a window: the tax
+// complement note carried into its single item and its totals, and a typed
+// gross or net weight spread over the items.
+
+#include "core/Objetos.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+
+#include <optional>
+
+// The values of the totals edits, read with 0 for text that is no number.
+struct TCamposComplemento {
+    double valorIcms = 0;     // EdtValorIcms
+    double icmsSub = 0;       // EdtIcmsSub
+    double baseIcmsSub = 0;   // EdtBaseCalcIcmsSub
+    double totalIpi = 0;      // EdtTotalIpi
+    double outrasDesp = 0;    // EdtOutrasDesp
+    double seguro = 0;        // edtvlSeguro
+    double frete = 0;         // EdtVlFrete
+};
+
+// The texts the edits take afterwards (an empty optional leaves the edit).
+struct TTextosComplemento {
+    QString baseIcms;                    // EdtBaseCalculoICMS
+    std::optional<QString> baseIcmsSub;  // EdtBaseCalcIcmsSub
+    QString total;                       // EdtTotal
+};
+
+// The complement of a tax: the typed ICMS, ICMS-ST, IPI, other costs and
+// insurance go into the item (ICMS under CST origin + "90", or "900" under
+// Simples Nacional, with no base of its own), and the totals are rebuilt from
+// the item alone. The base edit shows the item's ICMS base (0,00), the one
+// the totals keep. The total of the note is ICMS-ST + IPI + other costs +
+// insurance of the item (the ICMS and the freight are not part of it).
+TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComplemento& campos, bool simples,
+                                              TImpostosNF& totais);
+
+// A typed weight spread over the goods items (services carry no weight):
+// nothing when the weight is not above 0 or the items' weight x quantity
+// already sums to it. Otherwise each item's weight per unit is scaled by
+// typed / current sum when that sum is above 0, or set to typed / the sum
+// of the quantities when it is 0; four decimals each, the last goods item
+// with a quantity taking what the rounding left, as far as four decimals
+// allow (never below 0). True when an item changed.
+bool distribuirPeso(TLista<TItemNF>* itens, bool bruto, Currency peso);

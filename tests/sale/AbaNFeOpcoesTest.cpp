@@ -1,0 +1,580 @@
+// The NF-e tab's options, CFOP and typed totals on the real window: the
+// defaults with the boxes' handlers, "Gerar Financeiro" under the
+// supervisor's permission, "Retenção ISS", the ComprasNet menu entry, the
+// CFOP edit and CST box, the change of every item's CFOP from the menu by
+// keys (with the items' taxes and totals after it), the exits of the totals
+// and weight edits, and the complement note on the F2 road.
+
+#include <gtest/gtest.h>
+
+#include "core/FrmVerificarPermissao.h"
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// The sale screen with the NF-e tab in front, reached with no recipient (the
+// defaults run), then a sale by nature (launch type 2, nature 0) of the demo
+// company (SP) to a company with registration.
+class OpcoesAbaNFe : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path(), [](TPrincipal& t) { t.liberarPrecoVenda = true; });
+        TPrincipal& t = *tela;
+        t.pgcNFC->setCurrentWidget(t.tsNFE);
+        ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
+        t.isNFC = false;
+        destinatario(QStringLiteral("SP"));
+        t.habilitaPainel(true);
+        TOpcoesDocumento& o = t.contextoItem().opcoes;
+        o.tipoLancamento = 2;
+        o.natureza = 0;
+    }
+
+    void TearDown() override {
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+    void destinatario(const QString& uf) {
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("3");
+        d.UF = uf;
+        d.indFinal = 0;
+        d.idDest = uf == QLatin1String("SP") ? 1 : 2;
+        d.indIEDest = QStringLiteral("1");
+        d.tipoDestinatario = QStringLiteral("PJCOMIE");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    }
+
+    void focar(QWidget* campo) {
+        ativar(tela.get());
+        campo->setFocus();
+        QApplication::processEvents();
+    }
+
+    void codigo(const QString& c) {
+        focar(tela->EdtCodigo);
+        tela->EdtCodigo->clear();
+        QTest::keyClicks(tela->EdtCodigo, c);
+        QTest::keyClick(tela->EdtCodigo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    void digitarESair(QLineEdit* campo, const QString& texto) {
+        focar(campo);
+        campo->selectAll();
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // A line of the product at the price, quantity 1.
+    void item(const QString& produto, const QString& preco) {
+        codigo(produto);
+        digitarESair(tela->EdtPreco, preco);
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+
+    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
+    TItemNF& itemNF(int i) const { return *tela->listaDeItensNF->Items(i); }
+
+    // The NF-e menu opened on the tab and walked with the arrow keys to
+    // the entry, which Enter runs.
+    void menuPorTeclas(QAction* entrada) {
+        QMenu* menu = tela->PopupMenuNFe;
+        QTimer::singleShot(0, menu, [menu, entrada] {
+            ativar(menu);
+            for (int i = 0; i < 40 && menu->activeAction() != entrada; ++i) QTest::keyClick(menu, Qt::Key_Down);
+            EXPECT_EQ(menu->activeAction(), entrada);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        menu->exec(tela->pnl2->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir pasta;
+};
+
+// --- the defaults ----------------------------------------------------------------------------
+
+struct CasoPadraoTela {
+    const char* empresa;
+    bool ipiMarcado;         // "Habilitar IPI"
+    bool agregarHabilitado;  // its handler opens "Agregar IPI ao ICMS"
+    bool duplicata;          // "Gerar Financeiro"
+    bool concatenar;         // the menu entry "Concatenar texto serviço"
+};
+
+TEST_P(OpcoesAbaNFe, PadraoAoEntrarNaAbaSemDestinatario) {
+    const CasoPadraoTela casos[] = {
+        {"DEMO", false, false, true, false},
+        {"QUIRDONGE", true, true, true, false},
+        {"QUORVEL", false, false, false, true},
+    };
+    for (const CasoPadraoTela& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        TPrincipal& t = *tela;
+        t.vEmpresa = QString::fromLatin1(c.empresa);
+        // Every box away from its default first.
+        for (QCheckBox* b : {t.CkbEditar, t.chkIssRetido, t.chkImportacao, t.CkbEspecificacao, t.chkCalcularST})
+            b->setChecked(true);
+        t.chkBaixaEstoque->setChecked(false);
+        t.ckbHabilitarCampoIPI->setChecked(!c.ipiMarcado);
+        t.Concatenartextoservio1->setEnabled(false);
+        roteiro.roteiro().mostradas.clear();
+        // To the sale tab and back, without a recipient.
+        t.dest.reset();
+        t.pgcNFC->setCurrentWidget(t.tsNFC);
+        t.pgcNFC->setCurrentWidget(t.tsNFE);
+        QApplication::processEvents();
+        EXPECT_TRUE(roteiro.mostradas().empty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+
+        EXPECT_EQ(t.ckbHabilitarCampoIPI->isChecked(), c.ipiMarcado);
+        EXPECT_EQ(t.ckbAgregarIpiIcms->testAttribute(Qt::WA_ForceDisabled), !c.agregarHabilitado);
+        EXPECT_EQ(t.EdtIpi->testAttribute(Qt::WA_ForceDisabled), !c.ipiMarcado);
+        EXPECT_EQ(t.CkbDuplicata->isChecked(), c.duplicata);
+        EXPECT_EQ(t.Concatenartextoservio1->isEnabled(), c.concatenar);
+        EXPECT_FALSE(t.CkbEditar->isChecked());
+        EXPECT_FALSE(t.chkIssRetido->isChecked());
+        EXPECT_FALSE(t.chkImportacao->isChecked());
+        EXPECT_FALSE(t.CkbEspecificacao->isChecked());
+        EXPECT_FALSE(t.chkCalcularST->isChecked());
+        EXPECT_TRUE(t.chkBaixaEstoque->isChecked());
+        // The price is typed: the shift allows it.
+        EXPECT_FALSE(t.EdtPreco->testAttribute(Qt::WA_ForceDisabled));
+        // The panel collapsed, its button offering to open it.
+        EXPECT_EQ(t.pnlOpcao->height(), 45);
+        EXPECT_EQ(t.btnExpandir->toolTip(), QStringLiteral("Expandir opções de nota fiscal"));
+        EXPECT_TRUE(t.EdtCodigo->hasFocus());
+    }
+    // The button opens and closes the panel.
+    tela->btnExpandir->click();
+    EXPECT_EQ(tela->pnlOpcao->height(), 198);
+    EXPECT_EQ(tela->btnExpandir->toolTip(), QStringLiteral("Ocultar opções de nota fiscal"));
+    tela->btnExpandir->click();
+    EXPECT_EQ(tela->pnlOpcao->height(), 45);
+}
+
+// --- "Gerar Financeiro" ----------------------------------------------------------------------
+
+struct CasoFinanceiro {
+    const char* nome;
+    bool restaurada;
+    const char* senha;  // null: no dialog expected
+    bool marcadoDepois;
+};
+
+TEST_P(OpcoesAbaNFe, GerarFinanceiroPedePermissao627) {
+    const CasoFinanceiro casos[] = {
+        {"supervisor libera", false, "456", false},
+        {"senha errada e Esc", false, "999", true},
+        {"nota restaurada do XML", true, nullptr, false},
+    };
+    for (const CasoFinanceiro& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TPrincipal& t = *tela;
+        t.notaImportadaDoXml = c.restaurada;
+        t.CkbDuplicata->setEnabled(true);
+        t.CkbDuplicata->setChecked(true);
+        t.CkbFatura->setChecked(true);
+        ASSERT_TRUE(t.CkbFatura->isEnabled());
+        QString titulo;
+        bool abriu = false;
+        Vigia vigia = Vigia::quandoAbrir<TfrmVerificarPermissao>([&](TfrmVerificarPermissao& d) {
+            abriu = true;
+            titulo = d.windowTitle();
+            EXPECT_EQ(d.vTag, QStringLiteral("627"));
+            d.cbbUsuario->setFocus();
+            d.cbbUsuario->lineEdit()->selectAll();
+            QTest::keyClicks(d.cbbUsuario, QStringLiteral("GERENTE"));
+            d.EdtSenha->setFocus();
+            QTest::keyClicks(d.EdtSenha, QString::fromLatin1(c.senha ? c.senha : ""));
+            QTest::keyClick(d.EdtSenha, Qt::Key_Return);
+            if (d.isVisible()) {
+                QTest::keyPress(d.EdtSenha, Qt::Key_Escape);
+                QTest::keyRelease(d.EdtSenha, Qt::Key_Escape);
+            }
+        });
+        // The operator unticks it.
+        focar(t.CkbDuplicata);
+        QTest::keyClick(t.CkbDuplicata, Qt::Key_Space);
+        QApplication::processEvents();
+
+        EXPECT_EQ(abriu, c.senha != nullptr);
+        if (abriu) {
+            EXPECT_EQ(titulo, QStringLiteral("Permitir venda sem gerar financeiro"));
+        }
+        EXPECT_EQ(t.CkbDuplicata->isChecked(), c.marcadoDepois);
+        // "Imprimir Fatura" follows "Gerar Financeiro".
+        EXPECT_EQ(t.CkbFatura->isEnabled(), c.marcadoDepois);
+        if (!c.marcadoDepois) {
+            EXPECT_FALSE(t.CkbFatura->isChecked());
+        }
+        EXPECT_TRUE(processaMsgAtivo());
+        t.notaImportadaDoXml = false;
+        roteiro.roteiro().mostradas.clear();
+    }
+}
+
+TEST_P(OpcoesAbaNFe, RetencaoIssNaoMexeNosCamposDeImposto) {
+    TPrincipal& t = *tela;
+    t.pnlCamposImposto->setEnabled(true);
+    t.cbxCST->setEnabled(true);
+    focar(t.chkIssRetido);
+    QTest::keyClick(t.chkIssRetido, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(t.chkIssRetido->isChecked());
+    EXPECT_TRUE(t.pnlCamposImposto->isEnabled());
+    EXPECT_TRUE(t.cbxCST->isEnabled());
+    EXPECT_TRUE(t.EdtCodigo->hasFocus());
+    // "Gerar a GNRE" still opens and closes them.
+    t.CkbGNRE->setChecked(true);
+    EXPECT_TRUE(t.cbxCST->isEnabled());
+    t.CkbGNRE->setChecked(false);
+    EXPECT_FALSE(t.cbxCST->isEnabled());
+    EXPECT_FALSE(t.pnlCamposImposto->isEnabled());
+}
+
+TEST_P(OpcoesAbaNFe, ComprasNetPeloMenuSoAntesDoPrimeiroItem) {
+    TPrincipal& t = *tela;
+    t.chkComprasNet->setChecked(false);
+    menuPorTeclas(t.HabilitarfunocomprasNet1);
+    EXPECT_TRUE(t.chkComprasNet->isChecked());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    t.chkComprasNet->setChecked(false);
+    item(QStringLiteral("2"), QStringLiteral("2,50"));
+    menuPorTeclas(t.HabilitarfunocomprasNet1);
+    EXPECT_FALSE(t.chkComprasNet->isChecked());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().front().texto,
+              QStringLiteral("Este método somente é permitido antes de adicionar o primeiro item da NF-e."));
+    EXPECT_EQ(roteiro.mostradas().front().titulo, QStringLiteral("Método não disponível"));
+}
+
+TEST_P(OpcoesAbaNFe, HabilitarIpiAbreOsCamposEDesmarcaOsAgregados) {
+    TPrincipal& t = *tela;
+    t.ckbHabilitarCampoIPI->setChecked(true);
+    EXPECT_FALSE(t.ckbAgregarIpiIcms->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_FALSE(t.EdtIpi->testAttribute(Qt::WA_ForceDisabled));
+    t.ckbAgregarIpiIcms->setChecked(true);
+    t.chkAgregarFreteAoIPI->setChecked(true);
+    t.ckbHabilitarCampoIPI->setChecked(false);
+    EXPECT_FALSE(t.ckbAgregarIpiIcms->isChecked());
+    EXPECT_FALSE(t.chkAgregarFreteAoIPI->isChecked());
+    EXPECT_TRUE(t.ckbAgregarIpiIcms->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(t.EdtIpi->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(t.pnlCamposImposto->isEnabled());
+}
+
+// --- CFOP edit and CST box -------------------------------------------------------------------
+
+struct CasoCfopDevolucao {
+    const char* produto;
+    const char* uf;
+    const char* digitado;
+    const char* cfop;
+};
+
+TEST_P(OpcoesAbaNFe, CfopPropostoNaDevolucaoDeCliente) {
+    const CasoCfopDevolucao casos[] = {
+        {"1", "RJ", "", "2411"},      // CST 060 to another state
+        {"1", "SP", "", "1411"},
+        {"2", "SP", "", "1202"},      // CST 000
+        {"2", "RJ", "", "2202"},
+        {"2", "SP", "1411", "1411"},  // a CFOP typed is never replaced
+    };
+    tela->contextoItem().opcoes.natureza = 1;
+    for (const CasoCfopDevolucao& c : casos) {
+        SCOPED_TRACE(std::string(c.produto) + " " + c.uf);
+        destinatario(QString::fromLatin1(c.uf));
+        codigo(QString::fromLatin1(c.produto));
+        tela->EdtCFOP->setText(QString::fromLatin1(c.digitado));
+        focar(tela->EdtCFOP);
+        EXPECT_EQ(tela->EdtCFOP->text(), QString::fromLatin1(c.cfop));
+    }
+    // Another nature proposes nothing.
+    tela->contextoItem().opcoes.natureza = 0;
+    focar(tela->EdtCodigo);
+    tela->EdtCFOP->clear();
+    focar(tela->EdtCFOP);
+    EXPECT_TRUE(tela->EdtCFOP->text().isEmpty());
+}
+
+TEST_P(OpcoesAbaNFe, TeclasESaidaDoCfop) {
+    TPrincipal& t = *tela;
+    focar(t.EdtCFOP);
+    t.EdtCFOP->clear();
+    const int bips = roteiro.roteiro().bips;
+    QTest::keyClicks(t.EdtCFOP, QStringLiteral("5a1.02"));
+    EXPECT_EQ(t.EdtCFOP->text(), QStringLiteral("5102"));
+    EXPECT_EQ(roteiro.roteiro().bips, bips + 2);
+    t.EdtCodigo->setText(QStringLiteral("2"));
+    QTest::keyClick(t.EdtCFOP, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(t.EdtCFOP->text().isEmpty());
+    EXPECT_TRUE(t.EdtCodigo->hasFocus());
+    EXPECT_EQ(t.EdtCodigo->selectedText(), QStringLiteral("2"));
+
+    // Leaving it with no recipient: the warning, and the CFOP goes.
+    t.dest.reset();
+    focar(t.EdtCFOP);
+    t.EdtCFOP->setText(QStringLiteral("5102"));
+    focar(t.EdtCodigo);
+    EXPECT_EQ(textosMostrados(),
+              QStringList{QStringLiteral("É necessário existir um destinatario para validar o campo CFOP!")});
+    EXPECT_TRUE(t.EdtCFOP->text().isEmpty());
+    EXPECT_TRUE(processaMsgAtivo());
+}
+
+TEST_P(OpcoesAbaNFe, SaidaDoCstExigeTresDigitosComProdutoDigitado) {
+    struct Caso {
+        const char* codigo;
+        const char* cst;
+        bool recusado;
+    } casos[] = {{"2", "10", true}, {"2", "", true}, {"2", "010", false}, {"2", "0102", false}, {"", "1", false}};
+    TPrincipal& t = *tela;
+    t.pnlCamposImposto->setEnabled(true);
+    t.cbxCST->setEnabled(true);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.codigo) + "/" + c.cst);
+        roteiro.roteiro().mostradas.clear();
+        t.EdtCodigo->setText(QString::fromLatin1(c.codigo));
+        t.venda.mvaSTTemp = 40;
+        focar(t.cbxCST);
+        t.cbxCST->setEditText(QString::fromLatin1(c.cst));
+        focar(t.EdtIcmsDevolucao);
+        if (c.recusado) {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas().front().texto,
+                      QStringLiteral("Digite o código da situação tributária.Mínimo de 3 e máximo de 4 dígitos."));
+            EXPECT_TRUE(t.cbxCST->hasFocus());
+        } else {
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            EXPECT_TRUE(t.EdtIcmsDevolucao->hasFocus());
+        }
+        EXPECT_EQ(t.venda.mvaSTTemp, 0);
+    }
+}
+
+// --- every item's CFOP -----------------------------------------------------------------------
+
+struct CasoTodosCfop {
+    const char* resposta;   // null: Cancel
+    const char* mensagem;   // null: accepted
+    const char* cfop;       // every item's CFOP afterwards
+};
+
+TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopPeloMenu) {
+    executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, "
+                            "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('5922', '', "
+                            "'LANCAMENTO EFETUADO A TITULO DE SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
+    // A sale note: the recipient form closes the line's tax fields.
+    tela->EdtIcmsDevolucao->setEnabled(false);
+    item(QStringLiteral("2"), QStringLiteral("2,50"));
+    item(QStringLiteral("3"), QStringLiteral("24,90"));
+    ASSERT_EQ(itens(), 2);
+    ASSERT_GT(itemNF(0)._vICMS, 0);
+    ASSERT_NE(tela->EdtValorIcms->text(), QStringLiteral("0,00"));
+    const QString icmsAntes = tela->EdtValorIcms->text();
+
+    const CasoTodosCfop casos[] = {
+        {"6102", "Não é permitido usar este CFOP em operações estaduais.", "5102"},
+        {"1202", "Não é permitido usar CFOP de entrada em itens de nota de saída.", "5102"},
+        {"5999", "CFOP inválido ou não cadastrado.", "5102"},
+        {nullptr, "O CFOP é um campo obrigatório e deve ser preenchido.", "5102"},
+        {"abc", "O CFOP é um campo obrigatório e deve ser preenchido.", "5102"},
+        {"59.22x", nullptr, "5922"},  // the box keeps the digits only
+        {"510299", nullptr, "5102"},  // and four of them
+    };
+    for (const CasoTodosCfop& c : casos) {
+        SCOPED_TRACE(c.resposta ? c.resposta : "cancelar");
+        roteiro.roteiro().mostradas.clear();
+        perguntas.clear();
+        respostas.clear();
+        if (c.resposta) respostas << QString::fromLatin1(c.resposta);
+        menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
+        EXPECT_EQ(perguntas, QStringList{QStringLiteral("Alterar todos os CFOP dos produtos dessa nota fiscal")});
+        if (c.mensagem) {
+            EXPECT_EQ(textosMostrados(), QStringList{QString::fromUtf8(c.mensagem)});
+        } else {
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        }
+        for (int i = 0; i < itens(); ++i) {
+            EXPECT_EQ(itemNF(i)._CFOP, QString::fromLatin1(c.cfop)) << "item " << i;
+            EXPECT_EQ(celula(tela->sgProdutosE, itemNF(i)._numeroItem, 8), QString::fromLatin1(c.cfop));
+        }
+        // The ICMS follows the CFOP: none on 5922, back on 5102.
+        const bool semIcms = QString::fromLatin1(c.cfop) == QLatin1String("5922");
+        for (int i = 0; i < itens(); ++i) EXPECT_EQ(itemNF(i)._vICMS == 0, semIcms) << "item " << i;
+        EXPECT_EQ(tela->EdtValorIcms->text(), semIcms ? QStringLiteral("0,00") : icmsAntes);
+        EXPECT_EQ(tela->totaisNF->_vIcmsProdutos.eZero(), semIcms);
+        EXPECT_TRUE(processaMsgAtivo());
+    }
+}
+
+TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopComEditarMarcadoNaoRecalcula) {
+    executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, "
+                            "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('5922', '', "
+                            "'SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
+    item(QStringLiteral("2"), QStringLiteral("2,50"));
+    const double icms = itemNF(0)._vICMS;
+    ASSERT_GT(icms, 0);
+    tela->CkbEditar->setEnabled(true);
+    tela->CkbEditar->setChecked(true);
+    digitarESair(tela->EdtValorIcms, QStringLiteral("9,99"));
+    respostas << QStringLiteral("5922");
+    menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
+    EXPECT_EQ(itemNF(0)._CFOP, QStringLiteral("5922"));
+    EXPECT_EQ(itemNF(0)._vICMS, icms);
+    EXPECT_EQ(tela->EdtValorIcms->text(), QStringLiteral("9,99"));
+    EXPECT_EQ(tela->totaisNF->_vIcmsProdutos, Currency::deDouble(9.99));
+}
+
+TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopRecusasAntesDaPergunta) {
+    // No items.
+    menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Não existem itens selecionados nesta nota.")});
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().front().titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(roteiro.mostradas().front().icone, ui::Icone::Informacao);
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_TRUE(processaMsgAtivo());
+}
+
+TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopNaVendaSoComCfopDeNFCe) {
+    TPrincipal& t = *tela;
+    t.dest.reset();
+    t.pgcNFC->setCurrentWidget(t.tsNFC);
+    t.isNFC = true;
+    consumidorFinal();
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 1);
+    ASSERT_EQ(itemNF(0)._CFOP, QStringLiteral("5102"));
+    struct Caso {
+        const char* resposta;
+        const char* mensagem;
+        const char* cfop;
+    } casos[] = {{"5949", "Este CFOP não é permitido para NFC-e.", "5102"}, {"5405", nullptr, "5405"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        roteiro.roteiro().mostradas.clear();
+        respostas = QStringList{QString::fromLatin1(c.resposta)};
+        t.AlterartodososCFOPdositensdaNFCe2Click();
+        if (c.mensagem)
+            EXPECT_EQ(textosMostrados(), QStringList{QString::fromUtf8(c.mensagem)});
+        else
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(itemNF(0)._CFOP, QString::fromLatin1(c.cfop));
+        EXPECT_EQ(celula(t.sgProdutosC, 1, 8), QString::fromLatin1(c.cfop));
+    }
+}
+
+// --- totals and weights ----------------------------------------------------------------------
+
+TEST_P(OpcoesAbaNFe, TotaisDigitadosComEditar) {
+    item(QStringLiteral("2"), QStringLiteral("2,50"));
+    TPrincipal& t = *tela;
+    t.CkbEditar->setEnabled(true);
+    t.CkbEditar->setChecked(true);
+    ASSERT_TRUE(t.EdtValorIcms->isEnabled());
+    struct Caso {
+        QLineEdit* campo;
+        const char* digitado;
+        const char* mostrado;
+        Currency TImpostosNF::*alvo;
+        double valor;
+    } casos[] = {
+        {t.EdtBaseCalculoICMS, "100", "100,00", &TImpostosNF::_vBcIcmsProdutos, 100},
+        {t.EdtValorIcms, "12.5", "12,50", &TImpostosNF::_vIcmsProdutos, 12.5},
+        {t.EdtIcmsSub, "-3", "0,00", &TImpostosNF::_vIcmsSTProdutos, 0},
+        {t.EdtTotalIpi, "", "0,00", &TImpostosNF::_vIpiProdutos, 0},
+        {t.EdtTotal, "77,777", "77,78", &TImpostosNF::_vTotalNF, 77.78},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        focar(c.campo);
+        c.campo->clear();
+        QTest::keyClicks(c.campo, QString::fromLatin1(c.digitado));
+        QTest::keyClick(c.campo, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(c.campo->text(), QString::fromLatin1(c.mostrado));
+        EXPECT_EQ((*t.totaisNF).*(c.alvo), Currency::deDouble(c.valor));
+    }
+    // Typed into an amount, a letter is refused.
+    focar(t.EdtTotalIpi);
+    t.EdtTotalIpi->clear();
+    QTest::keyClicks(t.EdtTotalIpi, QStringLiteral("1x"));
+    EXPECT_EQ(t.EdtTotalIpi->text(), QStringLiteral("1"));
+    // The typed total stays: nothing was recomputed.
+    EXPECT_EQ(t.EdtTotal->text(), QStringLiteral("77,78"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+TEST_P(OpcoesAbaNFe, FreteSemEditarRecalculaOsTotais) {
+    item(QStringLiteral("2"), QStringLiteral("10,00"));
+    digitarESair(tela->EdtVlFrete, QStringLiteral("5"));
+    EXPECT_EQ(tela->EdtVlFrete->text(), QStringLiteral("5,00"));
+    EXPECT_EQ(tela->totaisNF->_vFrete, Currency::deDouble(5));
+    EXPECT_EQ(tela->EdtTotal->text(), QStringLiteral("15,00"));
+}
+
+TEST_P(OpcoesAbaNFe, PesoDigitadoEspalhadoNosItens) {
+    item(QStringLiteral("2"), QStringLiteral("2,50"));   // 0,52 gross
+    item(QStringLiteral("3"), QStringLiteral("24,90"));  // 5,05 gross
+    digitarESair(tela->EdtPesoBruto, QStringLiteral("10"));
+    EXPECT_EQ(tela->EdtPesoBruto->text(), QStringLiteral("10,000"));
+    EXPECT_EQ(tela->totaisNF->_vPesoBruto, Currency::deDouble(10));
+    const double soma = itemNF(0)._pesoBruto * itemNF(0)._quantidade + itemNF(1)._pesoBruto * itemNF(1)._quantidade;
+    EXPECT_NEAR(soma, 10, 0.00005 * itemNF(1)._quantidade + 1e-12);
+    // The net weights stay.
+    EXPECT_DOUBLE_EQ(itemNF(0)._pesoLiquido, 0.5);
+}
+
+TEST_P(OpcoesAbaNFe, NotaComplementarNoF2MostraOQueGuarda) {
+    item(QStringLiteral("2"), QStringLiteral("1,00"));
+    TPrincipal& t = *tela;
+    t.contextoItem().opcoes.natureza = 8;
+    t.CkbEditar->setEnabled(true);
+    t.CkbEditar->setChecked(true);
+    t.EdtValorIcms->setText(QStringLiteral("50"));
+    t.EdtIcmsSub->setText(QStringLiteral("0"));
+    t.edtvlSeguro->setText(QStringLiteral("0"));
+    t.EdtOutrasDesp->setText(QStringLiteral("0"));
+    t.EdtTotal->setText(QStringLiteral("0"));
+    // F2 of the tab: the payment screen it opens is cancelled.
+    focar(t.EdtCodigo);
+    QTimer::singleShot(0, tela.get(), [] {
+        QPointer<TfrmPagamento> p = frmPagamento;
+        if (p && p->isVisible()) p->btnCancelar->click();
+    });
+    QTest::keyClick(t.EdtCodigo, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(t.EdtValorIcms->text(), QStringLiteral("50,00"));
+    EXPECT_EQ(t.EdtBaseCalculoICMS->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(itemNF(0)._CST_ICMS, QStringLiteral("090"));
+    EXPECT_DOUBLE_EQ(itemNF(0)._vICMS, 50);
+    EXPECT_EQ(t.totaisNF->_vIcmsProdutos, Currency::deDouble(50));
+    EXPECT_TRUE(t.totaisNF->_vBcIcmsProdutos.eZero());
+    EXPECT_EQ(t.EdtTotal->text(), QStringLiteral("0,00"));
+}
+
+} // namespace
+
+INSTANCIAR_EM_CADA_BANCO(OpcoesAbaNFe);
