@@ -461,6 +461,7 @@ TPrincipal::TPrincipal(QWidget* pai)
     montarEventosAbaNFe();
     ligarEventosDesconto();
     montarEventosPrevenda();
+    montarEventosDadosNFe();
 
     // When a dialog or message closes the keys come back here, to the field
     // that had them or to the product code of the tab on screen.
