@@ -487,7 +487,15 @@ bool TfrmEditarItem::BitMdSalvarClick() {
         lidos.insert(e, v);
     }
 
-    if (lidos.contains(edtPrecoItem)) item->_precoUnitario = lidos.value(edtPrecoItem);
+    if (lidos.contains(edtPrecoItem)) {
+        // The price before the document discount moves with it (the products
+        // total is counted from it), so the discount per unit stays.
+        const double novo = lidos.value(edtPrecoItem);
+        item->_PrecoReal += novo - item->_precoUnitario;
+        item->_PrecoRealTotal = Currency::deExtended(static_cast<long double>(item->_quantidade) *
+                                                     static_cast<long double>(item->_PrecoReal));
+        item->_precoUnitario = novo;
+    }
     if (lidos.contains(edtPrecoTotalItem)) {
         item->_precoTotal = Currency::deDouble(lidos.value(edtPrecoTotalItem));
     } else if (lidos.contains(edtPrecoItem)) {
@@ -509,10 +517,12 @@ bool TfrmEditarItem::BitMdSalvarClick() {
     for (const CampoValor& c : valores_)
         if (c.salva && lidos.contains(c.edit)) item->*(c.campo) = lidos.value(c.edit);
 
-    item->_NCM = edtNCMItem->text();
-    item->_CEST_Opc = edtCest->text();
-    item->_CFOP = edtCFOPItem->text();
-    item->_codigoFCI = edtCodigoFCIItem->text();
+    // Codes are written when the operator changed them: a stored code longer
+    // than its edit (an NCM with dots) is shown cut and must not be cut.
+    if (mudou(edtNCMItem)) item->_NCM = edtNCMItem->text();
+    if (mudou(edtCest)) item->_CEST_Opc = edtCest->text();
+    if (mudou(edtCFOPItem)) item->_CFOP = edtCFOPItem->text();
+    if (mudou(edtCodigoFCIItem)) item->_codigoFCI = edtCodigoFCIItem->text();
     // The origin before the situation code built from it.
     if (mudou(edtOrigemICMS) || mudou(edtCSTICMS)) {
         item->_Orig_ICMS = edtOrigemICMS->text();

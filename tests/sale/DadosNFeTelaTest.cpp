@@ -115,6 +115,8 @@ protected:
         g->scrollToItem(g->item(linha, 0));
         const QPoint p = g->visualItemRect(g->item(linha, 0)).center();
         ativar(tela.get());
+        // The press marks the row; the double click then lands on it.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
         QApplication::processEvents();
     }
@@ -168,7 +170,9 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     duploClique(1);
     ASSERT_TRUE(v.rodou());
     EXPECT_TRUE(salvou);
-    EXPECT_EQ(fotografia(*item(0)), antes);
+    const QStringList depois = fotografia(*item(0));
+    ASSERT_EQ(depois.size(), antes.size());
+    for (int k = 0; k < antes.size(); ++k) EXPECT_EQ(depois[k], antes[k]) << "campo " << k;
     EXPECT_EQ(tela->frmEditarItem, nullptr);
 }
 
@@ -283,7 +287,9 @@ TEST_P(DadosNFeTela, NotaDeImportadorComFormularioESeteCasas) {
     auto v = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
         EXPECT_GT(f.edtUFDes->count(), 0);
         EXPECT_FALSE(f.pnlMaritimo->isEnabled());
-        digitar(f.edtnmPais, QStringLiteral("japão"));
+        digitar(f.edtnmPais, QStringLiteral("jap"));
+        QTest::sendKeyEvent(QTest::Click, f.edtnmPais, Qt::Key_Atilde, QStringLiteral("ã"), Qt::NoModifier);
+        QTest::keyClicks(f.edtnmPais, QStringLiteral("o"));
         digitar(f.edtcdPais, QStringLiteral("3999"));
         digitar(f.edtIdEstrangeiro, QStringLiteral("tk1234"));
         teclaEm(&f, Qt::Key_F2);
