@@ -127,6 +127,22 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisContratosDeClientes = perfil("ContratosDeClientes", padrao.perfisContratosDeClientes);
     c.perfisDescontoContasAReceber = perfil("DescontoContasAReceber", padrao.perfisDescontoContasAReceber);
     c.perfisMatrizDoCliente = perfil("MatrizDoCliente", padrao.perfisMatrizDoCliente);
+    c.perfisEditarItemNFe = perfil("EditarItemNFe", padrao.perfisEditarItemNFe);
+    c.perfisHospitalarEscolherPessoas = perfil("HospitalarEscolherPessoas", padrao.perfisHospitalarEscolherPessoas);
+    c.perfisObsNaturezaDanfe = perfil("ObsNaturezaDanfe", padrao.perfisObsNaturezaDanfe);
+    c.perfisObsAliquota4EDifalAlagoas = perfil("ObsAliquota4EDifalAlagoas", padrao.perfisObsAliquota4EDifalAlagoas);
+    c.perfisObsIsencaoArt20 = perfil("ObsIsencaoArt20", padrao.perfisObsIsencaoArt20);
+    c.perfisObsSemReducaoConvenio100 = perfil("ObsSemReducaoConvenio100", padrao.perfisObsSemReducaoConvenio100);
+    c.perfisObsMercadoriasIsentasPessoaFisica =
+        perfil("ObsMercadoriasIsentasPessoaFisica", padrao.perfisObsMercadoriasIsentasPessoaFisica);
+    c.perfisObsConsertoIsento = perfil("ObsConsertoIsento", padrao.perfisObsConsertoIsento);
+    c.perfisObsSimplesFederal = perfil("ObsSimplesFederal", padrao.perfisObsSimplesFederal);
+    c.perfisObsObservacaoDaPrevenda = perfil("ObsObservacaoDaPrevenda", padrao.perfisObsObservacaoDaPrevenda);
+    c.fantasiasObsCreditoIpiSimples = lista(ini, QStringLiteral("NomesFantasia"), QStringLiteral("ObsCreditoIpiSimples"),
+                                            padrao.fantasiasObsCreditoIpiSimples);
+    c.fantasiasObsSemCreditoIpiSimples = lista(ini, QStringLiteral("NomesFantasia"),
+                                               QStringLiteral("ObsSemCreditoIpiSimples"),
+                                               padrao.fantasiasObsSemCreditoIpiSimples);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -254,6 +270,18 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.contratosDeClientes = perfilNaLista(vEmpresa, c.perfisContratosDeClientes);
     p.descontoContasAReceber = perfilNaLista(vEmpresa, c.perfisDescontoContasAReceber);
     p.matrizDoCliente = perfilNaLista(vEmpresa, c.perfisMatrizDoCliente);
+    p.editarItemNFe = perfilNaLista(vEmpresa, c.perfisEditarItemNFe);
+    p.hospitalarEscolherPessoas = perfilNaLista(vEmpresa, c.perfisHospitalarEscolherPessoas);
+    p.obsNaturezaDanfe = perfilNaLista(vEmpresa, c.perfisObsNaturezaDanfe);
+    p.obsAliquota4EDifalAlagoas = perfilNaLista(vEmpresa, c.perfisObsAliquota4EDifalAlagoas);
+    p.obsIsencaoArt20 = perfilNaLista(vEmpresa, c.perfisObsIsencaoArt20);
+    p.obsSemReducaoConvenio100 = perfilNaLista(vEmpresa, c.perfisObsSemReducaoConvenio100);
+    p.obsMercadoriasIsentasPessoaFisica = perfilNaLista(vEmpresa, c.perfisObsMercadoriasIsentasPessoaFisica);
+    p.obsConsertoIsento = perfilNaLista(vEmpresa, c.perfisObsConsertoIsento);
+    p.obsSimplesFederal = perfilNaLista(vEmpresa, c.perfisObsSimplesFederal);
+    p.obsObservacaoDaPrevenda = perfilNaLista(vEmpresa, c.perfisObsObservacaoDaPrevenda);
+    p.fantasiasObsCreditoIpiSimples = c.fantasiasObsCreditoIpiSimples;
+    p.fantasiasObsSemCreditoIpiSimples = c.fantasiasObsSemCreditoIpiSimples;
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);

@@ -105,6 +105,25 @@
 //   ContratosDeClientes=VARGOSLUN
 //   DescontoContasAReceber=ZIMBELA
 //   MatrizDoCliente=QUORVEL
+//   ; the NF-e item editor saves on every note of the NF-e tab
+//   EditarItemNFe=WOBRAN
+//   ; the hospital data of an NF-e picks patient, doctor and health plan
+//   HospitalarEscolherPessoas=PLUVANSKI,ZUBRANDEL
+//   ; texts and choices of the NF-e's additional data
+//   ObsNaturezaDanfe=ZUBRANDEL
+//   ObsAliquota4EDifalAlagoas=ZUBRANDEL
+//   ObsIsencaoArt20=ZOLMIU
+//   ObsSemReducaoConvenio100=QJ,VORDEK
+//   ObsMercadoriasIsentasPessoaFisica=VORDEK
+//   ObsConsertoIsento=XARPU
+//   ObsSimplesFederal=MULVIDEN
+//   ObsObservacaoDaPrevenda=DAKRU,KOLVERU
+//
+//   [NomesFantasia]
+//   ; trade names of the issuer (compared upper-cased) that print, or never
+//   ; print, the Simples Nacional IPI-credit note in the additional data
+//   ObsCreditoIpiSimples=TUMBLESK
+//   ObsSemCreditoIpiSimples=VELIRAMP AUTO PEÇAS LTDA
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -229,6 +248,18 @@ struct ConfiguracaoPerfil {
     QStringList perfisContratosDeClientes{QStringLiteral("VARGOSLUN")};
     QStringList perfisDescontoContasAReceber{QStringLiteral("ZIMBELA")};
     QStringList perfisMatrizDoCliente{QStringLiteral("QUORVEL")};
+    QStringList perfisEditarItemNFe{QStringLiteral("WOBRAN")};
+    QStringList perfisHospitalarEscolherPessoas{QStringLiteral("PLUVANSKI"), QStringLiteral("ZUBRANDEL")};
+    QStringList perfisObsNaturezaDanfe{QStringLiteral("ZUBRANDEL")};
+    QStringList perfisObsAliquota4EDifalAlagoas{QStringLiteral("ZUBRANDEL")};
+    QStringList perfisObsIsencaoArt20{QStringLiteral("ZOLMIU")};
+    QStringList perfisObsSemReducaoConvenio100{QStringLiteral("QJ"), QStringLiteral("VORDEK")};
+    QStringList perfisObsMercadoriasIsentasPessoaFisica{QStringLiteral("VORDEK")};
+    QStringList perfisObsConsertoIsento{QStringLiteral("XARPU")};
+    QStringList perfisObsSimplesFederal{QStringLiteral("MULVIDEN")};
+    QStringList perfisObsObservacaoDaPrevenda{QStringLiteral("DAKRU"), QStringLiteral("KOLVERU")};
+    QStringList fantasiasObsCreditoIpiSimples{QStringLiteral("TUMBLESK")};
+    QStringList fantasiasObsSemCreditoIpiSimples{QStringLiteral("VELIRAMP AUTO PEÇAS LTDA")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -420,6 +451,32 @@ struct PerfilInstalacao {
     bool descontoContasAReceber = false;
     // The customer's parent company, single invoice and no-boleto flags.
     bool matrizDoCliente = false;
+
+    // --- NF-e item editor, hospital data and additional data ---
+    // The item editor saves on every note of the NF-e tab (and ticks "Editar").
+    bool editarItemNFe = false;
+    // The hospital-data form lets the operator pick patient, doctor and plan.
+    bool hospitalarEscolherPessoas = false;
+    // The additional-data dialog shows the DANFE nature list.
+    bool obsNaturezaDanfe = false;
+    // The 4 % ICMS text inside the state and the Alagoas DIFAL note.
+    bool obsAliquota4EDifalAlagoas = false;
+    // The exempt-goods note cites art. 20 instead of Anexo I Tabela II item 2.
+    bool obsIsencaoArt20 = false;
+    // No agreement 100/97 reduction note for CST x20.
+    bool obsSemReducaoConvenio100 = false;
+    // Exempt goods counted for individuals inside the state (CST x20/x40).
+    bool obsMercadoriasIsentasPessoaFisica = false;
+    // The repair note of "Saída p/ Conserto".
+    bool obsConsertoIsento = false;
+    // The federal Simples note of company type "E".
+    bool obsSimplesFederal = false;
+    // The loaded pre-sale's observation in place of the order's.
+    bool obsObservacaoDaPrevenda = false;
+    // Trade names (upper case) that print, or never print, the Simples
+    // Nacional IPI-credit note.
+    QStringList fantasiasObsCreditoIpiSimples;
+    QStringList fantasiasObsSemCreditoIpiSimples;
 
     // --- payment ---
     // The percentage discount of the payment screen is allowed on a sale

@@ -463,6 +463,7 @@ TPrincipal::TPrincipal(QWidget* pai)
     montarEventosPrevenda();
     // The NF-e tab's options, CFOP and CST, totals and weights.
     montarEventosOpcoesNFe();
+    montarEventosDadosNFe();
 
     // When a dialog or message closes the keys come back here, to the field
     // that had them or to the product code of the tab on screen.

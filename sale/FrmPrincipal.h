@@ -1220,6 +1220,43 @@ public:
     std::shared_ptr<class ILiquidacaoCredito> liquidacaoCredito;
     // ==== END CUSTOMER CREDIT ====
 
+    // ==== BEGIN NF-E ITEM EDITOR AND NOTE DIALOGS (sale/FrmPrincipalDadosNFe.cpp) ====
+    // A double click on an item row of sgProdutosC or sgProdutosE opens the
+    // item editor (TfrmEditarItem) for that row's item; nothing on the title
+    // row, the empty last row or a cancelled row. Saving is allowed only on
+    // sgProdutosE for a return to suppliers, an import note or
+    // perfil.editarItemNFe. The editor lives while it shows.
+    void subirTelaEditarItem(QTableWidget* grid);
+    void preencherFormEditarItemComItemSelecionado(QTableWidget* grid);
+    // After the editor saved: the totals again (the tab's discount) and the
+    // item's row redrawn; the item's taxes stay as they were typed.
+    void aposSalvarItemEditado(int numeroItem);
+    // "Importação" ticked: the tax fields open, unit prices take 7 decimals
+    // and the import form shows; unticked: all back and the form freed.
+    void chkImportacaoClick();
+    // Shows the import form again while "Importação" is ticked.
+    void btnExibirIIClick();
+    // The new-vehicle form (kept for the sale).
+    void BtBTnCarroClick();
+    // F2 of the NF-e tab, hospital installations: the patient, doctor, health
+    // plan and material date into `hospitalar` (see the .cpp for the kinds).
+    void abrirDadosHospitalares();
+    // F2 of the NF-e tab: the additional-data dialog; true when confirmed.
+    // A failure is told to the operator and answers false.
+    bool abrirDadosAdicionais();
+    // The screen reset: frees the item editor and the import, vehicle and
+    // additional-data forms.
+    void liberarFormulariosDadosNFe();
+    // Connects the grids' double clicks, "Importação", "Exibir II" and the
+    // vehicle button. Runs once.
+    void montarEventosDadosNFe();
+    class TfrmEditarItem* frmEditarItem = nullptr;
+    class TfrmDeclaracaoImportacao* frmDeclaracaoImportacao = nullptr;
+    class TFormInfoCarro* FormInfoCarro = nullptr;
+    class TFrmObs* FrmObs = nullptr;
+    QObject* eventosDadosNFe_ = nullptr;
+    // ==== END NF-E ITEM EDITOR AND NOTE DIALOGS ====
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;

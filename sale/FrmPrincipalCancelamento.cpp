@@ -146,6 +146,9 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
         FrmListaPedidos = nullptr;
     });
     passo([] { liberarFrmDestinatario(); });
+    // The item editor and the import, vehicle and additional-data forms: what
+    // was typed for this sale never reaches the next.
+    passo([this] { liberarFormulariosDadosNFe(); });
     {
         const TOpcoesDocumento venda;
         opcoesDocumento_.tipoLancamento = venda.tipoLancamento;

@@ -298,13 +298,17 @@ void TPrincipal::confirmarNFe() {
     }
     lblConfirmarE->setEnabled(false);
 
-    // 4. TODO(lead): abrirDadosHospitalares once the hospital-data form exists.
+    // 4. The hospital data (hospital installations).
+    abrirDadosHospitalares();
 
     // 5.
     if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia()) ajustarDiferencaDescontoItens();
 
-    // 6. TODO(lead): the additional-data form TFrmObs ("Dados Adicionais da
-    // NF-e"); until it exists the road goes on as after its confirmation.
+    // 6. The additional data: the road goes on only once they are confirmed.
+    if (!abrirDadosAdicionais()) {
+        lblConfirmarE->setEnabled(true);
+        return;
+    }
 
     if (lancamentoSemFinanceiro()) {
         // 7.

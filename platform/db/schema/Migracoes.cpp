@@ -18,6 +18,7 @@ extern const Migracao V035_CREDIARIO;
 extern const Migracao V037_TRANSPORTADORAS;
 extern const Migracao V038_INDICES_CAIXA;
 extern const Migracao V039_ITENS_TRANSPORTADORA;
+extern const Migracao V041_NATUREZAS_OPERACAO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -37,6 +38,7 @@ const std::vector<Migracao>& migracoes() {
         V037_TRANSPORTADORAS,
         V038_INDICES_CAIXA,
         V039_ITENS_TRANSPORTADORA,
+        V041_NATUREZAS_OPERACAO,
     };
     return lista;
 }

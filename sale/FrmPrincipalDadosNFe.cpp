@@ -1,0 +1,239 @@
+// The NF-e tab's item editor and its note dialogs: the item editor of a
+// double-clicked row, the import form behind "Importação", the new-vehicle
+// form, the hospital data and the additional data of F2, and their release
+// when the screen resets.
+
+#include "sale/FrmPrincipal.h"
+
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/FrmDadosClienteBaixa.h"
+#include "sale/FrmDeclaracaoImportacao.h"
+#include "sale/FrmDestinatario.h"
+#include "sale/FrmEditarItem.h"
+#include "sale/FrmInfoCarro.h"
+#include "sale/FrmObs.h"
+#include "sale/FrmPrincipalInterno.h"
+#include "sale/RegrasItem.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using principal_interno::escreverCelula;
+
+namespace {
+
+const QColor COR_JANELA(Qt::white);
+const QColor COR_INFO(255, 255, 225);  // clInfoBk
+
+void habilitarCampo(QWidget* w, bool sim) {
+    w->setEnabled(sim);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, sim ? COR_JANELA : COR_INFO);
+    w->setPalette(p);
+}
+
+QString celulaDe(const QTableWidget* grid, int linha, int coluna) {
+    const QTableWidgetItem* c = grid->item(linha, coluna);
+    return c ? c->text() : QString();
+}
+
+// Enter as Tab off around a box, back as it was.
+void avisarOperador(const QString& texto, const QString& titulo) {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::mostrar({texto, titulo, ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+    if (ligado) ProcessaMsg();
+}
+
+}  // namespace
+
+void TPrincipal::montarEventosDadosNFe() {
+    if (eventosDadosNFe_) return;
+    eventosDadosNFe_ = new QObject(this);
+    connect(sgProdutosC, &QTableWidget::cellDoubleClicked, eventosDadosNFe_,
+            [this](int, int) { subirTelaEditarItem(sgProdutosC); });
+    connect(sgProdutosE, &QTableWidget::cellDoubleClicked, eventosDadosNFe_,
+            [this](int, int) { subirTelaEditarItem(sgProdutosE); });
+    connect(chkImportacao, &QCheckBox::toggled, eventosDadosNFe_, [this](bool) { chkImportacaoClick(); });
+    connect(btnExibirII, &QPushButton::clicked, eventosDadosNFe_, [this] { btnExibirIIClick(); });
+    connect(BtBTnCarro, &QPushButton::clicked, eventosDadosNFe_, [this] { BtBTnCarroClick(); });
+}
+
+// --- item editor ----------------------------------------------------------------------------
+
+void TPrincipal::preencherFormEditarItemComItemSelecionado(QTableWidget* grid) {
+    if (!frmEditarItem) return;
+    bool ok = false;
+    const int numero = celulaDe(grid, grid->currentRow(), 0).trimmed().toInt(&ok);
+    if (!ok) return;
+    if (const TItemNF* item = TItemNF::retonrarItemNF(numero, listaDeItensNF.get())) frmEditarItem->preencher(*item);
+}
+
+void TPrincipal::subirTelaEditarItem(QTableWidget* grid) {
+    // 1.
+    if (listaDeItensEstaVazia()) return;
+    const int linha = grid->currentRow();
+    if (linha <= 0) return;
+    if (celulaDe(grid, linha, 0).trimmed().isEmpty()) return;
+    if (celulaDe(grid, linha, 7) == QLatin1String("Cancelado")) return;
+    bool ok = false;
+    const int numero = celulaDe(grid, linha, 0).trimmed().toInt(&ok);
+    if (!ok || !TItemNF::retonrarItemNF(numero, listaDeItensNF.get())) return;
+
+    // 2.
+    QPointer<TfrmEditarItem> editor = frmEditarItem ? frmEditarItem : new TfrmEditarItem(this);
+    frmEditarItem = editor;
+    preencherFormEditarItemComItemSelecionado(grid);
+    editor->atualizarBotoesDeNavegacao(grid);
+    editor->pgcImpostos->setCurrentIndex(0);
+
+    // 3. Save permission.
+    bool salvar = false;
+    if (grid == sgProdutosE) {
+        const int natureza = contextoItem().opcoes.natureza;
+        salvar = natureza == 2 || chkImportacao->isChecked() || perfil.editarItemNFe;
+        if (salvar && perfil.editarItemNFe) {
+            CkbEditar->setEnabled(true);
+            CkbEditar->setChecked(true);
+        }
+    }
+    editor->BitMdSalvar->setEnabled(salvar);
+
+    // 4.
+    editor->exec();
+    if (editor) delete editor.data();
+    frmEditarItem = nullptr;
+    // Closing: the keys back to the code field of the tab on screen.
+    QLineEdit* codigo = pgcNFC->currentWidget() == tsNFC ? edtCodigoC : EdtCodigo;
+    if (codigo->isEnabled()) codigo->setFocus();
+}
+
+void TPrincipal::aposSalvarItemEditado(int numeroItem) {
+    const TItemNF* item = TItemNF::retonrarItemNF(numeroItem, listaDeItensNF.get());
+    if (!item) return;
+    // The totals from the items as they are now; the item's own taxes stay
+    // as the operator typed them.
+    calcularTotaisNF(valorDoCampo(EdtDesconto->text()));
+    QTableWidget* grid = pgcNFC->currentWidget() == tsNFE ? sgProdutosE : sgProdutosC;
+    if (numeroItem <= 0 || numeroItem >= grid->rowCount()) return;
+    escreverCelula(grid, numeroItem, 5, TRegrasItem(contextoItem()).retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)));
+    escreverCelula(grid, numeroItem, 6, formatarFloat(item->_precoTotal.paraDouble(), QStringLiteral("0.00")));
+    escreverCelula(grid, numeroItem, 8, item->_CFOP);
+    if (!celulaDe(grid, numeroItem, 9).isEmpty() || !item->_CST_ICMS.isEmpty())
+        escreverCelula(grid, numeroItem, 9, item->_CST_ICMS);
+}
+
+// --- import and vehicle ---------------------------------------------------------------------
+
+void TPrincipal::chkImportacaoClick() {
+    const bool importacao = chkImportacao->isChecked();
+    if (importacao) {
+        // 1.
+        pnlCamposImposto->setEnabled(true);
+        QPalette p = cbxCST->palette();
+        p.setColor(QPalette::Base, COR_JANELA);
+        cbxCST->setPalette(p);
+        habilitarCampo(edtImpostoImp, true);
+        habilitarCampo(EdtIpi, true);
+        vCasasPreco_old = vCasasPreco;
+        vCasasPreco = 7;
+        if (!frmDeclaracaoImportacao) frmDeclaracaoImportacao = new TfrmDeclaracaoImportacao(this);
+        frmDeclaracaoImportacao->exec();
+    } else {
+        // 2.
+        pnlCamposImposto->setEnabled(false);
+        QPalette p = cbxCST->palette();
+        p.setColor(QPalette::Base, COR_INFO);
+        cbxCST->setPalette(p);
+        habilitarCampo(edtImpostoImp, false);
+        habilitarCampo(EdtIpi, false);
+        edtVlII->setText(QStringLiteral("0,00"));
+        vCasasPreco = vCasasPreco_old;
+        // The next ticking starts an empty form; this one goes now.
+        delete frmDeclaracaoImportacao;
+        frmDeclaracaoImportacao = nullptr;
+    }
+    // 3.
+    ckbAgregarIpiIcms->setChecked(importacao);
+    if (pgcNFC->currentWidget() == tsNFE && EdtCodigo->isEnabled()) EdtCodigo->setFocus();
+}
+
+void TPrincipal::btnExibirIIClick() {
+    if (!chkImportacao->isChecked()) return;
+    if (!frmDeclaracaoImportacao) frmDeclaracaoImportacao = new TfrmDeclaracaoImportacao(this);
+    frmDeclaracaoImportacao->exec();
+}
+
+void TPrincipal::BtBTnCarroClick() {
+    if (!FormInfoCarro) FormInfoCarro = new TFormInfoCarro(this);
+    FormInfoCarro->exec();
+    ProcessaMsg();
+}
+
+// --- F2: hospital and additional data -------------------------------------------------------
+
+void TPrincipal::abrirDadosHospitalares() {
+    if (pgcNFC->currentWidget() != tsNFE) return;
+    if (QString(tipoAtividade).trimmed().toUpper() != QLatin1String("H")) return;
+    TContextoItem& ctx = contextoItem();
+    const int tipo = ctx.opcoes.tipoLancamento;
+    const bool abre = tipo == 0 || tipo == 1 || tipo == 3 || tipo == 4 || (tipo == 2 && ctx.opcoes.natureza == 0);
+    if (!abre) return;
+    QPointer<TFrmDadosCliente_Baixa> f;
+    try {
+        f = new TFrmDadosCliente_Baixa(this);
+        if (!perfil.hospitalarEscolherPessoas)
+            for (QComboBox* c : {f->CbxPaciente, f->CbxMedico, f->CbxConvenio}) c->setEnabled(false);
+        f->exec();
+    } catch (const std::exception& e) {
+        avisarOperador(QStringLiteral("Não foi possível abrir as informações complementares da nota.\rMotivo: ") +
+                           mensagemDe(e),
+                       QStringLiteral("Erro"));
+    }
+    delete f.data();
+    ProcessaMsg();
+}
+
+bool TPrincipal::abrirDadosAdicionais() {
+    try {
+        if (!FrmObs) FrmObs = new TFrmObs(this);
+        FrmObs->confirmouObservacao = false;
+        FrmObs->inicializarTela();
+        FrmObs->exec();
+        ProcessaMsg();
+        return FrmObs && FrmObs->confirmouObservacao;
+    } catch (const std::exception& e) {
+        delete FrmObs;
+        FrmObs = nullptr;
+        ProcessaMsg();
+        avisarOperador(QStringLiteral("Não foi possível montar os dados adicionais da NF-e; a nota não foi "
+                                      "confirmada.\rMotivo: ") +
+                           mensagemDe(e),
+                       QStringLiteral("Erro"));
+        return false;
+    }
+}
+
+void TPrincipal::liberarFormulariosDadosNFe() {
+    if (frmEditarItem) {
+        if (frmEditarItem->isVisible())
+            frmEditarItem->reject();
+        else
+            delete frmEditarItem;
+        frmEditarItem = nullptr;
+    }
+    delete frmDeclaracaoImportacao;
+    frmDeclaracaoImportacao = nullptr;
+    delete FormInfoCarro;
+    FormInfoCarro = nullptr;
+    delete FrmObs;
+    FrmObs = nullptr;
+}

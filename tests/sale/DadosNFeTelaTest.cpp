@@ -1,0 +1,506 @@
+// The NF-e tab's item editor and note dialogs on the real window, driven by
+// keys (and the double click that opens the editor): saving a line unchanged
+// keeps every field, a new price carries the totals and keeps the taxes
+// typed by hand, a changed amount that is no number is refused; the import
+// form of an importer's note with its 7 price decimals; F2 through the
+// hospital and additional-data dialogs up to the store.
+
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+#include "sale/FrmDadosClienteBaixa.h"
+#include "sale/FrmDeclaracaoImportacao.h"
+#include "sale/FrmEditarItem.h"
+#include "sale/FrmObs.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTemporaryDir>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+// Every field the editor shows, as exact text (17 digits for doubles).
+QStringList fotografia(const TItemNF& i) {
+    QStringList r;
+    const auto d = [&r](double v) { r << QString::number(v, 'g', 17); };
+    for (double v : {i._precoUnitario, i._vDesconto, i._vDescontoConvenioICMS, i._pRedBC_ICMS, i._vBC_ICMS,
+                     i._pAliquota_ICMS, i._vICMS, i._pMVAST, i._pRedBC_ST, i._vBC_ST, i._vICMS_ST, i._vFrete,
+                     i._vBC_ICMS_Frete, i._pICMS_Frete, i._vICMS_Frete, i._vSeg, i._vBC_ICMS_Seg, i._pICMS_Seg,
+                     i._vICMS_Seg, i._vOutro, i._vBC_ICMS_Outro, i._pICMS_Outro, i._vICMS_Outro, i._pCredSN,
+                     i._vCredICMSSN, i._vFCPUFDest, i._vICMSUFRemet, i._vICMSUFDest, i._pICMS_ST, i._vBC_STRet,
+                     i._vICMS_STRet, i._vBCSTDest, i._vICMS_STDest, i._vBC_PIS, i._pPIS, i._vPIS, i._vBC_COFINS,
+                     i._pCOFINS, i._vCOFINS, i._vBC_IPI, i._pIPI, i._vIPI, i._vBC_II, i._vDespAdu_II, i._vII,
+                     i._vIOF_II, i._vBC_ISSQN, i._vAliq_ISSQN, i._vISSQN, i._pIR, i._pCSLL, i._pINSS})
+        d(v);
+    r << QString::number(i._precoTotal.bruto()) << i._NCM << i._CEST_Opc << i._CFOP << i._codigoFCI << i._Orig_ICMS
+      << i._CST_ICMS << i._UF_ST << i._CST_PIS << i._CST_COFINS << i._CST_IPI << i._cMunFG_ISSQN << i._especificacao
+      << (i._imprimeCupomTroca ? "S" : "N");
+    return r;
+}
+
+// The NF-e tab in front: a sale by nature (launch type 2, nature 0) of the
+// demo company (SP) to a company of the same state.
+class DadosNFeTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override {
+        BancoDeTeste::Opcoes o;
+        o.demo = true;
+        return o;
+    }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path(), [this](TPrincipal& t) {
+            if (ajuste) ajuste(t);
+        });
+        TPrincipal& t = *tela;
+        t.pgcNFC->setCurrentWidget(t.tsNFE);
+        t.isNFC = false;
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("3");
+        d.UF = QStringLiteral("SP");
+        d.indIEDest = QStringLiteral("1");
+        d.IE = QStringLiteral("111222333");
+        d.tipoDestinatario = QStringLiteral("PJCOMIE");
+        d.idDest = 1;
+        t.dest = TDestinatario2G::NovoDestinatario(d);
+        TOpcoesDocumento& o = t.contextoItem().opcoes;
+        o.tipoLancamento = 2;
+        o.natureza = 0;
+    }
+
+    void TearDown() override {
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+    void focar(QWidget* campo) {
+        ativar(campo->window());
+        campo->setFocus();
+        QApplication::processEvents();
+    }
+
+    void digitar(QLineEdit* campo, const QString& texto) {
+        focar(campo);
+        campo->selectAll();
+        QTest::keyClicks(campo, texto);
+    }
+
+    void digitarESair(QLineEdit* campo, const QString& texto) {
+        digitar(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    // A line of the NF-e tab: code, quantity, price.
+    void linha(const QString& codigo, const QString& quantidade, const QString& preco) {
+        digitarESair(tela->EdtCodigo, codigo);
+        digitarESair(tela->EdtQtd, quantidade);
+        digitarESair(tela->EdtPreco, preco);
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+
+    // A double click on the row of the NF-e grid.
+    void duploClique(int linha) {
+        QTableWidget* g = tela->sgProdutosE;
+        g->scrollToItem(g->item(linha, 0));
+        const QPoint p = g->visualItemRect(g->item(linha, 0)).center();
+        ativar(tela.get());
+        // The press marks the row; the double click then lands on it.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+
+    // F2 of the NF-e tab (in its code field).
+    void f2NFe() {
+        focar(tela->EdtCodigo);
+        QTest::keyClick(tela->EdtCodigo, Qt::Key_F2);
+        QApplication::processEvents();
+    }
+
+    TItemNF* item(int i) { return tela->listaDeItensNF->Items(i); }
+    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
+
+    int contar(const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? 0 : q.campo(0).asInteger();
+    }
+
+    std::function<void(TPrincipal&)> ajuste = [](TPrincipal& t) { t.perfil.editarItemNFe = true; };
+    QTemporaryDir pasta;
+};
+
+// --- item editor ------------------------------------------------------------------------------
+
+TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
+    linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
+    ASSERT_EQ(itens(), 1);
+    TItemNF* i = item(0);
+    // Values whose shortest text has more than 15 digits, and a convênio
+    // discount inside the item discount.
+    i->_vDescontoConvenioICMS = 0.1 + 0.2;
+    i->_vDesconto = 1.0 / 3.0 + i->_vDescontoConvenioICMS;
+    i->_vBC_ICMS = 2.0 / 3.0;
+    i->_vICMS = 1e-7;
+    i->_pPIS = 1.65;
+    i->_especificacao = QStringLiteral("linha 1\nlinha 2");
+    const QStringList antes = fotografia(*i);
+
+    bool salvou = false;
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        EXPECT_TRUE(f.BitMdSalvar->isEnabled());
+        EXPECT_EQ(f.edtNumeroItem->text(), QStringLiteral("1"));
+        EXPECT_EQ(f.edtDescontoItem->text(), floatParaTexto(1.0 / 3.0 + (0.1 + 0.2) - (0.1 + 0.2)));
+        teclaEm(&f, Qt::Key_F2);
+        salvou = !f.isVisible();
+        if (f.isVisible()) f.reject();
+    });
+    duploClique(1);
+    ASSERT_TRUE(v.rodou());
+    EXPECT_TRUE(salvou);
+    const QStringList depois = fotografia(*item(0));
+    ASSERT_EQ(depois.size(), antes.size());
+    for (int k = 0; k < antes.size(); ++k) EXPECT_EQ(depois[k], antes[k]) << "campo " << k;
+    EXPECT_EQ(tela->frmEditarItem, nullptr);
+}
+
+TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
+    linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
+    linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10"));
+    ASSERT_EQ(itens(), 2);
+    EXPECT_EQ(tela->EdtSubTotal->text(), QStringLiteral("17,50"));
+    const double pisAntes = item(0)->_vPIS;
+
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        digitar(f.edtPrecoItem, QStringLiteral("4"));
+        digitar(f.campo(QStringLiteral("edtValorICMS")), QStringLiteral("9,99"));
+        digitar(f.campo(QStringLiteral("edtBaseICMS")), QStringLiteral("55,5"));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "o editor não fechou";
+            f.reject();
+        }
+    });
+    duploClique(1);
+    ASSERT_TRUE(v.rodou());
+    const TItemNF* i = item(0);
+    EXPECT_DOUBLE_EQ(i->_precoUnitario, 4);
+    EXPECT_EQ(i->_precoTotal, Currency::deDouble(12));
+    // The taxes stay as typed: nothing recomputed them.
+    EXPECT_DOUBLE_EQ(i->_vICMS, 9.99);
+    EXPECT_DOUBLE_EQ(i->_vBC_ICMS, 55.5);
+    EXPECT_DOUBLE_EQ(i->_vPIS, pisAntes);
+    // The totals and the row follow.
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deDouble(22));
+    EXPECT_EQ(tela->EdtSubTotal->text(), QStringLiteral("22,00"));
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("4,00"));
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 6), QStringLiteral("12,00"));
+}
+
+TEST_P(DadosNFeTela, ValorQueNaoENumeroERecusadoENadaSeGrava) {
+    linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
+    const QStringList antes = fotografia(*item(0));
+    bool ficouAberto = false;
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        digitar(f.edtPrecoItem, QStringLiteral("7"));
+        f.pgcImpostos->setCurrentIndex(2);  // PIS / COFINS
+        digitar(f.campo(QStringLiteral("edtValorPIS")), QStringLiteral("1-2"));
+        f.pgcImpostos->setCurrentIndex(0);
+        teclaEm(&f, Qt::Key_F2);
+        ficouAberto = f.isVisible();
+        // The tab of the field came to the front, the field has the keys.
+        EXPECT_EQ(f.pgcImpostos->currentIndex(), 2);
+        EXPECT_TRUE(f.campo(QStringLiteral("edtValorPIS"))->hasFocus());
+        teclaEm(&f, Qt::Key_F4);
+        if (f.isVisible()) f.reject();
+    });
+    duploClique(1);
+    ASSERT_TRUE(v.rodou());
+    EXPECT_TRUE(ficouAberto);
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados().first().contains(QStringLiteral("\"Valor do PIS\" não é um número: 1-2")))
+        << textosMostrados().first().toStdString();
+    EXPECT_EQ(fotografia(*item(0)), antes);
+}
+
+TEST_P(DadosNFeTela, NavegacaoEntreTresItens) {
+    for (const char* c : {"2", "3", "1"}) linha(QString::fromLatin1(c), QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_EQ(itens(), 3);
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        EXPECT_FALSE(f.BtnMdPrimeiro->isEnabled());
+        EXPECT_FALSE(f.BtnMdAnterior->isEnabled());
+        EXPECT_TRUE(f.BtnMdProximo->isEnabled());
+        EXPECT_TRUE(f.BtnMdUltimo->isEnabled());
+        f.BtnMdUltimo->click();
+        EXPECT_EQ(f.edtNumeroItem->text(), QStringLiteral("3"));
+        EXPECT_EQ(f.edtCodigoItem->text(), QStringLiteral("1"));
+        EXPECT_TRUE(f.BtnMdPrimeiro->isEnabled());
+        EXPECT_TRUE(f.BtnMdAnterior->isEnabled());
+        EXPECT_FALSE(f.BtnMdProximo->isEnabled());
+        EXPECT_FALSE(f.BtnMdUltimo->isEnabled());
+        f.BtnMdAnterior->click();
+        EXPECT_EQ(f.edtCodigoItem->text(), QStringLiteral("3"));
+        teclaEm(&f, Qt::Key_F4);
+    });
+    duploClique(1);
+    EXPECT_TRUE(v.rodou());
+}
+
+TEST_P(DadosNFeTela, SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem) {
+    tela->perfil.editarItemNFe = false;
+    linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"));
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        EXPECT_FALSE(f.BitMdSalvar->isEnabled());
+        digitar(f.edtPrecoItem, QStringLiteral("9"));
+        teclaEm(&f, Qt::Key_F2);  // does nothing
+        EXPECT_TRUE(f.isVisible());
+        digitar(f.edtCFOPItem, QStringLiteral("5405"));
+        focar(f.edtNCMItem);  // leaving the CFOP writes it
+        teclaEm(&f, Qt::Key_F4);
+        if (f.isVisible()) f.reject();
+    });
+    duploClique(1);
+    ASSERT_TRUE(v.rodou());
+    EXPECT_EQ(item(0)->_CFOP, QStringLiteral("5405"));
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 8), QStringLiteral("5405"));
+    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1);
+}
+
+// --- import --------------------------------------------------------------------------------------
+
+TEST_P(DadosNFeTela, NotaDeImportadorComFormularioESeteCasas) {
+    tela->pnlOpcao->setEnabled(true);
+    tela->chkImportacao->setEnabled(true);
+    auto v = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        EXPECT_GT(f.edtUFDes->count(), 0);
+        EXPECT_FALSE(f.pnlMaritimo->isEnabled());
+        digitar(f.edtnmPais, QStringLiteral("jap"));
+        QTest::sendKeyEvent(QTest::Click, f.edtnmPais, Qt::Key_Atilde, QStringLiteral("ã"), Qt::NoModifier);
+        QTest::keyClicks(f.edtnmPais, QStringLiteral("o"));
+        digitar(f.edtcdPais, QStringLiteral("3999"));
+        digitar(f.edtIdEstrangeiro, QStringLiteral("tk1234"));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) f.reject();
+    });
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(v.rodou());
+    ASSERT_TRUE(tela->chkImportacao->isChecked());
+    EXPECT_EQ(tela->dest->_xPais, QStringLiteral("JAPAO"));
+    EXPECT_EQ(tela->dest->_cPais, QStringLiteral("3999"));
+    EXPECT_EQ(tela->dest->_idEstrangeiro, QStringLiteral("TK1234"));
+    EXPECT_EQ(tela->vCasasPreco, 7);
+    EXPECT_TRUE(tela->edtImpostoImp->isEnabled());
+    EXPECT_TRUE(tela->ckbAgregarIpiIcms->isChecked());
+
+    linha(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1,2345678"));
+    ASSERT_EQ(itens(), 1);
+    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1.2345678);
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("1,2345678"));
+
+    // Unticked: back to the configured decimals and the form goes.
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(tela->vCasasPreco, 2);
+    EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+    EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
+    EXPECT_EQ(tela->edtVlII->text(), QStringLiteral("0,00"));
+
+    // Ticked again: an empty form.
+    auto vazio = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        EXPECT_TRUE(f.edtnmPais->text().isEmpty());
+        EXPECT_TRUE(f.edtIdEstrangeiro->text().isEmpty());
+        teclaEm(&f, Qt::Key_F2);
+    });
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(vazio.rodou());
+    EXPECT_EQ(tela->vCasasPreco, 7);
+
+    // The reset frees it.
+    tela->cancelarTela(2, false, false);
+    EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+}
+
+// --- F2: additional data up to the store --------------------------------------------------------
+
+TEST_P(DadosNFeTela, F2PelosDadosAdicionaisAteAGravacao) {
+    linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
+    item(0)->_codigo_NCM = 77;
+    tela->listaDeMensagemNCM = std::make_unique<TLista<TMensagemNCM>>();
+    auto m = TMensagemNCM::Novo();
+    m->codigo = 77;
+    m->observacao_NCM = QStringLiteral("Total da nota @1");
+    tela->listaDeMensagemNCM->Add(std::move(m));
+    const int antes = contar(QStringLiteral("select count(*) from Lancto"));
+
+    // First opening: the text proposed; the operator adds a line and cancels.
+    auto primeira = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Dados Adicionais da NF-e"));
+        EXPECT_EQ(f.MemoAdd->toPlainText(), QStringLiteral("Total da nota 7,50"));
+        EXPECT_TRUE(f.chkTributos->isChecked());
+        EXPECT_EQ(f.edtTributos->text(), QStringLiteral("VAL APROX TRIBUTOS (LEI FEDERAL 12.741/2012) R$ 0,00 (0,00%) FONTE: IBPT"));
+        EXPECT_TRUE(f.edtNumeroPedido->isVisible());
+        focar(f.MemoAdd);
+        f.MemoAdd->moveCursor(QTextCursor::End);
+        QTest::keyClick(f.MemoAdd, Qt::Key_Return);  // a new line, not a Tab
+        QTest::keyClicks(f.MemoAdd, QStringLiteral("entregar de manha"));
+        EXPECT_EQ(f.LblCaracteresRestantes->text(), QString::number(1000 - f.MemoAdd->toPlainText().size()));
+        teclaEm(&f, Qt::Key_F4);
+    });
+    f2NFe();
+    ASSERT_TRUE(primeira.rodou());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto")), antes);
+    ASSERT_NE(tela->FrmObs, nullptr);
+
+    // Reopened with the same items: the operator's text is there; confirmed
+    // with an order number, the sale is stored.
+    auto segunda = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        EXPECT_EQ(f.MemoAdd->toPlainText(), QStringLiteral("Total da nota 7,50\nENTREGAR DE MANHA"));
+        digitar(f.edtNumeroPedido, QStringLiteral("4510"));
+        teclaEm(&f, Qt::Key_F2);
+        EXPECT_EQ(f.MemoAdd->toPlainText().split(QLatin1Char('\n')).last(), QStringLiteral("Pedido número: 4510"));
+    });
+    f2NFe();
+    ASSERT_TRUE(segunda.rodou());
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto")), antes + 1);
+    // The reset freed the dialog.
+    EXPECT_EQ(tela->FrmObs, nullptr);
+    EXPECT_EQ(itens(), 0);
+}
+
+TEST_P(DadosNFeTela, FalhaAoMontarOsDadosAdicionaisAvisaENaoGrava) {
+    linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
+    const int antes = contar(QStringLiteral("select count(*) from Lancto"));
+    executar(QStringLiteral("drop table CodigoST"));
+    f2NFe();
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados().first().startsWith(
+        QStringLiteral("Não foi possível montar os dados adicionais da NF-e; a nota não foi confirmada.\rMotivo: ")))
+        << textosMostrados().first().toStdString();
+    EXPECT_EQ(tela->FrmObs, nullptr);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto")), antes);
+    // The sale stays for another F2.
+    EXPECT_EQ(itens(), 1);
+    EXPECT_TRUE(tela->lblConfirmarE->isEnabled());
+}
+
+TEST_P(DadosNFeTela, ItensMudadosRefazemOTextoEAvisam) {
+    linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
+    tela->listaDeMensagemNCM = std::make_unique<TLista<TMensagemNCM>>();
+    item(0)->_codigo_NCM = 77;
+    auto m = TMensagemNCM::Novo();
+    m->codigo = 77;
+    m->observacao_NCM = QStringLiteral("Total @1");
+    tela->listaDeMensagemNCM->Add(std::move(m));
+    auto primeira = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        EXPECT_EQ(f.MemoAdd->toPlainText(), QStringLiteral("Total 5,00"));
+        f.MemoAdd->setPlainText(QStringLiteral("Total 5,00 TEXTO DO OPERADOR"));
+        teclaEm(&f, Qt::Key_F4);
+    });
+    f2NFe();
+    ASSERT_TRUE(primeira.rodou());
+
+    linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"));
+    item(1)->_codigo_NCM = 77;
+    auto segunda = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        EXPECT_EQ(f.MemoAdd->toPlainText(), QStringLiteral("Total 7,00"));
+        EXPECT_TRUE(f.textoRemontado);
+        teclaEm(&f, Qt::Key_F4);
+    });
+    f2NFe();
+    ASSERT_TRUE(segunda.rodou());
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados().first().contains(QStringLiteral("montado de novo")));
+}
+
+TEST_P(DadosNFeTela, MemoCheioNaoAceitaTeclasComplementarAbreVaziaEF5AindaNaoExiste) {
+    linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
+    tela->contextoItem().opcoes.natureza = 8;
+    tela->listaDeMensagemNCM = std::make_unique<TLista<TMensagemNCM>>();
+    item(0)->_codigo_NCM = 77;
+    auto m = TMensagemNCM::Novo();
+    m->codigo = 77;
+    m->observacao_NCM = QStringLiteral("nunca numa complementar");
+    tela->listaDeMensagemNCM->Add(std::move(m));
+    auto v = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        EXPECT_TRUE(f.MemoAdd->toPlainText().isEmpty());
+        EXPECT_FALSE(f.chkTributos->isChecked());
+        focar(f.MemoAdd);
+        QTest::keyClicks(f.MemoAdd, QStringLiteral("ab"));
+        EXPECT_EQ(f.MemoAdd->toPlainText(), QStringLiteral("AB"));
+        f.MemoAdd->setPlainText(QString(1000, QLatin1Char('X')));
+        f.MemoAdd->moveCursor(QTextCursor::End);
+        QTest::keyClick(f.MemoAdd, 'y');
+        QTest::keyClick(f.MemoAdd, Qt::Key_Backspace);
+        EXPECT_EQ(f.MemoAdd->toPlainText().size(), 1000);
+        EXPECT_EQ(f.LblCaracteresRestantes->text(), QStringLiteral("0"));
+        f.MemoAdd->moveCursor(QTextCursor::Start);
+        QTest::keyClick(f.MemoAdd, Qt::Key_Delete);
+        EXPECT_EQ(f.MemoAdd->toPlainText().size(), 999);
+        // The DANFE preview is not in this version yet.
+        teclaEm(&f, Qt::Key_F5);
+        EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Rotina não disponível nesta versão.")});
+        teclaEm(&f, Qt::Key_F4);
+    });
+    EXPECT_FALSE(tela->abrirDadosAdicionais());
+    EXPECT_TRUE(v.rodou());
+}
+
+TEST_P(DadosNFeTela, DadosHospitalaresAntesDosDadosAdicionais) {
+    tela->tipoAtividade = QStringLiteral("H");
+    tela->perfil.hospitalarEscolherPessoas = true;
+    linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
+    QString escolhido;
+    auto hospital = Vigia::quandoAbrir<TFrmDadosCliente_Baixa>([&](TFrmDadosCliente_Baixa& f) {
+        EXPECT_TRUE(f.CbxPaciente->isEnabled());
+        ASSERT_GT(f.CbxPaciente->count(), 0);
+        // Typed by hand: refused, nothing stored.
+        focar(f.CbxPaciente);
+        QTest::keyClicks(f.CbxPaciente, QStringLiteral("fulano sem cadastro"));
+        teclaEm(&f, Qt::Key_F2);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(tela->hospitalar);
+        // Picked from the list.
+        f.CbxPaciente->setCurrentIndex(0);
+        escolhido = f.CbxPaciente->currentText();
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) f.reject();
+    });
+    auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) { teclaEm(&f, Qt::Key_F4); });
+    f2NFe();
+    ASSERT_TRUE(hospital.rodou());
+    ASSERT_TRUE(obs.rodou());
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados().first().contains(QStringLiteral("FULANO SEM CADASTRO")));
+    ASSERT_TRUE(tela->hospitalar);
+    EXPECT_EQ(tela->hospitalar->_codigoPaciente, escolhido.section(QLatin1Char('|'), 1).trimmed());
+    EXPECT_FALSE(tela->hospitalar->_codigoPaciente.isEmpty());
+    EXPECT_EQ(tela->hospitalar->_nomePaciente, escolhido.section(QLatin1Char('|'), 0, 0).trimmed().toUpper());
+    ASSERT_NE(tela->FrmObs, nullptr);
+    // The additional data name the patient.
+    EXPECT_TRUE(tela->FrmObs->MemoAdd->toPlainText().startsWith(QStringLiteral(" Paciente: ") +
+                                                                 tela->hospitalar->_nomePaciente))
+        << tela->FrmObs->MemoAdd->toPlainText().toStdString();
+}
+
+INSTANCIAR_EM_CADA_BANCO(DadosNFeTela);
+
+}  // namespace
