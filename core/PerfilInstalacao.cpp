@@ -127,6 +127,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisContratosDeClientes = perfil("ContratosDeClientes", padrao.perfisContratosDeClientes);
     c.perfisDescontoContasAReceber = perfil("DescontoContasAReceber", padrao.perfisDescontoContasAReceber);
     c.perfisMatrizDoCliente = perfil("MatrizDoCliente", padrao.perfisMatrizDoCliente);
+    c.perfisBaixaComValorBruto = perfil("BaixaComValorBruto", padrao.perfisBaixaComValorBruto);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -254,6 +255,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.contratosDeClientes = perfilNaLista(vEmpresa, c.perfisContratosDeClientes);
     p.descontoContasAReceber = perfilNaLista(vEmpresa, c.perfisDescontoContasAReceber);
     p.matrizDoCliente = perfilNaLista(vEmpresa, c.perfisMatrizDoCliente);
+    p.baixaComValorBruto = perfilNaLista(vEmpresa, c.perfisBaixaComValorBruto);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);

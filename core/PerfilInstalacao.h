@@ -105,6 +105,9 @@
 //   ContratosDeClientes=VARGOSLUN
 //   DescontoContasAReceber=ZIMBELA
 //   MatrizDoCliente=QUORVEL
+//   ; the settlement of instalments lists the gross balance (with the
+//   ; launch's discount), orders by issue date and marks partial documents
+//   BaixaComValorBruto=VESKOLDRIN,VUMBRELKOSTANIDER
 //
 //   [Destinatarios]
 //   ; person codes of the recipients in BA whose destination DIFAL share is
@@ -229,6 +232,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisContratosDeClientes{QStringLiteral("VARGOSLUN")};
     QStringList perfisDescontoContasAReceber{QStringLiteral("ZIMBELA")};
     QStringList perfisMatrizDoCliente{QStringLiteral("QUORVEL")};
+    QStringList perfisBaixaComValorBruto{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -420,6 +424,10 @@ struct PerfilInstalacao {
     bool descontoContasAReceber = false;
     // The customer's parent company, single invoice and no-boleto flags.
     bool matrizDoCliente = false;
+    // The settlement of instalments: the list shows the balance plus the
+    // launch's discount and orders by issue date, the receipt lines take the
+    // settlement date, a partly paid document ends in "P".
+    bool baixaComValorBruto = false;
 
     // --- payment ---
     // The percentage discount of the payment screen is allowed on a sale
