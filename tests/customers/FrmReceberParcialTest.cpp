@@ -219,6 +219,35 @@ TEST_P(TelaDeBaixa, SelecaoPeloValor) {
               QStringLiteral("O valor da baixa não pode ser maior que o somatório de todas as parcelas."));
 }
 
+TEST_P(TelaDeBaixa, MarcacaoPorLancamentoEDestaque) {
+    TFrmReceberParcial& f = abrir();
+    // F10 with an empty list.
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(mostradas().last(), QStringLiteral("Não existem lançamentos para esse cliente"));
+    escolherCliente(QStringLiteral("5"));
+    textos = {QStringLiteral("100")};
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(marcadas(), (QStringList{QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}));
+    EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("130,00"));
+    EXPECT_EQ(mostradas().last(), QStringLiteral("Esse lançamento foi encontrado: 2 vez(es)"));
+    // Only the second and the third: they come first, the other is greyed.
+    f.Button1Click();
+    EXPECT_TRUE(marcadas().isEmpty());
+    f.BtnSelecionadasClick();
+    EXPECT_EQ(mostradas().last(), QStringLiteral("Selecione pelo menos uma parcela."));
+    clicarLinha(1);
+    clicarLinha(2);
+    f.BtnSelecionadasClick();
+    ASSERT_EQ(f.CheckListBox1->count(), 3);
+    EXPECT_EQ(marcadas(), (QStringList{QStringLiteral("100-2/2"), QStringLiteral("101-1/1")}));
+    EXPECT_EQ(f.parcelaDaLinha(2).documento, QStringLiteral("100-1/2"));
+    EXPECT_FALSE(f.CheckListBox1->item(2)->flags() & Qt::ItemIsEnabled);
+    EXPECT_EQ(f.EdtTotal->text(), QStringLiteral("90,00"));
+    EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("90,00"));
+    f.BtnMarcarTodasClick();
+    EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("150,00"));
+}
+
 TEST_P(TelaDeBaixa, RecebimentosDeUmClienteNaoPassamParaOutro) {
     TFrmReceberParcial& f = abrir();
     escolherCliente(QStringLiteral("5"));
