@@ -9,6 +9,7 @@
 #include "core/FrmVerificarPermissao.h"
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
@@ -406,6 +407,42 @@ TEST_P(TelaDeBaixa, ChequesNaoRegistradosDepoisDaGravacaoSaoAvisados) {
     EXPECT_EQ(recibos(conexao()).size(), 1);
     EXPECT_TRUE(mostradas().contains(QStringLiteral(
         "A baixa foi gravada (recibo 1), mas os cheques não foram registrados. Registre-os no cadastro de cheques.")));
+}
+
+// The card receivable and the receipt come after the commit: whether the
+// card form is missing (the default only logs) or fails, the settlement
+// stays stored and the form closes.
+TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
+    struct PosQueFalha : PosBaixaGravada {
+        bool lancarCartao(Currency, const QString&, int) override { throw Excecao(QStringLiteral("sem cartão")); }
+    };
+    struct Caso {
+        const char* nome;
+        IPosBaixa* pos;
+    };
+    PosQueFalha falha;
+    const Caso casos[] = {{"sem a tela de cartão", nullptr}, {"tela de cartão que falha", &falha}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from IteRecibo"));
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        conexao().executar(QStringLiteral("update Parcela set vlAmortizado = 0, dtPagamento = null"));
+        TContextoBaixa c = contexto();
+        c.posBaixa = caso.pos;
+        TFrmReceberParcial& f = abrir(c);
+        escolherCliente(QStringLiteral("5"));
+        clicarLinha(2);
+        digitar(f.edtCartao, QStringLiteral("20"));
+        f.CbImprime->setChecked(false);
+        const auto antes = roteiro->mostradas().size();
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(caixas(conexao()).size(), 1);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtPagamento from Parcela where dsDocumento = '101-1/1'"), "d"),
+                  QStringList{QStringLiteral("14/12/2026")});
+        ASSERT_EQ(roteiro->mostradas().size(), antes + 1);
+        EXPECT_EQ(roteiro->mostradas().back().texto, QStringLiteral("Baixa Ok!"));
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(TelaDeBaixa);
