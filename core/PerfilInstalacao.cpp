@@ -143,6 +143,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.fantasiasObsSemCreditoIpiSimples = lista(ini, QStringLiteral("NomesFantasia"),
                                                QStringLiteral("ObsSemCreditoIpiSimples"),
                                                padrao.fantasiasObsSemCreditoIpiSimples);
+    c.perfisBaixaComValorBruto = perfil("BaixaComValorBruto", padrao.perfisBaixaComValorBruto);
     c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
@@ -282,6 +283,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.obsObservacaoDaPrevenda = perfilNaLista(vEmpresa, c.perfisObsObservacaoDaPrevenda);
     p.fantasiasObsCreditoIpiSimples = c.fantasiasObsCreditoIpiSimples;
     p.fantasiasObsSemCreditoIpiSimples = c.fantasiasObsSemCreditoIpiSimples;
+    p.baixaComValorBruto = perfilNaLista(vEmpresa, c.perfisBaixaComValorBruto);
     p.numeroPrevendaComoDigitado = documentoNaLista(cnpjEmitente, c.emissoresNumeroPrevendaComoDigitado);
     p.textoDeServico = documentoNaLista(cnpjEmitente, c.emissoresTextoDeServico);
     p.trocaSeteDias = documentoNaLista(cnpjEmitente, c.emissoresTrocaSeteDias);

@@ -118,6 +118,9 @@
 //   ObsConsertoIsento=XARPU
 //   ObsSimplesFederal=MULVIDEN
 //   ObsObservacaoDaPrevenda=DAKRU,KOLVERU
+//   ; the settlement of instalments lists the gross balance (with the
+//   ; launch's discount), orders by issue date and marks partial documents
+//   BaixaComValorBruto=VESKOLDRIN,VUMBRELKOSTANIDER
 //
 //   [NomesFantasia]
 //   ; trade names of the issuer (compared upper-cased) that print, or never
@@ -260,6 +263,7 @@ struct ConfiguracaoPerfil {
     QStringList perfisObsObservacaoDaPrevenda{QStringLiteral("DAKRU"), QStringLiteral("KOLVERU")};
     QStringList fantasiasObsCreditoIpiSimples{QStringLiteral("TUMBLESK")};
     QStringList fantasiasObsSemCreditoIpiSimples{QStringLiteral("VELIRAMP AUTO PEÇAS LTDA")};
+    QStringList perfisBaixaComValorBruto{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -451,6 +455,10 @@ struct PerfilInstalacao {
     bool descontoContasAReceber = false;
     // The customer's parent company, single invoice and no-boleto flags.
     bool matrizDoCliente = false;
+    // The settlement of instalments: the list shows the balance plus the
+    // launch's discount and orders by issue date, the receipt lines take the
+    // settlement date, a partly paid document ends in "P".
+    bool baixaComValorBruto = false;
 
     // --- NF-e item editor, hospital data and additional data ---
     // The item editor saves on every note of the NF-e tab (and ticks "Editar").

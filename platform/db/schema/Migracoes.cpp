@@ -19,6 +19,7 @@ extern const Migracao V037_TRANSPORTADORAS;
 extern const Migracao V038_INDICES_CAIXA;
 extern const Migracao V039_ITENS_TRANSPORTADORA;
 extern const Migracao V041_NATUREZAS_OPERACAO;
+extern const Migracao V042_BAIXA_PARCELAS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -39,6 +40,7 @@ const std::vector<Migracao>& migracoes() {
         V038_INDICES_CAIXA,
         V039_ITENS_TRANSPORTADORA,
         V041_NATUREZAS_OPERACAO,
+        V042_BAIXA_PARCELAS,
     };
     return lista;
 }

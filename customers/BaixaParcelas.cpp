@@ -1,0 +1,495 @@
+#include "customers/BaixaParcelas.h"
+
+#include "core/Funcoes.h"
+#include "core/LogEventos.h"
+#include "core/NumeracaoMaxMaisUm.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "sale/LiquidacaoCreditoCliente.h"
+
+#include <QVariant>
+
+namespace {
+
+const QString SALDO = QStringLiteral(
+    "((COALESCE(vlValor, 0) + COALESCE(vlAcrescimo, 0)) - (COALESCE(vlAmortizado, 0) + COALESCE(vlDesconto, 0)))");
+
+// The key of an instalment row, and the condition that it is still as the
+// list showed it: open, with the listed balance.
+const QString CHAVE = QStringLiteral(
+    " Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = :DOCUMENTO and dsStatus = :STATUS "
+    "and dtPagamento is null and ROUND(") +
+                      SALDO + QStringLiteral(", 4) = :SALDO_LISTADO");
+
+QString campo(const QString& valor, int largura) { return valor.leftJustified(largura, QLatin1Char(' ')); }
+
+QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+void chave(db::Query& q, const TParcelaAberta& p, int cdPessoa, Currency saldoListado) {
+    q.param(QStringLiteral("LANCAMENTO"), p.lancamento);
+    q.param(QStringLiteral("COD_PESSOA"), cdPessoa);
+    q.param(QStringLiteral("DOCUMENTO"), p.documento);
+    q.param(QStringLiteral("STATUS"), p.status);
+    q.param(QStringLiteral("SALDO_LISTADO"), saldoListado);
+}
+
+// Runs an update of one instalment that must change exactly that row.
+void atualizarUma(db::Query& q) {
+    if (q.execSQL() != 1) throw Excecao(TBaixaParcelas::mensagemConcorrencia());
+}
+
+QString horaDoServidor(db::Conexao& c) {
+    db::Query q(c);
+    q.setSQL(c.dialeto().sqlHoraServidor());
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("hora")).asString();
+}
+
+// The discount of `total` spread over `saldos` in proportion to them, each
+// share rounded to the cent and the remainder on the last, so that the
+// shares add up to the discount exactly.
+std::vector<Currency> repartirDesconto(const std::vector<Currency>& saldos, Currency soma, Currency total) {
+    std::vector<Currency> partes(saldos.size());
+    Currency repartido;
+    for (std::size_t i = 0; i + 1 < saldos.size(); ++i) {
+        const long double exato = saldos[i].paraExtended() * total.paraExtended() / soma.paraExtended();
+        partes[i] = Currency::deExtended(exato).arredondada(2);
+        repartido += partes[i];
+    }
+    if (!partes.empty()) partes.back() = total - repartido;
+    return partes;
+}
+
+} // namespace
+
+static Currency somaMarcadas(const TDadosBaixa& d) {
+    Currency s;
+    for (const TParcelaAberta& p : d.parcelas)
+        if (p.marcada) s += p.saldo;
+    return s;
+}
+
+// --- the list ------------------------------------------------------------------------------
+
+QString TParcelaAberta::texto(bool valorBruto) const {
+    const QString quinto = valorBruto ? (saldo + descontoLancamento).formatar(2) : data(emissao);
+    const QString sep = QStringLiteral(" |");
+    return campo(lancamento, 10) + sep + campo(documento, 10) + sep + campo(data(vencimento), 10) + sep +
+           campo(saldo.formatar(2), 10) + sep + campo(quinto, 10) + sep + campo(vendedor, 5) + sep + status + sep +
+           campo(valor.formatar(2), 10) + sep + campo(acrescimo.formatar(2), 10) + sep +
+           campo(desconto.formatar(2), 10);
+}
+
+QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) {
+    QString saldo = SALDO;
+    saldo.replace(QStringLiteral("COALESCE(vl"), QStringLiteral("COALESCE(P.vl"));
+    return QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, L.cdComissao, L.dsStatus, "
+                          "L.vlDesconto as Desconto, L.dtEmissao, ") +
+           saldo +
+           QStringLiteral(" as Saldo, P.vlAcrescimo, P.vlDesconto, P.vlValor From Parcela P {NOLOCK} "
+                          "Inner Join Lancto L {NOLOCK} on (P.dsLancamento = L.dsLancamento and P.cdPessoa = "
+                          "L.cdPessoa and P.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = "
+                          "TP.cdTipo) Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
+                          "and L.dsCancelado is null and L.dsStatus <> 'Y' and TP.dsstatus = 'C' ") +
+           (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
+           (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, P.dsDocumento")
+                       : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, P.dsDocumento"));
+}
+
+std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPessoa, const QString& lancamento,
+                                               bool valorBruto) {
+    db::Query q(conexao);
+    const bool porLancamento = !lancamento.isEmpty();
+    q.setSQL(TBaixaParcelas::sqlParcelasAbertas(porLancamento, valorBruto));
+    q.param(QStringLiteral("CODIGO"), cdPessoa);
+    if (porLancamento) q.param(QStringLiteral("numeroLancamento"), lancamento);
+    q.open();
+    std::vector<TParcelaAberta> r;
+    for (; !q.eof(); q.next()) {
+        TParcelaAberta p;
+        p.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+        p.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+        p.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
+        p.vendedor = q.campo(QStringLiteral("cdComissao")).asString().trimmed();
+        p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+        p.descontoLancamento = q.campo(QStringLiteral("Desconto")).asCurrency();
+        p.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
+        p.saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+        p.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+        p.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+        p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
+        r.push_back(std::move(p));
+    }
+    return r;
+}
+
+Currency lerCreditoDoCliente(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(TLiquidacaoCreditoCliente::sqlConsultaCredito(conexao.motor(), QLatin1Char('C')));
+    q.param(QStringLiteral("OPCAO"), QStringLiteral("C"));
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.open();
+    return q.eof() ? Currency() : q.campo(QStringLiteral("SALDO")).asCurrency();
+}
+
+Currency TRecebimentoBaixa::soma() const {
+    return dinheiro + chequeVista + chequePrazo + deposito + credito + boleto + transferencia + pix + cartao;
+}
+
+Currency TRecebimentoBaixa::bancario() const { return boleto + deposito + transferencia + pix; }
+
+// --- the plan ------------------------------------------------------------------------------
+
+std::vector<TBaixaPlanejada> TBaixaParcelas::planejar(const TDadosBaixa& d) {
+    const TRecebimentoBaixa& t = d.recebido;
+    for (Currency v : {t.dinheiro, t.chequeVista, t.chequePrazo, t.deposito, t.credito, t.boleto, t.transferencia,
+                       t.pix, t.cartao})
+        if (v < Currency()) throw Excecao(QStringLiteral("Um valor de recebimento não pode ser negativo."));
+    if (d.valorBaixa < Currency() || d.acrescimo < Currency() || d.selecao < Currency())
+        throw Excecao(QStringLiteral("Os valores da baixa não podem ser negativos."));
+    if (d.controleBancario && d.nrConta.trimmed().isEmpty() && t.bancario() > Currency())
+        throw Excecao(mensagemContaBancaria());
+    const Currency recebido = d.valorBaixa + d.acrescimo;
+    if (recebido <= Currency()) throw Excecao(QStringLiteral("Digite um valor naior que 0 (zero) para a baixa"));
+    // Every centavo received goes to an instalment: the tenders are the amount
+    // plus the surcharge, exactly.
+    if (t.soma().arredondada(2) != recebido.arredondada(2)) throw Excecao(mensagemSomaDiverge());
+    if (!d.creditoSemConferencia && t.credito > d.creditoDoCliente) throw Excecao(mensagemCreditoMaior());
+    Currency listado;
+    for (const TParcelaAberta& p : d.parcelas) listado += p.saldo;
+    if (d.valorBaixa > listado) throw Excecao(mensagemMaiorQueParcelas());
+
+    std::vector<int> marcadas;
+    Currency somaMarcadas;
+    for (int i = 0; i < static_cast<int>(d.parcelas.size()); ++i)
+        if (d.parcelas[i].marcada) {
+            marcadas.push_back(i);
+            somaMarcadas += d.parcelas[i].saldo;
+        }
+
+    std::vector<TBaixaPlanejada> plano;
+    Currency resto = d.valorBaixa;
+    if (d.modoDesconto) {
+        if (d.acrescimo > Currency())
+            throw Excecao(QStringLiteral("Não é possível lançar acréscimo e desconto na mesma baixa."));
+        if (marcadas.empty() || d.selecao <= Currency())
+            throw Excecao(QStringLiteral("Selecione pelo menos uma parcela."));
+        if (d.selecao > somaMarcadas)
+            throw Excecao(QStringLiteral("O valor da seleção não pode ser maior que a soma das parcelas selecionadas."));
+        if (d.valorBaixa < d.selecao)
+            throw Excecao(QStringLiteral("O valor para baixa não pode ser menor que o valor da seleção com desconto."));
+        std::vector<Currency> saldos;
+        for (int i : marcadas) saldos.push_back(d.parcelas[i].saldo);
+        const std::vector<Currency> partes = repartirDesconto(saldos, somaMarcadas, somaMarcadas - d.selecao);
+        for (std::size_t k = 0; k < marcadas.size(); ++k) {
+            const Currency saldo = d.parcelas[marcadas[k]].saldo;
+            TBaixaPlanejada b;
+            b.indice = marcadas[k];
+            b.integral = true;
+            b.quita = true;
+            b.desconto = partes[k];
+            b.amortizado = saldo - partes[k];
+            b.pagamento = b.amortizado;
+            plano.push_back(b);
+        }
+        resto = d.valorBaixa - d.selecao;
+    } else {
+        // The ticked instalments, in list order, that the amount covers in
+        // full; the first it does not cover takes what is left.
+        bool acrescimoPosto = false;
+        for (int i : marcadas) {
+            const Currency saldo = d.parcelas[i].saldo;
+            if (resto < saldo) break;
+            TBaixaPlanejada b;
+            b.indice = i;
+            b.integral = true;
+            b.quita = true;
+            b.amortizado = saldo;
+            b.pagamento = saldo;
+            if (!acrescimoPosto && d.acrescimo > Currency()) {
+                b.acrescimo = d.acrescimo;
+                b.amortizado += d.acrescimo;
+                b.pagamento += d.acrescimo;
+                acrescimoPosto = true;
+            }
+            plano.push_back(b);
+            resto -= saldo;
+        }
+        if (d.acrescimo > Currency() && !acrescimoPosto)
+            throw Excecao(QStringLiteral("Para lançar um acréscimo é preciso selecionar pelo menos uma parcela!"));
+    }
+
+    if (resto > Currency()) {
+        // The part left over pays part of one instalment: the first ticked one
+        // the amount did not cover, else the first unticked one.
+        int alvo = -1;
+        for (int i : marcadas) {
+            bool planejada = false;
+            for (const TBaixaPlanejada& b : plano) planejada = planejada || b.indice == i;
+            if (!planejada) {
+                alvo = i;
+                break;
+            }
+        }
+        if (alvo < 0)
+            for (int i = 0; i < static_cast<int>(d.parcelas.size()); ++i)
+                if (!d.parcelas[i].marcada) {
+                    alvo = i;
+                    break;
+                }
+        if (alvo < 0 || resto > d.parcelas[alvo].saldo) throw Excecao(mensagemMaiorQueParcelas());
+        TBaixaPlanejada b;
+        b.indice = alvo;
+        b.integral = false;
+        b.amortizado = resto;
+        b.pagamento = resto;
+        b.quita = resto == d.parcelas[alvo].saldo;
+        plano.push_back(b);
+    }
+    if (plano.empty()) throw Excecao(QStringLiteral("Selecione pelo menos uma parcela."));
+    return plano;
+}
+
+// --- the store -----------------------------------------------------------------------------
+
+TBaixaParcelas::TBaixaParcelas(db::Conexao& conexao, TRegistroDeEventos* registro)
+    : conexao_(conexao), registro_(registro) {}
+
+QString TBaixaParcelas::sqlRecibo(bool sqlServer) {
+    const QString colunas = QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor, dsObs) ");
+    const QString valores = QStringLiteral("Values (:COD_PESSOA, :DATA, :COD_FUNCIONARIO, :VALOR, :OBS)");
+    return sqlServer ? colunas + QStringLiteral("OUTPUT INSERTED.idRecibo ") + valores
+                     : colunas + valores + QStringLiteral(" RETURNING idRecibo");
+}
+
+void TBaixaParcelas::inserirRecibo(db::Query& q, const TDadosBaixa& d, const TParcelaAberta& p, Currency valor,
+                                   TResultadoBaixa& r) {
+    q.setSQL(sqlRecibo(conexao_.motor() == db::Motor::SQLServer));
+    q.param(QStringLiteral("COD_PESSOA"), d.cdPessoa);
+    q.param(QStringLiteral("DATA"), d.dataBaixa);
+    bool vendedorOk = false;
+    const int vendedor = p.vendedor.toInt(&vendedorOk);
+    if (vendedorOk)
+        q.param(QStringLiteral("COD_FUNCIONARIO"), vendedor);
+    else
+        q.paramNulo(QStringLiteral("COD_FUNCIONARIO"));
+    q.param(QStringLiteral("VALOR"), valor);
+    if (d.obs.trimmed().isEmpty())
+        q.paramNulo(QStringLiteral("OBS"));
+    else
+        q.param(QStringLiteral("OBS"), d.obs);
+    q.open();
+    const qint64 id = q.eof() ? 0 : q.campo(0).asLargeInt();
+    q.close();
+    if (id < 1) throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
+    r.numeroDoRecibo = QString::number(id).left(20);
+}
+
+void TBaixaParcelas::consumirCredito(db::Query& q, const TDadosBaixa& d) {
+    struct Doc {
+        QString lancamento, documento;
+        Currency saldo;
+    };
+    std::vector<Doc> docs;
+    q.setSQL(TLiquidacaoCreditoCliente::sqlDocumentosBloqueados(conexao_.motor()));
+    q.param(QStringLiteral("PESSOA"), d.cdPessoa);
+    q.open();
+    for (; !q.eof(); q.next())
+        docs.push_back({q.campo(QStringLiteral("Lancamento")).asString().trimmed(),
+                        q.campo(QStringLiteral("Documento")).asString().trimmed(),
+                        q.campo(QStringLiteral("Saldo")).asCurrency()});
+    q.close();
+    Currency resto = d.recebido.credito;
+    for (const Doc& doc : docs) {
+        if (resto <= Currency()) break;
+        const bool quita = doc.saldo <= resto;
+        const Currency valor = quita ? doc.saldo : resto;
+        q.setSQL(TLiquidacaoCreditoCliente::sqlAmortizacao(quita));
+        if (quita)
+            q.param(QStringLiteral("PAGAMENTO"), d.dataBaixa);
+        else
+            q.paramNulo(QStringLiteral("PAGAMENTO"));
+        q.param(QStringLiteral("VALOR"), valor);
+        q.param(QStringLiteral("LANCAMENTO"), doc.lancamento);
+        q.param(QStringLiteral("COD_PESSOA"), d.cdPessoa);
+        q.param(QStringLiteral("DOCUMENTO"), doc.documento);
+        q.param(QStringLiteral("STATUS"), QStringLiteral("Y"));
+        atualizarUma(q);
+        resto -= valor;
+    }
+    // Read under the lock, the credit no longer covers what was typed:
+    // another till spent it meanwhile.
+    if (resto > Currency() && !d.creditoSemConferencia) throw Excecao(mensagemConcorrencia());
+}
+
+TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
+    TResultadoBaixa r;
+    r.plano = planejar(d);
+    const QString hora = horaDoServidor(conexao_);
+
+    conexao_.iniciarTransacao();
+    try {
+        db::Query q(conexao_);
+        Currency totalRecibo;
+        for (const TBaixaPlanejada& b : r.plano) totalRecibo += b.pagamento;
+        const TParcelaAberta* ultima = nullptr;
+        for (const TBaixaPlanejada& b : r.plano) {
+            const TParcelaAberta& p = d.parcelas[b.indice];
+            if (r.numeroDoRecibo.isEmpty()) inserirRecibo(q, d, p, totalRecibo, r);
+            r.lancamentoDaParcela = p.lancamento.left(10);
+            Currency saldoListado = p.saldo;
+            if (b.acrescimo > Currency()) {
+                q.setSQL(QStringLiteral("Update Parcela set vlacrescimo = COALESCE(vlacrescimo, 0) + :VL, "
+                                        "vlAcrescimoBaixa = :VLACRESCIMOBAIXA") +
+                         CHAVE);
+                q.param(QStringLiteral("VL"), b.acrescimo);
+                q.param(QStringLiteral("VLACRESCIMOBAIXA"), b.acrescimo);
+                chave(q, p, d.cdPessoa, saldoListado);
+                atualizarUma(q);
+                saldoListado += b.acrescimo;
+            }
+
+            q.setSQL(QStringLiteral(
+                "Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc, "
+                "dtVencimento_Doc, vlAcrescimo, vlDesconto, vlValorParcela) Values (:N_RECIBO, :LANCAMENTO, "
+                ":DOCUMENTO, :VALOR, :EMISSAO, :VENCIMENTO, :ACRESCIMO, :DESCONTO, :VALOR_PARCELA)"));
+            q.param(QStringLiteral("N_RECIBO"), r.numeroDoRecibo.toLongLong());
+            q.param(QStringLiteral("LANCAMENTO"), p.lancamento);
+            q.param(QStringLiteral("DOCUMENTO"), p.documento);
+            q.param(QStringLiteral("VALOR"), b.pagamento);
+            const QDate emissao = d.valorBruto ? d.dataBaixa : p.emissao;
+            if (emissao.isValid())
+                q.param(QStringLiteral("EMISSAO"), emissao);
+            else
+                q.paramNulo(QStringLiteral("EMISSAO"));
+            if (p.vencimento.isValid())
+                q.param(QStringLiteral("VENCIMENTO"), p.vencimento);
+            else
+                q.paramNulo(QStringLiteral("VENCIMENTO"));
+            q.param(QStringLiteral("ACRESCIMO"), p.acrescimo + b.acrescimo);
+            // In discount mode the line carries the instalment's discounts as
+            // a negative amount.
+            q.param(QStringLiteral("DESCONTO"), d.modoDesconto && b.integral ? -p.desconto - b.desconto : p.desconto);
+            q.param(QStringLiteral("VALOR_PARCELA"), p.valor);
+            q.execSQL();
+
+            if (b.integral) {
+                if (d.modoDesconto) {
+                    q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vldesconto = "
+                                            "COALESCE(vldesconto, 0) + :DESCONTO, dsObservacao = "
+                                            "COALESCE(dsObservacao, '') {CONCAT} :OBS, vlAmortizado "
+                                            "= COALESCE(vlAmortizado, 0) + :valor_amortizado") +
+                             CHAVE);
+                    q.param(QStringLiteral("DESCONTO"), b.desconto);
+                    q.param(QStringLiteral("OBS"),
+                            QStringLiteral(" Desconto na baixa R$ ") + (somaMarcadas(d) - d.selecao).formatar(2));
+                } else {
+                    q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = "
+                                            "COALESCE(vlAmortizado, 0) + :valor_amortizado") +
+                             CHAVE);
+                }
+                q.param(QStringLiteral("PAGAMENTO"), d.dataBaixa);
+            } else {
+                QString documento = p.documento;
+                if (d.valorBruto && !documento.isEmpty()) documento = documento.left(documento.size() - 1) + u'P';
+                q.setSQL(QStringLiteral("Update Parcela Set vlAmortizado = COALESCE(vlAmortizado, 0) + "
+                                        ":valor_amortizado, dsDocumento = :DOC, dtPagamento = :PAGAMENTO") +
+                         CHAVE);
+                q.param(QStringLiteral("DOC"), documento);
+                if (b.quita)
+                    q.param(QStringLiteral("PAGAMENTO"), d.dataBaixa);
+                else
+                    q.paramNulo(QStringLiteral("PAGAMENTO"));
+                r.mensagemRestante = QStringLiteral("Quitado parcialmente. Documento: ") + r.lancamentoDaParcela +
+                                     QStringLiteral("- Resta :") +
+                                     formatarFloat((p.saldo - b.amortizado).paraDouble(), QStringLiteral("#,##0.00"));
+            }
+            q.param(QStringLiteral("valor_amortizado"), b.amortizado);
+            chave(q, p, d.cdPessoa, saldoListado);
+            atualizarUma(q);
+
+            if (registro_)
+                registro_->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: ") + QString::number(d.cdPessoa),
+                                            d.dataNegocio.startOfDay(), hora, r.lancamentoDaParcela, p.documento,
+                                            b.pagamento.paraDouble(), d.operador, QStringLiteral("3"), true, false);
+            if (b.acrescimo > Currency() && r.auxiliarAcrescimo.eZero()) r.auxiliarAcrescimo = b.acrescimo;
+            ultima = &p;
+        }
+        r.statusDaParcela = ultima ? ultima->status.left(1) : QString();
+
+        struct Tender {
+            Currency valor;
+            const char* nome;
+            const char* tPag;
+        };
+        const TRecebimentoBaixa& t = d.recebido;
+        const Tender tenders[] = {
+            {t.dinheiro, "Dinheiro", nullptr},          {t.chequeVista, "Ch a Vista", nullptr},
+            {t.chequePrazo, "Ch a Prazo", nullptr},     {t.deposito, "Depóst Bancário", "16"},
+            {t.credito, "Credito", nullptr},            {t.boleto, "Dupl Banco", nullptr},
+            {t.transferencia, "Depóst Bancário", "18"}, {t.pix, "Depóst Bancário", "17"},
+            {t.cartao, "Cartão", nullptr},
+        };
+        for (const Tender& tender : tenders) {
+            if (tender.valor.eZero()) continue;
+            q.setSQL(QStringLiteral(
+                "Insert Into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, "
+                "dsDeb_Cred, dsExtenso, dsCaixa, dtEfetiva, cdTurno, cd_Caixa, dstPag, cdParticipante) Values "
+                "(:LANCAMENTO, :COD_PESSOA, :STATUS, :OPERADOR, :DATA, :N_RECIBO, :VALOR, 'C', :EXTENSO, "
+                "'Recebimento de Contas', {GETDATE}, :TURNO, :CAIXA, :TPAG, :PARTICIPANTE)"));
+            q.param(QStringLiteral("LANCAMENTO"), r.lancamentoDaParcela);
+            q.param(QStringLiteral("COD_PESSOA"), d.cdPessoa);
+            q.param(QStringLiteral("STATUS"), r.statusDaParcela);
+            q.param(QStringLiteral("OPERADOR"), d.operador);
+            q.param(QStringLiteral("DATA"), d.dataNegocio);
+            q.param(QStringLiteral("N_RECIBO"), r.numeroDoRecibo.toLongLong());
+            q.param(QStringLiteral("VALOR"), tender.valor);
+            q.param(QStringLiteral("EXTENSO"), QString::fromUtf8(tender.nome));
+            q.param(QStringLiteral("TURNO"), d.turno);
+            q.param(QStringLiteral("CAIXA"), d.caixa);
+            if (tender.tPag) {
+                q.param(QStringLiteral("TPAG"), QString::fromLatin1(tender.tPag));
+                if (d.cdConta.trimmed().isEmpty())
+                    q.paramNulo(QStringLiteral("PARTICIPANTE"));
+                else
+                    q.param(QStringLiteral("PARTICIPANTE"), d.cdConta.trimmed());
+            } else {
+                q.paramNulo(QStringLiteral("TPAG"));
+                q.paramNulo(QStringLiteral("PARTICIPANTE"));
+            }
+            q.execSQL();
+        }
+
+        if (d.baixaAutomaticaCredito.trimmed().toUpper() == u"S" && d.recebido.credito > Currency())
+            consumirCredito(q, d);
+
+        if (!d.nrConta.trimmed().isEmpty() && t.bancario() > Currency()) {
+            const QString historico = d.obs.trimmed().isEmpty()
+                                          ? QStringLiteral("RECEBIMENTO DE CONTAS. RECIBO: ") + r.numeroDoRecibo
+                                          : d.obs;
+            inserirComMaxMaisUm(
+                q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"),
+                QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"),
+                QStringLiteral(":CONTA, :DATA, 'C', :VALOR, :CHEQUE, :HISTORICO, :N_RECIBO"), [&](db::Query& m) {
+                    m.param(QStringLiteral("CONTA"), d.nrConta.trimmed());
+                    m.param(QStringLiteral("DATA"), d.dataBaixa);
+                    m.param(QStringLiteral("VALOR"), t.bancario());
+                    m.param(QStringLiteral("CHEQUE"), d.ultimoLancamentoMarcado.left(15));
+                    m.param(QStringLiteral("HISTORICO"), historico.left(100));
+                    m.param(QStringLiteral("N_RECIBO"), r.numeroDoRecibo.toLongLong());
+                });
+        }
+
+        if (antesDeConfirmar) antesDeConfirmar(q);
+        conexao_.confirmarTransacao();
+    } catch (...) {
+        if (conexao_.emTransacao()) {
+            try {
+                conexao_.desfazerTransacao();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return r;
+}

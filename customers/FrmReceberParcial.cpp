@@ -1,0 +1,1060 @@
+#include "customers/FrmReceberParcial.h"
+
+#include "core/FrmVerificarPermissao.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "core/Permissoes.h"
+#include "core/TeclaEnter.h"
+#include "payment/CadCheque.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFrmReceberParcial* FrmReceberParcial = nullptr;
+
+namespace {
+
+Q_LOGGING_CATEGORY(logBaixa, "kelv.baixa")
+
+const QString ZERO = QStringLiteral("0,00");
+
+// The amount of an edit's text; nullopt when it is no number.
+std::optional<Currency> lerValor(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return Currency();
+    if (auto c = Currency::deTexto(t)) return c;
+    bool ok = false;
+    const double d = textoParaFloat(t, &ok);
+    if (!ok) return std::nullopt;
+    return Currency::deDouble(d);
+}
+
+Currency valorOuZero(const QLineEdit* e) { return lerValor(e->text()).value_or(Currency()); }
+
+QLineEdit* valor(QWidget* pai, const char* nome, const QString& dica) {
+    auto* e = new QLineEdit(ZERO, pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setMaxLength(10);
+    e->setAlignment(Qt::AlignRight);
+    e->setToolTip(dica);
+    return e;
+}
+
+QLineEdit* exibicao(QWidget* pai, const char* nome, int tamanho = 0) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    if (tamanho > 0) e->setMaxLength(tamanho);
+    e->setEnabled(false);
+    return e;
+}
+
+// The box with Enter-as-Tab off around it, as the screen's own checks do.
+template <class F>
+auto semEnterComoTab(F f) {
+    const bool ativo = processaMsgAtivo();
+    NaoProcessaMsg();
+    auto r = f();
+    if (ativo) ProcessaMsg();
+    return r;
+}
+
+void aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso")) {
+    semEnterComoTab([&] { return ui::mostrar({texto, titulo, ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok}); });
+}
+
+} // namespace
+
+// --- what follows the store, while the other screens are missing ----------------------------
+
+void TPosBaixaPendente::imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa&, bool quarentaColunas,
+                                       bool) {
+    qCInfo(logBaixa) << "Recibo" << resultado.numeroDoRecibo << (quarentaColunas ? "40 colunas" : "A4")
+                     << "não impresso: impressão de recibos de baixa indisponível nesta versão.";
+}
+
+bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente) {
+    qCWarning(logBaixa) << "Recebimento em cartão pendente: valor" << valor.formatar(2) << "lançamento" << lancamento
+                        << "cliente" << cdCliente;
+    return false;
+}
+
+bool TPosBaixaPendente::calcularJuros(QWidget*) {
+    ui::informacao(QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"));
+    return false;
+}
+
+// --- the form ------------------------------------------------------------------------------
+
+TFrmReceberParcial::TFrmReceberParcial(TContextoBaixa contexto, QWidget* pai)
+    : QDialog(pai), ctx_(std::move(contexto)) {
+    if (!ctx_.conexao) throw Excecao(QStringLiteral("Sem conexão com o banco de dados."));
+    if (!ctx_.posBaixa) ctx_.posBaixa = &posPendente_;
+    setObjectName(QStringLiteral("FrmReceberParcial"));
+    setWindowTitle(QStringLiteral("Baixa de documentos"));
+    montarTela();
+    FrmReceberParcial = this;
+    FormCreate();
+}
+
+TFrmReceberParcial::~TFrmReceberParcial() {
+    if (FrmReceberParcial == this) FrmReceberParcial = nullptr;
+}
+
+void TFrmReceberParcial::montarTela() {
+    auto* grade = new QGridLayout;
+    Label1 = new QLabel(QStringLiteral("Código"), this);
+    EdtCdCliente = new QLineEdit(this);
+    EdtCdCliente->setObjectName(QStringLiteral("EdtCdCliente"));
+    instalarFiltroTecla(EdtCdCliente, filtrarTeclaNumero);
+    CbxCliente = new QComboBox(this);
+    CbxCliente->setObjectName(QStringLiteral("CbxCliente"));
+    CbxCliente->setEditable(true);
+    CbxCliente->setInsertPolicy(QComboBox::NoInsert);
+    CbxCliente->setToolTip(QStringLiteral("NOME DO CLIENTE PARA ESTE ORÇAMENTO"));
+    EdtSomaCheque = valor(this, "EdtSomaCheque", QStringLiteral("Soma das parcelas selecionadas"));
+    EdtSomaCheque->setEnabled(false);
+    EdtTotal = valor(this, "EdtTotal", QStringLiteral("Soma das parcelas selecionadas"));
+    EdtTotal->setEnabled(false);
+    EdtBaixa = valor(this, "EdtBaixa", QStringLiteral("Digite aqui o valor para baixa dos documentos"));
+    DtBaixas = new QDateEdit(this);
+    DtBaixas->setObjectName(QStringLiteral("DtBaixas"));
+    DtBaixas->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DtBaixas->setCalendarPopup(true);
+    DtBaixas->setToolTip(QStringLiteral("Data em que o título foi pago ou recebido"));
+    EdtAcrescimo = valor(this, "EdtAcrescimo",
+                         QStringLiteral("Valor do acréscimo. É preciso selecionar pelo menos uma parcela.\r\nO valor "
+                                        "do acréscimo será creditado sempre na 1º parcela."));
+    CbImprime = new QCheckBox(QStringLiteral("&Imprime Recibo"), this);
+    CbImprime->setObjectName(QStringLiteral("CbImprime"));
+    CbImprime->setChecked(true);
+    CheckBox1 = new QCheckBox(QStringLiteral("Imprime Restant&e"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+
+    auto* gbValores = new QGroupBox(QStringLiteral("Dados do recebimento"), this);
+    gbValores->setObjectName(QStringLiteral("GBValores"));
+    auto* gv = new QGridLayout(gbValores);
+    EdtDinheiro = valor(gbValores, "EdtDinheiro", QStringLiteral("Entre com o valor em dinheiro recebido nesta baixa"));
+    EdtBoleto = valor(gbValores, "EdtBoleto", QStringLiteral("Para pagamento com duplicata em banco ou boleto bancário."));
+    edtTransf = valor(gbValores, "edtTransf", QStringLiteral("Para pagamento feito com transferência bancária."));
+    edtPix = valor(gbValores, "edtPix", QStringLiteral("Para pagamento feito com PIX."));
+    EdtDeposito = valor(gbValores, "EdtDeposito", QStringLiteral("Para pagamento feito com depósito em conta"));
+    EdtChequeV = valor(gbValores, "EdtChequeV", QStringLiteral("Entre com o valor em cheques a vista para esta baixa"));
+    EdtChequeP = valor(gbValores, "EdtChequeP", QStringLiteral("Entre com o valor em cheques a prazo para esta baixa"));
+    EdtCredito = valor(gbValores, "EdtCredito", QStringLiteral("Usado para pagamento com crédito"));
+    edtCartao = valor(gbValores, "edtCartao", QStringLiteral("Entre com o valor do cartão para essa baixa"));
+    EdtObs = new QLineEdit(gbValores);
+    EdtObs->setObjectName(QStringLiteral("EdtObs"));
+    EdtObs->setMaxLength(200);
+    EdtObs->setToolTip(QStringLiteral("Observação para o recibo"));
+    CbnmBanco = new QComboBox(gbValores);
+    CbnmBanco->setObjectName(QStringLiteral("CbnmBanco"));
+    CbnmBanco->setToolTip(QStringLiteral("Banco que esta despesa será debitada"));
+    CbConta = new QComboBox(gbValores);
+    CbConta->setObjectName(QStringLiteral("CbConta"));
+    CbConta->setToolTip(QStringLiteral("Conta corrente que esta despesa será debitada"));
+    CbnmBanco->setEnabled(false);
+    CbConta->setEnabled(false);
+    const std::pair<const char*, QWidget*> tenders[] = {
+        {"Dinheiro", EdtDinheiro}, {"Boleto / Dupl.", EdtBoleto}, {"Transferência", edtTransf}, {"PIX", edtPix},
+        {"Depósito", EdtDeposito}, {"Cheque à vista", EdtChequeV}, {"Cheque a prazo", EdtChequeP},
+        {"Crédito", EdtCredito},   {"Cartão", edtCartao},         {"Observação", EdtObs},
+        {"Banco", CbnmBanco},      {"Conta", CbConta}};
+    int n = 0;
+    for (const auto& [rotulo, w] : tenders) {
+        gv->addWidget(new QLabel(QString::fromUtf8(rotulo), gbValores), n / 2, (n % 2) * 2);
+        gv->addWidget(w, n / 2, (n % 2) * 2 + 1);
+        ++n;
+    }
+
+    auto* gbBotoes = new QGroupBox(this);
+    gbBotoes->setObjectName(QStringLiteral("GBBotoes"));
+    auto* hb = new QHBoxLayout(gbBotoes);
+    BtnConfirmar = new QPushButton(QStringLiteral("[F2] Con&firmar"), gbBotoes);
+    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
+    BtnConfirmar->setToolTip(QStringLiteral("Confirma estes valores e grava os dados"));
+    BtnConfirmar->setAutoDefault(false);
+    BtnJuros = new QPushButton(QStringLiteral("&C. Juros"), gbBotoes);
+    BtnJuros->setObjectName(QStringLiteral("BtnJuros"));
+    BtnJuros->setToolTip(QStringLiteral("Calcula juros e multa para parcelas em atraso"));
+    BtnJuros->setFocusPolicy(Qt::NoFocus);
+    BtnJuros->setAutoDefault(false);
+    BtnCancelar = new QPushButton(QStringLiteral("[F4] Sai&r"), gbBotoes);
+    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
+    BtnCancelar->setAutoDefault(false);
+    hb->addWidget(BtnConfirmar);
+    hb->addWidget(BtnJuros);
+    hb->addWidget(BtnCancelar);
+
+    EdtEndereco = exibicao(this, "EdtEndereco");
+    MskCep = exibicao(this, "MskCep");
+    EdtTelefone = exibicao(this, "EdtTelefone");
+    Edtcidade = exibicao(this, "Edtcidade");
+    CbxEstado = exibicao(this, "CbxEstado");
+    EdtRazaoSocial = exibicao(this, "EdtRazaoSocial");
+    EdtBairro = exibicao(this, "EdtBairro");
+    EdtCnpjCpf = exibicao(this, "EdtCnpjCpf", 18);
+    EdtIERG = exibicao(this, "EdtIERG", 20);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setToolTip(QStringLiteral("Localiza cliente por CNPJ ou CPF"));
+
+    Label10 = new QLabel(this);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    CheckListBox1 = new QListWidget(this);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    CheckListBox1->setToolTip(QStringLiteral("Selecione as parcelas a dar baixa, ou digite o valor para baixa"));
+    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    CheckListBox1->setFont(fixa);
+    Label10->setFont(fixa);
+    BtnMarcarTodas = new QPushButton(QStringLiteral("&Selecionar todas"), this);
+    BtnMarcarTodas->setToolTip(QStringLiteral("Selecionar todas as parcelas."));
+    Button1 = new QPushButton(QStringLiteral("&Desmarcar todas"), this);
+    Button1->setToolTip(QStringLiteral("Desemarcar todas as parcelas selecionadas."));
+    BtnSelecionadas = new QPushButton(QStringLiteral("&Destacar as selecionadas"), this);
+    BtnSelecionadas->setToolTip(QStringLiteral("Listar somente as parcelas selecionadas para baixa."));
+    for (QPushButton* b : {BtnMarcarTodas, Button1, BtnSelecionadas}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+    }
+    LblCredito = new QLabel(ZERO, this);
+    LblCredito->setObjectName(QStringLiteral("LblCredito"));
+    LblListados = new QLabel(this);
+    LblListados->setObjectName(QStringLiteral("LblListados"));
+
+    int l = 0;
+    grade->addWidget(Label1, l, 0);
+    grade->addWidget(EdtCdCliente, l, 1);
+    grade->addWidget(new QLabel(QStringLiteral("Cliente"), this), l, 2);
+    grade->addWidget(CbxCliente, l, 3, 1, 3);
+    grade->addWidget(SpeedButton1, l++, 6);
+    const std::pair<const char*, QWidget*> endereco[] = {
+        {"Endereço", EdtEndereco},   {"Cep", MskCep},        {"Fone / Fax", EdtTelefone},
+        {"Município", Edtcidade},    {"Estado", CbxEstado},  {"Razão Social", EdtRazaoSocial},
+        {"Bairro / Distrito", EdtBairro}, {"CNPJ / CPF", EdtCnpjCpf}, {"IE / RG", EdtIERG}};
+    n = 0;
+    for (const auto& [rotulo, w] : endereco) {
+        grade->addWidget(new QLabel(QString::fromUtf8(rotulo), this), l + n / 3, (n % 3) * 2);
+        grade->addWidget(w, l + n / 3, (n % 3) * 2 + 1);
+        ++n;
+    }
+    l += 3;
+    grade->addWidget(Label10, l++, 0, 1, 7);
+    grade->addWidget(CheckListBox1, l++, 0, 1, 7);
+    auto* botoesLista = new QHBoxLayout;
+    botoesLista->addWidget(BtnMarcarTodas);
+    botoesLista->addWidget(Button1);
+    botoesLista->addWidget(BtnSelecionadas);
+    botoesLista->addStretch();
+    botoesLista->addWidget(new QLabel(QStringLiteral("Crédito->"), this));
+    botoesLista->addWidget(LblCredito);
+    botoesLista->addWidget(LblListados);
+    grade->addLayout(botoesLista, l++, 0, 1, 7);
+    auto* gbBaixa = new QGroupBox(QStringLiteral("Dados para baixa"), this);
+    auto* gb = new QGridLayout(gbBaixa);
+    const std::pair<const char*, QWidget*> baixa[] = {{"Valor seleção", EdtSomaCheque}, {"Soma todas", EdtTotal},
+                                                      {"Valor para Baixa", EdtBaixa},   {"Data efetiva PGTO", DtBaixas},
+                                                      {"Acréscimo", EdtAcrescimo}};
+    n = 0;
+    for (const auto& [rotulo, w] : baixa) {
+        gb->addWidget(new QLabel(QString::fromUtf8(rotulo), gbBaixa), 0, n);
+        gb->addWidget(w, 1, n++);
+    }
+    gb->addWidget(CbImprime, 0, n);
+    gb->addWidget(CheckBox1, 1, n);
+    grade->addWidget(gbBaixa, l++, 0, 1, 7);
+    grade->addWidget(gbValores, l++, 0, 1, 7);
+    grade->addWidget(gbBotoes, l++, 0, 1, 7);
+    setLayout(grade);
+
+    // The tab order the Enter key walks.
+    QWidget* ordem[] = {EdtCdCliente, CbxCliente, EdtSomaCheque, EdtTotal,   EdtBaixa,   DtBaixas,   EdtAcrescimo,
+                        CbImprime,    CheckBox1,  EdtDinheiro,   EdtBoleto,  edtTransf,  edtPix,     EdtDeposito,
+                        EdtChequeV,   EdtChequeP, EdtCredito,    edtCartao,  EdtObs,     CbnmBanco,  CbConta,
+                        BtnConfirmar, BtnCancelar, CheckListBox1};
+    for (std::size_t i = 0; i + 1 < std::size(ordem); ++i) setTabOrder(ordem[i], ordem[i + 1]);
+
+    // Key filters and "on leaving" handlers.
+    for (QLineEdit* e : {EdtSomaCheque, EdtBaixa, EdtDinheiro, EdtBoleto, edtTransf, edtPix, EdtDeposito, EdtChequeV,
+                         EdtChequeP, EdtCredito, edtCartao})
+        instalarFiltroTecla(e, filtrarTeclaDecimal);
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtCdCliente, CbxCliente, EdtSomaCheque, EdtBaixa, EdtAcrescimo,
+                                                      EdtDinheiro, EdtBoleto, edtTransf, edtPix, EdtDeposito,
+                                                      EdtChequeV, EdtChequeP, EdtCredito, edtCartao})
+        w->installEventFilter(this);
+
+    // Menus and keys.
+    PopupMenu1 = new QMenu(this);
+    auto acao = [this](const QString& texto, Qt::Key tecla, auto fn) {
+        QAction* a = PopupMenu1->addAction(texto);
+        a->setShortcut(QKeySequence(tecla));
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    const QString dicaDesconto = QStringLiteral(
+        "Opção para poder dar desonto no (s) lançamento (s) agora na hora da baixa. ( ficará registrado no arquivo "
+        "de log e será solicitado senha )");
+    Confirmar1 = acao(QStringLiteral("Confirmar"), Qt::Key_F2, [this] { BtnConfirmar->click(); });
+    HabilitarDesconto1 = acao(QStringLiteral("Habilitar desconto na baixa..."), Qt::Key_F3,
+                              [this] { habilitarDesconto(false); });
+    HabilitarDesconto1->setToolTip(dicaDesconto);
+    Sair1 = acao(QStringLiteral("Sair"), Qt::Key_F4, [this] { BtnCancelar->click(); });
+    DescontoPorcentagem1 = acao(QStringLiteral("Dar desconto em porcentagem"), Qt::Key_F8,
+                                [this] { habilitarDesconto(true); });
+    DescontoPorcentagem1->setToolTip(dicaDesconto);
+    SelecionarLancamento1 = acao(QStringLiteral("Selecionar todos as parcelas de um lançamento"), Qt::Key_F10,
+                                 [this] { selecionarParcelasDeUmLancamento(); });
+    ApenasUmLancamento1 = acao(QStringLiteral("Selecionar apenas um lançamento"), Qt::Key_F11,
+                               [this] { selecionarApenasUmLancamento(); });
+    // The main menu.
+    auto* barra = new QMenuBar(this);
+    QMenu* opcoes = barra->addMenu(QStringLiteral("Clique aqui para selecionar as opções"));
+    connect(opcoes->addAction(QStringLiteral("Selecionar todos lançamentos")), &QAction::triggered, this,
+            [this] { BtnMarcarTodasClick(); });
+    connect(opcoes->addAction(QStringLiteral("Desmarcar todos lançamentos")), &QAction::triggered, this,
+            [this] { Button1Click(); });
+    connect(opcoes->addAction(QStringLiteral("Selecionar todos as parcelas de um lançamento")), &QAction::triggered,
+            SelecionarLancamento1, &QAction::trigger);
+    connect(opcoes->addAction(QStringLiteral("Selecionar apenas um lançamento")), &QAction::triggered,
+            ApenasUmLancamento1, &QAction::trigger);
+    QAction* sair = opcoes->addAction(QStringLiteral("Sair"));
+    sair->setToolTip(QStringLiteral("Fechar esse formulário."));
+    connect(sair, &QAction::triggered, this, [this] { BtnCancelar->click(); });
+    grade->setMenuBar(barra);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(mapToGlobal(p)); });
+
+    connect(BtnConfirmar, &QPushButton::clicked, this, [this] { BtnConfirmarClick(); });
+    connect(BtnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(BtnJuros, &QPushButton::clicked, this, [this] { BtnJurosClick(); });
+    connect(BtnMarcarTodas, &QPushButton::clicked, this, [this] { BtnMarcarTodasClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(BtnSelecionadas, &QPushButton::clicked, this, [this] { BtnSelecionadasClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(CbImprime, &QCheckBox::toggled, CheckBox1, &QWidget::setEnabled);
+    connect(CbxCliente, &QComboBox::editTextChanged, this, [this](const QString& t) { CbxClienteChange(t); });
+    connect(CbxCliente, qOverload<int>(&QComboBox::activated), this, [this](int i) { CbxClienteSelect(i); });
+    connect(CheckListBox1, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { CheckListBox1ClickCheck(item); });
+    connect(CbnmBanco, qOverload<int>(&QComboBox::activated), this, [this](int) { CbnmBancoChange(); });
+}
+
+void TFrmReceberParcial::FormCreate() {
+    db::Conexao& c = *ctx_.conexao;
+    db::Query q(c);
+    q.setSQL(QStringLiteral("Select ControleBancario From Configuracao {NOLOCK} Where cdConfiguracao = 1"));
+    q.open();
+    usaControleBancario = !q.eof() && q.campo(0).asInteger() != 0;
+    q.close();
+
+    q.setSQL(QStringLiteral("Select Distinct B.nmBanco as Banco, B.cdBanco as Numero, C.nrAgencia From Banco B "
+                            "{NOLOCK} Inner Join Conta C {NOLOCK} on (B.cdBanco = C.cdBanco) Where C.ativo = 1 "
+                            "Order By B.nmBanco"));
+    q.open();
+    preencherListaComColunas(q, CbnmBanco, 3);
+    q.close();
+    CbnmBanco->setCurrentIndex(-1);
+
+    DtBaixas->setDate(ctx_.hoje());
+    if (ctx_.valorBruto)
+        Label10->setText(QStringLiteral("   Lançamento Documento   Vencimento  Líquido     Bruto") +
+                         QStringLiteral("        Vend  Stat Valor      Acréscimo  Desconto"));
+    else
+        Label10->setText(QStringLiteral("  Lançamento  Documento   Vencimento  Saldo") +
+                         QStringLiteral("                   Vend  Stat Valor      Acréscimo  Desconto"));
+
+    q.setSQL(QStringLiteral(
+        "Select Distinct P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Endereco E {NOLOCK} on "
+        "(P.cdPessoa = E.cdPessoa) Where P.ser in ('C','U') and P.cdPessoa <> 1 and Exists (Select 1 From Parcela PA "
+        "{NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
+        "PA.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = TP.cdTipo) Where PA.cdPessoa = "
+        "P.cdPessoa and PA.dtpagamento is null and L.dsStatus <> 'Y' and L.cdConvenio is null and L.dsCancelado is "
+        "null and TP.dsstatus = 'C') Order by P.nmPessoa"));
+    q.open();
+    const QSignalBlocker b(CbxCliente);
+    preencherListaComColunas(q, CbxCliente, 2);
+    CbxCliente->setCurrentIndex(-1);
+    CbxCliente->setEditText(QString());
+}
+
+// --- the list ------------------------------------------------------------------------------
+
+const TParcelaAberta& TFrmReceberParcial::parcelaDaLinha(int linha) const {
+    return parcelas_.at(static_cast<std::size_t>(CheckListBox1->item(linha)->data(Qt::UserRole).toInt()));
+}
+
+bool TFrmReceberParcial::marcada(int linha) const { return CheckListBox1->item(linha)->checkState() == Qt::Checked; }
+
+void TFrmReceberParcial::marcar(int linha, bool m) {
+    const QSignalBlocker b(CheckListBox1);
+    CheckListBox1->item(linha)->setCheckState(m ? Qt::Checked : Qt::Unchecked);
+}
+
+void TFrmReceberParcial::adicionarLinha(const TParcelaAberta& p, bool m, bool habilitada) {
+    const QSignalBlocker b(CheckListBox1);
+    parcelas_.push_back(p);
+    auto* item = new QListWidgetItem(p.texto(ctx_.valorBruto));
+    item->setData(Qt::UserRole, static_cast<int>(parcelas_.size() - 1));
+    Qt::ItemFlags f = Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
+    if (habilitada) f |= Qt::ItemIsEnabled;
+    item->setFlags(f);
+    item->setCheckState(m ? Qt::Checked : Qt::Unchecked);
+    CheckListBox1->addItem(item);
+}
+
+void TFrmReceberParcial::montaParcelas(const QString& codigo, const QString& numeroLancamento) {
+    bool ok = false;
+    const int cd = codigo.trimmed().toInt(&ok);
+    if (ctx_.descontoContasAReceber) {
+        db::Query q(*ctx_.conexao);
+        q.setSQL(QStringLiteral("Select dsLocalizacao from cliente {NOLOCK} where cdpessoa = :CD"));
+        q.param(QStringLiteral("CD"), cd);
+        q.open();
+        Label1->setText(QStringLiteral("Selecione as parcelas  Desc: ") +
+                        (q.eof() ? QString() : q.campo(0).asString()) + QStringLiteral("%"));
+    }
+    LblCredito->setText(lerCreditoDoCliente(*ctx_.conexao, cd).formatar(2));
+    const std::vector<TParcelaAberta> lista =
+        ok ? lerParcelasAbertas(*ctx_.conexao, cd, numeroLancamento, ctx_.valorBruto) : std::vector<TParcelaAberta>{};
+    LblListados->setText(QStringLiteral("Listados: ") + QString::number(lista.size()));
+    EdtSomaCheque->setText(ZERO);
+    EdtBaixa->setText(ZERO);
+    CheckListBox1->clear();
+    parcelas_.clear();
+    Currency total;
+    for (const TParcelaAberta& p : lista) {
+        adicionarLinha(p, false, true);
+        total += p.saldo;
+    }
+    EdtTotal->setText(total.formatar(2));
+}
+
+void TFrmReceberParcial::limparDadosDoCliente(bool limparCodigo) {
+    for (QLineEdit* e : {EdtRazaoSocial, EdtEndereco, EdtBairro, Edtcidade, MskCep, EdtTelefone, EdtIERG, EdtCnpjCpf,
+                         CbxEstado})
+        e->clear();
+    if (limparCodigo) EdtCdCliente->clear();
+    CheckListBox1->clear();
+    parcelas_.clear();
+    LblCredito->setText(ZERO);
+    // Every amount of the last customer goes, the credit, boleto and card
+    // tenders too: nothing typed for one customer is settled for another.
+    for (QLineEdit* e : {EdtSomaCheque, EdtTotal, EdtBaixa, EdtAcrescimo, EdtDinheiro, EdtChequeV, EdtChequeP,
+                         EdtDeposito, edtTransf, edtPix, EdtCredito, EdtBoleto, edtCartao})
+        e->setText(ZERO);
+    habilitarContaBancaria();
+    DtBaixas->setDate(ctx_.hoje());
+}
+
+QString TFrmReceberParcial::codigoDoCliente() const {
+    return pegaCampoDelimitado(CbxCliente->currentText(), QStringLiteral("|"), 2);
+}
+
+void TFrmReceberParcial::carregarDadosDoCliente() {
+    EdtCdCliente->setText(codigoDoCliente());
+    bool ok = false;
+    const int cd = EdtCdCliente->text().trimmed().toInt(&ok);
+    if (!ok) return;
+    db::Query q(*ctx_.conexao);
+    q.setSQL(QStringLiteral(
+        "Select T.nmTelefone, E.nmLogradouro, E.dsBairro, E.dsCidade, E.dsCEP, E.dsUF, P.existir, F.dsCPF, "
+        "J.CGC, F.dsInscricaoEstadual as IEF, J.dsInscricaoEstadual as IEJ, P.nmPessoa, J.nmRazao From Pessoa P "
+        "{NOLOCK} Inner Join Endereco E {NOLOCK} on (P.cdPessoa = E.cdPessoa) Left Join P_Fisica F {NOLOCK} on "
+        "(P.cdPessoa = F.cdPessoa) Left Join P_Juridica J {NOLOCK} on (P.cdPessoa = J.cdPessoa) Left Join Telefone "
+        "T {NOLOCK} on (P.cdPessoa = T.cdPessoa) Where P.ser in ('C','U') and P.cdPessoa <> 1 and P.cdPessoa = "
+        ":codigo Order by P.nmPessoa"));
+    q.param(QStringLiteral("codigo"), cd);
+    q.open();
+    if (q.eof()) return;
+    const bool fisica = q.campo(QStringLiteral("existir")).asString().trimmed().toUpper() == u"F";
+    EdtTelefone->setText(q.campo(QStringLiteral("nmTelefone")).asString());
+    EdtEndereco->setText(q.campo(QStringLiteral("nmLogradouro")).asString());
+    EdtBairro->setText(q.campo(QStringLiteral("dsBairro")).asString());
+    Edtcidade->setText(q.campo(QStringLiteral("dsCidade")).asString());
+    MskCep->setText(q.campo(QStringLiteral("dsCEP")).asString());
+    CbxEstado->setText(q.campo(QStringLiteral("dsUF")).asString());
+    EdtCnpjCpf->setText(q.campo(fisica ? QStringLiteral("dsCPF") : QStringLiteral("CGC")).asString());
+    EdtIERG->setText(q.campo(fisica ? QStringLiteral("IEF") : QStringLiteral("IEJ")).asString());
+    const QString razao = q.campo(fisica ? QStringLiteral("nmPessoa") : QStringLiteral("nmRazao")).asString();
+    EdtRazaoSocial->setText(razao.trimmed().isEmpty() ? QString() : razao);
+}
+
+void TFrmReceberParcial::CbxClienteChange(const QString&) {
+    limparDadosDoCliente(true);
+}
+
+void TFrmReceberParcial::CbxClienteSelect(int indice) {
+    if (indice < 0) return;
+    {
+        const QSignalBlocker b(CbxCliente);
+        CbxCliente->setEditText(CbxCliente->itemText(indice));
+    }
+    limparDadosDoCliente(true);
+    carregarDadosDoCliente();
+    montaParcelas(codigoDoCliente(), QString());
+}
+
+void TFrmReceberParcial::EdtCdClienteExit() {
+    limparDadosDoCliente(false);
+    const QString codigo = EdtCdCliente->text().trimmed();
+    if (codigo.isEmpty()) return;
+    const QSignalBlocker b(CbxCliente);
+    CbxCliente->setEditText(QString());
+    for (int i = 0; i < CbxCliente->count(); ++i) {
+        if (pegaCampoDelimitado(CbxCliente->itemText(i), QStringLiteral("|"), 2) != codigo) continue;
+        CbxCliente->setCurrentIndex(i);
+        CbxCliente->setEditText(CbxCliente->itemText(i));
+        carregarDadosDoCliente();
+        montaParcelas(codigoDoCliente(), QString());
+        return;
+    }
+}
+
+void TFrmReceberParcial::CbxClienteExit() {
+    bool ok = false;
+    const int cd = EdtCdCliente->text().trimmed().toInt(&ok);
+    if (ok) LblCredito->setText(lerCreditoDoCliente(*ctx_.conexao, cd).formatar(2));
+}
+
+void TFrmReceberParcial::SpeedButton1Click() {
+    QString resposta;
+    if (!ui::pedirTexto(QStringLiteral("Localizar cliente"),
+                        QStringLiteral("Entre com o número do CPF ou CNPJ do cliente para pesquisar."), resposta, this))
+        return;
+    resposta = resposta.left(20);
+    for (const char* c : {".", ",", "-", "/", "\\"}) resposta.remove(QString::fromLatin1(c));
+    QString sql;
+    QString naoAchou;
+    if (resposta.size() == 11) {
+        sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on "
+                             "(P.cdPessoa = F.cdPessoa) Where P.Ser in ('C','U') and F.dsCPF = :DOC");
+        naoAchou = QStringLiteral("CPF não encontrado... Tente novamente!");
+    } else if (resposta.size() == 14) {
+        sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on "
+                             "(P.cdPessoa = J.cdPessoa) Where P.Ser in ('C','U') and J.CGC = :DOC");
+        naoAchou = QStringLiteral("CNPJ não encontrado... Tente novamente!");
+    } else {
+        aviso(QStringLiteral("Cliente não encontrado... Tente novamente!"));
+        return;
+    }
+    db::Query q(*ctx_.conexao);
+    q.setSQL(sql);
+    q.param(QStringLiteral("DOC"), resposta);
+    q.open();
+    if (q.eof()) {
+        aviso(naoAchou);
+        return;
+    }
+    EdtCdCliente->setText(q.campo(0).asString().trimmed());
+    EdtCdClienteExit();
+}
+
+// --- the selection -------------------------------------------------------------------------
+
+void TFrmReceberParcial::CheckListBox1ClickCheck(QListWidgetItem*) {
+    somarParcelasMarcadas();
+    CheckListBox1->setFocus();
+}
+
+void TFrmReceberParcial::somarParcelasMarcadas() {
+    Currency soma;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (marcada(i)) {
+            soma += parcelaDaLinha(i).saldo;
+            ultimoLancamentoMarcado = parcelaDaLinha(i).lancamento;
+        }
+    EdtSomaCheque->setText(soma.formatar(2));
+    EdtBaixa->setText(EdtSomaCheque->text());
+}
+
+void TFrmReceberParcial::BtnMarcarTodasClick() {
+    Currency soma;
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+        marcar(i, true);
+        soma += parcelaDaLinha(i).saldo;
+        ultimoLancamentoMarcado = parcelaDaLinha(i).lancamento;
+    }
+    EdtBaixa->setText(soma.formatar(2));
+    EdtSomaCheque->setText(soma.formatar(2));
+}
+
+void TFrmReceberParcial::Button1Click() {
+    for (int i = 0; i < CheckListBox1->count(); ++i) marcar(i, false);
+    EdtBaixa->setText(ZERO);
+    EdtSomaCheque->setText(ZERO);
+}
+
+void TFrmReceberParcial::BtnSelecionadasClick() {
+    std::vector<TParcelaAberta> marcadas, outras;
+    for (int i = 0; i < CheckListBox1->count(); ++i) (marcada(i) ? marcadas : outras).push_back(parcelaDaLinha(i));
+    if (marcadas.empty()) {
+        aviso(QStringLiteral("Selecione pelo menos uma parcela."));
+        return;
+    }
+    CheckListBox1->clear();
+    parcelas_.clear();
+    Currency soma;
+    for (const TParcelaAberta& p : marcadas) {
+        adicionarLinha(p, true, true);
+        soma += p.saldo;
+    }
+    for (const TParcelaAberta& p : outras) adicionarLinha(p, false, false);
+    EdtSomaCheque->setText(soma.formatar(2));
+    EdtTotal->setText(soma.formatar(2));
+}
+
+void TFrmReceberParcial::selecionarParcelasDeUmLancamento() {
+    if (CheckListBox1->count() == 0) {
+        aviso(QStringLiteral("Não existem lançamentos para esse cliente"));
+        return;
+    }
+    QString lancamento;
+    if (!ui::pedirTexto(QStringLiteral("Localizar Lançamento"), QStringLiteral("Entre com o número do lançamento:"),
+                        lancamento, this))
+        return;
+    int achados = 0;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (parcelaDaLinha(i).lancamento == lancamento && (CheckListBox1->item(i)->flags() & Qt::ItemIsEnabled)) {
+            marcar(i, true);
+            ++achados;
+        }
+    somarParcelasMarcadas();
+    aviso(QStringLiteral("Esse lançamento foi encontrado: ") + QString::number(achados) + QStringLiteral(" vez(es)"));
+}
+
+void TFrmReceberParcial::selecionarApenasUmLancamento() {
+    if (EdtCdCliente->text().trimmed().isEmpty()) {
+        aviso(QStringLiteral("Para localizar um lançamento, é preciso ter um cliente selecionado!"));
+        EdtCdCliente->setFocus();
+        return;
+    }
+    QString resposta;
+    if (!ui::pedirTexto(QStringLiteral("Localizar Lançamento"),
+                        QStringLiteral("Entre com o número do lançamento para filtro"), resposta, this))
+        return;
+    montaParcelas(codigoDoCliente(), retornarSomenteNumeros(resposta));
+}
+
+void TFrmReceberParcial::reescrever(QLineEdit* e) const {
+    // Blank, unreadable or negative becomes 0.
+    Currency c = lerValor(e->text()).value_or(Currency());
+    if (c < Currency()) c = Currency();
+    e->setText(c.arredondada(2).formatar(2));
+}
+
+void TFrmReceberParcial::EdtBaixaExit() {
+    reescrever(EdtBaixa);
+    if (valorOuZero(EdtTotal) >= valorOuZero(EdtBaixa)) {
+        selecionarParcelasPeloValor();
+        return;
+    }
+    aviso(QStringLiteral("O valor da baixa não pode ser maior que o somatório de todas as parcelas."),
+          QStringLiteral("Atenção"));
+    EdtBaixa->setText(ZERO);
+    EdtBaixa->setFocus();
+}
+
+void TFrmReceberParcial::selecionarParcelasPeloValor() {
+    parcSel = 0;
+    cont = 0;
+    const Currency valor = valorOuZero(EdtBaixa).arredondada(2);
+    const bool iguais = valor == valorOuZero(EdtSomaCheque).arredondada(2);
+    if (!iguais && !modoDesconto_) {
+        for (int i = 0; i < CheckListBox1->count(); ++i) {
+            if (marcada(i)) {
+                parcSel = i;
+                ++cont;
+            }
+            marcar(i, false);
+        }
+        Currency soma;
+        if (cont == 1 && valor >= Currency()) {
+            marcar(parcSel, true);
+            const Currency saldo = parcelaDaLinha(parcSel).saldo;
+            EdtSomaCheque->setText(saldo.formatar(2));
+            if (valor < saldo) {
+                // A partial payment of that one instalment.
+                EdtSomaCheque->setText(ZERO);
+            } else {
+                marcar(parcSel, false);
+                parcSel = 0;
+                cont = 0;
+            }
+        }
+        if (cont != 1) {
+            EdtSomaCheque->setText(ZERO);
+            for (int i = 0; i < CheckListBox1->count(); ++i) {
+                if (!(CheckListBox1->item(i)->flags() & Qt::ItemIsEnabled)) continue;
+                const Currency saldo = parcelaDaLinha(i).saldo;
+                if (valor < soma + saldo) break;
+                soma += saldo;
+                marcar(i, true);
+                ultimoLancamentoMarcado = parcelaDaLinha(i).lancamento;
+                EdtSomaCheque->setText(soma.formatar(2));
+            }
+        }
+    }
+    if (valorOuZero(EdtBaixa) != valorOuZero(EdtSomaCheque))
+        aviso(QStringLiteral("As parcelas foram re-selecionadas!"), QStringLiteral("Atenção"));
+}
+
+void TFrmReceberParcial::EdtAcrescimoExit() {
+    reescrever(EdtAcrescimo);
+    if (valorOuZero(EdtSomaCheque).eZero() && valorOuZero(EdtAcrescimo) > Currency()) {
+        aviso(QStringLiteral("Para lançar um acréscimo é preciso selecionar pelo menos uma parcela!"),
+              QStringLiteral("Atenção"));
+        EdtAcrescimo->setFocus();
+    }
+}
+
+void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
+    const bool ativo = processaMsgAtivo();
+    NaoProcessaMsg();
+    bool permitido = ctx_.permissoes && possuiPermissao(*ctx_.permissoes, QStringLiteral("726"), QStringLiteral("V"));
+    if (!permitido) {
+        try {
+            int cdFuncionario = 0;
+            permitido = TfrmVerificarPermissao::liberar(this, QStringLiteral("726"), QStringLiteral("V"),
+                                                        QStringLiteral("Permitir acréscimo na baixa."),
+                                                        ctx_.nomeUsuarioLogado, cdFuncionario);
+        } catch (const std::exception& e) {
+            permitido = false;
+            ui::erro(mensagemDe(e));
+        }
+    }
+    if (permitido && emPorcentagem) {
+        QString texto;
+        if (ui::pedirTexto(QStringLiteral("Desconto em porcentagem"), QStringLiteral("Desconto"), texto, this)) {
+            bool ok = false;
+            double p = textoParaFloat(texto, &ok);
+            if (!ok) p = 0;
+            if (p > 0) {
+                const Currency s = valorOuZero(EdtSomaCheque);
+                const Currency r = Currency::deExtended(s.paraExtended() * (1.0L - static_cast<long double>(p) / 100.0L));
+                if (r > Currency()) EdtSomaCheque->setText(r.arredondada(2).formatar(2));
+            }
+        }
+    }
+    if (permitido) {
+        modoDesconto_ = true;
+        EdtSomaCheque->setEnabled(true);
+        EdtSomaCheque->setStyleSheet(QStringLiteral("background-color: palette(highlight); color: "
+                                                    "palette(highlighted-text);"));
+        EdtSomaCheque->setFocus();
+        EdtAcrescimo->setText(ZERO);
+        EdtAcrescimo->setEnabled(false);
+    }
+    if (ativo) ProcessaMsg();
+}
+
+void TFrmReceberParcial::EdtSomaChequeExit() {
+    reescrever(EdtSomaCheque);
+    if (!modoDesconto_) return;
+    Currency soma;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (marcada(i)) soma += parcelaDaLinha(i).saldo;
+    // A discounted selection is never above the ticked balances.
+    if (valorOuZero(EdtSomaCheque) > soma) {
+        aviso(QStringLiteral("O valor da seleção não pode ser maior que a soma das parcelas selecionadas."),
+              QStringLiteral("Atenção"));
+        EdtSomaCheque->setText(soma.formatar(2));
+        EdtSomaCheque->setFocus();
+    }
+}
+
+void TFrmReceberParcial::tenderExit(QLineEdit* e) {
+    reescrever(e);
+    if (e == EdtDeposito || e == EdtBoleto || e == edtTransf || e == edtPix) habilitarContaBancaria();
+    if (e == EdtCredito) EdtCreditoExit();
+}
+
+void TFrmReceberParcial::EdtCreditoExit() {
+    if (!ctx_.creditoSemConferencia && valorOuZero(EdtCredito) > lerValor(LblCredito->text()).value_or(Currency())) {
+        semEnterComoTab([] {
+            return ui::aviso(TBaixaParcelas::mensagemCreditoMaior(), QStringLiteral("Aviso"));
+        });
+        EdtCredito->setFocus();
+    }
+}
+
+void TFrmReceberParcial::habilitarContaBancaria() {
+    const Currency banco = valorOuZero(EdtBoleto) + valorOuZero(EdtDeposito) + valorOuZero(edtTransf) +
+                           valorOuZero(edtPix);
+    const bool usa = !banco.eZero();
+    if (!usa) {
+        CbnmBanco->setCurrentIndex(-1);
+        CbConta->clear();
+    }
+    CbnmBanco->setEnabled(usa);
+    CbConta->setEnabled(usa);
+}
+
+void TFrmReceberParcial::CbnmBancoChange() {
+    CbConta->clear();
+    const QString item = CbnmBanco->currentText();
+    if (item.trimmed().isEmpty()) return;
+    db::Query q(*ctx_.conexao);
+    q.setSQL(QStringLiteral("Select C.nrConta N_Conta, C.cdConta, B.cdBanco N_Banco From Conta C {NOLOCK} Inner Join "
+                            "Banco B {NOLOCK} on (C.cdBanco = B.cdBanco) Where C.cdBanco = :BANCO and C.nrAgencia = "
+                            ":AGENCIA and C.ativo = 1"));
+    q.param(QStringLiteral("BANCO"), pegaCampoDelimitado(item, QStringLiteral("|"), 2).toInt());
+    q.param(QStringLiteral("AGENCIA"), pegaCampoDelimitado(item, QStringLiteral("|"), 3));
+    q.open();
+    preencherListaComColunas(q, CbConta, 2);
+    CbConta->setCurrentIndex(CbConta->count() > 0 ? 0 : -1);
+}
+
+void TFrmReceberParcial::BtnJurosClick() {
+    if (lerValor(EdtTotal->text()).value_or(Currency()).eZero()) {
+        ui::mostrar({QStringLiteral("O valor dos documentos desse cliente, tem que ser maior que zero."),
+                     QStringLiteral("Atenção"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+        return;
+    }
+    if (ctx_.posBaixa->calcularJuros(this)) montaParcelas(codigoDoCliente(), QString());
+}
+
+bool TFrmReceberParcial::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::FocusOut && !ocupado_) {
+        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason) return false;
+        ocupado_ = true;
+        try {
+            if (alvo == EdtCdCliente)
+                EdtCdClienteExit();
+            else if (alvo == CbxCliente)
+                CbxClienteExit();
+            else if (alvo == EdtBaixa)
+                EdtBaixaExit();
+            else if (alvo == EdtAcrescimo)
+                EdtAcrescimoExit();
+            else if (alvo == EdtSomaCheque)
+                EdtSomaChequeExit();
+            else if (auto* e = qobject_cast<QLineEdit*>(alvo))
+                tenderExit(e);
+        } catch (const std::exception& e) {
+            ui::erro(mensagemDe(e));
+        }
+        ocupado_ = false;
+    }
+    return QDialog::eventFilter(alvo, evento);
+}
+
+// --- the store -----------------------------------------------------------------------------
+
+TRecebimentoBaixa TFrmReceberParcial::recebimentoDaTela() const {
+    TRecebimentoBaixa t;
+    t.dinheiro = valorOuZero(EdtDinheiro);
+    t.chequeVista = valorOuZero(EdtChequeV);
+    t.chequePrazo = valorOuZero(EdtChequeP);
+    t.deposito = valorOuZero(EdtDeposito);
+    t.credito = valorOuZero(EdtCredito);
+    t.boleto = valorOuZero(EdtBoleto);
+    t.transferencia = valorOuZero(edtTransf);
+    t.pix = valorOuZero(edtPix);
+    t.cartao = valorOuZero(edtCartao);
+    return t;
+}
+
+TDadosBaixa TFrmReceberParcial::dadosDaTela() const {
+    TDadosBaixa d;
+    bool ok = false;
+    d.cdPessoa = EdtCdCliente->text().trimmed().toInt(&ok);
+    if (!ok) throw Excecao(QStringLiteral("'") + EdtCdCliente->text() + QStringLiteral("' não é um código de cliente válido."));
+    d.dataBaixa = DtBaixas->date();
+    d.dataNegocio = ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje();
+    d.obs = EdtObs->text();
+    d.valorBaixa = valorOuZero(EdtBaixa);
+    d.acrescimo = valorOuZero(EdtAcrescimo);
+    d.selecao = valorOuZero(EdtSomaCheque);
+    d.modoDesconto = modoDesconto_;
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
+        TParcelaAberta p = parcelaDaLinha(i);
+        p.marcada = marcada(i);
+        d.parcelas.push_back(p);
+    }
+    d.recebido = recebimentoDaTela();
+    d.nrConta = pegaCampoDelimitado(CbConta->currentText(), QStringLiteral("|"), 1);
+    d.cdConta = pegaCampoDelimitado(CbConta->currentText(), QStringLiteral("|"), 2);
+    d.controleBancario = usaControleBancario;
+    d.ultimoLancamentoMarcado = ultimoLancamentoMarcado;
+    d.operador = ctx_.codigoOperador.trimmed().toInt();
+    d.turno = ctx_.turno;
+    d.caixa = ctx_.caixa;
+    d.baixaAutomaticaCredito = ctx_.baixaAutomaticaCredito;
+    d.creditoDoCliente = lerValor(LblCredito->text()).value_or(Currency());
+    d.creditoSemConferencia = ctx_.creditoSemConferencia;
+    d.valorBruto = ctx_.valorBruto;
+    return d;
+}
+
+// The checks that ask the operator; false ends the click.
+bool TFrmReceberParcial::conferirEPerguntar(Currency valor, Currency acrescimo, const TRecebimentoBaixa& t) {
+    if (usaControleBancario && CbConta->currentText().trimmed().isEmpty() && t.bancario() > Currency()) {
+        ui::mostrar({TBaixaParcelas::mensagemContaBancaria(), QStringLiteral("Aviso"), ui::Icone::Aviso});
+        return false;
+    }
+    const Currency soma = t.soma().arredondada(2);
+    const Currency devido = (valor + acrescimo).arredondada(2);
+    if (valor > Currency() && soma > devido) {
+        const ui::Resposta r = ui::mostrar(
+            {QStringLiteral("A soma dos valores digitados é maior que o valor para baixa!\r\nDeseja colocar o valor "
+                            "adicional como um acrescimo?\r\n"),
+             QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::SimNaoCancelar, ui::Resposta::Cancelar});
+        if (r == ui::Resposta::Sim) {
+            EdtAcrescimo->setText((soma - valor).formatar(2));
+        } else if (r == ui::Resposta::Nao) {
+            ui::aviso(TBaixaParcelas::mensagemSomaDiverge());
+        }
+        return false;
+    }
+    if (soma != devido) {
+        ui::aviso(TBaixaParcelas::mensagemSomaDiverge());
+        return false;
+    }
+    const QString dataNegocio = (ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje())
+                                    .toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dataBaixa = DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (dataNegocio != dataBaixa &&
+        !ui::pergunta(QStringLiteral("A data da baixa e a data atual estão diferentes. Deseja continuar mesmo "
+                                     "assim?\r \rData atual --> ") +
+                      dataNegocio + QStringLiteral("\r") + QStringLiteral("Data baixa --> ") + dataBaixa))
+        return false;
+    if (devido <= Currency()) {
+        ui::aviso(QStringLiteral("Digite um valor naior que 0 (zero) para a baixa"));
+        return false;
+    }
+    if (valor > valorOuZero(EdtTotal)) {
+        ui::aviso(TBaixaParcelas::mensagemMaiorQueParcelas());
+        return false;
+    }
+    if (valorOuZero(EdtSomaCheque) != valor &&
+        !ui::pergunta(QStringLiteral("Uma das parcelas terá baixa parcial...  Confirmar assim mesmo?")))
+        return false;
+    return true;
+}
+
+void TFrmReceberParcial::BtnConfirmarClick() {
+    const TRecebimentoBaixa t = recebimentoDaTela();
+    const bool ativo = processaMsgAtivo();
+    NaoProcessaMsg();
+    const bool seguir = conferirEPerguntar(valorOuZero(EdtBaixa), valorOuZero(EdtAcrescimo), t);
+    if (ativo) ProcessaMsg();
+    if (!seguir) return;
+
+    vTotalSelecao = Currency();
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (marcada(i)) vTotalSelecao += parcelaDaLinha(i).saldo;
+    auxiliarAcrescimo = 0;
+    TDadosBaixa d;
+    try {
+        d = dadosDaTela();
+    } catch (const std::exception& e) {
+        ui::erro(mensagemDe(e));
+        return;
+    }
+    BtnConfirmar->setEnabled(false);
+    try {
+        TBaixaParcelas store(*ctx_.conexao, ctx_.registro);
+        ultimaBaixa_ = store.gravar(d);
+    } catch (const std::exception& e) {
+        BtnConfirmar->setEnabled(true);
+        ui::mostrar({QStringLiteral("Não foi possivel salvar os dados!\r") + mensagemDe(e), QStringLiteral("Erro"),
+                     ui::Icone::Erro});
+        return;
+    }
+    BtnConfirmar->setEnabled(true);
+    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo.paraDouble();
+    EdtAcrescimo->setText(ZERO);
+    depoisDaGravacao(d);
+    accept();
+}
+
+void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
+    // 1. The cheques, when the installation registers them.
+    const Currency cheques = d.recebido.cheques();
+    if (cheques > Currency()) {
+        QString campo4;
+        try {
+            db::Query q(*ctx_.conexao);
+            q.setSQL(QStringLiteral("SELECT CAMPO_4 FROM CONFIGURACAO {NOLOCK} ORDER BY cdConfiguracao"));
+            q.open();
+            if (!q.eof()) campo4 = q.campo(0).asString().trimmed().toUpper();
+        } catch (const std::exception&) {
+        }
+        if (campo4 == u"S") {
+            TDadosLiquidacaoCheques dados;
+            dados.cdPessoa = d.cdPessoa;
+            dados.dsVendedor = CbxCliente->currentText();
+            dados.codigoOperador = ctx_.codigoOperador;
+            dados.textoBarraDeStatus = ctx_.textoBarraDeStatus;
+            dados.dataServidor = d.dataNegocio.toString(QStringLiteral("dd/MM/yyyy"));
+            bool gravados = false;
+            try {
+                if (ctx_.registrarCheques) {
+                    gravados = ctx_.registrarCheques(this, cheques, dados);
+                } else {
+                    TfrmCheque dlg(this, cheques, *ctx_.conexao, dados);
+                    dlg.exec();
+                    gravados = !dlg.codigosGravados().isEmpty();
+                }
+            } catch (const std::exception& e) {
+                qCWarning(logBaixa) << "Cheques da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
+            }
+            if (!gravados)
+                ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +
+                          QStringLiteral("), mas os cheques não foram registrados. Registre-os no cadastro de "
+                                         "cheques."));
+        }
+    }
+    // 2. The card part.
+    if (d.recebido.cartao > Currency()) {
+        bool lancado = false;
+        try {
+            lancado = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
+                                                  d.cdPessoa);
+        } catch (const std::exception& e) {
+            qCWarning(logBaixa) << "Cartão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
+        }
+        if (!lancado)
+            qCWarning(logBaixa) << "Recebimento em cartão pendente do recibo" << ultimaBaixa_.numeroDoRecibo;
+    }
+    // 3. The receipt.
+    if (!CbImprime->isChecked()) {
+        ui::mostrar({QStringLiteral("Baixa Ok!"), QStringLiteral("Confirmação"), ui::Icone::Pergunta});
+        return;
+    }
+    if (!ui::pergunta(QStringLiteral("Deseja imprimir o recibo?"))) return;
+    bool quarenta = false;
+    if (!ctx_.modeloImpressora.trimmed().toUpper().startsWith(QStringLiteral("ECF")))
+        quarenta = ui::pergunta(
+            QStringLiteral("Selecione Sim para imprimir no papel 40 colunas ou Não impressora papel A4."));
+    try {
+        ctx_.posBaixa->imprimirRecibo(ultimaBaixa_, d, quarenta, CheckBox1->isChecked());
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("A baixa foi gravada, mas o recibo não foi impresso. Motivo: ") + mensagemDe(e));
+    }
+}

@@ -1,0 +1,464 @@
+// The settlement store on SQLite and PostgreSQL over one customer who owes
+// 60,00, 70,00 and 20,00 and holds 45,00 of credit: what each kind of
+// settlement writes to Recibo, IteRecibo, Parcela, Caixa and MovConta, the
+// refusals that write nothing, a failure late in the transaction, and two
+// tills settling the same instalment at once.
+
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "core/LogEventos.h"
+#include "customers/BaixaParcelas.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "tests/customers/CenarioBaixa.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/GatilhoDeFalha.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
+
+#include <functional>
+
+using namespace cenario_baixa;
+
+namespace {
+
+Currency v(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+
+// A settlement of customer 5 as the screen hands it over: the list read from
+// the database, the lines of `marcadas` (documents) ticked.
+TDadosBaixa baixa(db::Conexao& c, const QStringList& marcadas, const char* valor) {
+    TDadosBaixa d;
+    d.cdPessoa = 5;
+    d.dataBaixa = DATA_BAIXA;
+    d.dataNegocio = DATA_BAIXA;
+    d.parcelas = lerParcelasAbertas(c, 5, QString(), false);
+    for (TParcelaAberta& p : d.parcelas) {
+        p.marcada = marcadas.contains(p.documento);
+        if (p.marcada) {
+            d.selecao += p.saldo;
+            d.ultimoLancamentoMarcado = p.lancamento;
+        }
+    }
+    d.valorBaixa = v(valor);
+    d.operador = 17;
+    d.turno = 2;
+    d.caixa = 3;
+    d.baixaAutomaticaCredito = QStringLiteral("S");
+    d.creditoDoCliente = lerCreditoDoCliente(c, 5);
+    return d;
+}
+
+struct Tabelas {
+    QStringList recibo, itens, parcelas, caixa, movConta;
+};
+
+Tabelas lerTabelas(db::Conexao& c) {
+    return {recibos(c), itensDeRecibo(c), parcelas(c), caixas(c), movimentos(c)};
+}
+
+const QString ABERTAS_Y = QStringLiteral("CR1|CR1-1/1|0,00|0,00|0,00|0,00|null");
+const QString ABERTA_Y2 = QStringLiteral("CR2|CR2-1/1|0,00|0,00|0,00|0,00|null");
+
+class BaixaDeParcelas : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prepararClienteDevedor(conexao());
+    }
+};
+
+TEST_P(BaixaDeParcelas, ListaDoClienteComSaldosEOrdem) {
+    // An instalment already partly paid shows its balance; credit launches,
+    // agreements, cancelled launches and other customers' rows stay out.
+    conexao().executar(QStringLiteral("update Parcela set vlAmortizado = 15 where dsDocumento = '100-2/2'"));
+    conexao().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dsCancelado) "
+                                      "values ('102', 5, 'F', 1, 'S')"));
+    conexao().executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                      "dtVencimento) values ('102', 5, 'F', '102-1/1', 9, '2026-01-01')"));
+    const auto lista = lerParcelasAbertas(conexao(), 5, QString(), false);
+    QStringList textos;
+    for (const TParcelaAberta& p : lista) textos << p.texto(false);
+    EXPECT_EQ(textos, (QStringList{
+                          QStringLiteral("100        |100-1/2    |10/11/2026 |60,00      |01/10/2026 |7     |F |60,00   "
+                                         "   |0,00       |0,00      "),
+                          QStringLiteral("100        |100-2/2    |10/12/2026 |55,00      |01/10/2026 |7     |F |70,00   "
+                                         "   |0,00       |0,00      "),
+                          QStringLiteral("101        |101-1/1    |10/01/2027 |20,00      |05/10/2026 |7     |F |20,00   "
+                                         "   |0,00       |0,00      "),
+                      }));
+    // The shared splitter reads the fields back from the line.
+    EXPECT_EQ(pegaCampoDelimitado(textos[1], QStringLiteral("|"), 2), QStringLiteral("100-2/2"));
+    EXPECT_EQ(pegaCampoDelimitado(textos[1], QStringLiteral("|"), 4), QStringLiteral("55,00"));
+    EXPECT_EQ(pegaCampoDelimitado(textos[1], QStringLiteral("|"), 7), QStringLiteral("F"));
+    EXPECT_EQ(pegaCampoDelimitado(textos[1], QStringLiteral("|"), 10), QStringLiteral("0,00"));
+    // The gross layout: balance plus the launch's discount (2,00).
+    EXPECT_EQ(pegaCampoDelimitado(lista[1].texto(true), QStringLiteral("|"), 5), QStringLiteral("57,00"));
+    // One launch only.
+    EXPECT_EQ(lerParcelasAbertas(conexao(), 5, QStringLiteral("101"), false).size(), 1u);
+    EXPECT_TRUE(lerParcelasAbertas(conexao(), 6, QString(), false).empty());
+    EXPECT_EQ(lerCreditoDoCliente(conexao(), 5), v("45"));
+    EXPECT_EQ(lerCreditoDoCliente(conexao(), 6), v("50"));
+}
+
+TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
+    struct Caso {
+        const char* nome;
+        QStringList marcadas;
+        const char* valor;
+        std::function<void(TDadosBaixa&)> ajustar;
+        Tabelas esperado;
+        QString mensagemRestante;
+    };
+    const QString hoje = QStringLiteral("14/12/2026");
+    const Caso casos[] = {
+        {"integral: as três parcelas em dinheiro",
+         {QStringLiteral("100-1/2"), QStringLiteral("100-2/2"), QStringLiteral("101-1/1")},
+         "150",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("150"); },
+         {{QStringLiteral("1|5|7|150,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
+           QStringLiteral("1|100|100-2/2|70,00|01/10/2026|10/12/2026|0,00|0,00|70,00"),
+           QStringLiteral("1|101|101-1/1|20,00|05/10/2026|10/01/2027|0,00|0,00|20,00")},
+          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje, ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("101|5|F|17|14/12/2026|1|150,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+        {"parcial: 100,00 paga a primeira e 40,00 da segunda", {QStringLiteral("100-1/2")}, "100",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("100"); },
+         {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
+           QStringLiteral("1|100|100-2/2|40,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
+          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null"),
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00")},
+        {"valor abaixo da seleção: só o que ele cobre é baixado",
+         {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")},
+         "100",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("100"); },
+         {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
+           QStringLiteral("1|100|100-2/2|40,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
+          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null"),
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00")},
+        {"uma parcela marcada e valor menor que ela", {QStringLiteral("100-2/2")}, "50",
+         [](TDadosBaixa& d) {
+             d.selecao = Currency();
+             d.recebido.pix = v("50");
+         },
+         {{QStringLiteral("1|5|7|50,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-2/2|50,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
+          {QStringLiteral("100|100-1/2|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("100|100-2/2|50,00|0,00|0,00|0,00|null"),
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|50,00|C|Depóst Bancário|Recebimento de Contas|2|3|17|null")},
+          {}},
+         QStringLiteral("Quitado parcialmente. Documento: 100- Resta :20,00")},
+        {"acréscimo na primeira parcela", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) {
+             d.acrescimo = v("3");
+             d.recebido.dinheiro = v("63");
+         },
+         {{QStringLiteral("1|5|7|63,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|63,00|01/10/2026|10/11/2026|3,00|0,00|60,00")},
+          {QStringLiteral("100|100-1/2|63,00|3,00|3,00|0,00|") + hoje,
+           QStringLiteral("100|100-2/2|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|63,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+        {"modo desconto: 130,00 por 100,00, o desconto repartido sem sobra",
+         {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")},
+         "100",
+         [](TDadosBaixa& d) {
+             d.modoDesconto = true;
+             d.selecao = v("100");
+             d.recebido.dinheiro = v("100");
+         },
+         // 30,00 of discount: 60 x 30 / 130 = 13,85 and the rest, 16,15.
+         {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|46,15|01/10/2026|10/11/2026|0,00|-13,85|60,00"),
+           QStringLiteral("1|100|100-2/2|53,85|01/10/2026|10/12/2026|0,00|-16,15|70,00")},
+          {QStringLiteral("100|100-1/2|46,15|0,00|0,00|13,85|") + hoje,
+           QStringLiteral("100|100-2/2|53,85|0,00|0,00|16,15|") + hoje,
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+        {"crédito do cliente consumido na ordem do vencimento", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) {
+             d.recebido.credito = v("30");
+             d.recebido.dinheiro = v("30");
+         },
+         {{QStringLiteral("1|5|7|60,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00")},
+          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("100|100-2/2|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("CR1|CR1-1/1|20,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("CR2|CR2-1/1|10,00|0,00|0,00|0,00|null")},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|30,00|C|Credito|Recebimento de Contas|2|3|null|null"),
+           QStringLiteral("100|5|F|17|14/12/2026|1|30,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+        {"banco com conta: depósito e PIX, um movimento da conta", {QStringLiteral("100-2/2")}, "70",
+         [](TDadosBaixa& d) {
+             d.controleBancario = true;
+             d.nrConta = QStringLiteral("12345-6");
+             d.cdConta = QStringLiteral("3");
+             d.recebido.deposito = v("40");
+             d.recebido.pix = v("30");
+         },
+         {{QStringLiteral("1|5|7|70,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-2/2|70,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
+          {QStringLiteral("100|100-1/2|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje,
+           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("100|5|F|17|14/12/2026|1|40,00|C|Depóst Bancário|Recebimento de Contas|2|3|16|3"),
+           QStringLiteral("100|5|F|17|14/12/2026|1|30,00|C|Depóst Bancário|Recebimento de Contas|2|3|17|3")},
+          {QStringLiteral("41|12345-6|14/12/2026|C|70,00|100|RECEBIMENTO DE CONTAS. RECIBO: 1|1")}},
+         {}},
+        {"banco sem conta e sem controle bancário: nenhum movimento", {QStringLiteral("101-1/1")}, "20",
+         [](TDadosBaixa& d) {
+             d.recebido.transferencia = v("15");
+             d.recebido.boleto = v("5");
+             d.obs = QStringLiteral("PAGO NO BANCO");
+         },
+         {{QStringLiteral("1|5|7|20,00|14/12/2026|PAGO NO BANCO")},
+          {QStringLiteral("1|101|101-1/1|20,00|05/10/2026|10/01/2027|0,00|0,00|20,00")},
+          {QStringLiteral("100|100-1/2|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("100|100-2/2|0,00|0,00|0,00|0,00|null"),
+           QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje, ABERTAS_Y, ABERTA_Y2},
+          {QStringLiteral("101|5|F|17|14/12/2026|1|15,00|C|Depóst Bancário|Recebimento de Contas|2|3|18|null"),
+           QStringLiteral("101|5|F|17|14/12/2026|1|5,00|C|Dupl Banco|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        TDadosBaixa d = baixa(conexao(), caso.marcadas, caso.valor);
+        caso.ajustar(d);
+        TRegistroDeEventos registro(conexao());
+        TBaixaParcelas store(conexao(), &registro);
+        TResultadoBaixa r;
+        ASSERT_NO_THROW(r = store.gravar(d));
+        const Tabelas t = lerTabelas(conexao());
+        EXPECT_EQ(t.recibo, caso.esperado.recibo);
+        EXPECT_EQ(t.itens, caso.esperado.itens);
+        EXPECT_EQ(t.parcelas, caso.esperado.parcelas);
+        EXPECT_EQ(t.caixa, caso.esperado.caixa);
+        EXPECT_EQ(t.movConta, caso.esperado.movConta);
+        EXPECT_EQ(r.numeroDoRecibo, QStringLiteral("1"));
+        EXPECT_EQ(r.mensagemRestante, caso.mensagemRestante);
+        // The other customer's credit is never touched.
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlAmortizado, dtPagamento from Parcela where cdPessoa = 6"),
+                         "md"),
+                  QStringList{QStringLiteral("0,00|null")});
+        // One log row per settled instalment.
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from LogEventos where dsEvento = "
+                                                   "'Baixa contas a Receber. Cod: 5' and cdOpcao = '3'"),
+                         "t"),
+                  QStringList{QString::number(static_cast<int>(t.itens.size()))});
+    }
+}
+
+TEST_P(BaixaDeParcelas, RecusasNaoGravamNada) {
+    struct Caso {
+        const char* nome;
+        QStringList marcadas;
+        const char* valor;
+        std::function<void(TDadosBaixa&)> ajustar;
+        QString mensagem;
+    };
+    const QStringList todas{QStringLiteral("100-1/2"), QStringLiteral("100-2/2"), QStringLiteral("101-1/1")};
+    const Caso casos[] = {
+        {"valor acima de todas as parcelas, nem um centavo de tolerância", todas, "150,01",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("150,01"); }, TBaixaParcelas::mensagemMaiorQueParcelas()},
+        {"recebimentos acima do valor", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("61"); }, TBaixaParcelas::mensagemSomaDiverge()},
+        {"recebimentos abaixo do valor", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("59,99"); }, TBaixaParcelas::mensagemSomaDiverge()},
+        {"recebimento negativo", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) {
+             d.recebido.dinheiro = v("70");
+             d.recebido.cartao = v("-10");
+         },
+         QStringLiteral("Um valor de recebimento não pode ser negativo.")},
+        {"crédito além do saldo do cliente", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) { d.recebido.credito = v("45,01") + v("14,99"); }, TBaixaParcelas::mensagemCreditoMaior()},
+        {"banco sem conta com controle bancário", {QStringLiteral("100-1/2")}, "60",
+         [](TDadosBaixa& d) {
+             d.controleBancario = true;
+             d.recebido.deposito = v("60");
+         },
+         TBaixaParcelas::mensagemContaBancaria()},
+        {"seleção com desconto acima da soma marcada", {QStringLiteral("100-1/2")}, "61",
+         [](TDadosBaixa& d) {
+             d.modoDesconto = true;
+             d.selecao = v("61");
+             d.recebido.dinheiro = v("61");
+         },
+         QStringLiteral("O valor da seleção não pode ser maior que a soma das parcelas selecionadas.")},
+        {"valor abaixo da seleção com desconto", {QStringLiteral("100-1/2")}, "40",
+         [](TDadosBaixa& d) {
+             d.modoDesconto = true;
+             d.selecao = v("50");
+             d.recebido.dinheiro = v("40");
+         },
+         QStringLiteral("O valor para baixa não pode ser menor que o valor da seleção com desconto.")},
+        {"acréscimo sem parcela baixada por inteiro", {QStringLiteral("100-2/2")}, "50",
+         [](TDadosBaixa& d) {
+             d.acrescimo = v("2");
+             d.recebido.dinheiro = v("52");
+         },
+         QStringLiteral("Para lançar um acréscimo é preciso selecionar pelo menos uma parcela!")},
+        {"valor zero", {}, "0", [](TDadosBaixa&) {}, QStringLiteral("Digite um valor naior que 0 (zero) para a baixa")},
+    };
+    const Tabelas antes = lerTabelas(conexao());
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TDadosBaixa d = baixa(conexao(), caso.marcadas, caso.valor);
+        caso.ajustar(d);
+        TBaixaParcelas store(conexao());
+        try {
+            store.gravar(d);
+            ADD_FAILURE() << "gravou";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), caso.mensagem);
+        }
+        const Tabelas depois = lerTabelas(conexao());
+        EXPECT_EQ(depois.recibo, antes.recibo);
+        EXPECT_EQ(depois.itens, antes.itens);
+        EXPECT_EQ(depois.parcelas, antes.parcelas);
+        EXPECT_EQ(depois.caixa, antes.caixa);
+        EXPECT_EQ(depois.movConta, antes.movConta);
+    }
+}
+
+TEST_P(BaixaDeParcelas, FalhaNoFimDaTransacaoDesfazTudo) {
+    // The credit consumption is the last write but the bank movement: a
+    // failure there leaves every table as it was, the numbers included.
+    criarGatilhoDeFalha(conexao(), QStringLiteral("falha_credito"), QStringLiteral("Parcela"),
+                        QStringLiteral("NEW.dsStatus = 'Y'"), QStringLiteral("credito recusado"));
+    const Tabelas antes = lerTabelas(conexao());
+    TDadosBaixa d = baixa(conexao(), {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}, "130");
+    d.nrConta = QStringLiteral("12345-6");
+    d.cdConta = QStringLiteral("3");
+    d.recebido.credito = v("30");
+    d.recebido.pix = v("100");
+    TRegistroDeEventos registro(conexao());
+    TBaixaParcelas store(conexao(), &registro);
+    EXPECT_THROW(store.gravar(d), std::exception);
+    EXPECT_FALSE(conexao().emTransacao());
+    const Tabelas depois = lerTabelas(conexao());
+    EXPECT_EQ(depois.recibo, antes.recibo);
+    EXPECT_EQ(depois.itens, antes.itens);
+    EXPECT_EQ(depois.parcelas, antes.parcelas);
+    EXPECT_EQ(depois.caixa, antes.caixa);
+    EXPECT_EQ(depois.movConta, antes.movConta);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from LogEventos"), "t"), QStringList{"0"});
+
+    // With the trigger gone the same settlement goes through and its receipt
+    // takes the first number.
+    removerGatilhoDeFalha(conexao(), QStringLiteral("falha_credito"), QStringLiteral("Parcela"));
+    TResultadoBaixa r;
+    ASSERT_NO_THROW(r = store.gravar(d));
+    EXPECT_EQ(movimentos(conexao()).size(), 1);
+}
+
+TEST_P(BaixaDeParcelas, ParcelaMudadaPorOutroCaixaDepoisDaListaDesfazABaixa) {
+    struct Caso {
+        const char* nome;
+        const char* mudanca;
+    };
+    const Caso casos[] = {
+        {"baixada por outro caixa", "update Parcela set dtPagamento = '2026-12-13', vlAmortizado = 70 "
+                                    "where dsDocumento = '100-2/2'"},
+        {"amortizada em parte por outro caixa", "update Parcela set vlAmortizado = 10 where dsDocumento = '100-2/2'"},
+        {"crédito gasto por outro caixa", "update Parcela set vlAmortizado = 20, dtPagamento = '2026-12-13' "
+                                          "where dsDocumento = 'CR1-1/1'"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        TDadosBaixa d = baixa(conexao(), {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}, "130");
+        d.recebido.credito = v("40");
+        d.recebido.dinheiro = v("90");
+        conexao().executar(QString::fromLatin1(caso.mudanca));
+        const Tabelas antes = lerTabelas(conexao());
+        TBaixaParcelas store(conexao());
+        try {
+            store.gravar(d);
+            ADD_FAILURE() << "gravou";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), TBaixaParcelas::mensagemConcorrencia());
+        }
+        const Tabelas depois = lerTabelas(conexao());
+        EXPECT_EQ(depois.recibo, antes.recibo);
+        EXPECT_EQ(depois.parcelas, antes.parcelas);
+        EXPECT_EQ(depois.caixa, antes.caixa);
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(BaixaDeParcelas);
+
+// The receipt's number is the one the insert itself returns, on every engine.
+TEST(BaixaDeParcelasSql, ReciboDevolveOProprioNumero) {
+    const QString sqlServer = TBaixaParcelas::sqlRecibo(true);
+    EXPECT_TRUE(sqlServer.contains(QStringLiteral("OUTPUT INSERTED.idRecibo Values")));
+    EXPECT_FALSE(sqlServer.contains(QStringLiteral("@@IDENTITY"), Qt::CaseInsensitive));
+    EXPECT_TRUE(TBaixaParcelas::sqlRecibo(false).endsWith(QStringLiteral(" RETURNING idRecibo")));
+    // The list leaves out credit launches and filters the customer and launch.
+    const QString lista = TBaixaParcelas::sqlParcelasAbertas(true, false);
+    EXPECT_TRUE(lista.contains(QStringLiteral("P.cdPessoa = :CODIGO")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("L.dsStatus <> 'Y'")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("L.dsLancamento = :numeroLancamento")));
+}
+
+// Two tills listed the same customer and both settle the 60,00 instalment:
+// it is amortised once, and the till that loses gets the message.
+TEST(BaixaDeParcelasConcorrencia, DoisCaixasBaixamAMesmaParcelaUmaVezSo) {
+    BancoDeTeste banco(db::Motor::PostgreSQL);
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    prepararClienteDevedor(banco.conexao());
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        SCOPED_TRACE(rodada);
+        if (rodada > 0) {
+            banco.conexao().executar(QStringLiteral("delete from IteRecibo"));
+            banco.conexao().executar(QStringLiteral("delete from Recibo"));
+            banco.conexao().executar(QStringLiteral("delete from Caixa"));
+            banco.conexao().executar(QStringLiteral("update Parcela set vlAmortizado = 0, dtPagamento = null"));
+        }
+        TDadosBaixa d = baixa(banco.conexao(), {QStringLiteral("100-1/2")}, "60");
+        d.recebido.dinheiro = v("60");
+        const NumerosDosCaixas r =
+            emCaixasAoMesmoTempo(banco.stringConexao(), QStringLiteral("Baixa"), 2, 1, [&](db::Conexao& c, int, int) {
+                return TBaixaParcelas(c).gravar(d).numeroDoRecibo;
+            });
+        EXPECT_EQ(r.numeros.size(), 1);
+        EXPECT_EQ(r.erros, QStringList{TBaixaParcelas::mensagemConcorrencia()});
+        EXPECT_EQ(linhas(banco.conexao(),
+                         QStringLiteral("select vlAmortizado from Parcela where dsDocumento = '100-1/2'"), "m"),
+                  QStringList{QStringLiteral("60,00")});
+        EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select count(*) from Recibo"), "t"), QStringList{"1"});
+        EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select count(*) from IteRecibo"), "t"), QStringList{"1"});
+        EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select count(*) from Caixa"), "t"), QStringList{"1"});
+    }
+}
+
+} // namespace
