@@ -16,6 +16,7 @@ extern const Migracao V033_PREVENDAS;
 extern const Migracao V034_CHEQUES_CONTAS;
 extern const Migracao V035_CREDIARIO;
 extern const Migracao V037_TRANSPORTADORAS;
+extern const Migracao V043_JUROS_RECEBIMENTO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -33,6 +34,7 @@ const std::vector<Migracao>& migracoes() {
         V034_CHEQUES_CONTAS,
         V035_CREDIARIO,
         V037_TRANSPORTADORAS,
+        V043_JUROS_RECEBIMENTO,
     };
     return lista;
 }
