@@ -145,19 +145,9 @@ void TReciboBaixa::imprimirRecibo40Colunas(const TDadosReciboBaixa& d) {
     imp_.abrirGaveta();
     if (imp_.modelo() == QLatin1String("ELGINI9")) {
         const QString texto = textoComponente(d);
-        auto imprimir = [&] {
-            try {
-                imp_.abrirPorta(true);
-                imp_.imprimirComponente(texto);
-            } catch (...) {
-                imp_.fecharPorta();
-                throw;
-            }
-            imp_.fecharPorta();
-        };
-        imprimir();
+        imp_.imprimirComponenteNaPorta(texto);
         if (d.perguntarSegundaVia && ui::pergunta(QStringLiteral("Deseja imprimir a segunda via do recibo?")))
-            imprimir();
+            imp_.imprimirComponenteNaPorta(texto);
         return;
     }
     QStringList linhas = montarLinhas40(d);

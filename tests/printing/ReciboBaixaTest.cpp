@@ -122,6 +122,28 @@ TEST_P(ReciboBaixa, TextoPeloComandoMesmoSemOArquivo) {
     }
 }
 
+// The second copy: asked only where the installation wants it.
+TEST_P(ReciboBaixa, SegundaViaSoQuandoAInstalacaoPede) {
+    const QString SEGUNDA = QStringLiteral("Deseja imprimir a segunda via do recibo?");
+    struct Caso {
+        bool perguntar;
+        ui::Resposta resposta;
+        int impressoes;
+    };
+    for (const Caso& c : {Caso{false, ui::Resposta::Sim, 1}, Caso{true, ui::Resposta::Nao, 1},
+                          Caso{true, ui::Resposta::Sim, 2}}) {
+        comandos.clear();
+        dados.perguntarSegundaVia = c.perguntar;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {SEGUNDA, c.resposta}});
+        imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+        int perguntas = 0;
+        for (const ui::Mensagem& m : roteiro.mostradas()) perguntas += m.texto == SEGUNDA;
+        EXPECT_EQ(perguntas, c.perguntar ? 1 : 0);
+        EXPECT_EQ(comandos.size(), c.impressoes) << c.perguntar;
+    }
+}
+
 // "ELGINI9": the bytes on a network printer, the header once (tagged), the
 // amount line, the operator and the cut.
 TEST_P(ReciboBaixa, ElginPelaRedeByteAByte) {
