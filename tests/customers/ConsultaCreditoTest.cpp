@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QtTest/QTest>
 
 // A customer's financial position: the option lists with their totals and
@@ -194,6 +195,20 @@ TEST_P(ConsultaCredito, FormularioPorTeclas) {
     EXPECT_EQ(f.Edit1->palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(f.ADOQryConsulta->rowCount(), 4);
     EXPECT_EQ(f.LblCPF->text(), QStringLiteral("CPF / CNPJ....:  11144477735"));
+
+    // Ctrl+L in the list: the credit option, narrowed to the launch typed.
+    QStringList pedidos;
+    roteiro.roteiro().responderTexto = [&](const QString& titulo, const QString&, QString& valor) {
+        pedidos << titulo;
+        valor = QStringLiteral("000102");
+        return true;
+    };
+    f.DBGrid1->setFocus();
+    QTest::keyClick(f.DBGrid1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("Pesquisar lançamento")});
+    EXPECT_EQ(f.RgConsulta->itemIndex(), 3);
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 1);
+    EXPECT_EQ(f.EdtValor->text(), QStringLiteral("450,00"));
 
     f.RadioGroup1->setItemIndex(1);
     f.BitBtn1->setFocus();

@@ -252,6 +252,23 @@ TEST_P(RecebimentoCartao, FormularioDuasParcelasDaLoja) {
     EXPECT_EQ(f.SgParcelas->item(2, 3)->text(), QStringLiteral("08/05/2024"));
     EXPECT_DOUBLE_EQ(f.vtx_Cartao, 4.5);
 
+    // Back to a single-instalment type and forward again: the count is "1",
+    // then chosen anew.
+    f.CbxTipo->setFocus();
+    QTest::keyClick(f.CbxTipo, Qt::Key_Up);   // "Débito"
+    EXPECT_EQ(f.CbxParcelas->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(f.CbxParcelas->isEnabled());
+    EXPECT_EQ(f.SgParcelas->rowCount(), 2);
+    EXPECT_EQ(f.SgParcelas->item(1, 3)->text(), QStringLiteral("10/03/2024"));
+    EXPECT_DOUBLE_EQ(f.vtx_Cartao, 2.5);
+    QTest::keyClick(f.CbxTipo, Qt::Key_Down);   // "Parc. Loja"
+    EXPECT_EQ(f.CbxParcelas->currentIndex(), -1);
+    f.CbxParcelas->setFocus();
+    QTest::keyClick(f.CbxParcelas, Qt::Key_Down);
+    QTest::keyClick(f.CbxParcelas, Qt::Key_Down);
+    ASSERT_EQ(f.CbxParcelas->currentText(), QStringLiteral("2"));
+    ASSERT_EQ(f.SgParcelas->rowCount(), 3);
+
     QTest::keyClick(f.CbxParcelas, Qt::Key_F2);
     EXPECT_TRUE(f.lancado());
     EXPECT_EQ(f.result(), QDialog::Accepted);
