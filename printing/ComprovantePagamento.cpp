@@ -127,14 +127,7 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
         // A receipt that did not print is the caller's to tell; the port is
         // closed first.
-        try {
-            imp_.abrirPorta(true);
-            imp_.imprimirComponente(texto);
-        } catch (...) {
-            imp_.fecharPorta();
-            throw;
-        }
-        imp_.fecharPorta();
+        imp_.imprimirComponenteNaPorta(texto);
         return;
     }
     linhas << QString(41, QLatin1Char('-')) << centralizarTexto(40, imp_.linhaOperador());

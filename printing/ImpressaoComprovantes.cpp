@@ -168,6 +168,17 @@ void TImpressaoComprovantes::abrirPorta(bool atendRequisito) {
                                              turno.velocidadeImpressoraEpson, impressora);
 }
 
+void TImpressaoComprovantes::imprimirComponenteNaPorta(const QString& texto) {
+    try {
+        abrirPorta(true);
+        imprimirComponente(texto);
+    } catch (...) {
+        fecharPorta();
+        throw;
+    }
+    fecharPorta();
+}
+
 void TImpressaoComprovantes::fecharPorta() {
     TNEGImpressorasNFC::fecharPortaImpressora(true, modelo(), turno.portaDaImpressora, impressora);
 }

@@ -167,6 +167,9 @@ public:
     // The text becomes the component's whole buffer and is printed. The
     // component's exceptions go on to the caller.
     void imprimirComponente(const QString& texto);
+    // The port opened, the text printed by the component and the port closed,
+    // also when printing fails (the failure goes on to the caller).
+    void imprimirComponenteNaPorta(const QString& texto);
     // Texto.txt erased and created anew with the text and one CR LF
     // (Windows-1252), then the print command started. Erase or create
     // failures raise Excecao before anything is printed; a failed write

@@ -20,6 +20,7 @@ extern const Migracao V038_INDICES_CAIXA;
 extern const Migracao V039_ITENS_TRANSPORTADORA;
 extern const Migracao V041_NATUREZAS_OPERACAO;
 extern const Migracao V042_BAIXA_PARCELAS;
+extern const Migracao V043_JUROS_RECEBIMENTO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -41,6 +42,7 @@ const std::vector<Migracao>& migracoes() {
         V039_ITENS_TRANSPORTADORA,
         V041_NATUREZAS_OPERACAO,
         V042_BAIXA_PARCELAS,
+        V043_JUROS_RECEBIMENTO,
     };
     return lista;
 }

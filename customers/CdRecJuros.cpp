@@ -1,0 +1,279 @@
+#include "customers/CdRecJuros.h"
+
+#include "core/Funcoes.h"
+#include "customers/RelRecJuros.h"
+#include "platform/Excecao.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString v00(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
+
+enum Coluna { cParcela, cDocumento, cValor, cAmortizado, cSaldo, cVencimento, cAcrescimo, cDesconto, cObservacao,
+              cAtraso, cLancto, cStatus, COLUNAS };
+
+// The rate as configured, with all its decimals ("0,033"), and 0 for
+// empty or negative texts.
+QString normalizarTaxa(const QString& texto) {
+    bool ok = false;
+    const double v = textoParaFloat(texto, &ok);
+    return floatParaTexto(ok && v > 0 ? v : 0.0);
+}
+
+QDateEdit* novaData(QWidget* pai, const QString& nome, const QDate& d) {
+    auto* e = new QDateEdit(d, pai);
+    e->setObjectName(nome);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+}  // namespace
+
+TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoCliente, const QString& textoCliente,
+                               const QDate& dataNegocio, QWidget* pai)
+    : QDialog(pai), conexao_(conexao), dataNegocio_(dataNegocio) {
+    setObjectName(QStringLiteral("FrmCdRecJuros"));
+    setWindowTitle(QStringLiteral("Cálculo de Juros / Multa em parcelas atrasadas"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    cdPessoa_ = codigoCliente.trimmed().toInt();
+
+    auto edit = [this](const QString& nome, bool somenteLeitura) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        e->setReadOnly(somenteLeitura);
+        return e;
+    };
+    EdtCdCredDeb = edit(QStringLiteral("EdtCdCredDeb"), true);
+    EdtCdCredDeb->setText(codigoCliente.trimmed());
+    EdtCliente = edit(QStringLiteral("EdtCliente"), true);
+    EdtCliente->setText(textoCliente);
+    EdtJuros = edit(QStringLiteral("EdtJuros"), false);
+    EdtJuros->setToolTip(QStringLiteral("Taxa de juros cobrado ao dia"));
+    EdtJuros->setText(floatParaTexto(lerTaxaJurosDia(conexao_)));
+    instalarFiltroTecla(EdtJuros, filtrarTeclaDecimal);
+    EdtMulta = edit(QStringLiteral("EdtMulta"), false);
+    EdtMulta->setToolTip(QStringLiteral("Multa Cobrada"));
+    EdtMulta->setText(QStringLiteral("0,00"));
+    instalarFiltroTecla(EdtMulta, filtrarTeclaDecimal);
+    EdtTotal = edit(QStringLiteral("EdtTotal"), true);
+    EdtTotal->setToolTip(QStringLiteral("Valor deste lançamento"));
+    dtDataBase = novaData(this, QStringLiteral("dtDataBase"), dataNegocio_);
+    dtDataBase->setEnabled(false);
+    dtDataBase->setToolTip(QStringLiteral("Data base para cálculo do juros"));
+    dtInicial = novaData(this, QStringLiteral("dtInicial"), dataNegocio_.addDays(-3650));
+    dtFinal = novaData(this, QStringLiteral("dtFinal"), dataNegocio_);
+    edtLancto = edit(QStringLiteral("edtLancto"), false);
+    edtLancto->setMaxLength(12);
+    edtLancto->setToolTip(QStringLiteral("Entre com o numero do lançamento para calcular o juros no mesmo"));
+
+    SgContas = new QTableWidget(1, COLUNAS, this);
+    SgContas->setObjectName(QStringLiteral("SgContas"));
+    SgContas->setToolTip(QStringLiteral("Parcelas deste lançamento"));
+    SgContas->horizontalHeader()->hide();
+    SgContas->verticalHeader()->hide();
+    LblTotal = new QLabel(QStringLiteral("Juros + Multa ="), this);
+    LblTotal->setObjectName(QStringLiteral("LblTotal"));
+    LblValorTotal = new QLabel(QStringLiteral("Total ="), this);
+    LblValorTotal->setObjectName(QStringLiteral("LblValorTotal"));
+
+    auto botao = [this](const QString& nome, const QString& texto, const QString& dica) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(nome);
+        b->setToolTip(dica);
+        b->setAutoDefault(false);
+        return b;
+    };
+    BtnMdExcluir = botao(QStringLiteral("BtnMdExcluir"), QStringLiteral("Calcular &taxas"),
+                         QStringLiteral("Calcula o juros e a multa de cada parcela em atraso mostrada na grid"));
+    BtnMdSalvar = botao(QStringLiteral("BtnMdSalvar"), QStringLiteral("&Salvar"), QStringLiteral("Salvar dados"));
+    BtnMdSalvar->setEnabled(false);
+    BitBtn1 = botao(QStringLiteral("BitBtn1"), QStringLiteral("&Imprimir"), QStringLiteral("Imprimir simulação"));
+    BtnMdSair = botao(QStringLiteral("BtnMdSair"), QStringLiteral("Sai&r"), QStringLiteral("Fecha esta janela"));
+
+    auto* campos = new QFormLayout;
+    campos->addRow(QStringLiteral("Cliente"), EdtCdCredDeb);
+    campos->addRow(QString(), EdtCliente);
+    campos->addRow(QStringLiteral("Taxa de Juros (%)"), EdtJuros);
+    campos->addRow(QStringLiteral("Multa (%)"), EdtMulta);
+    campos->addRow(QStringLiteral("Data base"), dtDataBase);
+    auto* periodo = new QHBoxLayout;
+    periodo->addWidget(dtInicial);
+    periodo->addWidget(new QLabel(QStringLiteral("a"), this));
+    periodo->addWidget(dtFinal);
+    campos->addRow(QStringLiteral("Vencidas entre"), periodo);
+    campos->addRow(QStringLiteral("Lançamento ----->"), edtLancto);
+    campos->addRow(QStringLiteral("Valor Total"), EdtTotal);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(LblTotal);
+    botoes->addWidget(LblValorTotal);
+    botoes->addStretch();
+    for (QPushButton* b : {BtnMdExcluir, BtnMdSalvar, BitBtn1, BtnMdSair}) botoes->addWidget(b);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(campos);
+    tudo->addWidget(SgContas);
+    tudo->addLayout(botoes);
+
+    connect(BtnMdExcluir, &QPushButton::clicked, this, [this] { BtnMdExcluirClick(); });
+    connect(BtnMdSalvar, &QPushButton::clicked, this, [this] { BtnMdSalvarClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BtnMdSair, &QPushButton::clicked, this, [this] { BtnMdSairClick(); });
+    connect(EdtJuros, &QLineEdit::editingFinished, this, [this] { EdtJuros->setText(normalizarTaxa(EdtJuros->text())); });
+    connect(EdtMulta, &QLineEdit::editingFinished, this, [this] { EdtMulta->setText(normalizarTaxa(EdtMulta->text())); });
+    connect(dtInicial, &QDateEdit::dateChanged, this, [this] { carregarLista(); });
+    connect(dtFinal, &QDateEdit::dateChanged, this, [this] { carregarLista(); });
+    connect(edtLancto, &QLineEdit::editingFinished, this, [this] { carregarLista(); });
+
+    carregarLista();
+}
+
+void TFrmCdRecJuros::carregarLista() {
+    BtnMdSalvar->setEnabled(false);
+    try {
+        parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->date(), dtFinal->date(), dataNegocio_,
+                                          edtLancto->text());
+    } catch (const Excecao& e) {
+        parcelas_.clear();
+        ui::erro(e.mensagem());
+    }
+    Currency total;
+    for (const TParcelaJuros& p : parcelas_) total += p.saldo;
+    EdtTotal->setText(v00(total));
+    mostrarLinhas();
+}
+
+void TFrmCdRecJuros::mostrarLinhas() {
+    SgContas->clear();
+    SgContas->setRowCount(1 + static_cast<int>(parcelas_.size()));
+    const QStringList titulos{QStringLiteral("Parc."),    QStringLiteral("Documento"),  QStringLiteral("Valor"),
+                              QStringLiteral("Amortizado"), QStringLiteral("Saldo"),   QStringLiteral("Vencimento"),
+                              QStringLiteral("Acréscimo"), QStringLiteral("Desconto"),  QStringLiteral("Observação"),
+                              QStringLiteral("Atraso"),    QStringLiteral("Lancto"),    QStringLiteral("Status")};
+    auto celula = [this](int l, int c, const QString& texto) {
+        auto* item = new QTableWidgetItem(texto);
+        // Only the surcharge, the discount and the observation are the
+        // operator's to change; the rest identifies the instalment.
+        const bool editavel = l > 0 && (c == cAcrescimo || c == cDesconto || c == cObservacao);
+        item->setFlags(editavel ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        SgContas->setItem(l, c, item);
+    };
+    for (int c = 0; c < COLUNAS; ++c) celula(0, c, titulos.at(c));
+    for (int i = 0; i < parcelas_.size(); ++i) {
+        const TParcelaJuros& p = parcelas_.at(i);
+        const int l = i + 1;
+        celula(l, cParcela, QString::number(p.parcela));
+        celula(l, cDocumento, p.documento);
+        celula(l, cValor, v00(p.valor));
+        celula(l, cAmortizado, v00(p.amortizado));
+        celula(l, cSaldo, v00(p.saldo));
+        celula(l, cVencimento, p.vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+        celula(l, cAcrescimo, v00(p.calculado ? p.acrescimo : p.acrescimoGravado));
+        celula(l, cDesconto, v00(p.desconto));
+        celula(l, cObservacao, p.observacao);
+        celula(l, cAtraso, QString::number(p.diasAtraso));
+        celula(l, cLancto, p.lancamento);
+        celula(l, cStatus, p.status);
+    }
+}
+
+bool TFrmCdRecJuros::lerGrade(QString& erro) {
+    for (int i = 0; i < parcelas_.size(); ++i) {
+        TParcelaJuros& p = parcelas_[i];
+        auto texto = [this, i](int c) {
+            const QTableWidgetItem* item = SgContas->item(i + 1, c);
+            return item ? item->text().trimmed() : QString();
+        };
+        bool ok1 = false, ok2 = false;
+        const double acrescimo = textoParaFloat(texto(cAcrescimo), &ok1);
+        const double desconto = textoParaFloat(texto(cDesconto), &ok2);
+        if (!ok1 || !ok2 || acrescimo < 0 || desconto < 0) {
+            erro = QStringLiteral("Valor inválido na parcela ") + p.documento + QLatin1Char('.');
+            return false;
+        }
+        p.acrescimo = Currency::deDouble(arredondarCasasDecimais(2, acrescimo));
+        p.desconto = Currency::deDouble(arredondarCasasDecimais(2, desconto));
+        p.observacao = texto(cObservacao);
+    }
+    return true;
+}
+
+void TFrmCdRecJuros::BtnMdExcluirClick() {
+    const double taxa = textoParaFloat(EdtJuros->text());
+    const double multa = textoParaFloat(EdtMulta->text());
+    BtnMdSalvar->setEnabled(false);
+    try {
+        calcularJurosDasParcelas(parcelas_, multa, taxa);
+    } catch (const Excecao& e) {
+        ui::aviso(e.mensagem(), QStringLiteral("Atenção"));
+        EdtJuros->setFocus();
+        EdtJuros->selectAll();
+        return;
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("Não foi possível calcular os juros. Motivo: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    mostrarLinhas();
+    Currency acrescimos, total;
+    for (const TParcelaJuros& p : parcelas_) {
+        acrescimos += p.acrescimo;
+        total += p.saldo;
+    }
+    LblTotal->setText(QStringLiteral("Juros + Multa = ") + v00(acrescimos));
+    LblValorTotal->setText(QStringLiteral("Total = ") + v00(acrescimos + total));
+    if (total.eZero()) {
+        ui::informacao(QStringLiteral("Este cliente não possui parcelas vencidas!"));
+        BtnMdSairClick();
+        return;
+    }
+    BtnMdSalvar->setEnabled(true);
+}
+
+void TFrmCdRecJuros::BtnMdSalvarClick() {
+    if (!ui::pergunta(QStringLiteral("Tem certeza que deseja atualizar a(s) parcela(s)?"))) return;
+    QString erro;
+    if (!lerGrade(erro)) {
+        ui::erro(erro);
+        return;
+    }
+    try {
+        gravarAcrescimosJuros(conexao_, cdPessoa_, parcelas_, [](const TParcelaJuros& p) {
+            return ui::pergunta(perguntaAcrescimoExistente(p), QStringLiteral("Confirmação"), ui::Resposta::Sim);
+        });
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Excecao*>(&e);
+        ui::erro(QStringLiteral("Não foi possivel salvar os dados!\rMotivo: ") +
+                 (ex ? ex->mensagem() : QString::fromUtf8(e.what())));
+        return;
+    }
+    ui::informacao(QStringLiteral("Alteração Ok!"));
+    BtnMdSairClick();
+}
+
+void TFrmCdRecJuros::BitBtn1Click() {
+    try {
+        TFrmRelRecJuros r(conexao_);
+        r.preencher(EdtCliente->text(), EdtJuros->text(), EdtMulta->text(), dtDataBase->date(), parcelas_);
+        rel::saidaRelatorio().visualizar(r.gerar());
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Excecao*>(&e);
+        ui::erro(QStringLiteral("Não foi possível imprimir essa simulação! Motivo: ") +
+                 (ex ? ex->mensagem() : QString::fromUtf8(e.what())));
+    }
+}
+
+void TFrmCdRecJuros::BtnMdSairClick() {
+    if (aoSair) aoSair();
+    done(QDialog::Rejected);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// "Cálculo de Juros / Multa em parcelas atrasadas": the overdue instalments
+// of the settlement screen's customer, the surcharge each takes (fine plus
+// simple daily interest at the business date), a printed simulation and the
+// writing of the surcharges. Opened from the settlement screen, which hands
+// in the customer and reloads its list when this form closes.
+
+#include "customers/JurosParcelas.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace db {
+class Conexao;
+}
+
+class TFrmCdRecJuros : public QDialog {
+    Q_OBJECT
+public:
+    // `dataNegocio` is the business date: the base of the days late and the
+    // latest due date listed.
+    TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoCliente, const QString& textoCliente,
+                   const QDate& dataNegocio, QWidget* pai = nullptr);
+
+    QLineEdit* EdtCdCredDeb = nullptr;
+    QLineEdit* EdtCliente = nullptr;
+    QLineEdit* EdtJuros = nullptr;
+    QLineEdit* EdtMulta = nullptr;
+    QLineEdit* EdtTotal = nullptr;
+    QDateEdit* dtDataBase = nullptr;
+    QDateEdit* dtInicial = nullptr;
+    QDateEdit* dtFinal = nullptr;
+    QLineEdit* edtLancto = nullptr;
+    QTableWidget* SgContas = nullptr;
+    QLabel* LblTotal = nullptr;
+    QLabel* LblValorTotal = nullptr;
+    QPushButton* BtnMdExcluir = nullptr;   // "Calcular &taxas"
+    QPushButton* BtnMdSalvar = nullptr;
+    QPushButton* BitBtn1 = nullptr;        // "&Imprimir"
+    QPushButton* BtnMdSair = nullptr;
+
+    // Runs when the form closes by "Sai&r" (the settlement reloads its list).
+    std::function<void()> aoSair;
+
+    void carregarLista();
+    void BtnMdExcluirClick();
+    void BtnMdSalvarClick();
+    void BitBtn1Click();
+    void BtnMdSairClick();
+
+    const QList<TParcelaJuros>& parcelas() const { return parcelas_; }
+
+public Q_SLOTS:
+    // Esc prints the simulation, as "&Imprimir" does.
+    void reject() override { BitBtn1Click(); }
+
+private:
+    void mostrarLinhas();
+    bool lerGrade(QString& erro);
+
+    db::Conexao& conexao_;
+    int cdPessoa_ = 0;
+    QDate dataNegocio_;
+    QList<TParcelaJuros> parcelas_;
+};

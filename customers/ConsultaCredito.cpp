@@ -1,0 +1,197 @@
+#include "customers/ConsultaCredito.h"
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+
+#include <functional>
+
+namespace {
+
+QString rs(Currency v) { return QStringLiteral("R$ ") + formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
+QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+
+Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
+    q.setSQL(sql);
+    parametros(q);
+    q.open();
+    const Currency r = q.eof() || q.campo(0).isNull() ? Currency() : q.campo(0).asCurrency();
+    q.close();
+    return r;
+}
+
+// Open instalments of launches neither cancelled nor of an agreement.
+const char* const PARCELAS_ABERTAS =
+    "From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
+    "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
+    "Where P.cdPessoa = :CODIGO and ((P.vlValor + P.vlAcrescimo) - (P.vlDesconto + P.vlAmortizado)) > 0 "
+    "and L.dsCancelado is null and L.cdConvenio is null ";
+
+}  // namespace
+
+QList<TClienteCredito> lerClientesCredito(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select P.nmPessoa as Devedor, P.cdPessoa, P.existir as Existir, E.nmLogradouro as Logradouro, "
+        "E.dsBairro as Bairro, C.dsLimCredito as Credito, "
+        "case when P.existir = 'J' then J.nmRazao else F.dsIdentidade end as Razao, "
+        "case when P.existir = 'J' then J.CGC else F.dsCPF end as CPF, J.dsInscricaoEstadual as RG "
+        "From Pessoa P {NOLOCK} Inner Join Cliente C {NOLOCK} ON C.cdPessoa = P.cdPessoa "
+        "Left Join P_Fisica F {NOLOCK} ON F.cdPessoa = P.cdPessoa "
+        "Left Join P_Juridica J {NOLOCK} ON J.cdPessoa = P.cdPessoa "
+        "Left Join Endereco E {NOLOCK} ON E.cdPessoa = P.cdPessoa "
+        "Where P.Ser in ('C', 'U') Order By P.nmPessoa, P.cdPessoa"));
+    q.open();
+    QList<TClienteCredito> r;
+    for (; !q.eof(); q.next()) {
+        TClienteCredito c;
+        c.codigo = q.campo(QStringLiteral("cdPessoa")).asInteger();
+        if (!r.isEmpty() && r.last().codigo == c.codigo) continue;   // a second address
+        c.nome = q.campo(QStringLiteral("Devedor")).asString().trimmed();
+        c.existir = q.campo(QStringLiteral("Existir")).asString().trimmed();
+        c.logradouro = q.campo(QStringLiteral("Logradouro")).asString().trimmed();
+        c.bairro = q.campo(QStringLiteral("Bairro")).asString().trimmed();
+        c.limite = q.campo(QStringLiteral("Credito")).asCurrency();
+        c.razao = q.campo(QStringLiteral("Razao")).asString().trimmed();
+        c.cpf = q.campo(QStringLiteral("CPF")).asString().trimmed();
+        c.rg = q.campo(QStringLiteral("RG")).asString().trimmed();
+        r << c;
+    }
+    q.close();
+    return r;
+}
+
+TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opcao, const QDate& hoje,
+                            int toleranciaDias, const QString& lancamento) {
+    TListaCredito r;
+    db::Query q(conexao);
+    auto codigo = [cdPessoa](db::Query& x) { x.param(QStringLiteral("CODIGO"), cdPessoa); };
+    if (opcao == OpcaoCredito::ChequesDevolvidos) {
+        r.colunas = {QStringLiteral("Banco"), QStringLiteral("Cheque"), QStringLiteral("Data"), QStringLiteral("Saldo")};
+        q.setSQL(QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.DtCompensacao, C.vlCheque, C.nrCodigo "
+                                "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
+                                "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco "
+                                "Where C.cdPessoa = :CODIGO and C.dsStatus = 'D' Order By C.DtCompensacao, C.nrCodigo"));
+        codigo(q);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const Currency v = q.campo(QStringLiteral("vlCheque")).asCurrency();
+            r.linhas << QVariantList{q.campo(QStringLiteral("nmBanco")).asString().trimmed(),
+                                     q.campo(QStringLiteral("dsCheque")).asString().trimmed(),
+                                     data(q.campo(QStringLiteral("DtCompensacao")).asDate()),
+                                     formatarFloat(v.paraDouble(), QStringLiteral("#,##0.00"))};
+            r.total += v;
+        }
+        q.close();
+        return r;
+    }
+    QString sql = QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, P.dsObservacao, "
+                                 "((P.vlValor + P.vlAcrescimo) - (P.vlDesconto + P.vlAmortizado)) as Saldo ") +
+                  QString::fromLatin1(PARCELAS_ABERTAS);
+    sql += opcao == OpcaoCredito::Credito ? QStringLiteral("and L.dsStatus = 'Y' ") : QStringLiteral("and L.dsStatus <> 'Y' ");
+    if (opcao == OpcaoCredito::EmAtraso) sql += QStringLiteral("and P.dtVencimento < :LIMITE ");
+    if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty()) sql += QStringLiteral("and P.dsLancamento = :LANCTO ");
+    sql += QStringLiteral("Order By P.dtVencimento, P.dsLancamento, P.dsDocumento");
+    q.setSQL(sql);
+    codigo(q);
+    if (opcao == OpcaoCredito::EmAtraso) q.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias).startOfDay());
+    if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty())
+        q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
+    q.open();
+    r.colunas = {QStringLiteral("Lançamento"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
+                 QStringLiteral("Saldo"), opcao == OpcaoCredito::EmAtraso ? QStringLiteral("Dias_Atraso")
+                                                                         : QStringLiteral("Observação")};
+    for (; !q.eof(); q.next()) {
+        const Currency saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+        const QDate venc = q.campo(QStringLiteral("dtVencimento")).asDate();
+        r.linhas << QVariantList{q.campo(QStringLiteral("dsLancamento")).asString().trimmed(),
+                                 q.campo(QStringLiteral("dsDocumento")).asString().trimmed(), data(venc), rs(saldo),
+                                 opcao == OpcaoCredito::EmAtraso
+                                     ? QVariant(QString::number(venc.daysTo(hoje)))
+                                     : QVariant(q.campo(QStringLiteral("dsObservacao")).asString().trimmed())};
+        r.total += saldo;
+    }
+    q.close();
+    if (opcao == OpcaoCredito::LimiteCredito || opcao == OpcaoCredito::Credito) {
+        r.chequesAClarear = soma(q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} "
+                                                   "Where cdPessoa = :CODIGO and dsStatus = 'A'"),
+                                 codigo);
+        r.total += r.chequesAClarear;
+    }
+    return r;
+}
+
+QDate inicioDoPeriodo(const QDate& hoje, int meses) {
+    const QDate inicio = hoje.addMonths(-meses);
+    return QDate(inicio.year(), inicio.month(), 1);
+}
+
+TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int meses, const QDate& hoje,
+                                     int toleranciaDias) {
+    TTotaisPeriodo t;
+    const QDateTime de = inicioDoPeriodo(hoje, meses).startOfDay();
+    const QDateTime ate = QDate(hoje.year(), hoje.month(), 1).addMonths(1).startOfDay();
+    auto periodo = [&](db::Query& q) {
+        q.param(QStringLiteral("CODIGO"), cdPessoa);
+        q.param(QStringLiteral("DE"), de);
+        q.param(QStringLiteral("ATE"), ate);
+    };
+    auto codigo = [&](db::Query& q) { q.param(QStringLiteral("CODIGO"), cdPessoa); };
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(vlValor + vlAcrescimo - vlDesconto) as total From Lancto {NOLOCK} "
+                            "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and dsCancelado is null "
+                            "and dtEmissao >= :DE and dtEmissao < :ATE"));
+    periodo(q);
+    q.open();
+    t.quantidadeCompras = q.campo(QStringLiteral("qtd")).asInteger();
+    t.valorCompras = q.campo(QStringLiteral("total")).isNull() ? Currency() : q.campo(QStringLiteral("total")).asCurrency();
+    q.close();
+    if (t.quantidadeCompras > 0) t.ticketMedio = t.valorCompras.divididaArredondada(t.quantidadeCompras, 2);
+    t.chequesACompensar = soma(
+        q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'A'"), codigo);
+    t.chequesCompensados =
+        soma(q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
+                               "and dtBompara >= :DE and dtBompara < :ATE"),
+             periodo);
+    const QString receber = QStringLiteral("Select sum((P.vlValor + P.vlAcrescimo) - (P.vlDesconto + P.vlAmortizado)) ") +
+                            QString::fromLatin1(PARCELAS_ABERTAS) + QStringLiteral("and L.dsStatus <> 'Y' ");
+    t.receber = soma(q, receber, codigo);
+    t.atraso = soma(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
+        codigo(x);
+        x.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias).startOfDay());
+    });
+    t.recebimentos = soma(q,
+                          QStringLiteral("Select sum(I.vlpagamento) From Recibo R {NOLOCK} Inner Join IteRecibo I {NOLOCK} "
+                                         "ON R.idRecibo = I.nrRecibo Where R.cdPessoa = :CODIGO "
+                                         "and R.dtEmissao >= :DE and R.dtEmissao < :ATE"),
+                          periodo);
+    return t;
+}
+
+TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPessoa, const QString& cpfCnpj) {
+    static const char* const letras[] = {"D", "P", "A"};
+    TListaCredito r;
+    r.colunas = {QStringLiteral("Banco"), QStringLiteral("Cheque"), QStringLiteral("Data"), QStringLiteral("Saldo"),
+                 QStringLiteral("Código")};
+    db::Query q(conexao);
+    QString sql = QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.dtBompara, C.vlCheque, C.nrCodigo "
+                                 "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
+                                 "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where C.dsStatus = :STATUS ");
+    sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ") : QStringLiteral("and C.CpfCnpj = :CPF ");
+    sql += QStringLiteral("Order By C.dtBompara, C.nrCodigo");
+    q.setSQL(sql);
+    q.param(QStringLiteral("STATUS"), QString::fromLatin1(letras[static_cast<int>(status)]));
+    if (cdPessoa > 0) q.param(QStringLiteral("CODIGO"), cdPessoa);
+    else q.param(QStringLiteral("CPF"), cpfCnpj);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const Currency v = q.campo(QStringLiteral("vlCheque")).asCurrency();
+        r.linhas << QVariantList{q.campo(QStringLiteral("nmBanco")).asString().trimmed(),
+                                 q.campo(QStringLiteral("dsCheque")).asString().trimmed(),
+                                 data(q.campo(QStringLiteral("dtBompara")).asDate()),
+                                 formatarFloat(v.paraDouble(), QStringLiteral("#0.00")),
+                                 q.campo(QStringLiteral("nrCodigo")).asInteger()};
+        r.total += v;
+    }
+    q.close();
+    return r;
+}

@@ -1,0 +1,125 @@
+#include "customers/JurosParcelas.h"
+
+#include "core/Funcoes.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <algorithm>
+
+int diasEmAtraso(const QDate& vencimento, const QDate& dataBase) {
+    if (!vencimento.isValid() || !dataBase.isValid() || vencimento > dataBase) return 0;
+    return static_cast<int>(vencimento.daysTo(dataBase));
+}
+
+Currency calcularAcrescimoJuros(Currency saldo, double multaPercentual, double taxaDiaPercentual, int dias) {
+    const long double base = saldo.paraExtended();
+    if (base <= 0) return Currency();
+    const long double multa = multaPercentual > 0 ? base * multaPercentual / 100.0L : 0.0L;
+    const long double juros =
+        taxaDiaPercentual > 0 && dias > 0 ? base * (static_cast<long double>(taxaDiaPercentual) * dias / 100.0L) : 0.0L;
+    return Currency::deDouble(arredondarCasasDecimais(2, static_cast<double>(multa + juros)));
+}
+
+void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, double multaPercentual, double taxaDiaPercentual) {
+    if (std::max(0.0, multaPercentual) + std::max(0.0, taxaDiaPercentual) <= 0)
+        throw Excecao(QStringLiteral("Você precisa definir uma taxa de juros ou multa maior que zero!"));
+    for (TParcelaJuros& p : parcelas) {
+        p.acrescimo = calcularAcrescimoJuros(p.saldo, multaPercentual, taxaDiaPercentual, p.diasAtraso);
+        p.calculado = true;
+    }
+}
+
+double lerTaxaJurosDia(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select nrJurosDia From Configuracao {NOLOCK} Order By cdConfiguracao"));
+    q.open();
+    const double taxa = q.eof() || q.campo(QStringLiteral("nrJurosDia")).isNull()
+                            ? 0.0
+                            : q.campo(QStringLiteral("nrJurosDia")).asCurrency().paraDouble();
+    q.close();
+    return taxa;
+}
+
+QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, const QDate& inicio, const QDate& fim,
+                                           const QDate& dataNegocio, const QString& lancamento) {
+    const QDate ate = (fim.isValid() && dataNegocio.isValid() && fim > dataNegocio) ? dataNegocio : fim;
+    QString sql = QStringLiteral(
+        "Select A.dsLancamento, A.dsStatus, A.dsDocumento, A.dtVencimento, "
+        "((A.vlValor + A.vlAcrescimo) - (A.vlAmortizado + A.vlDesconto)) as Saldo, "
+        "A.vlAmortizado, A.vlValor, A.dsObservacao, A.nrParcelas, A.vlAcrescimo, A.vlDesconto "
+        "From Parcela A {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
+        "ON L.cdPessoa = A.cdPessoa and L.dsLancamento = A.dsLancamento and L.dsStatus = A.dsStatus "
+        "Where ((A.vlValor + A.vlAcrescimo) - (A.vlDesconto + A.vlAmortizado)) > 0 "
+        "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA and A.dsStatus <> 'Y' "
+        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null ");
+    if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
+    sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, A.nrParcelas");
+    db::Query q(conexao);
+    q.setSQL(sql);
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.param(QStringLiteral("DT1"), inicio.startOfDay());
+    q.param(QStringLiteral("DT2"), ate.addDays(1).startOfDay());
+    if (!lancamento.trimmed().isEmpty()) q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
+    q.open();
+    QList<TParcelaJuros> r;
+    for (; !q.eof(); q.next()) {
+        TParcelaJuros p;
+        p.parcela = q.campo(QStringLiteral("nrParcelas")).asInteger();
+        p.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+        p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
+        p.amortizado = q.campo(QStringLiteral("vlAmortizado")).asCurrency();
+        p.saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+        p.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
+        p.acrescimoGravado = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+        p.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+        p.observacao = q.campo(QStringLiteral("dsObservacao")).asString();
+        p.diasAtraso = diasEmAtraso(p.vencimento, dataNegocio);
+        p.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+        p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+        r << p;
+    }
+    q.close();
+    return r;
+}
+
+QString perguntaAcrescimoExistente(const TParcelaJuros& p) {
+    return QStringLiteral("Esta parcela já tem acréscimo de R$ ") +
+           formatarFloat(p.acrescimoGravado.paraDouble(), QStringLiteral("#,##0.00")) +
+           QStringLiteral("; somar o novo acréscimo?");
+}
+
+int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma) {
+    // The questions come first, so that no box is open while the rows are
+    // held by the transaction.
+    QList<const TParcelaJuros*> gravar;
+    for (const TParcelaJuros& p : parcelas) {
+        if (!p.calculado || p.acrescimo <= Currency()) continue;
+        if (p.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(p)) continue;
+        gravar << &p;
+    }
+    if (gravar.isEmpty()) return 0;
+    db::Transacao t(conexao);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Update Parcela set vlAcrescimo = vlAcrescimo + :vlAcrescimo, vlDesconto = :vlDesconto, "
+        "dsObservacao = :dsObservacao "
+        "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
+        "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null"));
+    for (const TParcelaJuros* p : gravar) {
+        q.param(QStringLiteral("vlAcrescimo"), p->acrescimo);
+        q.param(QStringLiteral("vlDesconto"), p->desconto);
+        q.param(QStringLiteral("dsObservacao"), p->observacao.left(200));
+        q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        q.param(QStringLiteral("dsLancamento"), p->lancamento);
+        q.param(QStringLiteral("dsStatus"), p->status);
+        q.param(QStringLiteral("nrParcelas"), p->parcela);
+        q.param(QStringLiteral("dsDocumento"), p->documento);
+        if (q.execSQL() != 1)
+            throw Excecao(QStringLiteral("A parcela ") + p->documento +
+                          QStringLiteral(" não está mais em aberto; nada foi gravado."));
+    }
+    t.confirmar();
+    return gravar.size();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Interest and fines on a customer's overdue instalments, without a window:
+// the list of open instalments due in a range, the surcharge of each one (a
+// one-time fine plus simple daily interest over the days late) and the
+// writing of the surcharges into Parcela.
+
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Conexao;
+}
+
+// One instalment of the list, as the grid shows it.
+struct TParcelaJuros {
+    int parcela = 0;            // nrParcelas
+    QString documento;
+    Currency valor;
+    Currency amortizado;
+    Currency saldo;             // valor + acréscimo - amortizado - desconto
+    QDate vencimento;
+    Currency acrescimoGravado;  // vlAcrescimo as listed
+    Currency desconto;
+    QString observacao;
+    int diasAtraso = 0;
+    QString lancamento;
+    QString status;
+    // The surcharge computed for this row; none until computed.
+    bool calculado = false;
+    Currency acrescimo;
+};
+
+// Days late at the base date: base - due date in whole days, 0 when the
+// instalment is not yet due.
+int diasEmAtraso(const QDate& vencimento, const QDate& dataBase);
+
+// fine = saldo × multa% / 100; interest = saldo × taxaDia% × dias / 100
+// (simple: no compounding, the fine once); their sum to two decimals,
+// halves away from zero. Negative inputs count as 0.
+Currency calcularAcrescimoJuros(Currency saldo, double multaPercentual, double taxaDiaPercentual, int dias);
+
+// Computes every row (rows without a balance get 0). Throws Excecao
+// ("Você precisa definir uma taxa de juros ou multa maior que zero!") when
+// the rate and the fine are both zero.
+void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, double multaPercentual, double taxaDiaPercentual);
+
+// The rate the screen starts with (Configuracao.nrJurosDia; 0 when empty).
+double lerTaxaJurosDia(db::Conexao& conexao);
+
+// The open instalments (balance above zero) of the customer, not of the
+// customer's credit ("Y") nor of an agreement, due between `inicio` and
+// `fim` (whole days; `fim` no later than `dataNegocio`), of one launch when
+// `lancamento` is not blank; by due date and launch. Days late are counted
+// at `dataNegocio`.
+QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, const QDate& inicio, const QDate& fim,
+                                           const QDate& dataNegocio, const QString& lancamento = {});
+
+// Writes the computed surcharges in one transaction: each row whose computed
+// surcharge is above zero adds it to the stored surcharge and takes the
+// row's discount and observation. A row already holding a surcharge above
+// zero is first put to `confirmarSoma` (its stored surcharge): false leaves
+// that row alone. An instalment that is no longer open (paid meanwhile or
+// gone) rolls the whole write back with Excecao. Returns the rows written.
+int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma);
+
+// The question for a row that already holds a surcharge.
+QString perguntaAcrescimoExistente(const TParcelaJuros& p);

@@ -1,0 +1,155 @@
+#include "customers/ReceberCartao.h"
+
+#include "core/Funcoes.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <QSet>
+
+namespace {
+
+int intervaloDias(TipoCartaoReceber tipo) { return tipo == TipoCartaoReceber::Debito ? 1 : 30; }
+
+Currency taxaSobre(Currency valor, double taxa) {
+    return Currency::deDouble(arredondarCasasDecimais(2, static_cast<double>(valor.paraExtended() * taxa / 100.0L)));
+}
+
+}  // namespace
+
+QString documentoParcelaCartao(const QString& lancamento, int indice, int quantidade) {
+    const QString doc = lancamento.trimmed() + QLatin1Char('-') + QString::number(indice) + QLatin1Char('/') +
+                        QString::number(quantidade);
+    return doc.size() > LARGURA_DOCUMENTO_CARTAO ? doc.right(LARGURA_DOCUMENTO_CARTAO) : doc;
+}
+
+QList<TParcelaCartao> proporParcelasCartao(const QString& lancamento, Currency valor, TipoCartaoReceber tipo,
+                                           int quantidade, const QDate& dataNegocio) {
+    const int n = tipo == TipoCartaoReceber::ParcelaLoja ? quantidade : 1;
+    QList<TParcelaCartao> r;
+    if (n <= 0) return r;
+    // Each share cut to the cent, the remainder on the last: never more than the amount.
+    const Currency parte = Currency::deDouble(truncarCasasDecimais(2, valor.paraDouble() / n));
+    Currency soma;
+    QDate vencimento = dataNegocio;
+    for (int i = 1; i <= n; ++i) {
+        TParcelaCartao p;
+        p.numero = i;
+        p.documento = documentoParcelaCartao(lancamento, i, n);
+        p.valor = i < n ? parte : valor - soma;
+        soma += p.valor;
+        vencimento = vencimento.addDays(intervaloDias(tipo));
+        p.vencimento = vencimento;
+        r << p;
+    }
+    return r;
+}
+
+QString validarParcelasCartao(const QList<TParcelaCartao>& parcelas, Currency valor) {
+    QSet<QString> vistos;
+    Currency soma;
+    for (int i = 0; i < parcelas.size(); ++i) {
+        const TParcelaCartao& p = parcelas.at(i);
+        const QString doc = QString(p.documento).remove(QLatin1Char(' ')).left(LARGURA_DOCUMENTO_CARTAO);
+        if (doc.isEmpty() || vistos.contains(doc)) return QStringLiteral("Erro na digitação dos nº de documento!");
+        vistos.insert(doc);
+        if (!p.vencimento.isValid() || (i > 0 && p.vencimento <= parcelas.at(i - 1).vencimento))
+            return QStringLiteral("Erro nas datas!");
+        if (p.valor <= Currency()) return QStringLiteral("O valor de cada parcela tem que ser maior que zero!");
+        soma += p.valor;
+    }
+    if (soma != valor)
+        return QStringLiteral("A soma das parcelas (R$ ") + formatarFloat(soma.paraDouble(), QStringLiteral("#,##0.00")) +
+               QStringLiteral(") difere do valor em cartão (R$ ") +
+               formatarFloat(valor.paraDouble(), QStringLiteral("#,##0.00")) + QStringLiteral(")!");
+    return {};
+}
+
+QList<QPair<QString, int>> lerAdministradorasCartao(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
+                            "ON A.cdPessoa = P.cdPessoa Where P.dsAtivo = 'S' Order by A.Prioridade, P.nmPessoa desc"));
+    q.open();
+    QList<QPair<QString, int>> r;
+    for (; !q.eof(); q.next())
+        r << qMakePair(q.campo(QStringLiteral("nmPessoa")).asString().trimmed().toUpper(),
+                       q.campo(QStringLiteral("cdPessoa")).asInteger());
+    q.close();
+    return r;
+}
+
+QList<QPair<QString, int>> lerCartoesDaAdministradora(db::Conexao& conexao, int administradora) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select UPPER(P.nmPessoa) as nome, P.cdPessoa From Pessoa P {NOLOCK} "
+                            "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
+                            "Where (P.dsAtivo = 'S' or P.cdPessoa < 10) and C.idADM = :ADM Order By P.nmPessoa"));
+    q.param(QStringLiteral("ADM"), administradora);
+    q.open();
+    QList<QPair<QString, int>> r;
+    for (; !q.eof(); q.next())
+        r << qMakePair(q.campo(QStringLiteral("nome")).asString().trimmed(), q.campo(QStringLiteral("cdPessoa")).asInteger());
+    q.close();
+    return r;
+}
+
+double lerTaxaCartao(db::Conexao& conexao, int cdCartao, TipoCartaoReceber tipo) {
+    static const char* const colunas[] = {"nrTaxa", "nrTaxa20", "nrTaxa11", "nrTaxa12"};
+    const QString coluna = QString::fromLatin1(colunas[static_cast<int>(tipo)]);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("SELECT C.nrTaxa, C.nrTaxa11, C.nrTaxa12, C.nrTaxa20 FROM Cartao C {NOLOCK} "
+                            "Where C.cdPessoa = :CARTAO"));
+    q.param(QStringLiteral("CARTAO"), cdCartao);
+    q.open();
+    const double taxa = q.eof() || q.campo(coluna).isNull() ? 0.0 : q.campo(coluna).asCurrency().paraDouble();
+    q.close();
+    return arredondarCasasDecimais(2, taxa);
+}
+
+void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) {
+    if (r.cdCartao <= 0) throw Excecao(QStringLiteral("Campos obrigatórios não preenchidos!"));
+    if (r.parcelas.isEmpty())
+        throw Excecao(r.tipo == TipoCartaoReceber::ParcelaLoja
+                          ? QStringLiteral("Informe a quantidade de parcelas!")
+                          : QStringLiteral("Campos obrigatórios não preenchidos!"));
+    const QString erro = validarParcelasCartao(r.parcelas, r.valor);
+    if (!erro.isEmpty()) throw Excecao(erro);
+
+    db::Transacao t(conexao);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdComissao, dtEmissao, nrParcelas, vlValor, dsUf, "
+        "cdTipo, vlDesconto, vlAcrescimo, vlComissao, CDCONVENIO, dsFlag, cdTipoCartao) "
+        "Values (:LANCTO, :CDPESSOA, 'B', :CDCOMISSAO, :EMISSAO, :PARCELAS, :VALOR, 'SE', 22, :DESCONTO, 0, 0, "
+        ":CDCONVENIO, '1', :TIPOCARTAO)"));
+    bool ok = false;
+    const int operador = r.codigoOperador.trimmed().toInt(&ok);
+    q.param(QStringLiteral("LANCTO"), r.lancamento.left(12));
+    q.param(QStringLiteral("CDPESSOA"), r.cdCartao);
+    if (ok) q.param(QStringLiteral("CDCOMISSAO"), operador);
+    else q.paramNulo(QStringLiteral("CDCOMISSAO"));
+    q.param(QStringLiteral("EMISSAO"), r.dataNegocio.startOfDay());
+    q.param(QStringLiteral("PARCELAS"), static_cast<int>(r.parcelas.size()));
+    q.param(QStringLiteral("VALOR"), r.valor);
+    q.param(QStringLiteral("DESCONTO"), taxaSobre(r.valor, r.taxa));
+    q.param(QStringLiteral("CDCONVENIO"), r.cdCartao);
+    q.param(QStringLiteral("TIPOCARTAO"), static_cast<int>(r.tipo) + 1);
+    q.execSQL();
+
+    q.setSQL(QStringLiteral(
+        "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+        "vlAcrescimo, vlDesconto, vlAmortizado, dsObservacao) "
+        "Values (:LANCAMENTO, :CDPESSOA, 'B', :N_PARCELAS, :DOCUMENTO, :VALOR, :DT_VENCTO, 0, :DESCONTO, 0, "
+        "'Recebimento de contas')"));
+    for (const TParcelaCartao& p : r.parcelas) {
+        q.param(QStringLiteral("LANCAMENTO"), r.lancamento.left(12));
+        q.param(QStringLiteral("CDPESSOA"), r.cdCartao);
+        q.param(QStringLiteral("N_PARCELAS"), p.numero);
+        q.param(QStringLiteral("DOCUMENTO"),
+                QString(p.documento).remove(QLatin1Char(' ')).left(LARGURA_DOCUMENTO_CARTAO));
+        q.param(QStringLiteral("VALOR"), p.valor);
+        q.param(QStringLiteral("DT_VENCTO"), p.vencimento.startOfDay());
+        q.param(QStringLiteral("DESCONTO"), taxaSobre(p.valor, r.taxa));
+        q.execSQL();
+    }
+    t.confirmar();
+}

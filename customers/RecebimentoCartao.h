@@ -1,0 +1,67 @@
+#pragma once
+// "Recebimento em cartão": the card part of a settlement turned into a
+// receivable of the card company. The operator picks the administrator, the
+// card, the type and, for "Parc. Loja", the number of instalments; the
+// proposed instalments may be edited; F2 stores them. The operator may also
+// leave without storing (Esc, "Cancelar"): the card part then stays pending
+// and the form says so.
+
+#include "customers/ReceberCartao.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace db {
+class Conexao;
+}
+
+class TFrmRecebimentoCartao : public QDialog {
+    Q_OBJECT
+public:
+    TFrmRecebimentoCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
+                          const QString& codigoOperador, QWidget* pai = nullptr);
+
+    QComboBox* cbxAdm = nullptr;
+    QComboBox* CbxPessoa = nullptr;
+    QComboBox* CbxTipo = nullptr;
+    QComboBox* CbxParcelas = nullptr;
+    QTableWidget* SgParcelas = nullptr;
+    QLabel* lblValor = nullptr;
+    QPushButton* BtnConfirmar = nullptr;
+    QPushButton* BtnCancelar = nullptr;
+
+    QString vLancamento;
+    double vtx_Cartao = 0;
+
+    void BtnConfirmarClick();
+    // The instalments as the grid shows them; a cell that is not a number or
+    // a date gives a message in `erro`.
+    QList<TParcelaCartao> parcelasDaGrade(QString& erro) const;
+    // Whether the receivable was stored.
+    bool lancado() const { return lancado_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    void preencherCartoes();
+    void tipoMudou();
+    void montarGrade();
+    int codigoSelecionado(QComboBox* c) const;
+
+    db::Conexao& conexao_;
+    Currency valor_;
+    QDate dataNegocio_;
+    QString codigoOperador_;
+    bool lancado_ = false;
+};
+
+// Opens the form modally for the card part of a settlement stored under
+// `lancamento`; true when the receivable was stored, false when the operator
+// left it pending.
+bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
+                       const QString& codigoOperador, QWidget* pai = nullptr);

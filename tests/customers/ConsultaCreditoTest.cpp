@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "customers/ConsultaCredito.h"
+#include "customers/CreditoCliente.h"
+#include "platform/ui/GrupoOpcoes.h"
+#include "platform/ui/Mensagem.h"
+#include "platform/db/Query.h"
+#include "tests/customers/ReceberFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest/QTest>
+
+// A customer's financial position: the option lists with their totals and
+// the period totals, on a fixed business date.
+
+TEST(PeriodoCredito, InicioDoPeriodoPorMeses) {
+    const QDate hoje(2024, 3, 9);
+    EXPECT_EQ(inicioDoPeriodo(hoje, 3), QDate(2023, 12, 1));
+    EXPECT_EQ(inicioDoPeriodo(hoje, 6), QDate(2023, 9, 1));
+    EXPECT_EQ(inicioDoPeriodo(hoje, 12), QDate(2023, 3, 1));
+    EXPECT_EQ(inicioDoPeriodo(QDate(2024, 5, 31), 3), QDate(2024, 2, 1));
+}
+
+namespace {
+
+class ConsultaCredito : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        receber::criarCenario(modulo());
+        executar(QStringLiteral("update Lancto set vlValor = 300 where dsLancamento = '000100'"));
+        // 700,00 open: 300,00 of 000100 and 400,00 of 000104.
+        lancamento("000104", "F", receber::dia(2024, 3, 1), 400);
+        receber::criarParcela(modulo(), QStringLiteral("000104"), QStringLiteral("F"), 1, QStringLiteral("000104-1/1"), 400,
+                              receber::dia(2024, 4, 30));
+        lancamento("000105", "E", receber::dia(2023, 10, 15), 200);
+        lancamento("000106", "X", receber::dia(2023, 5, 10), 100);
+        lancamento("000107", "F", receber::dia(2024, 2, 1), 999, "S");
+        executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (1, 'BANCO DO BRASIL')"));
+        cheque(1, "A", 250, receber::dia(2024, 4, 1));
+        cheque(2, "A", 150, receber::dia(2024, 5, 1));
+        cheque(3, "D", 80, receber::dia(2024, 1, 5));
+        cheque(4, "P", 60, receber::dia(2023, 11, 20));   // in 6 months, not in 3
+        cheque(5, "P", 40, receber::dia(2024, 2, 20));
+        recibo(receber::dia(2024, 2, 10), 50);
+        recibo(receber::dia(2023, 8, 1), 30);
+    }
+    void lancamento(const char* n, const char* s, const QDateTime& e, double v, const char* cancelado = nullptr) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, dsCancelado) values (:l, 51, :s, :e, :v, 0, 0, :c)"),
+                 {{"l", QString::fromLatin1(n)},
+                  {"s", QString::fromLatin1(s)},
+                  {"e", e},
+                  {"v", v},
+                  {"c", cancelado ? QVariant(QString::fromLatin1(cancelado)) : QVariant()}});
+    }
+    void cheque(int n, const char* status, double v, const QDateTime& bomPara) {
+        executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, cdBanco, dsCheque, vlCheque, dtBompara, "
+                                "DtCompensacao, dsstatus, CpfCnpj) values (:n, 51, '1', :c, :v, :b, :b, :s, '11144477735')"),
+                 {{"n", n}, {"c", QStringLiteral("CH%1").arg(n)}, {"v", v}, {"b", bomPara}, {"s", QString::fromLatin1(status)}});
+    }
+    void recibo(const QDateTime& emissao, double valor) {
+        executar(QStringLiteral("insert into Recibo (cdPessoa, dtEmissao, vlValor) values (51, :e, :v)"),
+                 {{"e", emissao}, {"v", valor}});
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select max(idRecibo) from Recibo"));
+        q.open();
+        const int n = q.campo(0).asInteger();
+        q.close();
+        executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
+                                "values (:n, '000100', 'X', :v)"),
+                 {{"n", n}, {"v", valor}});
+    }
+};
+
+}  // namespace
+
+// Limit 1.000,00, open 700,00 and cheques to clear 400,00: 1.100,00 and
+// the limit short by 100,00.
+TEST_P(ConsultaCredito, LimiteMenosSaldoEChequesAClarear) {
+    const TListaCredito l = listarCredito(modulo().conexao(), 51, OpcaoCredito::LimiteCredito, receber::HOJE, 0);
+    EXPECT_EQ(l.total, Currency::deDouble(1100));
+    EXPECT_EQ(l.chequesAClarear, Currency::deDouble(400));
+    ASSERT_EQ(l.linhas.size(), 4);
+    EXPECT_EQ(l.linhas[0], (QVariantList{QStringLiteral("000100"), QStringLiteral("000100-1/3"),
+                                         QStringLiteral("08/02/2024"), QStringLiteral("R$ 100,00"), QStringLiteral("obs")}));
+    EXPECT_EQ(l.linhas[3][1], QStringLiteral("000104-1/1"));
+    const auto clientes = lerClientesCredito(modulo().conexao());
+    ASSERT_EQ(clientes.size(), 1);
+    EXPECT_EQ(clientes[0].limite, Currency::deDouble(1000));
+    EXPECT_EQ(clientes[0].item(), QStringLiteral("ANA RECEBE | 51"));
+}
+
+TEST_P(ConsultaCredito, OutrasOpcoes) {
+    struct Caso {
+        OpcaoCredito opcao;
+        int tolerancia;
+        int linhas;
+        double total;
+    };
+    const Caso casos[] = {
+        {OpcaoCredito::ChequesDevolvidos, 0, 1, 80},
+        {OpcaoCredito::EmAtraso, 0, 2, 200},   // due 08/02 and today
+        {OpcaoCredito::EmAtraso, 1, 1, 100},   // today's one is within the tolerance
+        {OpcaoCredito::EmAtraso, 31, 0, 0},
+        {OpcaoCredito::Credito, 0, 1, 450},    // 50,00 of credit and the cheques to clear
+    };
+    for (const Caso& c : casos) {
+        const TListaCredito l = listarCredito(modulo().conexao(), 51, c.opcao, receber::HOJE, c.tolerancia);
+        EXPECT_EQ(l.linhas.size(), c.linhas) << static_cast<int>(c.opcao) << " " << c.tolerancia;
+        EXPECT_EQ(l.total, Currency::deDouble(c.total)) << static_cast<int>(c.opcao) << " " << c.tolerancia;
+    }
+    const TListaCredito atraso = listarCredito(modulo().conexao(), 51, OpcaoCredito::EmAtraso, receber::HOJE, 0);
+    EXPECT_EQ(atraso.linhas[0][4], QStringLiteral("30"));
+    const TListaCredito devolvidos = listarCredito(modulo().conexao(), 51, OpcaoCredito::ChequesDevolvidos, receber::HOJE, 0);
+    EXPECT_EQ(devolvidos.linhas[0][0], QStringLiteral("BANCO DO BRASIL"));
+    EXPECT_EQ(listarCredito(modulo().conexao(), 51, OpcaoCredito::Credito, receber::HOJE, 0, QStringLiteral("000999")).linhas.size(),
+              0);
+}
+
+// The period totals on a fixed business date; six months cover six.
+TEST_P(ConsultaCredito, TotaisDoPeriodoComRelogioFixo) {
+    struct Caso {
+        int meses;
+        int compras;
+        double valor, ticket, compensados, recebimentos;
+    };
+    const Caso casos[] = {
+        {3, 3, 700, 233.33, 40, 50},     // 000100, the agreement sale 000101 (0,00) and 000104
+        {6, 4, 900, 225, 100, 50},
+        {12, 5, 1000, 200, 100, 80},
+    };
+    for (const Caso& c : casos) {
+        const TTotaisPeriodo t = calcularTotaisPeriodo(modulo().conexao(), 51, c.meses, receber::HOJE, 0);
+        EXPECT_EQ(t.quantidadeCompras, c.compras) << c.meses;
+        EXPECT_EQ(t.valorCompras, Currency::deDouble(c.valor)) << c.meses;
+        EXPECT_EQ(t.ticketMedio, Currency::deDouble(c.ticket)) << c.meses;
+        EXPECT_EQ(t.chequesACompensar, Currency::deDouble(400)) << c.meses;
+        EXPECT_EQ(t.chequesCompensados, Currency::deDouble(c.compensados)) << c.meses;
+        EXPECT_EQ(t.receber, Currency::deDouble(700)) << c.meses;
+        EXPECT_EQ(t.atraso, Currency::deDouble(200)) << c.meses;
+        EXPECT_EQ(t.recebimentos, Currency::deDouble(c.recebimentos)) << c.meses;
+    }
+    const TTotaisPeriodo nada = calcularTotaisPeriodo(modulo().conexao(), 0, 3, receber::HOJE, 0);
+    EXPECT_EQ(nada.quantidadeCompras, 0);
+    EXPECT_EQ(nada.valorCompras, Currency());
+}
+
+TEST_P(ConsultaCredito, ChequesPorClienteOuEmitente) {
+    const TListaCredito a = listarCheques(modulo().conexao(), StatusCheque::ACompensar, 51, QString());
+    EXPECT_EQ(a.linhas.size(), 2);
+    EXPECT_EQ(a.total, Currency::deDouble(400));
+    const TListaCredito p = listarCheques(modulo().conexao(), StatusCheque::Compensado, 0, QStringLiteral("11144477735"));
+    EXPECT_EQ(p.total, Currency::deDouble(100));
+    EXPECT_EQ(p.linhas[0], (QVariantList{QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CH4"),
+                                         QStringLiteral("20/11/2023"), QStringLiteral("60,00"), 4}));
+    EXPECT_TRUE(listarCheques(modulo().conexao(), StatusCheque::Devolvido, 0, QStringLiteral("999")).linhas.isEmpty());
+}
+
+// On the window, by keys: the code typed, the limit short by 100,00 in red;
+// an unknown code leaves the customer list whole; the period totals of six
+// months on the fixed business date.
+TEST_P(ConsultaCredito, FormularioPorTeclas) {
+    ui::RoteiroAtivo roteiro;
+    TFrmCreditoCliente f(modulo().conexao(), receber::HOJE, 0);
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Consulta crédito de clientes"));
+    ASSERT_EQ(f.CmbConsulta->count(), 1);
+    EXPECT_EQ(f.CmbConsulta->currentIndex(), -1);
+
+    f.EdtCdCliente->setFocus();
+    QTest::keyClicks(f.EdtCdCliente, QStringLiteral("999"));
+    QTest::keyClick(f.EdtCdCliente, Qt::Key_Tab);
+    EXPECT_EQ(f.CmbConsulta->count(), 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Cliente de código 999 não encontrado."));
+
+    f.EdtCdCliente->setFocus();
+    f.EdtCdCliente->selectAll();
+    QTest::keyClicks(f.EdtCdCliente, QStringLiteral("51"));
+    QTest::keyClick(f.EdtCdCliente, Qt::Key_Tab);
+    EXPECT_EQ(f.CmbConsulta->currentText(), QStringLiteral("ANA RECEBE | 51"));
+    EXPECT_EQ(f.EdtConsulta->text(), QStringLiteral("1.000,00"));
+    EXPECT_EQ(f.EdtValor->text(), QStringLiteral("1.100,00"));
+    EXPECT_EQ(f.Edit1->text(), QStringLiteral("-100,00"));
+    EXPECT_EQ(f.Edit1->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 4);
+    EXPECT_EQ(f.LblCPF->text(), QStringLiteral("CPF / CNPJ....:  11144477735"));
+
+    // Ctrl+L in the list: the credit option, narrowed to the launch typed.
+    QStringList pedidos;
+    roteiro.roteiro().responderTexto = [&](const QString& titulo, const QString&, QString& valor) {
+        pedidos << titulo;
+        valor = QStringLiteral("000102");
+        return true;
+    };
+    f.DBGrid1->setFocus();
+    QTest::keyClick(f.DBGrid1, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("Pesquisar lançamento")});
+    EXPECT_EQ(f.RgConsulta->itemIndex(), 3);
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 1);
+    EXPECT_EQ(f.EdtValor->text(), QStringLiteral("450,00"));
+
+    f.RadioGroup1->setItemIndex(1);
+    f.BitBtn1->setFocus();
+    QTest::keyClick(f.BitBtn1, Qt::Key_Space);
+    EXPECT_EQ(f.EdtQtdCompras->text(), QStringLiteral("4"));
+    EXPECT_EQ(f.EdtValorCompras->text(), QStringLiteral("900,00"));
+    EXPECT_EQ(f.EdtTicketMedio->text(), QStringLiteral("225,00"));
+    EXPECT_EQ(f.EdtChCompensados->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(f.EdtAtraso->text(), QStringLiteral("200,00"));
+
+    // The cheques tab by the issuer's CPF typed with punctuation.
+    f.mostrarAba(f.TabCheques);
+    f.RadioGroup2->setItemIndex(2);
+    f.EdtCPF->setFocus();
+    QTest::keyClicks(f.EdtCPF, QStringLiteral("111.444.777-35"));
+    QTest::keyClick(f.EdtCPF, Qt::Key_Tab);
+    EXPECT_EQ(f.EdtCPF->text(), QStringLiteral("11144477735"));
+    EXPECT_EQ(f.Edit2->text(), QStringLiteral("400,00"));
+    EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 2);
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaCredito);

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "customers/CdRecJuros.h"
+#include "platform/db/Query.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/customers/ReceberFixture.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+// The interest form on its window, driven by keys: compute, save, reopen,
+// save again (asked before adding), a refused computation, the printed
+// simulation.
+
+namespace {
+
+class FrmCdRecJuros : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        receber::criarCenario(modulo());
+        executar(QStringLiteral("delete from Configuracao"));
+        executar(QStringLiteral("insert into Configuracao (cdConfiguracao, nmEmpresa, nrJurosDia) values "
+                                "(1, 'KELV COMERCIO', 0.033)"));
+    }
+    std::unique_ptr<TFrmCdRecJuros> abrir() {
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), receber::HOJE);
+        f->aoSair = [this] { ++recargas; };
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        return f;
+    }
+    static void apertar(QPushButton* b) {
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    }
+    static void digitar(QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    Currency acrescimo(const char* documento) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlAcrescimo from Parcela where cdPessoa = 51 and dsDocumento = :d"));
+        q.param(QStringLiteral("d"), QString::fromLatin1(documento));
+        q.open();
+        return q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+    }
+    int recargas = 0;
+};
+
+}  // namespace
+
+TEST_P(FrmCdRecJuros, CalcularSalvarReabrirPerguntaAntesDeSomar) {
+    ui::RoteiroAtivo roteiro;
+    QStringList perguntas;
+    ui::Resposta somar = ui::Resposta::Sim;
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        perguntas << m.texto;
+        if (m.texto.startsWith(QStringLiteral("Esta parcela"))) return somar;
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    {
+        auto f = abrir();
+        EXPECT_EQ(f->EdtJuros->text(), QStringLiteral("0,033"));   // the configured rate, whole
+        EXPECT_EQ(f->dtDataBase->date(), receber::HOJE);
+        EXPECT_EQ(f->dtFinal->date(), receber::HOJE);
+        ASSERT_EQ(f->SgContas->rowCount(), 3);
+        EXPECT_EQ(f->EdtTotal->text(), QStringLiteral("200,00"));
+        EXPECT_EQ(f->SgContas->item(1, 9)->text(), QStringLiteral("30"));
+        // The key columns cannot be edited.
+        for (int c : {0, 1, 2, 3, 4, 5, 9, 10, 11})
+            EXPECT_FALSE(f->SgContas->item(1, c)->flags() & Qt::ItemIsEditable) << c;
+        EXPECT_TRUE(f->SgContas->item(1, 6)->flags() & Qt::ItemIsEditable);
+        EXPECT_FALSE(f->BtnMdSalvar->isEnabled());
+
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        apertar(f->BtnMdExcluir);
+        EXPECT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("2,99"));
+        EXPECT_EQ(f->SgContas->item(2, 6)->text(), QStringLiteral("2,00"));
+        EXPECT_EQ(f->LblTotal->text(), QStringLiteral("Juros + Multa = 4,99"));
+        EXPECT_EQ(f->LblValorTotal->text(), QStringLiteral("Total = 204,99"));
+        ASSERT_TRUE(f->BtnMdSalvar->isEnabled());
+        apertar(f->BtnMdSalvar);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(recargas, 1);
+    }
+    EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(2.99));
+    EXPECT_EQ(acrescimo("000100-2/3"), Currency::deDouble(2.00));
+    EXPECT_FALSE(perguntas.join(QLatin1Char('|')).contains(QStringLiteral("Esta parcela")));
+
+    // Reopened: the stored surcharge shows until computed again; saving asks
+    // per instalment before adding; No keeps that one as it was.
+    perguntas.clear();
+    auto f = abrir();
+    EXPECT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("2,99"));
+    EXPECT_EQ(f->SgContas->item(1, 4)->text(), QStringLiteral("102,99"));
+    digitar(f->EdtMulta, QStringLiteral("0"));
+    apertar(f->BtnMdExcluir);
+    EXPECT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("1,02"));   // 102,99 × 0,033 % × 30
+    EXPECT_EQ(f->SgContas->item(2, 6)->text(), QStringLiteral("0,00"));
+    somar = ui::Resposta::Nao;
+    apertar(f->BtnMdSalvar);
+    EXPECT_TRUE(perguntas.contains(QStringLiteral("Esta parcela já tem acréscimo de R$ 2,99; somar o novo acréscimo?")));
+    EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(2.99));
+    EXPECT_EQ(acrescimo("000100-2/3"), Currency::deDouble(2.00));   // computed 0: untouched
+
+    f = abrir();
+    apertar(f->BtnMdExcluir);
+    somar = ui::Resposta::Sim;
+    apertar(f->BtnMdSalvar);
+    EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(2.99 + 1.02));
+}
+
+// Neither rate nor fine: the computation is refused with its message and
+// "&Salvar" stays disabled.
+TEST_P(FrmCdRecJuros, CalculoRecusadoDeixaSalvarDesabilitado) {
+    ui::RoteiroAtivo roteiro;
+    auto f = abrir();
+    digitar(f->EdtJuros, QStringLiteral("0"));
+    apertar(f->BtnMdExcluir);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Você precisa definir uma taxa de juros ou multa maior que zero!"));
+    EXPECT_FALSE(f->BtnMdSalvar->isEnabled());
+    EXPECT_TRUE(f->isVisible());
+    // A negative rate becomes 0 on leaving the box.
+    digitar(f->EdtJuros, QStringLiteral("-1"));
+    EXPECT_EQ(f->EdtJuros->text(), QStringLiteral("0"));
+}
+
+// Esc prints the simulation from the rows on screen.
+TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
+    ui::RoteiroAtivo roteiro;
+    QTemporaryDir pasta;
+    rel::SaidaEmPdf saida(pasta.path());
+    rel::Saida* anterior = rel::definirSaida(&saida);
+    auto f = abrir();
+    digitar(f->EdtMulta, QStringLiteral("2"));
+    apertar(f->BtnMdExcluir);
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    rel::definirSaida(anterior);
+    ASSERT_EQ(saida.documentos.size(), 1);
+    const rel::Documento& d = saida.documentos.first();
+    EXPECT_EQ(d.textos(QStringLiteral("QRLblTitulo")).value(0), QStringLiteral("Simulação de pagamento saldo devedor"));
+    EXPECT_EQ(d.textos(QStringLiteral("QRLblCliente")).value(0), QStringLiteral("Cliente: ANA RECEBE | 51"));
+    EXPECT_EQ(d.textos(QStringLiteral("QRDBDocumento")),
+              (QStringList{QStringLiteral("000100-1/3"), QStringLiteral("000100-2/3")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprTotal")), (QStringList{QStringLiteral("102,99"), QStringLiteral("102,00")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{QStringLiteral("204,99")});
+    EXPECT_TRUE(f->isVisible());
+}
+
+INSTANCIAR_EM_CADA_BANCO(FrmCdRecJuros);

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "customers/JurosParcelas.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "tests/customers/ReceberFixture.h"
+
+// The surcharge of an overdue instalment (fine once, simple daily interest)
+// and its writing into Parcela.
+
+TEST(CalculoJurosParcela, TabelaDeCasos) {
+    struct Caso {
+        double saldo, multa, taxa;
+        int dias;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {100, 2, 0.033, 30, 2.99},   // 2,00 + 0,99
+        {100, 2, 0.033, 0, 2.00},    // due today: only the fine
+        {100, 0, 0.033, 30, 0.99},
+        {100, 0, 1, 45, 45.00},      // simple, never compounded
+        {250.55, 0, 0.1, 10, 2.51},  // 2,5055 up
+        {33.33, 1, 0, 5, 0.33},      // 0,3333 down
+        {10, 0.5, 0, 0, 0.05},
+        {0, 2, 0.033, 30, 0},        // no balance, nothing
+        {100, -2, 0.033, 30, 0.99},  // a negative fine counts as none
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(calcularAcrescimoJuros(Currency::deDouble(c.saldo), c.multa, c.taxa, c.dias),
+                  Currency::deDouble(c.esperado))
+            << c.saldo << " " << c.multa << " " << c.taxa << " " << c.dias;
+}
+
+TEST(CalculoJurosParcela, DiasDeAtraso) {
+    const QDate base(2024, 3, 9);
+    EXPECT_EQ(diasEmAtraso(QDate(2024, 2, 8), base), 30);
+    EXPECT_EQ(diasEmAtraso(base, base), 0);
+    EXPECT_EQ(diasEmAtraso(QDate(2024, 3, 10), base), 0);
+    EXPECT_EQ(diasEmAtraso(QDate(2023, 3, 9), base), 366);
+}
+
+TEST(CalculoJurosParcela, SemTaxaNemMultaRecusa) {
+    QList<TParcelaJuros> l(1);
+    l[0].saldo = Currency::deDouble(10);
+    try {
+        calcularJurosDasParcelas(l, 0, 0);
+        FAIL() << "aceitou taxa e multa zeradas";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Você precisa definir uma taxa de juros ou multa maior que zero!"));
+    }
+    EXPECT_FALSE(l[0].calculado);
+}
+
+namespace {
+
+class JurosParcelas : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        receber::criarCenario(modulo());
+    }
+    QList<TParcelaJuros> carregar(const QString& lancamento = {}, QDate fim = receber::HOJE) {
+        return carregarParcelasJuros(modulo().conexao(), 51, receber::HOJE.addDays(-3650), fim, receber::HOJE,
+                                     lancamento);
+    }
+    Currency acrescimoGravado(const QString& documento) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlAcrescimo from Parcela where dsDocumento = :d and cdPessoa = 51"));
+        q.param(QStringLiteral("d"), documento);
+        q.open();
+        return q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+    }
+};
+
+} // namespace
+
+// The list: open instalments of the customer due up to the business date
+// (an end after it is cut there), neither credit nor agreement ones.
+TEST_P(JurosParcelas, ListaAteADataDoNegocio) {
+    const QList<TParcelaJuros> l = carregar(QString(), receber::HOJE.addDays(60));
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].documento, QStringLiteral("000100-1/3"));
+    EXPECT_EQ(l[0].diasAtraso, 30);
+    EXPECT_EQ(l[0].saldo, Currency::deDouble(100));
+    EXPECT_EQ(l[0].status, QStringLiteral("F"));
+    EXPECT_EQ(l[1].documento, QStringLiteral("000100-2/3"));
+    EXPECT_EQ(l[1].diasAtraso, 0);
+    EXPECT_EQ(l[1].vencimento, receber::HOJE);
+    EXPECT_EQ(carregar(QStringLiteral("000999")).size(), 0);
+    EXPECT_EQ(carregar(QStringLiteral("000100")).size(), 2);
+}
+
+// Save, reopen, compute again: the second save asks before adding; Yes adds,
+// No keeps the stored surcharge. Rows computed to zero are not written.
+TEST_P(JurosParcelas, SegundaGravacaoPerguntaAntesDeSomar) {
+    QList<TParcelaJuros> l = carregar();
+    calcularJurosDasParcelas(l, 0, 0.033);   // the one due today gets 0
+    QStringList perguntas;
+    auto responder = [&](bool resposta) {
+        return [&perguntas, resposta](const TParcelaJuros& p) {
+            perguntas << perguntaAcrescimoExistente(p);
+            return resposta;
+        };
+    };
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, responder(true)), 1);
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency::deDouble(0.99));
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), Currency());
+
+    l = carregar();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].acrescimoGravado, Currency::deDouble(0.99));
+    EXPECT_EQ(l[0].saldo, Currency::deDouble(100.99));
+    calcularJurosDasParcelas(l, 0, 0.033);
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, responder(false)), 0);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Esta parcela já tem acréscimo de R$ 0,99; somar o novo acréscimo?")});
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency::deDouble(0.99));
+
+    perguntas.clear();
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, responder(true)), 1);
+    EXPECT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency::deDouble(0.99 + 1.00));
+}
+
+// An instalment paid by another till between listing and saving: nothing is
+// written, not even the other rows.
+TEST_P(JurosParcelas, ParcelaQuitadaNoMeioDesfazTudo) {
+    QList<TParcelaJuros> l = carregar();
+    calcularJurosDasParcelas(l, 2, 0.033);
+    executar(QStringLiteral("update Parcela set dtPagamento = :d where dsDocumento = '000100-2/3'"),
+             {{"d", receber::dia(2024, 3, 9)}});
+    EXPECT_THROW(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), Excecao);
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
+}
+
+TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
+    EXPECT_DOUBLE_EQ(lerTaxaJurosDia(modulo().conexao()), 0.0);   // no configuration row
+    executar(QStringLiteral("delete from Configuracao"));
+    executar(QStringLiteral("insert into Configuracao (cdConfiguracao, nrJurosDia) values (1, 0.033)"));
+    EXPECT_DOUBLE_EQ(lerTaxaJurosDia(modulo().conexao()), 0.033);
+}
+
+INSTANCIAR_EM_CADA_BANCO(JurosParcelas);

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "customers/RecebimentoCartao.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/customers/ReceberFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QSet>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+// The card part of a settlement as a receivable of the card company: the
+// instalments proposed, their checks, the store and the form driven by keys.
+
+namespace {
+
+Currency R(double v) { return Currency::deDouble(v); }
+
+}  // namespace
+
+// Cut to the column's ten characters, the documents of one launch never
+// collide, whatever the launch's length and the count.
+TEST(ParcelasCartao, DocumentosNuncaColidem) {
+    for (const QString& lancamento : {QStringLiteral("123"), QStringLiteral("000123"), QStringLiteral("1234567"),
+                                      QStringLiteral("000000000123")})
+        for (int n = 1; n <= 12; ++n) {
+            QSet<QString> vistos;
+            for (int i = 1; i <= n; ++i) {
+                const QString d = documentoParcelaCartao(lancamento, i, n);
+                EXPECT_LE(d.size(), LARGURA_DOCUMENTO_CARTAO);
+                EXPECT_TRUE(d.endsWith(QStringLiteral("-%1/%2").arg(i).arg(n))) << d.toStdString();
+                vistos.insert(d);
+            }
+            EXPECT_EQ(vistos.size(), n) << lancamento.toStdString() << " " << n;
+        }
+    EXPECT_EQ(documentoParcelaCartao(QStringLiteral("1234567"), 10, 10), QStringLiteral("4567-10/10"));
+    EXPECT_EQ(documentoParcelaCartao(QStringLiteral("000123"), 2, 3), QStringLiteral("000123-2/3"));
+}
+
+TEST(ParcelasCartao, PropostaSomaOValor) {
+    const QDate hoje(2024, 3, 9);
+    struct Caso {
+        TipoCartaoReceber tipo;
+        int quantidade;
+        double valor;
+        QList<double> valores;
+        int intervalo;
+    };
+    const Caso casos[] = {
+        {TipoCartaoReceber::ParcelaLoja, 3, 100, {33.33, 33.33, 33.34}, 30},
+        {TipoCartaoReceber::ParcelaLoja, 2, 100, {50, 50}, 30},
+        {TipoCartaoReceber::ParcelaLoja, 3, 0.05, {0.01, 0.01, 0.03}, 30},
+        {TipoCartaoReceber::ParcelaLoja, 6, 100, {16.66, 16.66, 16.66, 16.66, 16.66, 16.70}, 30},
+        {TipoCartaoReceber::ParcelaLoja, 0, 100, {}, 30},   // no count: nothing proposed
+        {TipoCartaoReceber::Debito, 5, 100, {100}, 1},
+        {TipoCartaoReceber::CreditoVencimento, 1, 80.1, {80.1}, 30},
+        {TipoCartaoReceber::ParcelaAdm, 4, 80.1, {80.1}, 30},
+    };
+    for (const Caso& c : casos) {
+        const QList<TParcelaCartao> p = proporParcelasCartao(QStringLiteral("000100"), R(c.valor), c.tipo, c.quantidade, hoje);
+        ASSERT_EQ(p.size(), c.valores.size()) << c.quantidade;
+        Currency soma;
+        for (int i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(p[i].numero, i + 1);
+            EXPECT_EQ(p[i].valor, R(c.valores[i])) << i;
+            EXPECT_EQ(p[i].vencimento, hoje.addDays(c.intervalo * (i + 1)));
+            EXPECT_EQ(p[i].documento, QStringLiteral("000100-%1/%2").arg(i + 1).arg(p.size()));
+            soma += p[i].valor;
+        }
+        if (!p.isEmpty()) EXPECT_EQ(soma, R(c.valor));
+    }
+}
+
+TEST(ParcelasCartao, ConferenciaDasParcelasEditadas) {
+    auto parcela = [](const char* doc, double v, QDate d) {
+        TParcelaCartao p;
+        p.documento = QString::fromLatin1(doc);
+        p.valor = R(v);
+        p.vencimento = d;
+        return p;
+    };
+    const QDate d1(2024, 4, 8), d2(2024, 5, 8), d3(2024, 6, 7);
+    struct Caso {
+        QList<TParcelaCartao> parcelas;
+        const char* mensagem;
+    };
+    const QList<Caso> casos = {
+        {{parcela("A-1/2", 50, d1), parcela("A-2/2", 50, d2)}, ""},
+        {{parcela("A-1/2", 50, d1), parcela("", 50, d2)}, "Erro na digitação dos nº de documento!"},
+        {{parcela("A-1/2", 50, d1), parcela("A-1/2", 50, d2)}, "Erro na digitação dos nº de documento!"},
+        // the same document further down would collide in the table too
+        {{parcela("A-1", 30, d1), parcela("A-2", 30, d2), parcela("A-1", 40, d3)}, "Erro na digitação dos nº de documento!"},
+        // equal once the blanks go and the text is cut to ten characters
+        {{parcela("12345678901", 50, d1), parcela("1234 5678902", 50, d2)}, "Erro na digitação dos nº de documento!"},
+        {{parcela("A-1/2", 50, d2), parcela("A-2/2", 50, d2)}, "Erro nas datas!"},
+        {{parcela("A-1/2", 50, d2), parcela("A-2/2", 50, d1)}, "Erro nas datas!"},
+        {{parcela("A-1/2", 50, d1), parcela("A-2/2", 49.99, d2)},
+         "A soma das parcelas (R$ 99,99) difere do valor em cartão (R$ 100,00)!"},
+        {{parcela("A-1/2", 100, d1), parcela("A-2/2", 0, d2)}, "O valor de cada parcela tem que ser maior que zero!"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(validarParcelasCartao(c.parcelas, R(100)), QString::fromUtf8(c.mensagem)) << c.mensagem;
+}
+
+namespace {
+
+class RecebimentoCartao : public TesteEmModulo {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        receber::criarCliente(modulo());
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values "
+                                "(40, 'Rede Adm', 'T', 'J', 'S')"));
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values "
+                                "(60, 'Visa Loja', 'T', 'J', 'S')"));
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values "
+                                "(61, 'Antigo Inativo', 'T', 'J', 'N')"));
+        executar(QStringLiteral("insert into admCartao (cdPessoa, Prioridade) values (40, 1)"));
+        executar(QStringLiteral("insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) "
+                                "values (60, 3, 4.5, 5, 2.5, 40)"));
+        executar(QStringLiteral("insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) "
+                                "values (61, 3, 4.5, 5, 2.5, 40)"));
+    }
+
+    int contar(const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.campo(0).asInteger();
+    }
+
+    TRecebimentoCartao debito() {
+        TRecebimentoCartao r;
+        r.lancamento = QStringLiteral("000100");
+        r.cdCartao = 60;
+        r.tipo = TipoCartaoReceber::Debito;
+        r.valor = R(100);
+        r.taxa = lerTaxaCartao(modulo().conexao(), 60, r.tipo);
+        r.codigoOperador = QStringLiteral("7");
+        r.dataNegocio = receber::HOJE;
+        r.parcelas = proporParcelasCartao(r.lancamento, r.valor, r.tipo, 1, r.dataNegocio);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_P(RecebimentoCartao, ListasETaxas) {
+    const auto adms = lerAdministradorasCartao(modulo().conexao());
+    ASSERT_EQ(adms.size(), 1);
+    EXPECT_EQ(adms[0].first, QStringLiteral("REDE ADM"));
+    const auto cartoes = lerCartoesDaAdministradora(modulo().conexao(), 40);
+    ASSERT_EQ(cartoes.size(), 1);   // the inactive one coded 61 is left out
+    EXPECT_EQ(cartoes[0], qMakePair(QStringLiteral("VISA LOJA"), 60));
+    const double taxas[] = {3, 2.5, 4.5, 5};
+    for (int t = 0; t < 4; ++t)
+        EXPECT_DOUBLE_EQ(lerTaxaCartao(modulo().conexao(), 60, static_cast<TipoCartaoReceber>(t)), taxas[t]) << t;
+    EXPECT_DOUBLE_EQ(lerTaxaCartao(modulo().conexao(), 999, TipoCartaoReceber::Debito), 0);
+}
+
+// A debit card of 100,00 at 2,5 %: one instalment due the next day, 2,50 as
+// the discount on both rows, type 2.
+TEST_P(RecebimentoCartao, DebitoGravaLancamentoEParcela) {
+    gravarRecebimentoCartao(modulo().conexao(), debito());
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select cdComissao, dtEmissao, nrParcelas, vlValor, dsUf, cdTipo, vlDesconto, vlAcrescimo, "
+                            "CDCONVENIO, dsFlag, cdTipoCartao from Lancto where dsLancamento = '000100' and "
+                            "cdPessoa = 60 and dsStatus = 'B'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("cdComissao")).asInteger(), 7);
+    EXPECT_EQ(q.campo(QStringLiteral("dtEmissao")).asDate(), receber::HOJE);
+    EXPECT_EQ(q.campo(QStringLiteral("nrParcelas")).asInteger(), 1);
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), R(100));
+    EXPECT_EQ(q.campo(QStringLiteral("dsUf")).asString(), QStringLiteral("SE"));
+    EXPECT_EQ(q.campo(QStringLiteral("cdTipo")).asInteger(), 22);
+    EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency(), R(2.5));
+    EXPECT_EQ(q.campo(QStringLiteral("CDCONVENIO")).asInteger(), 60);
+    EXPECT_EQ(q.campo(QStringLiteral("dsFlag")).asString(), QStringLiteral("1"));
+    EXPECT_EQ(q.campo(QStringLiteral("cdTipoCartao")).asInteger(), 2);
+    q.close();
+    q.setSQL(QStringLiteral("select nrParcelas, dsDocumento, vlValor, dtVencimento, vlDesconto, vlAmortizado, "
+                            "dsObservacao from Parcela where cdPessoa = 60 and dsStatus = 'B'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsDocumento")).asString(), QStringLiteral("000100-1/1"));
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), R(100));
+    EXPECT_EQ(q.campo(QStringLiteral("dtVencimento")).asDate(), QDate(2024, 3, 10));
+    EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency(), R(2.5));
+    EXPECT_EQ(q.campo(QStringLiteral("vlAmortizado")).asCurrency(), Currency());
+    EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), QStringLiteral("Recebimento de contas"));
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_P(RecebimentoCartao, RecusasNaoGravamNada) {
+    TRecebimentoCartao semQuantidade = debito();
+    semQuantidade.tipo = TipoCartaoReceber::ParcelaLoja;
+    semQuantidade.parcelas.clear();
+    try {
+        gravarRecebimentoCartao(modulo().conexao(), semQuantidade);
+        ADD_FAILURE() << "Parc. Loja sem quantidade aceito";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Informe a quantidade de parcelas!"));
+    }
+    TRecebimentoCartao semCartao = debito();
+    semCartao.cdCartao = 0;
+    EXPECT_THROW(gravarRecebimentoCartao(modulo().conexao(), semCartao), Excecao);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'B'")), 0);
+
+    // The launch is already there: the instalments are rolled back with it.
+    gravarRecebimentoCartao(modulo().conexao(), debito());
+    TRecebimentoCartao outra = debito();
+    outra.tipo = TipoCartaoReceber::ParcelaLoja;
+    outra.parcelas = proporParcelasCartao(outra.lancamento, outra.valor, outra.tipo, 3, outra.dataNegocio);
+    EXPECT_THROW(gravarRecebimentoCartao(modulo().conexao(), outra), Excecao);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where dsStatus = 'B'")), 1);
+}
+
+// On the form: "Parc. Loja" in two instalments chosen by keys, F2 stores
+// them with the store-instalment fee.
+TEST_P(RecebimentoCartao, FormularioDuasParcelasDaLoja) {
+    ui::RoteiroAtivo roteiro;
+    TFrmRecebimentoCartao f(modulo().conexao(), R(100), QStringLiteral("000100"), receber::HOJE, QStringLiteral("7"));
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_EQ(f.cbxAdm->currentText(), QStringLiteral("REDE ADM | 40"));
+    f.CbxPessoa->setFocus();
+    QTest::keyClicks(f.CbxPessoa, QStringLiteral("V"));
+    EXPECT_EQ(f.CbxPessoa->currentText(), QStringLiteral("VISA LOJA | 60"));
+    f.CbxTipo->setFocus();
+    QTest::keyClicks(f.CbxTipo, QStringLiteral("P"));   // the first type beginning with P
+    ASSERT_EQ(f.CbxTipo->currentText(), QStringLiteral("Parc. Loja"));
+    EXPECT_TRUE(f.CbxParcelas->isEnabled());
+    EXPECT_EQ(f.SgParcelas->rowCount(), 1);   // no count yet: no instalment
+
+    // F2 without a count is refused.
+    QTest::keyClick(f.CbxTipo, Qt::Key_F2);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Informe a quantidade de parcelas!"));
+
+    f.CbxParcelas->setFocus();
+    QTest::keyClicks(f.CbxParcelas, QStringLiteral("2"));
+    ASSERT_EQ(f.SgParcelas->rowCount(), 3);
+    EXPECT_EQ(f.SgParcelas->item(1, 1)->text(), QStringLiteral("000100-1/2"));
+    EXPECT_EQ(f.SgParcelas->item(2, 2)->text(), QStringLiteral("50,00"));
+    EXPECT_EQ(f.SgParcelas->item(2, 3)->text(), QStringLiteral("08/05/2024"));
+    EXPECT_DOUBLE_EQ(f.vtx_Cartao, 4.5);
+
+    // Back to a single-instalment type and forward again: the count is "1",
+    // then chosen anew.
+    f.CbxTipo->setFocus();
+    QTest::keyClick(f.CbxTipo, Qt::Key_Up);   // "Débito"
+    EXPECT_EQ(f.CbxParcelas->currentText(), QStringLiteral("1"));
+    EXPECT_FALSE(f.CbxParcelas->isEnabled());
+    EXPECT_EQ(f.SgParcelas->rowCount(), 2);
+    EXPECT_EQ(f.SgParcelas->item(1, 3)->text(), QStringLiteral("10/03/2024"));
+    EXPECT_DOUBLE_EQ(f.vtx_Cartao, 2.5);
+    QTest::keyClick(f.CbxTipo, Qt::Key_Down);   // "Parc. Loja"
+    EXPECT_EQ(f.CbxParcelas->currentIndex(), -1);
+    f.CbxParcelas->setFocus();
+    QTest::keyClick(f.CbxParcelas, Qt::Key_Down);
+    QTest::keyClick(f.CbxParcelas, Qt::Key_Down);
+    ASSERT_EQ(f.CbxParcelas->currentText(), QStringLiteral("2"));
+    ASSERT_EQ(f.SgParcelas->rowCount(), 3);
+
+    QTest::keyClick(f.CbxParcelas, Qt::Key_F2);
+    EXPECT_TRUE(f.lancado());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Lançamento realizado com sucesso!"));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where cdPessoa = 60 and dsStatus = 'B' "
+                                    "and vlValor = 50 and vlDesconto = 2.25")),
+              2);
+    EXPECT_EQ(contar(QStringLiteral("select cdTipoCartao from Lancto where cdPessoa = 60 and dsStatus = 'B'")), 3);
+}
+
+// The form never traps the operator: Esc asks, No stays, Yes leaves the
+// card part pending with nothing stored.
+TEST_P(RecebimentoCartao, FormularioPodeSerCanceladoComAviso) {
+    ui::RoteiroAtivo roteiro;
+    bool sair = false;
+    roteiro.roteiro().responder = [&](const ui::Mensagem&) { return sair ? ui::Resposta::Sim : ui::Resposta::Nao; };
+    TFrmRecebimentoCartao f(modulo().conexao(), R(20), QStringLiteral("000100"), receber::HOJE, QStringLiteral("7"));
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.CbxPessoa, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("O recebimento em cartão de R$ 20,00 do lançamento 000100 não foi lançado e ficará "
+                             "pendente.\rDeseja sair assim mesmo?"));
+    sair = true;
+    QTest::keyClick(f.CbxPessoa, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_FALSE(f.lancado());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'B'")), 0);
+}
+
+INSTANCIAR_EM_CADA_BANCO(RecebimentoCartao);

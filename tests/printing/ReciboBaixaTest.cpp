@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+#include "platform/report/Saida.h"
+#include "printing/ReciboBaixa.h"
+#include "tests/customers/ReceberFixture.h"
+#include "tests/fixtures/FerramentasPdf.h"
+#include "tests/printing/ComprovanteTeste.h"
+
+// The receipt of a settlement: the 40-column text (our component on
+// "ELGINI9", Texto.txt for every other model) and the sheet receipt, over a
+// receipt row and its documents as the settlement store writes them.
+
+namespace {
+
+const QString QUARENTA = QStringLiteral("Selecione Sim para imprimir no papel 40 colunas");
+const QString MEIA = QStringLiteral("Imprimir em meia folha?");
+
+class ReciboBaixa : public TesteEmModulo, public ComprovanteBase {
+protected:
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        receber::criarCenario(modulo());
+        // A cancelled sale's instalment counts on no receipt.
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dsCancelado) "
+                                "values ('000103', 51, 'F', :e, 'S')"),
+                 {{"e", receber::dia(2024, 1, 8)}});
+        receber::criarParcela(modulo(), QStringLiteral("000103"), QStringLiteral("F"), 1, QStringLiteral("000103-1/1"), 40,
+                              receber::dia(2024, 2, 1));
+        executar(QStringLiteral("delete from Configuracao"));
+        executar(QStringLiteral("insert into Configuracao (cdConfiguracao, nmEmpresa, dsCgc, dsInscricao, dsEndereco, "
+                                "dsCidade, dsUf) values (1, 'KELV COMERCIO DE ALIMENTOS LTDA', '12345678000195', "
+                                "'0321456', 'Rua da Aurora, 120', 'Recife', 'PE')"));
+        executar(QStringLiteral("insert into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) values (51, :dt, 7, 100)"),
+                 {{"dt", receber::dia(2024, 3, 9)}});
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select max(idRecibo) as n from Recibo"));
+        q.open();
+        numero = QString::number(q.campo(QStringLiteral("n")).asInteger());
+        q.close();
+        const char* itens[][3] = {{"000100-1/3", "60", "2024-02-08"}, {"000100-2/3", "40", "2024-03-09"}};
+        for (const auto& i : itens)
+            executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, "
+                                    "dtEmissao_Doc, dtVencimento_Doc, vlAcrescimo, vlDesconto) "
+                                    "values (:n, '000100', :d, :v, :e, :ve, 0, 0)"),
+                     {{"n", numero.toInt()},
+                      {"d", QString::fromLatin1(i[0])},
+                      {"v", QString::fromLatin1(i[1]).toDouble()},
+                      {"e", receber::dia(2024, 1, 8)},
+                      {"ve", QDateTime(QDate::fromString(QString::fromLatin1(i[2]), Qt::ISODate), QTime(0, 0))}});
+
+        dados.numeroRecibo = numero;
+        dados.codigoCliente = QStringLiteral("51");
+        dados.textoCliente = QStringLiteral("ANA RECEBE | 51");
+        dados.valorBaixa = Currency::deDouble(100);
+        dados.dinheiro = Currency::deDouble(50);
+        dados.pix = Currency::deDouble(30);
+        dados.cartao = Currency::deDouble(20);
+        dados.imprimeRestante = true;
+        dados.dataBaixa = receber::HOJE;
+        dados.observacao = QStringLiteral("Pago no balcão");
+        dados.mensagemRestante = QStringLiteral("Quitado parcialmente. Documento: 000100- Resta :60,00");
+    }
+
+    // The receipt's own lines, as the shop's receipt reads them.
+    QStringList linhasEsperadas() const {
+        QStringList l = imp.montarCabecalho40Colunas().split(QLatin1Char('\n'));
+        l.removeLast();
+        l << QStringLiteral(" ") << QStringLiteral("RECIBO      n:  ") + numero + QStringLiteral("      Emissao: 09/03/2024")
+          << QStringLiteral(" ") << valorPorExtenso(QStringLiteral("      100,00")) << QStringLiteral(" ") << QStringLiteral(" ")
+          << QStringLiteral("Recebi(emos) de(a) ANA RECEBE") << QStringLiteral(" , a importancia liquida acima discriminada.")
+          << QStringLiteral("Correspondente ao Recebimento de Titulo(s), para") << QStringLiteral("clareza firmo o presente.")
+          << QStringLiteral(" ") << QStringLiteral("         FORMA DE PAGAMENTO: ")
+          << QStringLiteral("       Dinheiro.........: 50,00") << QStringLiteral("       Cartao...........: 20,00")
+          << QStringLiteral("              PIX: 30,00") << QStringLiteral(" ")
+          << QStringLiteral("       SALDO DEVEDOR  R$  300,00") << QStringLiteral(" ")
+          << QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR")
+          << QStringLiteral("000100      08/01/2024 000100-1/3   60,00") << QStringLiteral("000100      08/01/2024 000100-2/3   40,00")
+          << QStringLiteral(" ") << QStringLiteral("      Documento sem valor fiscal") << QStringLiteral(" ") << QStringLiteral(" ")
+          << QStringLiteral(" ------------------------------------") << QStringLiteral("                RESPONSAVEL")
+          << QStringLiteral(" ");
+        return l;
+    }
+
+    QString numero;
+    TDadosReciboBaixa dados;
+};
+
+}  // namespace
+
+TEST_P(ReciboBaixa, LinhasEm40Colunas) {
+    TReciboBaixa r(imp, modulo().conexao());
+    const QStringList l = r.montarLinhas40(dados);
+    EXPECT_EQ(l, linhasEsperadas());
+    // The amount in words is the receipt amount's (settled + applied surcharge).
+    dados.acrescimoAplicado = Currency::deDouble(1134.56);
+    dados.imprimeRestante = false;
+    const QStringList c = r.montarLinhas40(dados);
+    EXPECT_TRUE(c.contains(valorPorExtenso(QStringLiteral("     1234,56"))));
+    EXPECT_FALSE(c.join(QLatin1Char('|')).contains(QStringLiteral("SALDO DEVEDOR")));
+}
+
+// Every model but "ELGINI9" goes to Texto.txt and the print command; a
+// missing Texto.txt is made, the receipt is not lost.
+TEST_P(ReciboBaixa, TextoPeloComandoMesmoSemOArquivo) {
+    for (bool existe : {true, false}) {
+        comandos.clear();
+        if (!existe) QFile::remove(pasta.filePath(QStringLiteral("Texto.txt")));
+        principal.modeloImpressora = QStringLiteral("EPSON");
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+        imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+        QStringList esperado = linhasEsperadas();
+        esperado << QString(41, QLatin1Char('-')) << QStringLiteral("           Usuario: 7-JOANA");
+        for (int i = 0; i < 5; ++i) esperado << QStringLiteral(" ");
+        EXPECT_EQ(lerTexto(), ansi(esperado.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) << existe;
+        EXPECT_EQ(comandos, QStringList{comandoEsperado()}) << existe;
+        EXPECT_TRUE(vendor.chamadas().isEmpty());
+    }
+}
+
+// The second copy: asked only where the installation wants it.
+TEST_P(ReciboBaixa, SegundaViaSoQuandoAInstalacaoPede) {
+    const QString SEGUNDA = QStringLiteral("Deseja imprimir a segunda via do recibo?");
+    struct Caso {
+        bool perguntar;
+        ui::Resposta resposta;
+        int impressoes;
+    };
+    for (const Caso& c : {Caso{false, ui::Resposta::Sim, 1}, Caso{true, ui::Resposta::Nao, 1},
+                          Caso{true, ui::Resposta::Sim, 2}}) {
+        comandos.clear();
+        dados.perguntarSegundaVia = c.perguntar;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {SEGUNDA, c.resposta}});
+        imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+        int perguntas = 0;
+        for (const ui::Mensagem& m : roteiro.mostradas()) perguntas += m.texto == SEGUNDA;
+        EXPECT_EQ(perguntas, c.perguntar ? 1 : 0);
+        EXPECT_EQ(comandos.size(), c.impressoes) << c.perguntar;
+    }
+}
+
+// "ELGINI9": the bytes on a network printer, the header once (tagged), the
+// amount line, the operator and the cut.
+TEST_P(ReciboBaixa, ElginPelaRedeByteAByte) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    ui::RoteiroAtivo roteiro;
+    responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+    imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+    QString texto = cabecalhoElginTeste() + QStringLiteral("\n<n><ce>RECIBO      n:  ") + numero +
+                    QStringLiteral("      Emissao: 09/03/2024</ce></n>\n\n<ce>09/03/2024 14:05:06</ce>\n\n") +
+                    montarLinhaComValor(47, QStringLiteral("VALOR  R$"), QStringLiteral("100,00")) + QStringLiteral("\n\n");
+    const QStringList linhas = linhasEsperadas();
+    for (int i = 8; i < linhas.size(); ++i) texto += linhas.at(i) + QLatin1Char('\n');
+    texto += QStringLiteral("</linha_simples>\n") + centralizarTexto(48, QStringLiteral("Usuario: 7-JOANA")) +
+             QStringLiteral("\n\n\n\n\n</corte_parcial></zera>");
+    EXPECT_EQ(texto.count(QStringLiteral("KELV COMERCIO DE ALIMENTOS LTDA")), 1);
+    EXPECT_EQ(texto.count(QStringLiteral("RECIBO      n:")), 1);
+    EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({texto})));
+    EXPECT_FALSE(impressora.Ativo());
+    EXPECT_TRUE(comandos.isEmpty());
+}
+
+// Both receipts show one balance: open instalments of launches neither
+// cancelled, nor of an agreement, nor credit.
+TEST_P(ReciboBaixa, MesmoSaldoNosDoisRecibos) {
+    TReciboBaixa r(imp, modulo().conexao());
+    EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")), Currency::deDouble(300));
+    const rel::Documento a4 = r.montarReciboA4(dados, false);
+    EXPECT_EQ(a4.textos(QStringLiteral("QrlRestante")), QStringList{QStringLiteral("Saldo devedor total de: R$ 300,00")});
+    EXPECT_TRUE(r.montarLinhas40(dados).contains(QStringLiteral("       SALDO DEVEDOR  R$  300,00")));
+    executar(QStringLiteral("update Parcela set dtPagamento = :d where cdPessoa = 51"), {{"d", receber::dia(2024, 3, 9)}});
+    EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")), Currency());
+}
+
+// The remaining-balance line by the settlement's surcharge and discount.
+TEST_P(ReciboBaixa, LinhaDoRestanteNoA4) {
+    struct Caso {
+        bool restante, desconto;
+        double acrescimo;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {false, false, 0, ""},
+        {false, true, 0, "Desconto de  R$ 15,00"},
+        {false, false, 3, "Acréscimo de  R$ 3,00"},
+        {true, true, 0, "Saldo devedor total de: R$ 300,00 Desconto na baixa de R$ 15,00"},
+        {true, false, 3, "Acréscimo de  R$ 3,00"},
+    };
+    TReciboBaixa r(imp, modulo().conexao());
+    for (const Caso& c : casos) {
+        dados.imprimeRestante = c.restante;
+        dados.modoDesconto = c.desconto;
+        dados.totalSelecao = Currency::deDouble(150);
+        dados.valorSelecao = Currency::deDouble(135);
+        dados.acrescimoAplicado = Currency::deDouble(c.acrescimo);
+        const rel::Documento a4 = r.montarReciboA4(dados, true);
+        const QStringList t = a4.textos(QStringLiteral("QrlRestante"));
+        EXPECT_EQ(t.value(0), QString::fromUtf8(c.esperado)) << c.esperado;
+    }
+}
+
+// The sheet receipt read back from its PDF: texts, page heights, and no
+// word drawn over another.
+TEST_P(ReciboBaixa, A4PeloPdf) {
+    QTemporaryDir saidaPdf;
+    rel::SaidaEmPdf saida(saidaPdf.path());
+    rel::Saida* anterior = rel::definirSaida(&saida);
+    principal.modeloImpressora = QStringLiteral("ECFBEMATECH");   // no 40-column question
+    dados.textoCliente = QStringLiteral("ANA RECEBE | 51");
+    dados.chequePrazo = Currency::deDouble(12.34);
+    dados.boleto = Currency::deDouble(7);
+    dados.deposito = Currency::deDouble(8);
+    dados.transferencia = Currency::deDouble(9);
+    dados.credito = Currency::deDouble(10);
+    dados.chequeVista = Currency::deDouble(11);
+    dados.valorBaixa = Currency::deDouble(157.34);
+    dados.modoDesconto = true;
+    dados.totalSelecao = Currency::deDouble(150);
+    dados.valorSelecao = Currency::deDouble(135);
+    dados.observacao = QString(150, QLatin1Char('o'));
+    {
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{MEIA, ui::Resposta::Sim}});
+        imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+        EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    }
+    {
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{MEIA, ui::Resposta::Nao}});
+        imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+    }
+    rel::definirSaida(anterior);
+    ASSERT_EQ(saida.arquivos.size(), 2);
+    QString erro;
+    EXPECT_NEAR(pdf::info(saida.arquivos.at(0), &erro).tamanhoMm.height(), 140, 0.5) << erro.toStdString();
+    EXPECT_NEAR(pdf::info(saida.arquivos.at(1), &erro).tamanhoMm.height(), 297, 0.5);
+    const QString t = pdf::texto(saida.arquivos.at(1), true, &erro);
+    for (const QString& frase : QStringList{
+             QStringLiteral("RECIBO"), QStringLiteral("Nº ") + numero, QStringLiteral("157,34"),
+             valorPorExtenso(QStringLiteral("      157,34")),
+             QStringLiteral("Recebi(emos) de(a) 51 - ANA RECEBE , a importância líquida acima discriminada."),
+             QStringLiteral("000100 000100-1/3 0,00 0,00 60,00 08/01/2024 08/02/2024"),
+             QStringLiteral("000100 000100-2/3 0,00 0,00 40,00 08/01/2024 09/03/2024"),
+             QStringLiteral("Saldo devedor total de: R$ 300,00 Desconto na baixa de R$ 15,00"),
+             QStringLiteral("Quitado parcialmente. Documento: 000100- Resta :60,00"),
+             QStringLiteral("Recife, 09/03/2024"), QStringLiteral("## DOCUMENTO SEM VALOR FISCAL##")})
+        EXPECT_TRUE(pdf::temFrase(t, frase)) << frase.toStdString() << "\n" << t.toStdString();
+    const QString formas = pdf::palavras(t).join(QLatin1Char(' '));
+    EXPECT_TRUE(formas.contains(QStringLiteral(
+        "Forma de pagamento: Dinheiro: R$ 50,00 Boleto: R$ 7,00 Cheque a Vista: R$ 11,00 Cheque a Prazo: R$ 12,34 "
+        "Depósito: R$ 8,00 Transf: R$ 9,00 PIX: R$ 30,00 Crédito: R$ 10,00 Cartão: R$ 20,00")))
+        << formas.toStdString();
+    for (int arquivo = 0; arquivo < 2; ++arquivo) {
+        const QList<pdf::Palavra> p = pdf::palavrasComPosicao(saida.arquivos.at(arquivo), 1, &erro);
+        ASSERT_FALSE(p.isEmpty()) << erro.toStdString();
+        for (int i = 0; i < p.size(); ++i)
+            for (int j = i + 1; j < p.size(); ++j)
+                EXPECT_FALSE(p[i].caixa.adjusted(0.5, 0.5, -0.5, -0.5).intersects(p[j].caixa.adjusted(0.5, 0.5, -0.5, -0.5)))
+                    << p[i].texto.toStdString() << " / " << p[j].texto.toStdString();
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(ReciboBaixa);
