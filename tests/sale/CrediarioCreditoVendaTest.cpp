@@ -292,6 +292,10 @@ TEST_P(VendaCrediarioCredito, CreditoChequesPixECrediarioNumaVenda) {
     EXPECT_EQ(linhas(c, u("select dsLancamento, vlAmortizado from Parcela where dsStatus = 'Y' order by dsLancamento"),
                      "tm"),
               (QStringList{u("A|10,00"), u("B|10,00")}));
+    // One receipt for the part paid at the sale and the two credits it took.
+    EXPECT_EQ(linhas(c, u("select dsLancamento, vlpagamento from IteRecibo order by dsLancamento"), "tm"),
+              (QStringList{numero + u("|26,39"), u("A|10,00"), u("B|10,00")}));
+    EXPECT_EQ(linhas(c, u("select sum(vlValor) from Recibo"), "m"), QStringList{u("46,39")});
     // The two cheques, numbered after the last one, in MARIA's name.
     EXPECT_EQ(linhas(c, u("select nrCodigo, cdBanco, dsCheque, vlCheque, dtBompara, dsCorrentista, cdPessoa "
                           "from Cheque where nrCodigo > 70 order by nrCodigo"),
