@@ -11,7 +11,7 @@
 // screen then recomputes the totals and redraws the row; the item's taxes
 // stay as typed. Some fields are written as soon as they are left, also
 // while saving is disabled (NCM, CEST, CFOP, FCI, the exchange voucher mark,
-// the specification and the supplier-return origin).
+// the "Especificação" text and the supplier-return origin).
 
 #include <QDialog>
 #include <QHash>
