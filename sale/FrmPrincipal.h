@@ -766,10 +766,6 @@ public:
     QAction* Nmerodaprximanota1 = nullptr;
     QAction* Sair2 = nullptr;                        // F12
 
-    // The notice of a key whose routine comes in a later version:
-    // "Rotina não disponível nesta versão." (caption "Aviso").
-    static void rotinaNaoDisponivel();
-
     void Confirmar1Click();
     void ExcluirItem1Click();
     void Cancelar1Click();

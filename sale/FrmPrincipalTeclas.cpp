@@ -106,14 +106,6 @@ private:
 
 // --- the menus ------------------------------------------------------------------------------
 
-void TPrincipal::rotinaNaoDisponivel() {
-    const bool ligado = processaMsgAtivo();
-    NaoProcessaMsg();
-    ui::mostrar({QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"), ui::Icone::Informacao,
-                 ui::Botoes::Ok, ui::Resposta::Ok});
-    if (ligado) ProcessaMsg();
-}
-
 void TPrincipal::montarMenus() {
     // A handler run by a key or a click: a failure is shown and the screen
     // goes on.
