@@ -126,6 +126,14 @@ protected:
         QApplication::setActiveWindow(form.get());
         QTest::keyClick(form.get(), k);
     }
+    // Customer 5 chosen; 100,00 to settle in cash 50, PIX 30 and card 20.
+    void cemEmDinheiroPixECartao() {
+        escolherCliente(QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("100"));
+        digitar(form->EdtDinheiro, QStringLiteral("50"));
+        digitar(form->edtPix, QStringLiteral("30"));
+        digitar(form->edtCartao, QStringLiteral("20"));
+    }
     QStringList marcadas() const {
         QStringList r;
         for (int i = 0; i < form->CheckListBox1->count(); ++i)
@@ -352,11 +360,7 @@ TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
 
 TEST_P(TelaDeBaixa, F2ComDinheiroPixECartao) {
     TFrmReceberParcial& f = abrir();
-    escolherCliente(QStringLiteral("5"));
-    digitar(f.EdtBaixa, QStringLiteral("100"));
-    digitar(f.EdtDinheiro, QStringLiteral("50"));
-    digitar(f.edtPix, QStringLiteral("30"));
-    digitar(f.edtCartao, QStringLiteral("20"));
+    cemEmDinheiroPixECartao();
     // The partial question: Yes; print: Yes; 40 columns: Yes.
     respostas = {ui::Resposta::Sim, ui::Resposta::Sim, ui::Resposta::Sim};
     tecla(Qt::Key_F2);
@@ -507,11 +511,7 @@ protected:
     // the questions after the partial one.
     void baixarCemComCartao(const QList<ui::Resposta>& depoisDaParcial) {
         TFrmReceberParcial& f = abrirNoCaixa();
-        escolherCliente(QStringLiteral("5"));
-        digitar(f.EdtBaixa, QStringLiteral("100"));
-        digitar(f.EdtDinheiro, QStringLiteral("50"));
-        digitar(f.edtPix, QStringLiteral("30"));
-        digitar(f.edtCartao, QStringLiteral("20"));
+        cemEmDinheiroPixECartao();
         respostas = QList<ui::Resposta>{ui::Resposta::Sim} + depoisDaParcial;
         tecla(Qt::Key_F2);
         EXPECT_EQ(f.result(), QDialog::Accepted);

@@ -34,6 +34,11 @@ protected:
         ASSERT_TRUE(pasta.isValid());
         cenario_baixa::prepararClienteDevedor(modulo().conexao());
         executar(QStringLiteral("insert into Configuracao (cdConfiguracao, ControleBancario, Campo_4) values (1, 0, 'N')"));
+        executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado, dsLimCredito) values (5, 'N', 1000)"));
+        QFile comando(pasta.filePath(QStringLiteral("print.sh")));
+        ASSERT_TRUE(comando.open(QIODevice::WriteOnly));
+        comando.write("#!/bin/sh\n");
+        comando.close();
         abrir(pasta.path(), [](TPrincipal& t) {
             t.vTurno = QStringLiteral("1");
             t.numeroDoCaixaECF = QStringLiteral("01");
@@ -61,7 +66,11 @@ protected:
         Vigia v = Vigia::quandoAbrir<TFrmOutrasOpcoes>([&](TFrmOutrasOpcoes& m) {
             menu = true;
             QTest::mouseClick(m.*botao, Qt::LeftButton);
-            if (FrmOutrasOpcoes && m.isVisible()) QTest::keyClick(&m, Qt::Key_R, Qt::AltModifier);
+            if (!FrmOutrasOpcoes || !m.isVisible()) return;
+            // The screen that closed left no active window behind.
+            QApplication::setActiveWindow(&m);
+            QTest::keyClick(&m, Qt::Key_R, Qt::AltModifier);
+            if (m.isVisible()) m.done(QDialog::Rejected);
         });
         tecla(Qt::Key_F9);
         EXPECT_TRUE(menu);
@@ -152,8 +161,9 @@ TEST_P(PortasRecebimento, ConsultarFinanceiroAbreAConsultaDeCredito) {
         EXPECT_EQ(f.windowTitle(), u("Consulta crédito de clientes"));
         f.EdtCdCliente->setFocus();
         QTest::keyClicks(f.EdtCdCliente, QStringLiteral("5"));
-        QTest::keyClick(f.EdtCdCliente, Qt::Key_Tab);
+        QTest::keyClick(f.EdtCdCliente, Qt::Key_Return);
         EXPECT_EQ(f.CmbConsulta->currentText(), QStringLiteral("MARIA DEVEDORA | 5"));
+        EXPECT_EQ(f.EdtConsulta->text(), QStringLiteral("1.000,00"));
         QTest::mouseClick(f.BtnMdSair, Qt::LeftButton);
         if (f.isVisible()) {
             ADD_FAILURE() << "a consulta não fechou";
