@@ -151,6 +151,19 @@ TEST_P(PortasRecebimento, BaixarCrediarioVaiDaBaixaAoCartaoEAoRecibo) {
     EXPECT_EQ(comandos, QStringList{QStringLiteral("print.sh")});
 }
 
+// Without code 26 at "B" the settlement is denied and does not open.
+TEST_P(PortasRecebimento, BaixarCrediarioSemPermissaoNaoAbre) {
+    tela->turno.permissoes.carregar({{QStringLiteral("26"), {}, {}, {}, QStringLiteral("X"), {}, {}}});
+    bool abriu = false;
+    Vigia v = Vigia::quandoAbrir<TFrmReceberParcial>([&](TFrmReceberParcial& f) {
+        abriu = true;
+        f.reject();
+    });
+    pelaPorta(&TFrmOutrasOpcoes::BitBtn2);
+    EXPECT_FALSE(abriu);
+    EXPECT_EQ(textos(), QStringList{u("Acesso Negado!")});
+}
+
 // "Consultar Financeiro...": the enquiry opens modally, with no permission
 // asked, finds the customer by code and writes nothing; the menu is back
 // when it closes.
