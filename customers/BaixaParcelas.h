@@ -76,6 +76,7 @@ struct TRecebimentoBaixa {
 // Everything the settlement screen hands to the store.
 struct TDadosBaixa {
     int cdPessoa = 0;
+    QString textoCliente;          // "name | code", as the customer box shows it (the receipts)
     QDate dataBaixa;               // the settlement date typed (dtPagamento, Recibo.dtEmissao)
     QDate dataNegocio;             // the business date (Caixa.dtData, the log)
     QString obs;                   // the receipt's note

@@ -4,6 +4,7 @@
 #include "core/DataModulo.h"
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
+#include "customers/PosBaixaTelas.h"
 #include "sale/FrmPrincipal.h"
 
 TContextoBaixa contextoBaixaDoCaixa() {
@@ -36,6 +37,13 @@ void abrirBaixaDeCrediario(QWidget* pai) {
     if (!Principal ||
         verificarAcesso(Principal->turno.permissoes, QStringLiteral("26"), QStringLiteral("B")) != u"S")
         return;
-    TFrmReceberParcial form(contextoBaixaDoCaixa(), pai);
+    TContextoBaixa contexto = contextoBaixaDoCaixa();
+    // After the store: the receipt on the till's printer, the card
+    // receivable and the interest form.
+    TPosBaixaTelas depois(*contexto.conexao, Principal->impressaoComprovantes(), contexto.dataNegocio,
+                          contexto.codigoOperador);
+    depois.reciboSemLogo = Principal->perfil.reciboA4SemLogo;
+    contexto.posBaixa = &depois;
+    TFrmReceberParcial form(std::move(contexto), pai);
     form.exec();
 }

@@ -884,6 +884,7 @@ TDadosBaixa TFrmReceberParcial::dadosDaTela() const {
     bool ok = false;
     d.cdPessoa = EdtCdCliente->text().trimmed().toInt(&ok);
     if (!ok) throw Excecao(QStringLiteral("'") + EdtCdCliente->text() + QStringLiteral("' não é um código de cliente válido."));
+    d.textoCliente = CbxCliente->currentText();
     d.dataBaixa = DtBaixas->date();
     d.dataNegocio = ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje();
     d.obs = EdtObs->text();
@@ -1038,6 +1039,9 @@ void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
                                                   d.cdPessoa);
         } catch (const std::exception& e) {
             qCWarning(logBaixa) << "Cartão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
+            ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +
+                      QStringLiteral("), mas o recebimento em cartão de R$ ") + d.recebido.cartao.formatar(2) +
+                      QStringLiteral(" não foi lançado e ficou pendente. Motivo: ") + mensagemDe(e));
         }
         if (!lancado)
             qCWarning(logBaixa) << "Recebimento em cartão pendente do recibo" << ultimaBaixa_.numeroDoRecibo;

@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/ManutencaoInventario.h"
+#include "customers/FrmTelasRecebimentoCaixa.h"
 #include "payment/TefBanese.h"
 #include "printing/CatracaHenry.h"
 #include "printing/InterfaceBalanca.h"
@@ -103,6 +104,8 @@ TPrograma::~TPrograma() {
     caminhoCatraca_.reset();
     if (relatorioDuplicatas_) definirRelatorioDuplicatas(nullptr);
     relatorioDuplicatas_.reset();
+    if (telasRecebimento_) definirTelasRecebimento(nullptr);
+    telasRecebimento_.reset();
     if (restauracao_) definirRestauracaoVenda(nullptr);
     restauracao_.reset();
     // The scale works on the sale screen's component and settings.
@@ -139,6 +142,8 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     definirCaminhoCatraca(caminhoCatraca_.get());
     relatorioDuplicatas_ = std::make_unique<TRelatorioDuplicatasA4>(modulo_->Conexao);
     definirRelatorioDuplicatas(relatorioDuplicatas_.get());
+    telasRecebimento_ = std::make_unique<TTelasRecebimentoCaixa>();
+    definirTelasRecebimento(telasRecebimento_.get());
 
     principal_ = std::make_unique<TPrincipal>();
     Principal = principal_.get();

@@ -18,6 +18,7 @@ class QLabel;
 class TDModulo;
 class TManutencaoInventario;
 class TPrincipal;
+class ITelasRecebimento;
 
 // The About form "Sobre", used only as the start-up splash: borderless,
 // 622 x 363, centred on the screen, a picture over the whole form with the
@@ -83,5 +84,7 @@ private:
     std::unique_ptr<ICaminhoCatraca> caminhoCatraca_;
     // The duplicata report the sale screen offers after a store-credit sale.
     std::unique_ptr<IRelatorioDuplicatas> relatorioDuplicatas_;
+    // The receivables screens of the "Outras opções" menu.
+    std::unique_ptr<ITelasRecebimento> telasRecebimento_;
     QPointer<QDialog> login_;
 };

@@ -16,6 +16,7 @@
 #include "sale/CaixaOperacoes.h"
 #include "sale/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,8 +30,6 @@
 #include <memory>
 #include <vector>
 
-// Texts in the failure messages as text.
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 class TesteDeLogin : public TesteEmModulo {
 protected:

@@ -56,8 +56,26 @@ Tabelas lerTabelas(db::Conexao& c) {
     return {recibos(c), itensDeRecibo(c), parcelas(c), caixas(c), movimentos(c)};
 }
 
-const QString ABERTAS_Y = QStringLiteral("CR1|CR1-1/1|0,00|0,00|0,00|0,00|null");
-const QString ABERTA_Y2 = QStringLiteral("CR2|CR2-1/1|0,00|0,00|0,00|0,00|null");
+// Customer 5's instalments as `parcelas()` reads them, all untouched but
+// the rows given (matched by their document).
+QStringList parcelasCom(const QStringList& mudadas) {
+    QStringList r;
+    for (const char* documento : {"100|100-1/2", "100|100-2/2", "101|101-1/1", "CR1|CR1-1/1", "CR2|CR2-1/1"})
+        r << QString::fromLatin1(documento) + QStringLiteral("|0,00|0,00|0,00|0,00|null");
+    for (const QString& m : mudadas)
+        for (QString& linha : r)
+            if (linha.section(QLatin1Char('|'), 1, 1) == m.section(QLatin1Char('|'), 1, 1)) linha = m;
+    return r;
+}
+
+// Every table the settlement writes compared at once.
+void mesmasTabelas(const Tabelas& lidas, const Tabelas& esperadas) {
+    EXPECT_EQ(lidas.recibo, esperadas.recibo);
+    EXPECT_EQ(lidas.itens, esperadas.itens);
+    EXPECT_EQ(lidas.parcelas, esperadas.parcelas);
+    EXPECT_EQ(lidas.caixa, esperadas.caixa);
+    EXPECT_EQ(lidas.movConta, esperadas.movConta);
+}
 
 class BaixaDeParcelas : public TesteEmBanco {
 protected:
@@ -120,9 +138,9 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
           {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
            QStringLiteral("1|100|100-2/2|70,00|01/10/2026|10/12/2026|0,00|0,00|70,00"),
            QStringLiteral("1|101|101-1/1|20,00|05/10/2026|10/01/2027|0,00|0,00|20,00")},
-          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje, ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje}),
           {QStringLiteral("101|5|F|17|14/12/2026|1|150,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
          {}},
@@ -131,9 +149,8 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
            QStringLiteral("1|100|100-2/2|40,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
-          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null"),
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null")}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
          QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00")},
@@ -144,9 +161,8 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
            QStringLiteral("1|100|100-2/2|40,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
-          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null"),
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null")}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
          QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00")},
@@ -157,9 +173,7 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          },
          {{QStringLiteral("1|5|7|50,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-2/2|50,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
-          {QStringLiteral("100|100-1/2|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("100|100-2/2|50,00|0,00|0,00|0,00|null"),
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-2/2|50,00|0,00|0,00|0,00|null")}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|50,00|C|Depóst Bancário|Recebimento de Contas|2|3|17|null")},
           {}},
          QStringLiteral("Quitado parcialmente. Documento: 100- Resta :20,00")},
@@ -170,9 +184,7 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          },
          {{QStringLiteral("1|5|7|63,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-1/2|63,00|01/10/2026|10/11/2026|3,00|0,00|60,00")},
-          {QStringLiteral("100|100-1/2|63,00|3,00|3,00|0,00|") + hoje,
-           QStringLiteral("100|100-2/2|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-1/2|63,00|3,00|3,00|0,00|") + hoje}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|63,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
          {}},
@@ -188,9 +200,8 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-1/2|46,15|01/10/2026|10/11/2026|0,00|-13,85|60,00"),
            QStringLiteral("1|100|100-2/2|53,85|01/10/2026|10/12/2026|0,00|-16,15|70,00")},
-          {QStringLiteral("100|100-1/2|46,15|0,00|0,00|13,85|") + hoje,
-           QStringLiteral("100|100-2/2|53,85|0,00|0,00|16,15|") + hoje,
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-1/2|46,15|0,00|0,00|13,85|") + hoje,
+                       QStringLiteral("100|100-2/2|53,85|0,00|0,00|16,15|") + hoje}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
          {}},
@@ -201,13 +212,26 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          },
          {{QStringLiteral("1|5|7|60,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00")},
-          {QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("100|100-2/2|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("CR1|CR1-1/1|20,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("CR2|CR2-1/1|10,00|0,00|0,00|0,00|null")},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("CR1|CR1-1/1|20,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("CR2|CR2-1/1|10,00|0,00|0,00|0,00|null")}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|30,00|C|Credito|Recebimento de Contas|2|3|null|null"),
            QStringLiteral("100|5|F|17|14/12/2026|1|30,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+        {"crédito além do saldo onde o crédito não é conferido: o saldo todo consumido",
+         {QStringLiteral("100-1/2")},
+         "60",
+         [](TDadosBaixa& d) {
+             d.creditoSemConferencia = true;
+             d.recebido.credito = v("60");
+         },
+         {{QStringLiteral("1|5|7|60,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00")},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("CR1|CR1-1/1|20,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("CR2|CR2-1/1|25,00|0,00|0,00|0,00|") + hoje}),
+          {QStringLiteral("100|5|F|17|14/12/2026|1|60,00|C|Credito|Recebimento de Contas|2|3|null|null")},
           {}},
          {}},
         {"banco com conta: depósito e PIX, um movimento da conta", {QStringLiteral("100-2/2")}, "70",
@@ -220,9 +244,7 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          },
          {{QStringLiteral("1|5|7|70,00|14/12/2026|null")},
           {QStringLiteral("1|100|100-2/2|70,00|01/10/2026|10/12/2026|0,00|0,00|70,00")},
-          {QStringLiteral("100|100-1/2|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje,
-           QStringLiteral("101|101-1/1|0,00|0,00|0,00|0,00|null"), ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|40,00|C|Depóst Bancário|Recebimento de Contas|2|3|16|3"),
            QStringLiteral("100|5|F|17|14/12/2026|1|30,00|C|Depóst Bancário|Recebimento de Contas|2|3|17|3")},
           {QStringLiteral("41|12345-6|14/12/2026|C|70,00|100|RECEBIMENTO DE CONTAS. RECIBO: 1|1")}},
@@ -235,9 +257,7 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
          },
          {{QStringLiteral("1|5|7|20,00|14/12/2026|PAGO NO BANCO")},
           {QStringLiteral("1|101|101-1/1|20,00|05/10/2026|10/01/2027|0,00|0,00|20,00")},
-          {QStringLiteral("100|100-1/2|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("100|100-2/2|0,00|0,00|0,00|0,00|null"),
-           QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje, ABERTAS_Y, ABERTA_Y2},
+          parcelasCom({QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje}),
           {QStringLiteral("101|5|F|17|14/12/2026|1|15,00|C|Depóst Bancário|Recebimento de Contas|2|3|18|null"),
            QStringLiteral("101|5|F|17|14/12/2026|1|5,00|C|Dupl Banco|Recebimento de Contas|2|3|null|null")},
           {}},
@@ -254,11 +274,7 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
         TResultadoBaixa r;
         ASSERT_NO_THROW(r = store.gravar(d));
         const Tabelas t = lerTabelas(conexao());
-        EXPECT_EQ(t.recibo, caso.esperado.recibo);
-        EXPECT_EQ(t.itens, caso.esperado.itens);
-        EXPECT_EQ(t.parcelas, caso.esperado.parcelas);
-        EXPECT_EQ(t.caixa, caso.esperado.caixa);
-        EXPECT_EQ(t.movConta, caso.esperado.movConta);
+        mesmasTabelas(t, caso.esperado);
         EXPECT_EQ(r.numeroDoRecibo, QStringLiteral("1"));
         EXPECT_EQ(r.mensagemRestante, caso.mensagemRestante);
         // The other customer's credit is never touched.
@@ -338,11 +354,7 @@ TEST_P(BaixaDeParcelas, RecusasNaoGravamNada) {
             EXPECT_EQ(e.mensagem(), caso.mensagem);
         }
         const Tabelas depois = lerTabelas(conexao());
-        EXPECT_EQ(depois.recibo, antes.recibo);
-        EXPECT_EQ(depois.itens, antes.itens);
-        EXPECT_EQ(depois.parcelas, antes.parcelas);
-        EXPECT_EQ(depois.caixa, antes.caixa);
-        EXPECT_EQ(depois.movConta, antes.movConta);
+        mesmasTabelas(depois, antes);
     }
 }
 
@@ -362,11 +374,7 @@ TEST_P(BaixaDeParcelas, FalhaNoFimDaTransacaoDesfazTudo) {
     EXPECT_THROW(store.gravar(d), std::exception);
     EXPECT_FALSE(conexao().emTransacao());
     const Tabelas depois = lerTabelas(conexao());
-    EXPECT_EQ(depois.recibo, antes.recibo);
-    EXPECT_EQ(depois.itens, antes.itens);
-    EXPECT_EQ(depois.parcelas, antes.parcelas);
-    EXPECT_EQ(depois.caixa, antes.caixa);
-    EXPECT_EQ(depois.movConta, antes.movConta);
+    mesmasTabelas(depois, antes);
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from LogEventos"), "t"), QStringList{"0"});
 
     // With the trigger gone the same settlement goes through and its receipt

@@ -9,19 +9,10 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 
 #include <QDate>
 #include <QStringList>
-
-#include <ostream>
-
-// Readable failures of the comparisons below.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-    *os << "{\n";
-    for (const QString& s : l) *os << "  \"" << s.toStdString() << "\"\n";
-    *os << "}";
-}
 
 namespace cenario_baixa {
 

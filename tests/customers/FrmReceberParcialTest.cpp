@@ -8,13 +8,20 @@
 #include "core/Funcoes.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Permissoes.h"
+#include "customers/CdRecJuros.h"
 #include "customers/FrmReceberParcial.h"
+#include "customers/PosBaixaTelas.h"
+#include "customers/RecebimentoCartao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/printing/ComprovanteTeste.h"
+#include "tests/sale/CenarioTela.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace cenario_baixa;
@@ -117,6 +125,14 @@ protected:
     void tecla(Qt::Key k) {
         QApplication::setActiveWindow(form.get());
         QTest::keyClick(form.get(), k);
+    }
+    // Customer 5 chosen; 100,00 to settle in cash 50, PIX 30 and card 20.
+    void cemEmDinheiroPixECartao() {
+        escolherCliente(QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("100"));
+        digitar(form->EdtDinheiro, QStringLiteral("50"));
+        digitar(form->edtPix, QStringLiteral("30"));
+        digitar(form->edtCartao, QStringLiteral("20"));
     }
     QStringList marcadas() const {
         QStringList r;
@@ -344,11 +360,7 @@ TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
 
 TEST_P(TelaDeBaixa, F2ComDinheiroPixECartao) {
     TFrmReceberParcial& f = abrir();
-    escolherCliente(QStringLiteral("5"));
-    digitar(f.EdtBaixa, QStringLiteral("100"));
-    digitar(f.EdtDinheiro, QStringLiteral("50"));
-    digitar(f.edtPix, QStringLiteral("30"));
-    digitar(f.edtCartao, QStringLiteral("20"));
+    cemEmDinheiroPixECartao();
     // The partial question: Yes; print: Yes; 40 columns: Yes.
     respostas = {ui::Resposta::Sim, ui::Resposta::Sim, ui::Resposta::Sim};
     tecla(Qt::Key_F2);
@@ -410,8 +422,9 @@ TEST_P(TelaDeBaixa, ChequesNaoRegistradosDepoisDaGravacaoSaoAvisados) {
 }
 
 // The card receivable and the receipt come after the commit: whether the
-// card form is missing (the default only logs) or fails, the settlement
-// stays stored and the form closes.
+// card form is missing (the default only logs) or fails (the operator is
+// told the card part is pending), the settlement stays stored and the form
+// closes.
 TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct PosQueFalha : PosBaixaGravada {
         bool lancarCartao(Currency, const QString&, int) override { throw Excecao(QStringLiteral("sem cartão")); }
@@ -419,9 +432,16 @@ TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct Caso {
         const char* nome;
         IPosBaixa* pos;
+        QStringList mensagens;
     };
     PosQueFalha falha;
-    const Caso casos[] = {{"sem a tela de cartão", nullptr}, {"tela de cartão que falha", &falha}};
+    const Caso casos[] = {
+        {"tela de cartão que falha",
+         &falha,
+         {QStringLiteral("A baixa foi gravada (recibo 1), mas o recebimento em cartão de R$ 20,00 não foi lançado e "
+                         "ficou pendente. Motivo: sem cartão"),
+          QStringLiteral("Baixa Ok!")}},
+        {"sem a tela de cartão", nullptr, {QStringLiteral("Baixa Ok!")}}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         conexao().executar(QStringLiteral("delete from IteRecibo"));
@@ -440,11 +460,274 @@ TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
         EXPECT_EQ(caixas(conexao()).size(), 1);
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtPagamento from Parcela where dsDocumento = '101-1/1'"), "d"),
                   QStringList{QStringLiteral("14/12/2026")});
-        ASSERT_EQ(roteiro->mostradas().size(), antes + 1);
-        EXPECT_EQ(roteiro->mostradas().back().texto, QStringLiteral("Baixa Ok!"));
+        EXPECT_EQ(mostradas().mid(static_cast<int>(antes)), caso.mensagens);
     }
 }
 
 INSTANCIAR_EM_CADA_BANCO(TelaDeBaixa);
+
+// --- the settlement with what follows it at the till --------------------------------------
+
+// The settlement window with the till's own after-store steps: the card
+// receivable form of the card part and the receipt on the shop's printer
+// (the receipt tests' shop: operator 7 JOANA, business date 09/03/2024).
+// Card administrator 30 holds the card 31 "VISA LOJA" (4,5 % on store
+// instalments).
+class BaixaNoCaixa : public TelaDeBaixa, public ComprovanteBase {
+protected:
+    void SetUp() override {
+        TelaDeBaixa::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        prepararCartoes();
+    }
+    // A fresh database with the same rows, for one more case of a table.
+    void novoBanco() {
+        form.reset();
+        depois.reset();
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        conexao().executar(QStringLiteral("insert into Configuracao (cdConfiguracao, ControleBancario, Campo_4) "
+                                          "values (1, 0, 'S')"));
+        prepararCartoes();
+    }
+    void prepararCartoes() {
+        for (const char* sql :
+             {"update Pessoa set dsAtivo = 'S' where cdPessoa = 30",
+              "insert into admCartao (cdPessoa, Prioridade) values (30, 1)",
+              "insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values (31, 'Visa Loja', 'J', 'T', 'S')",
+              "insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) values (31, 3, 4.5, 5, 2.5, 30)"})
+            conexao().executar(QString::fromLatin1(sql));
+        depois = std::make_unique<TPosBaixaTelas>(conexao(), imp, DATA_BAIXA, QStringLiteral("17"));
+    }
+
+    TFrmReceberParcial& abrirNoCaixa() {
+        TContextoBaixa c = contexto();
+        c.posBaixa = depois.get();
+        return abrir(c);
+    }
+
+    // 100,00 of customer 5 (the 60,00 instalment and 40,00 of the 70,00 one)
+    // in cash 50, PIX 30 and card 20, confirmed with F2; `respostas` answers
+    // the questions after the partial one.
+    void baixarCemComCartao(const QList<ui::Resposta>& depoisDaParcial) {
+        TFrmReceberParcial& f = abrirNoCaixa();
+        cemEmDinheiroPixECartao();
+        respostas = QList<ui::Resposta>{ui::Resposta::Sim} + depoisDaParcial;
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    }
+
+    // The card form, when it opens: "Parc. Loja" in two, chosen by keys, F2.
+    [[nodiscard]] Vigia cartaoEmDuasDaLoja() {
+        return Vigia::quandoAbrir<TFrmRecebimentoCartao>([this](TFrmRecebimentoCartao& c) {
+            cartaoAbriu = true;
+            EXPECT_EQ(c.lblValor->text(), QStringLiteral("20,00"));
+            EXPECT_EQ(c.vLancamento, QStringLiteral("100"));
+            c.CbxPessoa->setFocus();
+            QTest::keyClicks(c.CbxPessoa, QStringLiteral("V"));
+            c.CbxTipo->setFocus();
+            QTest::keyClicks(c.CbxTipo, QStringLiteral("P"));
+            c.CbxParcelas->setFocus();
+            QTest::keyClicks(c.CbxParcelas, QStringLiteral("2"));
+            QTest::keyClick(c.CbxParcelas, Qt::Key_F2);
+            if (c.isVisible()) {
+                ADD_FAILURE() << "o recebimento em cartão não fechou";
+                c.done(QDialog::Rejected);
+            }
+        });
+    }
+
+    // The receipt's lines after the title, as the shop's receipt reads them.
+    static QStringList corpoDoRecibo() {
+        return {valorPorExtenso(QStringLiteral("      100,00")),
+                QStringLiteral(" "),
+                QStringLiteral(" "),
+                QStringLiteral("Recebi(emos) de(a) MARIA DEVEDORA"),
+                QStringLiteral(" , a importancia liquida acima discriminada."),
+                QStringLiteral("Correspondente ao Recebimento de Titulo(s), para"),
+                QStringLiteral("clareza firmo o presente."),
+                QStringLiteral(" "),
+                QStringLiteral("         FORMA DE PAGAMENTO: "),
+                QStringLiteral("       Dinheiro.........: 50,00"),
+                QStringLiteral("       Cartao...........: 20,00"),
+                QStringLiteral("              PIX: 30,00"),
+                QStringLiteral(" "),
+                QStringLiteral("       SALDO DEVEDOR  R$  50,00"),
+                QStringLiteral(" "),
+                QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR"),
+                QStringLiteral("100         01/10/2026 100-1/2      60,00"),
+                QStringLiteral("100         01/10/2026 100-2/2      40,00"),
+                QStringLiteral(" "),
+                QStringLiteral("      Documento sem valor fiscal"),
+                QStringLiteral(" "),
+                QStringLiteral(" "),
+                QStringLiteral(" ------------------------------------"),
+                QStringLiteral("                RESPONSAVEL"),
+                QStringLiteral(" ")};
+    }
+    static QString titulo() { return QStringLiteral("RECIBO      n:  1      Emissao: 09/03/2024"); }
+
+    // The card company's receivable: launch, person, status, type,
+    // instalments, amount, fee; then its instalments.
+    QStringList lancamentosDoCartao() {
+        return linhas(conexao(),
+                      QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdTipo, nrParcelas, vlValor, vlDesconto "
+                                     "from Lancto where dsStatus = 'B'"),
+                      "tttttmm");
+    }
+    QStringList parcelasDoCartao() {
+        return linhas(conexao(),
+                      QStringLiteral("select dsDocumento, vlValor, vlDesconto, dtVencimento from Parcela where "
+                                     "dsStatus = 'B' order by dsDocumento"),
+                      "tmmd");
+    }
+
+    std::unique_ptr<TPosBaixaTelas> depois;
+    bool cartaoAbriu = false;
+};
+
+// The road of one settlement: F2 stores it, the card form opens for the card
+// part and stores two store instalments, and the 40-column receipt of the
+// stored receipt row comes out on the printer, byte for byte: on "ELGINI9"
+// through the network port, on any other model through Texto.txt.
+TEST_P(BaixaNoCaixa, CartaoEmDuasParcelasEReciboNaImpressora) {
+    struct Caso {
+        const char* modelo;
+    };
+    bool primeiro = true;
+    for (const Caso& caso : {Caso{"ELGINI9"}, Caso{"EPSON"}}) {
+        SCOPED_TRACE(caso.modelo);
+        if (!primeiro) novoBanco();
+        primeiro = false;
+        principal.modeloImpressora = QString::fromLatin1(caso.modelo);
+        comandos.clear();
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        VendorComprovante vendor;
+        Vigia cartao = cartaoEmDuasDaLoja();
+        // Print: Yes; 40 columns: Yes.
+        baixarCemComCartao({ui::Resposta::Sim, ui::Resposta::Sim});
+        EXPECT_TRUE(cartaoAbriu);
+        EXPECT_TRUE(mostradas().contains(QStringLiteral("Lançamento realizado com sucesso!")));
+
+        EXPECT_EQ(recibos(conexao()), QStringList{QStringLiteral("1|5|7|100,00|14/12/2026|null")});
+        EXPECT_EQ(caixas(conexao()).size(), 3);
+        EXPECT_EQ(lancamentosDoCartao(), QStringList{QStringLiteral("100|31|B|22|2|20,00|0,90")});
+        EXPECT_EQ(parcelasDoCartao(), (QStringList{QStringLiteral("100-1/2|10,00|0,45|13/01/2027"),
+                                                   QStringLiteral("100-2/2|10,00|0,45|12/02/2027")}));
+
+        QStringList corpo = corpoDoRecibo();
+        if (principal.modeloImpressora == u"ELGINI9") {
+            QString texto = cabecalhoElginTeste() + QStringLiteral("\n<n><ce>") + titulo() +
+                            QStringLiteral("</ce></n>\n\n<ce>09/03/2024 14:05:06</ce>\n\n") +
+                            montarLinhaComValor(47, QStringLiteral("VALOR  R$"), QStringLiteral("100,00")) +
+                            QStringLiteral("\n\n");
+            for (const QString& l : corpo) texto += l + QLatin1Char('\n');
+            texto += QStringLiteral("</linha_simples>\n") + centralizarTexto(48, QStringLiteral("Usuario: 7-JOANA")) +
+                     QStringLiteral("\n\n\n\n\n</corte_parcial></zera>");
+            EXPECT_EQ(QString::fromLatin1(tcp.recebido()).split(QLatin1Char('\n')),
+                      QString::fromLatin1(bytesDoComponente({texto})).split(QLatin1Char('\n')));
+            EXPECT_TRUE(comandos.isEmpty());
+        } else {
+            QStringList texto = imp.montarCabecalho40Colunas().split(QLatin1Char('\n'));
+            texto.removeLast();
+            texto << QStringLiteral(" ") << titulo() << QStringLiteral(" ") << corpo << QString(41, QLatin1Char('-'))
+                  << QStringLiteral("           Usuario: 7-JOANA");
+            for (int i = 0; i < 5; ++i) texto << QStringLiteral(" ");
+            EXPECT_EQ(fromWindows1252(lerTexto()).split(QStringLiteral("\r\n")), texto + QStringList{QString()});
+            EXPECT_EQ(comandos, QStringList{comandoEsperado()});
+            EXPECT_TRUE(tcp.recebido().isEmpty());
+        }
+        EXPECT_TRUE(vendor.chamadas().isEmpty());
+        cartaoAbriu = false;
+    }
+}
+
+// The sheet receipt through the join: the receipt row the store wrote, the
+// tenders typed and the remaining balance, read back from the PDF.
+TEST_P(BaixaNoCaixa, ReciboA4PeloPdf) {
+    QTemporaryDir saidaPdf;
+    rel::SaidaEmPdf saida(saidaPdf.path());
+    rel::Saida* anterior = rel::definirSaida(&saida);
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    Vigia cartao = cartaoEmDuasDaLoja();
+    // Print: Yes; 40 columns: No (sheet); half a page: No.
+    baixarCemComCartao({ui::Resposta::Sim, ui::Resposta::Nao, ui::Resposta::Nao});
+    rel::definirSaida(anterior);
+    EXPECT_TRUE(comandos.isEmpty());
+    ASSERT_EQ(saida.arquivos.size(), 1);
+    QString erro;
+    const QString t = pdf::texto(saida.arquivos.at(0), true, &erro);
+    for (const QString& frase : QStringList{
+             QStringLiteral("Nº 1"), valorPorExtenso(QStringLiteral("      100,00")),
+             QStringLiteral("Recebi(emos) de(a) 5 - MARIA DEVEDORA , a importância líquida acima discriminada."),
+             QStringLiteral("100 100-1/2 0,00 0,00 60,00 01/10/2026 10/11/2026"),
+             QStringLiteral("100 100-2/2 0,00 0,00 40,00 01/10/2026 10/12/2026"),
+             QStringLiteral("Saldo devedor total de: R$ 50,00"),
+             QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00")})
+        EXPECT_TRUE(pdf::temFrase(t, frase)) << frase.toStdString() << "\n" << t.toStdString() << erro.toStdString();
+    EXPECT_TRUE(pdf::palavras(t).join(QLatin1Char(' ')).contains(
+        QStringLiteral("Forma de pagamento: Dinheiro: R$ 50,00 PIX: R$ 30,00 Cartão: R$ 20,00")));
+}
+
+// The card form never traps the operator: left with Esc (and Yes), the
+// settlement stays stored, no card receivable is written, the receipt is
+// still offered. A card form that fails tells the operator the card part is
+// pending.
+TEST_P(BaixaNoCaixa, CartaoCanceladoFicaPendenteEABaixaSegue) {
+    Vigia cartao = Vigia::quandoAbrir<TFrmRecebimentoCartao>([this](TFrmRecebimentoCartao& c) {
+        cartaoAbriu = true;
+        QTest::keyClick(c.CbxPessoa, Qt::Key_Escape);
+        if (c.isVisible()) {
+            ADD_FAILURE() << "o recebimento em cartão não saiu";
+            c.done(QDialog::Rejected);
+        }
+    });
+    // Leave the card form: Yes; print: No.
+    baixarCemComCartao({ui::Resposta::Sim, ui::Resposta::Nao});
+    EXPECT_TRUE(cartaoAbriu);
+    EXPECT_EQ(recibos(conexao()).size(), 1);
+    EXPECT_TRUE(lancamentosDoCartao().isEmpty());
+    EXPECT_TRUE(parcelasDoCartao().isEmpty());
+    EXPECT_TRUE(mostradas().contains(
+        QStringLiteral("O recebimento em cartão de R$ 20,00 do lançamento 100 não foi lançado e ficará "
+                       "pendente.\rDeseja sair assim mesmo?")));
+    EXPECT_TRUE(mostradas().contains(QStringLiteral("Deseja imprimir o recibo?")));
+}
+
+// "&C. Juros" opens the interest form on the settlement's customer; what it
+// saves shows in the list when it closes.
+TEST_P(BaixaNoCaixa, JurosDaTelaDeBaixaSomamNaLista) {
+    conexao().executar(QStringLiteral("update Configuracao set nrJurosDia = 1"));
+    // The instalments numbered as the sale's crediário writes them.
+    conexao().executar(QStringLiteral("update Parcela set nrParcelas = 1 where dsDocumento <> '100-2/2'"));
+    conexao().executar(QStringLiteral("update Parcela set nrParcelas = 2 where dsDocumento = '100-2/2'"));
+    TFrmReceberParcial& f = abrirNoCaixa();
+    escolherCliente(QStringLiteral("5"));
+    bool abriu = false;
+    Vigia juros = Vigia::quandoAbrir<TFrmCdRecJuros>([&](TFrmCdRecJuros& j) {
+        abriu = true;
+        EXPECT_EQ(j.EdtCdCredDeb->text(), QStringLiteral("5"));
+        EXPECT_EQ(j.EdtCliente->text(), QStringLiteral("MARIA DEVEDORA | 5"));
+        // Overdue on 14/12/2026: 60,00 due 10/11/2026 and 70,00 due 10/12/2026.
+        ASSERT_EQ(j.parcelas().size(), 2);
+        respostas = {ui::Resposta::Sim};
+        QTest::mouseClick(j.BtnMdExcluir, Qt::LeftButton);
+        ASSERT_TRUE(j.BtnMdSalvar->isEnabled());
+        QTest::mouseClick(j.BtnMdSalvar, Qt::LeftButton);
+        if (j.isVisible()) QTest::mouseClick(j.BtnMdSair, Qt::LeftButton);
+    });
+    QTest::mouseClick(f.BtnJuros, Qt::LeftButton);
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(mostradas(), (QStringList{QStringLiteral("Tem certeza que deseja atualizar a(s) parcela(s)?"),
+                                        QStringLiteral("Alteração Ok!")}));
+    // 1 % a day: 34 days on 60,00 and 4 days on 70,00, in the list at once.
+    ASSERT_EQ(f.CheckListBox1->count(), 3);
+    EXPECT_EQ(pegaCampoDelimitado(f.CheckListBox1->item(0)->text(), QStringLiteral("|"), 4), QStringLiteral("80,40"));
+    EXPECT_EQ(pegaCampoDelimitado(f.CheckListBox1->item(1)->text(), QStringLiteral("|"), 4), QStringLiteral("72,80"));
+    EXPECT_EQ(f.EdtTotal->text(), QStringLiteral("173,20"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(BaixaNoCaixa);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagem.h"
 #include "printing/ImpressaoComprovantes.h"
 #include "printing/PdvPosPrinter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
@@ -20,7 +21,6 @@
 
 #include <memory>
 
-static inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 class BematechComprovante : public BematechFalsa {
 public:

@@ -4,6 +4,7 @@
 #include "core/Embaralhador.h"
 #include "payment/TefBanese.h"
 #include "core/ManutencaoInventario.h"
+#include "customers/FrmTelasRecebimentoCaixa.h"
 #include "startup/Splash.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
@@ -125,12 +126,16 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
     EXPECT_EQ(notaTef().numeroDaNota(), QStringLiteral("004321"));
     EXPECT_EQ(notaTef().proximoNumero(), Principal->getNumeroNotaFiscal());
 
+    // The receivables screens of the "Outras opções" menu are the till's own.
+    EXPECT_NE(dynamic_cast<TTelasRecebimentoCaixa*>(&telasRecebimento()), nullptr);
+
     // The end of the program takes everything down.
     programa.reset();
     EXPECT_FALSE(notaTef().numeroDaNota);
     EXPECT_EQ(DModulo, nullptr);
     EXPECT_EQ(Principal, nullptr);
     EXPECT_EQ(definirManutencaoInventario(nullptr), nullptr);
+    EXPECT_EQ(definirTelasRecebimento(nullptr), nullptr);
 }
 
 TEST_P(Arranque, SemBancoParaAntesDoLogin) {
