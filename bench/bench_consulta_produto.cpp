@@ -10,9 +10,12 @@
 // (bench/ConsultaNua.h) for the same code: "nua_*" are its times and
 // "x_nua_*" the look-up's over it, measured in the same run.
 // BM_EnterAteALinha times Enter on a scanned code in the sale screen's code
-// field (the real window, offscreen) until its line is in the grid with the
-// totals recomputed and the mirror file written, for the 1st, 100th and
-// 1 000th item of a sale.
+// field (the real window, offscreen) until the operator sees its line: the
+// line in the grid, the totals recomputed, the mirror file written and the
+// event loop run until the window has painted what changed, for the 1st,
+// 100th and 1 000th item of a sale. "pinturas" and "pixels" are the paint
+// events per line and the area they cover; "cpu_*" the main thread's
+// processor time per Enter.
 // PostgreSQL runs on the server named by KELV_TEST_PG (an ADO-style string,
 // see tests/fixtures/BancoDeTeste.h) in a database of its own, dropped at the
 // end; without it the PostgreSQL cases are skipped.
@@ -36,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QTableWidget>
 #include "bench/BancoDeBench.h"
 #include "bench/ConsultaNua.h"
@@ -45,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -351,6 +356,40 @@ BENCHMARK(BM_VendaDeMilConsultas)
 
 // --- Enter to the line on the sale screen ------------------------------------------
 
+// Counts the paint events of every widget and the area they cover.
+class ContadorDePinturas : public QObject {
+public:
+    ContadorDePinturas() { qApp->installEventFilter(this); }
+    ~ContadorDePinturas() override { qApp->removeEventFilter(this); }
+    long long pinturas = 0;
+    long long pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++pinturas;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += static_cast<long long>(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// Runs the event loop until a pass paints nothing more: what the operator
+// sees after a key is on the window.
+void pintarOQueMudou(const ContadorDePinturas& contador) {
+    for (int volta = 0; volta < 20; ++volta) {
+        const long long antes = contador.pinturas;
+        QApplication::processEvents();
+        if (contador.pinturas == antes) return;
+    }
+}
+
+long long nsCpuDaThread() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 void teclar(QWidget* w, int tecla) {
     QKeyEvent aperta(QEvent::KeyPress, tecla, Qt::NoModifier);
     QKeyEvent solta(QEvent::KeyRelease, tecla, Qt::NoModifier);
@@ -382,19 +421,33 @@ public:
 
     void consumidorFinal() { tela_.consumidorFinal(); }
 
-    // Scans a code (not timed) and times the Enter, in microseconds.
+    // Scans a code (not timed; what the typing painted is painted first)
+    // and times the Enter until its paint is done, in microseconds.
     double lerComEnter(const QString& codigo) {
         QLineEdit* campo = tela_->edtCodigoC;
         campo->setFocus();
         campo->setText(codigo);
+        pintarOQueMudou(contador_);
+        const long long pinturas = contador_.pinturas, pixels = contador_.pixels;
+        const long long cpu = nsCpuDaThread();
         QElapsedTimer relogio;
         relogio.start();
         teclar(campo, Qt::Key_Return);
-        return static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
+        pintarOQueMudou(contador_);
+        const double us = static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
+        cpuDoEnter = static_cast<double>(nsCpuDaThread() - cpu) / 1000.0;
+        pinturasDoEnter = contador_.pinturas - pinturas;
+        pixelsDoEnter = contador_.pixels - pixels;
+        return us;
     }
+    // What the last Enter painted, and the main thread's processor time it
+    // took (microseconds; less disturbed by a loaded machine than the clock).
+    long long pinturasDoEnter = 0, pixelsDoEnter = 0;
+    double cpuDoEnter = 0;
 
 private:
     QTemporaryDir pasta_;
+    ContadorDePinturas contador_;
     std::unique_ptr<TDModulo> modulo_;
     TDModulo* moduloAnterior_ = nullptr;
     TelaDeTeste tela_;
@@ -412,7 +465,8 @@ void BM_EnterAteALinha(benchmark::State& state) {
         state.SkipWithError(c->indisponivel());
         return;
     }
-    std::vector<double> primeira, centesima, milesima, todas, nuas;
+    std::vector<double> primeira, centesima, milesima, todas, nuas, cpus;
+    double pinturas = 0, pixels = 0;
     int venda = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -433,6 +487,9 @@ void BM_EnterAteALinha(benchmark::State& state) {
             const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, PerfilInstalacao());
             nuas.push_back(c->consultarNua(r.modo, r.codigoProcura));
             todas.push_back(us);
+            cpus.push_back(caixa->cpuDoEnter);
+            pinturas += static_cast<double>(caixa->pinturasDoEnter);
+            pixels += static_cast<double>(caixa->pixelsDoEnter);
             if (k == 1) primeira.push_back(us);
             if (k == 100) centesima.push_back(us);
             if (k == ITENS) milesima.push_back(us);
@@ -462,6 +519,12 @@ void BM_EnterAteALinha(benchmark::State& state) {
     // The sale's length: the 1 000th line's time over the 1st's.
     state.counters["x_1000a_1a"] = percentil(primeira, 0.5) > 0 ? percentil(milesima, 0.5) / percentil(primeira, 0.5) : 0;
     anotarNua(state, todas, nuas);
+    if (!todas.empty()) {
+        state.counters["pinturas"] = pinturas / static_cast<double>(todas.size());
+        state.counters["pixels"] = pixels / static_cast<double>(todas.size());
+        state.counters["cpu_p50"] = percentil(cpus, 0.5);
+        state.counters["cpu_p99"] = percentil(cpus, 0.99);
+    }
     state.SetItemsProcessed(state.iterations() * ITENS);
 }
 BENCHMARK(BM_EnterAteALinha)

@@ -134,6 +134,11 @@ class TGradeItens : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
 
+    // Runs now the layout Qt would run on the next turn of the event loop,
+    // so that the new line, the scroll bar and the rest of the screen are
+    // painted together once, not in two passes.
+    void disporAgora() { executeDelayedItemsLayout(); }
+
     void doItemsLayout() override {
         const int primeira = primeiraAcrescentada_;
         primeiraAcrescentada_ = -1;
@@ -990,7 +995,8 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    edtCaixaLivreC->repaint();
+    edtCaixaLivreC->update();
+    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
     edtQtdC->setText(QStringLiteral("1"));
     edtCodigoC->clear();
     edtPrecoC->setText(QStringLiteral("0,00"));
