@@ -1,7 +1,8 @@
 // The till's sums over a year of Caixa rows (1 000 000 rows, 365 days, four
 // tills, three shifts, five operators, 500 000 stored launches), on SQLite
 // and on PostgreSQL, with the Caixa indexes of the schema:
-//   BM_SomasFechamentoDoDia   the partial closing's three sums of one shift;
+//   BM_SomasFechamentoDoDia   the partial closing's three sums of one shift
+//                             (anchor: its three statements, bare);
 //   BM_ResumoMeiosDoDia       the till summary of one day, every till and operator;
 //   BM_ResumoMeiosDoAno       the till summary of the whole year.
 // Beside each, "nua_ms" is the same summary statement run through the bare
@@ -152,8 +153,26 @@ void BM_SomasFechamentoDoDia(benchmark::State& state) {
     t.turno = 1;
     t.caixa = 1;
     t.operador = 5;
-    double dinheiro = 0;
-    for (auto _ : state) dinheiro = lerSomasFechamento(a->conexao(), t).dinheiro().paraDouble();
+    // The anchor: the same three statements through the bare driver.
+    ConsultaNua operacoes(a->motor(), a->stringConexao(), a->conexao().textoSql(sqlSomasOperacoesCaixa())->preparado);
+    ConsultaNua porMeio(a->motor(), a->stringConexao(), a->conexao().textoSql(sqlSomasPorMeio())->preparado);
+    const QVariant data = dataNua(a->motor(), DIA);
+    double nossos = 0, nus = 0, dinheiro = 0;
+    for (auto _ : state) {
+        QElapsedTimer r;
+        r.start();
+        dinheiro = lerSomasFechamento(a->conexao(), t).dinheiro().paraDouble();
+        nossos += static_cast<double>(r.nsecsElapsed()) / 1e6;
+        r.restart();
+        benchmark::DoNotOptimize(operacoes.consultar({data, t.turno, t.caixa, t.operador}));
+        for (const char* tipo : {"Venda de Produtos", "Recebimento de Contas"})
+            benchmark::DoNotOptimize(porMeio.consultar({data, QString::fromUtf8(tipo), t.caixa, t.turno, t.operador}));
+        nus += static_cast<double>(r.nsecsElapsed()) / 1e6;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms"] = nossos / n;
+    state.counters["nua_ms"] = nus / n;
+    state.counters["x_nua"] = nus > 0 ? nossos / nus : 0;
     state.counters["dinheiro"] = dinheiro;
 }
 BENCHMARK(BM_SomasFechamentoDoDia)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
