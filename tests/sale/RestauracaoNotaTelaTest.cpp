@@ -243,12 +243,10 @@ TEST_P(RestauracaoNota, NotaSalvaRecusadaSemMudarATela) {
 
 // --- the choice --------------------------------------------------------------------------
 
-// Switched off: it waits for ever after the first question (the scripted
-// answer and the file chooser still to be checked under the offscreen driver).
-TEST_P(RestauracaoNota, DISABLED_EscolhaDoMetodo) {
+TEST_P(RestauracaoNota, EscolhaDoMetodo) {
     gravarTempNF("REG0|2|0|1|3|0,00|\r\nREG1|2| |1||\r\n");
     // "XML" and the dialog cancelled: nothing happens.
-    c->responder = [](const ui::Mensagem& m) { return m.titulo == QLatin1String("Recuperação de Nota") ? ui::Resposta::Nao : m.padrao; };
+    c->responder = [](const ui::Mensagem& m) { return m.titulo == QStringLiteral("Recuperação de Nota") ? ui::Resposta::Nao : m.padrao; };
     EXPECT_FALSE(restaurarNotaNaTela(t(), menu.get()));
     ASSERT_EQ(c->roteiro.mostradas().size(), 1u);
     const ui::Mensagem& pergunta = c->roteiro.mostradas()[0];
