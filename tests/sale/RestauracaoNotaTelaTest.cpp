@@ -111,6 +111,17 @@ protected:
     }
 
     QStringList textos() const { return c->textosMostrados(); }
+    // An NFC-e number 57 without "dest": water, an unknown product, sugar.
+    static NotaXmlDeTeste nfceSemDestinatario() {
+        NotaXmlDeTeste x;
+        x.mod = QStringLiteral("65");
+        x.nNF = QStringLiteral("57");
+        x.dest.clear();
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("2.0000"), QStringLiteral("2.50")},
+                   {QStringLiteral("999999"), QStringLiteral("SUMIU")},
+                   {QStringLiteral("5"), QStringLiteral("ACUCAR"), QStringLiteral("1.0000"), QStringLiteral("4.99")}};
+        return x;
+    }
     // An item on the sale tab without a recipient (no identification asked).
     void itemNaVenda() {
         t().isNFC = true;
@@ -278,13 +289,7 @@ TEST_P(RestauracaoNota, EscolhaDoMetodo) {
 // --- the distribution XML ----------------------------------------------------------------
 
 TEST_P(RestauracaoNota, NfceSemDestinatarioVaiParaAAbaDeVendaComOConsumidor) {
-    NotaXmlDeTeste x;
-    x.mod = QStringLiteral("65");
-    x.nNF = QStringLiteral("57");
-    x.dest.clear();
-    x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("2.0000"), QStringLiteral("2.50")},
-               {QStringLiteral("999999"), QStringLiteral("SUMIU")},
-               {QStringLiteral("5"), QStringLiteral("ACUCAR"), QStringLiteral("1.0000"), QStringLiteral("4.99")}};
+    const NotaXmlDeTeste x = nfceSemDestinatario();
     EXPECT_TRUE(importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get()))
         << textos().join(QStringLiteral(" / ")).toStdString();
     EXPECT_FALSE(menu->isVisible());
@@ -327,12 +332,7 @@ TEST_P(RestauracaoNota, NfceOfereceOLoteACadaItemComLotes) {
         f->done(QDialog::Rejected);
     });
     vigia.start();
-    NotaXmlDeTeste x;
-    x.mod = QStringLiteral("65");
-    x.dest.clear();
-    x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("2.0000"), QStringLiteral("2.50")},
-               {QStringLiteral("999999"), QStringLiteral("SUMIU")},
-               {QStringLiteral("5"), QStringLiteral("ACUCAR"), QStringLiteral("1.0000"), QStringLiteral("4.99")}};
+    const NotaXmlDeTeste x = nfceSemDestinatario();
     EXPECT_TRUE(importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get()))
         << textos().join(QStringLiteral(" / ")).toStdString();
     vigia.stop();
