@@ -11,6 +11,7 @@
 #include "sale/FrmReimpNFContinuo.h"
 #include "tests/core/PermissoesEmBanco.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
+#include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QPushButton>
@@ -98,18 +99,7 @@ protected:
         timer->start();
     }
 
-    QStringList q(const QString& sql) {
-        db::Query c(modulo().conexao());
-        c.setSQL(sql);
-        c.open();
-        QStringList r;
-        for (; !c.eof(); c.next()) {
-            QStringList colunas;
-            for (int i = 0; i < c.quantidadeDeCampos(); ++i) colunas << c.campo(i).asString().trimmed();
-            r << colunas.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    QStringList q(const QString& sql) { return cenario_gravacao::linhas(modulo().conexao(), sql); }
     QStringList textos() const {
         QStringList r;
         for (const auto& m : roteiro.mostradas()) r << m.texto;
