@@ -1,6 +1,7 @@
 #include "fiscal/CartaCorrecao.h"
 
 #include "core/Funcoes.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Desenho.h"
@@ -284,7 +285,7 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
         q.param(QStringLiteral("NRCOD_SIT"), 0);
         q.param(QStringLiteral("valor"), 0);
         q.param(QStringLiteral("arquivo"), xml);
-        q.param(QStringLiteral("tpEmissao"), getTpEmis());
+        q.param(QStringLiteral("tpEmissao"), getTpEmis(c_.ambienteNFe, c_.notaNFC));
         q.execSQL();
         t.confirmar();
         return true;

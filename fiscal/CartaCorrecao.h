@@ -19,9 +19,6 @@
 #include <functional>
 #include <memory>
 
-// The NF-e emission type of the document: always 1 (normal emission).
-inline int getTpEmis() { return 1; }
-
 struct TEventoCCe {
     QString chave;
     QDateTime dataHora;
@@ -66,6 +63,7 @@ struct TContextoCCe {
     QString pastaBase;               // holds "Nota Fiscal Eletrônica"
     QDate dataServidor;
     int ambienteNFe = 1;
+    bool notaNFC = false;   // the sale screen holds an NFC-e (the emission type of the letter's row)
     QString* autorizadorNFCe = nullptr;   // the shift's; set to "SVRS" when empty
     QString certificadoDigital;
     QString proxyNFe, proxyUsuario, proxySenha;

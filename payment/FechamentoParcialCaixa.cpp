@@ -18,9 +18,7 @@ void parametrosDoTurno(db::Query& q, const TTurnoFechamento& t) {
 bool somarPorMeio(db::Query& q, const TTurnoFechamento& t, const QString& dsCaixa, Currency* dinheiro,
                   Currency* chequeVista, Currency* chequePrazo, Currency* cartao, Currency* prazo, Currency* credito,
                   Currency* deposito) {
-    q.setSQL(QStringLiteral("Select dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
-                            "Where dtData = :DATA and dsDeb_Cred = 'C' and dsCaixa = :DSCAIXA and cd_caixa = :CAIXA "
-                            "and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR Group By dsExtenso Order By dsExtenso"));
+    q.setSQL(sqlSomasPorMeio());
     parametrosDoTurno(q, t);
     q.param(QStringLiteral("DSCAIXA"), dsCaixa);
     q.open();
@@ -45,12 +43,22 @@ bool somarPorMeio(db::Query& q, const TTurnoFechamento& t, const QString& dsCaix
 
 }  // namespace
 
+QString sqlSomasOperacoesCaixa() {
+    return QStringLiteral("Select dsCaixa, dsDeb_Cred, dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
+                          "Where dtData = :DATA and cdTurno = :TURNO and cd_caixa = :CAIXA and cdPessoa_1 = :OPERADOR "
+                          "Group By dsCaixa, dsDeb_Cred, dsExtenso Order By dsCaixa");
+}
+
+QString sqlSomasPorMeio() {
+    return QStringLiteral("Select dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
+                          "Where dtData = :DATA and dsDeb_Cred = 'C' and dsCaixa = :DSCAIXA and cd_caixa = :CAIXA "
+                          "and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR Group By dsExtenso Order By dsExtenso");
+}
+
 TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento& t) {
     TSomasFechamento s;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select dsCaixa, dsDeb_Cred, dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
-                            "Where dtData = :DATA and cdTurno = :TURNO and cd_caixa = :CAIXA and cdPessoa_1 = :OPERADOR "
-                            "Group By dsCaixa, dsDeb_Cred, dsExtenso Order By dsCaixa"));
+    q.setSQL(sqlSomasOperacoesCaixa());
     parametrosDoTurno(q, t);
     q.open();
     for (; !q.eof(); q.next()) {

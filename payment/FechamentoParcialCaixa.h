@@ -43,6 +43,13 @@ struct TSomasFechamento {
 // business date that is not dd/mm/yyyy go on to the caller.
 TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento& turno);
 
+// The two statements behind it: the cash operations of the shift (:DATA,
+// :TURNO, :CAIXA, :OPERADOR), and the credits of one kind of row by payment
+// text (:DATA, :DSCAIXA, :CAIXA, :TURNO, :OPERADOR), run for the sales and
+// for the receipts of accounts.
+QString sqlSomasOperacoesCaixa();
+QString sqlSomasPorMeio();
+
 // Marks the shift's AbreCupom row closed ("F") in its own transaction.
 // Throws Excecao when no row was touched (the shift is not told closed) and
 // on database errors; the transaction is rolled back either way.

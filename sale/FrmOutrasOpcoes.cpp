@@ -79,6 +79,18 @@ void reenviarNFCe(bool todas) {
                       [configuracao] { return std::make_unique<nfe::TEnvioNFCeSoap>(configuracao); }, ambiente);
 }
 
+// The release dialog shown whatever the operator holds (no silent check
+// first), with the Enter-as-Tab switch off around it and on again after.
+bool liberarSempre(QWidget* pai, const QString& codigo, const QString& titulo) {
+    int liberador = 0;
+    NaoProcessaMsg();
+    struct Religar {
+        ~Religar() { ProcessaMsg(); }
+    } religar;
+    return TfrmVerificarPermissao::liberar(pai, codigo, QStringLiteral("V"), titulo, tela().nomeUsuarioLogado,
+                                           liberador);
+}
+
 const QString SOMENTE_ECF = QStringLiteral("Rotina disponível somente para emissor de cupom fiscal");
 
 }  // namespace
@@ -96,70 +108,71 @@ TFrmOutrasOpcoes::TFrmOutrasOpcoes(QWidget* pai) : QDialog(pai) {
     fonte.setPixelSize(11);
     setFont(fonte);
 
+    // The buttons row by row, left to right (also the tab order).
     using F = TFrmOutrasOpcoes;
-    btnSuprimento = botao(QStringLiteral("Suprimento..."), QStringLiteral("btnSuprimento"),
-                          QStringLiteral("Adiciona valor ao caixa para troco ou pagamento de duplicatas"), 1, 1,
-                          &F::btnSuprimentoClick);
-    BitBtn2 = botao(QStringLiteral("Baixar Crediário..."), QStringLiteral("BitBtn2"),
-                    QStringLiteral("Possibilita a baixa em contas a receber"), 1, 2, &F::BitBtn2Click);
-    btnConsultarNF = botao(QStringLiteral("Reimprimir Pedido..."), QStringLiteral("btnConsultarNF"),
-                           QStringLiteral("Reimprimir Pedido."), 1, 3, &F::btnConsultarNFClick);
-    btnConsultarNFS = botao(QStringLiteral("Consultar Pedidos..."), QStringLiteral("btnConsultarNFS"),
-                            QStringLiteral("Consultar NF-s"), 1, 4, &F::btnConsultarNFSClick);
-    btnSangria = botao(QStringLiteral("Sangria..."), QStringLiteral("btnSangria"),
-                       QStringLiteral("Retira um valor do caixa."), 2, 1, &F::btnSangriaClick);
-    BitBtn4 = botao(QStringLiteral("Cancelar Pedido..."), QStringLiteral("BitBtn4"),
-                    QStringLiteral("Cancelar pedidos emitidos."), 2, 2, &F::BitBtn4Click);
-    btnInulizar = botao(QStringLiteral("Consultar Financeiro..."), QStringLiteral("btnInulizar"),
-                        QStringLiteral("Consultar o financeiro do cliente..."), 2, 3, &F::btnInulizarClick);
-    btnTipoNfc = botao(QStringLiteral("Definir NFC-e off-line"), QStringLiteral("btnTipoNfc"),
-                       QStringLiteral("Define o modo da NFC-e, para esta máquina."), 2, 4, &F::btnTipoNfcClick);
-    BitBtn1 = botao(QStringLiteral("Fechamento Parcial Caixa"), QStringLiteral("BitBtn1"),
-                    QStringLiteral("Fecha o caixa momentaneamente.  O mesmo poderá ser aberto novamente."), 3, 1,
-                    &F::BitBtn1Click);
-    btnImpressoraNFC = botao(QStringLiteral("Resumo do Cx. pedidos..."), QStringLiteral("btnImpressoraNFC"),
-                             QStringLiteral("Imprime um resumo dos totais deste caixa."), 3, 2,
-                             &F::btnImpressoraNFCClick);
-    btnCartaCorrecao = botao(QStringLiteral("Carta de Correção..."), QStringLiteral("btnCartaCorrecao"),
-                             QStringLiteral("Emissão de carta de correção."), 3, 3, &F::btnCartaCorrecaoClick);
-    btnEnviarNFCOffLine = botao(QStringLiteral("Reenviar NFC-e off-line..."), QStringLiteral("btnEnviarNFCOffLine"),
-                                QStringLiteral("Envia as NFC-e emitidas em off line, para o servidor da Sefaz."), 3, 4,
-                                &F::btnEnviarNFCOffLineClick);
-    btnRestaurarNota = botao(QStringLiteral("Restaurar NF-e NFC-e"), QStringLiteral("btnRestaurarNota"),
-                             QStringLiteral("Salvar os dados de uma nota fiscal a partir do seu XML"), 4, 1,
-                             &F::btnRestaurarNotaClick);
-    BitBtn5 = botao(QStringLiteral("Administrativo TEF..."), QStringLiteral("BitBtn5"),
-                    QStringLiteral("Executa o módulo TEF adiministrativamente..."), 4, 2, &F::BitBtn5Click);
-    btnTef = botao(QStringLiteral("Executar Módulo TEF..."), QStringLiteral("btnTef"),
-                   QStringLiteral("Abre o módulo TEF para passar um valor no cartão"), 4, 3, &F::btnTefClick);
-    btn1 = botao(QStringLiteral("Pular numeração NFC-e"), QStringLiteral("btn1"),
-                 QStringLiteral("Selecionar esta opção SOMENTE quando o Web Service da Sefaz informar que a nota está "
-                                "em duplicidade."),
-                 4, 4, &F::btn1Click);
-    btnLeituraX = botao(QStringLiteral("Leitua X"), QStringLiteral("btnLeituraX"),
-                        QStringLiteral("Emissão de uma leitura X (disponível somente para ECF)"), 5, 1,
-                        &F::btnLeituraXClick);
-    btnReducaoZ = botao(QStringLiteral("Redução Z (fechar caixa)"), QStringLiteral("btnReducaoZ"),
-                        QStringLiteral("Fechamento do caixa e emissão da Redução Z (disponível somente para ECF)"), 5,
-                        2, &F::btnReducaoZClick);
-    btnMemoriaFSimples = botao(QStringLiteral("LMF Simplificada"), QStringLiteral("btnMemoriaFSimples"),
-                               QStringLiteral("Emissão de memória fiscal Simplificada (disponível somente para ECF)"),
-                               5, 3, &F::btnMemoriaFSimplesClick);
-    btnMemoriaFC = botao(QStringLiteral("LMF Completa"), QStringLiteral("btnMemoriaFC"),
-                         QStringLiteral("Emissão de memória fiscal Completa (disponível somente para ECF)"), 5, 4,
-                         &F::btnMemoriaFCClick);
-    btnEspelhoMFD = botao(
-        QStringLiteral("Espelho MFD"), QStringLiteral("btnEspelhoMFD"),
-        QStringLiteral("Gera arquivo eletrônico da Memória de Fita Detalhe (disponível somente para ECF)"), 6, 1,
-        &F::btnEspelhoMFDClick);
-    btnArquivoMFD = botao(QStringLiteral("Arquivo MFD"), QStringLiteral("btnArquivoMFD"),
-                          QStringLiteral("Gera o arquivo MFD, em formato TXT, conforme lay out Ato COTEP/ICMS 17/04. "
-                                         "(disponível somente para ECF)"),
-                          6, 2, &F::btnArquivoMFDClick);
-    btnNotadaGente = botao(QStringLiteral("Cadastro de Cliente..."), QStringLiteral("btnNotadaGente"),
-                           QStringLiteral("Cadastro de clientes"), 6, 3, &F::btnNotadaGenteClick);
-    BitBtn3 = botao(QStringLiteral("Sai&r"), QStringLiteral("BitBtn3"), QStringLiteral("Fecha este formulário"), 6, 4,
-                    &F::BitBtn3Click);
+    struct Definicao {
+        const char* legenda;
+        const char* nome;
+        const char* dica;
+        QPushButton* F::*campo;
+        void (F::*handler)();
+    };
+    static const Definicao definicoes[] = {
+        {"Suprimento...", "btnSuprimento", "Adiciona valor ao caixa para troco ou pagamento de duplicatas",
+         &F::btnSuprimento, &F::btnSuprimentoClick},
+        {"Baixar Crediário...", "BitBtn2", "Possibilita a baixa em contas a receber", &F::BitBtn2, &F::BitBtn2Click},
+        {"Reimprimir Pedido...", "btnConsultarNF", "Reimprimir Pedido.", &F::btnConsultarNF, &F::btnConsultarNFClick},
+        {"Consultar Pedidos...", "btnConsultarNFS", "Consultar NF-s", &F::btnConsultarNFS, &F::btnConsultarNFSClick},
+        {"Sangria...", "btnSangria", "Retira um valor do caixa.", &F::btnSangria, &F::btnSangriaClick},
+        {"Cancelar Pedido...", "BitBtn4", "Cancelar pedidos emitidos.", &F::BitBtn4, &F::BitBtn4Click},
+        {"Consultar Financeiro...", "btnInulizar", "Consultar o financeiro do cliente...", &F::btnInulizar,
+         &F::btnInulizarClick},
+        {"Definir NFC-e off-line", "btnTipoNfc", "Define o modo da NFC-e, para esta máquina.", &F::btnTipoNfc,
+         &F::btnTipoNfcClick},
+        {"Fechamento Parcial Caixa", "BitBtn1",
+         "Fecha o caixa momentaneamente.  O mesmo poderá ser aberto novamente.", &F::BitBtn1, &F::BitBtn1Click},
+        {"Resumo do Cx. pedidos...", "btnImpressoraNFC", "Imprime um resumo dos totais deste caixa.",
+         &F::btnImpressoraNFC, &F::btnImpressoraNFCClick},
+        {"Carta de Correção...", "btnCartaCorrecao", "Emissão de carta de correção.", &F::btnCartaCorrecao,
+         &F::btnCartaCorrecaoClick},
+        {"Reenviar NFC-e off-line...", "btnEnviarNFCOffLine",
+         "Envia as NFC-e emitidas em off line, para o servidor da Sefaz.", &F::btnEnviarNFCOffLine,
+         &F::btnEnviarNFCOffLineClick},
+        {"Restaurar NF-e NFC-e", "btnRestaurarNota", "Salvar os dados de uma nota fiscal a partir do seu XML",
+         &F::btnRestaurarNota, &F::btnRestaurarNotaClick},
+        {"Administrativo TEF...", "BitBtn5", "Executa o módulo TEF adiministrativamente...", &F::BitBtn5,
+         &F::BitBtn5Click},
+        {"Executar Módulo TEF...", "btnTef", "Abre o módulo TEF para passar um valor no cartão", &F::btnTef,
+         &F::btnTefClick},
+        {"Pular numeração NFC-e", "btn1",
+         "Selecionar esta opção SOMENTE quando o Web Service da Sefaz informar que a nota está em duplicidade.",
+         &F::btn1, &F::btn1Click},
+        {"Leitua X", "btnLeituraX", "Emissão de uma leitura X (disponível somente para ECF)", &F::btnLeituraX,
+         &F::btnLeituraXClick},
+        {"Redução Z (fechar caixa)", "btnReducaoZ",
+         "Fechamento do caixa e emissão da Redução Z (disponível somente para ECF)", &F::btnReducaoZ,
+         &F::btnReducaoZClick},
+        {"LMF Simplificada", "btnMemoriaFSimples",
+         "Emissão de memória fiscal Simplificada (disponível somente para ECF)", &F::btnMemoriaFSimples,
+         &F::btnMemoriaFSimplesClick},
+        {"LMF Completa", "btnMemoriaFC", "Emissão de memória fiscal Completa (disponível somente para ECF)",
+         &F::btnMemoriaFC, &F::btnMemoriaFCClick},
+        {"Espelho MFD", "btnEspelhoMFD",
+         "Gera arquivo eletrônico da Memória de Fita Detalhe (disponível somente para ECF)", &F::btnEspelhoMFD,
+         &F::btnEspelhoMFDClick},
+        {"Arquivo MFD", "btnArquivoMFD",
+         "Gera o arquivo MFD, em formato TXT, conforme lay out Ato COTEP/ICMS 17/04. (disponível somente para ECF)",
+         &F::btnArquivoMFD, &F::btnArquivoMFDClick},
+        {"Cadastro de Cliente...", "btnNotadaGente", "Cadastro de clientes", &F::btnNotadaGente,
+         &F::btnNotadaGenteClick},
+        {"Sai&r", "BitBtn3", "Fecha este formulário", &F::BitBtn3, &F::BitBtn3Click},
+    };
+    int i = 0;
+    for (const Definicao& d : definicoes) {
+        this->*d.campo = botao(QString::fromUtf8(d.legenda), QString::fromUtf8(d.nome), QString::fromUtf8(d.dica),
+                               i / 4 + 1, i % 4 + 1, d.handler);
+        ++i;
+    }
     for (int i = 1; i < botoes_.size(); ++i) setTabOrder(botoes_[i - 1], botoes_[i]);
     FormCreate();
 }
@@ -309,19 +322,8 @@ void TFrmOutrasOpcoes::btnInulizarClick() {
 
 void TFrmOutrasOpcoes::btnTipoNfcClick() {
     TPrincipal& p = tela();
-    int supervisor = 0;
-    NaoProcessaMsg();
-    bool concedido = false;
-    try {
-        concedido = TfrmVerificarPermissao::liberar(this, QStringLiteral("628"), QStringLiteral("V"),
-                                                    QStringLiteral("Permtir emitir as NFC-e em contingencia off-line"),
-                                                    p.nomeUsuarioLogado, supervisor);
-    } catch (...) {
-        ProcessaMsg();
-        throw;
-    }
-    ProcessaMsg();
-    if (!concedido) return;
+    if (!liberarSempre(this, QStringLiteral("628"), QStringLiteral("Permtir emitir as NFC-e em contingencia off-line")))
+        return;
     QString sufixo;
     if (nfceOffLine) {
         nfceOffLine = false;
@@ -390,6 +392,7 @@ void TFrmOutrasOpcoes::btnCartaCorrecaoClick() {
         c.pastaBase = pastaInstalacao();
         c.dataServidor = p.PegaDatabanco().date();
         c.ambienteNFe = p.turno.ambienteNFe;
+        c.notaNFC = p.isNFC;
         c.autorizadorNFCe = &p.turno.autorizadorNFCe;
         c.certificadoDigital = p.turno.certificadoDigital;
         c.proxyNFe = p.turno.proxyNFe;
@@ -440,19 +443,13 @@ void TFrmOutrasOpcoes::btn1Click() {
               QStringLiteral("Atenção"), ui::Icone::Aviso);
         return;
     }
-    int supervisor = 0;
-    NaoProcessaMsg();
     bool concedido = false;
     try {
-        concedido = TfrmVerificarPermissao::liberar(this, QStringLiteral("628"), QStringLiteral("V"),
-                                                    QStringLiteral("Permtir pular a numeração da NFC-e"),
-                                                    p.nomeUsuarioLogado, supervisor);
+        concedido = liberarSempre(this, QStringLiteral("628"), QStringLiteral("Permtir pular a numeração da NFC-e"));
     } catch (...) {
-        ProcessaMsg();
         close();
         throw;
     }
-    ProcessaMsg();
     if (concedido) pularNumeroNFCe(DModulo->Conexao, QStringLiteral("1"), true);
     close();
 }

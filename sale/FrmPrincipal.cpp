@@ -8,6 +8,7 @@
 #include "core/FuncoesArquivo.h"
 #include "core/NEGLoja.h"
 #include "core/TeclaEnter.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Arquivos.h"
@@ -1101,3 +1102,5 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
     operacao.textoBarraDeStatus = statStbPrincipal->texto(0);
     return operacao.salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria, tipoSangria);
 }
+
+int TPrincipal::getTpEmis() const { return ::getTpEmis(turno.ambienteNFe, isNFC); }

@@ -1048,9 +1048,9 @@ public:
     // False on the sale tab and while the recipient form does not exist;
     // else True for the launch types 3, 5 and 6.
     bool aNotaIsServico();
-    // The emission type of the note: always 1 (normal). The correction
-    // letter (fiscal/CartaCorrecao.h) holds the same answer.
-    int getTpEmis() const { return 1; }
+    // The emission type of the note: the shift's NF-e environment setting
+    // and the off-line switch, by fiscal/ContingenciaNFCe.h.
+    int getTpEmis() const;
     bool notaEletronicaFlexDocs() const { return true; }
 
     // The boxes' click handlers (connected to their state changes).

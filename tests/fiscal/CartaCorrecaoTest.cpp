@@ -2,6 +2,7 @@
 // the event row, the files and the printed letter's bar code.
 
 #include "fiscal/CartaCorrecao.h"
+#include "fiscal/ContingenciaNFCe.h"
 #include "printing/RelCCe.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,8 @@ protected:
         rel::definirSaida(anterior_);
         TesteEmBanco::TearDown();
     }
-    std::unique_ptr<TFrmCartaCorrecao> form(int status, EnvioCCeFalso** envio = nullptr) {
+    std::unique_ptr<TFrmCartaCorrecao> form(int status, EnvioCCeFalso** envio = nullptr,
+                                            const std::function<void(TContextoCCe&)>& ajustar = {}) {
         TContextoCCe c;
         c.conexao = &conexao();
         c.pastaBase = pasta_.path();
@@ -83,6 +87,7 @@ protected:
         c.cidade = QStringLiteral("SAO PAULO");
         c.uf = QStringLiteral("SP");
         c.fone = QStringLiteral("(11) 3333-4444");
+        if (ajustar) ajustar(c);
         std::unique_ptr<IEnvioCCe> e;
         if (status < 0) {
             e = std::make_unique<TEnvioCCeAusente>();
@@ -226,6 +231,51 @@ TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     EXPECT_EQ(doc.textos(QStringLiteral("QrlbEndereco")), QStringList{QString()});
 }
 
+// The letter's row records the emission type of the note on screen: the
+// environment setting first, then the NFC-e off-line switch.
+TEST_P(CartaCorrecao, LinhaDaCartaLevaOTipoDeEmissao) {
+    ui::RoteiroAtivo roteiro;
+    const struct {
+        int ambiente;
+        bool nfc;
+        bool offLine;
+        const char* tpEmissao;
+    } casos[] = {{1, true, true, "9"}, {2, false, true, "1"}, {4, true, false, "5"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("ambiente %1 nfc %2 off-line %3")
+                         .arg(caso.ambiente).arg(caso.nfc).arg(caso.offLine).toStdString());
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        nfceOffLine = caso.offLine;
+        auto f = form(135, nullptr, [&caso](TContextoCCe& c) {
+            c.ambienteNFe = caso.ambiente;
+            c.notaNFC = caso.nfc;
+        });
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->btEnviaCCe->click();
+        nfceOffLine = false;
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select tpEmissao from xml_emitidos where dsCartaCorrecao = 'S'")),
+                  QStringList{QString::fromLatin1(caso.tpEmissao)});
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);
+
+TEST(TipoEmissao, AmbienteDepoisChaveOffLineDaNFCe) {
+    const struct {
+        int ambiente;
+        bool nfc;
+        bool offLine;
+        int esperado;
+    } casos[] = {
+        {1, false, false, 1}, {1, true, false, 1}, {1, true, true, 9}, {1, false, true, 1}, {2, true, true, 9},
+        {3, true, true, 7},   {3, false, false, 7}, {4, true, true, 5}, {4, false, false, 5}, {0, true, true, 9},
+    };
+    for (const auto& c : casos) {
+        nfceOffLine = c.offLine;
+        EXPECT_EQ(getTpEmis(c.ambiente, c.nfc), c.esperado)
+            << "ambiente " << c.ambiente << " nfc " << c.nfc << " off-line " << c.offLine;
+    }
+    nfceOffLine = false;
+}
 
 } // namespace

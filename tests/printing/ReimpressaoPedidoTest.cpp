@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/report/Saida.h"
+#include "platform/ui/Mensagem.h"
 #include "printing/ReimpressaoPedido.h"
 #include "printing/RelPedidos.h"
+#include "printing/uFuncoesECF.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -191,9 +193,11 @@ TEST_F(ReimpressaoPedidoCopia, ArquivoTextoComCincoLinhasECorte) {
     EXPECT_EQ(comandos, QStringList{comandoEsperado()});
 }
 
-// Switched off: the connection to a closed port is not refused at once here and
-// the test waits (the bounded wait of the port layer still to be checked).
-TEST_F(ReimpressaoPedidoCopia, DISABLED_ImpressoraForaDoArFalhaEFechaAPorta) {
+// The printer off: the port does not open, the operator is told (the message
+// box, scripted here, is the only wait), the copy fails and the port is left
+// closed.
+TEST_F(ReimpressaoPedidoCopia, ImpressoraForaDoArFalhaEFechaAPorta) {
+    ui::RoteiroAtivo roteiro;
     principal.modeloImpressora = QStringLiteral("ELGINI9");
     QTcpServer fechado;
     fechado.listen(QHostAddress::LocalHost, 0);
@@ -201,6 +205,9 @@ TEST_F(ReimpressaoPedidoCopia, DISABLED_ImpressoraForaDoArFalhaEFechaAPorta) {
     fechado.close();
     EXPECT_ANY_THROW(imprimirCopiaReimpressao(imp, LINHAS_DO_PEDIDO, HOJE));
     EXPECT_FALSE(impressora.Ativo());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_ERRO_IMPRESSORA_NAO_FISCAL);
+    EXPECT_TRUE(comandos.isEmpty());
 }
 
 // --- the database -------------------------------------------------------------------------------

@@ -8,8 +8,10 @@
 #include "platform/db/Query.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FrmOutrasOpcoes.h"
+#include "sale/FrmReimpNFContinuo.h"
 #include "tests/core/PermissoesEmBanco.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
+#include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QPushButton>
@@ -66,7 +68,12 @@ protected:
         Vigia v = Vigia::quandoAbrir<TFrmOutrasOpcoes>([&](TFrmOutrasOpcoes& m) {
             rodou = true;
             passos(m);
-            if (FrmOutrasOpcoes && m.isVisible()) QTest::keyClick(&m, Qt::Key_R, Qt::AltModifier);
+            if (FrmOutrasOpcoes && m.isVisible()) {
+                // A dialog opened by the steps took the activation; the
+                // offscreen platform does not give it back when it closes.
+                ativar(&m);
+                QTest::keyClick(&m, Qt::Key_R, Qt::AltModifier);
+            }
         });
         tecla(Qt::Key_F9);
         EXPECT_TRUE(rodou);
@@ -92,18 +99,7 @@ protected:
         timer->start();
     }
 
-    QStringList q(const QString& sql) {
-        db::Query c(modulo().conexao());
-        c.setSQL(sql);
-        c.open();
-        QStringList r;
-        for (; !c.eof(); c.next()) {
-            QStringList colunas;
-            for (int i = 0; i < c.quantidadeDeCampos(); ++i) colunas << c.campo(i).asString().trimmed();
-            r << colunas.join(QLatin1Char('|'));
-        }
-        return r;
-    }
+    QStringList q(const QString& sql) { return cenario_gravacao::linhas(modulo().conexao(), sql); }
     QStringList textos() const {
         QStringList r;
         for (const auto& m : roteiro.mostradas()) r << m.texto;
@@ -177,10 +173,7 @@ TEST_P(OutrasOpcoes, SuprimentoRecusadoNaoGravaE1050GravaPeloOperador) {
     EXPECT_EQ(q(QStringLiteral("select cdUsuario from LogEventos")), QStringList{u("5")});
 }
 
-// Switched off: the supervisor release dialog opened from the menu is not
-// answered by the test's watcher and the test waits; the release path itself
-// is the one of TfrmVerificarPermissao (tested in core). To be found.
-TEST_P(OutrasOpcoes, DISABLED_SuprimentoLiberadoPeloSupervisorLevaOCodigoDele) {
+TEST_P(OutrasOpcoes, SuprimentoLiberadoPeloSupervisorLevaOCodigoDele) {
     respostas = QStringList{QStringLiteral("10,50"), QStringLiteral("Troco")};
     noMenu([](TFrmOutrasOpcoes& m) {
         supervisorLibera();
@@ -190,21 +183,25 @@ TEST_P(OutrasOpcoes, DISABLED_SuprimentoLiberadoPeloSupervisorLevaOCodigoDele) {
     EXPECT_EQ(q(QStringLiteral("select cdUsuario from LogEventos")), QStringList{u("6")});
 }
 
-// Switched off: the reprint door now opens the real reprint screen, which
-// this test does not drive yet.
-TEST_P(OutrasOpcoes, DISABLED_PortasDeOutrasVersoesAvisamEDestinatarioImpedeReimpressao) {
+// The doors of later versions answer their notice; the reprint door, with
+// code 413, opens the reprint screen.
+TEST_P(OutrasOpcoes, PortasDeOutrasVersoesAvisamEDestinatarioImpedeReimpressao) {
     tela->turno.permissoes.carregar({{QStringLiteral("22"), {}, {}, {}, QStringLiteral("X"), {}, {}},
                                      {QStringLiteral("26"), {}, {}, {}, {}, {}, QStringLiteral("X")},
                                      {QStringLiteral("413"), {}, {}, {}, QStringLiteral("X"), {}, {}}});
+    Vigia reimpressao = Vigia::quandoAbrir<TFormReimpNFContinuo>([](TFormReimpNFContinuo& f) {
+        EXPECT_EQ(f.windowTitle(), u("Reimpressão de pedido"));
+        QTest::keyClick(f.edtNumeroNota, Qt::Key_F12);
+    });
     noMenu([](TFrmOutrasOpcoes& m) {
         QTest::mouseClick(m.BitBtn2, Qt::LeftButton);
         QTest::mouseClick(m.btnInulizar, Qt::LeftButton);
         QTest::mouseClick(m.btnConsultarNF, Qt::LeftButton);
-        m.btnRestaurarNotaClick();   // disabled: the handler itself
         EXPECT_TRUE(m.isVisible());
     });
+    EXPECT_TRUE(reimpressao.rodou());
     const QString aviso = u("Rotina não disponível nesta versão.");
-    EXPECT_EQ(textos(), (QStringList{aviso, aviso, aviso, aviso}));
+    EXPECT_EQ(textos(), (QStringList{aviso, aviso}));
     for (const auto& msg : roteiro.mostradas()) EXPECT_EQ(msg.titulo, u("Aviso"));
 
     limparMensagens();
@@ -221,10 +218,7 @@ TEST_P(OutrasOpcoes, DISABLED_PortasDeOutrasVersoesAvisamEDestinatarioImpedeReim
     EXPECT_EQ(textos(), QStringList{u("Acesso Negado!")});
 }
 
-// Switched off: the supervisor release dialog opened from the menu is not
-// answered by the test's watcher and the test waits; the release path itself
-// is the one of TfrmVerificarPermissao (tested in core). To be found.
-TEST_P(OutrasOpcoes, DISABLED_ChaveOffLineMudaOPainelEVolta) {
+TEST_P(OutrasOpcoes, ChaveOffLineMudaOPainelEVolta) {
     tela->statStbPrincipal->setTexto(1, QString());
     noMenu([this](TFrmOutrasOpcoes& m) {
         supervisorLibera();
@@ -232,11 +226,18 @@ TEST_P(OutrasOpcoes, DISABLED_ChaveOffLineMudaOPainelEVolta) {
         EXPECT_TRUE(nfceOffLine);
         EXPECT_EQ(m.btnTipoNfc->text(), u("Definir NFC-e On-line"));
         EXPECT_EQ(tela->statStbPrincipal->texto(1), u(" |  | NFC-e Off-Line"));
+        // The switch reaches the emission type of an NFC-e only.
+        tela->isNFC = true;
+        EXPECT_EQ(tela->getTpEmis(), 9);
+        tela->isNFC = false;
+        EXPECT_EQ(tela->getTpEmis(), 1);
+        tela->isNFC = true;
         supervisorLibera();
         m.btnTipoNfcClick();
         EXPECT_FALSE(nfceOffLine);
         EXPECT_EQ(m.btnTipoNfc->text(), u("Definir NFC-e Off-line"));
         EXPECT_EQ(tela->statStbPrincipal->texto(1), u(" | "));
+        EXPECT_EQ(tela->getTpEmis(), 1);
         // Refused (Esc): nothing changes.
         QTimer::singleShot(0, [] {
             if (frmVerificarPermissao) QTest::keyClick(frmVerificarPermissao->EdtSenha, Qt::Key_Escape);
@@ -286,10 +287,7 @@ TEST_P(OutrasOpcoes, TelaQueFalhaAoAbrirEDita) {
     EXPECT_EQ(textos(), QStringList{u("Não foi possível abrir a tela. Motivo: sem conexão")});
 }
 
-// Switched off: the supervisor release dialog opened from the menu is not
-// answered by the test's watcher and the test waits; the release path itself
-// is the one of TfrmVerificarPermissao (tested in core). To be found.
-TEST_P(OutrasOpcoes, DISABLED_CancelamentoPeloSupervisorSoEnquantoATelaEstaAberta) {
+TEST_P(OutrasOpcoes, CancelamentoPeloSupervisorSoEnquantoATelaEstaAberta) {
     int durante = -1;
     Vigia cancelamento = Vigia::quandoAbrir<TFrmCancelamentoNF>([&durante](TFrmCancelamentoNF& f) {
         durante = Principal->cdOperadorCancelamento;

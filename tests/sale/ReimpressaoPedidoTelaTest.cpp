@@ -62,10 +62,16 @@ protected:
         TesteEmModulo::TearDown();
     }
 
+    // An installation that prints through the text file: the print command
+    // and Texto.txt, which the reprint erases and writes anew (it never
+    // makes one up).
     void comandoDeImpressao() {
         QFile f(pasta.filePath(QStringLiteral("print.sh")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n");
+        QFile t(pasta.filePath(QStringLiteral("Texto.txt")));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("copia anterior\r\n");
     }
 
     TFormReimpNFContinuo& abrirForma() {
@@ -147,9 +153,7 @@ TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
     EXPECT_TRUE(saida->arquivos.isEmpty());
 }
 
-// Switched off: Texto.txt is not found in the test folder after the reprint
-// (the print folder of the screen under test still to be checked).
-TEST_P(ReimpressaoPedidoTela, DISABLED_TextoPeloComandoEFolhaA4) {
+TEST_P(ReimpressaoPedidoTela, TextoPeloComandoEFolhaA4) {
     comandoDeImpressao();
     c->responder = [](const ui::Mensagem& m) { return m.texto == MEIA_FOLHA ? ui::Resposta::Sim : m.padrao; };
     TFormReimpNFContinuo& f = abrirForma();
@@ -212,9 +216,7 @@ TEST_P(ReimpressaoPedidoTela, PerfilComObservacoesDeTrocaNaoPerguntaAFolha) {
     totaisZerados();
 }
 
-// Switched off: Texto.txt is not found in the test folder after the reprint
-// (the print folder of the screen under test still to be checked).
-TEST_P(ReimpressaoPedidoTela, DISABLED_SubtotalBrutoZero) {
+TEST_P(ReimpressaoPedidoTela, SubtotalBrutoZero) {
     comandoDeImpressao();
     abrirForma();
     digitar(QStringLiteral("000125"));

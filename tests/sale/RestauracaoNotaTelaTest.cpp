@@ -9,6 +9,7 @@
 #include "sale/ConsultaProduto.h"
 #include "sale/ContextoItem.h"
 #include "sale/FrmDestinatario.h"
+#include "sale/FrmSelecionarLote.h"
 #include "sale/RestauracaoNota.h"
 #include "sale/TelasOutrasOpcoes.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -109,6 +111,17 @@ protected:
     }
 
     QStringList textos() const { return c->textosMostrados(); }
+    // An NFC-e number 57 without "dest": water, an unknown product, sugar.
+    static NotaXmlDeTeste nfceSemDestinatario() {
+        NotaXmlDeTeste x;
+        x.mod = QStringLiteral("65");
+        x.nNF = QStringLiteral("57");
+        x.dest.clear();
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("2.0000"), QStringLiteral("2.50")},
+                   {QStringLiteral("999999"), QStringLiteral("SUMIU")},
+                   {QStringLiteral("5"), QStringLiteral("ACUCAR"), QStringLiteral("1.0000"), QStringLiteral("4.99")}};
+        return x;
+    }
     // An item on the sale tab without a recipient (no identification asked).
     void itemNaVenda() {
         t().isNFC = true;
@@ -243,12 +256,10 @@ TEST_P(RestauracaoNota, NotaSalvaRecusadaSemMudarATela) {
 
 // --- the choice --------------------------------------------------------------------------
 
-// Switched off: it waits for ever after the first question (the scripted
-// answer and the file chooser still to be checked under the offscreen driver).
-TEST_P(RestauracaoNota, DISABLED_EscolhaDoMetodo) {
+TEST_P(RestauracaoNota, EscolhaDoMetodo) {
     gravarTempNF("REG0|2|0|1|3|0,00|\r\nREG1|2| |1||\r\n");
     // "XML" and the dialog cancelled: nothing happens.
-    c->responder = [](const ui::Mensagem& m) { return m.titulo == QLatin1String("Recuperação de Nota") ? ui::Resposta::Nao : m.padrao; };
+    c->responder = [](const ui::Mensagem& m) { return m.titulo == QStringLiteral("Recuperação de Nota") ? ui::Resposta::Nao : m.padrao; };
     EXPECT_FALSE(restaurarNotaNaTela(t(), menu.get()));
     ASSERT_EQ(c->roteiro.mostradas().size(), 1u);
     const ui::Mensagem& pergunta = c->roteiro.mostradas()[0];
@@ -278,13 +289,7 @@ TEST_P(RestauracaoNota, DISABLED_EscolhaDoMetodo) {
 // --- the distribution XML ----------------------------------------------------------------
 
 TEST_P(RestauracaoNota, NfceSemDestinatarioVaiParaAAbaDeVendaComOConsumidor) {
-    NotaXmlDeTeste x;
-    x.mod = QStringLiteral("65");
-    x.nNF = QStringLiteral("57");
-    x.dest.clear();
-    x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("2.0000"), QStringLiteral("2.50")},
-               {QStringLiteral("999999"), QStringLiteral("SUMIU")},
-               {QStringLiteral("5"), QStringLiteral("ACUCAR"), QStringLiteral("1.0000"), QStringLiteral("4.99")}};
+    const NotaXmlDeTeste x = nfceSemDestinatario();
     EXPECT_TRUE(importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get()))
         << textos().join(QStringLiteral(" / ")).toStdString();
     EXPECT_FALSE(menu->isVisible());
@@ -305,6 +310,34 @@ TEST_P(RestauracaoNota, NfceSemDestinatarioVaiParaAAbaDeVendaComOConsumidor) {
     EXPECT_EQ(t().protocoloNota, QStringLiteral("135260000123456"));
     EXPECT_TRUE(xmlNota.contains(QStringLiteral("<nNF>57</nNF>")));
     EXPECT_EQ(textos().last(), QStringLiteral("Sucesso na importação do XML."));
+}
+
+// Every accepted item whose product has lots is offered the lot form, not
+// only the last one; the unknown product between them is skipped.
+TEST_P(RestauracaoNota, NfceOfereceOLoteACadaItemComLotes) {
+    for (int produto : {2, 5})
+        executar(QStringLiteral("insert into IteLote (cdProduto, nrLote, dtFabricacao, validade, nrQtd) "
+                                "values (:c, 'L-1', :f, :v, 10)"),
+                 {{"c", produto},
+                  {"f", QDateTime(QDate(2026, 1, 1), QTime())},
+                  {"v", QDateTime(QDate(2030, 1, 1), QTime())}});
+    t().chkLoteValidade->setChecked(true);
+    QStringList oferecidos;   // the item number the form showed
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&oferecidos] {
+        auto* f = qobject_cast<TFrmSelecionarLote*>(QApplication::activeModalWidget());
+        if (!f || !f->isVisible()) return;
+        oferecidos << f->edtNumeroItem->text();
+        f->done(QDialog::Rejected);
+    });
+    vigia.start();
+    const NotaXmlDeTeste x = nfceSemDestinatario();
+    EXPECT_TRUE(importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get()))
+        << textos().join(QStringLiteral(" / ")).toStdString();
+    vigia.stop();
+    ASSERT_EQ(itens(), 2);
+    EXPECT_EQ(oferecidos.size(), 2) << oferecidos.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_P(RestauracaoNota, NfeComTresItensPeloFormularioDoDestinatario) {

@@ -21,6 +21,7 @@ extern const Migracao V039_ITENS_TRANSPORTADORA;
 extern const Migracao V041_NATUREZAS_OPERACAO;
 extern const Migracao V042_BAIXA_PARCELAS;
 extern const Migracao V043_JUROS_RECEBIMENTO;
+extern const Migracao V046_INDICES_RESUMO_CAIXA;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -43,6 +44,7 @@ const std::vector<Migracao>& migracoes() {
         V041_NATUREZAS_OPERACAO,
         V042_BAIXA_PARCELAS,
         V043_JUROS_RECEBIMENTO,
+        V046_INDICES_RESUMO_CAIXA,
     };
     return lista;
 }
