@@ -13,14 +13,13 @@
 #include "sale/FrmDeclaracaoImportacao.h"
 #include "sale/FrmEditarItem.h"
 #include "sale/FrmObs.h"
-#include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/CenarioTela.h"
+#include "tests/sale/TelaAbaNFe.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTemporaryDir>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -45,60 +44,13 @@ QStringList fotografia(const TItemNF& i) {
     return r;
 }
 
-// The NF-e tab in front: a sale by nature (launch type 2, nature 0) of the
-// demo company (SP) to a company of the same state.
-class DadosNFeTela : public TesteEmModulo, protected CenarioTela {
+// The NF-e tab in front with its recipient (tests/sale/TelaAbaNFe.h); the
+// installation lets the item editor save.
+class DadosNFeTela : public TelaAbaNFe {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override {
-        BancoDeTeste::Opcoes o;
-        o.demo = true;
-        return o;
-    }
-
-    void SetUp() override {
-        TesteEmModulo::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(pasta.isValid());
-        abrir(pasta.path(), [this](TPrincipal& t) {
-            if (ajuste) ajuste(t);
-        });
-        TPrincipal& t = *tela;
-        t.pgcNFC->setCurrentWidget(t.tsNFE);
-        t.isNFC = false;
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("3");
-        d.UF = QStringLiteral("SP");
-        d.indIEDest = QStringLiteral("1");
-        d.IE = QStringLiteral("111222333");
-        d.tipoDestinatario = QStringLiteral("PJCOMIE");
-        d.idDest = 1;
-        t.dest = TDestinatario2G::NovoDestinatario(d);
-        TOpcoesDocumento& o = t.contextoItem().opcoes;
-        o.tipoLancamento = 2;
-        o.natureza = 0;
-    }
-
-    void TearDown() override {
-        fechar();
-        TesteEmModulo::TearDown();
-    }
-
-    void focar(QWidget* campo) {
-        ativar(campo->window());
-        campo->setFocus();
-        QApplication::processEvents();
-    }
-
-    void digitar(QLineEdit* campo, const QString& texto) {
-        focar(campo);
-        campo->selectAll();
-        QTest::keyClicks(campo, texto);
-    }
-
-    void digitarESair(QLineEdit* campo, const QString& texto) {
-        digitar(campo, texto);
-        QTest::keyClick(campo, Qt::Key_Return);
-        QApplication::processEvents();
+    void ajustarTela(TPrincipal& t) override {
+        TelaAbaNFe::ajustarTela(t);
+        t.perfil.editarItemNFe = true;
     }
 
     // A line of the NF-e tab: code, quantity, price.
@@ -128,8 +80,7 @@ protected:
         QApplication::processEvents();
     }
 
-    TItemNF* item(int i) { return tela->listaDeItensNF->Items(i); }
-    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
+    TItemNF* item(int i) { return &itemNF(i); }
 
     int contar(const QString& sql) {
         db::Query q(modulo().conexao());
@@ -138,8 +89,6 @@ protected:
         return q.eof() ? 0 : q.campo(0).asInteger();
     }
 
-    std::function<void(TPrincipal&)> ajuste = [](TPrincipal& t) { t.perfil.editarItemNFe = true; };
-    QTemporaryDir pasta;
 };
 
 // --- item editor ------------------------------------------------------------------------------
@@ -176,9 +125,7 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     EXPECT_EQ(tela->frmEditarItem, nullptr);
 }
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
+TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
     linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
     linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10"));
     ASSERT_EQ(itens(), 2);
@@ -261,9 +208,7 @@ TEST_P(DadosNFeTela, NavegacaoEntreTresItens) {
     EXPECT_TRUE(v.rodou());
 }
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem) {
+TEST_P(DadosNFeTela, SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem) {
     tela->perfil.editarItemNFe = false;
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"));
     auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
@@ -285,9 +230,7 @@ TEST_P(DadosNFeTela, DISABLED_SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem)
 
 // --- import --------------------------------------------------------------------------------------
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_NotaDeImportadorComFormularioESeteCasas) {
+TEST_P(DadosNFeTela, NotaDeImportadorComFormularioESeteCasas) {
     tela->pnlOpcao->setEnabled(true);
     tela->chkImportacao->setEnabled(true);
     auto v = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
@@ -339,9 +282,13 @@ TEST_P(DadosNFeTela, DISABLED_NotaDeImportadorComFormularioESeteCasas) {
     EXPECT_TRUE(vazio.rodou());
     EXPECT_EQ(tela->vCasasPreco, 7);
 
-    // The reset frees it.
+    // The reset frees it and leaves a fresh tab: "Importação" unticked, the
+    // configured decimals back, its fields closed.
     tela->cancelarTela(2, false, false);
     EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+    EXPECT_FALSE(tela->chkImportacao->isChecked());
+    EXPECT_EQ(tela->vCasasPreco, 2);
+    EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
 }
 
 // --- F2: additional data up to the store --------------------------------------------------------
@@ -408,9 +355,7 @@ TEST_P(DadosNFeTela, FalhaAoMontarOsDadosAdicionaisAvisaENaoGrava) {
     EXPECT_TRUE(tela->lblConfirmarE->isEnabled());
 }
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_ItensMudadosRefazemOTextoEAvisam) {
+TEST_P(DadosNFeTela, ItensMudadosRefazemOTextoEAvisam) {
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
     tela->listaDeMensagemNCM = std::make_unique<TLista<TMensagemNCM>>();
     item(0)->_codigo_NCM = 77;
@@ -507,6 +452,159 @@ TEST_P(DadosNFeTela, DadosHospitalaresAntesDosDadosAdicionais) {
     EXPECT_TRUE(tela->FrmObs->MemoAdd->toPlainText().startsWith(QStringLiteral(" Paciente: ") +
                                                                  tela->hospitalar->_nomePaciente))
         << tela->FrmObs->MemoAdd->toPlainText().toStdString();
+}
+
+// --- the whole note of an importer ---------------------------------------------------------------
+
+// One note by keys through both halves of the tab: "Importação" with its
+// form (the recipient's country), prices of 7 decimals, every item's CFOP
+// changed from the menu, F2 through the additional data up to the stored
+// rows; then the reset leaves a fresh tab for the next note.
+TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
+    QSet<QString> lancamentosAntes;
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsLancamento from Lancto"));
+        q.open();
+        for (; !q.eof(); q.next()) lancamentosAntes.insert(q.campo(0).asString().trimmed());
+    }
+
+    // A sale note: the recipient form closes the line's tax fields.
+    tela->EdtIcmsDevolucao->setEnabled(false);
+
+    // "Importação" by the keyboard: the form takes the country.
+    auto declaracao = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        digitar(f.edtnmPais, QStringLiteral("japao"));
+        digitar(f.edtcdPais, QStringLiteral("3999"));
+        digitar(f.edtIdEstrangeiro, QStringLiteral("tk1234"));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "o formulário de importação não fechou";
+            f.reject();
+        }
+    });
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(declaracao.rodou());
+    ASSERT_TRUE(tela->chkImportacao->isChecked());
+    ASSERT_EQ(tela->vCasasPreco, 7);
+    EXPECT_EQ(tela->dest->_xPais, QStringLiteral("JAPAO"));
+    EXPECT_EQ(tela->dest->_cPais, QStringLiteral("3999"));
+    EXPECT_EQ(tela->dest->_idEstrangeiro, QStringLiteral("TK1234"));
+
+    // Two lines priced with 7 decimals.
+    linha(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1,2345678"));
+    linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10,5"));
+    ASSERT_EQ(itens(), 2);
+    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1.2345678);
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("1,2345678"));
+    EXPECT_EQ(celula(tela->sgProdutosE, 2, 5), QStringLiteral("10,5000000"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("5102")) << "item " << i;
+        EXPECT_GT(item(i)->_vICMS, 0) << "item " << i;
+    }
+
+    // Every CFOP from the menu: a simple invoicing (5922) carries no ICMS,
+    // so the taxes and the totals follow.
+    executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, "
+                            "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('5922', '', "
+                            "'LANCAMENTO EFETUADO A TITULO DE SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
+    respostas << QStringLiteral("5922");
+    menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Alterar todos os CFOP dos produtos dessa nota fiscal")});
+    ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("5922")) << "item " << i;
+        EXPECT_EQ(celula(tela->sgProdutosE, i + 1, 8), QStringLiteral("5922"));
+        EXPECT_EQ(item(i)->_vICMS, 0) << "item " << i;
+    }
+    EXPECT_EQ(tela->EdtValorIcms->text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(tela->totaisNF);
+    const Currency produtos = tela->totaisNF->_vTotalProdutos;
+    // Each line's total at two decimals: 2 x 1,2345678 = 2,47.
+    EXPECT_EQ(produtos, Currency::deDouble(12.97));
+
+    // F2: the additional data, a line of the operator and the order number.
+    QString textoConfirmado;
+    auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        focar(f.MemoAdd);
+        f.MemoAdd->moveCursor(QTextCursor::End);
+        if (!f.MemoAdd->toPlainText().isEmpty()) QTest::keyClick(f.MemoAdd, Qt::Key_Return);
+        QTest::keyClicks(f.MemoAdd, QStringLiteral("mercadoria importada"));
+        digitar(f.edtNumeroPedido, QStringLiteral("4510"));
+        teclaEm(&f, Qt::Key_F2);
+        textoConfirmado = f.MemoAdd->toPlainText();
+        if (f.isVisible()) {
+            ADD_FAILURE() << "os dados adicionais não fecharam";
+            f.reject();
+        }
+    });
+    f2NFe();
+    ASSERT_TRUE(obs.rodou());
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textoConfirmado.endsWith(QStringLiteral("MERCADORIA IMPORTADA\nPedido número: 4510")))
+        << textoConfirmado.toStdString();
+
+    // The stored note.
+    QString numero;
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsLancamento from Lancto"));
+        q.open();
+        for (; !q.eof(); q.next())
+            if (!lancamentosAntes.contains(q.campo(0).asString().trimmed())) numero = q.campo(0).asString().trimmed();
+    }
+    ASSERT_FALSE(numero.isEmpty()) << "nenhum lançamento gravado";
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select cdPessoa, dsStatus, dsUf, vlvalorProd, nrValorIcms, nrBaseCalculoIcms, "
+                                "dsOBS from Lancto where dsLancamento = :n"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("cdPessoa")).asInteger(), 3);
+        EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString().trimmed(), QStringLiteral("F"));
+        EXPECT_EQ(q.campo(QStringLiteral("dsUf")).asString().trimmed(), QStringLiteral("SP"));
+        EXPECT_EQ(q.campo(QStringLiteral("vlvalorProd")).asCurrency(), produtos);
+        EXPECT_TRUE(q.campo(QStringLiteral("nrValorIcms")).asCurrency().eZero());
+        EXPECT_TRUE(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency().eZero());
+        // The additional data stay in the dialog: no column takes them.
+        EXPECT_TRUE(q.campo(QStringLiteral("dsOBS")).isNull());
+    }
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select cdProduto, nrQtd, vlUnitario, dsCfop, nrBaseCalculoIcms, nrAliquotaIcms "
+                                "from IteLcto where dsLancamento = :n order by nrNumeroItem"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        struct Linha {
+            int produto;
+            double quantidade;
+            double preco;  // as the money column keeps it: 4 decimals
+        } esperadas[] = {{2, 2, 1.2346}, {3, 1, 10.5}};
+        for (const Linha& e : esperadas) {
+            SCOPED_TRACE(e.produto);
+            ASSERT_FALSE(q.eof());
+            EXPECT_EQ(q.campo(QStringLiteral("cdProduto")).asInteger(), e.produto);
+            EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), e.quantidade);
+            EXPECT_EQ(q.campo(QStringLiteral("vlUnitario")).asCurrency(), Currency::deDouble(e.preco));
+            // The item row takes no CFOP (the note's CFOP lives in the
+            // issuing program's data); its ICMS follows the CFOP chosen.
+            EXPECT_TRUE(q.campo(QStringLiteral("dsCfop")).isNull());
+            EXPECT_TRUE(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency().eZero());
+            q.next();
+        }
+        EXPECT_TRUE(q.eof());
+    }
+
+    // The reset left a fresh tab: no 7 decimals for the next note.
+    EXPECT_EQ(itens(), 0);
+    EXPECT_FALSE(tela->chkImportacao->isChecked());
+    EXPECT_EQ(tela->vCasasPreco, 2);
+    EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+    EXPECT_EQ(tela->FrmObs, nullptr);
+    EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
 }
 
 INSTANCIAR_EM_CADA_BANCO(DadosNFeTela);
