@@ -1,10 +1,10 @@
 #include "sale/EventosCamposNFe.h"
 
 #include "core/Funcoes.h"
+#include "core/TeclaTrocada.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -51,13 +51,7 @@ bool TEventosCamposNFe::eventFilter(QObject* alvo, QEvent* evento) {
         return true;
     }
     if (tecla == digitada) return false;
-    if (!tecla.isNull()) {
-        // The field types the swapped character instead.
-        QKeyEvent troca(QEvent::KeyPress, tecla.toUpper().unicode(), k->modifiers(), QString(tecla),
-                        k->isAutoRepeat(), k->count());
-        repassando_ = true;
-        QCoreApplication::sendEvent(alvo, &troca);
-        repassando_ = false;
-    }
+    // The field types the swapped character instead.
+    if (!tecla.isNull()) enviarTeclaTrocada(alvo, *k, tecla, repassando_);
     return true;
 }
