@@ -230,7 +230,9 @@ bool TPrincipal::lancamentoSemFinanceiro() const {
     s.abaNFe = pgcNFC->currentWidget() == tsNFE;
     s.temPedidos = !listaDePedidosEstaVazia();
     s.formularioDestinatario = FrmDestinatario != nullptr;
-    s.tipoLancamento = opcoesDocumento_.tipoLancamento;
+    // The form's own choice while it is open: the copy kept for the item
+    // routines is refreshed only when an item is entered.
+    s.tipoLancamento = FrmDestinatario ? FrmDestinatario->tipoLancamento() : opcoesDocumento_.tipoLancamento;
     s.gerarFinanceiro = CkbDuplicata->isChecked();
     return ::lancamentoSemFinanceiro(s);
 }

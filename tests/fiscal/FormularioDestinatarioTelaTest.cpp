@@ -9,6 +9,7 @@
 #include "customers/formCdPessoa.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/FrmListaPedidos.h"
+#include "sale/EspelhoVenda.h"
 #include "sale/FrmReferenciamento.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
@@ -235,6 +236,133 @@ TEST_P(FormularioDestinatarioTela, ConfirmacaoRecusaNaturezaSemReferencia) {
     for (const auto& m : roteiro.mostradas()) textos << m.texto;
     EXPECT_TRUE(textos.contains(
         QStringLiteral("É obrigatório fazer o referenciamento para as notas de Devolução e Complementar!")));
+}
+
+// The recipient's mirror is kept only for a launch that creates receivables:
+// orders merged into a note, or a nature with "Gerar Financeiro" off, leave
+// nothing to recover after a fall.
+TEST_P(FormularioDestinatarioTela, EspelhoDoDestinatarioSoQuandoHaFinanceiro) {
+    struct Caso {
+        int tipo;
+        bool financeiro;
+        bool escrito;
+    } casos[] = {{1, true, false}, {2, false, false}, {2, true, true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.tipo << (caso.financeiro ? " com" : " sem") << " financeiro");
+        QFile::remove(TPrincipal::caminhoEspelhoDestinatario());
+        // Open as the operator has it: the boxes it sets ask for no release.
+        FrmDestinatario = new TFrmDestinatario(tela.get());
+        FrmDestinatario->show();
+        FrmDestinatario->escolherTipoLancamento(caso.tipo, false);
+        ASSERT_EQ(FrmDestinatario->tipoLancamento(), caso.tipo);
+        tela->CkbDuplicata->setChecked(caso.financeiro);
+        DadosDestinatario d;
+        d.codigo = QStringLiteral("3");
+        d.UF = QStringLiteral("RJ");
+        d.indIEDest = QStringLiteral("1");
+        tela->dest = TDestinatario2G::NovoDestinatario(d);
+        tela->preencherEspelhoNFDestinatario();
+        EXPECT_EQ(existe(QStringLiteral("EspelhoKEDest.txt")), caso.escrito);
+        if (caso.escrito) {
+            QFile f(TPrincipal::caminhoEspelhoDestinatario());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const TLinhaEspelhoDestinatario linha = lerLinhaEspelhoDestinatario(QString::fromLatin1(f.readLine()).trimmed());
+            EXPECT_EQ(linha.codigo, QStringLiteral("3"));
+            EXPECT_EQ(linha.tipoDocumento, QStringLiteral("NF-e"));
+        }
+        liberarFrmDestinatario();
+        tela->dest = nullptr;
+    }
+}
+
+// A carrier picked from the list fills its address, document and RNTC;
+// Ctrl+F12 clears them again.
+TEST_P(FormularioDestinatarioTela, TransportadoraEscolhidaPreencheECtrlF12Limpa) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, dsAtivo) values (140, 'RAPIDO CARGAS', 'P', 'S')"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, dsInscricaoEstadual) "
+                            "values (140, '11222333000181', '123456789')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, dsCidade, dsUF) "
+                            "values (140, 'RUA DAS CARGAS', 'NITEROI', 'RJ')"));
+    executar(QStringLiteral("insert into TRANSPORTADORA (cdPessoa, dsRNTC) values (140, '00012345')"));
+
+    QStringList lidos;
+    QStringList depois;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        ativar(&f);
+        f.CbxTransp->setFocus();
+        const int indice = f.CbxTransp->findText(QStringLiteral("RAPIDO CARGAS | 140"));
+        ASSERT_GE(indice, 0);
+        while (f.CbxTransp->currentIndex() < indice) QTest::keyClick(f.CbxTransp, Qt::Key_Down);
+        lidos = QStringList{f.CbxUFTransp->text(), f.EdtEndTransp->text(), f.EdtCidTransp->text(), f.EdtCpf->text(),
+                            f.EdtRg->text(), f.EdtRNTC->text()};
+        QTest::keyClick(f.CbxTransp, Qt::Key_F12, Qt::ControlModifier);
+        depois = QStringList{f.CbxTransp->currentText(), f.CbxUFTransp->text(), f.EdtEndTransp->text(),
+                             f.EdtCidTransp->text(), f.EdtCpf->text(), f.EdtRg->text(), f.EdtRNTC->text()};
+        teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->EdtCodigo->setFocus();
+    teclaEm(tela.get(), Qt::Key_F5);
+    ASSERT_TRUE(formulario.rodou());
+    EXPECT_EQ(lidos, (QStringList{"RJ", "RUA DAS CARGAS", "NITEROI", "11222333000181", "123456789", "00012345"}));
+    EXPECT_EQ(depois, QStringList(7, QString()));
+}
+
+// Two coupons with one number: the operator is asked for the issue date and
+// the coupon of that date is the one loaded; a date that does not exist is
+// refused with a message.
+TEST_P(FormularioDestinatarioTela, CupomComNumeroRepetidoPerguntaAData) {
+    const auto cupom = [&](int pessoa, const QDate& dia, int produto) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, cdComissao, dsModelo) values ('5001', 'E', :p, :d, 5, 0, 0, 4, '65')"),
+                 {{"p", pessoa}, {"d", dia}});   // the store writes the day alone
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('5001', :p, 'E', 1, :pr, 1, 5, 5, '5102')"),
+                 {{"p", pessoa}, {"pr", produto}});
+    };
+    cupom(2, QDate(2025, 3, 10), 2);
+    cupom(3, QDate(2025, 3, 15), 3);
+
+    struct Caso {
+        const char* resposta;
+        const char* mensagem;   // empty: none
+        int produto;            // loaded, 0: none asserted
+    } casos[] = {
+        {"15/03/2025", "", 3},
+        {"10032025", "", 2},
+        {"31/02/2025", "A data digitada está inválida!", 0},
+    };
+    QStringList carregados;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.resposta);
+        roteiro.roteiro().mostradas.clear();
+        perguntas.clear();
+        respostas = QStringList{QString::fromUtf8(caso.resposta)};
+        Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+            teclar(&f, Qt::Key_F5);   // from a coupon
+            EXPECT_EQ(f.tipoLancamento(), 0);
+            f.EdtLancto->setFocus();
+            QTest::keyClicks(f.EdtLancto, QStringLiteral("5001"));
+            QTest::keyClick(f.EdtLancto, Qt::Key_Tab);
+            carregados.clear();
+            if (tela->listaDeItensNF)
+                for (const TItemNF* item : *tela->listaDeItensNF) carregados << item->_codigo.trimmed();
+            teclar(&f, Qt::Key_F4);
+        });
+        ativar(tela.get());
+        tela->EdtCodigo->setFocus();
+        teclaEm(tela.get(), Qt::Key_F5);
+        ASSERT_TRUE(formulario.rodou());
+        EXPECT_EQ(perguntas, QStringList{QStringLiteral("Foi encontrado mais de um cupon fiscal ou NFC-e com este número.")});
+        QStringList textos;
+        for (const auto& m : roteiro.mostradas()) textos << m.texto;
+        if (*caso.mensagem) EXPECT_TRUE(textos.contains(QString::fromUtf8(caso.mensagem))) << textos.join(" / ").toStdString();
+        else EXPECT_TRUE(textos.isEmpty()) << textos.join(" / ").toStdString();
+        if (caso.produto) EXPECT_EQ(carregados, QStringList{QString::number(caso.produto)});
+        tela->cancelarTela(2, true, true);
+        tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+        tela->isNFC = false;
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(FormularioDestinatarioTela);
