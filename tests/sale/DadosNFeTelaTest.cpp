@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "sale/FrmDadosClienteBaixa.h"
 #include "sale/FrmDeclaracaoImportacao.h"
+#include "sale/FrmDestinatario.h"
 #include "sale/FrmEditarItem.h"
 #include "sale/FrmObs.h"
 #include "tests/sale/TelaAbaNFe.h"
@@ -456,10 +457,11 @@ TEST_P(DadosNFeTela, DadosHospitalaresAntesDosDadosAdicionais) {
 
 // --- the whole note of an importer ---------------------------------------------------------------
 
-// One note by keys through both halves of the tab: "Importação" with its
-// form (the recipient's country), prices of 7 decimals, every item's CFOP
-// changed from the menu, F2 through the additional data up to the stored
-// rows; then the reset leaves a fresh tab for the next note.
+// One note by keys through both halves of the tab: the recipient form,
+// "Importação" with its form (the recipient's country), prices of 7
+// decimals, every item's CFOP changed from the menu, F2 through the
+// additional data and the payment up to the stored rows; then the reset
+// leaves a fresh tab for the next note.
 TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     QSet<QString> lancamentosAntes;
     {
@@ -469,8 +471,29 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
         for (; !q.eof(); q.next()) lancamentosAntes.insert(q.campo(0).asString().trimmed());
     }
 
-    // A sale note: the recipient form closes the line's tax fields.
-    tela->EdtIcmsDevolucao->setEnabled(false);
+    // The note started as an operator starts it: F5 and the recipient form,
+    // person 3 (a registered company in RJ) on the nature's launch with
+    // "Nota de Venda".
+    tela->dest.reset();
+    tela->habilitaPainel(false);
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        EXPECT_EQ(f.tipoLancamento(), 2);
+        EXPECT_EQ(f.natureza(), 0);
+        digitarESair(f.EdtCdDestinatario, QStringLiteral("3"));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "o formulário do destinatário não fechou";
+            teclaEm(&f, Qt::Key_F4);
+        }
+    });
+    focar(tela->EdtCodigo);
+    teclaEm(tela.get(), Qt::Key_F5);
+    ASSERT_TRUE(formulario.rodou());
+    ASSERT_TRUE(tela->dest) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(tela->dest->_UF, QStringLiteral("RJ"));
+    ASSERT_TRUE(tela->pnlOpcao->isEnabled());
+    roteiro.roteiro().mostradas.clear();
 
     // "Importação" by the keyboard: the form takes the country.
     auto declaracao = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
@@ -500,28 +523,35 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1.2345678);
     EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("1,2345678"));
     EXPECT_EQ(celula(tela->sgProdutosE, 2, 5), QStringLiteral("10,5000000"));
+    double icms[2], baseIcms[2];
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("5102")) << "item " << i;
+        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("6102")) << "item " << i;
         EXPECT_GT(item(i)->_vICMS, 0) << "item " << i;
+        icms[i] = item(i)->_vICMS;
+        baseIcms[i] = item(i)->_vBC_ICMS;
     }
 
-    // Every CFOP from the menu: a simple invoicing (5922) carries no ICMS,
-    // so the taxes and the totals follow.
+    // Every CFOP from the menu. The taxes are worked out again; an import
+    // note keeps its tax fields open, so the ICMS rate they hold stays
+    // (a simple invoicing takes no ICMS only when they are closed).
     executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, "
-                            "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('5922', '', "
+                            "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('6922', '', "
                             "'LANCAMENTO EFETUADO A TITULO DE SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
-    respostas << QStringLiteral("5922");
+    respostas << QStringLiteral("6922");
     menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
     EXPECT_EQ(perguntas, QStringList{QStringLiteral("Alterar todos os CFOP dos produtos dessa nota fiscal")});
     ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("5922")) << "item " << i;
-        EXPECT_EQ(celula(tela->sgProdutosE, i + 1, 8), QStringLiteral("5922"));
-        EXPECT_EQ(item(i)->_vICMS, 0) << "item " << i;
+        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("6922")) << "item " << i;
+        EXPECT_EQ(celula(tela->sgProdutosE, i + 1, 8), QStringLiteral("6922"));
+        EXPECT_DOUBLE_EQ(item(i)->_vICMS, icms[i]) << "item " << i;
+        EXPECT_DOUBLE_EQ(item(i)->_vBC_ICMS, baseIcms[i]) << "item " << i;
     }
-    EXPECT_EQ(tela->EdtValorIcms->text(), QStringLiteral("0,00"));
     ASSERT_TRUE(tela->totaisNF);
     const Currency produtos = tela->totaisNF->_vTotalProdutos;
+    const Currency icmsNota = tela->totaisNF->_vIcmsProdutos;
+    EXPECT_EQ(icmsNota, Currency::deDouble(icms[0]) + Currency::deDouble(icms[1]));
+    EXPECT_EQ(tela->EdtValorIcms->text(), formatarFloat(icmsNota.paraDouble(), QStringLiteral("0.00")));
     // Each line's total at two decimals: 2 x 1,2345678 = 2,47.
     EXPECT_EQ(produtos, Currency::deDouble(12.97));
 
@@ -540,8 +570,21 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
             f.reject();
         }
     });
+    // "Gerar Financeiro" stays ticked: the payment, in cash.
+    bool pagou = false;
+    auto pagamento = Vigia::quandoAbrir<TfrmPagamento>([&](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("100,00"));
+        confirmarPagamento(p);
+        pagou = !p.isVisible();
+        if (p.isVisible()) {
+            ADD_FAILURE() << "o pagamento não fechou";
+            p.btnCancelar->click();
+        }
+    });
     f2NFe();
     ASSERT_TRUE(obs.rodou());
+    ASSERT_TRUE(pagamento.rodou());
+    EXPECT_TRUE(pagou);
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(textoConfirmado.endsWith(QStringLiteral("MERCADORIA IMPORTADA\nPedido número: 4510")))
         << textoConfirmado.toStdString();
@@ -565,10 +608,9 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
         ASSERT_FALSE(q.eof());
         EXPECT_EQ(q.campo(QStringLiteral("cdPessoa")).asInteger(), 3);
         EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString().trimmed(), QStringLiteral("F"));
-        EXPECT_EQ(q.campo(QStringLiteral("dsUf")).asString().trimmed(), QStringLiteral("SP"));
+        EXPECT_EQ(q.campo(QStringLiteral("dsUf")).asString().trimmed(), QStringLiteral("RJ"));
         EXPECT_EQ(q.campo(QStringLiteral("vlvalorProd")).asCurrency(), produtos);
-        EXPECT_TRUE(q.campo(QStringLiteral("nrValorIcms")).asCurrency().eZero());
-        EXPECT_TRUE(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency().eZero());
+        EXPECT_EQ(q.campo(QStringLiteral("nrValorIcms")).asCurrency(), icmsNota);
         // The additional data stay in the dialog: no column takes them.
         EXPECT_TRUE(q.campo(QStringLiteral("dsOBS")).isNull());
     }
@@ -582,17 +624,18 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
             int produto;
             double quantidade;
             double preco;  // as the money column keeps it: 4 decimals
-        } esperadas[] = {{2, 2, 1.2346}, {3, 1, 10.5}};
+            double baseIcms;
+        } esperadas[] = {{2, 2, 1.2346, baseIcms[0]}, {3, 1, 10.5, baseIcms[1]}};
         for (const Linha& e : esperadas) {
             SCOPED_TRACE(e.produto);
             ASSERT_FALSE(q.eof());
             EXPECT_EQ(q.campo(QStringLiteral("cdProduto")).asInteger(), e.produto);
             EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), e.quantidade);
             EXPECT_EQ(q.campo(QStringLiteral("vlUnitario")).asCurrency(), Currency::deDouble(e.preco));
-            // The item row takes no CFOP (the note's CFOP lives in the
-            // issuing program's data); its ICMS follows the CFOP chosen.
+            // The item row takes no CFOP (the store writes none); its ICMS
+            // base is the one worked out after the change.
             EXPECT_TRUE(q.campo(QStringLiteral("dsCfop")).isNull());
-            EXPECT_TRUE(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency().eZero());
+            EXPECT_EQ(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency(), Currency::deDouble(e.baseIcms));
             q.next();
         }
         EXPECT_TRUE(q.eof());
@@ -605,6 +648,7 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
     EXPECT_EQ(tela->FrmObs, nullptr);
     EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
+    EXPECT_FALSE(FrmDestinatario);
 }
 
 INSTANCIAR_EM_CADA_BANCO(DadosNFeTela);

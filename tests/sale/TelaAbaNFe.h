@@ -6,6 +6,7 @@
 // open. Both engines, with the demo data. A suite derives from it and may
 // change what is set on the screen before it shows (ajustarTela).
 
+#include "sale/FrmDestinatario.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -39,6 +40,8 @@ protected:
     }
 
     void TearDown() override {
+        // A recipient form a failed test left behind goes with the screen.
+        liberarFrmDestinatario();
         fechar();
         TesteEmModulo::TearDown();
     }
