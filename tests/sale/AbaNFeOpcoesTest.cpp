@@ -11,6 +11,7 @@
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "sale/FrmDeclaracaoImportacao.h"
+#include "sale/FrmDestinatario.h"
 #include "sale/FrmObs.h"
 #include "tests/sale/TelaAbaNFe.h"
 
@@ -140,6 +141,50 @@ TEST_P(OpcoesAbaNFe, CasasDoPrecoSoVoltamDoQueAImportacaoGuardou) {
         EXPECT_EQ(t.vCasasPreco, c.casasDepois);
         EXPECT_EQ(t.frmDeclaracaoImportacao, nullptr);
     }
+}
+
+// --- questions of other screens --------------------------------------------------------------
+
+// What the recipient form shows decides: a sale note is a launch of kind 2,
+// 4 or 6 with "Nota de Venda"; a service note a launch of kind 3, 5 or 6.
+// Switched off: the recipient set again after a change of launch leaves the
+// next change of launch waiting on a window this test does not answer yet.
+TEST_P(OpcoesAbaNFe, DISABLED_NotaDeVendaENotaDeServicoPeloFormularioDoDestinatario) {
+    TPrincipal& t = *tela;
+    // Without the form: the kept launch (kind 2, nature 0) is a sale note,
+    // and no service note.
+    EXPECT_TRUE(t.isNotaDeVenda());
+    EXPECT_FALSE(t.aNotaIsServico());
+
+    struct Caso {
+        int tipo;
+        int natureza;
+        bool venda;
+        bool servico;
+    } casos[] = {{2, 0, true, false}, {4, 0, true, false}, {6, 0, true, true},  {6, 1, false, true},
+                 {3, 0, false, true}, {5, 0, false, true}, {1, 0, false, false}, {2, 9, false, false}};
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + "/" + std::to_string(c.natureza));
+        FrmDestinatario->escolherTipoLancamento(c.tipo, false);
+        FrmDestinatario->escolherNatureza(c.natureza);
+        ASSERT_EQ(FrmDestinatario->tipoLancamento(), c.tipo);
+        ASSERT_EQ(FrmDestinatario->natureza(), c.natureza);
+        // A change of launch drops the recipient: the note's recipient again.
+        destinatario(QStringLiteral("SP"));
+        EXPECT_EQ(t.isNotaDeVenda(), c.venda);
+        EXPECT_EQ(t.aNotaIsServico(), c.servico);
+    }
+    // No recipient: no sale note; the sale tab's document always is one and
+    // never a service note.
+    t.dest.reset();
+    EXPECT_FALSE(t.isNotaDeVenda());
+    t.isNFC = true;
+    EXPECT_TRUE(t.isNotaDeVenda());
+    EXPECT_FALSE(t.aNotaIsServico());
+    t.isNFC = false;
+    EXPECT_EQ(t.getTpEmis(), 1);
+    EXPECT_TRUE(t.notaEletronicaFlexDocs());
 }
 
 // --- "Gerar Financeiro" ----------------------------------------------------------------------

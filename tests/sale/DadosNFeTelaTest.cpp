@@ -13,6 +13,7 @@
 #include "sale/FrmDeclaracaoImportacao.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/FrmEditarItem.h"
+#include "sale/FrmInfoCarro.h"
 #include "sale/FrmObs.h"
 #include "tests/sale/TelaAbaNFe.h"
 
@@ -290,6 +291,67 @@ TEST_P(DadosNFeTela, NotaDeImportadorComFormularioESeteCasas) {
     EXPECT_FALSE(tela->chkImportacao->isChecked());
     EXPECT_EQ(tela->vCasasPreco, 2);
     EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
+}
+
+// The forms kept for the sale show again what was typed in them: the import
+// form by "Exibir II" while "Importação" is ticked (never after), the
+// new-vehicle form by its button, which the defaults show to a company that
+// sells new vehicles; the reset frees both.
+TEST_P(DadosNFeTela, FormulariosDaNotaGuardamOQueFoiDigitadoAteALimpeza) {
+    tela->clienteConserssionaria = QStringLiteral("S");
+    tela->defaltCheckBox();
+    tela->habilitaPainel(true);
+    ASSERT_FALSE(tela->BtBTnCarro->isHidden());
+
+    auto carro = Vigia::quandoAbrir<TFormInfoCarro>([&](TFormInfoCarro& f) {
+        digitar(f.EdtChassi, QStringLiteral("9BWZZZ377VT004251"));
+        teclaEm(&f, Qt::Key_F2);
+        EXPECT_FALSE(f.isVisible());
+    });
+    focar(tela->BtBTnCarro);
+    QTest::keyClick(tela->BtBTnCarro, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(carro.rodou());
+    QString chassi;
+    auto deNovo = Vigia::quandoAbrir<TFormInfoCarro>([&](TFormInfoCarro& f) {
+        chassi = f.EdtChassi->text();
+        teclaEm(&f, Qt::Key_F2);
+    });
+    focar(tela->BtBTnCarro);
+    QTest::keyClick(tela->BtBTnCarro, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(deNovo.rodou());
+    EXPECT_EQ(chassi, QStringLiteral("9BWZZZ377VT004251"));
+
+    auto declaracao = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        digitar(f.edtnmPais, QStringLiteral("chile"));
+        teclaEm(&f, Qt::Key_F2);
+    });
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(declaracao.rodou());
+    QString pais;
+    auto exibida = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        pais = f.edtnmPais->text();
+        teclaEm(&f, Qt::Key_F2);
+    });
+    tela->btnExibirII->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(exibida.rodou());
+    EXPECT_EQ(pais, QStringLiteral("CHILE"));
+    // Unticked: "Exibir II" shows nothing.
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    auto nenhuma = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([](TfrmDeclaracaoImportacao& f) { f.reject(); });
+    tela->btnExibirII->click();
+    EXPECT_FALSE(nenhuma.rodou());
+    QApplication::processEvents();
+    EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+
+    tela->cancelarTela(2, false, false);
+    EXPECT_EQ(tela->FormInfoCarro, nullptr);
 }
 
 // --- F2: additional data up to the store --------------------------------------------------------
