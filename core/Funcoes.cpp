@@ -1,4 +1,5 @@
 #include "core/Funcoes.h"
+#include "core/TeclaTrocada.h"
 
 #include <climits>
 
@@ -484,14 +485,8 @@ bool FiltroTeclaEvento::eventFilter(QObject* alvo, QEvent* evento) {
     const QChar digitada = tecla;
     filtro_(tecla);
     if (tecla == digitada) return false;
-    if (!tecla.isNull()) {
-        // The filter swapped the character: the widget gets the new one instead.
-        QKeyEvent troca(QEvent::KeyPress, tecla.toUpper().unicode(), k->modifiers(), QString(tecla),
-                        k->isAutoRepeat(), k->count());
-        repassando_ = true;
-        QCoreApplication::sendEvent(alvo, &troca);
-        repassando_ = false;
-    }
+    // The filter swapped the character: the widget gets the new one instead.
+    if (!tecla.isNull()) enviarTeclaTrocada(alvo, *k, tecla, repassando_);
     return true;
 }
 

@@ -1,10 +1,9 @@
 #include "core/PerfilInstalacao.h"
 
 #include "core/Funcoes.h"
+#include "core/ListaIni.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -16,17 +15,6 @@ QString semBrancosAoFim(const QString& t) {
 
 QString normalizarPerfil(const QString& t) { return semBrancosAoFim(t).toUpper(); }
 
-QStringList lista(const ArquivoIni& ini, const QString& secao, const QString& chave, const QStringList& padrao) {
-    if (!ini.existeChave(secao, chave)) return padrao;
-    static const QRegularExpression separador(QStringLiteral("[,;]"));
-    QStringList saida;
-    for (const QString& parte : ini.texto(secao, chave).split(separador)) {
-        const QString item = parte.trimmed();
-        if (!item.isEmpty()) saida << item;
-    }
-    return saida;
-}
-
 } // namespace
 
 ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
@@ -37,12 +25,12 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     const QString emissores = QStringLiteral("Emissores");
     ConfiguracaoPerfil c;
     c.perfisAtacadoIgualVarejo =
-        lista(ini, perfis, QStringLiteral("AtacadoIgualVarejo"), padrao.perfisAtacadoIgualVarejo);
-    c.perfisReferenciaInterna = lista(ini, perfis, QStringLiteral("ReferenciaInterna"), padrao.perfisReferenciaInterna);
+        listaDoIni(ini, perfis, QStringLiteral("AtacadoIgualVarejo"), padrao.perfisAtacadoIgualVarejo);
+    c.perfisReferenciaInterna = listaDoIni(ini, perfis, QStringLiteral("ReferenciaInterna"), padrao.perfisReferenciaInterna);
     c.perfisComandaComoDigitada =
-        lista(ini, perfis, QStringLiteral("ComandaComoDigitada"), padrao.perfisComandaComoDigitada);
+        listaDoIni(ini, perfis, QStringLiteral("ComandaComoDigitada"), padrao.perfisComandaComoDigitada);
     auto perfil = [&](const char* chave, const QStringList& p) {
-        return lista(ini, perfis, QString::fromLatin1(chave), p);
+        return listaDoIni(ini, perfis, QString::fromLatin1(chave), p);
     };
     c.perfisRegraSTProducaoPropria = perfil("RegraSTProducaoPropria", padrao.perfisRegraSTProducaoPropria);
     c.perfisPerguntarSTInterestadual = perfil("PerguntarSTInterestadual", padrao.perfisPerguntarSTInterestadual);
@@ -138,29 +126,29 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
     c.perfisObsConsertoIsento = perfil("ObsConsertoIsento", padrao.perfisObsConsertoIsento);
     c.perfisObsSimplesFederal = perfil("ObsSimplesFederal", padrao.perfisObsSimplesFederal);
     c.perfisObsObservacaoDaPrevenda = perfil("ObsObservacaoDaPrevenda", padrao.perfisObsObservacaoDaPrevenda);
-    c.fantasiasObsCreditoIpiSimples = lista(ini, QStringLiteral("NomesFantasia"), QStringLiteral("ObsCreditoIpiSimples"),
+    c.fantasiasObsCreditoIpiSimples = listaDoIni(ini, QStringLiteral("NomesFantasia"), QStringLiteral("ObsCreditoIpiSimples"),
                                             padrao.fantasiasObsCreditoIpiSimples);
-    c.fantasiasObsSemCreditoIpiSimples = lista(ini, QStringLiteral("NomesFantasia"),
+    c.fantasiasObsSemCreditoIpiSimples = listaDoIni(ini, QStringLiteral("NomesFantasia"),
                                                QStringLiteral("ObsSemCreditoIpiSimples"),
                                                padrao.fantasiasObsSemCreditoIpiSimples);
     c.perfisBaixaComValorBruto = perfil("BaixaComValorBruto", padrao.perfisBaixaComValorBruto);
-    c.destinatariosSemDifalDestinoBA = lista(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
+    c.destinatariosSemDifalDestinoBA = listaDoIni(ini, QStringLiteral("Destinatarios"), QStringLiteral("SemDifalDestinoBA"),
                                              padrao.destinatariosSemDifalDestinoBA);
     c.emissoresCreditoSNCsosn500 =
-        lista(ini, emissores, QStringLiteral("CreditoSNCsosn500"), padrao.emissoresCreditoSNCsosn500);
-    c.emissoresBloquearConsultaProdutoNFC = lista(ini, emissores, QStringLiteral("BloquearConsultaProdutoNFC"),
+        listaDoIni(ini, emissores, QStringLiteral("CreditoSNCsosn500"), padrao.emissoresCreditoSNCsosn500);
+    c.emissoresBloquearConsultaProdutoNFC = listaDoIni(ini, emissores, QStringLiteral("BloquearConsultaProdutoNFC"),
                                                   padrao.emissoresBloquearConsultaProdutoNFC);
-    c.emissoresLiberarDescontoProdutosPromocao = lista(ini, emissores, QStringLiteral("LiberarDescontoProdutosPromocao"),
+    c.emissoresLiberarDescontoProdutosPromocao = listaDoIni(ini, emissores, QStringLiteral("LiberarDescontoProdutosPromocao"),
                                                        padrao.emissoresLiberarDescontoProdutosPromocao);
     c.emissoresReferenciaInterna =
-        lista(ini, emissores, QStringLiteral("ReferenciaInterna"), padrao.emissoresReferenciaInterna);
-    c.emissoresNumeroPrevendaComoDigitado = lista(ini, emissores, QStringLiteral("NumeroPrevendaComoDigitado"),
+        listaDoIni(ini, emissores, QStringLiteral("ReferenciaInterna"), padrao.emissoresReferenciaInterna);
+    c.emissoresNumeroPrevendaComoDigitado = listaDoIni(ini, emissores, QStringLiteral("NumeroPrevendaComoDigitado"),
                                                   padrao.emissoresNumeroPrevendaComoDigitado);
-    c.emissoresTextoDeServico = lista(ini, emissores, QStringLiteral("TextoDeServico"), padrao.emissoresTextoDeServico);
-    c.emissoresConsultaPrevendaEmTodas = lista(ini, emissores, QStringLiteral("ConsultaPrevendaEmTodas"),
+    c.emissoresTextoDeServico = listaDoIni(ini, emissores, QStringLiteral("TextoDeServico"), padrao.emissoresTextoDeServico);
+    c.emissoresConsultaPrevendaEmTodas = listaDoIni(ini, emissores, QStringLiteral("ConsultaPrevendaEmTodas"),
                                                padrao.emissoresConsultaPrevendaEmTodas);
     auto emissor = [&](const char* chave, const QStringList& p) {
-        return lista(ini, emissores, QString::fromLatin1(chave), p);
+        return listaDoIni(ini, emissores, QString::fromLatin1(chave), p);
     };
     c.emissoresTrocaSeteDias = emissor("TrocaSeteDias", padrao.emissoresTrocaSeteDias);
     c.emissoresReiniciarSelecaoComandas =

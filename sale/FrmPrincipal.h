@@ -1251,6 +1251,9 @@ public:
     class TFormInfoCarro* FormInfoCarro = nullptr;
     class TFrmObs* FrmObs = nullptr;
     QObject* eventosDadosNFe_ = nullptr;
+    // True from the ticking of "Importação" that saved vCasasPreco in
+    // vCasasPreco_old to the unticking that gives it back.
+    bool casasPrecoDaImportacaoSalvas_ = false;
     // ==== END NF-E ITEM EDITOR AND NOTE DIALOGS ====
 
 protected:

@@ -155,6 +155,10 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
         opcoesDocumento_.natureza = venda.natureza;
         opcoesDocumento_.tipoFrete = venda.tipoFrete;
     }
+    // The NF-e tab in front is left as a fresh one: its options back to the
+    // defaults ("Importação" unticked gives the price decimals back), so no
+    // option of one note reaches the next.
+    if (pgcNFC->currentWidget() == tsNFE) passo([this] { defaltCheckBox(); });
     // The comanda selection: one still showing (the reset came from its
     // own hand-over) is closed and freed by its opener.
     passo([] {

@@ -26,24 +26,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+using principal_interno::celula;
 using principal_interno::escreverCelula;
+using principal_interno::habilitarCampo;
+using principal_interno::pintarCampo;
 
 namespace {
-
-const QColor COR_JANELA(Qt::white);
-const QColor COR_INFO(255, 255, 225);  // clInfoBk
-
-void habilitarCampo(QWidget* w, bool sim) {
-    w->setEnabled(sim);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, sim ? COR_JANELA : COR_INFO);
-    w->setPalette(p);
-}
-
-QString celulaDe(const QTableWidget* grid, int linha, int coluna) {
-    const QTableWidgetItem* c = grid->item(linha, coluna);
-    return c ? c->text() : QString();
-}
 
 // Enter as Tab off around a box, back as it was.
 void avisarOperador(const QString& texto, const QString& titulo) {
@@ -72,7 +60,7 @@ void TPrincipal::montarEventosDadosNFe() {
 void TPrincipal::preencherFormEditarItemComItemSelecionado(QTableWidget* grid) {
     if (!frmEditarItem) return;
     bool ok = false;
-    const int numero = celulaDe(grid, grid->currentRow(), 0).trimmed().toInt(&ok);
+    const int numero = celula(grid, grid->currentRow(), 0).trimmed().toInt(&ok);
     if (!ok) return;
     if (const TItemNF* item = TItemNF::retonrarItemNF(numero, listaDeItensNF.get())) frmEditarItem->preencher(*item);
 }
@@ -82,10 +70,10 @@ void TPrincipal::subirTelaEditarItem(QTableWidget* grid) {
     if (listaDeItensEstaVazia()) return;
     const int linha = grid->currentRow();
     if (linha <= 0) return;
-    if (celulaDe(grid, linha, 0).trimmed().isEmpty()) return;
-    if (celulaDe(grid, linha, 7) == QLatin1String("Cancelado")) return;
+    if (celula(grid, linha, 0).trimmed().isEmpty()) return;
+    if (celula(grid, linha, 7) == QLatin1String("Cancelado")) return;
     bool ok = false;
-    const int numero = celulaDe(grid, linha, 0).trimmed().toInt(&ok);
+    const int numero = celula(grid, linha, 0).trimmed().toInt(&ok);
     if (!ok || !TItemNF::retonrarItemNF(numero, listaDeItensNF.get())) return;
 
     // 2.
@@ -127,7 +115,7 @@ void TPrincipal::aposSalvarItemEditado(int numeroItem) {
     escreverCelula(grid, numeroItem, 5, TRegrasItem(contextoItem()).retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)));
     escreverCelula(grid, numeroItem, 6, formatarFloat(item->_precoTotal.paraDouble(), QStringLiteral("0.00")));
     escreverCelula(grid, numeroItem, 8, item->_CFOP);
-    if (!celulaDe(grid, numeroItem, 9).isEmpty() || !item->_CST_ICMS.isEmpty())
+    if (!celula(grid, numeroItem, 9).isEmpty() || !item->_CST_ICMS.isEmpty())
         escreverCelula(grid, numeroItem, 9, item->_CST_ICMS);
 }
 
@@ -138,25 +126,32 @@ void TPrincipal::chkImportacaoClick() {
     if (importacao) {
         // 1.
         pnlCamposImposto->setEnabled(true);
-        QPalette p = cbxCST->palette();
-        p.setColor(QPalette::Base, COR_JANELA);
-        cbxCST->setPalette(p);
+        pintarCampo(cbxCST, true);
         habilitarCampo(edtImpostoImp, true);
         habilitarCampo(EdtIpi, true);
-        vCasasPreco_old = vCasasPreco;
+        // Saved once: a second ticking would save the 7 decimals themselves.
+        if (!casasPrecoDaImportacaoSalvas_) {
+            vCasasPreco_old = vCasasPreco;
+            casasPrecoDaImportacaoSalvas_ = true;
+        }
         vCasasPreco = 7;
         if (!frmDeclaracaoImportacao) frmDeclaracaoImportacao = new TfrmDeclaracaoImportacao(this);
         frmDeclaracaoImportacao->exec();
     } else {
-        // 2.
-        pnlCamposImposto->setEnabled(false);
-        QPalette p = cbxCST->palette();
-        p.setColor(QPalette::Base, COR_INFO);
-        cbxCST->setPalette(p);
+        // 2. The IPI field and the panel it sits in belong to "Habilitar
+        // IPI" as well: while that box is ticked they stay open.
+        const bool ipi = ckbHabilitarCampoIPI->isChecked();
+        pnlCamposImposto->setEnabled(ipi);
+        pintarCampo(cbxCST, false);
         habilitarCampo(edtImpostoImp, false);
-        habilitarCampo(EdtIpi, false);
+        habilitarCampo(EdtIpi, ipi);
         edtVlII->setText(QStringLiteral("0,00"));
-        vCasasPreco = vCasasPreco_old;
+        // Only what a ticking saved comes back (never a value no ticking
+        // saved, such as the 0 of a screen whose settings were not read).
+        if (casasPrecoDaImportacaoSalvas_) {
+            vCasasPreco = vCasasPreco_old;
+            casasPrecoDaImportacaoSalvas_ = false;
+        }
         // The next ticking starts an empty form; this one goes now.
         delete frmDeclaracaoImportacao;
         frmDeclaracaoImportacao = nullptr;

@@ -2,7 +2,7 @@
 // started, confirmed or dropped: the options panel, the price and unit fields
 // of a return, the CST/CSOSN list, and the totals' clearing and edit rule.
 
-#include "sale/FrmPrincipal.h"
+#include "sale/FrmPrincipalInterno.h"
 
 #include "core/DataModulo.h"
 #include "core/FuncoesConsulta.h"
@@ -15,22 +15,23 @@
 #include <QLineEdit>
 
 namespace {
-
 const QColor COR_JANELA(Qt::white);
 const QColor COR_INFO(255, 255, 225);  // clInfoBk
+} // namespace
 
-void pintar(QWidget* w, bool editavel) {
+void principal_interno::pintarCampo(QWidget* w, bool editavel) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, editavel ? COR_JANELA : COR_INFO);
     w->setPalette(p);
 }
 
-void habilitar(QWidget* w, bool sim) {
+void principal_interno::habilitarCampo(QWidget* w, bool sim) {
     w->setEnabled(sim);
-    pintar(w, sim);
+    pintarCampo(w, sim);
 }
 
-} // namespace
+using principal_interno::habilitarCampo;
+using principal_interno::pintarCampo;
 
 void TPrincipal::habilitaPainel(bool habilitarPainel) {
     for (QWidget* w : {static_cast<QWidget*>(pnlOpcao), static_cast<QWidget*>(CkbDtSaida),
@@ -41,12 +42,12 @@ void TPrincipal::habilitaPainel(bool habilitarPainel) {
 
 void TPrincipal::configurarTelaDevolucao(int tipo) {
     if (tipo == 1 || tipo == 9) {
-        habilitar(EdtPreco, true);
+        habilitarCampo(EdtPreco, true);
     } else if (tipo == 2) {
-        habilitar(EdtUnd, true);
+        habilitarCampo(EdtUnd, true);
     } else {
-        habilitar(EdtPreco, liberarPrecoVenda);
-        habilitar(EdtUnd, false);
+        habilitarCampo(EdtPreco, liberarPrecoVenda);
+        habilitarCampo(EdtUnd, false);
     }
 }
 
@@ -72,20 +73,20 @@ void TPrincipal::liberarEdicaoTotaisNFE() {
     const int natureza = FrmDestinatario ? FrmDestinatario->natureza() : opcoesDocumento_.natureza;
     const bool editar = CkbEditar->isChecked();
     if (editar && natureza == 8) {
-        for (QLineEdit* e : {EdtValorIcms, EdtIcmsSub, EdtBaseCalcIcmsSub, EdtTotalIpi}) habilitar(e, true);
+        for (QLineEdit* e : {EdtValorIcms, EdtIcmsSub, EdtBaseCalcIcmsSub, EdtTotalIpi}) habilitarCampo(e, true);
         for (QLineEdit* e : {edtvlSeguro, EdtOutrasDesp}) {
             e->setText(QStringLiteral("0,00"));
-            habilitar(e, true);
+            habilitarCampo(e, true);
         }
         EdtDesconto->setText(QStringLiteral("0,00"));
-        habilitar(EdtDesconto, false);
+        habilitarCampo(EdtDesconto, false);
         return;
     }
     for (QLineEdit* e : {EdtBaseCalculoICMS, EdtValorIcms, EdtBaseCalcIcmsSub, EdtIcmsSub, EdtTotalIpi, edtVlII,
                          EdtvlPIS, EdtvlCOFINS, EdtVlFrete, edtvlSeguro, EdtOutrasDesp, EdtSubTotal, EdtTotal}) {
         const bool sim = editar || e == edtvlSeguro || e == EdtOutrasDesp;
         e->setEnabled(sim);
-        if (e != EdtTotal) pintar(e, sim);
+        if (e != EdtTotal) pintarCampo(e, sim);
     }
 }
 

@@ -94,4 +94,8 @@ QString celula(const QTableWidget* grid, int linha, int coluna);
 // A number held as text (a pre-sale's number, the operator's code) as an
 // integer; 0 when it is not a number.
 int inteiroOuZero(const QString& numero);
+// An edit of the NF-e tab painted as typed in (white) or as read-only
+// (clInfoBk); habilitarCampo also opens or closes it.
+void pintarCampo(QWidget* w, bool editavel);
+void habilitarCampo(QWidget* w, bool sim);
 } // namespace principal_interno

@@ -15,13 +15,11 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/CfopItem.h"
 #include "sale/ConsultaProduto.h"
+#include "sale/EventosCamposNFe.h"
 #include "sale/EspelhoVenda.h"
 #include "sale/RegrasItem.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QtDebug>
 
@@ -35,71 +33,16 @@ double numeroDoTexto(const QString& texto) {
     return ok ? v : 0;
 }
 
-// The key and focus events of the NF-e tab's quantity and price fields.
-class EventosAbaNFe : public QObject {
-public:
-    explicit EventosAbaNFe(TPrincipal& p) : QObject(&p), p_(p) {}
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override {
-        const bool qtd = alvo == p_.EdtQtd;
-        if (!qtd && alvo != p_.EdtPreco) return false;
-        if (evento->type() == QEvent::FocusOut) {
-            // Leaving the field for another control, not the window losing
-            // the focus to a message box or a popup.
-            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return false;
-            try {
-                if (qtd)
-                    p_.EdtQtdExit();
-                else
-                    p_.EdtPrecoExit();
-            } catch (const std::exception& e) {
-                ui::erro(mensagemDe(e), QStringLiteral("Atenção"));
-            }
-            return false;
-        }
-        if (evento->type() != QEvent::KeyPress || repassando_) return false;
-        const auto* k = static_cast<QKeyEvent*>(evento);
-        QChar tecla = caractereDigitado(*k);
-        if (tecla.isNull()) return false;
-        const QChar digitada = tecla;
-        try {
-            if (qtd)
-                p_.EdtQtdKeyPress(tecla);
-            else
-                p_.EdtPrecoKeyPress(tecla);
-        } catch (const std::exception& e) {
-            ui::erro(mensagemDe(e), QStringLiteral("Atenção"));
-            return true;
-        }
-        if (tecla == digitada) return false;
-        if (!tecla.isNull()) {
-            // The filter swapped the character ("." becomes ","): the field
-            // types the new one instead.
-            QKeyEvent troca(QEvent::KeyPress, tecla.toUpper().unicode(), k->modifiers(), QString(tecla),
-                            k->isAutoRepeat(), k->count());
-            repassando_ = true;
-            QCoreApplication::sendEvent(alvo, &troca);
-            repassando_ = false;
-        }
-        return true;
-    }
-
-private:
-    TPrincipal& p_;
-    bool repassando_ = false;
-};
-
 } // namespace
 
 // --- the events of the line's fields ------------------------------------------------------------
 
 void TPrincipal::montarEventosAbaNFe() {
     if (eventosAbaNFe_) return;
-    eventosAbaNFe_ = new EventosAbaNFe(*this);
-    EdtQtd->installEventFilter(eventosAbaNFe_);
-    EdtPreco->installEventFilter(eventosAbaNFe_);
+    auto* eventos = new TEventosCamposNFe(this, QStringLiteral("Atenção"));
+    eventosAbaNFe_ = eventos;
+    eventos->ligar(EdtQtd, {{}, [this] { EdtQtdExit(); }, [this](QChar& k) { EdtQtdKeyPress(k); }});
+    eventos->ligar(EdtPreco, {{}, [this] { EdtPrecoExit(); }, [this](QChar& k) { EdtPrecoKeyPress(k); }});
 }
 
 namespace {

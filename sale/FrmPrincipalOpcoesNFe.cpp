@@ -14,6 +14,7 @@
 #include "platform/ui/EntradaDeDigitos.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/ConsultaProduto.h"
+#include "sale/EventosCamposNFe.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/ImpostosItem.h"
 #include "sale/OpcoesNFe.h"
@@ -21,16 +22,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFocusEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <functional>
+using principal_interno::habilitarCampo;
 
 namespace {
 
@@ -40,16 +38,6 @@ constexpr int NATUREZA_COMPLEMENTAR_NFE = 8;
 constexpr int NATUREZA_ENTRADA = 9;
 constexpr int ALTURA_OPCOES_RECOLHIDAS = 45;
 constexpr int ALTURA_OPCOES_ABERTAS = 198;
-
-const QColor COR_JANELA(Qt::white);
-const QColor COR_INFO(255, 255, 225);  // clInfoBk
-
-void habilitarPintado(QWidget* w, bool sim) {
-    w->setEnabled(sim);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, sim ? COR_JANELA : COR_INFO);
-    w->setPalette(p);
-}
 
 // The label placed beside an edit (its buddy).
 QLabel* rotuloDe(QWidget* campo) {
@@ -61,79 +49,13 @@ QLabel* rotuloDe(QWidget* campo) {
 
 void mostrarErro(const std::exception& e) { ui::erro(mensagemDe(e), QGuiApplication::applicationDisplayName()); }
 
-// The focus and key events of the NF-e tab's CFOP edit, CST box and totals
-// edits: what each one does on entering, leaving and on a key.
-class EventosOpcoesNFe : public QObject {
-public:
-    struct Campo {
-        std::function<void()> entrar;
-        std::function<void()> sair;
-        std::function<void(QChar&)> tecla;
-    };
-
-    explicit EventosOpcoesNFe(TPrincipal& p) : QObject(&p) {}
-
-    void ligar(QWidget* w, Campo campo) {
-        campos_.insert(w, std::move(campo));
-        w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override {
-        auto it = campos_.constFind(alvo);
-        if (it == campos_.constEnd()) return false;
-        const Campo& c = *it;
-        const QEvent::Type tipo = evento->type();
-        if (tipo == QEvent::FocusIn || tipo == QEvent::FocusOut) {
-            // Entering and leaving the field, not the window coming back
-            // from (or going to) a message box or a popup.
-            const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
-            if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return false;
-            const std::function<void()>& passo = tipo == QEvent::FocusIn ? c.entrar : c.sair;
-            if (!passo) return false;
-            try {
-                passo();
-            } catch (const std::exception& e) {
-                mostrarErro(e);
-            }
-            return false;
-        }
-        if (tipo != QEvent::KeyPress || !c.tecla || repassando_) return false;
-        const auto* k = static_cast<QKeyEvent*>(evento);
-        QChar tecla = caractereDigitado(*k);
-        if (tecla.isNull()) return false;
-        const QChar digitada = tecla;
-        try {
-            c.tecla(tecla);
-        } catch (const std::exception& e) {
-            mostrarErro(e);
-            return true;
-        }
-        if (tecla == digitada) return false;
-        if (!tecla.isNull()) {
-            // The filter swapped the character ("." becomes ","): the field
-            // types the new one instead.
-            QKeyEvent troca(QEvent::KeyPress, tecla.toUpper().unicode(), k->modifiers(), QString(tecla),
-                            k->isAutoRepeat(), k->count());
-            repassando_ = true;
-            QCoreApplication::sendEvent(alvo, &troca);
-            repassando_ = false;
-        }
-        return true;
-    }
-
-private:
-    QHash<QObject*, Campo> campos_;
-    bool repassando_ = false;
-};
-
 } // namespace
 
 // --- set-up ----------------------------------------------------------------------------------
 
 void TPrincipal::montarEventosOpcoesNFe() {
     if (eventosOpcoesNFe_) return;
-    auto* eventos = new EventosOpcoesNFe(*this);
+    auto* eventos = new TEventosCamposNFe(this);
     eventosOpcoesNFe_ = eventos;
 
     // The boxes as the form defines them: caption, hint and first state.
@@ -201,7 +123,7 @@ void TPrincipal::montarEventosOpcoesNFe() {
     cbxCST->setEditable(true);
     if (QLineEdit* texto = cbxCST->lineEdit()) texto->setMaxLength(4);
     cbxCST->setToolTip(QStringLiteral("CST ou CSOSN do ICMS"));
-    habilitarPintado(cbxCST, false);
+    habilitarCampo(cbxCST, false);
     pnlOpcao->setEnabled(false);
     pnlOpcao->setToolTip(
         QStringLiteral("Para habilitar este componente, será necessário selecionar um destinatário."));
@@ -313,7 +235,7 @@ void TPrincipal::defaltCheckBox() {
         switch (passo.propriedade) {
         case PropriedadeNFe::Habilitado:
             if (qobject_cast<QLineEdit*>(w))
-                habilitarPintado(w, passo.valor);
+                habilitarCampo(w, passo.valor);
             else
                 w->setEnabled(passo.valor);
             break;
@@ -392,7 +314,7 @@ void TPrincipal::CkbEditarClick() {
 void TPrincipal::CkbGNREClick() {
     const bool sim = CkbGNRE->isChecked();
     pnlCamposImposto->setEnabled(sim);
-    habilitarPintado(cbxCST, sim);
+    habilitarCampo(cbxCST, sim);
     colocarFocoNoCodigoNFE(true);
 }
 
@@ -411,7 +333,7 @@ void TPrincipal::ckbHabilitarCampoIPIClick() {
     ckbAgregarIpiIcms->setEnabled(sim);
     chkAgregarFreteAoIPI->setEnabled(sim);
     pnlCamposImposto->setEnabled(true);
-    habilitarPintado(EdtIpi, sim);
+    habilitarCampo(EdtIpi, sim);
     colocarFocoNoCodigoNFE(true);
 }
 

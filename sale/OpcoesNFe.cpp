@@ -1,32 +1,15 @@
 #include "sale/OpcoesNFe.h"
 
+#include "core/ListaIni.h"
 #include "core/PerfilInstalacao.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
-
-#include <QRegularExpression>
-
-namespace {
-
-QStringList listaDoIni(const ArquivoIni& ini, const QString& chave, const QStringList& padrao) {
-    const QString secao = QStringLiteral("Perfis");
-    if (!ini.existeChave(secao, chave)) return padrao;
-    static const QRegularExpression separador(QStringLiteral("[,;]"));
-    QStringList saida;
-    for (const QString& parte : ini.texto(secao, chave).split(separador)) {
-        const QString item = parte.trimmed();
-        if (!item.isEmpty()) saida << item;
-    }
-    return saida;
-}
-
-} // namespace
 
 PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& caminhoIni) {
     ArquivoIni ini(caminhoIni);
     ini.carregar();
     auto no = [&](const char* chave, const QStringList& padrao) {
-        return perfilNaLista(vEmpresa, listaDoIni(ini, QString::fromLatin1(chave), padrao));
+        return perfilNaLista(vEmpresa, listaDoIni(ini, QStringLiteral("Perfis"), QString::fromLatin1(chave), padrao));
     };
     PerfilOpcoesNFe p;
     p.isencaoIcms = no("IsencaoIcmsNaNFe", {QStringLiteral("OQY"), QStringLiteral("VORDEK")});

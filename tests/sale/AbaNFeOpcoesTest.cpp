@@ -11,105 +11,29 @@
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "sale/FrmDeclaracaoImportacao.h"
-#include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/CenarioTela.h"
+#include "sale/FrmDestinatario.h"
+#include "sale/FrmObs.h"
+#include "tests/sale/TelaAbaNFe.h"
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
-// The sale screen with the NF-e tab in front, reached with no recipient (the
-// defaults run), then a sale by nature (launch type 2, nature 0) of the demo
-// company (SP) to a company with registration.
-class OpcoesAbaNFe : public TesteEmModulo, protected CenarioTela {
+// The NF-e tab in front with its recipient (tests/sale/TelaAbaNFe.h).
+class OpcoesAbaNFe : public TelaAbaNFe {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
-
-    void SetUp() override {
-        TesteEmModulo::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(pasta.isValid());
-        abrir(pasta.path(), [](TPrincipal& t) { t.liberarPrecoVenda = true; });
-        TPrincipal& t = *tela;
-        t.pgcNFC->setCurrentWidget(t.tsNFE);
-        ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
-        t.isNFC = false;
-        destinatario(QStringLiteral("SP"));
-        t.habilitaPainel(true);
-        TOpcoesDocumento& o = t.contextoItem().opcoes;
-        o.tipoLancamento = 2;
-        o.natureza = 0;
-    }
-
-    void TearDown() override {
-        fechar();
-        TesteEmModulo::TearDown();
-    }
-
-    void destinatario(const QString& uf) {
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("3");
-        d.UF = uf;
-        d.indFinal = 0;
-        d.idDest = uf == QLatin1String("SP") ? 1 : 2;
-        d.indIEDest = QStringLiteral("1");
-        d.tipoDestinatario = QStringLiteral("PJCOMIE");
-        tela->dest = TDestinatario2G::NovoDestinatario(d);
-    }
-
-    void focar(QWidget* campo) {
-        ativar(tela.get());
-        campo->setFocus();
-        QApplication::processEvents();
-    }
-
-    void codigo(const QString& c) {
-        focar(tela->EdtCodigo);
-        tela->EdtCodigo->clear();
-        QTest::keyClicks(tela->EdtCodigo, c);
-        QTest::keyClick(tela->EdtCodigo, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    void digitarESair(QLineEdit* campo, const QString& texto) {
-        focar(campo);
-        campo->selectAll();
-        QTest::keyClicks(campo, texto);
-        QTest::keyClick(campo, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
     // A line of the product at the price, quantity 1.
     void item(const QString& produto, const QString& preco) {
         codigo(produto);
         digitarESair(tela->EdtPreco, preco);
         ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
-
-    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
-    TItemNF& itemNF(int i) const { return *tela->listaDeItensNF->Items(i); }
-
-    // The NF-e menu opened on the tab and walked with the arrow keys to
-    // the entry, which Enter runs.
-    void menuPorTeclas(QAction* entrada) {
-        QMenu* menu = tela->PopupMenuNFe;
-        QTimer::singleShot(0, menu, [menu, entrada] {
-            ativar(menu);
-            for (int i = 0; i < 40 && menu->activeAction() != entrada; ++i) QTest::keyClick(menu, Qt::Key_Down);
-            EXPECT_EQ(menu->activeAction(), entrada);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        menu->exec(tela->pnl2->mapToGlobal(QPoint(10, 10)));
-        QApplication::processEvents();
-    }
-
-    QTemporaryDir pasta;
 };
 
 // --- the defaults ----------------------------------------------------------------------------
@@ -122,10 +46,10 @@ struct CasoPadraoTela {
     bool concatenar;         // the menu entry "Concatenar texto serviço"
 };
 
-// Switched off: with "Importação" ticked before the reset, its untick handler
-// closes the IPI field after "Habilitar IPI" opened it (QUIRDONGE); the order of
-// the default steps against that handler is still to be settled.
-TEST_P(OpcoesAbaNFe, DISABLED_PadraoAoEntrarNaAbaSemDestinatario) {
+// "Importação" ticked before: its unticking among the defaults runs its
+// handler (the price decimals come back), which leaves the IPI field of a
+// ticked "Habilitar IPI" open.
+TEST_P(OpcoesAbaNFe, PadraoAoEntrarNaAbaSemDestinatario) {
     const CasoPadraoTela casos[] = {
         {"DEMO", false, false, true, false},
         {"QUIRDONGE", true, true, true, false},
@@ -135,6 +59,7 @@ TEST_P(OpcoesAbaNFe, DISABLED_PadraoAoEntrarNaAbaSemDestinatario) {
         SCOPED_TRACE(c.empresa);
         TPrincipal& t = *tela;
         t.vEmpresa = QString::fromLatin1(c.empresa);
+        const int casasPreco = t.vCasasPreco;
         // Every box away from its default first.
         for (QCheckBox* b : {t.CkbEditar, t.chkIssRetido, t.CkbEspecificacao, t.chkCalcularST}) b->setChecked(true);
         {
@@ -164,6 +89,12 @@ TEST_P(OpcoesAbaNFe, DISABLED_PadraoAoEntrarNaAbaSemDestinatario) {
         EXPECT_FALSE(t.CkbEspecificacao->isChecked());
         EXPECT_FALSE(t.chkCalcularST->isChecked());
         EXPECT_TRUE(t.chkBaixaEstoque->isChecked());
+        // The import's 7 decimals and its fields are gone.
+        EXPECT_EQ(t.vCasasPreco, casasPreco);
+        EXPECT_TRUE(t.edtImpostoImp->testAttribute(Qt::WA_ForceDisabled));
+        EXPECT_EQ(t.frmDeclaracaoImportacao, nullptr);
+        // The IPI field can take the keys exactly when its box is ticked.
+        EXPECT_EQ(t.EdtIpi->isEnabled(), c.ipiMarcado);
         // The price is typed: the shift allows it.
         EXPECT_FALSE(t.EdtPreco->testAttribute(Qt::WA_ForceDisabled));
         // The panel collapsed, its button offering to open it.
@@ -177,6 +108,83 @@ TEST_P(OpcoesAbaNFe, DISABLED_PadraoAoEntrarNaAbaSemDestinatario) {
     EXPECT_EQ(tela->btnExpandir->toolTip(), QStringLiteral("Ocultar opções de nota fiscal"));
     tela->btnExpandir->click();
     EXPECT_EQ(tela->pnlOpcao->height(), 45);
+}
+
+// The price decimals come back only from what a ticking of "Importação"
+// saved: a handler run without a ticking (the saved value still the 0 of a
+// screen whose settings were never read) or a second ticking change nothing.
+TEST_P(OpcoesAbaNFe, CasasDoPrecoSoVoltamDoQueAImportacaoGuardou) {
+    struct Caso {
+        const char* nome;
+        int marcacoes;       // tickings before the unticking (0: the handler alone)
+        int casasDepois;     // vCasasPreco after the unticking
+    } casos[] = {{"desmarcada sem marcar", 0, 3}, {"marcada uma vez", 1, 3}, {"handler de novo marcada", 2, 3}};
+    TPrincipal& t = *tela;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        t.vCasasPreco = 3;
+        t.vCasasPreco_old = 0;
+        Vigia declaracao = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([](TfrmDeclaracaoImportacao& d) { d.reject(); });
+        if (c.marcacoes == 0) {
+            t.chkImportacaoClick();
+        } else {
+            t.chkImportacao->setChecked(true);
+            EXPECT_EQ(t.vCasasPreco, 7);
+            // The handler once more while ticked (the box does not toggle).
+            for (int i = 1; i < c.marcacoes; ++i) {
+                Vigia outra = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([](TfrmDeclaracaoImportacao& d) { d.reject(); });
+                t.chkImportacaoClick();
+            }
+            t.chkImportacao->setChecked(false);
+        }
+        EXPECT_FALSE(t.chkImportacao->isChecked());
+        EXPECT_EQ(t.vCasasPreco, c.casasDepois);
+        EXPECT_EQ(t.frmDeclaracaoImportacao, nullptr);
+    }
+}
+
+// --- questions of other screens --------------------------------------------------------------
+
+// What the recipient form shows decides: a sale note is a launch of kind 2,
+// 4 or 6 with "Nota de Venda"; a service note a launch of kind 3, 5 or 6.
+// Switched off: the recipient set again after a change of launch leaves the
+// next change of launch waiting on a window this test does not answer yet.
+TEST_P(OpcoesAbaNFe, DISABLED_NotaDeVendaENotaDeServicoPeloFormularioDoDestinatario) {
+    TPrincipal& t = *tela;
+    // Without the form: the kept launch (kind 2, nature 0) is a sale note,
+    // and no service note.
+    EXPECT_TRUE(t.isNotaDeVenda());
+    EXPECT_FALSE(t.aNotaIsServico());
+
+    struct Caso {
+        int tipo;
+        int natureza;
+        bool venda;
+        bool servico;
+    } casos[] = {{2, 0, true, false}, {4, 0, true, false}, {6, 0, true, true},  {6, 1, false, true},
+                 {3, 0, false, true}, {5, 0, false, true}, {1, 0, false, false}, {2, 9, false, false}};
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + "/" + std::to_string(c.natureza));
+        FrmDestinatario->escolherTipoLancamento(c.tipo, false);
+        FrmDestinatario->escolherNatureza(c.natureza);
+        ASSERT_EQ(FrmDestinatario->tipoLancamento(), c.tipo);
+        ASSERT_EQ(FrmDestinatario->natureza(), c.natureza);
+        // A change of launch drops the recipient: the note's recipient again.
+        destinatario(QStringLiteral("SP"));
+        EXPECT_EQ(t.isNotaDeVenda(), c.venda);
+        EXPECT_EQ(t.aNotaIsServico(), c.servico);
+    }
+    // No recipient: no sale note; the sale tab's document always is one and
+    // never a service note.
+    t.dest.reset();
+    EXPECT_FALSE(t.isNotaDeVenda());
+    t.isNFC = true;
+    EXPECT_TRUE(t.isNotaDeVenda());
+    EXPECT_FALSE(t.aNotaIsServico());
+    t.isNFC = false;
+    EXPECT_EQ(t.getTpEmis(), 1);
+    EXPECT_TRUE(t.notaEletronicaFlexDocs());
 }
 
 // --- "Gerar Financeiro" ----------------------------------------------------------------------
@@ -555,9 +563,7 @@ TEST_P(OpcoesAbaNFe, PesoDigitadoEspalhadoNosItens) {
     EXPECT_DOUBLE_EQ(itemNF(0)._pesoLiquido, 0.5);
 }
 
-// Switched off: F2 on the NF-e tab now opens the additional-data dialog
-// before the store; this test does not answer it yet.
-TEST_P(OpcoesAbaNFe, DISABLED_NotaComplementarNoF2MostraOQueGuarda) {
+TEST_P(OpcoesAbaNFe, NotaComplementarNoF2MostraOQueGuarda) {
     item(QStringLiteral("2"), QStringLiteral("1,00"));
     TPrincipal& t = *tela;
     t.contextoItem().opcoes.natureza = 8;
@@ -568,14 +574,20 @@ TEST_P(OpcoesAbaNFe, DISABLED_NotaComplementarNoF2MostraOQueGuarda) {
     t.edtvlSeguro->setText(QStringLiteral("0"));
     t.EdtOutrasDesp->setText(QStringLiteral("0"));
     t.EdtTotal->setText(QStringLiteral("0"));
-    // F2 of the tab: the payment screen it opens is cancelled.
-    focar(t.EdtCodigo);
-    QTimer::singleShot(0, tela.get(), [] {
-        QPointer<TfrmPagamento> p = frmPagamento;
-        if (p && p->isVisible()) p->btnCancelar->click();
+    // F2 of the tab: the complement is computed before the additional data,
+    // whose dialog (empty for a complement) the operator leaves with F4, so
+    // the note stays on screen as computed.
+    QString textoProposto = QStringLiteral("não abriu");
+    Vigia obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        textoProposto = f.MemoAdd->toPlainText();
+        teclaEm(&f, Qt::Key_F4);
     });
+    focar(t.EdtCodigo);
     QTest::keyClick(t.EdtCodigo, Qt::Key_F2);
     QApplication::processEvents();
+    ASSERT_TRUE(obs.rodou());
+    EXPECT_TRUE(textoProposto.isEmpty()) << textoProposto.toStdString();
+    ASSERT_EQ(itens(), 1);
     EXPECT_EQ(t.EdtValorIcms->text(), QStringLiteral("50,00"));
     EXPECT_EQ(t.EdtBaseCalculoICMS->text(), QStringLiteral("0,00"));
     EXPECT_EQ(itemNF(0)._CST_ICMS, QStringLiteral("090"));

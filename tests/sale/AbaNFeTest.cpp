@@ -9,58 +9,22 @@
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "sale/EspelhoVenda.h"
-#include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/CenarioTela.h"
+#include "tests/sale/TelaAbaNFe.h"
 
 #include <QFile>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
-// The sale screen with the NF-e tab in front: a sale by nature (launch type
-// 2, nature 0) of the demo company (SP) to a company with registration.
-class AbaNFe : public TesteEmModulo, protected CenarioTela {
+// The NF-e tab in front with its recipient (tests/sale/TelaAbaNFe.h).
+class AbaNFe : public TelaAbaNFe {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
-
-    void SetUp() override {
-        TesteEmModulo::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(pasta.isValid());
-        abrir(pasta.path(), [](TPrincipal& t) {
-            // The price is typed (the tab's defaults follow the setting).
-            t.liberarPrecoVenda = true;
-            t.montarEventosAbaNFe();
-            t.montarEventosAbaNFe();  // a second call adds nothing
-        });
-        TPrincipal& t = *tela;
-        t.pgcNFC->setCurrentWidget(t.tsNFE);
-        ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
-        t.isNFC = false;
-        destinatario(QStringLiteral("SP"));
-        TOpcoesDocumento& o = t.contextoItem().opcoes;
-        o.tipoLancamento = 2;
-        o.natureza = 0;
-    }
-
-    void TearDown() override {
-        fechar();
-        TesteEmModulo::TearDown();
-    }
-
-    // A company with registration, person 3 of the demo data.
-    void destinatario(const QString& uf) {
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("3");
-        d.UF = uf;
-        d.indFinal = 0;
-        d.idDest = uf == QLatin1String("SP") ? 1 : 2;
-        d.indIEDest = QStringLiteral("1");
-        d.tipoDestinatario = QStringLiteral("PJCOMIE");
-        tela->dest = TDestinatario2G::NovoDestinatario(d);
+    void ajustarTela(TPrincipal& t) override {
+        TelaAbaNFe::ajustarTela(t);
+        t.montarEventosAbaNFe();
+        t.montarEventosAbaNFe();  // a second call adds nothing
     }
 
     // The sale tab in front (its launches have a mirror), same recipient.
@@ -70,35 +34,6 @@ protected:
         tela->isNFC = true;
         destinatario(QStringLiteral("SP"));
     }
-
-    void focar(QLineEdit* campo) {
-        ativar(tela.get());
-        campo->setFocus();
-        QApplication::processEvents();
-    }
-
-    // The code typed into the NF-e tab's code field and Enter.
-    void codigo(const QString& c) {
-        focar(tela->EdtCodigo);
-        tela->EdtCodigo->clear();
-        QTest::keyClicks(tela->EdtCodigo, c);
-        QTest::keyClick(tela->EdtCodigo, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    // A field's text replaced by what the operator types, and Enter (the
-    // Enter-as-Tab hook then moves the focus on, which leaves the field).
-    void digitarESair(QLineEdit* campo, const QString& texto) {
-        focar(campo);
-        campo->selectAll();
-        QTest::keyClicks(campo, texto);
-        QTest::keyClick(campo, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
-
-    QTemporaryDir pasta;
 };
 
 // --- the line ------------------------------------------------------------------------------------

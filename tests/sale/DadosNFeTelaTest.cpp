@@ -11,16 +11,17 @@
 #include "platform/db/Query.h"
 #include "sale/FrmDadosClienteBaixa.h"
 #include "sale/FrmDeclaracaoImportacao.h"
+#include "sale/FrmDestinatario.h"
 #include "sale/FrmEditarItem.h"
+#include "sale/FrmInfoCarro.h"
 #include "sale/FrmObs.h"
-#include "tests/fixtures/ModuloDeTeste.h"
-#include "tests/sale/CenarioTela.h"
+#include "tests/sale/TelaAbaNFe.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextCursor>
-#include <QTemporaryDir>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -45,60 +46,13 @@ QStringList fotografia(const TItemNF& i) {
     return r;
 }
 
-// The NF-e tab in front: a sale by nature (launch type 2, nature 0) of the
-// demo company (SP) to a company of the same state.
-class DadosNFeTela : public TesteEmModulo, protected CenarioTela {
+// The NF-e tab in front with its recipient (tests/sale/TelaAbaNFe.h); the
+// installation lets the item editor save.
+class DadosNFeTela : public TelaAbaNFe {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override {
-        BancoDeTeste::Opcoes o;
-        o.demo = true;
-        return o;
-    }
-
-    void SetUp() override {
-        TesteEmModulo::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(pasta.isValid());
-        abrir(pasta.path(), [this](TPrincipal& t) {
-            if (ajuste) ajuste(t);
-        });
-        TPrincipal& t = *tela;
-        t.pgcNFC->setCurrentWidget(t.tsNFE);
-        t.isNFC = false;
-        DadosDestinatario d;
-        d.codigo = QStringLiteral("3");
-        d.UF = QStringLiteral("SP");
-        d.indIEDest = QStringLiteral("1");
-        d.IE = QStringLiteral("111222333");
-        d.tipoDestinatario = QStringLiteral("PJCOMIE");
-        d.idDest = 1;
-        t.dest = TDestinatario2G::NovoDestinatario(d);
-        TOpcoesDocumento& o = t.contextoItem().opcoes;
-        o.tipoLancamento = 2;
-        o.natureza = 0;
-    }
-
-    void TearDown() override {
-        fechar();
-        TesteEmModulo::TearDown();
-    }
-
-    void focar(QWidget* campo) {
-        ativar(campo->window());
-        campo->setFocus();
-        QApplication::processEvents();
-    }
-
-    void digitar(QLineEdit* campo, const QString& texto) {
-        focar(campo);
-        campo->selectAll();
-        QTest::keyClicks(campo, texto);
-    }
-
-    void digitarESair(QLineEdit* campo, const QString& texto) {
-        digitar(campo, texto);
-        QTest::keyClick(campo, Qt::Key_Return);
-        QApplication::processEvents();
+    void ajustarTela(TPrincipal& t) override {
+        TelaAbaNFe::ajustarTela(t);
+        t.perfil.editarItemNFe = true;
     }
 
     // A line of the NF-e tab: code, quantity, price.
@@ -128,8 +82,7 @@ protected:
         QApplication::processEvents();
     }
 
-    TItemNF* item(int i) { return tela->listaDeItensNF->Items(i); }
-    int itens() const { return tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0; }
+    TItemNF* item(int i) { return &itemNF(i); }
 
     int contar(const QString& sql) {
         db::Query q(modulo().conexao());
@@ -138,8 +91,6 @@ protected:
         return q.eof() ? 0 : q.campo(0).asInteger();
     }
 
-    std::function<void(TPrincipal&)> ajuste = [](TPrincipal& t) { t.perfil.editarItemNFe = true; };
-    QTemporaryDir pasta;
 };
 
 // --- item editor ------------------------------------------------------------------------------
@@ -176,9 +127,7 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     EXPECT_EQ(tela->frmEditarItem, nullptr);
 }
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
+TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
     linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
     linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10"));
     ASSERT_EQ(itens(), 2);
@@ -261,9 +210,7 @@ TEST_P(DadosNFeTela, NavegacaoEntreTresItens) {
     EXPECT_TRUE(v.rodou());
 }
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem) {
+TEST_P(DadosNFeTela, SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem) {
     tela->perfil.editarItemNFe = false;
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"));
     auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
@@ -285,9 +232,7 @@ TEST_P(DadosNFeTela, DISABLED_SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem)
 
 // --- import --------------------------------------------------------------------------------------
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_NotaDeImportadorComFormularioESeteCasas) {
+TEST_P(DadosNFeTela, NotaDeImportadorComFormularioESeteCasas) {
     tela->pnlOpcao->setEnabled(true);
     tela->chkImportacao->setEnabled(true);
     auto v = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
@@ -339,9 +284,74 @@ TEST_P(DadosNFeTela, DISABLED_NotaDeImportadorComFormularioESeteCasas) {
     EXPECT_TRUE(vazio.rodou());
     EXPECT_EQ(tela->vCasasPreco, 7);
 
-    // The reset frees it.
+    // The reset frees it and leaves a fresh tab: "Importação" unticked, the
+    // configured decimals back, its fields closed.
     tela->cancelarTela(2, false, false);
     EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+    EXPECT_FALSE(tela->chkImportacao->isChecked());
+    EXPECT_EQ(tela->vCasasPreco, 2);
+    EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
+}
+
+// The forms kept for the sale show again what was typed in them: the import
+// form by "Exibir II" while "Importação" is ticked (never after), the
+// new-vehicle form by its button, which the defaults show to a company that
+// sells new vehicles; the reset frees both.
+TEST_P(DadosNFeTela, FormulariosDaNotaGuardamOQueFoiDigitadoAteALimpeza) {
+    tela->clienteConserssionaria = QStringLiteral("S");
+    tela->defaltCheckBox();
+    tela->habilitaPainel(true);
+    ASSERT_FALSE(tela->BtBTnCarro->isHidden());
+
+    auto carro = Vigia::quandoAbrir<TFormInfoCarro>([&](TFormInfoCarro& f) {
+        digitar(f.EdtChassi, QStringLiteral("9BWZZZ377VT004251"));
+        teclaEm(&f, Qt::Key_F2);
+        EXPECT_FALSE(f.isVisible());
+    });
+    focar(tela->BtBTnCarro);
+    QTest::keyClick(tela->BtBTnCarro, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(carro.rodou());
+    QString chassi;
+    auto deNovo = Vigia::quandoAbrir<TFormInfoCarro>([&](TFormInfoCarro& f) {
+        chassi = f.EdtChassi->text();
+        teclaEm(&f, Qt::Key_F2);
+    });
+    focar(tela->BtBTnCarro);
+    QTest::keyClick(tela->BtBTnCarro, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(deNovo.rodou());
+    EXPECT_EQ(chassi, QStringLiteral("9BWZZZ377VT004251"));
+
+    auto declaracao = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        digitar(f.edtnmPais, QStringLiteral("chile"));
+        teclaEm(&f, Qt::Key_F2);
+    });
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(declaracao.rodou());
+    QString pais;
+    auto exibida = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        pais = f.edtnmPais->text();
+        teclaEm(&f, Qt::Key_F2);
+    });
+    tela->btnExibirII->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(exibida.rodou());
+    EXPECT_EQ(pais, QStringLiteral("CHILE"));
+    // Unticked: "Exibir II" shows nothing.
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    auto nenhuma = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([](TfrmDeclaracaoImportacao& f) { f.reject(); });
+    tela->btnExibirII->click();
+    EXPECT_FALSE(nenhuma.rodou());
+    QApplication::processEvents();
+    EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+
+    tela->cancelarTela(2, false, false);
+    EXPECT_EQ(tela->FormInfoCarro, nullptr);
 }
 
 // --- F2: additional data up to the store --------------------------------------------------------
@@ -408,9 +418,7 @@ TEST_P(DadosNFeTela, FalhaAoMontarOsDadosAdicionaisAvisaENaoGrava) {
     EXPECT_TRUE(tela->lblConfirmarE->isEnabled());
 }
 
-// Switched off: the NF-e tab's default option boxes (run on the change of
-// tab) now reset what this test set up; to be joined with them.
-TEST_P(DadosNFeTela, DISABLED_ItensMudadosRefazemOTextoEAvisam) {
+TEST_P(DadosNFeTela, ItensMudadosRefazemOTextoEAvisam) {
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
     tela->listaDeMensagemNCM = std::make_unique<TLista<TMensagemNCM>>();
     item(0)->_codigo_NCM = 77;
@@ -507,6 +515,202 @@ TEST_P(DadosNFeTela, DadosHospitalaresAntesDosDadosAdicionais) {
     EXPECT_TRUE(tela->FrmObs->MemoAdd->toPlainText().startsWith(QStringLiteral(" Paciente: ") +
                                                                  tela->hospitalar->_nomePaciente))
         << tela->FrmObs->MemoAdd->toPlainText().toStdString();
+}
+
+// --- the whole note of an importer ---------------------------------------------------------------
+
+// One note by keys through both halves of the tab: the recipient form,
+// "Importação" with its form (the recipient's country), prices of 7
+// decimals, every item's CFOP changed from the menu, F2 through the
+// additional data and the payment up to the stored rows; then the reset
+// leaves a fresh tab for the next note.
+TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
+    QSet<QString> lancamentosAntes;
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsLancamento from Lancto"));
+        q.open();
+        for (; !q.eof(); q.next()) lancamentosAntes.insert(q.campo(0).asString().trimmed());
+    }
+
+    // The note started as an operator starts it: F5 and the recipient form,
+    // person 3 (a registered company in RJ) on the nature's launch with
+    // "Nota de Venda".
+    tela->dest.reset();
+    tela->habilitaPainel(false);
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        EXPECT_EQ(f.tipoLancamento(), 2);
+        EXPECT_EQ(f.natureza(), 0);
+        digitarESair(f.EdtCdDestinatario, QStringLiteral("3"));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "o formulário do destinatário não fechou";
+            teclaEm(&f, Qt::Key_F4);
+        }
+    });
+    focar(tela->EdtCodigo);
+    teclaEm(tela.get(), Qt::Key_F5);
+    ASSERT_TRUE(formulario.rodou());
+    ASSERT_TRUE(tela->dest) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(tela->dest->_UF, QStringLiteral("RJ"));
+    ASSERT_TRUE(tela->pnlOpcao->isEnabled());
+    roteiro.roteiro().mostradas.clear();
+
+    // "Importação" by the keyboard: the form takes the country.
+    auto declaracao = Vigia::quandoAbrir<TfrmDeclaracaoImportacao>([&](TfrmDeclaracaoImportacao& f) {
+        digitar(f.edtnmPais, QStringLiteral("japao"));
+        digitar(f.edtcdPais, QStringLiteral("3999"));
+        digitar(f.edtIdEstrangeiro, QStringLiteral("tk1234"));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "o formulário de importação não fechou";
+            f.reject();
+        }
+    });
+    focar(tela->chkImportacao);
+    QTest::keyClick(tela->chkImportacao, Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_TRUE(declaracao.rodou());
+    ASSERT_TRUE(tela->chkImportacao->isChecked());
+    ASSERT_EQ(tela->vCasasPreco, 7);
+    EXPECT_EQ(tela->dest->_xPais, QStringLiteral("JAPAO"));
+    EXPECT_EQ(tela->dest->_cPais, QStringLiteral("3999"));
+    EXPECT_EQ(tela->dest->_idEstrangeiro, QStringLiteral("TK1234"));
+
+    // Two lines priced with 7 decimals.
+    linha(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1,2345678"));
+    linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10,5"));
+    ASSERT_EQ(itens(), 2);
+    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1.2345678);
+    EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("1,2345678"));
+    EXPECT_EQ(celula(tela->sgProdutosE, 2, 5), QStringLiteral("10,5000000"));
+    double icms[2], baseIcms[2];
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("6102")) << "item " << i;
+        EXPECT_GT(item(i)->_vICMS, 0) << "item " << i;
+        icms[i] = item(i)->_vICMS;
+        baseIcms[i] = item(i)->_vBC_ICMS;
+    }
+
+    // Every CFOP from the menu. The taxes are worked out again; an import
+    // note keeps its tax fields open, so the ICMS rate they hold stays
+    // (a simple invoicing takes no ICMS only when they are closed).
+    executar(QStringLiteral("INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, "
+                            "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('6922', '', "
+                            "'LANCAMENTO EFETUADO A TITULO DE SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
+    respostas << QStringLiteral("6922");
+    menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Alterar todos os CFOP dos produtos dessa nota fiscal")});
+    ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(item(i)->_CFOP, QStringLiteral("6922")) << "item " << i;
+        EXPECT_EQ(celula(tela->sgProdutosE, i + 1, 8), QStringLiteral("6922"));
+        EXPECT_DOUBLE_EQ(item(i)->_vICMS, icms[i]) << "item " << i;
+        EXPECT_DOUBLE_EQ(item(i)->_vBC_ICMS, baseIcms[i]) << "item " << i;
+    }
+    ASSERT_TRUE(tela->totaisNF);
+    const Currency produtos = tela->totaisNF->_vTotalProdutos;
+    const Currency icmsNota = tela->totaisNF->_vIcmsProdutos;
+    EXPECT_EQ(icmsNota, Currency::deDouble(icms[0]) + Currency::deDouble(icms[1]));
+    EXPECT_EQ(tela->EdtValorIcms->text(), formatarFloat(icmsNota.paraDouble(), QStringLiteral("0.00")));
+    // Each line's total at two decimals: 2 x 1,2345678 = 2,47.
+    EXPECT_EQ(produtos, Currency::deDouble(12.97));
+
+    // F2: the additional data, a line of the operator and the order number.
+    QString textoConfirmado;
+    auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        focar(f.MemoAdd);
+        f.MemoAdd->moveCursor(QTextCursor::End);
+        if (!f.MemoAdd->toPlainText().isEmpty()) QTest::keyClick(f.MemoAdd, Qt::Key_Return);
+        QTest::keyClicks(f.MemoAdd, QStringLiteral("mercadoria importada"));
+        digitar(f.edtNumeroPedido, QStringLiteral("4510"));
+        teclaEm(&f, Qt::Key_F2);
+        textoConfirmado = f.MemoAdd->toPlainText();
+        if (f.isVisible()) {
+            ADD_FAILURE() << "os dados adicionais não fecharam";
+            f.reject();
+        }
+    });
+    // "Gerar Financeiro" stays ticked: the payment, in cash.
+    bool pagou = false;
+    auto pagamento = Vigia::quandoAbrir<TfrmPagamento>([&](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("100,00"));
+        confirmarPagamento(p);
+        pagou = !p.isVisible();
+        if (p.isVisible()) {
+            ADD_FAILURE() << "o pagamento não fechou";
+            p.btnCancelar->click();
+        }
+    });
+    f2NFe();
+    ASSERT_TRUE(obs.rodou());
+    ASSERT_TRUE(pagamento.rodou());
+    EXPECT_TRUE(pagou);
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textoConfirmado.endsWith(QStringLiteral("MERCADORIA IMPORTADA\nPedido número: 4510")))
+        << textoConfirmado.toStdString();
+
+    // The stored note.
+    QString numero;
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsLancamento from Lancto"));
+        q.open();
+        for (; !q.eof(); q.next())
+            if (!lancamentosAntes.contains(q.campo(0).asString().trimmed())) numero = q.campo(0).asString().trimmed();
+    }
+    ASSERT_FALSE(numero.isEmpty()) << "nenhum lançamento gravado";
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select cdPessoa, dsStatus, dsUf, vlvalorProd, nrValorIcms, nrBaseCalculoIcms, "
+                                "dsOBS from Lancto where dsLancamento = :n"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("cdPessoa")).asInteger(), 3);
+        EXPECT_EQ(q.campo(QStringLiteral("dsStatus")).asString().trimmed(), QStringLiteral("F"));
+        EXPECT_EQ(q.campo(QStringLiteral("dsUf")).asString().trimmed(), QStringLiteral("RJ"));
+        EXPECT_EQ(q.campo(QStringLiteral("vlvalorProd")).asCurrency(), produtos);
+        EXPECT_EQ(q.campo(QStringLiteral("nrValorIcms")).asCurrency(), icmsNota);
+        // The additional data stay in the dialog: no column takes them.
+        EXPECT_TRUE(q.campo(QStringLiteral("dsOBS")).isNull());
+    }
+    {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select cdProduto, nrQtd, vlUnitario, dsCfop, nrBaseCalculoIcms, nrAliquotaIcms "
+                                "from IteLcto where dsLancamento = :n order by nrNumeroItem"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        struct Linha {
+            int produto;
+            double quantidade;
+            double preco;  // as the money column keeps it: 4 decimals
+            double baseIcms;
+        } esperadas[] = {{2, 2, 1.2346, baseIcms[0]}, {3, 1, 10.5, baseIcms[1]}};
+        for (const Linha& e : esperadas) {
+            SCOPED_TRACE(e.produto);
+            ASSERT_FALSE(q.eof());
+            EXPECT_EQ(q.campo(QStringLiteral("cdProduto")).asInteger(), e.produto);
+            EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), e.quantidade);
+            EXPECT_EQ(q.campo(QStringLiteral("vlUnitario")).asCurrency(), Currency::deDouble(e.preco));
+            // The item row takes no CFOP (the store writes none); its ICMS
+            // base is the one worked out after the change.
+            EXPECT_TRUE(q.campo(QStringLiteral("dsCfop")).isNull());
+            EXPECT_EQ(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency(), Currency::deDouble(e.baseIcms));
+            q.next();
+        }
+        EXPECT_TRUE(q.eof());
+    }
+
+    // The reset left a fresh tab: no 7 decimals for the next note.
+    EXPECT_EQ(itens(), 0);
+    EXPECT_FALSE(tela->chkImportacao->isChecked());
+    EXPECT_EQ(tela->vCasasPreco, 2);
+    EXPECT_EQ(tela->frmDeclaracaoImportacao, nullptr);
+    EXPECT_EQ(tela->FrmObs, nullptr);
+    EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
+    EXPECT_FALSE(FrmDestinatario);
 }
 
 INSTANCIAR_EM_CADA_BANCO(DadosNFeTela);
