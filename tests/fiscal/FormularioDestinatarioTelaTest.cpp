@@ -358,7 +358,9 @@ TEST_P(FormularioDestinatarioTela, CupomComNumeroRepetidoPerguntaAData) {
         for (const auto& m : roteiro.mostradas()) textos << m.texto;
         if (*caso.mensagem) EXPECT_TRUE(textos.contains(QString::fromUtf8(caso.mensagem))) << textos.join(" / ").toStdString();
         else EXPECT_TRUE(textos.isEmpty()) << textos.join(" / ").toStdString();
-        if (caso.produto) EXPECT_EQ(carregados, QStringList{QString::number(caso.produto)});
+        if (caso.produto) {
+            EXPECT_EQ(carregados, QStringList{QString::number(caso.produto)});
+        }
         tela->cancelarTela(2, true, true);
         tela->pgcNFC->setCurrentWidget(tela->tsNFE);
         tela->isNFC = false;
