@@ -147,9 +147,7 @@ TEST_P(OpcoesAbaNFe, CasasDoPrecoSoVoltamDoQueAImportacaoGuardou) {
 
 // What the recipient form shows decides: a sale note is a launch of kind 2,
 // 4 or 6 with "Nota de Venda"; a service note a launch of kind 3, 5 or 6.
-// Switched off: the recipient set again after a change of launch leaves the
-// next change of launch waiting on a window this test does not answer yet.
-TEST_P(OpcoesAbaNFe, DISABLED_NotaDeVendaENotaDeServicoPeloFormularioDoDestinatario) {
+TEST_P(OpcoesAbaNFe, NotaDeVendaENotaDeServicoPeloFormularioDoDestinatario) {
     TPrincipal& t = *tela;
     // Without the form: the kept launch (kind 2, nature 0) is a sale note,
     // and no service note.
@@ -163,7 +161,10 @@ TEST_P(OpcoesAbaNFe, DISABLED_NotaDeVendaENotaDeServicoPeloFormularioDoDestinata
         bool servico;
     } casos[] = {{2, 0, true, false}, {4, 0, true, false}, {6, 0, true, true},  {6, 1, false, true},
                  {3, 0, false, true}, {5, 0, false, true}, {1, 0, false, false}, {2, 9, false, false}};
+    // Shown, as the operator has it: the financial boxes it sets ask for no
+    // release.
     FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.tipo) + "/" + std::to_string(c.natureza));
         FrmDestinatario->escolherTipoLancamento(c.tipo, false);
