@@ -98,4 +98,7 @@ int inteiroOuZero(const QString& numero);
 // (clInfoBk); habilitarCampo also opens or closes it.
 void pintarCampo(QWidget* w, bool editavel);
 void habilitarCampo(QWidget* w, bool sim);
+// Entering and leaving the code field of the NF-e tab.
+void entrarNoCodigoNFe(TPrincipal& p);
+void sairDoCodigoNFe(TPrincipal& p);
 } // namespace principal_interno

@@ -21,6 +21,7 @@
 #include "sale/ConsultaProduto.h"
 #include "sale/CstItem.h"
 #include "sale/ImpostosItem.h"
+#include "sale/OpcoesNFe.h"
 #include "sale/RegrasItem.h"
 
 #include <QCheckBox>
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <optional>
 
 using principal_interno::celula;
 using principal_interno::escreverCelula;
@@ -315,6 +318,59 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
 
 // --- the code field of the NF-e tab -----------------------------------------------------------
 
+namespace {
+
+// The customer's first open instalment falling due in the month of `dia`
+// (the oldest launch first), outside any agreement; none: nothing.
+std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, const QDate& dia) {
+    const QDate inicio(dia.year(), dia.month(), 1);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select {TOP 1} (P.vlValor + COALESCE(P.vlAcrescimo, 0) - COALESCE(P.vlDesconto, 0) - "
+        "COALESCE(P.vlAmortizado, 0)) as valor From Parcela P {NOLOCK} "
+        "Inner Join Lancto L {NOLOCK} ON L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
+        "and L.dsLancamento = P.dsLancamento "
+        "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "
+        "and L.cdConvenio is null and P.dtPagamento is null Order By L.dtEmissao {LIMIT 1}"));
+    q.param(QStringLiteral("codigoPessoa"), cdPessoa);
+    q.param(QStringLiteral("inicio"), inicio);
+    q.param(QStringLiteral("fim"), inicio.addMonths(1));
+    q.open();
+    if (q.eof()) return std::nullopt;
+    return q.campo(QStringLiteral("valor")).asCurrency();
+}
+
+} // namespace
+
+namespace principal_interno {
+
+void entrarNoCodigoNFe(TPrincipal& p) {
+    const PerfilOpcoesNFe perfilNFe = carregarPerfilOpcoesNFe(p.vEmpresa);
+    if (perfilNFe.descricaoLongaNoCodigo) {
+        habilitarCampo(p.EdtDescricao, true);
+        p.EdtDescricao->setMaxLength(200);
+        return;
+    }
+    // A sale note of a "Natureza da Operação" launch.
+    if (perfilNFe.cstDeVendaInterestadual && p.dest && FrmDestinatario && FrmDestinatario->natureza() == 0
+        && FrmDestinatario->tipoLancamento() == 2) {
+        p.pnlCamposImposto->setEnabled(true);
+        for (QWidget* w : {static_cast<QWidget*>(p.cbxCST), static_cast<QWidget*>(p.EdtIcmsDevolucao),
+                           static_cast<QWidget*>(p.edtReducaoICMS)})
+            habilitarCampo(w, true);
+    }
+}
+
+void sairDoCodigoNFe(TPrincipal& p) {
+    p.EdtCodigo->update();
+    if (!FrmDestinatario) return;
+    // Shipments for simple delivery, repair, demonstration and transfer take a typed price.
+    const int natureza = FrmDestinatario->natureza();
+    if (natureza == 3 || natureza == 4 || natureza == 5 || natureza == 7) habilitarCampo(p.EdtPreco, true);
+}
+
+} // namespace principal_interno
+
 void TPrincipal::EdtCodigoKeyPress(QChar& Key) {
     const QChar ENTER(13);
     if (Key == ENTER) {
@@ -343,10 +399,33 @@ void TPrincipal::EdtCodigoKeyPress(QChar& Key) {
             colocarFocoNoCodigoNFE(false);
             return;
         }
+        // The form's choices, not those kept from the last item.
+        lerOpcoesDocumento();
         const int natureza = opcoesDocumento_.natureza;
         const bool todos = natureza == 2 || natureza == 4 || natureza == 6 || natureza == 9 || natureza == 10
                            || natureza == 11;
-        adicionarItemPeloCodigo(EdtCodigo->text(), todos ? tiposItemTodos() : tiposItemVenda(), false);
+        const bool adicionado =
+            adicionarItemPeloCodigo(EdtCodigo->text(), todos ? tiposItemTodos() : tiposItemVenda(), false);
+        const PerfilOpcoesNFe perfilNFe = carregarPerfilOpcoesNFe(vEmpresa);
+        if (perfilNFe.cstDeVendaInterestadual && dest && dest->_UF != vEstado && natureza == 0
+            && opcoesDocumento_.tipoLancamento == 2) {
+            const bool simples = vTipoEmpresa.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+            cbxCST->setCurrentText(simples ? QStringLiteral("0900") : QStringLiteral("090"));
+            EdtIcmsDevolucao->setText(QStringLiteral("12,00"));
+            if (pnlCamposImposto->isEnabled() && cbxCST->isEnabled()) {
+                cbxCST->setFocus();
+                if (QLineEdit* texto = cbxCST->lineEdit()) texto->selectAll();
+            }
+        }
+        if (adicionado && perfilNFe.servicoComTextoEParcelaDoMes && aNotaIsServico()) {
+            EdtDescricao->setText(EdtDescricao->text() + QLatin1Char(' ') + concatenaQuorvel);
+            if (const std::optional<Currency> parcela =
+                    parcelaAbertaDoMes(DModulo->Conexao, principal_interno::inteiroOuZero(dest->_CODIGO), PegaDatabanco().date())) {
+                EdtPreco->setText(parcela->formatar(2));
+                EdtPreco->repaint();
+            }
+            EdtCFOP->setFocus();
+        }
     }
     if (Key == QLatin1Char('*')) {
         Key = QChar();

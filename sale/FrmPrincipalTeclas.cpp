@@ -260,15 +260,16 @@ void TPrincipal::montarMenus() {
 
 bool TPrincipal::tratarEventoDoCodigo(QObject* objeto, QEvent* evento) {
     if (objeto != edtCodigoC && objeto != EdtCodigo) return false;
-    if (objeto == edtCodigoC && (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut)) {
+    if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
         // Entering and leaving the field, not the window coming back from a
         // message box or a popup.
         const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
-            if (evento->type() == QEvent::FocusIn)
-                edtCodigoCEnter();
+            const bool entrou = evento->type() == QEvent::FocusIn;
+            if (objeto == edtCodigoC)
+                entrou ? edtCodigoCEnter() : edtCodigoCExit();
             else
-                edtCodigoCExit();
+                entrou ? principal_interno::entrarNoCodigoNFe(*this) : principal_interno::sairDoCodigoNFe(*this);
         }
         return false;
     }

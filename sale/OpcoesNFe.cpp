@@ -17,6 +17,9 @@ PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& 
     p.semDataUsoMaterial = no("SemDataUsoMaterial", {QStringLiteral("PLUVANSKI")});
     p.notaSemFinanceiroPrecoLivre = no("NotaSemFinanceiroPrecoLivre", {QStringLiteral("QUORVEL")});
     p.ipiHabilitado = no("IpiHabilitadoNaNFe", {QStringLiteral("QUIRDONGE")});
+    p.descricaoLongaNoCodigo = no("DescricaoLongaNaNFe", {QStringLiteral("VARGOSLUN"), QStringLiteral("QUORVEL")});
+    p.cstDeVendaInterestadual = no("CstDeVendaInterestadualNaNFe", {QStringLiteral("TRIMBOZEN")});
+    p.servicoComTextoEParcelaDoMes = no("ServicoComTextoEParcelaDoMes", {QStringLiteral("QUORVEL")});
     return p;
 }
 

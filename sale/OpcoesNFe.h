@@ -20,6 +20,9 @@
 //   SemDataUsoMaterial=PLUVANSKI
 //   NotaSemFinanceiroPrecoLivre=QUORVEL
 //   IpiHabilitadoNaNFe=QUIRDONGE
+//   DescricaoLongaNaNFe=VARGOSLUN,QUORVEL
+//   CstDeVendaInterestadualNaNFe=TRIMBOZEN
+//   ServicoComTextoEParcelaDoMes=QUORVEL
 struct PerfilOpcoesNFe {
     bool isencaoIcms = false;           // "Isentar de ICMS" may be ticked
     bool semComprasNet = false;         // "ComprasNet" stays disabled
@@ -28,6 +31,15 @@ struct PerfilOpcoesNFe {
     // price is typed, and "Concatenar texto serviço" is available.
     bool notaSemFinanceiroPrecoLivre = false;
     bool ipiHabilitado = false;         // "Habilitar IPI" starts ticked
+    // Entering the code field opens the description for up to 200 characters.
+    bool descricaoLongaNoCodigo = false;
+    // A sale note of a "Natureza da Operação" launch opens the tax fields on
+    // entering the code field and proposes CST 090 (0900 on Simples) with
+    // 12,00 % to an interstate recipient.
+    bool cstDeVendaInterestadual = false;
+    // A service note's item takes the "Concatenar texto serviço" text in its
+    // description and, as its price, the customer's open instalment of the month.
+    bool servicoComTextoEParcelaDoMes = false;
 };
 
 PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& caminhoIni);

@@ -188,6 +188,96 @@ TEST_P(OpcoesAbaNFe, NotaDeVendaENotaDeServicoPeloFormularioDoDestinatario) {
     EXPECT_TRUE(t.notaEletronicaFlexDocs());
 }
 
+// --- the code field on the installations that have their own habits --------------------------
+
+// A service note on the installation that concatenates: the text given by
+// "Concatenar texto serviço" ends the item's description and the price is
+// the customer's open instalment of the month (its surcharge, discount and
+// payments counted; an agreement's, a paid one and next month's passed over).
+TEST_P(OpcoesAbaNFe, ServicoLevaOTextoEAParcelaAbertaDoMes) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.defaltCheckBox();   // the installation's defaults open "Concatenar texto serviço"
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    const auto parcela = [&](const char* lancamento, const QDate& emissao, const QDate& vencimento,
+                             const QVariant& convenio, const QVariant& pagamento, double valor) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, CDCONVENIO) "
+                                "values (:n, 'F', 3, :e, :v, :c)"),
+                 {{"n", lancamento}, {"e", emissao}, {"v", valor}, {"c", convenio}});
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento, dtPagamento) "
+                                "values (:n, 3, 'F', '1/1', :v, 5, 10, 20, :d, :p)"),
+                 {{"n", lancamento}, {"v", valor}, {"d", vencimento}, {"p", pagamento}});
+    };
+    const QVariant nulo(QMetaType::fromType<QDate>());
+    parcela("8001", mes.addMonths(-3), mes.addMonths(1), nulo, nulo, 90);              // next month
+    parcela("8002", mes.addMonths(-2), mes.addDays(9), QVariant(1), nulo, 80);          // agreement
+    parcela("8003", mes.addMonths(-2), mes.addDays(4), nulo, QVariant(hoje), 70);       // paid
+    parcela("8004", mes.addMonths(-1), mes.addDays(14), nulo, nulo, 150);               // this one
+    parcela("8005", hoje, mes.addMonths(1).addDays(-1), nulo, nulo, 60);                // a newer launch
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Informação")});
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_TRUE(t.EdtDescricao->text().endsWith(QStringLiteral(" CONTRATO 12"))) << t.EdtDescricao->text().toStdString();
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("125,00"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    // Entering the code field opens the description for long texts.
+    focar(t.EdtCodigo);
+    EXPECT_TRUE(t.EdtDescricao->isEnabled());
+    EXPECT_EQ(t.EdtDescricao->maxLength(), 200);
+}
+
+// A sale by nature to another state on the installation that proposes its
+// CST: entering the code opens the tax fields, the item gets CST 090 (0900
+// on Simples Nacional) and 12,00 %; within the state nothing is proposed.
+TEST_P(OpcoesAbaNFe, VendaInterestadualPropoeCstEAliquota) {
+    struct Caso {
+        const char* uf;
+        const char* regime;
+        const char* cst;   // null: nothing proposed
+    } casos[] = {{"RJ", "N", "090"}, {"RJ", "S", "0900"}, {"SP", "N", nullptr}};
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("TRIMBOZEN");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.uf + std::string("/") + c.regime);
+        // The screen reset of the last case took the form with it.
+        FrmDestinatario = new TFrmDestinatario(tela.get());
+        FrmDestinatario->show();
+        FrmDestinatario->escolherTipoLancamento(2, false);
+        FrmDestinatario->escolherNatureza(0);
+        t.vTipoEmpresa = QString::fromLatin1(c.regime);
+        destinatario(QString::fromLatin1(c.uf));
+        t.pnlCamposImposto->setEnabled(false);
+        t.cbxCST->setEditText(QString());
+        t.EdtIcmsDevolucao->clear();
+        focar(t.EdtDescricao);
+        focar(t.EdtCodigo);
+        EXPECT_TRUE(t.pnlCamposImposto->isEnabled());
+        EXPECT_TRUE(t.cbxCST->isEnabled());
+        EXPECT_TRUE(t.EdtIcmsDevolucao->isEnabled());
+        codigo(QStringLiteral("2"));
+        if (c.cst) {
+            EXPECT_EQ(t.cbxCST->currentText(), QString::fromLatin1(c.cst));
+            EXPECT_EQ(t.EdtIcmsDevolucao->text(), QStringLiteral("12,00"));
+        } else {
+            EXPECT_NE(t.EdtIcmsDevolucao->text(), QStringLiteral("12,00"));
+        }
+        t.cancelarTela(2, false, false);
+        t.pgcNFC->setCurrentWidget(t.tsNFE);
+        t.isNFC = false;
+    }
+}
+
 // --- "Gerar Financeiro" ----------------------------------------------------------------------
 
 struct CasoFinanceiro {
