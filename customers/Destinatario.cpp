@@ -2,13 +2,13 @@
 
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
+#include "core/ListaIni.h"
 #include "core/PerfilInstalacao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -26,17 +26,6 @@ bool lerCodigo(const QString& texto, int& codigo) {
     return ok;
 }
 
-QStringList listaIni(const ArquivoIni& ini, const QString& secao, const QString& chave, const QStringList& padrao) {
-    if (!ini.existeChave(secao, chave)) return padrao;
-    static const QRegularExpression separador(QStringLiteral("[,;]"));
-    QStringList saida;
-    for (const QString& parte : ini.texto(secao, chave).split(separador)) {
-        const QString item = parte.trimmed();
-        if (!item.isEmpty()) saida << item;
-    }
-    return saida;
-}
-
 } // namespace
 
 // --- installation switches ------------------------------------------------------
@@ -47,7 +36,7 @@ PerfilDestinatario calcularPerfilDestinatario(const QString& vEmpresa, const QSt
     ini.carregar();
     const QString perfis = QStringLiteral("Perfis");
     auto noPerfil = [&](const char* chave, QStringList padrao) {
-        return perfilNaLista(vEmpresa, listaIni(ini, perfis, QString::fromLatin1(chave), padrao));
+        return perfilNaLista(vEmpresa, listaDoIni(ini, perfis, QString::fromLatin1(chave), padrao));
     };
     PerfilDestinatario p;
     p.vendedorEhOperador = noPerfil("VendedorOperador", {QStringLiteral("QUIMRO"), QStringLiteral("PLOMBIT")});
@@ -57,7 +46,7 @@ PerfilDestinatario calcularPerfilDestinatario(const QString& vEmpresa, const QSt
     p.precoSemTipoDoCliente = noPerfil("PrecoSemTipoDoCliente", {QStringLiteral("BREXU"), QStringLiteral("QUILB")});
     p.vendedorLivreNoCliente = noPerfil("VendedorLivreNoCliente", {QStringLiteral("YQ")});
     p.semVendedorDoCliente = documentoNaLista(
-        cnpjEmitente, listaIni(ini, QStringLiteral("Emissores"), QStringLiteral("SemVendedorDoCliente"), {}));
+        cnpjEmitente, listaDoIni(ini, QStringLiteral("Emissores"), QStringLiteral("SemVendedorDoCliente"), {}));
     return p;
 }
 
