@@ -163,6 +163,7 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         emissor("ComprovanteBibliotecaEpson", padrao.emissoresComprovanteBibliotecaEpson);
     c.emissoresComprovanteBibliotecaBematech =
         emissor("ComprovanteBibliotecaBematech", padrao.emissoresComprovanteBibliotecaBematech);
+    c.emissoresReciboBaixaSegundaVia = emissor("ReciboBaixaSegundaVia", padrao.emissoresReciboBaixaSegundaVia);
     c.emissoresDescontoPercentualQualquerOrigem =
         emissor("DescontoPercentualQualquerOrigem", padrao.emissoresDescontoPercentualQualquerOrigem);
     c.emissoresConfirmarPremioFidelidade =
@@ -287,6 +288,7 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
                                         documentoNaLista(cnpjEmitente, c.emissoresComprovanteObservacaoDaPrevenda);
     p.comprovanteBibliotecaEpson = documentoNaLista(cnpjEmitente, c.emissoresComprovanteBibliotecaEpson);
     p.comprovanteBibliotecaBematech = documentoNaLista(cnpjEmitente, c.emissoresComprovanteBibliotecaBematech);
+    p.reciboBaixaSegundaVia = documentoNaLista(cnpjEmitente, c.emissoresReciboBaixaSegundaVia);
     p.pedidoA4ObservacoesDeTroca = perfilNaLista(vEmpresa, c.perfisPedidoA4ObservacoesDeTroca);
     p.pedidoA4QuantidadeEOperador = perfilNaLista(vEmpresa, c.perfisPedidoA4QuantidadeEOperador);
     p.pedidoA4SemDescontoPercentual = perfilNaLista(vEmpresa, c.perfisPedidoA4SemDescontoPercentual);

@@ -159,6 +159,8 @@
 //   ComprovanteObservacaoDaPrevenda=
 //   ComprovanteBibliotecaEpson=
 //   ComprovanteBibliotecaBematech=
+//   ; the receipt of a settlement of instalments offers a second copy
+//   ReciboBaixaSegundaVia=
 //   ; the payment screen's percentage discount is allowed on sales from
 //   ; orders and pre-sales
 //   DescontoPercentualQualquerOrigem=
@@ -281,6 +283,7 @@ struct ConfiguracaoPerfil {
     QStringList emissoresComprovanteObservacaoDaPrevenda;  // ComprovanteObservacaoDaPrevenda
     QStringList emissoresComprovanteBibliotecaEpson;       // ComprovanteBibliotecaEpson
     QStringList emissoresComprovanteBibliotecaBematech;    // ComprovanteBibliotecaBematech
+    QStringList emissoresReciboBaixaSegundaVia;            // ReciboBaixaSegundaVia
     QStringList emissoresDescontoPercentualQualquerOrigem; // DescontoPercentualQualquerOrigem
     QStringList emissoresConfirmarPremioFidelidade;        // ConfirmarPremioFidelidade
     QStringList emissoresExcluirPrevendaAoCancelarPedido;  // ExcluirPrevendaAoCancelarPedido
@@ -428,6 +431,7 @@ struct PerfilInstalacao {
     bool comprovanteObservacaoDaPrevenda = false;
     bool comprovanteBibliotecaEpson = false;
     bool comprovanteBibliotecaBematech = false;
+    bool reciboBaixaSegundaVia = false;
     // The A4 order report's page and bands, in this order of precedence: the
     // exchange notes (A4 page), the quantity sum and operator without the
     // discount columns (A4 page), no percentage discount, the half-sheet

@@ -43,6 +43,7 @@ void abrirBaixaDeCrediario(QWidget* pai) {
     TPosBaixaTelas depois(*contexto.conexao, Principal->impressaoComprovantes(), contexto.dataNegocio,
                           contexto.codigoOperador);
     depois.reciboSemLogo = Principal->perfil.reciboA4SemLogo;
+    depois.reciboSegundaVia = Principal->perfil.reciboBaixaSegundaVia;
     contexto.posBaixa = &depois;
     TFrmReceberParcial form(std::move(contexto), pai);
     form.exec();

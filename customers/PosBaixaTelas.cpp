@@ -42,7 +42,8 @@ void TPosBaixaTelas::imprimirRecibo(const TResultadoBaixa& resultado, const TDad
                                     bool imprimirRestante) {
     TReciboBaixa recibo(impressao_, conexao_);
     recibo.semLogo = reciboSemLogo;
-    const TDadosReciboBaixa d = dadosDoRecibo(resultado, dados, imprimirRestante);
+    TDadosReciboBaixa d = dadosDoRecibo(resultado, dados, imprimirRestante);
+    d.perguntarSegundaVia = reciboSegundaVia;
     if (quarentaColunas)
         recibo.imprimirRecibo40Colunas(d);
     else

@@ -32,6 +32,7 @@ public:
 
     // The sheet receipt without the logo (PerfilInstalacao::reciboA4SemLogo).
     bool reciboSemLogo = false;
+    bool reciboSegundaVia = false;   // the 40-column receipt offers a second copy
 
 private:
     db::Conexao& conexao_;

@@ -166,6 +166,7 @@ TEST_F(ArquivoInstalacao, EmissoresDosComprovantesEDoDescontoPorOrigem) {
         {"ComprovanteBibliotecaEpson", &PerfilInstalacao::comprovanteBibliotecaEpson},
         {"ComprovanteBibliotecaBematech", &PerfilInstalacao::comprovanteBibliotecaBematech},
         {"DescontoPercentualQualquerOrigem", &PerfilInstalacao::descontoPercentualQualquerOrigem},
+        {"ReciboBaixaSegundaVia", &PerfilInstalacao::reciboBaixaSegundaVia},
     };
     const QString emissor = QStringLiteral("12.345.678/0001-95");
     // No file: no issuer has any of them, whatever its profile.

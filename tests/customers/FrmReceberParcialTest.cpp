@@ -643,6 +643,19 @@ TEST_P(BaixaNoCaixa, CartaoEmDuasParcelasEReciboNaImpressora) {
     }
 }
 
+// The issuer that offers a second copy of the settlement receipt: asked
+// after the first, Yes runs the print command again.
+TEST_P(BaixaNoCaixa, SegundaViaDoReciboNoEmissorQueAOferece) {
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    comandos.clear();
+    depois->reciboSegundaVia = true;
+    Vigia cartao = cartaoEmDuasDaLoja();
+    // Print: Yes; 40 columns: Yes; second copy: Yes.
+    baixarCemComCartao({ui::Resposta::Sim, ui::Resposta::Sim, ui::Resposta::Sim});
+    EXPECT_TRUE(mostradas().contains(QStringLiteral("Deseja imprimir a segunda via do recibo?")));
+    EXPECT_EQ(comandos, (QStringList{comandoEsperado(), comandoEsperado()}));
+}
+
 // The sheet receipt through the join: the receipt row the store wrote, the
 // tenders typed and the remaining balance, read back from the PDF.
 TEST_P(BaixaNoCaixa, ReciboA4PeloPdf) {
