@@ -10,6 +10,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/CstItem.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/PreVisualizacaoDanfeTela.h"
 #include "sale/RegrasItem.h"
 
 #include <QAction>
@@ -283,5 +284,5 @@ void TFrmObs::btnVisualizarClick() {
         pasta = Principal->dest->_CODIGO.trimmed().toInt(&ok);
         if (!ok) pasta = 0;
     }
-    preVisualizacaoDanfe().preVisualizar(pasta, QString());
+    preVisualizacaoDanfe().preVisualizar(pasta, xmlEnvioNota());
 }

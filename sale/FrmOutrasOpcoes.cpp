@@ -29,6 +29,7 @@
 #include "printing/ImpressaoComprovantes.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/PreVisualizacaoDanfeTela.h"
 #include "sale/TelasOutrasOpcoes.h"
 
 #include <QPointer>
@@ -75,8 +76,11 @@ void reenviarNFCe(bool todas) {
     ambiente.dataServidor = p.PegaDatabanco().date();
     ambiente.autorizadorNFCe = p.turno.autorizadorNFCe;
     ambiente.ambienteNFe = p.turno.ambienteNFe;
-    enviarNFCeOffLine(todas ? 1 : 0, DModulo->Conexao.stringConexao(),
-                      [configuracao] { return std::make_unique<nfe::TEnvioNFCeSoap>(configuracao); }, ambiente);
+    const TRelatorioReenvio feito =
+        enviarNFCeOffLine(todas ? 1 : 0, DModulo->Conexao.stringConexao(),
+                          [configuracao] { return std::make_unique<nfe::TEnvioNFCeSoap>(configuracao); }, ambiente);
+    // The DANFE preview of the additional-data dialog shows this note.
+    if (!feito.ultimoXmlEnviado.isEmpty()) guardarXmlEnvioNota(feito.ultimoXmlEnviado);
 }
 
 // The release dialog shown whatever the operator holds (no silent check

@@ -21,7 +21,7 @@ acima="startup|app"
 # Parts of the sale screen kept in their own files: they work on TPrincipal
 # itself (its loyalty step, the receipt printing it hands itself to, the
 # "Outras opções" doors and the restore of a saved note into it).
-partes_da_tela="sale/Fidelidade.cpp sale/PosGravacaoVenda.cpp sale/TelasOutrasOpcoes.cpp sale/RestauracaoNota.cpp"
+partes_da_tela="sale/Fidelidade.cpp sale/PosGravacaoVenda.cpp sale/TelasOutrasOpcoes.cpp sale/RestauracaoNota.cpp sale/PreVisualizacaoDanfeTela.cpp"
 
 # One pass over the sources: "file:line:text" of every project include and of
 # every line (comments cut) that names the global Principal.

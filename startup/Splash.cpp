@@ -10,6 +10,7 @@
 #include "sale/EspelhoVenda.h"
 #include "sale/FrmConsultaPremios.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/PreVisualizacaoDanfeTela.h"
 
 #include <QDialog>
 #include <QFont>
@@ -106,6 +107,8 @@ TPrograma::~TPrograma() {
     relatorioDuplicatas_.reset();
     if (telasRecebimento_) definirTelasRecebimento(nullptr);
     telasRecebimento_.reset();
+    if (previaDanfe_) definirPreVisualizacaoDanfe(nullptr);
+    previaDanfe_.reset();
     if (restauracao_) definirRestauracaoVenda(nullptr);
     restauracao_.reset();
     // The scale works on the sale screen's component and settings.
@@ -144,6 +147,8 @@ bool TPrograma::arrancar(const CriarLogin& criarLogin) {
     definirRelatorioDuplicatas(relatorioDuplicatas_.get());
     telasRecebimento_ = std::make_unique<TTelasRecebimentoCaixa>();
     definirTelasRecebimento(telasRecebimento_.get());
+    previaDanfe_ = std::make_unique<TPreVisualizacaoDanfeTela>();
+    definirPreVisualizacaoDanfe(previaDanfe_.get());
 
     principal_ = std::make_unique<TPrincipal>();
     Principal = principal_.get();

@@ -19,6 +19,7 @@ class TDModulo;
 class TManutencaoInventario;
 class TPrincipal;
 class ITelasRecebimento;
+class IPreVisualizacaoDanfe;
 
 // The About form "Sobre", used only as the start-up splash: borderless,
 // 622 x 363, centred on the screen, a picture over the whole form with the
@@ -86,5 +87,6 @@ private:
     std::unique_ptr<IRelatorioDuplicatas> relatorioDuplicatas_;
     // The receivables screens of the "Outras opções" menu.
     std::unique_ptr<ITelasRecebimento> telasRecebimento_;
+    std::unique_ptr<IPreVisualizacaoDanfe> previaDanfe_;
     QPointer<QDialog> login_;
 };

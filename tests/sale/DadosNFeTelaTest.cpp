@@ -9,15 +9,19 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/report/Saida.h"
 #include "sale/FrmDadosClienteBaixa.h"
 #include "sale/FrmDeclaracaoImportacao.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/FrmEditarItem.h"
 #include "sale/FrmInfoCarro.h"
 #include "sale/FrmObs.h"
+#include "sale/PreVisualizacaoDanfeTela.h"
 #include "tests/sale/TelaAbaNFe.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTabWidget>
@@ -471,13 +475,51 @@ TEST_P(DadosNFeTela, MemoCheioNaoAceitaTeclasComplementarAbreVaziaEF5AindaNaoExi
         f.MemoAdd->moveCursor(QTextCursor::Start);
         QTest::keyClick(f.MemoAdd, Qt::Key_Delete);
         EXPECT_EQ(f.MemoAdd->toPlainText().size(), 999);
-        // The DANFE preview is not in this version yet.
+        // No preview installed (only the start-up installs it): the notice.
         teclaEm(&f, Qt::Key_F5);
         EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Rotina não disponível nesta versão.")});
         teclaEm(&f, Qt::Key_F4);
     });
     EXPECT_FALSE(tela->abrirDadosAdicionais());
     EXPECT_TRUE(v.rodou());
+}
+
+// F5 of the additional data with the program's preview installed: the A4
+// DANFE of the note the NFC-e resend took last, saved under the recipient's
+// folder and shown (here: written by the report output).
+TEST_P(DadosNFeTela, F5MostraODanfeDaUltimaNotaDoReenvio) {
+    linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
+    QTemporaryDir saidaPdf;
+    rel::SaidaEmPdf saida(saidaPdf.path());
+    rel::Saida* saidaAntes = rel::definirSaida(&saida);
+    TPreVisualizacaoDanfeTela previa;
+    IPreVisualizacaoDanfe* previaAntes = definirPreVisualizacaoDanfe(&previa);
+    const QString xmlAntes = xmlEnvioNota();
+    guardarXmlEnvioNota(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+        "<infNFe Id=\"NFe1\" versao=\"4.00\"><ide><natOp>VENDA</natOp><serie>1</serie><nNF>4567</nNF>"
+        "<dhEmi>2024-05-06T10:00:00-03:00</dhEmi><tpNF>1</tpNF></ide>"
+        "<emit><CNPJ>12345678000195</CNPJ><xNome>LOJA</xNome><IE>240000048</IE></emit>"
+        "<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"
+        "<det nItem=\"1\"><prod><cProd>2</cProd><xProd>PRODUTO</xProd><NCM>30049099</NCM><CFOP>5102</CFOP>"
+        "<uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>5.0000</vUnCom><vProd>5.00</vProd></prod>"
+        "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>5.00</vBC><pICMS>18.00</pICMS>"
+        "<vICMS>0.90</vICMS></ICMS00></ICMS></imposto></det>"
+        "<total><ICMSTot><vBC>5.00</vBC><vICMS>0.90</vICMS><vProd>5.00</vProd><vNF>5.00</vNF></ICMSTot></total>"
+        "<transp><modFrete>9</modFrete></transp></infNFe></NFe>"));
+    auto v = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+        teclaEm(&f, Qt::Key_F5);
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        teclaEm(&f, Qt::Key_F4);
+    });
+    EXPECT_FALSE(tela->abrirDadosAdicionais());
+    EXPECT_TRUE(v.rodou());
+    EXPECT_EQ(saida.modos, QStringList{QStringLiteral("visualizar")});
+    EXPECT_TRUE(QFileInfo::exists(QDir(pasta.path()).filePath(
+        QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/3/0004567-1-1.pdf"))));
+    guardarXmlEnvioNota(xmlAntes);
+    definirPreVisualizacaoDanfe(previaAntes);
+    rel::definirSaida(saidaAntes);
 }
 
 TEST_P(DadosNFeTela, DadosHospitalaresAntesDosDadosAdicionais) {
