@@ -12,6 +12,7 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
+#include "sale/PreVisualizacaoDanfeTela.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QApplication>
@@ -128,6 +129,8 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
 
     // The receivables screens of the "Outras opções" menu are the till's own.
     EXPECT_NE(dynamic_cast<TTelasRecebimentoCaixa*>(&telasRecebimento()), nullptr);
+    // So is the DANFE preview of the additional data.
+    EXPECT_NE(dynamic_cast<TPreVisualizacaoDanfeTela*>(&preVisualizacaoDanfe()), nullptr);
 
     // The end of the program takes everything down.
     programa.reset();
@@ -136,6 +139,7 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
     EXPECT_EQ(Principal, nullptr);
     EXPECT_EQ(definirManutencaoInventario(nullptr), nullptr);
     EXPECT_EQ(definirTelasRecebimento(nullptr), nullptr);
+    EXPECT_EQ(definirPreVisualizacaoDanfe(nullptr), nullptr);
 }
 
 TEST_P(Arranque, SemBancoParaAntesDoLogin) {
