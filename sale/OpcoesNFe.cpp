@@ -5,6 +5,9 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& caminhoIni) {
     ArquivoIni ini(caminhoIni);
     ini.carregar();
@@ -24,7 +27,20 @@ PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& 
 }
 
 PerfilOpcoesNFe carregarPerfilOpcoesNFe(const QString& vEmpresa) {
-    return calcularPerfilOpcoesNFe(vEmpresa, caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
+    // Read on every Enter and focus of the NF-e code field: the file is parsed
+    // again only when the profile, the file or its time of change differ.
+    struct Lido {
+        QString empresa;
+        QString caminho;
+        QDateTime alterado;
+        PerfilOpcoesNFe perfil;
+    };
+    static std::optional<Lido> lido;
+    const QString caminho = caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO));
+    const QDateTime alterado = QFileInfo(caminho).lastModified();
+    if (!lido || lido->empresa != vEmpresa || lido->caminho != caminho || lido->alterado != alterado)
+        lido = Lido{vEmpresa, caminho, alterado, calcularPerfilOpcoesNFe(vEmpresa, caminho)};
+    return lido->perfil;
 }
 
 QList<TPassoOpcaoNFe> passosOpcoesPadraoNFe(const TEntradaOpcoesNFe& e) {
