@@ -170,6 +170,33 @@ ConfiguracaoPerfil lerConfiguracaoPerfil(const QString& caminhoIni) {
         emissor("ConfirmarPremioFidelidade", padrao.emissoresConfirmarPremioFidelidade);
     c.emissoresExcluirPrevendaAoCancelarPedido =
         emissor("ExcluirPrevendaAoCancelarPedido", padrao.emissoresExcluirPrevendaAoCancelarPedido);
+    c.emissoresSemVendedorDoCliente = emissor("SemVendedorDoCliente", padrao.emissoresSemVendedorDoCliente);
+    c.emissoresDoisVencimentosPorIntervalo =
+        emissor("DoisVencimentosPorIntervalo", padrao.emissoresDoisVencimentosPorIntervalo);
+    c.perfisIsencaoIcmsNaNFe = perfil("IsencaoIcmsNaNFe", padrao.perfisIsencaoIcmsNaNFe);
+    c.perfisSemComprasNet = perfil("SemComprasNet", padrao.perfisSemComprasNet);
+    c.perfisSemDataUsoMaterial = perfil("SemDataUsoMaterial", padrao.perfisSemDataUsoMaterial);
+    c.perfisNotaSemFinanceiroPrecoLivre = perfil("NotaSemFinanceiroPrecoLivre", padrao.perfisNotaSemFinanceiroPrecoLivre);
+    c.perfisIpiHabilitadoNaNFe = perfil("IpiHabilitadoNaNFe", padrao.perfisIpiHabilitadoNaNFe);
+    c.perfisDescricaoLongaNaNFe = perfil("DescricaoLongaNaNFe", padrao.perfisDescricaoLongaNaNFe);
+    c.perfisCstDeVendaInterestadualNaNFe =
+        perfil("CstDeVendaInterestadualNaNFe", padrao.perfisCstDeVendaInterestadualNaNFe);
+    c.perfisServicoComTextoEParcelaDoMes =
+        perfil("ServicoComTextoEParcelaDoMes", padrao.perfisServicoComTextoEParcelaDoMes);
+    c.perfisFinanceiroLivreNoPedido = perfil("FinanceiroLivreNoPedido", padrao.perfisFinanceiroLivreNoPedido);
+    c.perfisSemFinanceiroNaNota = perfil("SemFinanceiroNaNota", padrao.perfisSemFinanceiroNaNota);
+    c.perfisVendedorSempreLivre = perfil("VendedorSempreLivre", padrao.perfisVendedorSempreLivre);
+    c.perfisDescontoNaPrevenda = perfil("DescontoNaPrevenda", padrao.perfisDescontoNaPrevenda);
+    c.perfisReferenciaNoPedidoAL = perfil("ReferenciaNoPedidoAL", padrao.perfisReferenciaNoPedidoAL);
+    c.perfisFaturaImpressa = perfil("FaturaImpressa", padrao.perfisFaturaImpressa);
+    c.perfisImpostosLivresNaConfirmacao = perfil("ImpostosLivresNaConfirmacao", padrao.perfisImpostosLivresNaConfirmacao);
+    c.perfisRotuloFuncionario = perfil("RotuloFuncionario", padrao.perfisRotuloFuncionario);
+    c.perfisAgruparPedidos = perfil("AgruparPedidos", padrao.perfisAgruparPedidos);
+    c.perfisVendedorOperador = perfil("VendedorOperador", padrao.perfisVendedorOperador);
+    c.perfisVendedorPadraoDoCliente = perfil("VendedorPadraoDoCliente", padrao.perfisVendedorPadraoDoCliente);
+    c.perfisObservacaoDeLote = perfil("ObservacaoDeLote", padrao.perfisObservacaoDeLote);
+    c.perfisPrecoSemTipoDoCliente = perfil("PrecoSemTipoDoCliente", padrao.perfisPrecoSemTipoDoCliente);
+    c.perfisVendedorLivreNoCliente = perfil("VendedorLivreNoCliente", padrao.perfisVendedorLivreNoCliente);
     return c;
 }
 
@@ -301,6 +328,38 @@ PerfilInstalacao calcularPerfilInstalacao(const QString& vEmpresa, const QString
     p.descontoPercentualQualquerOrigem = documentoNaLista(cnpjEmitente, c.emissoresDescontoPercentualQualquerOrigem);
     p.confirmarPremioFidelidade = documentoNaLista(cnpjEmitente, c.emissoresConfirmarPremioFidelidade);
     p.excluirPrevendaAoCancelarPedido = documentoNaLista(cnpjEmitente, c.emissoresExcluirPrevendaAoCancelarPedido);
+    p.doisVencimentosPorIntervalo = documentoNaLista(cnpjEmitente, c.emissoresDoisVencimentosPorIntervalo);
+
+    auto no = [&](const QStringList& perfis) { return perfilNaLista(vEmpresa, perfis); };
+    PerfilOpcoesNFe& nfe = p.opcoesNFe;
+    nfe.isencaoIcms = no(c.perfisIsencaoIcmsNaNFe);
+    nfe.semComprasNet = no(c.perfisSemComprasNet);
+    nfe.semDataUsoMaterial = no(c.perfisSemDataUsoMaterial);
+    nfe.notaSemFinanceiroPrecoLivre = no(c.perfisNotaSemFinanceiroPrecoLivre);
+    nfe.ipiHabilitado = no(c.perfisIpiHabilitadoNaNFe);
+    nfe.descricaoLongaNoCodigo = no(c.perfisDescricaoLongaNaNFe);
+    nfe.cstDeVendaInterestadual = no(c.perfisCstDeVendaInterestadualNaNFe);
+    nfe.servicoComTextoEParcelaDoMes = no(c.perfisServicoComTextoEParcelaDoMes);
+
+    PerfilFormDestinatario& form = p.formDestinatario;
+    form.financeiroLivreNoPedido = no(c.perfisFinanceiroLivreNoPedido);
+    form.semFinanceiroNaNota = no(c.perfisSemFinanceiroNaNota);
+    form.vendedorSempreLivre = no(c.perfisVendedorSempreLivre);
+    form.descontoNaPrevenda = no(c.perfisDescontoNaPrevenda);
+    form.referenciaNoPedidoAL = no(c.perfisReferenciaNoPedidoAL);
+    form.faturaImpressa = no(c.perfisFaturaImpressa);
+    form.impostosLivresNaConfirmacao = no(c.perfisImpostosLivresNaConfirmacao);
+    form.rotuloFuncionario = no(c.perfisRotuloFuncionario);
+    form.agruparPedidos = no(c.perfisAgruparPedidos);
+
+    PerfilDestinatario& dest = p.destinatario;
+    dest.vendedorEhOperador = no(c.perfisVendedorOperador);
+    dest.vendedorPadraoDoCliente = no(c.perfisVendedorPadraoDoCliente);
+    dest.rotuloFuncionario = form.rotuloFuncionario;
+    dest.observacaoDeLote = no(c.perfisObservacaoDeLote);
+    dest.precoSemTipoDoCliente = no(c.perfisPrecoSemTipoDoCliente);
+    dest.vendedorLivreNoCliente = no(c.perfisVendedorLivreNoCliente);
+    dest.semVendedorDoCliente = documentoNaLista(cnpjEmitente, c.emissoresSemVendedorDoCliente);
     return p;
 }
 

@@ -121,6 +121,32 @@
 //   ; the settlement of instalments lists the gross balance (with the
 //   ; launch's discount), orders by issue date and marks partial documents
 //   BaixaComValorBruto=VESKOLDRIN,VUMBRELKOSTANIDER
+//   ; the NF-e tab's document options (PerfilOpcoesNFe)
+//   IsencaoIcmsNaNFe=OQY,VORDEK
+//   SemComprasNet=TRIMBOZEN
+//   SemDataUsoMaterial=PLUVANSKI
+//   NotaSemFinanceiroPrecoLivre=QUORVEL
+//   IpiHabilitadoNaNFe=QUIRDONGE
+//   DescricaoLongaNaNFe=VARGOSLUN,QUORVEL
+//   CstDeVendaInterestadualNaNFe=TRIMBOZEN
+//   ServicoComTextoEParcelaDoMes=QUORVEL
+//   ; the NF-e recipient form (PerfilFormDestinatario); RotuloFuncionario
+//   ; also names the seller "Funcionário" on the NFC-e recipient form
+//   FinanceiroLivreNoPedido=PLINGORVASKE
+//   SemFinanceiroNaNota=QUORVEL
+//   VendedorSempreLivre=ZUBRANDEL
+//   DescontoNaPrevenda=WESKALUMB
+//   ReferenciaNoPedidoAL=BLIMTRAVE
+//   FaturaImpressa=FRUNGLEVOS,QUANDISE,DROVUNKLE,DAKRU
+//   ImpostosLivresNaConfirmacao=TRIMBOZEN
+//   RotuloFuncionario=TALUNGE
+//   AgruparPedidos=BRUQ
+//   ; the NFC-e recipient (PerfilDestinatario)
+//   VendedorOperador=QUIMRO,PLOMBIT
+//   VendedorPadraoDoCliente=KOLVERU
+//   ObservacaoDeLote=MIZBOLTUNE,MOSKIDEN
+//   PrecoSemTipoDoCliente=BREXU,QUILB
+//   VendedorLivreNoCliente=YQ
 //
 //   [NomesFantasia]
 //   ; trade names of the issuer (compared upper-cased) that print, or never
@@ -169,6 +195,12 @@
 //   ; cancelling a stored order deletes the pre-sale it came from (when the
 //   ; operator does not reuse it)
 //   ExcluirPrevendaAoCancelarPedido=
+//   ; the customer's due-date type "4" runs by interval (today + first
+//   ; days + second days times the instalment)
+//   DoisVencimentosPorIntervalo=
+//   ; the person chosen on the NFC-e recipient form never brings its
+//   ; default seller
+//   SemVendedorDoCliente=
 //
 // A missing file or key takes the default shown; a key present with an empty
 // value means "none". The issuer lists are installation data and have no
@@ -266,6 +298,29 @@ struct ConfiguracaoPerfil {
     QStringList fantasiasObsCreditoIpiSimples{QStringLiteral("TUMBLESK")};
     QStringList fantasiasObsSemCreditoIpiSimples{QStringLiteral("VELIRAMP AUTO PEÇAS LTDA")};
     QStringList perfisBaixaComValorBruto{QStringLiteral("VESKOLDRIN"), QStringLiteral("VUMBRELKOSTANIDER")};
+    QStringList perfisIsencaoIcmsNaNFe{QStringLiteral("OQY"), QStringLiteral("VORDEK")};
+    QStringList perfisSemComprasNet{QStringLiteral("TRIMBOZEN")};
+    QStringList perfisSemDataUsoMaterial{QStringLiteral("PLUVANSKI")};
+    QStringList perfisNotaSemFinanceiroPrecoLivre{QStringLiteral("QUORVEL")};
+    QStringList perfisIpiHabilitadoNaNFe{QStringLiteral("QUIRDONGE")};
+    QStringList perfisDescricaoLongaNaNFe{QStringLiteral("VARGOSLUN"), QStringLiteral("QUORVEL")};
+    QStringList perfisCstDeVendaInterestadualNaNFe{QStringLiteral("TRIMBOZEN")};
+    QStringList perfisServicoComTextoEParcelaDoMes{QStringLiteral("QUORVEL")};
+    QStringList perfisFinanceiroLivreNoPedido{QStringLiteral("PLINGORVASKE")};
+    QStringList perfisSemFinanceiroNaNota{QStringLiteral("QUORVEL")};
+    QStringList perfisVendedorSempreLivre{QStringLiteral("ZUBRANDEL")};
+    QStringList perfisDescontoNaPrevenda{QStringLiteral("WESKALUMB")};
+    QStringList perfisReferenciaNoPedidoAL{QStringLiteral("BLIMTRAVE")};
+    QStringList perfisFaturaImpressa{QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE"), QStringLiteral("DROVUNKLE"),
+                                     QStringLiteral("DAKRU")};
+    QStringList perfisImpostosLivresNaConfirmacao{QStringLiteral("TRIMBOZEN")};
+    QStringList perfisRotuloFuncionario{QStringLiteral("TALUNGE")};
+    QStringList perfisAgruparPedidos{QStringLiteral("BRUQ")};
+    QStringList perfisVendedorOperador{QStringLiteral("QUIMRO"), QStringLiteral("PLOMBIT")};
+    QStringList perfisVendedorPadraoDoCliente{QStringLiteral("KOLVERU")};
+    QStringList perfisObservacaoDeLote{QStringLiteral("MIZBOLTUNE"), QStringLiteral("MOSKIDEN")};
+    QStringList perfisPrecoSemTipoDoCliente{QStringLiteral("BREXU"), QStringLiteral("QUILB")};
+    QStringList perfisVendedorLivreNoCliente{QStringLiteral("YQ")};
     // [Destinatarios]
     QStringList destinatariosSemDifalDestinoBA{QStringLiteral("9182"), QStringLiteral("5423")};
     // [Emissores]
@@ -287,6 +342,59 @@ struct ConfiguracaoPerfil {
     QStringList emissoresDescontoPercentualQualquerOrigem; // DescontoPercentualQualquerOrigem
     QStringList emissoresConfirmarPremioFidelidade;        // ConfirmarPremioFidelidade
     QStringList emissoresExcluirPrevendaAoCancelarPedido;  // ExcluirPrevendaAoCancelarPedido
+    QStringList emissoresSemVendedorDoCliente;             // SemVendedorDoCliente
+    QStringList emissoresDoisVencimentosPorIntervalo;      // DoisVencimentosPorIntervalo
+};
+
+// The switches of the NF-e tab's document options (read where its defaults
+// are set and on the code field), of the NF-e recipient form and of the
+// NFC-e recipient, each group handed as one value to the rules that take it.
+struct PerfilOpcoesNFe {
+    bool isencaoIcms = false;           // "Isentar de ICMS" may be ticked
+    bool semComprasNet = false;         // "ComprasNet" stays disabled
+    bool semDataUsoMaterial = false;    // "Data Uso do Material" stays disabled on hospitals
+    // "Gerar Financeiro" starts unticked and asks for no permission, the
+    // price is typed, and "Concatenar texto serviço" is available.
+    bool notaSemFinanceiroPrecoLivre = false;
+    bool ipiHabilitado = false;         // "Habilitar IPI" starts ticked
+    // Entering the code field opens the description for up to 200 characters.
+    bool descricaoLongaNoCodigo = false;
+    // A sale note of a "Natureza da Operação" launch opens the tax fields on
+    // entering the code field and proposes CST 090 (0900 on Simples) with
+    // 12,00 % to an interstate recipient.
+    bool cstDeVendaInterestadual = false;
+    // A service note's item takes the "Concatenar texto serviço" text in its
+    // description and, as its price, the customer's open instalment of the month.
+    bool servicoComTextoEParcelaDoMes = false;
+};
+
+struct PerfilFormDestinatario {
+    bool financeiroLivreNoPedido = false;  // types 0, 1, 3: both boxes enabled, unticked
+    bool semFinanceiroNaNota = false;      // both boxes always unticked
+    bool vendedorSempreLivre = false;      // the seller may always be changed
+    bool descontoNaPrevenda = false;       // type 4 keeps the discount field
+    bool referenciaNoPedidoAL = false;     // type 1 in AL enables the Reference button
+    bool faturaImpressa = false;           // flagDesabilitaFatura
+    bool impostosLivresNaConfirmacao = false;
+    bool rotuloFuncionario = false;        // "Funcionário / Responsável | Código"
+    bool agruparPedidos = false;           // the order list starts with grouping ticked
+};
+
+struct PerfilDestinatario {
+    // On the sale tab without a pre-sale the seller is the operator.
+    bool vendedorEhOperador = false;
+    // A named customer (not a "CONSUMIDOR") takes its default seller.
+    bool vendedorPadraoDoCliente = false;
+    // The seller label of the NFC-e form reads "Funcionário".
+    bool rotuloFuncionario = false;
+    // The NFC-e observation carries batch, manufacture and expiry fields.
+    bool observacaoDeLote = false;
+    // The NFC-e confirmation leaves the price kind as it is.
+    bool precoSemTipoDoCliente = false;
+    // A customer loaded with a pre-sale keeps the seller combo enabled.
+    bool vendedorLivreNoCliente = false;
+    // The person chosen never brings its default seller.
+    bool semVendedorDoCliente = false;
 };
 
 struct PerfilInstalacao {
@@ -522,6 +630,11 @@ struct PerfilInstalacao {
     // The store-credit dialog asks six numbers of days (one per instalment)
     // instead of the customer's due-day rule.
     bool crediarioSeisPrazos = false;
+    // The customer's due-date type "4" runs by interval.
+    bool doisVencimentosPorIntervalo = false;
+    PerfilOpcoesNFe opcoesNFe;
+    PerfilFormDestinatario formDestinatario;
+    PerfilDestinatario destinatario;
 };
 
 inline constexpr const char* ARQUIVO_INSTALACAO = "Instalacao.ini";

@@ -5,6 +5,7 @@
 // creation; while no sale screen is open there is none.
 
 #include "core/Configuracoes.h"
+#include "core/PerfilInstalacao.h"
 
 #include <functional>
 
@@ -15,6 +16,8 @@ public:
     virtual const TConfiguracoesPrincipal& configuracoesDoTurno() const = 0;
     // The variables of the shift (operator, business date, printer ...).
     virtual const TTurno& turnoDoCaixa() const = 0;
+    // The installation's switches of the logged-in profile and issuer.
+    virtual const PerfilInstalacao& perfilDoTurno() const = 0;
 };
 
 // Where the open sale screen is found. Installing another returns the one

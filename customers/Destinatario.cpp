@@ -2,13 +2,9 @@
 
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
-#include "core/ListaIni.h"
 #include "core/PerfilInstalacao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ini/ArquivoIni.h"
-
 
 namespace {
 
@@ -27,33 +23,6 @@ bool lerCodigo(const QString& texto, int& codigo) {
 }
 
 } // namespace
-
-// --- installation switches ------------------------------------------------------
-
-PerfilDestinatario calcularPerfilDestinatario(const QString& vEmpresa, const QString& cnpjEmitente,
-                                              const QString& caminhoIni) {
-    ArquivoIni ini(caminhoIni);
-    ini.carregar();
-    const QString perfis = QStringLiteral("Perfis");
-    auto noPerfil = [&](const char* chave, QStringList padrao) {
-        return perfilNaLista(vEmpresa, listaDoIni(ini, perfis, QString::fromLatin1(chave), padrao));
-    };
-    PerfilDestinatario p;
-    p.vendedorEhOperador = noPerfil("VendedorOperador", {QStringLiteral("QUIMRO"), QStringLiteral("PLOMBIT")});
-    p.vendedorPadraoDoCliente = noPerfil("VendedorPadraoDoCliente", {QStringLiteral("KOLVERU")});
-    p.rotuloFuncionario = noPerfil("RotuloFuncionario", {QStringLiteral("TALUNGE")});
-    p.observacaoDeLote = noPerfil("ObservacaoDeLote", {QStringLiteral("MIZBOLTUNE"), QStringLiteral("MOSKIDEN")});
-    p.precoSemTipoDoCliente = noPerfil("PrecoSemTipoDoCliente", {QStringLiteral("BREXU"), QStringLiteral("QUILB")});
-    p.vendedorLivreNoCliente = noPerfil("VendedorLivreNoCliente", {QStringLiteral("YQ")});
-    p.semVendedorDoCliente = documentoNaLista(
-        cnpjEmitente, listaDoIni(ini, QStringLiteral("Emissores"), QStringLiteral("SemVendedorDoCliente"), {}));
-    return p;
-}
-
-PerfilDestinatario carregarPerfilDestinatario(const QString& vEmpresa, const QString& cnpjEmitente) {
-    return calcularPerfilDestinatario(vEmpresa, cnpjEmitente,
-                                      caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
-}
 
 // --- CPF / CNPJ -------------------------------------------------------------------
 

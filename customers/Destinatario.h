@@ -8,6 +8,7 @@
 // no row answers empty, 0 or false. Database errors go on as db::ErroBanco.
 
 #include "core/NotaEletronica.h"
+#include "core/PerfilInstalacao.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,43 +20,8 @@ namespace db {
 class Conexao;
 }
 
-// --- installation switches ------------------------------------------------------
-//
-// Computed from the installation profile code (vEmpresa) and the issuer's
-// CNPJ. The profile lists live in "Instalacao.ini" of the installation folder,
-// with these defaults:
-//
-//   [Perfis]
-//   VendedorOperador=QUIMRO,PLOMBIT
-//   VendedorPadraoDoCliente=KOLVERU
-//   RotuloFuncionario=TALUNGE
-//   ObservacaoDeLote=MIZBOLTUNE,MOSKIDEN
-//   PrecoSemTipoDoCliente=BREXU,QUILB
-//   VendedorLivreNoCliente=YQ
-//   [Emissores]
-//   ; issuers whose NFC-e identification never preselects the customer's seller
-//   SemVendedorDoCliente=
-struct PerfilDestinatario {
-    // On the sale tab without a pre-sale the seller is the operator.
-    bool vendedorEhOperador = false;
-    // A named customer (not a "CONSUMIDOR") takes its default seller.
-    bool vendedorPadraoDoCliente = false;
-    // The seller label of the NFC-e form reads "Funcionário".
-    bool rotuloFuncionario = false;
-    // The NFC-e observation carries batch, manufacture and expiry fields.
-    bool observacaoDeLote = false;
-    // The NFC-e confirmation leaves the price kind as it is.
-    bool precoSemTipoDoCliente = false;
-    // A customer loaded with a pre-sale keeps the seller combo enabled.
-    bool vendedorLivreNoCliente = false;
-    // The person chosen never brings its default seller.
-    bool semVendedorDoCliente = false;
-};
+// The installation switches these rules follow are PerfilInstalacao::destinatario.
 
-PerfilDestinatario calcularPerfilDestinatario(const QString& vEmpresa, const QString& cnpjEmitente,
-                                              const QString& caminhoIni);
-// The same with "Instalacao.ini" of the installation folder.
-PerfilDestinatario carregarPerfilDestinatario(const QString& vEmpresa, const QString& cnpjEmitente);
 
 // --- CPF / CNPJ -------------------------------------------------------------------
 

@@ -97,7 +97,7 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const Q
 }
 
 PerfilDestinatario perfilAtual() {
-    return carregarPerfilDestinatario(Principal->vEmpresa, Principal->CNPJ_Emitente);
+    return Principal->perfil.destinatario;
 }
 
 QString textoPrevenda() { return Principal->edtPrevendaC ? Principal->edtPrevendaC->text().trimmed() : QString(); }

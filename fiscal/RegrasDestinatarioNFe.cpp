@@ -1,39 +1,12 @@
 #include "fiscal/RegrasDestinatarioNFe.h"
 
-#include "core/ListaIni.h"
 #include "core/PerfilInstalacao.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ini/ArquivoIni.h"
 
 namespace {
 
 bool tipoDeDocumento(int tipo) { return tipo == 0 || tipo == 1 || tipo == 3; }
 
 } // namespace
-
-PerfilFormDestinatario calcularPerfilFormDestinatario(const QString& vEmpresa, const QString& caminhoIni) {
-    ArquivoIni ini(caminhoIni);
-    ini.carregar();
-    auto no = [&](const char* chave, const QStringList& padrao) {
-        return perfilNaLista(vEmpresa, listaDoIni(ini, QStringLiteral("Perfis"), QString::fromLatin1(chave), padrao));
-    };
-    PerfilFormDestinatario p;
-    p.financeiroLivreNoPedido = no("FinanceiroLivreNoPedido", {QStringLiteral("PLINGORVASKE")});
-    p.semFinanceiroNaNota = no("SemFinanceiroNaNota", {QStringLiteral("QUORVEL")});
-    p.vendedorSempreLivre = no("VendedorSempreLivre", {QStringLiteral("ZUBRANDEL")});
-    p.descontoNaPrevenda = no("DescontoNaPrevenda", {QStringLiteral("WESKALUMB")});
-    p.referenciaNoPedidoAL = no("ReferenciaNoPedidoAL", {QStringLiteral("BLIMTRAVE")});
-    p.faturaImpressa = no("FaturaImpressa", {QStringLiteral("FRUNGLEVOS"), QStringLiteral("QUANDISE"),
-                                             QStringLiteral("DROVUNKLE"), QStringLiteral("DAKRU")});
-    p.impostosLivresNaConfirmacao = no("ImpostosLivresNaConfirmacao", {QStringLiteral("TRIMBOZEN")});
-    p.rotuloFuncionario = no("RotuloFuncionario", {QStringLiteral("TALUNGE")});
-    p.agruparPedidos = no("AgruparPedidos", {QStringLiteral("BRUQ")});
-    return p;
-}
-
-PerfilFormDestinatario carregarPerfilFormDestinatario(const QString& vEmpresa) {
-    return calcularPerfilFormDestinatario(vEmpresa, caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
-}
 
 bool flagDesabilitaFatura(const PerfilFormDestinatario& perfil) { return perfil.faturaImpressa; }
 

@@ -9,39 +9,15 @@
 // 4 pre-sale, 5 service note, 6 work order; -1 none chosen.
 // Natures: 0 "Nota de Venda" ... 11 "Nota de Ajuste"; -1 none chosen.
 
+#include "core/PerfilInstalacao.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// --- installation switches ------------------------------------------------------
-//
-// From the profile code (vEmpresa), with the lists of "Instalacao.ini"
-// [Perfis] and these defaults:
-//   FinanceiroLivreNoPedido=PLINGORVASKE
-//   SemFinanceiroNaNota=QUORVEL
-//   VendedorSempreLivre=ZUBRANDEL
-//   DescontoNaPrevenda=WESKALUMB
-//   ReferenciaNoPedidoAL=BLIMTRAVE
-//   FaturaImpressa=FRUNGLEVOS,QUANDISE,DROVUNKLE,DAKRU
-//   ImpostosLivresNaConfirmacao=TRIMBOZEN
-//   RotuloFuncionario=TALUNGE
-//   AgruparPedidos=BRUQ
-struct PerfilFormDestinatario {
-    bool financeiroLivreNoPedido = false;  // types 0, 1, 3: both boxes enabled, unticked
-    bool semFinanceiroNaNota = false;      // both boxes always unticked
-    bool vendedorSempreLivre = false;      // the seller may always be changed
-    bool descontoNaPrevenda = false;       // type 4 keeps the discount field
-    bool referenciaNoPedidoAL = false;     // type 1 in AL enables the Reference button
-    bool faturaImpressa = false;           // flagDesabilitaFatura
-    bool impostosLivresNaConfirmacao = false;
-    bool rotuloFuncionario = false;        // "Funcionário / Responsável | Código"
-    bool agruparPedidos = false;           // the order list starts with grouping ticked
-};
+// The installation switches the rules follow are PerfilInstalacao::formDestinatario.
 
-PerfilFormDestinatario calcularPerfilFormDestinatario(const QString& vEmpresa, const QString& caminhoIni);
-// The same with "Instalacao.ini" of the installation folder.
-PerfilFormDestinatario carregarPerfilFormDestinatario(const QString& vEmpresa);
 
 // True on the profiles whose invoice is always printed (the form ticks
 // "Imprimir Fatura" on types 0, 1 and 3).

@@ -9,7 +9,6 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 
-#include <QRegularExpression>
 #include <cmath>
 #include <utility>
 
@@ -28,25 +27,15 @@ Currency arredondarDuasCasasPar(long double valor) {
 
 namespace {
 
-QStringList listaDoIni(const ArquivoIni& ini, const QString& secao, const QString& chave) {
-    QStringList itens;
-    for (const QString& parte : ini.texto(secao, chave).split(QRegularExpression(QStringLiteral("[,;]")))) {
-        const QString t = parte.trimmed();
-        if (!t.isEmpty()) itens << t;
-    }
-    return itens;
-}
-
 TTurnoPagamento lerTurnoPadrao() {
     TTurnoPagamento t;
     if (const ITurnoAberto* aberto = turnoAberto()) {
         t.dataServidor = aberto->turnoDoCaixa().dataServidor;
         t.CNPJ_Emitente = aberto->configuracoesDoTurno().CNPJ_Emitente;
+        t.doisVencimentosPorIntervalo = aberto->perfilDoTurno().doisVencimentosPorIntervalo;
     }
     ArquivoIni ini(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
     ini.carregar();
-    t.emissoresDoisVencimentosPorIntervalo =
-        listaDoIni(ini, QStringLiteral("Emissores"), QStringLiteral("DoisVencimentosPorIntervalo"));
     t.telefoneSuporte = ini.texto(QStringLiteral("Suporte"), QStringLiteral("Telefone")).trimmed();
     return t;
 }
@@ -163,7 +152,7 @@ QList<QDate> TPagamentoEmCrediario::datasPorTipoDeCliente(const QString& tipo, i
         }
     } else if (t == QLatin1String("4")) {
         const QString cnpj = turno.CNPJ_Emitente.trimmed();
-        if (documentoNaLista(cnpj, turno.emissoresDoisVencimentosPorIntervalo)) {
+        if (turno.doisVencimentosPorIntervalo) {
             for (int k = 1; k <= n; ++k)
                 datas << naoAntesDeHoje(hoje.addDays(d1 + static_cast<qint64>(k - 1) * d2), hoje);
         } else {

@@ -48,9 +48,9 @@ Currency arredondarDuasCasasPar(long double valor);
 struct TTurnoPagamento {
     QString dataServidor;       // the business date, "dd/mm/yyyy" (TCheque::isAVista)
     QString CNPJ_Emitente;      // the issuer's tax number (due-date type "4")
-    // Issuers whose due-date type "4" runs by interval (today + d1 + (k-1) * d2):
-    // Instalacao.ini [Emissores] DoisVencimentosPorIntervalo, no default entry.
-    QStringList emissoresDoisVencimentosPorIntervalo;
+    // The issuer's due-date type "4" runs by interval (today + d1 + (k-1) * d2):
+    // PerfilInstalacao::doisVencimentosPorIntervalo.
+    bool doisVencimentosPorIntervalo = false;
     // The maker's help-desk phone of the missing-card message:
     // Instalacao.ini [Suporte] Telefone, empty by default.
     QString telefoneSuporte;

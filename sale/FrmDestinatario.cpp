@@ -117,7 +117,7 @@ TFrmDestinatario::TFrmDestinatario(QWidget* pai) : QDialog(pai) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setFixedSize(760, 600);
-    perfilForm = carregarPerfilFormDestinatario(Principal->vEmpresa);
+    perfilForm = Principal->perfil.formDestinatario;
     montarControles();
     montarMenu();
 

@@ -129,7 +129,7 @@ TFrmListaPedidos::TFrmListaPedidos(QWidget* pai) : QDialog(pai) {
     connect(rbLancamento, &QRadioButton::toggled, this, atualizar);
 
     montando_ = true;
-    if (Principal && carregarPerfilFormDestinatario(Principal->vEmpresa).agruparPedidos) chkAgrupar->setChecked(true);
+    if (Principal && Principal->perfil.formDestinatario.agruparPedidos) chkAgrupar->setChecked(true);
     montando_ = false;
 }
 

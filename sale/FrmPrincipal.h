@@ -200,6 +200,7 @@ public:
     // The shift as the units without a window read it (see core/TurnoAberto.h).
     const TConfiguracoesPrincipal& configuracoesDoTurno() const override { return *this; }
     const TTurno& turnoDoCaixa() const override { return turno; }
+    const PerfilInstalacao& perfilDoTurno() const override { return perfil; }
     // Per-installation switches, computed at login.
     PerfilInstalacao perfil;
 

@@ -53,7 +53,7 @@ std::unique_ptr<TDestinatario2G> TPrincipal::getDestinatario(int codigoDestinata
     }
     ctx.prevendaDigitada = edtPrevendaC && !edtPrevendaC->text().trimmed().isEmpty();
     ctx.codigoOperador = turno.codigoOperador;
-    ctx.perfil = carregarPerfilDestinatario(vEmpresa, CNPJ_Emitente);
+    ctx.perfil = perfil.destinatario;
     DestinatarioMontado r = montarDestinatario(DModulo->Conexao, ctx, codigoDestinatario, cpfCnpj, destinatario,
                                                codigoVendedor, observacao);
     if (!r.dest) return nullptr;
@@ -127,7 +127,7 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
     f->inserirVendedorCombo(codigoVendedor);
     f->Label1->setText(QStringLiteral("CPF / CNPJ"));
     f->Label2->setText(QStringLiteral("Cliente"));
-    if (carregarPerfilDestinatario(vEmpresa, CNPJ_Emitente).vendedorLivreNoCliente) {
+    if (perfil.destinatario.vendedorLivreNoCliente) {
         f->cbbVendedor->setEnabled(true);
         QPalette p = f->cbbVendedor->palette();
         p.setColor(QPalette::Base, QColor(Qt::white));

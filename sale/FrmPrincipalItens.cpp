@@ -345,7 +345,7 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
 namespace principal_interno {
 
 void entrarNoCodigoNFe(TPrincipal& p) {
-    const PerfilOpcoesNFe perfilNFe = carregarPerfilOpcoesNFe(p.vEmpresa);
+    const PerfilOpcoesNFe& perfilNFe = p.perfil.opcoesNFe;
     if (perfilNFe.descricaoLongaNoCodigo) {
         habilitarCampo(p.EdtDescricao, true);
         p.EdtDescricao->setMaxLength(200);
@@ -406,7 +406,7 @@ void TPrincipal::EdtCodigoKeyPress(QChar& Key) {
                            || natureza == 11;
         const bool adicionado =
             adicionarItemPeloCodigo(EdtCodigo->text(), todos ? tiposItemTodos() : tiposItemVenda(), false);
-        const PerfilOpcoesNFe perfilNFe = carregarPerfilOpcoesNFe(vEmpresa);
+        const PerfilOpcoesNFe& perfilNFe = perfil.opcoesNFe;
         if (perfilNFe.cstDeVendaInterestadual && dest && dest->_UF != vEstado && natureza == 0
             && opcoesDocumento_.tipoLancamento == 2) {
             const bool simples = vTipoEmpresa.trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;

@@ -185,7 +185,7 @@ void TPrincipal::montarEventosOpcoesNFe() {
 
 void TPrincipal::defaltCheckBox() {
     TEntradaOpcoesNFe entrada;
-    entrada.perfil = carregarPerfilOpcoesNFe(vEmpresa);
+    entrada.perfil = perfil.opcoesNFe;
     entrada.comissaoPorItem = perfil.comissaoPorItem;
     entrada.tipoAtividade = tipoAtividade;
     entrada.abaNFeAtiva = pgcNFC->currentWidget() == tsNFE;
@@ -283,7 +283,7 @@ bool TPrincipal::aNotaIsServico() {
 
 void TPrincipal::CkbDuplicataClick() {
     if (pgcNFC->currentWidget() != tsNFE) return;
-    if (carregarPerfilOpcoesNFe(vEmpresa).notaSemFinanceiroPrecoLivre) return;
+    if (perfil.opcoesNFe.notaSemFinanceiroPrecoLivre) return;
     if (FrmDestinatario && FrmDestinatario->isVisible()) return;
     if (!CkbDuplicata->isChecked() && !notaRestaurada && !notaImportadaDoXml) {
         NaoProcessaMsg();

@@ -1,47 +1,6 @@
 #include "sale/OpcoesNFe.h"
 
-#include "core/ListaIni.h"
 #include "core/PerfilInstalacao.h"
-#include "platform/fs/Pastas.h"
-#include "platform/ini/ArquivoIni.h"
-
-#include <QDateTime>
-#include <QFileInfo>
-
-PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& caminhoIni) {
-    ArquivoIni ini(caminhoIni);
-    ini.carregar();
-    auto no = [&](const char* chave, const QStringList& padrao) {
-        return perfilNaLista(vEmpresa, listaDoIni(ini, QStringLiteral("Perfis"), QString::fromLatin1(chave), padrao));
-    };
-    PerfilOpcoesNFe p;
-    p.isencaoIcms = no("IsencaoIcmsNaNFe", {QStringLiteral("OQY"), QStringLiteral("VORDEK")});
-    p.semComprasNet = no("SemComprasNet", {QStringLiteral("TRIMBOZEN")});
-    p.semDataUsoMaterial = no("SemDataUsoMaterial", {QStringLiteral("PLUVANSKI")});
-    p.notaSemFinanceiroPrecoLivre = no("NotaSemFinanceiroPrecoLivre", {QStringLiteral("QUORVEL")});
-    p.ipiHabilitado = no("IpiHabilitadoNaNFe", {QStringLiteral("QUIRDONGE")});
-    p.descricaoLongaNoCodigo = no("DescricaoLongaNaNFe", {QStringLiteral("VARGOSLUN"), QStringLiteral("QUORVEL")});
-    p.cstDeVendaInterestadual = no("CstDeVendaInterestadualNaNFe", {QStringLiteral("TRIMBOZEN")});
-    p.servicoComTextoEParcelaDoMes = no("ServicoComTextoEParcelaDoMes", {QStringLiteral("QUORVEL")});
-    return p;
-}
-
-PerfilOpcoesNFe carregarPerfilOpcoesNFe(const QString& vEmpresa) {
-    // Read on every Enter and focus of the NF-e code field: the file is parsed
-    // again only when the profile, the file or its time of change differ.
-    struct Lido {
-        QString empresa;
-        QString caminho;
-        QDateTime alterado;
-        PerfilOpcoesNFe perfil;
-    };
-    static std::optional<Lido> lido;
-    const QString caminho = caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO));
-    const QDateTime alterado = QFileInfo(caminho).lastModified();
-    if (!lido || lido->empresa != vEmpresa || lido->caminho != caminho || lido->alterado != alterado)
-        lido = Lido{vEmpresa, caminho, alterado, calcularPerfilOpcoesNFe(vEmpresa, caminho)};
-    return lido->perfil;
-}
 
 QList<TPassoOpcaoNFe> passosOpcoesPadraoNFe(const TEntradaOpcoesNFe& e) {
     using C = ControleNFe;

@@ -5,46 +5,16 @@
 // order as on the screen), and the small CFOP rules of the item line and of
 // the change of every item's CFOP.
 
+#include "core/PerfilInstalacao.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
 
 #include <optional>
 
-// --- installation switches ------------------------------------------------------
-//
-// From the profile code (vEmpresa), with the lists of "Instalacao.ini"
-// [Perfis] and these defaults:
-//   IsencaoIcmsNaNFe=OQY,VORDEK
-//   SemComprasNet=TRIMBOZEN
-//   SemDataUsoMaterial=PLUVANSKI
-//   NotaSemFinanceiroPrecoLivre=QUORVEL
-//   IpiHabilitadoNaNFe=QUIRDONGE
-//   DescricaoLongaNaNFe=VARGOSLUN,QUORVEL
-//   CstDeVendaInterestadualNaNFe=TRIMBOZEN
-//   ServicoComTextoEParcelaDoMes=QUORVEL
-struct PerfilOpcoesNFe {
-    bool isencaoIcms = false;           // "Isentar de ICMS" may be ticked
-    bool semComprasNet = false;         // "ComprasNet" stays disabled
-    bool semDataUsoMaterial = false;    // "Data Uso do Material" stays disabled on hospitals
-    // "Gerar Financeiro" starts unticked and asks for no permission, the
-    // price is typed, and "Concatenar texto serviço" is available.
-    bool notaSemFinanceiroPrecoLivre = false;
-    bool ipiHabilitado = false;         // "Habilitar IPI" starts ticked
-    // Entering the code field opens the description for up to 200 characters.
-    bool descricaoLongaNoCodigo = false;
-    // A sale note of a "Natureza da Operação" launch opens the tax fields on
-    // entering the code field and proposes CST 090 (0900 on Simples) with
-    // 12,00 % to an interstate recipient.
-    bool cstDeVendaInterestadual = false;
-    // A service note's item takes the "Concatenar texto serviço" text in its
-    // description and, as its price, the customer's open instalment of the month.
-    bool servicoComTextoEParcelaDoMes = false;
-};
+// The installation switches the defaults follow are PerfilInstalacao::opcoesNFe.
 
-PerfilOpcoesNFe calcularPerfilOpcoesNFe(const QString& vEmpresa, const QString& caminhoIni);
-// The same with "Instalacao.ini" of the installation folder.
-PerfilOpcoesNFe carregarPerfilOpcoesNFe(const QString& vEmpresa);
 
 // --- the defaults -------------------------------------------------------------------
 

@@ -188,3 +188,27 @@ TEST_F(ArquivoInstalacao, EmissoresDosComprovantesEDoDescontoPorOrigem) {
         EXPECT_TRUE(carregarPerfilInstalacao(QString(), QStringLiteral("11111111000111")).*c.chaveDoPerfil);
     }
 }
+
+// The switches of the NF-e tab, of both recipient forms and of the payment's
+// due dates come from the one file and the one login, like every other.
+TEST_F(ArquivoInstalacao, FormulariosDaNotaEVencimentosNoMesmoPerfil) {
+    const PerfilInstalacao quorvel = carregarPerfilInstalacao(QStringLiteral("QUORVEL"), QString());
+    EXPECT_TRUE(quorvel.opcoesNFe.notaSemFinanceiroPrecoLivre);
+    EXPECT_TRUE(quorvel.opcoesNFe.descricaoLongaNoCodigo);
+    EXPECT_TRUE(quorvel.formDestinatario.semFinanceiroNaNota);
+    EXPECT_FALSE(quorvel.destinatario.rotuloFuncionario);
+    EXPECT_FALSE(quorvel.doisVencimentosPorIntervalo);
+
+    escrever(QStringLiteral("Instalacao.ini"),
+             "[Perfis]\r\nRotuloFuncionario=QUORVEL\r\nNotaSemFinanceiroPrecoLivre=\r\n"
+             "[Emissores]\r\nDoisVencimentosPorIntervalo=11.222.333/0001-81\r\nSemVendedorDoCliente=11222333000181\r\n");
+    const PerfilInstalacao p = carregarPerfilInstalacao(QStringLiteral("quorvel "), QStringLiteral("11222333000181"));
+    EXPECT_FALSE(p.opcoesNFe.notaSemFinanceiroPrecoLivre);
+    EXPECT_TRUE(p.opcoesNFe.descricaoLongaNoCodigo);
+    // One key names the seller on both recipient forms.
+    EXPECT_TRUE(p.formDestinatario.rotuloFuncionario);
+    EXPECT_TRUE(p.destinatario.rotuloFuncionario);
+    EXPECT_TRUE(p.destinatario.semVendedorDoCliente);
+    EXPECT_TRUE(p.doisVencimentosPorIntervalo);
+    EXPECT_FALSE(carregarPerfilInstalacao(QStringLiteral("QUORVEL"), QStringLiteral("11222333000182")).doisVencimentosPorIntervalo);
+}

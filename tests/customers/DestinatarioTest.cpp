@@ -46,14 +46,19 @@ TEST(ValidaCpfCnpj, TabelaDeCasos) {
 
 // --- installation switches -------------------------------------------------------------
 
+// The NFC-e recipient's switches of a profile and issuer under an installation file.
+static PerfilDestinatario destinatarioDoArquivo(const QString& empresa, const QString& cnpj, const QString& ini) {
+    return calcularPerfilInstalacao(empresa, cnpj, lerConfiguracaoPerfil(ini)).destinatario;
+}
+
 TEST(PerfilDestinatario, PadroesEArquivoDaInstalacao) {
     QTemporaryDir pasta;
     const QString ini = pasta.filePath(QStringLiteral("Instalacao.ini"));
-    EXPECT_TRUE(calcularPerfilDestinatario(QStringLiteral("quimro "), {}, ini).vendedorEhOperador);
-    EXPECT_TRUE(calcularPerfilDestinatario(QStringLiteral("KOLVERU"), {}, ini).vendedorPadraoDoCliente);
-    EXPECT_TRUE(calcularPerfilDestinatario(QStringLiteral("MOSKIDEN"), {}, ini).observacaoDeLote);
-    EXPECT_TRUE(calcularPerfilDestinatario(QStringLiteral("QUILB"), {}, ini).precoSemTipoDoCliente);
-    const PerfilDestinatario nenhum = calcularPerfilDestinatario(QStringLiteral("OUTRO"), QStringLiteral("1"), ini);
+    EXPECT_TRUE(destinatarioDoArquivo(QStringLiteral("quimro "), {}, ini).vendedorEhOperador);
+    EXPECT_TRUE(destinatarioDoArquivo(QStringLiteral("KOLVERU"), {}, ini).vendedorPadraoDoCliente);
+    EXPECT_TRUE(destinatarioDoArquivo(QStringLiteral("MOSKIDEN"), {}, ini).observacaoDeLote);
+    EXPECT_TRUE(destinatarioDoArquivo(QStringLiteral("QUILB"), {}, ini).precoSemTipoDoCliente);
+    const PerfilDestinatario nenhum = destinatarioDoArquivo(QStringLiteral("OUTRO"), QStringLiteral("1"), ini);
     EXPECT_FALSE(nenhum.vendedorEhOperador || nenhum.vendedorPadraoDoCliente || nenhum.rotuloFuncionario ||
                  nenhum.observacaoDeLote || nenhum.precoSemTipoDoCliente || nenhum.vendedorLivreNoCliente ||
                  nenhum.semVendedorDoCliente);
@@ -62,10 +67,10 @@ TEST(PerfilDestinatario, PadroesEArquivoDaInstalacao) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Perfis]\r\nVendedorOperador=OUTRO\r\n[Emissores]\r\nSemVendedorDoCliente=11.222.333/0001-81\r\n");
     f.close();
-    EXPECT_FALSE(calcularPerfilDestinatario(QStringLiteral("QUIMRO"), {}, ini).vendedorEhOperador);
-    EXPECT_TRUE(calcularPerfilDestinatario(QStringLiteral("OUTRO"), {}, ini).vendedorEhOperador);
-    EXPECT_TRUE(calcularPerfilDestinatario({}, QStringLiteral("11222333000181"), ini).semVendedorDoCliente);
-    EXPECT_FALSE(calcularPerfilDestinatario({}, QStringLiteral("11222333000182"), ini).semVendedorDoCliente);
+    EXPECT_FALSE(destinatarioDoArquivo(QStringLiteral("QUIMRO"), {}, ini).vendedorEhOperador);
+    EXPECT_TRUE(destinatarioDoArquivo(QStringLiteral("OUTRO"), {}, ini).vendedorEhOperador);
+    EXPECT_TRUE(destinatarioDoArquivo({}, QStringLiteral("11222333000181"), ini).semVendedorDoCliente);
+    EXPECT_FALSE(destinatarioDoArquivo({}, QStringLiteral("11222333000182"), ini).semVendedorDoCliente);
 }
 
 // --- look-ups and the record on each engine ----------------------------------------------

@@ -18,7 +18,14 @@ static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' <
 
 namespace {
 
-PerfilFormDestinatario perfil(const char* codigo) { return calcularPerfilFormDestinatario(QString::fromLatin1(codigo), QStringLiteral("/nao/existe.ini")); }
+// The recipient form's switches of a profile under an installation file.
+PerfilFormDestinatario formDoArquivo(const QString& empresa, const QString& ini) {
+    return calcularPerfilInstalacao(empresa, {}, lerConfiguracaoPerfil(ini)).formDestinatario;
+}
+
+PerfilFormDestinatario perfil(const char* codigo) {
+    return formDoArquivo(QString::fromLatin1(codigo), QStringLiteral("/nao/existe.ini"));
+}
 
 } // namespace
 
@@ -152,9 +159,9 @@ TEST(RegrasDestinatarioNFe, PerfisVemDoArquivoDaInstalacao) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Perfis]\r\nSemFinanceiroNaNota=LOJAX;LOJAY\r\nAgruparPedidos=\r\n");
     f.close();
-    EXPECT_TRUE(calcularPerfilFormDestinatario(QStringLiteral("lojay "), ini).semFinanceiroNaNota);
-    EXPECT_FALSE(calcularPerfilFormDestinatario(QStringLiteral("QUORVEL"), ini).semFinanceiroNaNota);
-    EXPECT_FALSE(calcularPerfilFormDestinatario(QStringLiteral("BRUQ"), ini).agruparPedidos);
+    EXPECT_TRUE(formDoArquivo(QStringLiteral("lojay "), ini).semFinanceiroNaNota);
+    EXPECT_FALSE(formDoArquivo(QStringLiteral("QUORVEL"), ini).semFinanceiroNaNota);
+    EXPECT_FALSE(formDoArquivo(QStringLiteral("BRUQ"), ini).agruparPedidos);
     EXPECT_TRUE(perfil("BRUQ").agruparPedidos);
     EXPECT_TRUE(flagDesabilitaFatura(perfil("frunglevos")));
     EXPECT_FALSE(flagDesabilitaFatura(perfil("QUORVEL")));

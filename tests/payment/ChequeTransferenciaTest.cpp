@@ -19,6 +19,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
 
@@ -86,15 +87,6 @@ QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
 // The sale screen as the payment screen sees it: everything allowed.
 struct ContextoTeste : ContextoPagamentoAberto {
     ContextoTeste() { cliente = 5; }
-};
-
-// The shift's settings the tenders read.
-class TurnoTeste : public ITurnoAberto {
-public:
-    TConfiguracoesPrincipal cfg;
-    TTurno turno;
-    const TConfiguracoesPrincipal& configuracoesDoTurno() const override { return cfg; }
-    const TTurno& turnoDoCaixa() const override { return turno; }
 };
 
 void digitar(QLineEdit* campo, const QString& texto) {
@@ -196,7 +188,7 @@ protected:
 
     ui::RoteiroAtivo roteiro;
     ContextoTeste ctx;
-    TurnoTeste turno;
+    TurnoAbertoDeTeste turno;  // the shift's settings the tenders read
     IContextoPagamento* anteriorContexto = nullptr;
     OrigemTurnoAberto anteriorTurno;
     std::unique_ptr<TfrmPagamento> tela;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/PerfilInstalacao.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 
 #include <QStringList>
 
@@ -152,7 +154,7 @@ TEST_P(VencimentosPorTipo, Datas) {
     const CasoVencimento& c = GetParam();
     TTurnoPagamento turno;
     turno.CNPJ_Emitente = QString::fromLatin1(c.cnpj);
-    turno.emissoresDoisVencimentosPorIntervalo = {QStringLiteral("11.222.333/0001-81")};
+    turno.doisVencimentosPorIntervalo = documentoNaLista(turno.CNPJ_Emitente, {QStringLiteral("11.222.333/0001-81")});
     EXPECT_EQ(TPagamentoEmCrediario::datasPorTipoDeCliente(QString::fromLatin1(c.tipo), c.d1, c.d2, c.dias, c.n,
                                                            c.hoje, c.prazoMinimo, turno),
               c.esperadas);
@@ -191,6 +193,26 @@ INSTANTIATE_TEST_SUITE_P(Tipos, VencimentosPorTipo, ::testing::ValuesIn(CASOS_VE
                          [](const ::testing::TestParamInfo<CasoVencimento>& i) {
                              return std::string(i.param.nome);
                          });
+
+// The interval rule of type "4" is the logged-in issuer's switch, read from
+// the open sale screen's shift with its business date and tax number.
+TEST(TurnoPagamento, IntervaloVemDoPerfilDoTurnoAberto) {
+    TurnoAbertoDeTeste aberto;
+    aberto.cfg.CNPJ_Emitente = QStringLiteral("11222333000181");
+    aberto.turno.dataServidor = QStringLiteral("10/03/2025");
+    aberto.perfil.doisVencimentosPorIntervalo = true;
+    const OrigemTurnoAberto anterior = definirOrigemTurnoAberto([&aberto] { return &aberto; });
+    const TTurnoPagamento lido = lerTurnoPagamento();
+    aberto.perfil.doisVencimentosPorIntervalo = false;
+    const TTurnoPagamento semIntervalo = lerTurnoPagamento();
+    definirOrigemTurnoAberto(anterior);
+    EXPECT_TRUE(lido.doisVencimentosPorIntervalo);
+    EXPECT_EQ(lido.CNPJ_Emitente, QStringLiteral("11222333000181"));
+    EXPECT_EQ(lido.dataServidor, QStringLiteral("10/03/2025"));
+    EXPECT_FALSE(semIntervalo.doisVencimentosPorIntervalo);
+    // Without a sale screen there is no issuer and no interval.
+    EXPECT_FALSE(lerTurnoPagamento().doisVencimentosPorIntervalo);
+}
 
 TEST(VencimentosPorTipoDesconhecido, RecusaComMensagem) {
     for (const char* tipo : {"", "X", "5", "P"}) {

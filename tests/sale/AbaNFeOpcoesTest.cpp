@@ -59,6 +59,7 @@ TEST_P(OpcoesAbaNFe, PadraoAoEntrarNaAbaSemDestinatario) {
         SCOPED_TRACE(c.empresa);
         TPrincipal& t = *tela;
         t.vEmpresa = QString::fromLatin1(c.empresa);
+        t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
         const int casasPreco = t.vCasasPreco;
         // Every box away from its default first.
         for (QCheckBox* b : {t.CkbEditar, t.chkIssRetido, t.CkbEspecificacao, t.chkCalcularST}) b->setChecked(true);
@@ -197,6 +198,7 @@ TEST_P(OpcoesAbaNFe, NotaDeVendaENotaDeServicoPeloFormularioDoDestinatario) {
 TEST_P(OpcoesAbaNFe, ServicoLevaOTextoEAParcelaAbertaDoMes) {
     TPrincipal& t = *tela;
     t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
     t.defaltCheckBox();   // the installation's defaults open "Concatenar texto serviço"
     const QDate hoje = t.PegaDatabanco().date();
     const QDate mes(hoje.year(), hoje.month(), 1);
@@ -248,6 +250,7 @@ TEST_P(OpcoesAbaNFe, VendaInterestadualPropoeCstEAliquota) {
     } casos[] = {{"RJ", "N", "090"}, {"RJ", "S", "0900"}, {"SP", "N", nullptr}};
     TPrincipal& t = *tela;
     t.vEmpresa = QStringLiteral("TRIMBOZEN");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.uf + std::string("/") + c.regime);
         // The screen reset of the last case took the form with it.

@@ -24,9 +24,14 @@ namespace {
 using C = ControleNFe;
 using P = PropriedadeNFe;
 
+// The NF-e tab's switches of a profile under an installation file.
+PerfilOpcoesNFe opcoesDoArquivo(const QString& empresa, const QString& ini) {
+    return calcularPerfilInstalacao(empresa, {}, lerConfiguracaoPerfil(ini)).opcoesNFe;
+}
+
 // No installation file: every switch takes its default list.
 PerfilOpcoesNFe perfilPadrao(const char* empresa) {
-    return calcularPerfilOpcoesNFe(QString::fromLatin1(empresa), QStringLiteral("/nao/existe/Instalacao.ini"));
+    return opcoesDoArquivo(QString::fromLatin1(empresa), QStringLiteral("/nao/existe/Instalacao.ini"));
 }
 
 struct Esperado {
@@ -175,16 +180,16 @@ TEST(PerfilOpcoesNFe, ListasDoArquivoDeInstalacao) {
     f.write("[Perfis]\r\nSemComprasNet=\r\nIsencaoIcmsNaNFe=ALFA; beta\r\nIpiHabilitadoNaNFe=BETA\r\n");
     f.close();
     // An empty list: no profile.
-    EXPECT_FALSE(calcularPerfilOpcoesNFe(QStringLiteral("TRIMBOZEN"), ini).semComprasNet);
+    EXPECT_FALSE(opcoesDoArquivo(QStringLiteral("TRIMBOZEN"), ini).semComprasNet);
     // A list replaces the default.
-    EXPECT_FALSE(calcularPerfilOpcoesNFe(QStringLiteral("OQY"), ini).isencaoIcms);
-    EXPECT_TRUE(calcularPerfilOpcoesNFe(QStringLiteral("alfa"), ini).isencaoIcms);
-    const PerfilOpcoesNFe beta = calcularPerfilOpcoesNFe(QStringLiteral("BETA "), ini);
+    EXPECT_FALSE(opcoesDoArquivo(QStringLiteral("OQY"), ini).isencaoIcms);
+    EXPECT_TRUE(opcoesDoArquivo(QStringLiteral("alfa"), ini).isencaoIcms);
+    const PerfilOpcoesNFe beta = opcoesDoArquivo(QStringLiteral("BETA "), ini);
     EXPECT_TRUE(beta.isencaoIcms);
     EXPECT_TRUE(beta.ipiHabilitado);
     // Keys absent keep their defaults.
-    EXPECT_TRUE(calcularPerfilOpcoesNFe(QStringLiteral("QUORVEL"), ini).notaSemFinanceiroPrecoLivre);
-    EXPECT_TRUE(calcularPerfilOpcoesNFe(QStringLiteral("PLUVANSKI"), ini).semDataUsoMaterial);
+    EXPECT_TRUE(opcoesDoArquivo(QStringLiteral("QUORVEL"), ini).notaSemFinanceiroPrecoLivre);
+    EXPECT_TRUE(opcoesDoArquivo(QStringLiteral("PLUVANSKI"), ini).semDataUsoMaterial);
 }
 
 // --- CFOP ------------------------------------------------------------------------------------
