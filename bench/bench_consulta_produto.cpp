@@ -49,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -356,22 +357,48 @@ BENCHMARK(BM_VendaDeMilConsultas)
 
 // --- Enter to the line on the sale screen ------------------------------------------
 
-// Counts the paint events of every widget and the area they cover.
+// Counts the paint events of every widget and the area they cover. With
+// KELV_BENCH_PINTURAS=1 it also prints, at the end, what painted: per widget
+// (class and object name) the paint events and the pixels.
 class ContadorDePinturas : public QObject {
 public:
-    ContadorDePinturas() { qApp->installEventFilter(this); }
-    ~ContadorDePinturas() override { qApp->removeEventFilter(this); }
+    ContadorDePinturas() : porWidget_(qEnvironmentVariableIntValue("KELV_BENCH_PINTURAS") != 0) {
+        qApp->installEventFilter(this);
+    }
+    ~ContadorDePinturas() override {
+        qApp->removeEventFilter(this);
+        if (!porWidget_) return;
+        std::vector<std::pair<QString, std::pair<long long, long long>>> linhas(quem_.begin(), quem_.end());
+        std::sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+        std::fprintf(stderr, "pinturas por widget (eventos, pixels), de %lld eventos:\n", pinturas);
+        for (const auto& [nome, n] : linhas)
+            std::fprintf(stderr, "  %-60s %8lld %12lld\n", qPrintable(nome), n.first, n.second);
+    }
     long long pinturas = 0;
     long long pixels = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
             ++pinturas;
-            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) pixels += static_cast<long long>(r.width()) * r.height();
+            long long area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += static_cast<long long>(r.width()) * r.height();
+            pixels += area;
+            if (porWidget_) {
+                QString nome = QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName();
+                if (o->objectName().isEmpty() && o->parent())
+                    nome += QStringLiteral("<") + o->parent()->objectName() + QLatin1Char('>');
+                auto& n = quem_[nome];
+                ++n.first;
+                n.second += area;
+            }
         }
         return false;
     }
+
+private:
+    bool porWidget_;
+    std::map<QString, std::pair<long long, long long>> quem_;
 };
 
 // Runs the event loop until a pass paints nothing more: what the operator

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -125,6 +126,7 @@ void Conexao::abrir() {
         QSqlDatabase::removeDatabase(nome_);
         throw ErroBanco(msg.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados.") : msg);
     }
+    nativa_ = SessaoNativa::abrir(banco_, motor_);
     if (motor_ == Motor::SQLite) {
         executar(QStringLiteral("PRAGMA journal_mode=WAL"));
         executar(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -161,10 +163,14 @@ void Conexao::fechar() {
             } catch (...) {
             }
         }
-        // Kept statements are let go while the session still exists.
+        // Kept statements are let go while the session still exists, and
+        // those a query still holds read as finished from now on.
         esquecerPreparadas();
+        if (nativa_) nativa_->encerrar(!caiu_);
         banco_.close();
     }
+    if (nativa_) nativa_->encerrar(false);
+    nativa_.reset();
     esquecerPreparadas();
     emTransacao_ = false;
     savepoints_ = 0;
@@ -351,12 +357,20 @@ std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, boo
         ler.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
     }
     auto p = std::make_shared<Preparada>();
-    p->q = QSqlQuery(banco_);
-    p->q.setForwardOnly(true);
-    if (motor_ == Motor::PostgreSQL) p->q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ++preparacoes_;
-    if (!p->q.prepare(sql)) {
-        const QSqlError erro = p->q.lastError();
+    QSqlError erro;
+    bool preparada = false;
+    if (nativa_) {
+        p->nativa = nativa_->preparar(sql, erro);
+        preparada = p->nativa != nullptr;
+    } else {
+        p->q = QSqlQuery(banco_);
+        p->q.setForwardOnly(true);
+        if (motor_ == Motor::PostgreSQL) p->q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        preparada = p->q.prepare(sql);
+        if (!preparada) erro = p->q.lastError();
+    }
+    if (!preparada) {
         p.reset();
         if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
         throw ErroBanco(erro.text());
@@ -376,7 +390,10 @@ void Conexao::devolverPreparada(const std::shared_ptr<Preparada>& p, bool sadia)
     p->emUso = false;
     if (sadia && p->geracao == geracao_ && conectada()) {
         // Ends its result (SQLite resets the statement, freeing its read lock).
-        p->q.finish();
+        if (p->nativa)
+            p->nativa->terminar();
+        else
+            p->q.finish();
         return;
     }
     // Failed, or prepared before a close or a schema change: not reused.
@@ -390,6 +407,30 @@ std::shared_ptr<const TextoSql> Conexao::textoSql(const QString& sql) {
     if (textos_.size() >= LIMITE_DE_TEXTOS) textos_.clear();
     textos_.insert(sql, t);
     return t;
+}
+
+void Preparada::lerColunas() {
+    const int n = nativa ? nativa->colunas() : q.record().count();
+    if (n == colunas.size()) return;
+    colunas.clear();
+    indicePorNome.clear();
+    if (nativa) {
+        for (int i = 0; i < n; ++i) colunas << nativa->nomeDaColuna(i);
+    } else {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < n; ++i) colunas << r.fieldName(i);
+    }
+}
+
+int Preparada::indiceDaColuna(const QString& nome) {
+    if (auto it = indicePorNome.constFind(nome); it != indicePorNome.constEnd()) return *it;
+    for (int i = 0; i < colunas.size(); ++i) {
+        if (colunas[i].compare(nome, Qt::CaseInsensitive) == 0) {
+            indicePorNome.insert(nome, i);
+            return i;
+        }
+    }
+    return -1;
 }
 
 QString Conexao::proximoSavepoint() { return QStringLiteral("kelv_sp%1").arg(++savepoints_); }

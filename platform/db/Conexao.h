@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Excecao.h"
+#include "platform/db/DeclaracaoNativa.h"
 #include "platform/db/Dialeto.h"
 #include "platform/db/StringConexao.h"
 
@@ -42,9 +43,21 @@ public:
 // A statement prepared on a connection, kept by the connection for reuse by
 // its final text (markers expanded, "?" placeholders). A Query holds it while
 // it runs or reads it (emUso); only a free one is handed out again.
+// SQLite and PostgreSQL run it through the engine's own library (nativa);
+// SQL Server through Qt's ODBC driver (q).
 struct Preparada {
     QSqlQuery q;
+    std::unique_ptr<DeclaracaoNativa> nativa;
     QString sql;
+    // The result's columns, read once per statement: their names in order,
+    // and the index of each name a caller asked for (names compare without
+    // regard to case; the first column of a name wins).
+    QStringList colunas;
+    QHash<QString, int> indicePorNome;
+    // Reads the columns of the result just run (again only when their
+    // number changed: SQLite prepares a statement again after a schema change).
+    void lerColunas();
+    int indiceDaColuna(const QString& nome);
     quint64 geracao = 0;    // the connection's generation it was prepared in
     quint64 ultimoUso = 0;  // for dropping the least recently used
     bool emUso = false;
@@ -183,6 +196,7 @@ private:
     Motor motor_ = Motor::SQLServer;
     std::unique_ptr<Dialeto> dialeto_;
     QSqlDatabase banco_;
+    std::shared_ptr<SessaoNativa> nativa_;   // the engine's own handle of banco_ (not on SQL Server)
     bool emTransacao_ = false;
     int savepoints_ = 0;
     bool caiu_ = false;

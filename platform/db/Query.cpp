@@ -153,24 +153,37 @@ void Query::preparar() {
     }
     // A schema change is not kept: it would change what the kept ones see.
     prep_ = c_.tomarPreparada(t.preparado, !t.alteraEsquema);
-    for (int i = 0; i < valores.size(); ++i) q().bindValue(i, valores[i]);
+    if (DeclaracaoNativa* n = prep_->nativa.get())
+        for (int i = 0; i < valores.size(); ++i) n->vincular(i, valores[i]);
+    else
+        for (int i = 0; i < valores.size(); ++i) prep_->q.bindValue(i, valores[i]);
+}
+
+bool Query::rodar() { return prep_->nativa ? prep_->nativa->executar() : prep_->q.exec(); }
+
+QSqlError Query::erroDaExecucao() const { return prep_->nativa ? prep_->nativa->erro() : prep_->q.lastError(); }
+
+bool Query::avancar() { return prep_->nativa ? prep_->nativa->proxima() : prep_->q.next(); }
+
+QVariant Query::valorDaColuna(int indice) const {
+    return prep_->nativa ? prep_->nativa->valor(indice) : prep_->q.value(indice);
 }
 
 void Query::executar() {
     preparar();
-    if (q().exec()) {
+    if (rodar()) {
         if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
         return;
     }
-    const QSqlError erro = q().lastError();
+    const QSqlError erro = erroDaExecucao();
     if (c_.notarFalha(erro)) {
         soltar(false);
         // A read outside a transaction runs once more on the reopened
         // connection; anything else is told (a write may have reached the server).
         if (c_.emTransacao() || !ehLeitura(texto_->preparado)) throw ErroConexaoPerdida(c_.mensagemDeQueda(erro));
         preparar();
-        if (q().exec()) return;
-        const QSqlError deNovo = q().lastError();
+        if (rodar()) return;
+        const QSqlError deNovo = erroDaExecucao();
         soltar(false);
         if (c_.notarFalha(deNovo)) throw ErroConexaoPerdida(c_.mensagemDeQueda(deNovo));
         throw ErroBanco(deNovo.text());
@@ -187,8 +200,8 @@ void Query::executar() {
     const bool planoVencido = c_.motor() == Motor::PostgreSQL && erro.nativeErrorCode() == u"0A000";
     if (reutilizada && planoVencido && !c_.emTransacao()) {
         preparar();
-        if (q().exec()) return;
-        const QString msg = q().lastError().text();
+        if (rodar()) return;
+        const QString msg = erroDaExecucao().text();
         soltar(false);
         throw ErroBanco(msg);
     }
@@ -200,22 +213,22 @@ void Query::open() {
     executar();
     ativo_ = true;
     linha_ = 0;
-    eof_ = !q().next();
-    // The columns stay the same for the whole result: looked up once.
-    registro_ = q().record();
+    eof_ = !avancar();
+    // The columns stay the same for the whole result, and a kept statement
+    // keeps them from one run to the next.
+    prep_->lerColunas();
 }
 
 int Query::execSQL() {
     close();
     executar();
-    const int n = q().numRowsAffected();
+    const int n = prep_->nativa ? prep_->nativa->linhasAfetadas() : prep_->q.numRowsAffected();
     soltar();
     return n;
 }
 
 void Query::close() {
     soltar();
-    registro_ = QSqlRecord();
     ativo_ = false;
     eof_ = true;
     linha_ = 0;
@@ -224,7 +237,7 @@ void Query::close() {
 void Query::next() {
     if (eof()) return;
     ++linha_;
-    eof_ = !q().next();
+    eof_ = !avancar();
 }
 
 int Query::recordCount() {
@@ -241,20 +254,20 @@ int Query::recordCount() {
     return n;
 }
 
-bool Query::temCampo(const QString& nome) const { return ativo_ && registro_.indexOf(nome) >= 0; }
-int Query::quantidadeDeCampos() const { return ativo_ ? registro_.count() : 0; }
-QString Query::nomeDoCampo(int indice) const { return ativo_ ? registro_.fieldName(indice) : QString(); }
+bool Query::temCampo(const QString& nome) const { return ativo_ && prep_->indiceDaColuna(nome) >= 0; }
+int Query::quantidadeDeCampos() const { return ativo_ ? static_cast<int>(prep_->colunas.size()) : 0; }
+QString Query::nomeDoCampo(int indice) const { return ativo_ ? prep_->colunas.value(indice) : QString(); }
 
 Campo Query::campo(const QString& nome) const {
     if (!ativo_) throw ErroBanco(QStringLiteral("Consulta fechada ao ler o campo ") + nome);
-    const int i = registro_.indexOf(nome);
+    const int i = prep_->indiceDaColuna(nome);
     if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
-    return Campo(eof_ ? QVariant() : q().value(i), c_.motor());
+    return Campo(eof_ ? QVariant() : valorDaColuna(i), c_.motor());
 }
 
 Campo Query::campo(int indice) const {
     if (!ativo_) throw ErroBanco(QStringLiteral("Consulta fechada."));
-    return Campo(eof_ ? QVariant() : q().value(indice), c_.motor());
+    return Campo(eof_ ? QVariant() : valorDaColuna(indice), c_.motor());
 }
 
 // ---------------------------------------------------------------------------

@@ -102,11 +102,14 @@ private:
     void preparar();
     void executar();
     void soltar(bool sadia = true);
-    QSqlQuery& q() const { return prep_->q; }
+    // The held statement, through the engine's own library or Qt's driver.
+    bool rodar();
+    QSqlError erroDaExecucao() const;
+    bool avancar();
+    QVariant valorDaColuna(int indice) const;
 
     Conexao& c_;
     std::shared_ptr<Preparada> prep_;
-    QSqlRecord registro_;                // columns of the open result
     QString sqlOriginal_;
     std::shared_ptr<const TextoSql> texto_;  // the text as sent, its parameters' names
     QHash<QString, QVariant> valores_;   // by lower-case name

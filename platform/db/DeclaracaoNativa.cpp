@@ -1,0 +1,489 @@
+#include "platform/db/DeclaracaoNativa.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QtNumeric>
+#include <QSqlDriver>
+#include <QTime>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace db {
+
+bool valorNulo(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDate: return !static_cast<const QDate*>(v.constData())->isValid();
+    case QMetaType::QTime: return !static_cast<const QTime*>(v.constData())->isValid();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(v.constData())->isValid();
+    default: return false;
+    }
+}
+
+namespace {
+
+// The driver's handle when it is of one of these types (Qt names PGconn*
+// after the struct behind the typedef).
+void* handleDoDriver(QSqlDatabase& banco, std::initializer_list<const char*> tipos) {
+    if (!banco.isValid() || !banco.driver()) return nullptr;
+    const QVariant h = banco.driver()->handle();
+    if (!h.isValid() || !h.typeName()) return nullptr;
+    for (const char* tipo : tipos)
+        if (std::strcmp(h.typeName(), tipo) == 0) return *static_cast<void* const*>(h.constData());
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// SQLite
+
+class DeclaracaoSqlite final : public DeclaracaoNativa {
+public:
+    DeclaracaoSqlite(std::shared_ptr<SessaoNativa> sessao, sqlite3_stmt* st)
+        : DeclaracaoNativa(std::move(sessao)), st_(st) {
+        sessao_->registrar(this);
+    }
+    ~DeclaracaoSqlite() override {
+        liberar();
+        sessao_->esquecer(this);
+    }
+
+    void vincular(int posicao, const QVariant& v) override {
+        if (!st_) return;
+        const int i = posicao + 1;
+        if (valorNulo(v)) {
+            sqlite3_bind_null(st_, i);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const auto& b = *static_cast<const QByteArray*>(v.constData());
+            sqlite3_bind_blob(st_, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool: sqlite3_bind_int(st_, i, v.toInt()); break;
+        case QMetaType::Double: sqlite3_bind_double(st_, i, v.toDouble()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong: sqlite3_bind_int64(st_, i, v.toLongLong()); break;
+        case QMetaType::QDateTime: texto(i, v.toDateTime().toString(Qt::ISODateWithMs)); break;
+        case QMetaType::QTime: texto(i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))); break;
+        case QMetaType::QString: texto(i, *static_cast<const QString*>(v.constData())); break;
+        default: texto(i, v.toString()); break;
+        }
+    }
+
+    bool executar() override {
+        linhaPronta_ = temLinha_ = false;
+        if (!st_) return fechada();
+        sqlite3_reset(st_);
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) {
+            linhaPronta_ = temLinha_ = true;
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            afetadas_ = sqlite3_changes(sqlite3_db_handle(st_));
+            return true;
+        }
+        falha(rc);
+        return false;
+    }
+
+    bool proxima() override {
+        if (linhaPronta_) {
+            linhaPronta_ = false;
+            return true;
+        }
+        if (!st_ || !temLinha_) return false;
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        temLinha_ = false;
+        if (rc != SQLITE_DONE) falha(rc);
+        return false;
+    }
+
+    QVariant valor(int c) const override {
+        if (!st_ || !temLinha_ || c < 0 || c >= sqlite3_column_count(st_)) return {};
+        switch (sqlite3_column_type(st_, c)) {
+        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st_, c)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st_, c));
+        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const void* dados = sqlite3_column_blob(st_, c);
+            return QByteArray(static_cast<const char*>(dados), sqlite3_column_bytes(st_, c));
+        }
+        default: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            return QString::fromUtf8(t, sqlite3_column_bytes(st_, c));
+        }
+        }
+    }
+
+    int colunas() const override { return st_ ? sqlite3_column_count(st_) : 0; }
+    QString nomeDaColuna(int c) const override {
+        if (!st_ || c < 0 || c >= sqlite3_column_count(st_)) return {};
+        return QString::fromUtf8(sqlite3_column_name(st_, c)).remove(QLatin1Char('"'));
+    }
+    int linhasAfetadas() const override { return afetadas_; }
+    void terminar() override {
+        linhaPronta_ = temLinha_ = false;
+        if (st_) sqlite3_reset(st_);
+    }
+
+protected:
+    void liberar() override {
+        linhaPronta_ = temLinha_ = false;
+        if (st_) sqlite3_finalize(st_);
+        st_ = nullptr;
+    }
+
+private:
+    void texto(int i, const QString& s) {
+        sqlite3_bind_text16(st_, i, s.utf16(), static_cast<int>(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    bool fechada() {
+        erro_ = QSqlError(QStringLiteral("Unable to fetch row"), QStringLiteral("Conexão com o banco de dados fechada."),
+                          QSqlError::ConnectionError);
+        return false;
+    }
+    void falha(int rc) {
+        erro_ = QSqlError(QStringLiteral("Unable to fetch row"),
+                          QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))), QSqlError::ConnectionError,
+                          QString::number(rc));
+        sqlite3_reset(st_);
+    }
+
+    sqlite3_stmt* st_ = nullptr;
+    bool temLinha_ = false;
+    bool linhaPronta_ = false;  // executar stepped onto the first row already
+    int afetadas_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// PostgreSQL
+
+namespace {
+
+// The column's type as the Qt driver reads it, by the type's OID.
+QMetaType::Type tipoDaColuna(Oid oid) {
+    switch (oid) {
+    case 16: return QMetaType::Bool;                        // bool
+    case 20: return QMetaType::LongLong;                    // int8
+    case 21: case 23: case 24: case 26: case 28: case 29:   // int2, int4, regproc, oid, xid, cid
+        return QMetaType::Int;
+    case 700: case 701: case 1700: return QMetaType::Double;  // float4, float8, numeric
+    case 702: case 703: case 1082: return QMetaType::QDate;   // abstime, reltime, date
+    case 1083: case 1266: return QMetaType::QTime;            // time, timetz
+    case 1114: case 1184: return QMetaType::QDateTime;        // timestamp, timestamptz
+    case 17: return QMetaType::QByteArray;                     // bytea
+    default: return QMetaType::QString;
+    }
+}
+
+// "?" placeholders to "$1", "$2"... outside quotes and comments.
+QByteArray numerarParametros(const QString& sql, int& quantos) {
+    QString saida;
+    saida.reserve(sql.size() + 16);
+    quantos = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            saida += c;
+            while (++i < n) {
+                saida += sql[i];
+                if (sql[i] == c) break;
+            }
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') saida += sql[i++];
+            if (i < n) saida += sql[i];
+            continue;
+        }
+        if (c == u'?') {
+            saida += QLatin1Char('$') + QString::number(++quantos);
+            continue;
+        }
+        saida += c;
+    }
+    return saida.toUtf8();
+}
+
+QSqlError erroPg(PGconn* con, const PGresult* r, const QString& oQue) {
+    QString msg = QString::fromUtf8(PQerrorMessage(con));
+    const char* estado = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString codigo = estado ? QString::fromLatin1(estado) : QString();
+    if (r && msg.isEmpty()) msg = QString::fromUtf8(PQresultErrorMessage(r));
+    if (!codigo.isEmpty()) msg += QStringLiteral("(%1)").arg(codigo);
+    return QSqlError(QStringLiteral("QPSQL: ") + oQue, msg, QSqlError::StatementError, codigo);
+}
+
+} // namespace
+
+class DeclaracaoPg final : public DeclaracaoNativa {
+public:
+    DeclaracaoPg(std::shared_ptr<SessaoNativa> sessao, QByteArray nome, int parametros)
+        : DeclaracaoNativa(std::move(sessao)), nome_(std::move(nome)), valores_(static_cast<std::size_t>(parametros)),
+          nulos_(static_cast<std::size_t>(parametros), 1), formatos_(static_cast<std::size_t>(parametros), 0),
+          tamanhos_(static_cast<std::size_t>(parametros), 0), ponteiros_(static_cast<std::size_t>(parametros)) {
+        sessao_->registrar(this);
+    }
+    ~DeclaracaoPg() override {
+        terminar();
+        if (sessao_->viva()) sessao_->aDesalocar_.push_back(nome_);
+        sessao_->esquecer(this);
+    }
+
+    void vincular(int posicao, const QVariant& v) override {
+        if (posicao < 0 || static_cast<std::size_t>(posicao) >= valores_.size()) return;
+        const auto i = static_cast<std::size_t>(posicao);
+        formatos_[i] = 0;
+        nulos_[i] = valorNulo(v);
+        if (nulos_[i]) return;
+        QByteArray& t = valores_[i];
+        switch (v.typeId()) {
+        case QMetaType::Bool: t = v.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f"); break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Long:
+        case QMetaType::LongLong: t = QByteArray::number(v.toLongLong()); break;
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: t = QByteArray::number(v.toULongLong()); break;
+        case QMetaType::Float:
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            if (std::isnan(d))
+                t = QByteArrayLiteral("NaN");
+            else if (std::isinf(d))
+                t = d < 0 ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("Infinity");
+            else
+                t = QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+            break;
+        }
+        case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+        case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+        case QMetaType::QDateTime:
+            t = v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1();
+            break;
+        case QMetaType::QByteArray:
+            t = *static_cast<const QByteArray*>(v.constData());
+            formatos_[i] = 1;   // bytes as they are
+            break;
+        case QMetaType::QString: t = static_cast<const QString*>(v.constData())->toUtf8(); break;
+        default: t = v.toString().toUtf8(); break;
+        }
+        tamanhos_[i] = static_cast<int>(t.size());
+    }
+
+    bool executar() override {
+        terminar();
+        if (!valida()) {
+            erro_ = QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                              QStringLiteral("Conexão com o banco de dados fechada."), QSqlError::ConnectionError);
+            return false;
+        }
+        for (std::size_t i = 0; i < valores_.size(); ++i) ponteiros_[i] = nulos_[i] ? nullptr : valores_[i].constData();
+        PGconn* con = static_cast<PGconn*>(sessao_->handle_);
+        res_ = PQexecPrepared(con, nome_.constData(), static_cast<int>(valores_.size()), ponteiros_.data(),
+                              tamanhos_.data(), formatos_.data(), 0);
+        const ExecStatusType estado = res_ ? PQresultStatus(res_) : PGRES_FATAL_ERROR;
+        if (estado == PGRES_TUPLES_OK) {
+            linhas_ = PQntuples(res_);
+            const int n = PQnfields(res_);
+            if (static_cast<int>(tipos_.size()) != n) {
+                tipos_.resize(static_cast<std::size_t>(n));
+                for (int c = 0; c < n; ++c) tipos_[static_cast<std::size_t>(c)] = tipoDaColuna(PQftype(res_, c));
+            }
+            return true;
+        }
+        if (estado == PGRES_COMMAND_OK) return true;
+        erro_ = erroPg(con, res_, QStringLiteral("Unable to create query"));
+        terminar();
+        return false;
+    }
+
+    bool proxima() override {
+        if (!res_ || linha_ >= linhas_) return false;
+        return ++linha_ < linhas_;
+    }
+
+    QVariant valor(int c) const override {
+        if (!res_ || linha_ < 0 || linha_ >= linhas_ || c < 0 || c >= static_cast<int>(tipos_.size())) return {};
+        const QMetaType::Type tipo = tipos_[static_cast<std::size_t>(c)];
+        if (PQgetisnull(res_, linha_, c)) return QVariant(QMetaType(tipo));
+        const char* v = PQgetvalue(res_, linha_, c);
+        const int tamanho = PQgetlength(res_, linha_, c);
+        switch (tipo) {
+        case QMetaType::Bool: return QVariant(v[0] == 't');
+        case QMetaType::LongLong: {
+            const QByteArray t = QByteArray::fromRawData(v, tamanho);
+            return v[0] == '-' ? QVariant(t.toLongLong()) : QVariant(t.toULongLong());
+        }
+        case QMetaType::Int: return QVariant(std::atoi(v));
+        case QMetaType::Double: {
+            if (PQftype(res_, c) == 1700) return QString::fromLatin1(v, tamanho);
+            bool ok = false;
+            double d = QByteArray::fromRawData(v, tamanho).toDouble(&ok);
+            if (!ok) {
+                if (qstricmp(v, "NaN") == 0)
+                    d = qQNaN();
+                else if (qstricmp(v, "Infinity") == 0)
+                    d = qInf();
+                else if (qstricmp(v, "-Infinity") == 0)
+                    d = -qInf();
+                else
+                    return {};
+            }
+            return QVariant(d);
+        }
+        case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(v, tamanho), Qt::ISODate));
+        case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(v, tamanho), Qt::ISODate));
+        case QMetaType::QDateTime: {
+            QString t = QString::fromLatin1(v, tamanho);
+            if (t.size() < 10) return QVariant(QDateTime());
+            // "+03" is read as "+03:00".
+            const QChar sinal = t.size() >= 3 ? t[t.size() - 3] : QChar();
+            if (sinal == u'-' || sinal == u'+') t += QStringLiteral(":00");
+            return QVariant(QDateTime::fromString(t, Qt::ISODate).toLocalTime());
+        }
+        case QMetaType::QByteArray: {
+            size_t n = 0;
+            unsigned char* dados = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+            QByteArray b(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(n));
+            PQfreemem(dados);
+            return QVariant(b);
+        }
+        default: return QString::fromUtf8(v, tamanho);
+        }
+    }
+
+    int colunas() const override { return res_ ? PQnfields(res_) : 0; }
+    QString nomeDaColuna(int c) const override {
+        return res_ && c >= 0 && c < PQnfields(res_) ? QString::fromUtf8(PQfname(res_, c)) : QString();
+    }
+    int linhasAfetadas() const override { return res_ ? std::atoi(PQcmdTuples(res_)) : 0; }
+    void terminar() override {
+        if (res_) PQclear(res_);
+        res_ = nullptr;
+        linha_ = -1;
+        linhas_ = 0;
+    }
+
+protected:
+    void liberar() override { terminar(); }
+
+private:
+    QByteArray nome_;
+    std::vector<QByteArray> valores_;
+    std::vector<char> nulos_;
+    std::vector<int> formatos_;
+    std::vector<int> tamanhos_;
+    std::vector<const char*> ponteiros_;
+    std::vector<QMetaType::Type> tipos_;
+    PGresult* res_ = nullptr;
+    int linha_ = -1;
+    int linhas_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+std::shared_ptr<SessaoNativa> SessaoNativa::abrir(QSqlDatabase& banco, Motor motor) {
+    void* handle = nullptr;
+    if (motor == Motor::SQLite)
+        handle = handleDoDriver(banco, {"sqlite3*"});
+    else if (motor == Motor::PostgreSQL)
+        handle = handleDoDriver(banco, {"PGconn*", "pg_conn*"});
+    if (!handle) return nullptr;
+    std::shared_ptr<SessaoNativa> s(new SessaoNativa);
+    s->motor_ = motor;
+    s->handle_ = handle;
+    return s;
+}
+
+SessaoNativa::~SessaoNativa() { encerrar(false); }
+
+void SessaoNativa::esquecer(DeclaracaoNativa* d) {
+    const auto it = std::find(vivas_.begin(), vivas_.end(), d);
+    if (it == vivas_.end()) return;
+    *it = vivas_.back();
+    vivas_.pop_back();
+}
+
+void SessaoNativa::encerrar(bool servidorResponde) {
+    if (!viva_) return;
+    servidorResponde_ = servidorResponde;
+    // Closing the connection frees the server's side of every statement.
+    for (DeclaracaoNativa* d : vivas_) d->liberar();
+    vivas_.clear();
+    aDesalocar_.clear();
+    viva_ = false;
+    handle_ = nullptr;
+}
+
+void SessaoNativa::desalocarPendentes() {
+    if (aDesalocar_.empty() || !viva_ || motor_ != Motor::PostgreSQL) return;
+    PGconn* con = static_cast<PGconn*>(handle_);
+    // Only between transactions: a failure here must not touch one.
+    if (PQtransactionStatus(con) != PQTRANS_IDLE) return;
+    QByteArray sql;
+    for (const QByteArray& nome : aDesalocar_) sql += "DEALLOCATE " + nome + ";";
+    aDesalocar_.clear();
+    PQclear(PQexec(con, sql.constData()));
+}
+
+std::unique_ptr<DeclaracaoNativa> SessaoNativa::preparar(const QString& sql, QSqlError& erro) {
+    if (!viva_) {
+        erro = QSqlError(QStringLiteral("Unable to execute statement"),
+                         QStringLiteral("Conexão com o banco de dados fechada."), QSqlError::ConnectionError);
+        return nullptr;
+    }
+    std::shared_ptr<SessaoNativa> self = shared_from_this();
+    if (motor_ == Motor::SQLite) {
+        auto* db = static_cast<sqlite3*>(handle_);
+        const QByteArray texto = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const char* resto = nullptr;
+        const int rc = sqlite3_prepare_v3(db, texto.constData(), static_cast<int>(texto.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, &resto);
+        if (rc != SQLITE_OK || !st) {
+            erro = QSqlError(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(db)),
+                             QSqlError::StatementError, QString::number(rc == SQLITE_OK ? SQLITE_MISUSE : rc));
+            if (st) sqlite3_finalize(st);
+            return nullptr;
+        }
+        if (resto && !QByteArray(resto).trimmed().isEmpty()) {
+            sqlite3_finalize(st);
+            erro = QSqlError(QStringLiteral("Unable to execute multiple statements at a time"),
+                             QStringLiteral("Only one sql statement allowed"), QSqlError::StatementError,
+                             QString::number(SQLITE_MISUSE));
+            return nullptr;
+        }
+        return std::make_unique<DeclaracaoSqlite>(self, st);
+    }
+    desalocarPendentes();
+    PGconn* con = static_cast<PGconn*>(handle_);
+    int parametros = 0;
+    const QByteArray texto = numerarParametros(sql, parametros);
+    QByteArray nome = "kelv_" + QByteArray::number(++proximoNome_);
+    PGresult* r = PQprepare(con, nome.constData(), texto.constData(), 0, nullptr);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) erro = erroPg(con, r, QStringLiteral("Unable to prepare statement"));
+    PQclear(r);
+    if (!ok) return nullptr;
+    return std::make_unique<DeclaracaoPg>(self, std::move(nome), parametros);
+}
+
+} // namespace db

@@ -1,0 +1,97 @@
+#pragma once
+#include "platform/db/Dialeto.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class DeclaracaoNativa;
+
+// The engine's own handle of a connection Qt opened (libsqlite3's sqlite3*,
+// libpq's PGconn*), shared by the statements prepared on it. encerrar() is
+// called before Qt closes the connection: every statement still alive lets
+// go of the engine then, and those still held by a query read as finished.
+class SessaoNativa : public std::enable_shared_from_this<SessaoNativa> {
+public:
+    // nullptr for an engine without a native road here (SQL Server).
+    static std::shared_ptr<SessaoNativa> abrir(QSqlDatabase& banco, Motor motor);
+    ~SessaoNativa();
+
+    Motor motor() const { return motor_; }
+    bool viva() const { return viva_; }
+    // `servidorResponde` false when the connection was lost: nothing more is
+    // sent to the server.
+    void encerrar(bool servidorResponde);
+
+    // Prepares `sql` ("?" placeholders). nullptr and `erro` when the engine
+    // refuses it.
+    std::unique_ptr<DeclaracaoNativa> preparar(const QString& sql, QSqlError& erro);
+
+private:
+    friend class DeclaracaoSqlite;
+    friend class DeclaracaoPg;
+    SessaoNativa() = default;
+    void registrar(DeclaracaoNativa* d) { vivas_.push_back(d); }
+    void esquecer(DeclaracaoNativa* d);
+    // PostgreSQL: names of statements no longer used, deallocated on the
+    // server together before the next preparation.
+    void desalocarPendentes();
+
+    Motor motor_ = Motor::SQLite;
+    void* handle_ = nullptr;
+    bool viva_ = true;
+    bool servidorResponde_ = true;
+    quint64 proximoNome_ = 0;
+    std::vector<DeclaracaoNativa*> vivas_;
+    std::vector<QByteArray> aDesalocar_;
+};
+
+// A statement prepared once through the engine's own library and run with
+// no per-run work of Qt's: values bound by position, the row read column by
+// column as the Qt driver gives it (the same QVariant types, a NULL as a
+// typed null), failures as a QSqlError with the engine's code.
+class DeclaracaoNativa {
+public:
+    virtual ~DeclaracaoNativa() = default;
+    DeclaracaoNativa(const DeclaracaoNativa&) = delete;
+    DeclaracaoNativa& operator=(const DeclaracaoNativa&) = delete;
+
+    // Whether its session still holds the engine (not closed since).
+    bool valida() const { return sessao_ && sessao_->viva(); }
+
+    // 0-based; a null QString, QByteArray or an invalid date binds NULL.
+    virtual void vincular(int posicao, const QVariant& valor) = 0;
+    // Runs with the values bound; false on failure (see erro()).
+    virtual bool executar() = 0;
+    // To the next row (the first one after executar); false past the last
+    // row or on failure.
+    virtual bool proxima() = 0;
+    virtual QVariant valor(int coluna) const = 0;
+    virtual int colunas() const = 0;
+    virtual QString nomeDaColuna(int coluna) const = 0;
+    virtual int linhasAfetadas() const = 0;
+    // Ends the result (SQLite resets the statement, freeing its read lock).
+    virtual void terminar() = 0;
+    const QSqlError& erro() const { return erro_; }
+
+protected:
+    friend class SessaoNativa;
+    explicit DeclaracaoNativa(std::shared_ptr<SessaoNativa> sessao) : sessao_(std::move(sessao)) {}
+    // Lets go of the engine's statement (the session is closing).
+    virtual void liberar() = 0;
+
+    std::shared_ptr<SessaoNativa> sessao_;
+    QSqlError erro_;
+};
+
+// Whether Qt's drivers bind this value as NULL: an empty QVariant, a null
+// QString or QByteArray, an invalid date or time.
+bool valorNulo(const QVariant& v);
+
+} // namespace db
