@@ -39,7 +39,9 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -127,13 +129,104 @@ QLabel* novaImagem(QLabel*& membro, const char* nome, QWidget* pai, const QPixma
     return membro;
 }
 
+// The scroll bars of the item grids. Qt repaints a whole scroll bar on
+// every change of its range or steps, even one that moves nothing, and the
+// bar is not opaque: the grid's frame and the panel behind are painted again
+// under it. Here a change repaints only what it changed against what was
+// last painted: the slider's old and new place, an arrow that became usable
+// or not. While the grid lays out a new line (adiar) the changes are only
+// noted, and the bar is marked once at the end.
+class TBarraDaGrade : public QScrollBar {
+public:
+    TBarraDaGrade(Qt::Orientation o, QWidget* pai) : QScrollBar(o, pai) {}
+
+    void adiar() { adiando_ = true; }
+    void concluir() {
+        adiando_ = false;
+        if (mudou_) marcar();
+        mudou_ = false;
+    }
+
+protected:
+    void sliderChange(SliderChange mudanca) override {
+        if (adiando_) {
+            mudou_ = true;
+            return;
+        }
+        if (!pintadaValida_) {
+            QScrollBar::sliderChange(mudanca);
+            return;
+        }
+        marcar();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QScrollBar::paintEvent(e);
+        pintada_ = aparencia();
+        pintadaValida_ = true;
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        pintadaValida_ = false;
+        QScrollBar::resizeEvent(e);
+    }
+    void changeEvent(QEvent* e) override {
+        pintadaValida_ = false;
+        QScrollBar::changeEvent(e);
+    }
+
+private:
+    struct Aparencia {
+        QRect cursor, menos, mais;  // the slider and the two arrows
+        bool habilitada = false, semFaixa = false, noInicio = false, noFim = false;
+    };
+    Aparencia aparencia() const {
+        QStyleOptionSlider opcao;
+        initStyleOption(&opcao);
+        const auto parte = [&](QStyle::SubControl sc) {
+            return style()->subControlRect(QStyle::CC_ScrollBar, &opcao, sc, this);
+        };
+        return {parte(QStyle::SC_ScrollBarSlider), parte(QStyle::SC_ScrollBarSubLine),
+                parte(QStyle::SC_ScrollBarAddLine), isEnabled(), minimum() == maximum(), value() == minimum(),
+                value() == maximum()};
+    }
+    // Marks what differs from the last painting: the slider's old and new
+    // place, an arrow that changed between usable and not; anything else
+    // the whole bar.
+    void marcar() {
+        if (!pintadaValida_) {
+            update();
+            return;
+        }
+        const Aparencia agora = aparencia();
+        if (agora.habilitada != pintada_.habilitada || agora.semFaixa != pintada_.semFaixa ||
+            agora.menos != pintada_.menos || agora.mais != pintada_.mais) {
+            update();
+            return;
+        }
+        QRegion mudou;
+        // The style's outline of the slider reaches past its rectangle.
+        if (agora.cursor != pintada_.cursor)
+            mudou += agora.cursor.united(pintada_.cursor).adjusted(-2, -2, 2, 2) & rect();
+        if (agora.noInicio != pintada_.noInicio) mudou += agora.menos;
+        if (agora.noFim != pintada_.noFim) mudou += agora.mais;
+        if (!mudou.isEmpty()) update(mudou);
+    }
+
+    Aparencia pintada_;
+    bool pintadaValida_ = false;
+    bool adiando_ = false;
+    bool mudou_ = false;
+};
+
 // The item grids. Qt lays a view out again after rows are inserted and
 // then repaints its whole viewport; a line added at the end of the sale
 // needs only the rows from the new one down. Any other change (rows
 // removed, a reset) keeps Qt's full layout and repaint.
 class TGradeItens : public QTableWidget {
 public:
-    using QTableWidget::QTableWidget;
+    explicit TGradeItens(QWidget* pai) : QTableWidget(pai) {
+        setVerticalScrollBar(new TBarraDaGrade(Qt::Vertical, this));
+        setHorizontalScrollBar(new TBarraDaGrade(Qt::Horizontal, this));
+    }
 
     // Runs now the layout Qt would run on the next turn of the event loop,
     // so that the new line, the scroll bar and the rest of the screen are
@@ -149,7 +242,10 @@ public:
             return;
         }
         const int deslocamento = verticalHeader()->offset();
-        updateGeometries();
+        auto* vertical = static_cast<TBarraDaGrade*>(verticalScrollBar());
+        vertical->adiar();
+        if (!acertarBarraVertical()) updateGeometries();
+        vertical->concluir();
         // The new length may move the rows already drawn (a grid scrolled to
         // its end keeps its last row at the bottom edge): they are moved as a
         // scroll moves them, with the grid line of the top row drawn again.
@@ -184,6 +280,56 @@ protected:
     }
 
 private:
+    // What Qt's layout of a table does for the rows when rows are appended to
+    // a grid already longer than its viewport, with the headers hidden and
+    // the vertical bar shown: the columns, the viewport and the bars'
+    // places stay as they are, and only the vertical bar's range and the
+    // rows' offset follow the new length. Qt's full layout, and a new range
+    // told the usual way, would also place the scroll bars again, repainting
+    // both whole. False when the quick way does not apply.
+    bool acertarBarraVertical() {
+        QHeaderView* linhas = verticalHeader();
+        // The vertical bar stays as it is: always shown, or shown already
+        // (more rows do not take it away).
+        const bool barraFica = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                               (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && verticalScrollBar()->isVisible());
+        if (verticalScrollMode() != QAbstractItemView::ScrollPerItem || !barraFica || !linhas->isHidden() ||
+            !horizontalHeader()->isHidden())
+            return false;
+        // While every row fits, the horizontal bar's room may still change: Qt's way.
+        if (maximumViewportSize().height() >= linhas->length()) return false;
+        const int altura = viewport()->height();
+        const int total = linhas->count();
+        int cabem = 0;
+        for (int soma = 0, visual = total - 1; visual >= 0; --visual) {
+            const int logica = linhas->logicalIndex(visual);
+            if (linhas->isSectionHidden(logica)) continue;
+            soma += linhas->sectionSize(logica);
+            if (soma > altura) break;
+            ++cabem;
+        }
+        cabem = std::max(cabem, 1);
+        const int visiveis = total - linhas->hiddenSectionCount();
+        QScrollBar* barra = verticalScrollBar();
+        // A range that would move the bar's value is Qt's way too.
+        if (visiveis - cabem < barra->value()) return false;
+        {
+            // A new range makes the scroll area place both bars again on the
+            // next turn of the event loop (repainting both whole), to show or
+            // hide them: here they stay as they are.
+            const QSignalBlocker semAviso(barra);
+            barra->setRange(0, visiveis - cabem);
+        }
+        barra->setPageStep(cabem);
+        if (cabem >= visiveis) linhas->setOffset(0);
+        barra->setSingleStep(1);
+        if (barra->maximum() > 0 && barra->value() == barra->maximum())
+            linhas->setOffsetToLastSection();
+        else
+            linhas->setOffsetToSectionPosition(barra->value());
+        return true;
+    }
+
     // -1: nothing waits; -2: a change that needs the full layout waits;
     // otherwise the first row appended since the last layout.
     int primeiraAcrescentada_ = -1;
@@ -513,6 +659,10 @@ void TPrincipal::montarAbaVenda() {
     edtCaixaLivreC->setFrame(false);
     edtCaixaLivreC->setFont(QFont(QStringLiteral("Times New Roman"), 36));
     pintarEdit(edtCaixaLivreC, QColor(0, 128, 0), Qt::white);
+    pintarFundo(edtCaixaLivreC, QColor(0, 128, 0));
+    // Frameless, the banner covers its whole rectangle with its own green:
+    // a new text repaints the banner alone, not the shape and the panel
+    // behind it.
     auto* camadaFaixa = new QVBoxLayout(shpEdtDescricao);
     camadaFaixa->setContentsMargins(6, 4, 6, 4);
     camadaFaixa->addWidget(edtCaixaLivreC);

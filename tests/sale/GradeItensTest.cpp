@@ -1,7 +1,7 @@
-// The item grid of the sale tab repaints only what a new line changes; what
-// the window shows must stay what a full repaint of the grid would draw,
-// while lines are added (before and after the grid scrolls), cancelled and
-// cleared by F4.
+// The item grid of the sale tab, its scroll bar and the banner repaint only
+// what a new line changes; what the window shows must stay what a full
+// repaint would draw, while lines are added (before and after the grid
+// scrolls), cancelled and cleared by F4.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 
 #include <QImage>
 #include <QScreen>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,25 +37,45 @@ protected:
         TesteEmModulo::TearDown();
     }
 
-    // The grid's area as the window shows it now (the window's backing
-    // store) and as a full repaint of the grid draws it, without the rounded
-    // corners of the grid's outline.
+    // What the window shows now (its backing store) in `area` of `w`,
+    // against what a full repaint of the window draws there.
+    void conferirArea(QWidget* w, const QRect& area, const char* oQue) {
+        const QRect naJanela(w->mapTo(c->tela.get(), area.topLeft()), area.size());
+        const QImage mostrada = QGuiApplication::primaryScreen()
+                                    ->grabWindow(c->tela->winId(), naJanela.x(), naJanela.y(), naJanela.width(),
+                                                 naJanela.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage completa = c->tela->grab(naJanela).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(mostrada.isNull());
+        ASSERT_EQ(mostrada.size(), completa.size());
+        EXPECT_TRUE(mostrada == completa) << oQue << " na tela difere do que uma pintura completa desenha";
+    }
+
+    // The grid's area without the rounded corners of its outline, its
+    // scroll bar and the banner above it.
     void conferirPintura(const char* passo) {
         SCOPED_TRACE(passo);
         QApplication::processEvents();
         QWidget* area = (*c)->sgProdutosC->viewport();
         ASSERT_TRUE(area->isVisible());
-        const QRect interna = area->rect().adjusted(10, 10, -10, -10);
-        const QPoint naJanela = area->mapTo(c->tela.get(), interna.topLeft());
-        const QImage mostrada = QGuiApplication::primaryScreen()
-                                    ->grabWindow(c->tela->winId(), naJanela.x(), naJanela.y(), interna.width(),
-                                                 interna.height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-        const QImage completa = area->grab(interna).toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(mostrada.isNull());
-        ASSERT_EQ(mostrada.size(), completa.size());
-        EXPECT_TRUE(mostrada == completa) << "a grade na tela difere da grade pintada por inteiro";
+        conferirArea(area, area->rect().adjusted(10, 10, -10, -10), "a grade");
+        QScrollBar* barra = (*c)->sgProdutosC->verticalScrollBar();
+        if (barra->isVisible()) conferirArea(barra, barra->rect(), "a barra de rolagem");
+        conferirArea((*c)->edtCaixaLivreC, (*c)->edtCaixaLivreC->rect(), "a faixa");
+
+        // The quick layout of a new line leaves the scroll bar and the rows
+        // where Qt's full layout puts them.
+        QTableWidget* grade = (*c)->sgProdutosC;
+        const auto estado = [&] {
+            return std::vector<int>{barra->minimum(),    barra->maximum(),
+                                    barra->pageStep(),   barra->singleStep(),
+                                    barra->value(),      grade->verticalHeader()->offset(),
+                                    grade->horizontalScrollBar()->maximum()};
+        };
+        const std::vector<int> rapido = estado();
+        grade->doItemsLayout();
+        EXPECT_EQ(rapido, estado()) << "mínimo, máximo, página, passo, valor, deslocamento, máximo horizontal";
     }
 
     QTemporaryDir pasta;
@@ -75,9 +97,12 @@ TEST_P(GradeItens, TelaMostraOQueUmaPinturaCompletaMostra) {
     while (barra->value() == 0 && linhas < 80) c->ler(codigos[linhas++ % 2]);
     ASSERT_GT(barra->value(), 0) << "a grade não rolou";
     conferirPintura("primeira rolagem");
-    for (int k = 0; k < 3; ++k) c->ler(codigos[linhas++ % 2]);
+    // The slider shrinks and moves by less than a pixel on some lines.
+    for (int k = 0; k < 12; ++k) {
+        c->ler(codigos[linhas++ % 2]);
+        conferirPintura("linhas depois da rolagem");
+    }
     EXPECT_EQ((*c)->sgProdutosC->rowCount(), linhas + 2);
-    conferirPintura("linhas depois da rolagem");
 
     // A cancelled line changes its texts in place.
     c->respostas << QString::number(linhas);
