@@ -48,6 +48,10 @@ bool Currency::cabe(long double valor) {
     // Ten-thousandths within the 64-bit range, after rounding (the bound is
     // exact in the extended type: 2^63).
     const long double bruto = valor * static_cast<long double>(ESCALA);
+    // Well inside the range no rounding can reach the bound (2^63 - 1 is
+    // exact in the extended type); nearbyintl, slow as it is, decides only
+    // at the edge.
+    if (std::fabs(bruto) < 9223372036854775807.0L) return true;
     return std::isfinite(bruto) && std::fabs(std::nearbyintl(bruto)) < 9223372036854775808.0L;
 }
 
