@@ -58,7 +58,9 @@ void bloquearNumeracao(db::Query& q, const QString& tabela) {
 
 } // namespace
 
-void bloquearNumeracoes(db::Query& q, const QStringList& tabelas) {
+namespace {
+
+void bloquearTodas(db::Query& q, const QStringList& tabelas, bool esperar) {
     for (const QString& tabela : tabelas) {
         exigirNome(tabela);
         exigirTransacao(q, tabela);
@@ -74,9 +76,19 @@ void bloquearNumeracoes(db::Query& q, const QStringList& tabelas) {
         q.paraLinha(static_cast<int>(k + 1));
         q.param(QStringLiteral("tabela"), tabelas[k].toLower());
     }
-    q.open();
-    q.close();
+    if (esperar) {
+        q.open();
+        q.close();
+    } else {
+        q.enfileirar();
+    }
 }
+
+} // namespace
+
+void bloquearNumeracoes(db::Query& q, const QStringList& tabelas) { bloquearTodas(q, tabelas, true); }
+
+void bloquearNumeracoesComAProxima(db::Query& q, const QStringList& tabelas) { bloquearTodas(q, tabelas, false); }
 
 int proximoMaxMaisUm(db::Query& q, const QString& tabela, const QString& coluna) {
     exigirNome(tabela);

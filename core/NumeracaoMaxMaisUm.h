@@ -41,6 +41,9 @@ int inserirComMaxMaisUm(db::Query& q, const QString& tabela, const QString& colu
 // Cheque). On PostgreSQL one statement takes them all; the other engines need
 // none (see above). Throws Excecao without a transaction.
 void bloquearNumeracoes(db::Query& q, const QStringList& tabelas);
+// The same locks, sent without waiting (db::Query::enfileirar): taken in the
+// round trip of the connection's next statement, the insert that needs them.
+void bloquearNumeracoesComAProxima(db::Query& q, const QStringList& tabelas);
 
 // inserirComMaxMaisUm for a table whose numbering lock this transaction
 // already holds (bloquearNumeracoes): no lock statement again.

@@ -242,11 +242,15 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor.paraDouble(), hoje_);
 
     // The number, under the write lock held to the commit; no number, no sale.
+    // On PostgreSQL the writes whose answers nothing waits for (the header,
+    // the items, the stock, the numbering locks, the customer's flag) go
+    // without waiting: they are answered with the next read and the COMMIT,
+    // so the lock is held for as few round trips as the reads allow.
     salvarTabSequecial(v);
     if (!lanctoComItens) executarComNumero(lancto);
     for (TInstrucaoPronta& linhas : itens) executarComNumero(linhas);
     if (estoque) {
-        estoque->execSQL();
+        estoque->enfileirar();
     } else if (v.listaDeItensNF) {
         for (const TItemNF* item : *v.listaDeItensNF) {
             if (!item->_isProduto) continue;
@@ -261,7 +265,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     atualizarPrevendasEMesas(true, q, v);
     finalizarComandasDasPrevendas(q, v);
 
-    pessoa.execSQL();
+    pessoa.enfileirar();
 
     salvarTabIteComposicao(v);
     baixarComCreditoDoCliente(q, v);
@@ -317,7 +321,7 @@ void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
             q.param(instrucao.nomeDoNumero, numeroDaNota);
         }
     }
-    q.execSQL();
+    q.enfileirar();
 }
 
 QString TGravacaoVenda::sqlTabLancto() {
@@ -623,11 +627,11 @@ std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TV
 void TGravacaoVenda::bloquearNumeracoesDaVenda(db::Query& q, const TVendaParaGravar& v) {
     if (numeracoesBloqueadas_) return;
     // Every MAX + 1 lock the sale needs, in one fixed order (MovConta, then
-    // Cheque) and in one statement, taken where the first of them is needed.
+    // Cheque) and in one statement, taken with the first insert that needs them.
     QStringList tabelas;
     if (temMovimentoBancario(v.pagamento)) tabelas << QStringLiteral("MovConta");
     if (temCheques(v.pagamento)) tabelas << QStringLiteral("Cheque");
-    bloquearNumeracoes(q, tabelas);
+    bloquearNumeracoesComAProxima(q, tabelas);
     numeracoesBloqueadas_ = true;
 }
 

@@ -229,6 +229,21 @@ void Conexao::reabrirSeCaiu() {
 void Conexao::executar(const QString& sql) {
     if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    if (nativa_ && nativa_->temPendentes()) {
+        // The writes sent without waiting are answered in this round trip,
+        // the statement (a COMMIT, say) after them.
+        QSqlError erro;
+        bool rodou = false;
+        const bool desfazer = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+        if (nativa_->descarregar(sql.toUtf8(), erro, rodou)) {
+            if (alteraEsquema(sql)) notarMudancaDeEsquema();
+            else if (desfazer && esquemaMudouNaTransacao_) esquecerPreparadas();
+            return;
+        }
+        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        // A ROLLBACK the failure before it left unrun is run below.
+        if (!(desfazer && !rodou)) throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+    }
     QSqlQuery q(banco_);
     if (!q.exec(sql)) {
         const QSqlError erro = q.lastError();
@@ -249,6 +264,15 @@ void Conexao::executar(const QString& sql) {
         // statements prepared since may expect the undone shape.
         esquecerPreparadas();
     }
+}
+
+void Conexao::aguardarEscritas() {
+    if (!nativa_ || !nativa_->temPendentes()) return;
+    QSqlError erro;
+    bool rodou = false;
+    if (nativa_->descarregar({}, erro, rodou)) return;
+    if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+    throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
 }
 
 void Conexao::iniciarTransacao() {

@@ -126,6 +126,9 @@ public:
 
     // Runs a statement with no result and no parameters (DDL, transaction text).
     void executar(const QString& sql);
+    // Collects the answers of the writes sent without waiting
+    // (Query::enfileirar); throws ErroBanco with the first failure.
+    void aguardarEscritas();
 
     // A connection found broken (a statement failed and the connection no
     // longer answers) is opened again once before the next statement outside
@@ -222,6 +225,8 @@ void Conexao::sobSavepoint(F&& passo) {
     executar(dialeto_->sqlSavepoint(sp));
     try {
         passo();
+        // A write of the step sent without waiting fails here, inside.
+        aguardarEscritas();
     } catch (...) {
         executar(dialeto_->sqlVoltarAoSavepoint(sp));
         throw;

@@ -288,6 +288,18 @@ public:
         tamanhos_[i] = static_cast<int>(t.size());
     }
 
+    bool enfileirar() override {
+        if (!valida() || !sessao_->podeEnfileirar()) return executar();
+        terminar();
+        if (sessao_->entrarNoLote() && enviar()) {
+            ++sessao_->pendentes_;
+            return true;
+        }
+        // Not sent: run it now, out of pipeline mode when nothing waits.
+        if (sessao_->pendentes_ == 0) PQexitPipelineMode(static_cast<PGconn*>(sessao_->handle_));
+        return executar();
+    }
+
     bool executar() override {
         terminar();
         if (!valida()) {
@@ -295,10 +307,23 @@ public:
                               QStringLiteral("Conexão com o banco de dados fechada."), QSqlError::ConnectionError);
             return false;
         }
-        for (std::size_t i = 0; i < valores_.size(); ++i) ponteiros_[i] = nulos_[i] ? nullptr : valores_[i].constData();
         PGconn* con = static_cast<PGconn*>(sessao_->handle_);
-        res_ = PQexecPrepared(con, nome_.constData(), static_cast<int>(valores_.size()), ponteiros_.data(),
-                              tamanhos_.data(), formatos_.data(), 0);
+        if (sessao_->temPendentes()) {
+            // In the round trip of the writes sent before it.
+            if (!enviar()) {
+                erro_ = erroPg(con, nullptr, QStringLiteral("Unable to create query"));
+                QSqlError ignorado;
+                sessao_->colher(nullptr, ignorado);
+                return false;
+            }
+            PGresult* r = nullptr;
+            if (!sessao_->colher(&r, erro_)) return false;
+            res_ = r;
+        } else {
+            montarPonteiros();
+            res_ = PQexecPrepared(con, nome_.constData(), static_cast<int>(valores_.size()), ponteiros_.data(),
+                                  tamanhos_.data(), formatos_.data(), 0);
+        }
         const ExecStatusType estado = res_ ? PQresultStatus(res_) : PGRES_FATAL_ERROR;
         if (estado == PGRES_TUPLES_OK) {
             linhas_ = PQntuples(res_);
@@ -386,6 +411,17 @@ protected:
     void liberar() override { terminar(); }
 
 private:
+    void montarPonteiros() {
+        for (std::size_t i = 0; i < valores_.size(); ++i) ponteiros_[i] = nulos_[i] ? nullptr : valores_[i].constData();
+    }
+    // Sends the run in pipeline mode, without waiting.
+    bool enviar() {
+        montarPonteiros();
+        return PQsendQueryPrepared(static_cast<PGconn*>(sessao_->handle_), nome_.constData(),
+                                   static_cast<int>(valores_.size()), ponteiros_.data(), tamanhos_.data(),
+                                   formatos_.data(), 0) == 1;
+    }
+
     QByteArray nome_;
     std::vector<QByteArray> valores_;
     std::vector<char> nulos_;
@@ -425,6 +461,12 @@ void SessaoNativa::esquecer(DeclaracaoNativa* d) {
 void SessaoNativa::encerrar(bool servidorResponde) {
     if (!viva_) return;
     servidorResponde_ = servidorResponde;
+    // Writes still unanswered go with the connection's transaction.
+    if (pendentes_ > 0 && servidorResponde) {
+        QSqlError ignorado;
+        colher(nullptr, ignorado);
+    }
+    pendentes_ = 0;
     // Closing the connection frees the server's side of every statement.
     for (DeclaracaoNativa* d : vivas_) d->liberar();
     vivas_.clear();
@@ -433,8 +475,105 @@ void SessaoNativa::encerrar(bool servidorResponde) {
     handle_ = nullptr;
 }
 
+bool SessaoNativa::podeEnfileirar() const {
+    if (!viva_ || motor_ != Motor::PostgreSQL) return false;
+    // Only inside a transaction: outside one, the writes of a pipeline
+    // would share one implicit transaction.
+    return pendentes_ > 0 || PQtransactionStatus(static_cast<PGconn*>(handle_)) == PQTRANS_INTRANS;
+}
+
+bool SessaoNativa::entrarNoLote() {
+    PGconn* con = static_cast<PGconn*>(handle_);
+    return PQpipelineStatus(con) == PQ_PIPELINE_ON || PQenterPipelineMode(con) == 1;
+}
+
+bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
+    PGconn* con = static_cast<PGconn*>(handle_);
+    const int comandos = pendentes_ + (ultimo ? 1 : 0);
+    pendentes_ = 0;
+    if (ultimo) *ultimo = nullptr;
+    if (falhaEm) *falhaEm = -1;
+    bool ok = true;
+    int k = 0;
+    const auto falhou = [&](const PGresult* r) {
+        if (ok) {
+            erro = erroPg(con, r, QStringLiteral("Unable to create query"));
+            if (falhaEm) *falhaEm = r ? k : -1;   // -1: no answer, nothing known
+        }
+        ok = false;
+    };
+    if (PQpipelineSync(con) != 1) falhou(nullptr);
+    for (; k < comandos && ok; ++k) {
+        PGresult* r = PQgetResult(con);
+        if (!r) {
+            falhou(nullptr);
+            break;
+        }
+        const ExecStatusType estado = PQresultStatus(r);
+        const bool ultimoComando = ultimo && k == comandos - 1;
+        if (estado == PGRES_PIPELINE_ABORTED || estado == PGRES_FATAL_ERROR || estado == PGRES_NONFATAL_ERROR ||
+            estado == PGRES_BAD_RESPONSE) {
+            falhou(r);
+            PQclear(r);
+        } else if (ultimoComando) {
+            *ultimo = r;
+        } else {
+            PQclear(r);
+        }
+        // The end of this command's answers.
+        while (PGresult* resto = PQgetResult(con)) {
+            if (PQresultStatus(resto) == PGRES_PIPELINE_SYNC) {
+                PQclear(resto);
+                break;
+            }
+            PQclear(resto);
+        }
+    }
+    // Whatever is left up to the synchronisation point (after a failure the
+    // server skips the rest of the pipeline).
+    for (int voltas = 0; voltas < comandos * 2 + 4; ++voltas) {
+        if (PQpipelineStatus(con) == PQ_PIPELINE_OFF) break;
+        PGresult* r = PQgetResult(con);
+        if (!r) {
+            if (PQexitPipelineMode(con) == 1) break;
+            if (PQstatus(con) != CONNECTION_OK) break;
+            continue;
+        }
+        const bool sincronizou = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sincronizou && PQexitPipelineMode(con) == 1) break;
+    }
+    if (!ok && ultimo && *ultimo) {
+        PQclear(*ultimo);
+        *ultimo = nullptr;
+    }
+    return ok;
+}
+
+bool SessaoNativa::descarregar(const QByteArray& texto, QSqlError& erro, bool& textoRodou) {
+    textoRodou = false;
+    if (pendentes_ == 0) return true;
+    PGconn* con = static_cast<PGconn*>(handle_);
+    const int pendentesAntes = pendentes_;
+    if (texto.isEmpty()) return colher(nullptr, erro);
+    if (PQsendQueryParams(con, texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+        QSqlError ignorado;
+        const bool ok = colher(nullptr, erro);
+        if (ok) erro = erroPg(con, nullptr, QStringLiteral("Unable to create query"));
+        return false;
+    }
+    PGresult* r = nullptr;
+    int falhaEm = -1;
+    const bool ok = colher(&r, erro, &falhaEm);
+    // Run unless a write before it failed (the server then skipped it) or
+    // the answer was lost.
+    textoRodou = ok || falhaEm == pendentesAntes;
+    PQclear(r);
+    return ok;
+}
+
 void SessaoNativa::desalocarPendentes() {
-    if (aDesalocar_.empty() || !viva_ || motor_ != Motor::PostgreSQL) return;
+    if (aDesalocar_.empty() || !viva_ || motor_ != Motor::PostgreSQL || pendentes_ > 0) return;
     PGconn* con = static_cast<PGconn*>(handle_);
     // Only between transactions: a failure here must not touch one.
     if (PQtransactionStatus(con) != PQTRANS_IDLE) return;
@@ -473,6 +612,8 @@ std::unique_ptr<DeclaracaoNativa> SessaoNativa::preparar(const QString& sql, QSq
         }
         return std::make_unique<DeclaracaoSqlite>(self, st);
     }
+    // Preparing is not done in the pipeline: the pending writes are answered first.
+    if (pendentes_ > 0 && !colher(nullptr, erro)) return nullptr;
     desalocarPendentes();
     PGconn* con = static_cast<PGconn*>(handle_);
     int parametros = 0;

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+struct pg_result;
+typedef struct pg_result PGresult;
+
 namespace db {
 
 class DeclaracaoNativa;
@@ -33,6 +36,17 @@ public:
     // refuses it.
     std::unique_ptr<DeclaracaoNativa> preparar(const QString& sql, QSqlError& erro);
 
+    // PostgreSQL: writes sent inside a transaction without waiting for
+    // their answer (DeclaracaoNativa::enfileirar) and not answered yet. The
+    // next statement of the connection goes in the same round trip and
+    // collects their answers first.
+    bool temPendentes() const { return pendentes_ > 0; }
+    // Sends `texto` (a statement without parameters; empty: none) after
+    // the pending writes and collects every answer. False with the first
+    // failure; `textoRodou` tells whether `texto` itself was run (a
+    // failure before it leaves it unrun).
+    bool descarregar(const QByteArray& texto, QSqlError& erro, bool& textoRodou);
+
 private:
     friend class DeclaracaoSqlite;
     friend class DeclaracaoPg;
@@ -42,12 +56,21 @@ private:
     // PostgreSQL: names of statements no longer used, deallocated on the
     // server together before the next preparation.
     void desalocarPendentes();
+    // Marks the pipeline's end, reads the answers of the pending writes and,
+    // when `ultimo` is given, of one more command sent after them (its
+    // result handed over in *ultimo), and leaves pipeline mode.
+    // `falhaEm`: the index of the command whose answer was the first
+    // failure (-1 when an answer was missing).
+    bool colher(PGresult** ultimo, QSqlError& erro, int* falhaEm = nullptr);
+    bool podeEnfileirar() const;
+    bool entrarNoLote();
 
     Motor motor_ = Motor::SQLite;
     void* handle_ = nullptr;
     bool viva_ = true;
     bool servidorResponde_ = true;
     quint64 proximoNome_ = 0;
+    int pendentes_ = 0;
     std::vector<DeclaracaoNativa*> vivas_;
     std::vector<QByteArray> aDesalocar_;
 };
@@ -69,6 +92,10 @@ public:
     virtual void vincular(int posicao, const QVariant& valor) = 0;
     // Runs with the values bound; false on failure (see erro()).
     virtual bool executar() = 0;
+    // A write whose answer nothing waits for: on PostgreSQL inside a
+    // transaction it is sent and answered with the next statement (its
+    // failure is that statement's); elsewhere it runs now.
+    virtual bool enfileirar() { return executar(); }
     // To the next row (the first one after executar); false past the last
     // row or on failure.
     virtual bool proxima() = 0;

@@ -227,6 +227,25 @@ int Query::execSQL() {
     return n;
 }
 
+void Query::enfileirar() {
+    close();
+    preparar();
+    if (!prep_->nativa) {
+        soltar();
+        execSQL();
+        return;
+    }
+    if (!prep_->nativa->enfileirar()) {
+        // Not sent, and its run now failed: told as execSQL tells it.
+        const QSqlError erro = prep_->nativa->erro();
+        soltar(false);
+        if (c_.notarFalha(erro)) throw ErroConexaoPerdida(c_.mensagemDeQueda(erro));
+        throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(c_.motor(), erro));
+    }
+    if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
+    soltar();
+}
+
 void Query::close() {
     soltar();
     ativo_ = false;

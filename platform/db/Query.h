@@ -80,6 +80,11 @@ public:
     void open();
     // Runs a statement without rows; returns the rows affected.
     int execSQL();
+    // A write whose answer nothing here needs: on PostgreSQL, inside a
+    // transaction, it is sent without waiting and answered in the round
+    // trip of the connection's next statement (a failure of it is that
+    // statement's failure); elsewhere the same as execSQL.
+    void enfileirar();
     void close();
 
     bool eof() const { return !ativo_ || eof_; }

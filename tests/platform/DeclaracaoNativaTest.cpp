@@ -221,3 +221,89 @@ TEST(DeclaracaoNativaPg, DeclaracoesDescartadasSaoDesalocadasNoServidor) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(DeclaracaoNativa);
+
+// Writes sent without waiting for their answer (enfileirar): inside a
+// transaction on PostgreSQL they are answered with the next statement; on
+// SQLite, and outside a transaction, they run at once. Either way what is
+// stored, what the next read sees and where a failure is told stay those of
+// the same writes run one by one.
+class EscritaSemEspera : public DeclaracaoNativa {
+protected:
+    void escrever(int id, const QString& texto) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Tipos (id, tx) values (:id, :tx)"));
+        q.param(QStringLiteral("id"), id).param(QStringLiteral("tx"), texto);
+        q.enfileirar();
+    }
+    int contar() {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select count(*) from Tipos"));
+        q.open();
+        return q.campo(0).asInteger();
+    }
+};
+
+TEST_P(EscritaSemEspera, LidasPelaProximaConsultaEConfirmadasPeloCommit) {
+    {
+        db::Transacao t(conexao());
+        for (int id = 1; id <= 5; ++id) escrever(id, QStringLiteral("linha %1").arg(id));
+        EXPECT_EQ(contar(), 5);
+        for (int id = 6; id <= 8; ++id) escrever(id, QStringLiteral("linha %1").arg(id));
+        t.confirmar();
+    }
+    EXPECT_EQ(contar(), 8);
+    auto outra = banco().novaConexao();
+    db::Query q(*outra);
+    q.setSQL(QStringLiteral("select tx from Tipos where id = 8"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asString(), QStringLiteral("linha 8"));
+}
+
+TEST_P(EscritaSemEspera, FalhaContadaNaProximaInstrucaoENadaGravado) {
+    escrever(1, QStringLiteral("antes"));
+    {
+        db::Transacao t(conexao());
+        escrever(2, QStringLiteral("nova"));
+        bool falhou = false;
+        try {
+            escrever(1, QStringLiteral("repetida"));   // the key exists
+            escrever(3, QStringLiteral("depois"));
+            t.confirmar();
+        } catch (const db::ErroBanco& e) {
+            falhou = true;
+            EXPECT_TRUE(mensagemDe(e).contains(pg() ? QStringLiteral("23505") : QStringLiteral("UNIQUE")))
+                << mensagemDe(e).toStdString();
+        }
+        EXPECT_TRUE(falhou);
+    }
+    // Rolled back: the connection goes on, with only what was there.
+    EXPECT_EQ(contar(), 1);
+    escrever(4, QStringLiteral("fora"));
+    EXPECT_EQ(contar(), 2);
+}
+
+TEST_P(EscritaSemEspera, ForaDeTransacaoAFalhaEhDitaNaHora) {
+    escrever(1, QStringLiteral("um"));
+    EXPECT_THROW(escrever(1, QStringLiteral("outra vez")), db::ErroBanco);
+    EXPECT_EQ(contar(), 1);
+}
+
+TEST_P(EscritaSemEspera, SavepointDesfazSoOQueFalhouDentroDele) {
+    db::Transacao t(conexao());
+    escrever(1, QStringLiteral("fora do savepoint"));
+    EXPECT_THROW(conexao().sobSavepoint([&] {
+        escrever(2, QStringLiteral("dentro"));
+        escrever(1, QStringLiteral("repetida"));
+    }),
+                 db::ErroBanco);
+    escrever(3, QStringLiteral("depois"));
+    t.confirmar();
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select id from Tipos order by id"));
+    q.open();
+    QList<int> ids;
+    for (; !q.eof(); q.next()) ids << q.campo(0).asInteger();
+    EXPECT_EQ(ids, (QList<int>{1, 3}));
+}
+
+INSTANCIAR_EM_CADA_BANCO(EscritaSemEspera);
