@@ -130,6 +130,7 @@ TLinhaProduto montarLinhaProduto(Ler&& ler) {
     p.nrQtdAtacarejo = numero("nrQtdAtacarejo");
     p.tipoComposicao = texto("tipoComposicao").trimmed();
     p.nrQtdReal = numero("nrQtdReal");
+    if (const std::optional<db::Campo> c = campo("dsPromocao")) p.dsPromocao = c->asString();
     return p;
 }
 
@@ -151,7 +152,8 @@ QString sqlLinhaProduto() {
     // The columns of the product look-up, under its names. A service's "NCM"
     // is its service-list item. A product on promotion (its ItePromocao row
     // "S" with a price) sells at the promotion's price, the price the
-    // product search shows for it.
+    // product search shows for it; its flag comes with the row, so that item
+    // entry needs no second statement to know it.
     return QStringLiteral(
         "SELECT P.cdProduto, P.nmProduto, P.dsProdutoNota AS dsprodutonota, P.dsUnidade, P.cdFabricante, "
         "P.dsICMSCombatePobreza, P.cdGrupo, G.nmGrupo, P.cdControleFCI, P.cdANP, P.vlCompra AS precoCompra, "
@@ -166,7 +168,7 @@ QString sqlLinhaProduto() {
         "P.Fabricacao, "
         "CASE WHEN I.dsPromocao = 'S' AND I.vlPreco > 0 THEN I.vlPreco ELSE P.vlPreco END AS vlPreco, "
         "CASE WHEN I.dsPromocao = 'S' AND I.vlAtacado > 0 THEN I.vlAtacado ELSE P.vlAtacado END AS vlAtacado, "
-        "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal "
+        "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal, I.dsPromocao AS dsPromocao "
         "FROM Produto P {NOLOCK} "
         "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
         "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodTributacao = P.dsCodTributacao "

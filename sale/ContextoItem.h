@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // What the item chain (construction, rules, CFOP, CST, taxes) works with,
 // handed in by the sale screen so the chain runs and is tested without a
 // window:
@@ -91,6 +92,10 @@ struct TLinhaProduto {
     double nrQtdAtacarejo = 0;
     QString tipoComposicao;        // "2" composite product (kit)
     double nrQtdReal = 0;
+    // The product's promotion flag (ItePromocao.dsPromocao, empty without a
+    // row), when the look-up read it with the row (not through SQL Server's
+    // procedure).
+    std::optional<QString> dsPromocao;
 };
 
 // The product row of the look-up for one product code, read from Produto and

@@ -450,6 +450,8 @@ QString principal_interno::celula(const QTableWidget* grid, int linha, int colun
     return item ? item->text() : QString();
 }
 
+bool principal_interno::flagDePromocao(const QString& dsPromocao) { return mesmoCodigo(dsPromocao, QStringLiteral("S")); }
+
 int principal_interno::inteiroOuZero(const QString& numero) {
     bool ok = false;
     const int n = numero.trimmed().toInt(&ok);
@@ -1186,7 +1188,7 @@ bool TPrincipal::produtoEstaEmPromocao(const QString& codigo) {
         q.param(QStringLiteral("codigo"), codigo);
         q.open();
         if (q.eof()) return false;
-        return mesmoCodigo(q.campo(QStringLiteral("dsPromocao")).asString(), QStringLiteral("S"));
+        return principal_interno::flagDePromocao(q.campo(QStringLiteral("dsPromocao")).asString());
     } catch (...) {
         return false;
     }

@@ -94,6 +94,8 @@ QString celula(const QTableWidget* grid, int linha, int coluna);
 // A number held as text (a pre-sale's number, the operator's code) as an
 // integer; 0 when it is not a number.
 int inteiroOuZero(const QString& numero);
+// Whether a product's ItePromocao flag puts it on promotion.
+bool flagDePromocao(const QString& dsPromocao);
 // An edit of the NF-e tab painted as typed in (white) or as read-only
 // (clInfoBk); habilitarCampo also opens or closes it.
 void pintarCampo(QWidget* w, bool editavel);

@@ -494,10 +494,14 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
         TCfopItem(ctx).definirCfopItem(cst, cfop);
         QString ncm = produto.NCM;
         ncm.remove(QLatin1Char('.'));
+        // The promotion flag came with the product's row: no second statement.
+        const bool emPromocao = produto.dsPromocao ? !perfil.liberarDescontoProdutosPromocao &&
+                                                         principal_interno::flagDePromocao(*produto.dsPromocao)
+                                                   : produtoEstaEmPromocao(codigoProduto);
         const bool ok = setDadosItem(codigoProduto, edtCaixaLivreC->text(), produto.dsUnidade,
                                      regras.retornarQuantidadeFormatada(edtQtdC->text()), edtPrecoC->text(), cst, ncm,
-                                     cfop, QString(), QStringLiteral("0,00"), false, QString(),
-                                     !produtoEstaEmPromocao(codigoProduto), Currency(), QString());
+                                     cfop, QString(), QStringLiteral("0,00"), false, QString(), !emPromocao,
+                                     Currency(), QString());
         ctx.produto = nullptr;
         return ok;
     }

@@ -155,8 +155,8 @@ TEST_P(VendaNaTela, CodigosLidosViramLinhasDaGradeDaListaEDosTotais) {
 
 // The product search and the sale line agree on a promoted product's price:
 // the biscuit (2,99) on promotion at 2,49 shows 2,49 in the search's
-// "Promoção" column and is sold at 2,49; with the promotion over (the row
-// "N"), both go back to 2,99.
+// "Promoção" column and is sold at 2,49, without a discount of its own; with
+// the promotion over (the row "N"), both go back to 2,99.
 TEST_P(VendaNaTela, PromocaoMesmoPrecoNaPesquisaENaLinha) {
     auto precoNaPesquisa = [&] {
         TPesquisaProdutos pesquisa(modulo().conexao());
@@ -182,6 +182,13 @@ TEST_P(VendaNaTela, PromocaoMesmoPrecoNaPesquisaENaLinha) {
         EXPECT_EQ(celula(tela->sgProdutosC, linha, 1), QStringLiteral("9"));
         EXPECT_EQ(celula(tela->sgProdutosC, linha, 5), QString::fromLatin1(caso.naLinha));
         EXPECT_TRUE(tela->edtCaixaLivreC->text().endsWith(QStringLiteral("R$  ") + QString::fromLatin1(caso.naLinha)));
+        // A promoted item takes no discount, unless the installation allows it.
+        const TItemNF* item = tela->listaDeItensNF->Items(tela->listaDeItensNF->Count() - 1);
+        EXPECT_EQ(item->_temDesconto, caso.promocao[0] == 'N');
+        tela->perfil.liberarDescontoProdutosPromocao = true;
+        ler(QStringLiteral("7899999000091"));
+        EXPECT_TRUE(tela->listaDeItensNF->Items(tela->listaDeItensNF->Count() - 1)->_temDesconto);
+        tela->perfil.liberarDescontoProdutosPromocao = false;
     }
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
