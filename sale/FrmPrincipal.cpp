@@ -203,9 +203,24 @@ private:
             return;
         }
         QRegion mudou;
-        // The style's outline of the slider reaches past its rectangle.
-        if (agora.cursor != pintada_.cursor)
-            mudou += agora.cursor.united(pintada_.cursor).adjusted(-2, -2, 2, 2) & rect();
+        if (agora.cursor != pintada_.cursor) {
+            // What one slider covers and the other does not, its ends (the
+            // style's outline reaches past the rectangle) and the grips at
+            // both centres: the rest of a longer or shorter slider is drawn
+            // the same.
+            const auto pontas = [](const QRect& r) {
+                QRegion p;
+                p += r.adjusted(-2, -2, 2, -r.height() + 8);
+                p += r.adjusted(-2, r.height() - 8, 2, 2);
+                const QPoint c = r.center();
+                p += QRect(c.x() - r.width(), c.y() - 8, 2 * r.width(), 17);
+                return p;
+            };
+            mudou += QRegion(agora.cursor).xored(pintada_.cursor);
+            mudou += pontas(agora.cursor);
+            mudou += pontas(pintada_.cursor);
+            mudou &= rect();
+        }
         if (agora.noInicio != pintada_.noInicio) mudou += agora.menos;
         if (agora.noFim != pintada_.noFim) mudou += agora.mais;
         if (!mudou.isEmpty()) update(mudou);

@@ -97,8 +97,9 @@ TEST_P(GradeItens, TelaMostraOQueUmaPinturaCompletaMostra) {
     while (barra->value() == 0 && linhas < 80) c->ler(codigos[linhas++ % 2]);
     ASSERT_GT(barra->value(), 0) << "a grade não rolou";
     conferirPintura("primeira rolagem");
-    // The slider shrinks and moves by less than a pixel on some lines.
-    for (int k = 0; k < 12; ++k) {
+    // The slider shrinks by whole pixels on the first lines past the page,
+    // by less than a pixel later.
+    for (int k = 0; k < 40; ++k) {
         c->ler(codigos[linhas++ % 2]);
         conferirPintura("linhas depois da rolagem");
     }
