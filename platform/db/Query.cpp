@@ -262,7 +262,9 @@ void Query::next() {
 int Query::recordCount() {
     if (!ativo_) return 0;
     if (eof_) return linha_;
-    // Forward-only results: count the rest by running the statement again.
+    // Forward-only results: count the rest by running the statement again
+    // (through Qt's driver, after the writes sent without waiting).
+    c_.aguardarEscritas();
     QSqlQuery contar(c_.banco());
     contar.setForwardOnly(true);
     contar.prepare(texto_->preparado);

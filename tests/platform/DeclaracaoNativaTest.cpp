@@ -252,6 +252,18 @@ TEST_P(EscritaSemEspera, LidasPelaProximaConsultaEConfirmadasPeloCommit) {
         t.confirmar();
     }
     EXPECT_EQ(contar(), 8);
+    {
+        // Counting the rows of a result goes through Qt's driver: the
+        // writes still unanswered are answered first.
+        db::Transacao t(conexao());
+        escrever(9, QStringLiteral("linha 9"));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select id from Tipos"));
+        q.open();
+        escrever(10, QStringLiteral("linha 10"));
+        EXPECT_EQ(q.recordCount(), 10);
+        t.confirmar();
+    }
     auto outra = banco().novaConexao();
     db::Query q(*outra);
     q.setSQL(QStringLiteral("select tx from Tipos where id = 8"));
