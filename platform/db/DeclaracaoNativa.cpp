@@ -460,7 +460,6 @@ void SessaoNativa::esquecer(DeclaracaoNativa* d) {
 
 void SessaoNativa::encerrar(bool servidorResponde) {
     if (!viva_) return;
-    servidorResponde_ = servidorResponde;
     // Writes still unanswered go with the connection's transaction.
     if (pendentes_ > 0 && servidorResponde) {
         QSqlError ignorado;
@@ -557,7 +556,6 @@ bool SessaoNativa::descarregar(const QByteArray& texto, QSqlError& erro, bool& t
     const int pendentesAntes = pendentes_;
     if (texto.isEmpty()) return colher(nullptr, erro);
     if (PQsendQueryParams(con, texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
-        QSqlError ignorado;
         const bool ok = colher(nullptr, erro);
         if (ok) erro = erroPg(con, nullptr, QStringLiteral("Unable to create query"));
         return false;

@@ -68,7 +68,6 @@ private:
     Motor motor_ = Motor::SQLite;
     void* handle_ = nullptr;
     bool viva_ = true;
-    bool servidorResponde_ = true;
     quint64 proximoNome_ = 0;
     int pendentes_ = 0;
     std::vector<DeclaracaoNativa*> vivas_;
