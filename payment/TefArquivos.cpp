@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -30,12 +31,13 @@ void apagar(const QString& pastaWin, const QString& nome) { QFile::remove(arquiv
 
 namespace {
 
+// Written beside and renamed into place: the TEF client polling the folder
+// never reads a file half written (or still empty).
 void gravarBytes(const QString& caminho, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, f.errorString()));
-    f.close();
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "payment/ClassesPagamento.h"
+#include "payment/TefArquivos.h"
 #include "payment/TefBanese.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/payment/TefTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
 
 using namespace teste_tef;
 
@@ -149,3 +157,31 @@ TEST(TefBaneseVirtual, ModuloQueNaoRespondeTemLimite) {
 }
 
 }  // namespace
+
+// The TEF clients poll their folders: a request must appear whole. A reader
+// looping beside the writer sees the file either absent or complete, never
+// empty nor cut (the till used to write it in place).
+TEST(ArquivoDeRequisicaoTef, QuemLeAPastaNuncaVeOArquivoPelaMetade) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString caminho = pasta.filePath(QStringLiteral("pergunta.txt"));
+    const QString texto = QString(8192, QLatin1Char('X'));
+    std::atomic<bool> parar{false};
+    std::atomic<int> leituras{0}, pelaMetade{0};
+    std::thread leitor([&] {
+        while (!parar) {
+            QFile f(caminho);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const qint64 lidos = f.readAll().size();
+            ++leituras;
+            if (lidos != texto.size()) ++pelaMetade;
+        }
+    });
+    for (int k = 0; k < 2000; ++k) tef::gravarSemFimDeLinha(caminho, texto);
+    parar = true;
+    leitor.join();
+    EXPECT_GT(leituras.load(), 0);
+    EXPECT_EQ(pelaMetade.load(), 0) << "de " << leituras.load() << " leituras";
+    // Nothing but the request is left in the folder.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("pergunta.txt")});
+}
