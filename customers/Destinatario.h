@@ -22,7 +22,6 @@ class Conexao;
 
 // The installation switches these rules follow are PerfilInstalacao::destinatario.
 
-
 // --- CPF / CNPJ -------------------------------------------------------------------
 
 // The text as typed must be a number above zero (only digits: dots, dashes or

@@ -18,7 +18,6 @@
 
 // The installation switches the rules follow are PerfilInstalacao::formDestinatario.
 
-
 // True on the profiles whose invoice is always printed (the form ticks
 // "Imprimir Fatura" on types 0, 1 and 3).
 bool flagDesabilitaFatura(const PerfilFormDestinatario& perfil);

@@ -15,7 +15,6 @@
 
 // The installation switches the defaults follow are PerfilInstalacao::opcoesNFe.
 
-
 // --- the defaults -------------------------------------------------------------------
 
 // The controls the defaults touch.

@@ -240,9 +240,10 @@ void Conexao::executar(const QString& sql) {
             else if (desfazer && esquemaMudouNaTransacao_) esquecerPreparadas();
             return;
         }
-        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
-        // A ROLLBACK the failure before it left unrun is run below.
-        if (!(desfazer && !rodou)) throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+        // A ROLLBACK the failure before it left unrun is run below, on a
+        // connection that still answers.
+        const bool desfazerAbaixo = desfazer && !rodou && !notarFalha(erro);
+        if (!desfazerAbaixo) lancarFalha(erro);
     }
     QSqlQuery q(banco_);
     if (!q.exec(sql)) {
@@ -270,7 +271,10 @@ void Conexao::aguardarEscritas() {
     if (!nativa_ || !nativa_->temPendentes()) return;
     QSqlError erro;
     bool rodou = false;
-    if (nativa_->descarregar({}, erro, rodou)) return;
+    if (!nativa_->descarregar({}, erro, rodou)) lancarFalha(erro);
+}
+
+void Conexao::lancarFalha(const QSqlError& erro) {
     if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
     throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
 }

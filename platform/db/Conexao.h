@@ -146,6 +146,9 @@ public:
     bool notarFalha(const QSqlError& erro);
     // The message of a failure that lost the connection.
     QString mensagemDeQueda(const QSqlError& erro) const;
+    // Throws a statement's failure: ErroConexaoPerdida when it lost the
+    // connection (notarFalha), else ErroBanco with the engine's text.
+    [[noreturn]] void lancarFalha(const QSqlError& erro);
 
     // Prepared statements kept for reuse. At most `limite` are kept (the
     // least recently used free one makes room); 0 turns reuse off. Not used

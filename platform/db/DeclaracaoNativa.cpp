@@ -1,5 +1,7 @@
 #include "platform/db/DeclaracaoNativa.h"
 
+#include "platform/db/Query.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -188,36 +190,6 @@ QMetaType::Type tipoDaColuna(Oid oid) {
     case 17: return QMetaType::QByteArray;                     // bytea
     default: return QMetaType::QString;
     }
-}
-
-// "?" placeholders to "$1", "$2"... outside quotes and comments.
-QByteArray numerarParametros(const QString& sql, int& quantos) {
-    QString saida;
-    saida.reserve(sql.size() + 16);
-    quantos = 0;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            saida += c;
-            while (++i < n) {
-                saida += sql[i];
-                if (sql[i] == c) break;
-            }
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n') saida += sql[i++];
-            if (i < n) saida += sql[i];
-            continue;
-        }
-        if (c == u'?') {
-            saida += QLatin1Char('$') + QString::number(++quantos);
-            continue;
-        }
-        saida += c;
-    }
-    return saida.toUtf8();
 }
 
 QSqlError erroPg(PGconn* con, const PGresult* r, const QString& oQue) {
@@ -615,7 +587,7 @@ std::unique_ptr<DeclaracaoNativa> SessaoNativa::preparar(const QString& sql, QSq
     desalocarPendentes();
     PGconn* con = static_cast<PGconn*>(handle_);
     int parametros = 0;
-    const QByteArray texto = numerarParametros(sql, parametros);
+    const QByteArray texto = numerarPosicionais(sql, parametros).toUtf8();
     QByteArray nome = "kelv_" + QByteArray::number(++proximoNome_);
     PGresult* r = PQprepare(con, nome.constData(), texto.constData(), 0, nullptr);
     const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;

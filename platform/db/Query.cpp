@@ -11,16 +11,15 @@ namespace db {
 
 namespace {
 
-// Copies SQL text, handing each ":nome" placeholder (outside quotes and
-// comments; "::" casts are kept) to `trocar`, which appends what replaces it.
-template <class F>
-QString trocarParametros(const QString& sql, F&& trocar) {
+// Copies SQL text; outside quotes, brackets and comments (and past "::"
+// casts), `marca(sql, i)` gives the length of a placeholder starting at i
+// (0: none) and `trocar` appends what replaces it.
+template <class Marca, class F>
+QString trocarMarcas(const QString& sql, Marca&& marca, F&& trocar) {
     QString saida;
     saida.reserve(sql.size());
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    auto ehInicioNome = [](QChar c) { return c.isLetter() || c == u'_'; };
-    auto ehNome = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
     while (i < n) {
         QChar c = sql[i];
         if (c == u'\'' || c == u'"' || c == u'[') {
@@ -51,17 +50,27 @@ QString trocarParametros(const QString& sql, F&& trocar) {
             i += 2;
             continue;
         }
-        if (c == u':' && i + 1 < n && ehInicioNome(sql[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < n && ehNome(sql[j])) ++j;
-            trocar(saida, QStringView(sql).mid(i + 1, j - i - 1));
-            i = j;
+        if (const qsizetype k = marca(sql, i)) {
+            trocar(saida, QStringView(sql).mid(i, k));
+            i += k;
             continue;
         }
         saida += c;
         ++i;
     }
     return saida;
+}
+
+// Each ":nome" placeholder handed (without its colon) to `trocar`.
+template <class F>
+QString trocarParametros(const QString& sql, F&& trocar) {
+    const auto nome = [](const QString& s, qsizetype i) -> qsizetype {
+        if (s[i] != u':' || i + 1 >= s.size() || !(s[i + 1].isLetter() || s[i + 1] == u'_')) return 0;
+        qsizetype j = i + 1;
+        while (j < s.size() && (s[j].isLetterOrNumber() || s[j] == u'_')) ++j;
+        return j - i;
+    };
+    return trocarMarcas(sql, nome, [&](QString& saida, QStringView marca) { trocar(saida, marca.mid(1)); });
 }
 
 } // namespace
@@ -72,6 +81,13 @@ QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes) {
         nomes << nome.toString();
         saida += QLatin1Char('?');
     });
+}
+
+QString numerarPosicionais(const QString& sql, int& quantos) {
+    quantos = 0;
+    return trocarMarcas(
+        sql, [](const QString& s, qsizetype i) -> qsizetype { return s[i] == u'?' ? 1 : 0; },
+        [&](QString& saida, QStringView) { saida += QLatin1Char('$') + QString::number(++quantos); });
 }
 
 QString valoresEmLinhas(const QString& tupla, int linhas) {
@@ -228,22 +244,23 @@ int Query::execSQL() {
 }
 
 void Query::enfileirar() {
-    close();
-    preparar();
-    if (!prep_->nativa) {
-        soltar();
+    // Only inside a transaction is anything sent without waiting; outside
+    // one this is a plain run, with its retries.
+    if (!c_.emTransacao()) {
         execSQL();
         return;
     }
-    if (!prep_->nativa->enfileirar()) {
-        // Not sent, and its run now failed: told as execSQL tells it.
-        const QSqlError erro = prep_->nativa->erro();
-        soltar(false);
-        if (c_.notarFalha(erro)) throw ErroConexaoPerdida(c_.mensagemDeQueda(erro));
-        throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(c_.motor(), erro));
+    close();
+    preparar();
+    DeclaracaoNativa* n = prep_->nativa.get();
+    if (n ? n->enfileirar() : rodar()) {
+        if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
+        soltar();
+        return;
     }
-    if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
-    soltar();
+    const QSqlError erro = erroDaExecucao();
+    soltar(false);
+    c_.lancarFalha(erro);
 }
 
 void Query::close() {

@@ -132,5 +132,8 @@ QString valoresEmLinhas(const QString& tupla, int linhas);
 // Splits ":nome" placeholders out of SQL text (outside quotes and comments;
 // "::" casts are kept) into "?" and the names in order.
 QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes);
+// "?" placeholders (as above, outside quotes and comments) to "$1", "$2"...,
+// PostgreSQL's own; `quantos` their number.
+QString numerarPosicionais(const QString& sql, int& quantos);
 
 } // namespace db

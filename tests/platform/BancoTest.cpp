@@ -51,6 +51,12 @@ TEST(Parametros, NomesViramPosicionaisForaDeTextosEConversoes) {
         QStringLiteral("select ':x', \"a:b\", c::text from t where a = :Um and b = :dois -- :tres\n or c = :um"), nomes);
     EXPECT_EQ(sql, QStringLiteral("select ':x', \"a:b\", c::text from t where a = ? and b = ? -- :tres\n or c = ?"));
     EXPECT_EQ(nomes, (QStringList{QStringLiteral("Um"), QStringLiteral("dois"), QStringLiteral("um")}));
+    // PostgreSQL's own numbering of those, the same places left alone.
+    int quantos = 0;
+    EXPECT_EQ(db::numerarPosicionais(QStringLiteral("select '?', \"a?\" from t where a = ? and b = ? -- ?\n or c = ?"),
+                                     quantos),
+              QStringLiteral("select '?', \"a?\" from t where a = $1 and b = $2 -- ?\n or c = $3"));
+    EXPECT_EQ(quantos, 3);
 }
 
 TEST(StringConexao, ProvedorEscolheOMotor) {
