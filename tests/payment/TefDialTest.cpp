@@ -657,6 +657,41 @@ TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
     EXPECT_EQ(cartao->cartoes.Count(), 1);
 }
 
+// A cancellation response the till cannot read is not confirmed: the card
+// stays in the tender, no second CNF goes, the operator reads why, and
+// nothing is thrown to the screen that asked.
+TEST_F(TefDialVirtual, CancelamentoComRespostaIlegivelMantemOCartao) {
+    for (const char* corpo : {"009-000 = 0\n028-000 = x", "009-000 = 0\n028-000 = -4", "009-000 = 0\n+28-000 = 4",
+                              "009-000 = 0\n028-000 = 4\n999-999 = 0"}) {
+        SCOPED_TRACE(corpo);
+        const bool semFim = QByteArray(corpo).contains("999-999");
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("1");
+        c->confirmado = true;
+        c->nomeRede = QStringLiteral("REDECARD");
+        c->valor = *Currency::deTexto(u"10");
+        cartao->valor = c->valor;
+        cartao->cartoes.Add(std::move(c));
+        enviadas.clear();
+        const QString resto = QLatin1String(corpo);
+        clienteAtivo([resto, semFim](const QString& req, const QString& id) {
+            if (!req.startsWith(QStringLiteral("000-000 = CNC"))) return QString();
+            // The last case is cut before its final line.
+            const QString r = QStringLiteral("000-000 = CNC\n001-000 = ") + id + QLatin1Char('\n') + resto;
+            return semFim ? r.left(r.indexOf(QStringLiteral("\n999-999"))) : r + QStringLiteral("\n999-999 = 0");
+        });
+        QString op, cli;
+        EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1"), op, cli));
+        EXPECT_EQ(cartao->cartoes.Count(), 1);
+        EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
+        EXPECT_EQ(enviadas.size(), 1) << "only the CNC";
+        EXPECT_TRUE(op.startsWith(QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "
+                                                 "confirmado: o cartão continua no pagamento.\rMotivo: ")))
+            << op.toStdString();
+    }
+}
+
 TEST_F(TefDialVirtual, RespostaQueNuncaVemTemLimite) {
     espera.limite = 30000;
     QString op, cli;
