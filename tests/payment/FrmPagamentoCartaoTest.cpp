@@ -610,11 +610,13 @@ TEST_P(ModuloTef, TrocaQueFalhaDeixaODialogoUsavelEOModuloLivre) {
     };
     const QString tefAprovado = u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO + u("[tef]\nsts = 1\n");
     const Caso casos[] = {
-        {"lixo", u("[tef]\nsts = 1\natraso = 20\nresposta:\n%$#@ lixo\n\x01\x02\nfim\n[tef]\nsts = 1\n"), false, false,
+        {"lixo", u("[tef]\nsts = 1\natraso = 20\nbytes = 8f90ff00fe0d0a2524402321000d0a0d\n[tef]\nsts = 1\n"), false, false,
          u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
          {"000-000 = CRT", "000-000 = NCN\r\n999-999", "000-000 = CRT", "000-000 = CNF"}},
-        {"cortada", u("[tef]\nsts = 1\natraso = 20\nresposta:\n000-000 = CRT\n001-000 = {id}\n009-000 = 0\n"
-                      "010-000 = REDECARD\n003-000 = 25\nfim\n[tef]\nsts = 1\n"),
+        // Cut inside the amount: "003-000 = 25" of 2590.
+        {"cortada", u("[tef]\nsts = 1\natraso = 20\ncortar = 73\nresposta:\n000-000 = CRT\n001-000 = {id}\n"
+                      "009-000 = 0\n010-000 = REDECARD\n003-000 = 2590\n027-000 = FIN\n999-999 = 0\nfim\n"
+                      "[tef]\nsts = 1\n"),
          false, false, u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
          {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD", "000-000 = CRT", "000-000 = CNF"}},
         {"banco que falha depois da aprovacao", u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO +
