@@ -701,6 +701,47 @@ TEST_P(ModuloTef, TrocaQueFalhaDeixaODialogoUsavelEOModuloLivre) {
     }
 }
 
+// F2 of the administration form, the client answering garbage (taken, as
+// its second line names no request, for another request's reply) and then a
+// reply of this request whose voucher line count is no number (undone by
+// NCN): each told, nothing printed, the form still there and usable.
+TEST_P(ModuloTef, AdministracaoComRespostaRuimContinuaUsavel) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\natraso = 20\nbytes = 8f90ff00fe0d0a2524402321000d0a\n"
+                             "[tef]\nsts = 1\natraso = 20\nresposta:\n000-000 = ADM\n001-000 = {id}\n009-000 = 0\n"
+                             "010-000 = REDE\n028-000 = x\n999-999 = 0\nfim\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    TContextoAdmTef adm;
+    adm.conexao = &conexao();
+    int impressos = 0;
+    adm.imprimir = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                       const QString&) { ++impressos; };
+    TFormAdmTef form(nullptr, adm, TContextoComprovanteTef{});
+    form.show();
+    for (const QString& mensagem :
+         {u("Transação não efetuada!"), u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita.")}) {
+        ativar(&form);
+        tecla(&form, Qt::Key_F2);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(mensagem))
+            << roteiro.mostradas().back().texto.toStdString();
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(impressos, 0);
+    ativar(&form);
+    tecla(&form, Qt::Key_F4);
+    EXPECT_FALSE(form.isVisible());
+    const QList<QByteArray> req = sim.requisicoes();
+    ASSERT_EQ(req.size(), 3);
+    EXPECT_TRUE(req[0].startsWith("000-000 = ADM\r\n001-000 = 5\r\n"));
+    EXPECT_TRUE(req[1].startsWith("000-000 = ADM\r\n001-000 = 6\r\n"));
+    EXPECT_TRUE(req[2].startsWith("000-000 = NCN\r\n001-000 = 6\r\n002-000 = \r\n010-000 = REDE\r\n"))
+        << req[2].toStdString();
+}
+
 INSTANCIAR_EM_CADA_BANCO(ModuloTef);
 
 // --- undoing TEF cards from the payment screen ---------------------------------------------------
