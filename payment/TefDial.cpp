@@ -28,6 +28,15 @@ bool aprovado(const QString& status) { return status == QLatin1String("0") || st
 
 bool eNcn(const QString& l) { return l.left(13).contains(QLatin1String("000-000 = NCN")); }
 
+// A piece of a line as the operator may read it: what does not print
+// (control characters, a NUL) shows as "?".
+QString trecho(const QString& texto, int tamanho) {
+    QString t = texto.left(tamanho);
+    for (QChar& c : t)
+        if (!c.isPrint()) c = QLatin1Char('?');
+    return t;
+}
+
 // The value of a currency in cents: "0.00" with the separator left out.
 QString centavos(const Currency& valor) { return valor.formatar(2).remove(QLatin1Char(',')); }
 
@@ -168,7 +177,7 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         if (l.trimmed().isEmpty()) continue;
         const int campo = tef::numeroDoCampoOu(l);
         if (campo < 0) {
-            falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(l.left(20));
+            falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(trecho(l, 20));
             continue;
         }
         switch (campo) {
@@ -182,7 +191,7 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         case 2: cartao->documentoFiscalVinculado = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
         case 3:
             centavos = tef::centavos(l.mid(10));
-            if (!centavos) falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(l.mid(10, 20));
+            if (!centavos) falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(trecho(l.mid(10), 20));
             break;
         case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
         case 10: cartao->nomeRede = tef::semBrancos(tef::valorDoCampo(l, 15)).toUpper(); break;
@@ -354,7 +363,7 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
         if (l.trimmed().isEmpty()) continue;
         const int campo = tef::numeroDoCampoOu(l);
         switch (campo) {
-        case -1: falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(l.left(20)); break;
+        case -1: falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(trecho(l, 20)); break;
         case 0: ncn = ncn || eNcn(l); break;
         case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
         case 28: {

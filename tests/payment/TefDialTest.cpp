@@ -522,6 +522,7 @@ TEST_F(TefDialVirtual, RespostaMalformadaNaoEContadaEVaiNcn) {
         EXPECT_TRUE(op.startsWith(QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a transação foi "
                                                  "desfeita.\rMotivo: ")))
             << op.toStdString();
+        for (const QChar ch : op) EXPECT_TRUE(ch.isPrint() || ch == QLatin1Char('\r')) << "shown as it is read";
         ASSERT_EQ(enviadas.size(), 2);
         EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = NCN\n001-000 = ") + id + QLatin1Char('\n')))
             << enviadas[1].toStdString();
