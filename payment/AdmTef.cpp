@@ -64,7 +64,9 @@ bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx) {
     }
 }
 
-void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+namespace {
+
+void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
     tef::apagar(vPathReq, INTPOS_001);
     tef::apagar(vPathResp, INTPOS_001);
     tef::apagar(vPathResp, INTPOS_STS);
@@ -104,18 +106,28 @@ void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TCon
         tef::apagar(vPathResp, INTPOS_STS);
     };
 
-    const QStringList linhas = tef::lerLinhas(tef::arquivo(vPathResp, INTPOS_001));
-    QString status, msgOperador, identificacao, documento, rede, nsu, tipo, finalizacao;
-    Currency valor;
+    // What the response cannot mean is collected: such a response is not
+    // printed and not confirmed.
+    QStringList falhas;
+    QStringList linhas;
+    try {
+        linhas = tef::lerLinhas(tef::arquivo(vPathResp, INTPOS_001));
+    } catch (const Excecao& e) {
+        falhas << e.mensagem();
+    }
+    QString status, msgOperador, identificacao, documento, rede, nsu, tipo, finalizacao, textoValor;
+    bool fim = false;
     int linhasComprovante = 0;
-    for (int n = 0; n < linhas.size(); ++n) {
-        const QString& l = linhas[n];
+    int n = 0;
+    for (const QString& l : linhas) {
+        // Blank lines, as some clients end their files, are not lines.
+        if (l.trimmed().isEmpty()) continue;
         if (l.startsWith(QLatin1String("000-000 = NCN"))) {
             apagarResposta();
             return;
         }
         // The second line names the request: the whole number must match.
-        if (n == 1 && l.trimmed() != linhaId) {
+        if (n++ == 1 && l.trimmed() != linhaId) {
             apagarResposta();
             atencao(QStringLiteral("Transação não efetuada!"));
             return;
@@ -123,11 +135,9 @@ void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TCon
         const QString sete = l.left(7);
         if (sete == QLatin1String("009-000")) status = tef::valorDoCampo(l, 3).trimmed();
         else if (sete == QLatin1String("028-000")) {
-            bool ok = false;
-            linhasComprovante = tef::valorDoCampo(l, 2).trimmed().toInt(&ok);
-            if (!ok)
-                throw Excecao(QStringLiteral("\"%1\" não é um número de linhas do comprovante.")
-                                  .arg(tef::valorDoCampo(l, 2)));
+            const std::optional<int> contagem = tef::contagem(tef::valorDoCampo(l, 2), -1, 99);
+            if (contagem && *contagem >= 0) linhasComprovante = *contagem;
+            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(tef::valorDoCampo(l, 2));
         } else if (sete == QLatin1String("030-000")) {
             if (tef::valorDoCampo(l, 40) != QLatin1String(" ")) msgOperador = tef::valorDoCampo(l, 40);
         } else if (sete == QLatin1String("031-000")) {
@@ -136,18 +146,26 @@ void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TCon
         const QString quatro = l.left(4);
         if (quatro == QLatin1String("001-")) identificacao = tef::semAspas(tef::valorDoCampo(l, 10));
         else if (quatro == QLatin1String("002-")) documento = tef::semAspas(tef::valorDoCampo(l, 12));
-        else if (quatro == QLatin1String("003-")) {
-            const auto v = Currency::deTexto(tef::semBrancos(tef::valorDoCampo(l, 12)));
-            valor = v ? Currency::deBruto(v->bruto() / 100) : Currency();
-        } else if (quatro == QLatin1String("010-")) rede = tef::semAspas(tef::valorDoCampo(l, 12));
+        else if (quatro == QLatin1String("003-")) textoValor = l.mid(10);
+        else if (quatro == QLatin1String("010-")) rede = tef::semAspas(tef::valorDoCampo(l, 12));
         else if (quatro == QLatin1String("012-")) nsu = tef::semAspas(tef::valorDoCampo(l, 12));
         else if (quatro == QLatin1String("011-")) tipo = tef::semBrancos(tef::valorDoCampo(l, 2));
         else if (quatro == QLatin1String("027-")) finalizacao = tef::semAspas(tef::valorDoCampo(l, 30));
+        else if (quatro == QLatin1String("999-")) fim = true;
+    }
+    if (!fim && falhas.isEmpty()) falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
+    // The amount counts only for a top-up, where it is recorded: cents, or
+    // no amount at all.
+    Currency valor;
+    if (tipo == QLatin1String("99") && !textoValor.isNull()) {
+        const std::optional<qint64> centavos = tef::centavos(textoValor);
+        if (centavos) valor = Currency::deBruto(*centavos * (Currency::ESCALA / 100));
+        else falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(textoValor.left(20));
     }
     QCoreApplication::processEvents();
     const bool comprovante = linhasComprovante != 0 ||
                              (msgOperador == QLatin1String("APROVADA") && !status.startsWith(QLatin1String("P1")));
-    if (!comprovante) {
+    if (falhas.isEmpty() && !comprovante) {
         atencao(QStringLiteral("Não há comprovante a ser impresso!"));
         apagarResposta();
         return;
@@ -155,8 +173,9 @@ void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TCon
 
     // A top-up is recorded before its voucher: one that cannot be recorded
     // is not confirmed, so the client undoes it, and prints nothing.
-    const bool recarga = tipo == QLatin1String("99") && valor > Currency();
-    const bool registrada = !recarga || registrarRecarga(valor, ctx);
+    const bool legivel = falhas.isEmpty();
+    const bool recarga = legivel && tipo == QLatin1String("99") && valor > Currency();
+    const bool registrada = legivel && (!recarga || registrarRecarga(valor, ctx));
     if (registrada && ctx.imprimir)
         ctx.imprimir(resposta, nsu, rede, identificacao, tipo, finalizacao);
 
@@ -168,12 +187,32 @@ void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TCon
                             QStringLiteral("012-000 = ") + removerTexto(nsu, sem),
                             QStringLiteral("027-000 = ") + removerTexto(finalizacao, sem),
                             QStringLiteral("999-999 = 0")};
-    if (!tef::enviarRequisicao(vPathReq, confirmacao, motivo)) {
+    const bool enviada = tef::enviarRequisicao(vPathReq, confirmacao, motivo);
+    if (!legivel) {
+        apagarResposta();
+        if (enviada) tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000);
+        atencao(QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a transação ") +
+                (enviada ? QStringLiteral("foi desfeita.") : QStringLiteral("não foi desfeita: ") + motivo) +
+                QStringLiteral("\rMotivo: ") + falhas.join(QStringLiteral("; ")) + QLatin1Char('.'));
+        return;
+    }
+    if (!enviada) {
         atencao(motivo);
         return;
     }
     if (tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000)) {
         espera.esperar(500);
         apagarResposta();
+    }
+}
+
+}  // namespace
+
+void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+    // Called from the menu's buttons: nothing leaves through the event loop.
+    try {
+        executarAdmTef(vPathReq, vPathResp, ctx);
+    } catch (const std::exception& e) {
+        atencao(QStringLiteral("A função administrativa do TEF não foi concluída. Motivo: ") + mensagemDe(e));
     }
 }

@@ -79,8 +79,8 @@ bool funcoesAdmTefBanese(bool cancelamento, bool imprimirComprovante, const TCon
     tef::apagar(BC_RESP, QStringLiteral("Status.txt"));
     try {
         return executar(cancelamento, imprimirComprovante, ctx);
-    } catch (const Excecao& e) {
-        ui::erro(QStringLiteral("Motivo: ") + e.mensagem());
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e));
         return false;
     }
 }

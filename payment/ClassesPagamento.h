@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Conexao;
@@ -199,6 +200,12 @@ public:
 
 class TPagamentoEmCartao : public TPagamento {
 public:
+    // The card company a TEF card of a network no card company answers to
+    // is booked under.
+    static constexpr int CODIGO_CARTAO_REDE_DESCONHECIDA = 7;
+    // More instalments than this in a TEF response are not a count.
+    static constexpr int MAXIMO_PARCELAS_TEF = 99;
+
     explicit TPagamentoEmCartao(db::Conexao* conexao) : conexao(conexao) {}
     TPagamentoEmCartao(const TPagamentoEmCartao&) = delete;
     TPagamentoEmCartao& operator=(const TPagamentoEmCartao&) = delete;
@@ -222,7 +229,11 @@ public:
     // the client acknowledged it. `identificador` is the request's number.
     bool requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador);
     // Waits for and reads the response to `identificador`; true when approved
-    // and the card was appended (and counted in `valor`).
+    // and the card was appended (and counted in `valor`). Every value is
+    // checked first: a response the till cannot read (a line without a field
+    // number, an amount that is not cents or above the one asked, a signed
+    // count, no final line) or an approval it cannot record is not confirmed
+    // (NCN) and `msgAoOperador` says why. Nothing is thrown.
     bool pagamentoAutorizado(const QString& identificador, QString& msgAoOperador, QString& msgAoCliente,
                              int& numLinhasComprovante, int numParcelas, const QString& nomeCartao = {},
                              int codigoCartao = 0, const QString& tipoPagamento = {});
@@ -264,6 +275,8 @@ public:
 private:
     // The converted Banese voucher waiting for guardarArquivoResposta(1).
     QStringList respostaBaneseConvertida_;
+    // The amount of the last CRT, in cents, until its response is read.
+    std::optional<qint64> centavosPedidos_;
 };
 
 class TPagamentoEmTransferencia : public TPagamento {

@@ -4,9 +4,12 @@
 #include "platform/ui/Mensagem.h"
 
 #include <QAction>
+
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -55,13 +58,34 @@ TFormAdmTef::TFormAdmTef(QWidget* pai, TContextoAdmTef adm, TContextoComprovante
     connect(btnSair, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFormAdmTef::btnOutrosClick() {
-    funcoesAdmTef(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"), adm_);
+namespace {
+
+// The buttons' handlers tell a failure here: nothing leaves through the
+// event loop, and the form stays usable.
+void semExcecao(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("A função administrativa não foi concluída. Motivo: ") + mensagemDe(e),
+                 QStringLiteral("Atenção"));
+    }
 }
 
-void TFormAdmTef::BtnBaneseClick() { funcoesAdmTefBanese(false, true, adm_); }
+}  // namespace
 
-void TFormAdmTef::btnCancelarBaneseClick() { funcoesAdmTefBanese(true, true, adm_); }
+void TFormAdmTef::btnOutrosClick() {
+    semExcecao([this] {
+        funcoesAdmTef(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"), adm_);
+    });
+}
+
+void TFormAdmTef::BtnBaneseClick() {
+    semExcecao([this] { funcoesAdmTefBanese(false, true, adm_); });
+}
+
+void TFormAdmTef::btnCancelarBaneseClick() {
+    semExcecao([this] { funcoesAdmTefBanese(true, true, adm_); });
+}
 
 void TFormAdmTef::btnReimpressaoBaneseClick() {
     try {

@@ -56,6 +56,9 @@ void caixa(const QString& texto, const QString& titulo, ui::Icone icone) {
 }
 void atencao(const QString& texto) { caixa(texto, QStringLiteral("Atenção"), ui::Icone::Aviso); }
 
+// Shown when the client refused without a message of its own.
+const QString TRANSACAO_NAO_EFETUADA = QStringLiteral("Transação não efetuada!");
+
 const QStringList TIPOS_PAGAMENTO{QStringLiteral("Crédito Vencimento"), QStringLiteral("Débito"),
                                   QStringLiteral("Parc. Loja"), QStringLiteral("Parc. ADM")};
 const char* const CODIGOS_TIPO[] = {"10", "20", "11", "12"};
@@ -429,47 +432,74 @@ void TfrmPagamentoCartao::btnTEFClick() {
     const std::optional<Currency> valor = validarTef(true);
     if (!valor) return;
     TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
-    QString id;
-    if (!tender.requisitarTEF(ctx_.numeroDaNota, valor->formatar(2), id)) {
-        mostrarAoOperador(tender.mensagemTef.isEmpty() ? QStringLiteral("Módulo TEF não está ativo!") : tender.mensagemTef);
-        habilitarBotoes(true);
-        return;
+    const int antes = tender.cartoes.Count();
+    try {
+        QString id;
+        if (!tender.requisitarTEF(ctx_.numeroDaNota, valor->formatar(2), id)) {
+            mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
+            habilitarBotoes(true);
+            return;
+        }
+        QString op, cli;
+        int linhas = 0;
+        if (!tender.pagamentoAutorizado(id, op, cli, linhas, cbxNumParcelas->currentText().toInt())) {
+            mostrarAoOperador(op.trimmed().isEmpty() ? TRANSACAO_NAO_EFETUADA : op);
+            habilitarBotoes(true);
+            return;
+        }
+        QString motivo;
+        if (!tender.confirmarPagamento(&motivo) && !motivo.isEmpty()) mostrarAoOperador(motivo);
+        fecharAprovado();
+    } catch (const std::exception& e) {
+        falhaNaTroca(antes, mensagemDe(e));
+    } catch (...) {
+        falhaNaTroca(antes, QStringLiteral("erro desconhecido"));
     }
-    QString op, cli;
-    int linhas = 0;
-    if (!tender.pagamentoAutorizado(id, op, cli, linhas, cbxNumParcelas->currentText().toInt())) {
-        mostrarAoOperador(op);
-        habilitarBotoes(true);
-        return;
-    }
-    QString motivo;
-    if (!tender.confirmarPagamento(&motivo) && !motivo.isEmpty()) mostrarAoOperador(motivo);
-    fecharAprovado();
 }
 
 void TfrmPagamentoCartao::btnTefBaneseClick() {
     const std::optional<Currency> valor = validarTef(false);
     if (!valor) return;
     TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
-    QString id;
-    if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, valor->formatar(2), id)) {
-        mostrarAoOperador(tender.mensagemTef.isEmpty() ? QStringLiteral("Módulo TEF não está ativo!") : tender.mensagemTef);
-        habilitarBotoes(true);
+    const int antes = tender.cartoes.Count();
+    try {
+        QString id;
+        if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, valor->formatar(2), id)) {
+            mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
+            habilitarBotoes(true);
+            return;
+        }
+        lblMensagem->setText(QStringLiteral("Aguarde, a resposta do TEF Banese..."));
+        QString op, cli;
+        int linhas = 0;
+        const bool chegou = tender.chegouRespostaTEFBamese();
+        if (!chegou || !tender.pagamentoAutorizadoBanese(id, op, cli, linhas, cbxNumParcelas->currentText().toInt(),
+                                                         campo(cbxCartao, 1), campo(cbxCartao, 2).toInt(),
+                                                         cbxTipoPagamento->currentText(), *valor)) {
+            lblMensagem->clear();
+            mostrarAoOperador(!chegou ? MENSAGEM_TEF_SEM_RESPOSTA
+                                      : op.trimmed().isEmpty() ? TRANSACAO_NAO_EFETUADA : op);
+            habilitarBotoes(true);
+            return;
+        }
+        fecharAprovado();
+    } catch (const std::exception& e) {
+        falhaNaTroca(antes, mensagemDe(e));
+    } catch (...) {
+        falhaNaTroca(antes, QStringLiteral("erro desconhecido"));
+    }
+}
+
+void TfrmPagamentoCartao::falhaNaTroca(int cartoesAntes, const QString& motivo) {
+    lblMensagem->clear();
+    mostrarAoOperador(QStringLiteral("A operação com o TEF não foi concluída. Motivo: ") + motivo);
+    // A card already in the tender was approved: the dialog closes, as after
+    // any approval; otherwise the operator may try again or cancel.
+    if (pagamentoComposto && pagamentoComposto->cartao->cartoes.Count() > cartoesAntes) {
+        fecharAprovado();
         return;
     }
-    lblMensagem->setText(QStringLiteral("Aguarde, a resposta do TEF Banese..."));
-    QString op, cli;
-    int linhas = 0;
-    const bool chegou = tender.chegouRespostaTEFBamese();
-    if (!chegou || !tender.pagamentoAutorizadoBanese(id, op, cli, linhas, cbxNumParcelas->currentText().toInt(),
-                                                     campo(cbxCartao, 1), campo(cbxCartao, 2).toInt(),
-                                                     cbxTipoPagamento->currentText(), *valor)) {
-        lblMensagem->clear();
-        mostrarAoOperador(chegou ? op : MENSAGEM_TEF_SEM_RESPOSTA);
-        habilitarBotoes(true);
-        return;
-    }
-    fecharAprovado();
+    habilitarBotoes(true);
 }
 
 // --- the voucher preview -----------------------------------------------------------------
@@ -622,13 +652,20 @@ bool cancelarCartaoTef(TfrmPagamento& tela, int indiceCartao, const TContextoAdm
     const TCartao& cartao = *tender.cartoes[indiceCartao];
     const QString id = cartao.identificacao;
     const Currency valor = cartao.valor;
+    const bool banese = cartao.nomeCartaoSistema == QLatin1String("BANESECARD");
     QPointer<TfrmComprovanteCartao> previa = mostrarPrevia(cartao.nomeArquivoRetorno);
     QString op, cli;
     bool cancelado = false;
-    if (cartao.nomeCartaoSistema != QLatin1String("BANESECARD")) {
-        cancelado = tender.cancelarCartao(id, op, cli);
-    } else if (funcoesAdmTefBanese(true, false, adm)) {
-        cancelado = tender.cancelamentoAutorizadoBanese(id, valor);
+    // Called from the grid's double click: a failure is told here.
+    try {
+        if (!banese) {
+            cancelado = tender.cancelarCartao(id, op, cli);
+        } else if (funcoesAdmTefBanese(true, false, adm)) {
+            cancelado = tender.cancelamentoAutorizadoBanese(id, valor);
+        }
+    } catch (const std::exception& e) {
+        op = QStringLiteral("O cartão não foi cancelado. Motivo: ") + mensagemDe(e);
+        cli.clear();
     }
     mostrarMensagensDesfazimento(op, cli, previa);
     return cancelado;
@@ -668,7 +705,13 @@ void cancelarCartoesTEF() {
         }
         QPointer<TfrmComprovanteCartao> previa = mostrarPrevia(cartao->nomeArquivoRetorno);
         QString op, cli;
-        const bool cancelado = tender.cancelarCartao(id, op, cli);
+        bool cancelado = false;
+        try {
+            cancelado = tender.cancelarCartao(id, op, cli);
+        } catch (const std::exception& e) {
+            op = QStringLiteral("O cartão não foi cancelado. Motivo: ") + mensagemDe(e);
+            cli.clear();
+        }
         if (cancelado) {
             tela->excluirCartaoDaGrid(linha);
             tela->lblCartao->setText(tender.valor.formatar(2));
@@ -684,14 +727,18 @@ void cancelarCartoesTEF() {
 
 void executarModuloTef(QWidget* dono, db::Conexao* conexao, const TContextoComprovanteTef& comprovante) {
     pagamentoComposto = std::make_unique<TPagamentoComposto>(conexao);
-    QPointer<TfrmPagamentoCartao> dialogo = new TfrmPagamentoCartao(dono, true);
-    dialogo->exec();
-    if (dialogo) delete dialogo.data();
+    // The module's payment never outlives it, whatever happens inside: a
+    // payment left behind would refuse every later use as a sale in progress.
+    struct Liberar {
+        ~Liberar() { pagamentoComposto.reset(); }
+    } liberar;
     try {
+        QPointer<TfrmPagamentoCartao> dialogo = new TfrmPagamentoCartao(dono, true);
+        dialogo->exec();
+        if (dialogo) delete dialogo.data();
         if (pagamentoComposto && pagamentoComposto->cartao->valor > Currency())
             imprimirComprovantesTEF(comprovante, *pagamentoComposto->cartao, false);
     } catch (const std::exception& e) {
         caixa(mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Erro);
     }
-    pagamentoComposto.reset();
 }

@@ -95,6 +95,10 @@ private:
     void mostrarAoOperador(const QString& texto);
     // After an approved TEF card: the combos show the new card, then close.
     void fecharAprovado();
+    // A failure inside a TEF or Banese exchange: told to the operator; the
+    // dialog closes when the card already joined the tender, otherwise its
+    // buttons come back.
+    void falhaNaTroca(int cartoesAntes, const QString& motivo);
 
     TContextoCartaoTela ctx_;
     bool abertoPeloMenu_;

@@ -54,7 +54,10 @@ QStringList lerLinhas(const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw Excecao(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, f.errorString()));
-    QString texto = fromWindows1252(f.readAll());
+    QByteArray bytes = f.readAll();
+    // Some clients write their files as UTF-8 text with its mark.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QString texto = fromWindows1252(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList linhas = texto.split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
@@ -92,12 +95,25 @@ bool aguardarStatus(const QString& pastaWin, const QString& nome, int vezes, int
     return false;
 }
 
+namespace {
+
+bool soDigitosAscii(QStringView texto) {
+    if (texto.isEmpty()) return false;
+    for (QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+int numeroDoCampoOu(const QString& linha) {
+    const QStringView numero = QStringView(linha).left(3);
+    return numero.size() == 3 && soDigitosAscii(numero) ? numero.toInt() : -1;
+}
+
 int numeroDoCampo(const QString& linha) {
-    bool ok = false;
-    const QString numero = linha.left(3);
-    const int n = numero.size() == 3 ? numero.toInt(&ok) : 0;
-    if (!ok || numero.startsWith(QLatin1Char('+')) || numero.startsWith(QLatin1Char('-')))
-        throw Excecao(QStringLiteral("\"%1\" não é um campo válido da resposta do TEF.").arg(linha));
+    const int n = numeroDoCampoOu(linha);
+    if (n < 0) throw Excecao(QStringLiteral("\"%1\" não é um campo válido da resposta do TEF.").arg(linha));
     return n;
 }
 
@@ -111,6 +127,27 @@ int inteiroOu(const QString& texto, int padrao) {
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
     return ok ? n : padrao;
+}
+
+std::optional<qint64> centavos(const QString& valor) {
+    const QString digitos = semBrancos(valor);
+    if (digitos.size() > 12 || !soDigitosAscii(digitos)) return std::nullopt;
+    return digitos.toLongLong();
+}
+
+std::optional<int> contagem(const QString& texto, int padrao, int maximo) {
+    const QString t = texto.trimmed();
+    if (soDigitosAscii(t)) {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        if (!ok || n > maximo) return std::nullopt;
+        return static_cast<int>(n);
+    }
+    // A sign before digits is a number the count cannot be.
+    if (t.size() > 1 && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) &&
+        soDigitosAscii(QStringView(t).mid(1)))
+        return std::nullopt;
+    return padrao;
 }
 
 }  // namespace tef

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tef {
 
 // The local path of a file of a Windows folder (name found ignoring case).
@@ -21,8 +23,9 @@ void apagar(const QString& pastaWindows, const QString& nome);
 // line end), creating the folder when missing. Throws Excecao on failure.
 void gravar(const QString& caminho, const QStringList& linhas);
 void gravarSemFimDeLinha(const QString& caminho, const QString& texto);
-// The lines of a file (CR LF or LF); a last empty piece is dropped. Throws
-// Excecao when the file cannot be read.
+// The lines of a file (CR LF or LF); a last empty piece is dropped, and so is
+// a UTF-8 byte order mark before the first line. Throws Excecao when the file
+// cannot be read.
 QStringList lerLinhas(const QString& caminho);
 
 // Writes IntPos.TMP of the request folder and moves it to IntPos.001 without
@@ -38,14 +41,26 @@ bool enviarRequisicao(const QString& pastaRequisicao, const QStringList& linhas,
 bool aguardarStatus(const QString& pastaWindows, const QString& nome, int vezes, int intervaloMs);
 
 // The field number of a line; a line that does not start with three digits
-// throws Excecao.
+// (ASCII, no sign, no blank) throws Excecao.
 int numeroDoCampo(const QString& linha);
+// The field number, or -1 when the line does not start with three digits.
+int numeroDoCampoOu(const QString& linha);
 // The value: up to `tamanho` characters from character 11.
 QString valorDoCampo(const QString& linha, int tamanho);
 QString semBrancos(QString texto);
 QString semAspas(QString texto);
 // A whole number, or `padrao` when the text is not one.
 int inteiroOu(const QString& texto, int padrao);
+
+// An amount in cents as a response carries it: the whole value, blanks
+// removed, one to twelve ASCII digits. Nothing for any other text (empty,
+// signed, with a separator, a NUL or a digit of another script).
+std::optional<qint64> centavos(const QString& valor);
+// A count read from a response (instalments, voucher lines): the text,
+// trimmed, as ASCII digits no greater than `maximo`; `padrao` when it is no
+// number at all (as the exchange reads it). Nothing for a signed number or
+// one above `maximo`: a count the response cannot mean.
+std::optional<int> contagem(const QString& texto, int padrao, int maximo);
 
 inline const QString MENSAGEM_REQUISICAO_PENDENTE =
     QStringLiteral("Existe uma requisição TEF pendente. Verifique o módulo TEF.");

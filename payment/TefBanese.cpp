@@ -37,12 +37,15 @@ QString perguntaPagamentoBanese(const QString& valorTexto) {
 }
 
 QStringList converterRespostaBanese(const QString& linha, const QString& numeroDaNota, bool administrativa) {
-    bool ok = false;
-    const int tamanho = linha.mid(20, 4).trimmed().toInt(&ok);
-    if (!ok)
+    const std::optional<int> tamanho = tef::contagem(linha.mid(20, 4), -1, 9999);
+    if (!tamanho || *tamanho < 0)
         throw Excecao(QStringLiteral("O tamanho do comprovante do TEF Banese (\"%1\") não é um número.")
                           .arg(linha.mid(20, 4)));
-    const int fatias = tamanho / 40;
+    const int fatias = *tamanho / 40;
+    if (linha.size() < 24 + 40 * fatias)
+        throw Excecao(QStringLiteral("O comprovante do TEF Banese veio incompleto: %1 caracteres de %2.")
+                          .arg(qMax(0, static_cast<int>(linha.size()) - 24))
+                          .arg(40 * fatias));
     QStringList uma;
     if (!administrativa) {
         uma << linhaVoucher("010", QStringLiteral("BANESECARD")) << linhaVoucher("028", QString::number(fatias));
@@ -102,10 +105,21 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
         msgAoOperador = MENSAGEM_TEF_SEM_RESPOSTA;
         return false;
     }
-    auto cartao = std::make_unique<TCartao>();
-    cartao->dataTransacao = lerDataHoraServidor();
-    const QStringList linhas = tef::lerLinhas(arquivoResposta);
-    const QString linha = linhas.value(0);
+    // An answer that is not confirmed ("CF") is undone by the module: the
+    // answer and its status go, and the operator reads why.
+    const auto naoConfirmado = [&](const QString& motivo) {
+        tef::apagar(pastaRespostaBanese, QStringLiteral("Resposta.txt"));
+        tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));
+        msgAoOperador = QStringLiteral("O pagamento do TEF Banese não pôde ser registrado e não foi confirmado ao "
+                                       "módulo, que o desfaz.\rMotivo: ") + motivo;
+        return false;
+    };
+    QString linha;
+    try {
+        linha = tef::lerLinhas(arquivoResposta).value(0);
+    } catch (const Excecao& e) {
+        return naoConfirmado(e.mensagem());
+    }
     if (linha.mid(18, 2) != QLatin1String("00")) {
         esperaTef().esperar(2000);
         QFile::remove(arquivoResposta);
@@ -113,45 +127,64 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
         msgAoOperador = linha.mid(24);
         return false;
     }
-    const QString copia = tef::caminhoLocal(QStringLiteral("C:\\BCard\\resposta.txt"));
-    respostaBaneseConvertida_ = converterRespostaBanese(linha, notaTef().numeroDaNota ? notaTef().numeroDaNota()
-                                                                                      : QString(),
-                                                        false);
+
+    // The card is filled and its voucher kept before the module is told: a
+    // failure sends no confirmation, and the module undoes the payment.
+    auto cartao = std::make_unique<TCartao>();
     QString nome;
-    guardarArquivoResposta(1, nome);
-    QFile::remove(copia);
-    tef::gravar(copia, respostaBaneseConvertida_);
-
-    // The card is filled before the module is told: a failure sends no
-    // confirmation, and the module undoes the payment.
-    cartao->identificacao = identificador.isEmpty() ? QStringLiteral("1111") : identificador;
-    cartao->tpIntegra = 1;
-    cartao->documentoFiscalVinculado = notaTef().proximoNumero ? notaTef().proximoNumero() : QString();
-    cartao->valor = valorCartao;
-    cartao->nomeRede = QStringLiteral("BANESECARD");
-    cartao->nomeCartaoSistema = QStringLiteral("BANESECARD");
-    cartao->tipoTransacao = QStringLiteral("12");
-    cartao->numeroTransacaoNSU = QStringLiteral("12");
-    cartao->horaTransacao = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-    cartao->nomeArquivoRetorno = nome;
-    int parcelas = 1;
-    for (const QString& l : respostaBaneseConvertida_) {
-        const QString campo = l.left(3);
-        if (campo == QLatin1String("011")) cartao->tipoTransacao = tef::semAspas(tef::valorDoCampo(l, 3));
-        else if (campo == QLatin1String("012")) cartao->numeroTransacaoNSU = tef::semAspas(tef::valorDoCampo(l, 12));
-        else if (campo == QLatin1String("018")) parcelas = tef::inteiroOu(tef::semAspas(tef::valorDoCampo(l, 3)), 1);
+    try {
+        cartao->dataTransacao = lerDataHoraServidor();
+        respostaBaneseConvertida_ = converterRespostaBanese(
+            linha, notaTef().numeroDaNota ? notaTef().numeroDaNota() : QString(), false);
+        cartao->identificacao = identificador.isEmpty() ? QStringLiteral("1111") : identificador;
+        cartao->tpIntegra = 1;
+        cartao->documentoFiscalVinculado = notaTef().proximoNumero ? notaTef().proximoNumero() : QString();
+        cartao->valor = valorCartao;
+        cartao->nomeRede = QStringLiteral("BANESECARD");
+        cartao->nomeCartaoSistema = QStringLiteral("BANESECARD");
+        cartao->tipoTransacao = QStringLiteral("12");
+        cartao->numeroTransacaoNSU = QStringLiteral("12");
+        cartao->horaTransacao = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        int parcelas = 1;
+        for (const QString& l : respostaBaneseConvertida_) {
+            const QString campo = l.left(3);
+            if (campo == QLatin1String("011")) cartao->tipoTransacao = tef::semAspas(tef::valorDoCampo(l, 3));
+            else if (campo == QLatin1String("012")) cartao->numeroTransacaoNSU = tef::semAspas(tef::valorDoCampo(l, 12));
+            else if (campo == QLatin1String("018")) {
+                const QString texto = tef::semAspas(tef::valorDoCampo(l, 3));
+                const std::optional<int> n = tef::contagem(texto, 1, MAXIMO_PARCELAS_TEF);
+                if (!n)
+                    throw Excecao(QStringLiteral("O número de parcelas do comprovante (\"%1\") não é válido.")
+                                      .arg(texto.trimmed()));
+                parcelas = *n;
+            }
+        }
+        if (parcelas == 0) parcelas = 1;
+        cartao->numeroParcelas = parcelas;
+        cartao->TipoPagamentoSistema = TCartao::getTipoPagamentoCartao(cartao->tipoTransacao);
+        cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeRede);
+        cartao->taxaAdiministracao =
+            TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas)
+                .paraDouble();
+        cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : parcelas,
+                              lerDataHoraServidor().date());
+        guardarArquivoResposta(1, nome);
+        cartao->nomeArquivoRetorno = nome;
+        const QString copia = tef::caminhoLocal(QStringLiteral("C:\\BCard\\resposta.txt"));
+        QFile::remove(copia);
+        tef::gravar(copia, respostaBaneseConvertida_);
+    } catch (const std::exception& e) {
+        if (!nome.isEmpty()) QFile::remove(nome);
+        return naoConfirmado(mensagemDe(e));
     }
-    if (parcelas == 0) parcelas = 1;
-    cartao->numeroParcelas = parcelas;
-    cartao->TipoPagamentoSistema = TCartao::getTipoPagamentoCartao(cartao->tipoTransacao);
-    cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeRede);
-    cartao->taxaAdiministracao =
-        TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas).paraDouble();
-    cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : parcelas,
-                          lerDataHoraServidor().date());
 
-    tef::gravarSemFimDeLinha(tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt")),
-                             QStringLiteral("CF0001TTTT00"));
+    try {
+        tef::gravarSemFimDeLinha(tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt")),
+                                 QStringLiteral("CF0001TTTT00"));
+    } catch (const Excecao& e) {
+        QFile::remove(nome);
+        return naoConfirmado(e.mensagem());
+    }
     esperaTef().esperar(2000);
     tef::apagar(pastaRespostaBanese, QStringLiteral("Resposta.txt"));
     esperaTef().esperar(1000);

@@ -28,6 +28,15 @@ bool aprovado(const QString& status) { return status == QLatin1String("0") || st
 
 bool eNcn(const QString& l) { return l.left(13).contains(QLatin1String("000-000 = NCN")); }
 
+// A piece of a line as the operator may read it: what does not print
+// (control characters, a NUL) shows as "?".
+QString trecho(const QString& texto, int tamanho) {
+    QString t = texto.left(tamanho);
+    for (QChar& c : t)
+        if (!c.isPrint()) c = QLatin1Char('?');
+    return t;
+}
+
 // The value of a currency in cents: "0.00" with the separator left out.
 QString centavos(const Currency& valor) { return valor.formatar(2).remove(QLatin1Char(',')); }
 
@@ -71,6 +80,9 @@ bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, const QString&
     }
     QString v = valor;
     v.remove(QLatin1Char(','));
+    // The approval is checked against the amount asked.
+    if (const std::optional<Currency> pedido = Currency::deTexto(valor.trimmed()))
+        centavosPedidos_ = pedido->arredondada(2).bruto() / (Currency::ESCALA / 100);
     const QStringList linhas{linha("000-000", QStringLiteral("CRT")), linha("001-000", identificador),
                              linha("002-000", lancamento + QLatin1Char(' ')), linha("003-000", v), FIM};
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagemTef)) return false;
@@ -87,20 +99,30 @@ bool TPagamentoEmCartao::aguardarResposta(const QString& identificador) {
     for (;;) {
         const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
         if (QFileInfo::exists(caminho)) {
-            bool outra = false;
-            for (const QString& l : tef::lerLinhas(caminho)) {
-                // The number must be the whole value: the wait for 12 is not
-                // answered by the response to 123.
-                if (l.contains(QLatin1String("001-000 =")) &&
-                    !(l.startsWith(procurado) && l.mid(procurado.size()).trimmed().isEmpty())) {
-                    outra = true;
-                    break;
-                }
+            // A file that cannot be read yet (the client may still hold it)
+            // is looked at again after the pause.
+            std::optional<QStringList> linhas;
+            try {
+                linhas = tef::lerLinhas(caminho);
+            } catch (const Excecao&) {
             }
-            if (!outra) return true;
-            QFile::remove(caminho);
-            tef::apagar(pastaResposta, INTPOS_STS);
-            continue;
+            if (linhas) {
+                bool outra = false;
+                for (const QString& l : *linhas) {
+                    // The number must be the whole value: the wait for 12 is
+                    // not answered by the response to 123.
+                    if (l.contains(QLatin1String("001-000 =")) &&
+                        !(l.startsWith(procurado) && l.mid(procurado.size()).trimmed().isEmpty())) {
+                        outra = true;
+                        break;
+                    }
+                }
+                if (!outra) return true;
+                // Another request's response is thrown away; whether or not
+                // it could be deleted, the next look comes after a pause.
+                QFile::remove(caminho);
+                tef::apagar(pastaResposta, INTPOS_STS);
+            }
         }
         if (esperado >= limite || !espera.esperar(1500)) return false;
         esperado += 1500;
@@ -125,22 +147,40 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
                                              QString& msgAoCliente, int& numLinhasComprovante, int numParcelas,
                                              const QString&, int, const QString&) {
     numLinhasComprovante = 0;
+    const std::optional<qint64> pedido = std::exchange(centavosPedidos_, std::nullopt);
     if (!aguardarResposta(identificador)) {
         msgAoOperador = MENSAGEM_TEF_SEM_RESPOSTA;
         return false;
     }
     auto cartao = std::make_unique<TCartao>();
-    cartao->dataTransacao = lerDataHoraServidor();
     const QString arquivoResposta = tef::arquivo(pastaResposta, INTPOS_001);
     const auto descartar = [&] {
         QFile::remove(arquivoResposta);
         tef::apagar(pastaResposta, INTPOS_STS);
     };
 
+    // Every value is checked as it is read; what a response cannot mean is
+    // collected here, and such a response is never booked.
+    QStringList falhas;
+    QStringList linhas;
+    try {
+        linhas = tef::lerLinhas(arquivoResposta);
+    } catch (const Excecao& e) {
+        falhas << e.mensagem();
+    }
     QString status;
     int parcelas = numParcelas;
-    for (const QString& l : tef::lerLinhas(arquivoResposta)) {
-        switch (tef::numeroDoCampo(l)) {
+    std::optional<qint64> centavos;
+    bool fim = false;
+    for (const QString& l : linhas) {
+        // Some clients end the file with a blank line.
+        if (l.trimmed().isEmpty()) continue;
+        const int campo = tef::numeroDoCampoOu(l);
+        if (campo < 0) {
+            falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(trecho(l, 20));
+            continue;
+        }
+        switch (campo) {
         case 0:
             if (eNcn(l)) {
                 descartar();
@@ -149,22 +189,31 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
             break;
         case 1: cartao->identificacao = tef::semBrancos(tef::valorDoCampo(l, 10)); break;
         case 2: cartao->documentoFiscalVinculado = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
-        case 3: {
-            const auto v = Currency::deTexto(tef::semBrancos(tef::valorDoCampo(l, 12)));
-            cartao->valor = v ? Currency::deBruto(v->bruto() / 100) : Currency();
+        case 3:
+            centavos = tef::centavos(l.mid(10));
+            if (!centavos) falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(trecho(l.mid(10), 20));
             break;
-        }
         case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
         case 10: cartao->nomeRede = tef::semBrancos(tef::valorDoCampo(l, 15)).toUpper(); break;
         case 11: cartao->tipoTransacao = tef::semBrancos(tef::valorDoCampo(l, 2)); break;
         case 12: cartao->numeroTransacaoNSU = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
         case 14: cartao->numeroLoteTransacao = tef::semBrancos(tef::valorDoCampo(l, 10)); break;
-        case 18: parcelas = tef::inteiroOu(tef::semBrancos(tef::valorDoCampo(l, 3)), 1); break;
+        case 18: {
+            const std::optional<int> n = tef::contagem(tef::semBrancos(tef::valorDoCampo(l, 3)), 1, MAXIMO_PARCELAS_TEF);
+            if (n) parcelas = *n;
+            else falhas << QStringLiteral("o número de parcelas \"%1\" não é válido").arg(tef::valorDoCampo(l, 3));
+            break;
+        }
         case 23: cartao->horaTransacao = tef::semBrancos(tef::valorDoCampo(l, 8)); break;
         case 27: cartao->finalizacao = tef::semBrancos(tef::valorDoCampo(l, 30)); break;
         case 28:
         case 712:
-        case 714: numLinhasComprovante += tef::inteiroOu(tef::valorDoCampo(l, 2), 18); break;
+        case 714: {
+            const std::optional<int> n = tef::contagem(tef::valorDoCampo(l, 2), 18, 99);
+            if (n) numLinhasComprovante += *n;
+            else falhas << QStringLiteral("o número de linhas \"%1\" não é válido").arg(tef::valorDoCampo(l, 2));
+            break;
+        }
         case 29:
             if (cartao->nomeRede != QLatin1String("HIPERCARD") && l.left(7).contains(QLatin1String("029-004")) &&
                 tef::semBrancos(tef::semAspas(tef::valorDoCampo(l, 30))) == QLatin1String("HIPERCARD"))
@@ -172,22 +221,49 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
             break;
         case 30: msgAoOperador = tef::valorDoCampo(l, 40); break;
         case 31: msgAoCliente = tef::valorDoCampo(l, 40); break;
+        case 999: fim = true; break;
         default: break;
         }
     }
     if (parcelas == 0) parcelas = 1;
-    if (!aprovado(status)) {
+    if (!fim && falhas.isEmpty()) falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
+    const bool aprovada = aprovado(status);
+    if (aprovada && falhas.isEmpty()) {
+        if (!centavos || *centavos == 0) falhas << QStringLiteral("a resposta não traz o valor aprovado");
+        else if (pedido && *centavos > *pedido)
+            falhas << QStringLiteral("o valor aprovado (%1) é maior que o pedido (%2)")
+                          .arg(Currency::deBruto(*centavos * (Currency::ESCALA / 100)).formatar(2),
+                               Currency::deBruto(*pedido * (Currency::ESCALA / 100)).formatar(2));
+    }
+    if (!falhas.isEmpty()) {
+        // Approved or not, the client is told not to confirm what the till
+        // could not read.
+        QString mensagemNcn;
+        const bool desfeita = naoConfirmarPagamento(*cartao, mensagemNcn);
+        descartar();
+        msgAoOperador = QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a transação ") +
+                        (desfeita ? QStringLiteral("foi desfeita.") : QStringLiteral("não foi desfeita: ") + mensagemNcn) +
+                        QStringLiteral("\rMotivo: ") + falhas.join(QStringLiteral("; ")) + QLatin1Char('.');
+        return false;
+    }
+    if (!aprovada) {
         descartar();
         return false;
     }
 
     try {
+        cartao->dataTransacao = lerDataHoraServidor();
+        cartao->valor = Currency::deBruto(*centavos * (Currency::ESCALA / 100));
         cartao->tpIntegra = 1;
         cartao->TipoPagamentoSistema = TCartao::getTipoPagamentoCartao(cartao->tipoTransacao);
         if (cartao->nomeCartaoSistema != QLatin1String("HIPERCARD")) cartao->nomeCartaoSistema = cartao->nomeRede;
-        // A network no card company answers to is not booked to another one:
-        // the look-up has told the operator and the transaction is undone.
-        cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeCartaoSistema);
+        // A network no card company answers to (the look-up has told the
+        // operator) is booked under the generic card company.
+        try {
+            cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeCartaoSistema);
+        } catch (const ECartaoNaoCadastrado&) {
+            cartao->codigo = CODIGO_CARTAO_REDE_DESCONHECIDA;
+        }
         cartao->nomeCartaoSistema = cartao->nomeRede;
         cartao->numeroParcelas = parcelas;
         cartao->taxaAdiministracao =
@@ -255,8 +331,12 @@ bool TPagamentoEmCartao::requisitarCancelamento(TCartao& c, QString& mensagem) {
 
 bool TPagamentoEmCartao::lerFinalizacaoCancelamento(TCartao& c) {
     if (!aguardarResposta(c.identificacao)) return false;
-    for (const QString& l : tef::lerLinhas(tef::arquivo(pastaResposta, INTPOS_001)))
-        if (tef::numeroDoCampo(l) == 27) c.finalizacaoCancelamento = tef::semAspas(tef::valorDoCampo(l, 30));
+    try {
+        for (const QString& l : tef::lerLinhas(tef::arquivo(pastaResposta, INTPOS_001)))
+            if (tef::numeroDoCampoOu(l) == 27) c.finalizacaoCancelamento = tef::semAspas(tef::valorDoCampo(l, 30));
+    } catch (const Excecao&) {
+        // Told by the reading of the whole response that follows.
+    }
     return true;
 }
 
@@ -268,28 +348,48 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
     const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
     QString status;
     bool ncn = false;
+    bool fim = false;
     int linhas = 0;
-    const QStringList conteudo = tef::lerLinhas(caminho);
+    QStringList falhas;
+    QStringList conteudo;
+    try {
+        conteudo = tef::lerLinhas(caminho);
+    } catch (const Excecao& e) {
+        falhas << e.mensagem();
+    }
     QFile::remove(caminho);
     tef::apagar(pastaResposta, INTPOS_STS);
     for (const QString& l : conteudo) {
-        switch (tef::numeroDoCampo(l)) {
+        if (l.trimmed().isEmpty()) continue;
+        const int campo = tef::numeroDoCampoOu(l);
+        switch (campo) {
+        case -1: falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(trecho(l, 20)); break;
         case 0: ncn = ncn || eNcn(l); break;
         case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
         case 28: {
-            bool ok = false;
-            linhas = tef::valorDoCampo(l, 2).trimmed().toInt(&ok);
-            if (!ok)
-                throw Excecao(QStringLiteral("\"%1\" não é um número de linhas do comprovante.")
-                                  .arg(tef::valorDoCampo(l, 2)));
+            // No default here: a count that is not a number is a response
+            // the till cannot read.
+            const std::optional<int> n = tef::contagem(tef::valorDoCampo(l, 2), -1, 99);
+            if (n && *n >= 0) linhas = *n;
+            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(tef::valorDoCampo(l, 2));
             break;
         }
         case 30: msgAoOperador = tef::valorDoCampo(l, 40); break;
         case 31: msgAoCliente = tef::valorDoCampo(l, 40); break;
+        case 999: fim = true; break;
         default: break;
         }
     }
-    if (ncn || !aprovado(status)) return false;
+    if (ncn) return false;
+    if (!fim && falhas.isEmpty()) falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
+    if (!falhas.isEmpty()) {
+        // Not confirmed, the cancellation does not take: the card stays.
+        msgAoOperador = QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "
+                                       "confirmado: o cartão continua no pagamento.\rMotivo: ") +
+                        falhas.join(QStringLiteral("; ")) + QLatin1Char('.');
+        return false;
+    }
+    if (!aprovado(status)) return false;
     if (linhas <= 0) {
         msgAoOperador = QStringLiteral("O cancelamento foi aprovado sem comprovante e não foi confirmado: o cartão "
                                        "continua no pagamento.");

@@ -136,6 +136,45 @@ TEST_P(AdmTef, RecargaGravadaAntesDoComprovanteEFalhaDesfaz) {
     EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Lancto Where dsLancamento = '43'")), Currency());
 }
 
+// A response the till cannot read is neither printed nor recorded as a
+// top-up: the client is told not to confirm it (NCN) and the operator why.
+TEST_P(AdmTef, RespostaMalformadaNaoImprimeNaoGravaEVaiNcn) {
+    struct Caso {
+        const char* nome;
+        const char* corpo;   // between the identifier and the end line
+        bool fim;            // with the end line
+    };
+    const Caso casos[] = {
+        {"linhas que nao sao numero", "009-000 = 0\n028-000 = x\n029-001 = \"X\"", true},
+        {"linhas negativas", "009-000 = 0\n028-000 = -9\n029-001 = \"X\"", true},
+        {"recarga com virgula", "003-000 = 15,00\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
+        {"recarga negativa", "003-000 = -1500\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
+        {"recarga cortada", "009-000 = 0\n011-000 = 99\n028-000 = 3\n003-000 = 15", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        enviadas.clear();
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        cliente(QStringLiteral("000-000 = ADM\n001-000 = {id}\n") + QLatin1String(c.corpo) +
+                QStringLiteral("\n010-000 = REDE\n012-000 = 55\n027-000 = F1") +
+                (c.fim ? QStringLiteral("\n999-999 = 0") : QString()));
+        funcoesAdmTef(REQ, RESP, contexto());
+        EXPECT_TRUE(impressos.isEmpty());
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = NCN\n001-000 = ") +
+                                           enviadas[0].section('\n', 1, 1).mid(10)))
+            << enviadas[1].toStdString();
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+            QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita.\rMotivo: ")))
+            << roteiro.mostradas()[0].texto.toStdString();
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty());
+    }
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency());
+}
+
 TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
     conexao().executar(QStringLiteral("Delete From Sequencial"));
     funcoesAdmTef(REQ, RESP, contexto());
@@ -180,6 +219,21 @@ protected:
     QStringList perguntas;
     QStringList impressos;
 };
+
+// A cancellation answered "00" whose voucher length is no number is not
+// confirmed to the module (no "CF"): the card stays, the operator is told.
+TEST_F(AdmTefBanese, CancelamentoComTamanhoQueNaoENumeroNaoConfirma) {
+    TContextoAdmTef ctx;
+    ctx.imprimir = [this](const QString&, const QString&, const QString&, const QString&, const QString&,
+                          const QString&) { impressos << QStringLiteral("impresso"); };
+    modulo({{QStringLiteral("00"), QStringLiteral("RRRRRRRRRRRRRRRRRR00XY80") + QString(80, QLatin1Char('A'))}});
+    EXPECT_FALSE(funcoesAdmTefBanese(true, true, ctx));
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("SP0001TTTTL")});
+    EXPECT_TRUE(impressos.isEmpty());
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(QStringLiteral("Motivo: O tamanho do comprovante")))
+        << roteiro.mostradas().back().texto.toStdString();
+}
 
 TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
     TContextoAdmTef ctx;

@@ -578,6 +578,170 @@ TEST_P(ModuloTef, BaneseDepoisDoTefQueNaoRespondeu) {
     EXPECT_EQ(req[2], QByteArray("CF0001TTTT00"));
 }
 
+// The waiter of the program, which can break the database while the TEF
+// client is asked for its response (after the request, before the reading).
+class EsperaQueQuebraOBanco : public TEsperaTefTela {
+public:
+    using TEsperaTefTela::TEsperaTefTela;
+    void iniciar(const QString& mensagem) override {
+        TEsperaTefTela::iniciar(mensagem);
+        if (quebrar && mensagem == u("Aguardando a resposta do módulo TEF...")) std::exchange(quebrar, nullptr)();
+    }
+    std::function<void()> quebrar;
+};
+
+// A failed exchange never breaks the till: a reply that is garbage, one cut
+// short, an approval the database then fails to record (each undone by NCN),
+// a Banese answer whose voucher length is no number (not confirmed to the
+// module). Each is told; nothing is booked; the dialog stays usable (the next
+// attempt is approved and closes it); the module frees its payment and the
+// menu that owned the dialog goes without a crash.
+TEST_P(ModuloTef, TrocaQueFalhaDeixaODialogoUsavelEOModuloLivre) {
+    QStringList fatias{u("BANESECARD").leftJustified(40)};
+    for (int k = 1; k < 20; ++k) fatias << u("LINHA %1").arg(k).leftJustified(40);
+    const QString baneseAprovada = u("RRRRRRRRRRRRRRRRRR000800") + fatias.join(QString());
+    struct Caso {
+        const char* nome;
+        QString cenario;      // the failing exchange
+        bool banese;
+        bool quebrarBanco;
+        QString mensagem;     // how the message shown starts
+        QList<QByteArray> requisicoes;   // how each request seen starts
+    };
+    const QString tefAprovado = u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO + u("[tef]\nsts = 1\n");
+    const Caso casos[] = {
+        {"lixo", u("[tef]\nsts = 1\natraso = 20\nbytes = 8f90ff00fe0d0a2524402321000d0a0d\n[tef]\nsts = 1\n"), false, false,
+         u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
+         {"000-000 = CRT", "000-000 = NCN\r\n999-999", "000-000 = CRT", "000-000 = CNF"}},
+        // Cut inside the amount: "003-000 = 25" of 2590.
+        {"cortada", u("[tef]\nsts = 1\natraso = 20\ncortar = 73\nresposta:\n000-000 = CRT\n001-000 = {id}\n"
+                      "009-000 = 0\n010-000 = REDECARD\n003-000 = 2590\n027-000 = FIN\n999-999 = 0\nfim\n"
+                      "[tef]\nsts = 1\n"),
+         false, false, u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
+         {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD", "000-000 = CRT", "000-000 = CNF"}},
+        {"banco que falha depois da aprovacao", u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO +
+                                                    u("[tef]\nsts = 1\n"),
+         false, true, u("O pagamento aprovado pelo TEF não pôde ser registrado e foi desfeito."),
+         {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD", "000-000 = CRT", "000-000 = CNF"}},
+        {"banese com tamanho que nao e numero",
+         u("[tef]\nsts = 0\n[banese]\nstatus = 00\natraso = 20\nresposta = RRRRRRRRRRRRRRRRRR00ABCD") +
+             fatias.join(QString()) + u("\n"),
+         true, false, u("O pagamento do TEF Banese não pôde ser registrado e não foi confirmado ao módulo"),
+         {"000-000 = CRT", "SP0001TTTTC000000002590", "SP0001TTTTC000000002590", "CF0001TTTT00"}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RaizTef raiz;
+        EsperaQueQuebraOBanco espera(0.05, 60000);
+        EsperaInstalada instalada(&espera);
+        conexao().executar(u("Update Sequencial Set nrTef = 4 where cdCodigo = 1"));
+        const QString depois = caso.banese ? u("[banese]\nstatus = 00\natraso = 20\nresposta = ") + baneseAprovada +
+                                                 u("\n[banese]\n")
+                                           : tefAprovado;
+        SimuladorTef sim(raiz, caso.cenario + depois);
+        ASSERT_TRUE(sim.pronto);
+        ui::RoteiroAtivo roteiro;
+        RegistroVendor r;
+        EpsonFalsa epson(r);
+        TContextoComprovanteTef ctx;
+        ctx.modelo = u("EPSON");
+        ctx.cancelarCartoes = [] {};
+        cartaoCtx.modeloImpressora = ctx.modelo;
+        if (caso.quebrarBanco) espera.quebrar = [this] { conexao().fechar(); };
+        bool abriu = false;
+        bool fechouAprovado = false;
+        QPointer<TfrmPagamentoCartao> d;
+        const auto passos = [&] {
+            d->cbxAdm->setFocus();
+            tecla(d, Qt::Key_Down);
+            tecla(d, Qt::Key_Up);
+            d->edtValor->setText(u("25,90"));
+            tecla(d, Qt::Key_F3);
+            if (caso.banese) {
+                ASSERT_TRUE(d && d->btnTefBanese->isEnabled());
+                ativar(d);
+                tecla(d, Qt::Key_F7);
+            }
+            ASSERT_FALSE(d.isNull()) << "the dialog stays";
+            EXPECT_TRUE(d->isVisible());
+            ASSERT_FALSE(roteiro.mostradas().empty());
+            EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(caso.mensagem))
+                << roteiro.mostradas().back().texto.toStdString();
+            ASSERT_TRUE(pagamentoComposto);
+            EXPECT_TRUE(pagamentoComposto->cartao->cartoes.isEmpty()) << "nothing booked";
+            EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+            EXPECT_TRUE(d->btnTEF->isEnabled());
+            EXPECT_TRUE(d->btnTefBanese->isEnabled());
+            EXPECT_TRUE(d->btnCancelar->isEnabled());
+            if (caso.quebrarBanco) conexao().abrir();
+            ativar(d);   // the waiting window had the keyboard
+            tecla(d, caso.banese ? Qt::Key_F7 : Qt::Key_F3);
+            fechouAprovado = d.isNull() || !d->isVisible();
+        };
+        QTimer::singleShot(0, [&] {
+            d = frmPagamentoCartao;
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            passos();
+            if (d && d->isVisible()) d->reject();
+        });
+        auto menu = std::make_unique<QDialog>();
+        executarModuloTef(menu.get(), &conexao(), ctx);
+        EXPECT_TRUE(abriu);
+        EXPECT_TRUE(fechouAprovado) << roteiro.mostradas().back().texto.toStdString();
+        EXPECT_EQ(frmPagamentoCartao, nullptr);
+        EXPECT_EQ(pagamentoComposto, nullptr) << "the module frees its payment";
+        EXPECT_EQ(r.chamadas.size(), 1) << "the approved card's voucher";
+        menu.reset();
+        const QList<QByteArray> req = sim.requisicoes();
+        ASSERT_EQ(req.size(), caso.requisicoes.size());
+        for (qsizetype i = 0; i < req.size(); ++i)
+            EXPECT_TRUE(req[i].startsWith(caso.requisicoes[i])) << i << ": " << req[i].toStdString();
+    }
+}
+
+// F2 of the administration form, the client answering garbage (taken, as
+// its second line names no request, for another request's reply) and then a
+// reply of this request whose voucher line count is no number (undone by
+// NCN): each told, nothing printed, the form still there and usable.
+TEST_P(ModuloTef, AdministracaoComRespostaRuimContinuaUsavel) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\natraso = 20\nbytes = 8f90ff00fe0d0a2524402321000d0a\n"
+                             "[tef]\nsts = 1\natraso = 20\nresposta:\n000-000 = ADM\n001-000 = {id}\n009-000 = 0\n"
+                             "010-000 = REDE\n028-000 = x\n999-999 = 0\nfim\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    TContextoAdmTef adm;
+    adm.conexao = &conexao();
+    int impressos = 0;
+    adm.imprimir = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                       const QString&) { ++impressos; };
+    TFormAdmTef form(nullptr, adm, TContextoComprovanteTef{});
+    form.show();
+    for (const QString& mensagem :
+         {u("Transação não efetuada!"), u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita.")}) {
+        ativar(&form);
+        tecla(&form, Qt::Key_F2);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(mensagem))
+            << roteiro.mostradas().back().texto.toStdString();
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(impressos, 0);
+    ativar(&form);
+    tecla(&form, Qt::Key_F4);
+    EXPECT_FALSE(form.isVisible());
+    const QList<QByteArray> req = sim.requisicoes();
+    ASSERT_EQ(req.size(), 3);
+    EXPECT_TRUE(req[0].startsWith("000-000 = ADM\r\n001-000 = 5\r\n"));
+    EXPECT_TRUE(req[1].startsWith("000-000 = ADM\r\n001-000 = 6\r\n"));
+    EXPECT_TRUE(req[2].startsWith("000-000 = NCN\r\n001-000 = 6\r\n002-000 = \r\n010-000 = REDE\r\n"))
+        << req[2].toStdString();
+}
+
 INSTANCIAR_EM_CADA_BANCO(ModuloTef);
 
 // --- undoing TEF cards from the payment screen ---------------------------------------------------

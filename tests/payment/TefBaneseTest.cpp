@@ -140,6 +140,53 @@ TEST_F(TefBaneseNoSimulador, RecusaTrazAMensagemDoModulo) {
     EXPECT_EQ(sim.requisicoes().size(), 1) << "no confirmation of a refusal";
 }
 
+// An approved answer the till cannot read or record is not confirmed to the
+// module ("CF" is never written), which undoes it: nothing booked, the
+// answer and its status gone, no voucher file left, the operator told.
+TEST(TefBaneseVirtual, AprovadaQueNaoSePodeRegistrarNaoEConfirmada) {
+    struct Caso {
+        const char* nome;
+        QString resposta;
+        const char* motivo;
+    };
+    const QString aprovada = respostaAprovada();
+    const QString parcelasNegativas =
+        QString(aprovada).replace(fatia(QStringLiteral("Quantidade de Parcelas:")).left(38) + QStringLiteral("03"),
+                                  fatia(QStringLiteral("Quantidade de Parcelas:")).left(38) + QStringLiteral("-3"));
+    const Caso casos[] = {
+        {"tamanho que nao e numero", aprovada.left(20) + QStringLiteral("08X0") + aprovada.mid(24),
+         "O tamanho do comprovante"},
+        {"cortada", aprovada.left(24 + 100), "O comprovante do TEF Banese veio incompleto"},
+        {"parcelas negativas", parcelasNegativas, "O número de parcelas do comprovante"},
+        {"cartao sem cadastro", aprovada, "O cartão BANESECARD"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RaizTef raiz;
+        BancoDeTeste banco(db::Motor::SQLite);
+        if (QLatin1String(caso.nome) != QLatin1String("cartao sem cadastro")) cadastrarCartoes(banco.conexao());
+        EsperaVirtual espera;
+        EsperaInstalada instalada(&espera);
+        ui::RoteiroAtivo roteiro;
+        escrever(raiz.bResp(QStringLiteral("status.txt")), "00\r\n");
+        escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({caso.resposta}));
+        TPagamentoEmCartao cartao(&banco.conexao());
+        QString op, cli;
+        int linhas = 0;
+        EXPECT_FALSE(cartao.pagamentoAutorizadoBanese(QStringLiteral("1111"), op, cli, linhas, 1, QString(), 0,
+                                                      QString(), *Currency::deTexto(u"10")));
+        EXPECT_TRUE(op.startsWith(QStringLiteral("O pagamento do TEF Banese não pôde ser registrado e não foi "
+                                                 "confirmado ao módulo, que o desfaz.\rMotivo: ") +
+                                  QString::fromUtf8(caso.motivo)))
+            << op.toStdString();
+        EXPECT_TRUE(cartao.cartoes.isEmpty());
+        EXPECT_TRUE(cartao.valor.eZero());
+        EXPECT_TRUE(raiz.arquivos(raiz.bReq()).isEmpty()) << "no confirmation";
+        EXPECT_TRUE(raiz.arquivos(raiz.bResp()).isEmpty());
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty());
+    }
+}
+
 TEST(TefBaneseVirtual, ModuloQueNaoRespondeTemLimite) {
     RaizTef raiz;
     BancoDeTeste banco(db::Motor::SQLite);

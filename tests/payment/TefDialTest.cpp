@@ -16,6 +16,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace teste_tef;
 
 namespace {
@@ -404,6 +409,12 @@ INSTANTIATE_TEST_SUITE_P(
                         0, 21, "REDECARD", "25,90"},
         CasoAutorizacao{"HipercardForaDa029004", com({"009-000 = 0", "029-005 = \"HIPERCARD\""}), true, 1, 1, 1, 0,
                         20, "REDECARD", "25,90"},
+        // A network no card company answers to: booked under card company 7
+        // (the look-up tells the operator), not undone.
+        CasoAutorizacao{"RedeDesconhecidaNaAdministradora7",
+                        QStringList{QStringLiteral("010-000 = MINHAREDE"), QStringLiteral("003-000 = 2590"),
+                                    QStringLiteral("009-000 = 0")},
+                        true, 1, 1, 1, 0, 7, "MINHAREDE", "25,90"},
         CasoAutorizacao{"ValorDiferenteDoPedido",
                         QStringList{QStringLiteral("010-000 = REDECARD"), QStringLiteral("003-000 = 1999"),
                                     QStringLiteral("009-000 = 0")},
@@ -434,6 +445,140 @@ TEST_F(TefDialVirtual, FalhaDepoisDaAprovacaoEnviaNcnEContaSoOsCartoesDaLista) {
     ASSERT_EQ(enviadas.size(), 1);
     EXPECT_EQ(enviadas[0], QStringLiteral("000-000 = NCN\n001-000 = 8\n010-000 = REDECARD\n012-000 = 4455\n"
                                           "027-000 = FIN8\n011-000 = 11\n999-999 = 0\n"));
+}
+
+// Every value of a response is checked before anything is booked: a response
+// the till cannot read is never booked at another value, and the client is
+// told not to confirm it (NCN). Blank lines and a UTF-8 mark, as some clients
+// write their files, are read through.
+TEST_F(TefDialVirtual, RespostaMalformadaNaoEContadaEVaiNcn) {
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;       // "{id}": the request number
+        const char* booked;     // nullptr: refused with an NCN
+    };
+    const auto resposta = [](const QByteArray& meio, const QByteArray& fim = "999-999 = 0\r\n") -> QByteArray {
+        return "000-000 = CRT\r\n001-000 = {id}\r\n009-000 = 0\r\n010-000 = REDECARD\r\n011-000 = 10\r\n"
+               "012-000 = 4455\r\n027-000 = FIN\r\n" +
+               meio + fim;
+    };
+    const Caso casos[] = {
+        {"bem formada", resposta("003-000 = 2590\r\n"), "25,90"},
+        {"linhas em branco no fim", resposta("003-000 = 2590\r\n", "999-999 = 0\r\n\r\n"), "25,90"},
+        {"linha em branco no meio", resposta("003-000 = 2590\r\n\r\n"), "25,90"},
+        {"marca UTF-8", QByteArray("\xEF\xBB\xBF") + resposta("003-000 = 2590\r\n"), "25,90"},
+        {"valor abaixo do pedido", resposta("003-000 = 1999\r\n"), "19,99"},
+        {"valor com virgula", resposta("003-000 = 25,90\r\n"), nullptr},
+        {"valor com ponto", resposta("003-000 = 25.90\r\n"), nullptr},
+        {"valor negativo", resposta("003-000 = -2590\r\n"), nullptr},
+        {"valor vazio", resposta("003-000 = \r\n"), nullptr},
+        {"sem valor", resposta(""), nullptr},
+        {"valor zero", resposta("003-000 = 0\r\n"), nullptr},
+        {"valor com NUL", resposta(QByteArray("003-000 = 25\0" "90\r\n", 17)), nullptr},
+        {"digito de outro alfabeto", resposta("003-000 = \xB2" "590\r\n"), nullptr},
+        {"valor acima do pedido", resposta("003-000 = 2591\r\n"), nullptr},
+        {"valor de treze digitos", resposta("003-000 = 0000000002590\r\n"), nullptr},
+        {"parcelas negativas", resposta("003-000 = 2590\r\n018-000 = -3\r\n"), nullptr},
+        {"parcelas com sinal", resposta("003-000 = 2590\r\n018-000 = +3\r\n"), nullptr},
+        {"linhas de comprovante negativas", resposta("003-000 = 2590\r\n028-000 = -9\r\n"), nullptr},
+        {"numero de campo curto", resposta("003-000 = 2590\r\n03-000 = 1\r\n"), nullptr},
+        {"numero de campo com sinal", resposta("003-000 = 2590\r\n+03-000 = 1\r\n"), nullptr},
+        {"numero de campo com branco", resposta("003-000 = 2590\r\n 03-000 = 1\r\n"), nullptr},
+        {"lixo", resposta("003-000 = 2590\r\n\x8F\x90lixo sem campo\r\n"), nullptr},
+        {"cortada no valor", resposta("003-000 = 25", ""), nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        enviadas.clear();
+        const QByteArray bytes = caso.bytes;
+        espera.aoEsperar = [&, bytes] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (!QFileInfo::exists(req)) return;
+            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+            enviadas << texto;
+            QFile::remove(req);
+            escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+            if (texto.startsWith(QStringLiteral("000-000 = CRT")))
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         QByteArray(bytes).replace("{id}", texto.section(QLatin1Char('\n'), 1, 1).mid(10).toLatin1()));
+        };
+        QString id, op, cli;
+        int linhas = 0;
+        ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("1"), QStringLiteral("25,90"), id));
+        const bool aprovado = cartao->pagamentoAutorizado(id, op, cli, linhas, 1);
+        EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+        if (caso.booked) {
+            EXPECT_TRUE(aprovado) << op.toStdString();
+            ASSERT_EQ(cartao->cartoes.Count(), 1);
+            EXPECT_EQ(cartao->cartoes[0]->valor, Currency::deTexto(QString::fromLatin1(caso.booked)));
+            EXPECT_EQ(cartao->valor, cartao->cartoes[0]->valor);
+            EXPECT_EQ(enviadas.size(), 1) << "only the CRT";
+            continue;
+        }
+        EXPECT_FALSE(aprovado);
+        EXPECT_TRUE(cartao->cartoes.isEmpty());
+        EXPECT_TRUE(cartao->valor.eZero());
+        EXPECT_TRUE(op.startsWith(QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a transação foi "
+                                                 "desfeita.\rMotivo: ")))
+            << op.toStdString();
+        for (const QChar ch : op) EXPECT_TRUE(ch.isPrint() || ch == QLatin1Char('\r')) << "shown as it is read";
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = NCN\n001-000 = ") + id + QLatin1Char('\n')))
+            << enviadas[1].toStdString();
+        EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.STS"))));
+    }
+}
+
+// A response the till can neither read nor delete (here a folder in its
+// place) is looked at again after each pause, and the wait ends at its limit.
+TEST_F(TefDialVirtual, RespostaQueNaoSaiDaPastaEsperaComPausasAteOLimite) {
+    espera.limite = 15000;
+    ASSERT_TRUE(QDir().mkpath(raiz.resp(QStringLiteral("IntPos.001"))));
+    escrever(raiz.resp(QStringLiteral("IntPos.001/dentro")), "x");
+    EXPECT_FALSE(cartao->aguardarResposta(QStringLiteral("5")));
+    EXPECT_EQ(espera.tempo, 15000);
+    EXPECT_EQ(espera.pausas, 10);
+}
+
+// Another request's response that cannot be deleted (made immutable; skipped
+// where that cannot be done) is looked at again only after a pause: the
+// first pause finds it still there, and the wait ends at its limit. A guard
+// lets the file go after 3 s so that a wait that spins instead ends too.
+TEST_F(TefDialVirtual, RespostaAlheiaQueNaoSePodeApagarEsperaSemGirar) {
+    const QString arquivo = raiz.resp(QStringLiteral("IntPos.001"));
+    escrever(arquivo, crlf(resposta(QStringLiteral("99"), "0").split(QLatin1Char('\n'))));
+    const auto imutavel = [&](bool sim) {
+        return QProcess::execute(QStringLiteral("chattr"), {sim ? QStringLiteral("+i") : QStringLiteral("-i"), arquivo}) == 0;
+    };
+    QFile escrita(arquivo);
+    if (!imutavel(true) || escrita.open(QIODevice::Append)) {
+        imutavel(false);
+        GTEST_SKIP() << "chattr +i não está disponível aqui";
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool fim = false;
+    std::thread guarda([&] {
+        std::unique_lock<std::mutex> trava(m);
+        if (!cv.wait_for(trava, std::chrono::seconds(3), [&] { return fim; })) imutavel(false);
+    });
+    espera.limite = 15000;
+    bool presenteNaPrimeiraPausa = false;
+    espera.aoEsperar = [&] {
+        if (espera.pausas == 1) presenteNaPrimeiraPausa = QFileInfo::exists(arquivo);
+    };
+    const bool chegou = cartao->aguardarResposta(QStringLiteral("5"));
+    {
+        std::lock_guard<std::mutex> trava(m);
+        fim = true;
+    }
+    cv.notify_one();
+    guarda.join();
+    imutavel(false);
+    EXPECT_FALSE(chegou);
+    EXPECT_TRUE(presenteNaPrimeiraPausa) << "the wait looked again without pausing";
+    EXPECT_EQ(espera.pausas, 10);
 }
 
 TEST_F(TefDialVirtual, ConfirmacaoAos20SegundosSimENuncaAvisa) {
@@ -511,6 +656,41 @@ TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
     EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("4"), op, cli));
     EXPECT_EQ(op, QStringLiteral("Módulo TEF não está ativo!"));
     EXPECT_EQ(cartao->cartoes.Count(), 1);
+}
+
+// A cancellation response the till cannot read is not confirmed: the card
+// stays in the tender, no second CNF goes, the operator reads why, and
+// nothing is thrown to the screen that asked.
+TEST_F(TefDialVirtual, CancelamentoComRespostaIlegivelMantemOCartao) {
+    for (const char* corpo : {"009-000 = 0\n028-000 = x", "009-000 = 0\n028-000 = -4", "009-000 = 0\n+28-000 = 4",
+                              "009-000 = 0\n028-000 = 4\n999-999 = 0"}) {
+        SCOPED_TRACE(corpo);
+        const bool semFim = QByteArray(corpo).contains("999-999");
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("1");
+        c->confirmado = true;
+        c->nomeRede = QStringLiteral("REDECARD");
+        c->valor = *Currency::deTexto(u"10");
+        cartao->valor = c->valor;
+        cartao->cartoes.Add(std::move(c));
+        enviadas.clear();
+        const QString resto = QLatin1String(corpo);
+        clienteAtivo([resto, semFim](const QString& req, const QString& id) {
+            if (!req.startsWith(QStringLiteral("000-000 = CNC"))) return QString();
+            // The last case is cut before its final line.
+            const QString r = QStringLiteral("000-000 = CNC\n001-000 = ") + id + QLatin1Char('\n') + resto;
+            return semFim ? r.left(r.indexOf(QStringLiteral("\n999-999"))) : r + QStringLiteral("\n999-999 = 0");
+        });
+        QString op, cli;
+        EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1"), op, cli));
+        EXPECT_EQ(cartao->cartoes.Count(), 1);
+        EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
+        EXPECT_EQ(enviadas.size(), 1) << "only the CNC";
+        EXPECT_TRUE(op.startsWith(QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "
+                                                 "confirmado: o cartão continua no pagamento.\rMotivo: ")))
+            << op.toStdString();
+    }
 }
 
 TEST_F(TefDialVirtual, RespostaQueNuncaVemTemLimite) {

@@ -15,6 +15,10 @@
 //   resposta:          the response lines, up to "fim"; "{id}" is the
 //   ...                request's 001-000 value
 //   fim
+//   cortar = 73        the response file ends after its 73rd byte, as a
+//                      client that stopped writing halfway leaves it
+//   bytes = 8f90ff     the response file is these bytes (hexadecimal), not
+//                      lines: garbage as a broken client writes it
 //   [banese]           answers the next Banese question (pergunta.txt)
 //   status = 00        the text of status.txt; no line: no status file
 //   atraso = 30
@@ -39,6 +43,8 @@ struct Bloco {
     bool banese = false;
     bool sts = true;
     int atraso = 0;
+    int cortar = -1;
+    QByteArray bytes;
     QString status;
     bool temStatus = false;
     QStringList resposta;
@@ -76,6 +82,11 @@ std::deque<Bloco> lerCenario(const QString& caminho) {
         const QString valor = l.mid(igual + 1).startsWith(QLatin1Char(' ')) ? l.mid(igual + 2) : l.mid(igual + 1);
         if (chave == QLatin1String("sts")) b.sts = valor.trimmed() == QLatin1String("1");
         else if (chave == QLatin1String("atraso")) b.atraso = valor.trimmed().toInt();
+        else if (chave == QLatin1String("cortar")) b.cortar = valor.trimmed().toInt();
+        else if (chave == QLatin1String("bytes")) {
+            b.bytes = QByteArray::fromHex(valor.trimmed().toLatin1());
+            b.temResposta = true;
+        }
         else if (chave == QLatin1String("status")) {
             b.status = valor;
             b.temStatus = true;
@@ -162,7 +173,9 @@ int main(int argc, char** argv) {
                         QStringList resposta;
                         for (QString l : b.resposta) resposta << l.replace(QStringLiteral("{id}"), identificador);
                         QThread::msleep(b.atraso);
-                        gravar(tefResp + QStringLiteral("/IntPos.001"), linhas(resposta));
+                        QByteArray conteudo = b.bytes.isEmpty() ? linhas(resposta) : b.bytes;
+                        if (b.cortar >= 0) conteudo.truncate(b.cortar);
+                        gravar(tefResp + QStringLiteral("/IntPos.001"), conteudo);
                     }
                 }
             }
