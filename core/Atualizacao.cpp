@@ -8,6 +8,7 @@
 #include "platform/ini/ArquivoIni.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -154,19 +155,25 @@ bool TSubstituicaoExecutavel::gravar(QFile& arquivo, const QByteArray& bytes) {
 }
 
 bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QByteArray& binario,
+                                       const QByteArray& assinatura,
                                        const std::function<bool(const QByteArray&)>& confere, QString& motivo) {
     const QFileInfo atual(programa.caminho);
     const QString pasta = atual.absolutePath();
     const QString novo = QDir(pasta).filePath(QStringLiteral(".") + programa.nome() + QStringLiteral(".novo"));
+    const QString assinaturaNova =
+        QDir(pasta).filePath(QStringLiteral(".") + QFileInfo(programa.caminhoAssinatura()).fileName() +
+                             QStringLiteral(".novo"));
     const QString backup = programa.caminhoBackup();
     const QString backupNovo = backup + QStringLiteral(".novo");
     auto falhar = [&](const QString& m) {
         motivo = m;
         QFile::remove(novo);
+        QFile::remove(assinaturaNova);
         QFile::remove(backupNovo);
         return false;
     };
     QFile::remove(novo);
+    QFile::remove(assinaturaNova);
 
     // 1. The new copy beside the running file, on disk before anything moves.
     {
@@ -183,6 +190,15 @@ bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QBy
         permissoes |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
         if (!f.setPermissions(permissoes))
             return falhar(QStringLiteral("não foi possível tornar %1 executável").arg(novo));
+        f.close();
+    }
+
+    // 1b. Its signature beside it, on disk as well.
+    {
+        QFile f(assinaturaNova);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(assinatura) != assinatura.size() ||
+            !f.flush() || ::fsync(f.handle()) != 0)
+            return falhar(QStringLiteral("não foi possível gravar %1: %2").arg(assinaturaNova, f.errorString()));
         f.close();
     }
 
@@ -206,9 +222,17 @@ bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QBy
             return falhar(QStringLiteral("não foi possível guardar a cópia de segurança %1: %2").arg(backup, textoDoErro()));
     }
 
-    // 4. The new copy takes the executable's name in one step.
+    // 4. The new copy takes the executable's name in one step, then its
+    //    signature the signature's.
     if (::rename(QFile::encodeName(novo).constData(), QFile::encodeName(programa.caminho).constData()) != 0)
         return falhar(QStringLiteral("não foi possível substituir %1: %2").arg(programa.caminho, textoDoErro()));
+    if (::rename(QFile::encodeName(assinaturaNova).constData(),
+                 QFile::encodeName(programa.caminhoAssinatura()).constData()) != 0) {
+        motivo = QStringLiteral("a assinatura da nova versão não foi gravada em %1 (%2); ela não poderá ser publicada "
+                                "por este caixa")
+                     .arg(programa.caminhoAssinatura(), textoDoErro());
+        QFile::remove(assinaturaNova);
+    }
     sincronizarPasta(pasta);
     return true;
 }
@@ -230,6 +254,24 @@ QString TMemoriaAtualizacao::versaoInstalada() const {
 void TMemoriaAtualizacao::instalou(const QString& versao) {
     QMutexLocker l(&trava_);
     instalada_ = versao;
+}
+
+void TMemoriaAtualizacao::recusou(const QString& versao, const QByteArray& resumo) {
+    QMutexLocker l(&trava_);
+    versaoRecusada_ = versao;
+    resumoRecusado_ = resumo;
+}
+
+bool TMemoriaAtualizacao::recusada(const QString& versao, const QByteArray& resumo) const {
+    QMutexLocker l(&trava_);
+    return !resumoRecusado_.isEmpty() && versao == versaoRecusada_ && resumo == resumoRecusado_;
+}
+
+QByteArray resumoDaCopiaPublicada(qint64 tamanho, const QByteArray& assinatura) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArray(QByteArray::number(tamanho) + '\n'));
+    h.addData(assinatura);
+    return h.result();
 }
 
 // --- one check ------------------------------------------------------------------
@@ -307,14 +349,33 @@ bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional
 }
 
 // Installs the published copy for the next start, when its signature verifies.
-bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOperador& avisar) {
+// A copy that failed its check is not fetched again while its row stays the
+// same (version, size and signature); `lida` tells whether the bytes came.
+bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOperador& avisar, bool& lida) {
+    lida = false;
     db::Query q(c);
+    q.setSQL(QStringLiteral("select P.nrVersao, length(P.dsBinary) as tamanho, A.dsAssinatura from ProgramasQuorvel P "
+                            "{NOLOCK} left join kelv_assinatura_programa A {NOLOCK} on A.cdSistema = P.cdSistema "
+                            "where P.cdSistema = :cdSistema"));
+    q.param(QStringLiteral("cdSistema"), a.codigoSistema);
+    q.open();
+    if (q.eof()) return false;
+    {
+        const db::Campo tamanho = q.campo(QStringLiteral("tamanho"));
+        const QString versaoDaLinha = q.campo(QStringLiteral("nrVersao")).asString();
+        const QByteArray resumo = resumoDaCopiaPublicada(tamanho.isNull() ? -1 : tamanho.asLargeInt(),
+                                                         q.campo(QStringLiteral("dsAssinatura")).asBytes());
+        q.close();
+        if (a.memoria->recusada(versaoDaLinha, resumo)) return false;
+    }
+
     q.setSQL(QStringLiteral("select P.nrVersao, P.dsBinary, A.dsAssinatura from ProgramasQuorvel P {NOLOCK} "
                             "left join kelv_assinatura_programa A {NOLOCK} on A.cdSistema = P.cdSistema "
                             "where P.cdSistema = :cdSistema"));
     q.param(QStringLiteral("cdSistema"), a.codigoSistema);
     q.open();
     if (q.eof()) return false;
+    lida = true;
     // The version that goes with these bytes (the row may have changed since
     // the first read): the signature covers it.
     const QString versao = q.campo(QStringLiteral("nrVersao")).asString();
@@ -324,6 +385,7 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
     if (compararVersoes(versao, a.programa.versao) != Comparacao::ArmazenadaMaisNova) return false;
 
     if (!a.chave.confere(mensagemAssinada(versao, binario), assinatura)) {
+        a.memoria->recusou(versao, resumoDaCopiaPublicada(binario.size(), assinatura));
         if (registrarUmaVez(*a.memoria, QStringLiteral("assinatura:") + versao,
                             QStringLiteral("a versão %1 publicada para o código %2 não tem assinatura válida; ela não "
                                            "foi instalada.")
@@ -338,12 +400,13 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
 
     QString motivo;
     const auto confere = [&](const QByteArray& bytes) { return a.chave.confere(mensagemAssinada(versao, bytes), assinatura); };
-    if (!a.substituicao->instalar(a.programa, binario, confere, motivo)) {
+    if (!a.substituicao->instalar(a.programa, binario, assinatura, confere, motivo)) {
         registrar(QStringLiteral("a versão %1 não foi instalada: %2").arg(versao, motivo));
         if (a.memoria->primeiraVez(QStringLiteral("falha:") + versao))
             avisar({kFalhaAtualizacao, QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
         return false;
     }
+    if (!motivo.isEmpty()) registrar(motivo);
     a.memoria->instalou(versao);
     registrar(QStringLiteral("versão %1 instalada em %2 para o próximo início.").arg(versao, a.programa.caminho));
     avisar({a.programa.nome() + QStringLiteral(" foi atualizado(a).") +
@@ -407,7 +470,7 @@ TResultadoAtualizacao verificarAtualizacao(db::Conexao& c, const TAmbienteAtuali
     case Comparacao::ArmazenadaMaisNova:
         if (armazenada == a.memoria->versaoInstalada()) break;
         r.decisao = Decisao::Substituir;
-        r.feito = substituir(c, a, avisar);
+        r.feito = substituir(c, a, avisar, r.copiaLida);
         break;
     }
     return r;

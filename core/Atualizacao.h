@@ -97,16 +97,20 @@ struct TProgramaLocal {
 };
 
 // Puts a new copy of the executable in place: it is written beside the
-// running file, flushed to disk, checked (size, signature of the bytes read
-// back, executable bit) and renamed over it; the old file is kept as the
-// backup. On any failure the running file stays as it was and the partial
-// copy is removed.
+// running file with its signature, flushed to disk, checked (size, signature
+// of the bytes read back, executable bit) and renamed over it; the old file
+// is kept as the backup, and the signature takes the place of the old
+// "<executable>.sig", so the new build can publish itself once it runs. On
+// any failure before the executable's rename the running file and its
+// signature stay as they were and the partial copies are removed.
 class TSubstituicaoExecutavel {
 public:
     virtual ~TSubstituicaoExecutavel() = default;
     // `confere` checks the signature of the bytes written. False with the
-    // reason in `motivo` when nothing was replaced.
-    bool instalar(const TProgramaLocal& programa, const QByteArray& binario,
+    // reason in `motivo` when nothing was replaced; true with a `motivo` when
+    // the executable was replaced but its signature could not be put beside
+    // it.
+    bool instalar(const TProgramaLocal& programa, const QByteArray& binario, const QByteArray& assinatura,
                   const std::function<bool(const QByteArray&)>& confere, QString& motivo);
 
 protected:
@@ -118,20 +122,30 @@ protected:
 
 enum class Decisao { Nada, PublicarNovo, PublicarSobre, Substituir };
 
+// The digest of a published copy as its row tells it without its bytes:
+// SHA-256 of the size of dsBinary (-1 when NULL) and the signature.
+QByteArray resumoDaCopiaPublicada(qint64 tamanho, const QByteArray& assinatura);
+
 // What the checks of one run of the program share: the troubles already
-// logged (each is logged, and shown, once per start) and the version already
-// installed for the next start.
+// logged (each is logged, and shown, once per start), the version already
+// installed for the next start and the published copy whose signature
+// failed, which is not fetched again while its row stays the same.
 class TMemoriaAtualizacao {
 public:
     // True the first time `chave` is seen.
     bool primeiraVez(const QString& chave);
     QString versaoInstalada() const;
     void instalou(const QString& versao);
+    // The copy of `versao` with the digest `resumo` failed its check.
+    void recusou(const QString& versao, const QByteArray& resumo);
+    bool recusada(const QString& versao, const QByteArray& resumo) const;
 
 private:
     mutable QMutex trava_;
     QSet<QString> vistas_;
     QString instalada_;
+    QString versaoRecusada_;
+    QByteArray resumoRecusado_;
 };
 
 // Everything a check needs, as values: it runs on a thread of its own.
@@ -149,6 +163,7 @@ struct TResultadoAtualizacao {
     Decisao decisao = Decisao::Nada;  // what the rows asked for
     bool feito = false;               // and it was done
     bool ocupado = false;             // another check was running: nothing read
+    bool copiaLida = false;           // the published executable's bytes were fetched
     QString erro;                     // a database or file failure ended the check
 };
 

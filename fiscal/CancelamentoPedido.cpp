@@ -3,6 +3,7 @@
 #include "core/ComparacaoCodigos.h"
 #include "core/DAOEmissor.h"
 #include "core/FuncoesConsulta.h"
+#include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -186,10 +187,17 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
                 q.open();
                 agora = q.campo(QStringLiteral("datahora")).asDateTime();
             }
+            // The row's date is the business date of the open shift (the
+            // server's date only where no sale screen is open); its time is
+            // the server's.
+            QDate dia;
+            if (const ITurnoAberto* turno = turnoAberto())
+                dia = QDate::fromString(turno->turnoDoCaixa().dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (!dia.isValid()) dia = agora.date();
             registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest. ") +
                                             QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
                                             justificativa.left(100),
-                                        QDateTime(agora.date(), QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
+                                        QDateTime(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
                                         pedido.dsLancamento, QString(), pedido.valor.paraDouble(),
                                         ambiente_.cdOperadorCancelamento, QStringLiteral("9"), true, true);
         }

@@ -1,6 +1,7 @@
 #include "fiscal/CartaCorrecao.h"
 
 #include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +79,7 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
     edTextoCorrecao = new QPlainTextEdit(this);
     edTextoCorrecao->setObjectName(QStringLiteral("edTextoCorrecao"));
     edTextoCorrecao->setTabChangesFocus(true);
+    edTextoCorrecao->installEventFilter(this);
     connect(edTextoCorrecao, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = edTextoCorrecao->toPlainText();
         if (t != t.toUpper()) {
@@ -193,6 +196,38 @@ QString TFrmCartaCorrecao::pastaEventos() const {
         .filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/") + c_.dataServidor.toString(QStringLiteral("MM-yyyy")));
 }
 
+TFrmCartaCorrecao::~TFrmCartaCorrecao() { edTextoCorrecaoExit(); }
+
+void TFrmCartaCorrecao::edTextoCorrecaoEnter() {
+    if (enterDesligadoNoTexto_) return;
+    religarEnter_ = processaMsgAtivo();
+    NaoProcessaMsg();
+    enterDesligadoNoTexto_ = true;
+}
+
+void TFrmCartaCorrecao::edTextoCorrecaoExit() {
+    if (!enterDesligadoNoTexto_) return;
+    enterDesligadoNoTexto_ = false;
+    if (religarEnter_) ProcessaMsg();
+}
+
+bool TFrmCartaCorrecao::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == edTextoCorrecao) {
+        if (evento->type() == QEvent::FocusIn) {
+            edTextoCorrecaoEnter();
+        } else if (evento->type() == QEvent::FocusOut) {
+            const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+            if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) edTextoCorrecaoExit();
+        }
+    }
+    return QDialog::eventFilter(alvo, evento);
+}
+
+void TFrmCartaCorrecao::hideEvent(QHideEvent* evento) {
+    edTextoCorrecaoExit();
+    QDialog::hideEvent(evento);
+}
+
 QString TFrmCartaCorrecao::arquivoPdf() const {
     return QDir(c_.pastaBase)
         .filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdpessoaUltimaBusca_) +
@@ -285,7 +320,7 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
         q.param(QStringLiteral("NRCOD_SIT"), 0);
         q.param(QStringLiteral("valor"), 0);
         q.param(QStringLiteral("arquivo"), xml);
-        q.param(QStringLiteral("tpEmissao"), getTpEmis(c_.ambienteNFe, c_.notaNFC));
+        q.param(QStringLiteral("tpEmissao"), getTpEmis());
         q.execSQL();
         t.confirmar();
         return true;

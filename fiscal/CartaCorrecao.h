@@ -63,7 +63,7 @@ struct TContextoCCe {
     QString pastaBase;               // holds "Nota Fiscal Eletrônica"
     QDate dataServidor;
     int ambienteNFe = 1;
-    bool notaNFC = false;   // the sale screen holds an NFC-e (the emission type of the letter's row)
+    bool notaNFC = false;   // the sale screen holds an NFC-e (not read: the letter's row is always tpEmissao 1)
     QString* autorizadorNFCe = nullptr;   // the shift's; set to "SVRS" when empty
     QString certificadoDigital;
     QString proxyNFe, proxyUsuario, proxySenha;
@@ -81,6 +81,7 @@ class QPushButton;
 class TFrmCartaCorrecao : public QDialog {
 public:
     TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnvioCCe> envio, QWidget* pai = nullptr);
+    ~TFrmCartaCorrecao() override;
 
     void btnLocalizarLanctoClick();
     void ProcuraChave(const QString& nota, QString& chave);
@@ -92,6 +93,13 @@ public:
 
     QString pastaEventos() const;
     QString arquivoPdf() const;
+
+    // Enter breaks lines in the correction text: entering it switches the
+    // Enter-as-Tab hook off, leaving it (or closing the form) puts the hook
+    // back as it was. A window that takes the activation (a message box) is
+    // no leaving.
+    void edTextoCorrecaoEnter();
+    void edTextoCorrecaoExit();
 
     QLineEdit* edDHCCe = nullptr;
     QComboBox* cbNroCCe = nullptr;
@@ -105,6 +113,10 @@ public:
     QPushButton* btEnviaCCe = nullptr;
     QPushButton* btnCancelar = nullptr;
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+    void hideEvent(QHideEvent* evento) override;
+
 private:
     TContextoCCe c_;
     std::unique_ptr<IEnvioCCe> envio_;
@@ -112,4 +124,6 @@ private:
     QString dsstatus_;
     QString lancamentoEncontrado_;
     int cdpessoaUltimaBusca_ = 0;
+    bool enterDesligadoNoTexto_ = false;   // the text switched the hook off
+    bool religarEnter_ = false;            // and it was on before
 };

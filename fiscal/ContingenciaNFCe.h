@@ -4,8 +4,8 @@
 // ends.
 extern bool nfceOffLine;
 
-// The emission type (tpEmis) of the note being issued, from the shift's
-// NF-e environment setting (Configuracao.Campo_17) and whether the note is
-// an NFC-e: 5 when the setting is 4, 7 when it is 3, else 9 for an NFC-e
-// while the off-line switch is on, else 1 (normal emission).
-int getTpEmis(int ambienteNFe, bool notaNFC);
+// The NF-e emission type (tpEmis) recorded with a correction letter: always
+// 1 (normal emission). A correction letter exists only for an authorised
+// NF-e, so neither the environment setting nor the NFC-e off-line switch
+// changes it.
+int getTpEmis();

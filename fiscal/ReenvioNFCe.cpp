@@ -33,8 +33,11 @@ bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMen
 
 int situacaoDoStatus(int cStat) {
     switch (cStat) {
-    case 100: return SIT_REGULAR;
-    case 101: return SIT_CANCELADO;
+    case 100:
+    case 150: return SIT_REGULAR;
+    case 101:
+    case 151:
+    case 155: return SIT_CANCELADO;
     case 110:
     case 301:
     case 302: return SIT_DENEGADO;

@@ -24,8 +24,9 @@ inline constexpr int SIT_REGULAR = 0;
 inline constexpr int SIT_CANCELADO = 2;
 inline constexpr int SIT_DENEGADO = 4;
 
-// The situation code of an authoriser status that settles a note (100,
-// 101, 110, 301, 302); -1 for any other.
+// The situation code of an authoriser status that settles a note (100 and
+// 150 authorised, 101, 151 and 155 cancelled, 110, 301 and 302 denied); -1
+// for any other.
 int situacaoDoStatus(int cStat);
 
 // Writes the protocol of one note back, in one transaction: Lancto always,

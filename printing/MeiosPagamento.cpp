@@ -79,14 +79,18 @@ QString TComprovanteMeiosPagamento::data() const {
 }
 
 QStringList TComprovanteMeiosPagamento::linhasValor(const TFigurasMeiosPagamento& v, bool daruma) const {
-    // The Daruma layout shows the cheques at sight only.
+    // The Daruma layout's cheque line holds the cheques at sight only; the
+    // post-dated ones, when there are any, follow on a line of their own, so
+    // that the printed lines add up to the TOTAL.
     const Currency cheque = daruma ? v.chequeVista : v.chequeVista + v.chequePrazo;
-    return {QStringLiteral("Dinheiro:            ") + v.dinheiro.formatar(2),
-            QStringLiteral("Cheque:              ") + cheque.formatar(2),
-            QStringLiteral("Cartao:              ") + v.cartao.formatar(2),
-            QStringLiteral("A prazo:             ") + v.prazo.formatar(2),
-            QStringLiteral("Credito:             ") + v.credito.formatar(2),
-            QStringLiteral("Deposito Bancario:   ") + v.deposito.formatar(2)};
+    QStringList linhas{QStringLiteral("Dinheiro:            ") + v.dinheiro.formatar(2),
+                       QStringLiteral("Cheque:              ") + cheque.formatar(2)};
+    if (daruma && v.chequePrazo != Currency()) linhas << QStringLiteral("Cheque pré:          ") + v.chequePrazo.formatar(2);
+    linhas << QStringLiteral("Cartao:              ") + v.cartao.formatar(2)
+           << QStringLiteral("A prazo:             ") + v.prazo.formatar(2)
+           << QStringLiteral("Credito:             ") + v.credito.formatar(2)
+           << QStringLiteral("Deposito Bancario:   ") + v.deposito.formatar(2);
+    return linhas;
 }
 
 QString TComprovanteMeiosPagamento::textoDaruma(const TFiltroMeiosPagamento& f, const TFigurasMeiosPagamento& v) {

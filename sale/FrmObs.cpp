@@ -6,11 +6,11 @@
 #include "core/TeclaEnter.h"
 #include "fiscal/DadosAdicionaisNFe.h"
 #include "fiscal/PreVisualizacaoDanfe.h"
+#include "fiscal/XmlDistribuicao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/CstItem.h"
 #include "sale/FrmPrincipal.h"
-#include "sale/PreVisualizacaoDanfeTela.h"
 #include "sale/RegrasItem.h"
 
 #include <QAction>
@@ -284,5 +284,7 @@ void TFrmObs::btnVisualizarClick() {
         pasta = Principal->dest->_CODIGO.trimmed().toInt(&ok);
         if (!ok) pasta = 0;
     }
-    preVisualizacaoDanfe().preVisualizar(pasta, xmlEnvioNota());
+    // The note of this sale (restored from its XML); none yet: the preview
+    // comes after the emission.
+    preVisualizacaoDanfe().preVisualizar(pasta, xmlNota);
 }

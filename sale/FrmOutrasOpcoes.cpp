@@ -97,6 +97,19 @@ bool liberarSempre(QWidget* pai, const QString& codigo, const QString& titulo) {
 
 const QString SOMENTE_ECF = QStringLiteral("Rotina disponível somente para emissor de cupom fiscal");
 
+// Marks the menu busy while it lives; back as it was after.
+class MenuOcupado {
+public:
+    explicit MenuOcupado(bool& ocupado) : ocupado_(ocupado), antes_(ocupado) { ocupado_ = true; }
+    ~MenuOcupado() { ocupado_ = antes_; }
+    MenuOcupado(const MenuOcupado&) = delete;
+    MenuOcupado& operator=(const MenuOcupado&) = delete;
+
+private:
+    bool& ocupado_;
+    bool antes_;
+};
+
 }  // namespace
 
 TFrmOutrasOpcoes::TFrmOutrasOpcoes(QWidget* pai) : QDialog(pai) {
@@ -196,8 +209,10 @@ QPushButton* TFrmOutrasOpcoes::botao(const QString& legenda, const QString& nome
     paleta.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(paleta);
     b->setAutoDefault(false);
-    // A handler's failure is told and the menu goes on.
+    // A handler's failure is told and the menu goes on. A click while the
+    // menu is busy (see ocupado()) is dropped.
     connect(b, &QPushButton::clicked, this, [this, handler] {
+        if (ocupado_) return;
         try {
             (this->*handler)();
         } catch (const std::exception& e) {
@@ -209,6 +224,11 @@ QPushButton* TFrmOutrasOpcoes::botao(const QString& legenda, const QString& nome
 }
 
 QList<QPushButton*> TFrmOutrasOpcoes::botoes() const { return botoes_; }
+
+void TFrmOutrasOpcoes::reject() {
+    if (ocupado_) return;
+    QDialog::reject();
+}
 
 void TFrmOutrasOpcoes::FormCreate() {
     for (QPushButton* b : {btnTipoNfc, btnEnviarNFCOffLine, BitBtn1, btnCartaCorrecao, btnRestaurarNota, BitBtn5,
@@ -370,7 +390,10 @@ void TFrmOutrasOpcoes::BitBtn1Click() {
     turno.caixa = p.numeroDoCaixaECF.toInt();
     turno.operador = p.turno.codigoOperador.toInt();
     TPassosFechamento passos;
-    passos.reenviarNFCe = [] { reenviarNFCe(false); };
+    passos.reenviarNFCe = [this] {
+        const MenuOcupado ocupado(ocupado_);
+        reenviarNFCe(false);
+    };
     passos.encerrar = [] { TPrincipal::encerrarPrograma(0); };
     executarFechamentoParcial(DModulo->Conexao, p.impressaoComprovantes(), turno, passos);
 }
@@ -414,7 +437,10 @@ void TFrmOutrasOpcoes::btnCartaCorrecaoClick() {
     });
 }
 
-void TFrmOutrasOpcoes::btnEnviarNFCOffLineClick() { reenviarNFCe(true); }
+void TFrmOutrasOpcoes::btnEnviarNFCOffLineClick() {
+    const MenuOcupado ocupado(ocupado_);
+    reenviarNFCe(true);
+}
 
 void TFrmOutrasOpcoes::btnRestaurarNotaClick() {
     if (restaurarNotaNaTela(tela(), this)) close();

@@ -84,11 +84,19 @@ public:
     // current text joined by " | ", then the suffix.
     static QString textoPainelOffLine(const QString& atual, const QString& sufixo);
 
+    // While the NFC-e resend runs (the partial closing's silent one waits in
+    // an event loop of its own, with no window over the menu) the menu takes
+    // no other command: clicks are dropped and Esc, "Sair" or the close
+    // button do not close it.
+    bool ocupado() const { return ocupado_; }
+    void reject() override;
+
 private:
     QPushButton* botao(const QString& legenda, const QString& nome, const QString& dica, int linha, int coluna,
                        void (TFrmOutrasOpcoes::*handler)());
     void somenteCupomFiscal();
     QList<QPushButton*> botoes_;
+    bool ocupado_ = false;
 };
 
 // The form while it is open (cleared when it closes).

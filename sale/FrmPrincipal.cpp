@@ -1270,4 +1270,4 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
     return operacao.salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria, tipoSangria);
 }
 
-int TPrincipal::getTpEmis() const { return ::getTpEmis(turno.ambienteNFe, isNFC); }
+int TPrincipal::getTpEmis() const { return ::getTpEmis(); }

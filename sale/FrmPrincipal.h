@@ -1049,8 +1049,8 @@ public:
     // False on the sale tab and while the recipient form does not exist;
     // else True for the launch types 3, 5 and 6.
     bool aNotaIsServico();
-    // The emission type of the note: the shift's NF-e environment setting
-    // and the off-line switch, by fiscal/ContingenciaNFCe.h.
+    // The emission type the correction letter records: always 1 (normal
+    // emission), by fiscal/ContingenciaNFCe.h.
     int getTpEmis() const;
     bool notaEletronicaFlexDocs() const { return true; }
 

@@ -13,6 +13,7 @@
 #include "fiscal/XmlDistribuicao.h"
 #include "sale/FrmDestinatario.h"
 #include "sale/FrmListaPedidos.h"
+#include "sale/PreVisualizacaoDanfeTela.h"
 #include "sale/FrmReferenciamento.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
@@ -114,6 +115,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     notaDenegada = false;
     notaImportadaDoXml = false;
     xmlNota.clear();
+    // The last note the NFC-e resend took is another sale's.
+    guardarXmlEnvioNota(QString());
     existeVendaPendente = false;
     precoBrexuAtacado = false;
     usuarioAlterouDesconto = false;

@@ -27,5 +27,5 @@ void TPreVisualizacaoDanfeTela::preVisualizar(int codigoPasta, const QString& te
         contexto.itensDaVenda = p.listaDeItensNF.get();
     }
     if (DModulo) contexto.conexao = &DModulo->Conexao;
-    gerarDanfeXml(contexto, codigoPasta, QString(), textoXml);
+    previsualizarDanfeDaVenda(contexto, QString::number(codigoPasta), textoXml);
 }

@@ -223,6 +223,7 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
     pugi::xml_document doc;
     doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()));
     pugi::xml_node ret = procurar(doc, "retEnviNFe");
+    const bool consulta = !ret;
     if (!ret) ret = procurar(doc, "retConsSitNFe");
     if (!ret) {
         r.falha = QStringLiteral("Resposta do serviço sem retorno reconhecido.");
@@ -232,8 +233,14 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
     r.xMotivo = textoDe(ret, "xMotivo");
     if (pugi::xml_node prot = filho(ret, "protNFe")) {
         pugi::xml_node inf = filho(prot, "infProt");
-        r.cStat = textoDe(inf, "cStat").toInt();
-        r.xMotivo = textoDe(inf, "xMotivo");
+        // The send's status of the note is its protocol's (the answer's own
+        // is the batch's). The consultation's is the answer's: the protocol
+        // it carries stays the authorisation's (100) after a cancellation
+        // (101) or beside a denial.
+        if (!consulta) {
+            r.cStat = textoDe(inf, "cStat").toInt();
+            r.xMotivo = textoDe(inf, "xMotivo");
+        }
         r.nProt = textoDe(inf, "nProt");
         r.chNFe = textoDe(inf, "chNFe");
         r.protNFe = recortarElemento(texto, "protNFe");

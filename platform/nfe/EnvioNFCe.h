@@ -16,7 +16,10 @@
 namespace nfe {
 
 struct RespostaSefaz {
-    int cStat = 0;            // the note's status (protNFe) or, without one, the answer's
+    // The note's status: of a send, its protNFe's (without one, the
+    // answer's); of a consultation, the answer's (100, 101 cancelled, 110,
+    // 301, 302 denied ...), whatever the protNFe beside it holds.
+    int cStat = 0;
     QString xMotivo;
     QString nProt;
     QString chNFe;

@@ -499,6 +499,28 @@ TEST_P(AtualizacaoEmBanco, NovaAssinadaInstaladaParaOProximoInicio) {
     EXPECT_EQ(lerBytes(pasta.filePath(QStringLiteral("OLD_KELV100"))), binario('C'));
 }
 
+// The installed build's signature lies beside it: once it runs (the next
+// start) it publishes itself over an older copy like any signed build.
+TEST_P(AtualizacaoEmBanco, InstaladaLevaSuaAssinaturaEPublicaDepoisDoReinicio) {
+    publicadaAssinada(QStringLiteral("1.0.0.10"), 'C');
+    ASSERT_TRUE(verificar().feito);
+    EXPECT_TRUE(chave().publica().confere(mensagemAssinada(QStringLiteral("1.0.0.10"), lerBytes(programa.caminho)),
+                                          lerBytes(programa.caminhoAssinatura())));
+    EXPECT_EQ(sobras(), QStringList{QStringLiteral("OLD_KELV100")});
+
+    // The next start: the new version runs; meanwhile the row went back to
+    // an older copy.
+    programa.versao = QStringLiteral("1.0.0.10");
+    memoria = std::make_shared<TMemoriaAtualizacao>();
+    conexao().executar(QStringLiteral("delete from ProgramasQuorvel"));
+    conexao().executar(QStringLiteral("delete from kelv_assinatura_programa"));
+    publicadaAssinada(QStringLiteral("1.0.0.4"), 'B');
+    const TResultadoAtualizacao r = verificar();
+    EXPECT_EQ(r.decisao, Decisao::PublicarSobre);
+    EXPECT_TRUE(r.feito);
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.10|C|1|assinada")});
+}
+
 // A copy whose signature does not verify is never installed; the operator is
 // told once per start, and later checks go on.
 TEST_P(AtualizacaoEmBanco, AssinaturaErradaNaoMudaNada) {
@@ -526,8 +548,17 @@ TEST_P(AtualizacaoEmBanco, AssinaturaErradaNaoMudaNada) {
         avisos.clear();
         publicada(CODIGO, versao, c.bytes, 1, c.assinatura);
 
-        EXPECT_FALSE(verificar().feito);
-        EXPECT_FALSE(verificar().feito);
+        // Fetched once; while the row stays the same the copy is not
+        // fetched again.
+        const TResultadoAtualizacao primeira = verificar();
+        EXPECT_FALSE(primeira.feito);
+        EXPECT_TRUE(primeira.copiaLida);
+        for (int i = 0; i < 2; ++i) {
+            const TResultadoAtualizacao outra = verificar();
+            EXPECT_EQ(outra.decisao, Decisao::Substituir);
+            EXPECT_FALSE(outra.feito);
+            EXPECT_FALSE(outra.copiaLida);
+        }
         EXPECT_EQ(lerBytes(programa.caminho), binario('A'));
         EXPECT_TRUE(sobras().isEmpty()) << sobras().join(u',').toStdString();
         ASSERT_EQ(avisos.size(), 1u);
@@ -535,11 +566,14 @@ TEST_P(AtualizacaoEmBanco, AssinaturaErradaNaoMudaNada) {
                                                   "válida. O sistema não foi atualizado."));
         EXPECT_EQ(avisos[0].icone, ui::Icone::Erro);
     }
-    // A valid signature later is installed.
+    // A valid signature later (the same version and bytes, the row
+    // changed) is fetched and installed.
     conexao().executar(QStringLiteral("delete from ProgramasQuorvel"));
     conexao().executar(QStringLiteral("delete from kelv_assinatura_programa"));
     publicadaAssinada(versao, 'C');
-    EXPECT_TRUE(verificar().feito);
+    const TResultadoAtualizacao r = verificar();
+    EXPECT_TRUE(r.copiaLida);
+    EXPECT_TRUE(r.feito);
     EXPECT_EQ(lerBytes(programa.caminho), binario('C'));
 }
 

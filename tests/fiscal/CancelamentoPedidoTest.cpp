@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
@@ -234,6 +235,39 @@ TEST_P(CancelamentoPedido, ReaproveitandoAPrevenda) {
     esperado["Orcamento"].replace(esperado["Orcamento"].indexOf(QStringLiteral("77|S|S|000012|3")),
                                   QStringLiteral("77|N|N|-|-1"));
     EXPECT_EQ(estado(conexao()), esperado);
+}
+
+// The log row carries the business date of the open shift (a day that is
+// not the server's) with the server's time; without a sale screen open, the
+// server's date.
+TEST_P(CancelamentoPedido, LinhaDoLogComADataDoMovimento) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    TurnoAbertoDeTeste aberto;
+    aberto.turno.dataServidor = QStringLiteral("02/01/2020");
+    const OrigemTurnoAberto anterior = definirOrigemTurnoAberto([&aberto] { return &aberto; });
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    const bool cancelado = c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p);
+    definirOrigemTurnoAberto(anterior);
+    EXPECT_TRUE(cancelado);
+
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000013"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000013"), JUSTIFICATIVA, p));
+
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsLancamento, dtEvento, hrEvento from LogEventos order by dsLancamento"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asString(), QStringLiteral("000012"));
+    EXPECT_EQ(q.campo(1).asDateTime(), QDateTime(QDate(2020, 1, 2), QTime(0, 0)));
+    EXPECT_TRUE(QTime::fromString(q.campo(2).asString(), QStringLiteral("hh:mm:ss")).isValid())
+        << q.campo(2).asString().toStdString();
+    q.next();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asString(), QStringLiteral("000013"));
+    EXPECT_EQ(q.campo(1).asDateTime().date(), QDate::currentDate());
 }
 
 TEST_P(CancelamentoPedido, InstalacaoQueExcluiAPrevenda) {

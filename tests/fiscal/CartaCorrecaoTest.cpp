@@ -2,6 +2,7 @@
 // the event row, the files and the printed letter's bar code.
 
 #include "fiscal/CartaCorrecao.h"
+#include "core/TeclaEnter.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "printing/RelCCe.h"
 #include "platform/db/Query.h"
@@ -11,6 +12,7 @@
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/sale/CenarioGravacao.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -231,16 +233,15 @@ TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     EXPECT_EQ(doc.textos(QStringLiteral("QrlbEndereco")), QStringList{QString()});
 }
 
-// The letter's row records the emission type of the note on screen: the
-// environment setting first, then the NFC-e off-line switch.
-TEST_P(CartaCorrecao, LinhaDaCartaLevaOTipoDeEmissao) {
+// The letter's row records normal emission (tpEmissao 1) whatever the
+// environment setting, the document on screen and the NFC-e off-line switch.
+TEST_P(CartaCorrecao, LinhaDaCartaLevaEmissaoNormal) {
     ui::RoteiroAtivo roteiro;
     const struct {
         int ambiente;
         bool nfc;
         bool offLine;
-        const char* tpEmissao;
-    } casos[] = {{1, true, true, "9"}, {2, false, true, "1"}, {4, true, false, "5"}};
+    } casos[] = {{1, true, true}, {2, false, true}, {3, false, false}, {4, true, false}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(QStringLiteral("ambiente %1 nfc %2 off-line %3")
                          .arg(caso.ambiente).arg(caso.nfc).arg(caso.offLine).toStdString());
@@ -254,28 +255,64 @@ TEST_P(CartaCorrecao, LinhaDaCartaLevaOTipoDeEmissao) {
         f->btEnviaCCe->click();
         nfceOffLine = false;
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select tpEmissao from xml_emitidos where dsCartaCorrecao = 'S'")),
-                  QStringList{QString::fromLatin1(caso.tpEmissao)});
+                  QStringList{QStringLiteral("1")});
     }
+}
+
+// With the Enter-as-Tab hook on, Enter in the correction text starts a new
+// line and the focus stays; leaving the text puts the hook back, closing
+// the form too. A hook that was off stays off.
+TEST_P(CartaCorrecao, TextoDeVariasLinhasComOEnterComoTab) {
+    ui::RoteiroAtivo roteiro;
+    for (const bool ligado : {true, false}) {
+        SCOPED_TRACE(ligado ? "gancho ligado" : "gancho desligado");
+        if (ligado) ProcessaMsg();
+        else NaoProcessaMsg();
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        QApplication::setActiveWindow(f.get());
+        f->EdtLancto->setFocus();
+        QTest::keyClicks(f->EdtLancto, QStringLiteral("000321"));
+        f->btnLocalizarLancto->click();
+        f->edTextoCorrecao->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(f->edTextoCorrecao->hasFocus());
+        EXPECT_FALSE(processaMsgAtivo());
+        QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("rua das flores"));
+        QTest::keyClick(f->edTextoCorrecao, Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("numero 10"));
+        QTest::keyClick(f->edTextoCorrecao, Qt::Key_Enter);
+        QApplication::processEvents();
+        QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("centro"));
+        EXPECT_TRUE(f->edTextoCorrecao->hasFocus());
+        EXPECT_EQ(f->edTextoCorrecao->toPlainText(), QStringLiteral("RUA DAS FLORES\nNUMERO 10\nCENTRO"));
+
+        // Leaving the text gives the hook back: Enter on the number moves on.
+        f->EdtLancto->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(processaMsgAtivo(), ligado);
+        QTest::keyClick(f->EdtLancto, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(f->EdtLancto->hasFocus(), !ligado);
+
+        // Sent with the lines joined by a blank; the box of the answer does
+        // not count as leaving the text.
+        f->edTextoCorrecao->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(f.get(), Qt::Key_F2);
+        ASSERT_EQ(envio->eventos.size(), 1);
+        EXPECT_EQ(envio->eventos[0].correcao, QStringLiteral("RUA DAS FLORES NUMERO 10 CENTRO"));
+        f->edTextoCorrecao->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(processaMsgAtivo());
+        QTest::keyClick(f.get(), Qt::Key_F4);
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(processaMsgAtivo(), ligado);
+    }
+    NaoProcessaMsg();
 }
 
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);
-
-TEST(TipoEmissao, AmbienteDepoisChaveOffLineDaNFCe) {
-    const struct {
-        int ambiente;
-        bool nfc;
-        bool offLine;
-        int esperado;
-    } casos[] = {
-        {1, false, false, 1}, {1, true, false, 1}, {1, true, true, 9}, {1, false, true, 1}, {2, true, true, 9},
-        {3, true, true, 7},   {3, false, false, 7}, {4, true, true, 5}, {4, false, false, 5}, {0, true, true, 9},
-    };
-    for (const auto& c : casos) {
-        nfceOffLine = c.offLine;
-        EXPECT_EQ(getTpEmis(c.ambiente, c.nfc), c.esperado)
-            << "ambiente " << c.ambiente << " nfc " << c.nfc << " off-line " << c.offLine;
-    }
-    nfceOffLine = false;
-}
 
 } // namespace

@@ -75,6 +75,31 @@ QByteArray protNFe(int n, int cStat, const QByteArray& nProt) {
            "</xMotivo></infProt></protNFe>";
 }
 
+// The consultation's answer as the service gives it: the note's situation
+// at the top, the authorisation's protNFe, and for a cancelled note the
+// cancellation event with its own status and protocol.
+QByteArray retConsSit(int n, int cStat, const char* xMotivo, const QByteArray& prot,
+                      const QByteArray& eventos = {}) {
+    return envelope("<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                    "<verAplic>SVRS202612101200</verAplic><cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" +
+                    xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2026-12-14T10:05:00-03:00</dhRecbto><chNFe>" +
+                    chave(n).toLatin1() + "</chNFe>" + prot + eventos + "</retConsSitNFe>");
+}
+
+QByteArray eventoCancelamento(int n, const QByteArray& nProtNota) {
+    const QByteArray ch = chave(n).toLatin1();
+    return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + ch +
+           "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>" + ch +
+           "</chNFe><dhEvento>2026-12-14T10:03:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1"
+           "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
+           "</descEvento><nProt>" + nProtNota + "</nProt><xJust>Cliente desistiu da compra</xJust></detEvento>"
+           "</infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SVRS202612101200"
+           "</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo>"
+           "<chNFe>" + ch + "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento>"
+           "<nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-14T10:03:30-03:00</dhRegEvento><nProt>E" + nProtNota +
+           "</nProt></infEvento></retEvento></procEventoNFe>";
+}
+
 QByteArray retEnvi(int n, int cStat, const QByteArray& nProt) {
     return envelope("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
                     "<cStat>104</cStat><xMotivo>Lote processado</xMotivo>" +
@@ -114,17 +139,31 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     cfg.tempoLimiteMs = 1500;
 
     // One note per answer: number -> (answer, status written or -1 for none).
+    // A note the service already knows (204) is settled by the consultation,
+    // whose situation is the answer's own status: 101 for a note cancelled
+    // since, while its protNFe still holds the 100 of the authorisation.
     struct Caso {
         int n;
         const char* nome;
         int situacao;             // NRCOD_SIT written; -1 none
         QByteArray protocolo;
+        int statusDoProtocolo;    // cStat of the protNFe kept with the note
     };
     const QList<Caso> casos{
-        {1, "100", 0, "P1"},      {2, "204 e consulta 100", 0, "P2"}, {3, "301", 4, "P3"},
-        {4, "302", 4, "P4"},      {5, "101", 2, "P5"},                {6, "rejeicao 225", -1, ""},
-        {7, "HTTP 500", -1, ""},  {8, "falha SOAP", -1, ""},          {9, "XML malformado", -1, ""},
-        {10, "tempo esgotado", -1, ""}, {11, "110", 4, "P11"},
+        {1, "100", 0, "P1", 100},
+        {2, "204 e consulta 100", 0, "P2", 100},
+        {3, "301", 4, "P3", 301},
+        {4, "302", 4, "P4", 302},
+        {5, "204 e consulta 101 (cancelada)", 2, "P5", 100},
+        {6, "rejeicao 225", -1, "", 0},
+        {7, "HTTP 500", -1, "", 0},
+        {8, "falha SOAP", -1, "", 0},
+        {9, "XML malformado", -1, "", 0},
+        {10, "tempo esgotado", -1, "", 0},
+        {11, "110", 4, "P11", 110},
+        {12, "204 e consulta 302 (denegada)", 4, "P12", 302},
+        {13, "150 (autorizada fora de prazo)", 0, "P13", 150},
+        {14, "204 e consulta 155 (cancelada fora de prazo)", 2, "P14", 100},
     };
     const QDateTime hoje = agora(conexao());
     for (const Caso& c : casos) inserirNota(conexao(), c.n, hoje.addDays(-1));
@@ -132,20 +171,22 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
         ServidorHttpsTeste::Resposta resp;
         int n = 0;
-        for (int i = 1; i <= 11; ++i)
+        for (int i = 1; i <= 14; ++i)
             if (r.corpo.contains(chave(i).toLatin1())) n = i;
         const bool consulta = r.alvo == "/consulta";
         switch (n) {
         case 1: resp.corpo = retEnvi(1, 100, "P1"); break;
         case 2:
-            resp.corpo = consulta ? envelope("<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                                             "<cStat>100</cStat><xMotivo>Autorizado</xMotivo>" +
-                                             protNFe(2, 100, "P2") + "</retConsSitNFe>")
+            resp.corpo = consulta ? retConsSit(2, 100, "Autorizado o uso da NF-e", protNFe(2, 100, "P2"))
                                   : retEnvi(2, 204, "");
             break;
         case 3: resp.corpo = retEnvi(3, 301, "P3"); break;
         case 4: resp.corpo = retEnvi(4, 302, "P4"); break;
-        case 5: resp.corpo = retEnvi(5, 101, "P5"); break;
+        case 5:
+            resp.corpo = consulta ? retConsSit(5, 101, "Cancelamento de NF-e homologado", protNFe(5, 100, "P5"),
+                                               eventoCancelamento(5, "P5"))
+                                  : retEnvi(5, 204, "");
+            break;
         case 6: resp.corpo = retEnvi(6, 225, ""); break;
         case 7: resp.status = 500; resp.corpo = "erro interno"; break;
         case 8:
@@ -157,6 +198,17 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
         case 9: resp.corpo = "<soap:Envelope><soap:Body><retEnviNFe>"; break;
         case 10: resp.semResposta = true; break;
         case 11: resp.corpo = retEnvi(11, 110, "P11"); break;
+        case 12:
+            resp.corpo = consulta ? retConsSit(12, 302, "Uso Denegado: Irregularidade fiscal do destinatario",
+                                               protNFe(12, 302, "P12"))
+                                  : retEnvi(12, 204, "");
+            break;
+        case 13: resp.corpo = retEnvi(13, 150, "P13"); break;
+        case 14:
+            resp.corpo = consulta ? retConsSit(14, 155, "Cancelamento homologado fora de prazo",
+                                               protNFe(14, 100, "P14"), eventoCancelamento(14, "P14"))
+                                  : retEnvi(14, 204, "");
+            break;
         default: resp.status = 404;
         }
         return resp;
@@ -165,10 +217,10 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     nfe::TEnvioNFCeSoap envio(cfg);
     TReenvioNFCe reenvio(conexao(), envio, ambiente_);
     const TRelatorioReenvio r = reenvio.executar(0);
-    EXPECT_EQ(r.encontradas, 11);
-    EXPECT_EQ(r.autorizadas, 2);
-    EXPECT_EQ(r.denegadas, 3);
-    EXPECT_EQ(r.canceladas, 1);
+    EXPECT_EQ(r.encontradas, 14);
+    EXPECT_EQ(r.autorizadas, 3);
+    EXPECT_EQ(r.denegadas, 4);
+    EXPECT_EQ(r.canceladas, 2);
     EXPECT_EQ(r.falhas, 5);
     const QString texto = r.texto();
     for (int n : {6, 7, 8, 9, 10}) EXPECT_TRUE(texto.contains(chave(n))) << n;
@@ -200,8 +252,7 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
         // nfeProc of the stored NFe, byte for byte, and the answer's protNFe.
         const QByteArray esperado = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
                                     nfe::elementoNFe(xmlArmazenado(c.n)) +
-                                    protNFe(c.n, c.n == 2 ? 100 : (c.n == 11 ? 110 : (c.n == 5 ? 101 : (c.n == 3 ? 301 : (c.n == 4 ? 302 : 100)))),
-                                            c.protocolo) +
+                                    protNFe(c.n, c.statusDoProtocolo, c.protocolo) +
                                     "</nfeProc>";
         EXPECT_EQ(q.campo(2).asString().toUtf8(), esperado);
         EXPECT_TRUE(QFile::exists(marcador(c.n)));

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 // The till summary by payment means: its ranges and filters over stored
@@ -148,7 +149,18 @@ TEST_P(MeiosPagamento, ChequeAPrazoSoForaDaDarumaETotalComTodos) {
                                                  QStringLiteral("</ce>\n\n\n\n\n</corte_parcial></zera>")));
     principal.modeloImpressora = QStringLiteral("DARUMA");
     const QString daruma = c.textoDaruma(f, v);
-    EXPECT_TRUE(daruma.contains(QStringLiteral("Cheque:              20,00<l></l>"))) << S(daruma);
+    EXPECT_TRUE(daruma.contains(QStringLiteral("Cheque:              20,00<l></l>Cheque pré:          30,00<l></l>"
+                                               "Cartao:              50,00<l></l>")))
+        << S(daruma);
+    // The value lines printed add up to the TOTAL.
+    Currency soma;
+    const QRegularExpression valor(QStringLiteral("[A-Za-zé ]+: +(-?\\d+,\\d\\d)<l></l>"));
+    for (auto m = valor.globalMatch(daruma); m.hasNext();) soma += *Currency::deTexto(m.next().captured(1));
+    EXPECT_EQ(soma.formatar(2), QStringLiteral("200,00")) << S(daruma);
+    // Without post-dated cheques the layout keeps its six value lines.
+    TFigurasMeiosPagamento semPre = v;
+    semPre.chequePrazo = Currency();
+    EXPECT_FALSE(c.textoDaruma(f, semPre).contains(QStringLiteral("Cheque pré"))) << S(c.textoDaruma(f, semPre));
     EXPECT_TRUE(daruma.contains(QStringLiteral("<b><ce>Emitidos entre 09/03/2024 e 10/03/2024</ce></b><sl>02</sl>")));
     EXPECT_TRUE(daruma.endsWith(QStringLiteral("TOTAL                200,00<l></l><ce><c>") + RODAPE +
                                 QStringLiteral("</ce></c>")));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "fiscal/XmlDistribuicao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "sale/FrmDadosClienteBaixa.h"
@@ -484,40 +485,71 @@ TEST_P(DadosNFeTela, MemoCheioNaoAceitaTeclasComplementarAbreVaziaEF5AindaNaoExi
     EXPECT_TRUE(v.rodou());
 }
 
-// F5 of the additional data with the program's preview installed: the A4
-// DANFE of the note the NFC-e resend took last, saved under the recipient's
-// folder and shown (here: written by the report output).
-TEST_P(DadosNFeTela, F5MostraODanfeDaUltimaNotaDoReenvio) {
+namespace {
+
+// A distribution XML of note `numero` to `destinatario`.
+QString xmlDeNota(int numero, const QString& destinatario) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><NFe><infNFe Id=\"NFe1\" versao=\"4.00\"><ide><natOp>VENDA</natOp><serie>1</serie>"
+               "<nNF>%1</nNF><dhEmi>2024-05-06T10:00:00-03:00</dhEmi><tpNF>1</tpNF></ide>"
+               "<emit><CNPJ>12345678000195</CNPJ><xNome>LOJA</xNome><IE>240000048</IE></emit>"
+               "<dest><CPF>52998224725</CPF><xNome>%2</xNome></dest>"
+               "<det nItem=\"1\"><prod><cProd>2</cProd><xProd>PRODUTO</xProd><NCM>30049099</NCM><CFOP>5102</CFOP>"
+               "<uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>5.0000</vUnCom><vProd>5.00</vProd></prod>"
+               "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>5.00</vBC><pICMS>18.00</pICMS>"
+               "<vICMS>0.90</vICMS></ICMS00></ICMS></imposto></det>"
+               "<total><ICMSTot><vBC>5.00</vBC><vICMS>0.90</vICMS><vProd>5.00</vProd><vNF>5.00</vNF></ICMSTot></total>"
+               "<transp><modFrete>9</modFrete></transp></infNFe></NFe></nfeProc>")
+        .arg(numero)
+        .arg(destinatario);
+}
+
+} // namespace
+
+// F5 of the additional data with the program's preview installed previews
+// the note of this sale only: a note another sale's NFC-e resend took
+// earlier in the program's life is never shown (the notice instead); the
+// note restored into this sale is drawn, saved under its recipient's folder
+// and shown (here: written by the report output); the reset forgets both.
+TEST_P(DadosNFeTela, F5MostraODanfeDaNotaDestaVendaENuncaODoReenvio) {
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
     QTemporaryDir saidaPdf;
     rel::SaidaEmPdf saida(saidaPdf.path());
     rel::Saida* saidaAntes = rel::definirSaida(&saida);
     TPreVisualizacaoDanfeTela previa;
     IPreVisualizacaoDanfe* previaAntes = definirPreVisualizacaoDanfe(&previa);
-    const QString xmlAntes = xmlEnvioNota();
-    guardarXmlEnvioNota(QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
-        "<infNFe Id=\"NFe1\" versao=\"4.00\"><ide><natOp>VENDA</natOp><serie>1</serie><nNF>4567</nNF>"
-        "<dhEmi>2024-05-06T10:00:00-03:00</dhEmi><tpNF>1</tpNF></ide>"
-        "<emit><CNPJ>12345678000195</CNPJ><xNome>LOJA</xNome><IE>240000048</IE></emit>"
-        "<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"
-        "<det nItem=\"1\"><prod><cProd>2</cProd><xProd>PRODUTO</xProd><NCM>30049099</NCM><CFOP>5102</CFOP>"
-        "<uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>5.0000</vUnCom><vProd>5.00</vProd></prod>"
-        "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>5.00</vBC><pICMS>18.00</pICMS>"
-        "<vICMS>0.90</vICMS></ICMS00></ICMS></imposto></det>"
-        "<total><ICMSTot><vBC>5.00</vBC><vICMS>0.90</vICMS><vProd>5.00</vProd><vNF>5.00</vNF></ICMSTot></total>"
-        "<transp><modFrete>9</modFrete></transp></infNFe></NFe>"));
-    auto v = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
-        teclaEm(&f, Qt::Key_F5);
-        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        teclaEm(&f, Qt::Key_F4);
-    });
-    EXPECT_FALSE(tela->abrirDadosAdicionais());
-    EXPECT_TRUE(v.rodou());
+    const QString reimpressao = QDir(pasta.path()).filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/3"));
+    auto f5 = [&] {
+        auto v = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) {
+            teclaEm(&f, Qt::Key_F5);
+            teclaEm(&f, Qt::Key_F4);
+        });
+        EXPECT_FALSE(tela->abrirDadosAdicionais());
+        EXPECT_TRUE(v.rodou());
+    };
+
+    // A resend earlier in the program's life: another customer's note.
+    guardarXmlEnvioNota(xmlDeNota(4567, QStringLiteral("OUTRO CLIENTE")));
+    xmlNota.clear();
+    f5();
+    EXPECT_EQ(textosMostrados(),
+              QStringList{QStringLiteral("A pré-visualização do DANFE fica disponível depois da emissão da nota.")});
+    EXPECT_TRUE(saida.modos.isEmpty());
+    EXPECT_FALSE(QDir(reimpressao).exists());
+
+    // The note restored into this sale.
+    roteiro.roteiro().mostradas.clear();
+    xmlNota = xmlDeNota(8910, QStringLiteral("MARIA"));
+    f5();
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(saida.modos, QStringList{QStringLiteral("visualizar")});
-    EXPECT_TRUE(QFileInfo::exists(QDir(pasta.path()).filePath(
-        QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/3/0004567-1-1.pdf"))));
-    guardarXmlEnvioNota(xmlAntes);
+    EXPECT_EQ(QDir(reimpressao).entryList(QDir::Files), QStringList{QStringLiteral("0008910-1-1.pdf")});
+
+    // The reset forgets the note of the sale and the resend's.
+    tela->cancelarTela(2, false, false);
+    EXPECT_TRUE(xmlNota.isEmpty());
+    EXPECT_TRUE(xmlEnvioNota().isEmpty());
     definirPreVisualizacaoDanfe(previaAntes);
     rel::definirSaida(saidaAntes);
 }

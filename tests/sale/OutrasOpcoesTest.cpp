@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Embaralhador.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Objetos.h"
 #include "fiscal/ContingenciaNFCe.h"
@@ -10,10 +11,13 @@
 #include "sale/FrmOutrasOpcoes.h"
 #include "sale/FrmReimpNFContinuo.h"
 #include "tests/core/PermissoesEmBanco.h"
+#include "tests/fixtures/ServidorHttpsTeste.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -226,12 +230,10 @@ TEST_P(OutrasOpcoes, ChaveOffLineMudaOPainelEVolta) {
         EXPECT_TRUE(nfceOffLine);
         EXPECT_EQ(m.btnTipoNfc->text(), u("Definir NFC-e On-line"));
         EXPECT_EQ(tela->statStbPrincipal->texto(1), u(" |  | NFC-e Off-Line"));
-        // The switch reaches the emission type of an NFC-e only.
+        // The emission type a correction letter records stays normal, for an
+        // NFC-e on screen too.
         tela->isNFC = true;
-        EXPECT_EQ(tela->getTpEmis(), 9);
-        tela->isNFC = false;
         EXPECT_EQ(tela->getTpEmis(), 1);
-        tela->isNFC = true;
         supervisorLibera();
         m.btnTipoNfcClick();
         EXPECT_FALSE(nfceOffLine);
@@ -332,6 +334,65 @@ TEST_P(OutrasOpcoes, FechamentoParcialFechaOTurnoImprimeEEncerra) {
         if (c.startsWith(u("ImprimeTextoTag("))) impresso = c;
     EXPECT_TRUE(impresso.contains(u("\nAbertura:            80,00\n"))) << impresso.toStdString();
     EXPECT_TRUE(impresso.contains(u("OPERADOR: 0005-"))) << impresso.toStdString();
+}
+
+// While the partial closing's silent NFC-e resend waits on the service (it
+// never answers here), the menu takes no other command: a click on
+// "Suprimento..." and on "Sair", Esc and closing the window start or close
+// nothing. The closing then ends as usual, the note sent once.
+TEST_P(OutrasOpcoes, ReenvioDoFechamentoParcialNaoAceitaOutroComando) {
+    ServidorHttpsTeste servico;
+    if (!servico.indisponivel().isEmpty()) GTEST_FAIL() << servico.indisponivel().toStdString();
+    servico.responderCom([](const ServidorHttpsTeste::Requisicao&) {
+        ServidorHttpsTeste::Resposta r;
+        r.semResposta = true;
+        return r;
+    });
+    QFile ini(QDir(pasta.path()).filePath(QStringLiteral("NFCe.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((u("[Certificado]\r\nArquivo=") + servico.arquivoPkcs12Cliente() + u("\r\nSenha=") +
+               embaralharTexto(QStringLiteral("C"), ServidorHttpsTeste::senhaPkcs12()) + u("\r\nAutoridades=") +
+               servico.arquivoAutoridade() + u("\r\nTempoLimite=2\r\n[Homologacao]\r\nSVRS.Autorizacao=") +
+               servico.url(QStringLiteral("/autorizacao")) + u("\r\n"))
+                  .toUtf8());
+    ini.close();
+    permitir({QStringLiteral("832"), QStringLiteral("834")});
+    tela->turno.tokenCSC = QStringLiteral("CSC123");
+    tela->turno.ambienteNFe = 2;
+    executar(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                            "chaveacesso, arquivo) values ('000001', 1, 'E', '65', :d, :c, :x)"),
+             {{"d", QDateTime::currentDateTime()},
+              {"c", u("35261212345678000195650010000000011000000010")},
+              {"x", u("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" versao=\"4.00\">"
+                      "</infNFe></NFe>")}});
+
+    bool durante = false;
+    bool ocupado = false;
+    bool visivel = false;
+    QStringList textosDurante;
+    noMenu([&](TFrmOutrasOpcoes& m) {
+        // Inside the resend's own event loop.
+        QTimer::singleShot(200, &m, [&] {
+            durante = true;
+            ocupado = m.ocupado();
+            const qsizetype antes = textos().size();
+            QTest::mouseClick(m.btnSuprimento, Qt::LeftButton);
+            QTest::mouseClick(m.BitBtn3, Qt::LeftButton);
+            QTest::keyClick(&m, Qt::Key_Escape);
+            m.close();
+            QApplication::processEvents();
+            visivel = m.isVisible();
+            textosDurante = textos().mid(antes);
+        });
+        m.BitBtn1Click();
+        EXPECT_FALSE(m.ocupado());
+    });
+    EXPECT_TRUE(durante);
+    EXPECT_TRUE(ocupado);
+    EXPECT_TRUE(visivel);
+    EXPECT_TRUE(textosDurante.isEmpty()) << textosDurante.join(u(" / ")).toStdString();
+    EXPECT_EQ(servico.requisicoes.size(), 1);
+    EXPECT_EQ(encerramentos, 1);
 }
 
 INSTANCIAR_EM_CADA_BANCO(OutrasOpcoes);
