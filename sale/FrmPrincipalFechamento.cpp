@@ -28,6 +28,7 @@
 #include "sale/ImpostosItem.h"
 #include "sale/PosGravacaoVenda.h"
 
+#include <QDebug>
 #include <QFile>
 
 #include <QComboBox>
@@ -472,7 +473,13 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             if (!gravacaoVenda->dataServidor.isEmpty()) turno.dataServidor = gravacaoVenda->dataServidor;
         }
     } catch (const std::exception& e) {
-        // Before the store: nothing was written.
+        // Before the store: nothing was written. A COMMIT in doubt stays so
+        // (the sale's values could not even be gathered to settle it).
+        if (pendente) {
+            qWarning().noquote() << mensagemDe(e);
+            atencao(mensagemConfirmacaoImpossivel(numeroEmDuvida()), ui::Icone::Erro);
+            return true;
+        }
         atencao(QStringLiteral("Não foi possível gravar o lançamento. Motivo: ") + mensagemDe(e), ui::Icone::Erro);
         return true;
     }

@@ -1,0 +1,198 @@
+// A sale whose COMMIT reached the server but whose answer was lost, with the
+// server then out of reach, on the real sale screen (PostgreSQL, through the
+// suite's proxy): the operator is told, F2, F4 and new items are refused, the
+// mark stays beside the mirror files; the program "restarted" (a new main
+// window on the same folder, as the login builds it) settles the launch
+// before it restores anything. Whether the server is back at the restart or
+// only later, the sale is stored once and never comes back on screen.
+
+#include <gtest/gtest.h>
+
+#include "core/ConexaoBanco.h"
+#include "platform/db/Query.h"
+#include "platform/db/StringConexao.h"
+#include "sale/ConfirmacaoLancamento.h"
+#include "sale/EspelhoVenda.h"
+#include "sale/PosGravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/ProxyPostgres.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+class ImpressaoContada : public IImpressaoPedidoVenda {
+public:
+    void imprimirPedido(TPrincipal& principal) override { numeros << principal.numeroDaNota; }
+    QStringList numeros;
+};
+
+qint64 contar(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    return q.campo(0).asLargeInt();
+}
+
+class CommitEmDuvidaNaTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        const db::StringConexao s = db::StringConexao::ler(banco().stringConexao());
+        proxy = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        // The till's connection goes through the proxy; the checks go straight.
+        db::StringConexao pelaProxy = s;
+        pelaProxy.servidor = QStringLiteral("127.0.0.1");
+        pelaProxy.porta = proxy->porta();
+        modulo().conexao().definirStringConexao(pelaProxy.texto());
+        modulo().conexao().abrir();
+        admin = banco().novaConexao(QStringLiteral("Admin"));
+        anteriorImpressao = definirImpressaoPedidoVenda(&impressao);
+        entrar();
+    }
+
+    void TearDown() override {
+        if (proxy) proxy->recusarConexoes(false);
+        fechar();
+        pagamentoComposto.reset();
+        definirImpressaoPedidoVenda(anteriorImpressao);
+        admin.reset();
+        TesteEmModulo::TearDown();
+        proxy.reset();
+    }
+
+    // The sale screen as the login leaves it (the restore included).
+    void entrar() {
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
+    }
+
+    // Products 2, 3 and 5 to the final consumer, paid in cash: 32,39.
+    void venderTresItens() {
+        consumidorFinal();
+        tela->preencherEspelhoNFDestinatario();
+        for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    }
+
+    qint64 vendas() { return contar(*admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); }
+
+    // Everything of the in-doubt launch is refused with the one message.
+    void tudoRecusado(const QString& duvida) {
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_FALSE(f2()) << "F2 mostrou a tela de pagamento";
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        roteiro.roteiro().mostradas.clear();
+        tecla(Qt::Key_F4);
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        EXPECT_TRUE(existe(nomeEspelhoGravado()));
+        EXPECT_TRUE(existe(nomeEspelhoItens()));
+        EXPECT_TRUE(existe(nomeEspelhoDestinatario()));
+        EXPECT_EQ(vendas(), 1);
+    }
+
+    // The whole road: the answer cut, the restart, the settling.
+    void reiniciarComOuSemServidor(bool servidorVoltaNoReinicio);
+
+    QTemporaryDir pasta;
+    std::unique_ptr<ProxyPostgres> proxy;
+    std::unique_ptr<db::Conexao> admin;
+    ImpressaoContada impressao;
+    IImpressaoPedidoVenda* anteriorImpressao = nullptr;
+};
+
+} // namespace
+
+void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinicio) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    {
+        venderTresItens();
+        const QByteArray itensNoEspelho = bytes(nomeEspelhoItens());
+        proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+        proxy->recusarConexoes(true);
+        ASSERT_TRUE(f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        // The server finishes the COMMIT it received on its own time.
+        QDeadlineTimer prazo(30000);
+        while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
+        ASSERT_EQ(vendas(), 1);
+        EXPECT_TRUE(impressao.numeros.isEmpty());
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+        tudoRecusado(duvida);
+        // No item joins the sale in doubt, nor its mirror.
+        ler(QStringLiteral("2"));
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+        EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
+
+        // The program stops and starts again on the same folder.
+        fechar();
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        if (servidorVoltaNoReinicio) proxy->recusarConexoes(false);
+        entrar();
+        tela->restaurarVendaPendente();
+        if (!servidorVoltaNoReinicio) {
+            // Nothing restored, nothing dropped: the launch stays in doubt.
+            EXPECT_EQ(textosMostrados(), QStringList{duvida});
+            EXPECT_TRUE(tela->listaDeItensEstaVazia());
+            ASSERT_TRUE(tela->lancamentoEmDuvidaDoLogin);
+            tudoRecusado(duvida);
+            ler(QStringLiteral("2"));
+            EXPECT_TRUE(tela->listaDeItensEstaVazia());
+            EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
+            // Back: F2 settles it (stored), and tells.
+            proxy->recusarConexoes(false);
+            roteiro.roteiro().mostradas.clear();
+            EXPECT_FALSE(f2());
+            ASSERT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(textosMostrados()[0].contains(QStringLiteral("000001 foi gravado"))) << textosMostrados()[0].toStdString();
+        } else {
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        }
+        EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(tela->existeVendaPendente);
+        EXPECT_FALSE(existe(nomeEspelhoItens()));
+        EXPECT_FALSE(existe(nomeEspelhoDestinatario()));
+        EXPECT_FALSE(existe(nomeEspelhoGravado()));
+        EXPECT_EQ(vendas(), 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select nrPedidos from Sequencial")), 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento = "
+                                                "'Espelho de venda já gravada descartado'")),
+                  1);
+
+        // The till sells on: the next sale takes the next number.
+        roteiro.roteiro().mostradas.clear();
+        venderTresItens();
+        ASSERT_TRUE(f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000002")});
+        EXPECT_EQ(vendas(), 2);
+    }
+}
+
+TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { reiniciarComOuSemServidor(true); }
+
+TEST_P(CommitEmDuvidaNaTela, ServidorForaDoArNoReinicioTudoEsperaEGravaUmaVez) { reiniciarComOuSemServidor(false); }
+
+INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
