@@ -13,6 +13,9 @@
 #include "platform/db/StringConexao.h"
 #include "sale/ConfirmacaoLancamento.h"
 #include "sale/EspelhoVenda.h"
+#include "sale/GravacaoVenda.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
 #include "sale/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/ProxyPostgres.h"
@@ -196,3 +199,95 @@ TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { r
 TEST_P(CommitEmDuvidaNaTela, ServidorForaDoArNoReinicioTudoEsperaEGravaUmaVez) { reiniciarComOuSemServidor(false); }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+namespace {
+
+// The sale screen of a till on either engine, without a proxy.
+class MarcaDaVendaNaTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        entrar();
+    }
+    void TearDown() override {
+        fechar();
+        pagamentoComposto.reset();
+        TesteEmModulo::TearDown();
+    }
+    void entrar() {
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
+    }
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+// A till stops after writing its mark, before its COMMIT is sent: the server
+// rolls its store back and its number is free again. Another till's next
+// sale to the final consumer (the same items, the same total, the same day)
+// takes that number. At the stopped till's next login the mark does not name
+// that sale (another till's): the operator is told and the unsold sale is
+// restored, not discarded.
+TEST_P(MarcaDaVendaNaTela, NumeroLiberadoEUsadoPorOutroCaixaNaoDescartaAVenda) {
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
+    for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    const Currency total = tela->totaisNF->_vTotalNF;
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&modulo().conexao());
+    pagamentoComposto->valor = total;
+    pagamentoComposto->addPagamentoEmDinheiro(total, total);
+    pagamentoComposto->confirmado = true;
+    TVendaParaGravar venda;
+    tela->montarVendaParaGravar(venda);
+
+    // The store of this till: the mark is written, then the till stops
+    // before the COMMIT (its transaction is rolled back by the server).
+    TGravacaoVenda parada(modulo().conexao(), nullptr);
+    parada.antesDaConfirmacao = [this](const TLancamentoReservado& l) {
+        tela->marcarEspelhoComoGravado(l);
+        throw Excecao(QStringLiteral("o caixa parou antes do COMMIT"));
+    };
+    EXPECT_FALSE(parada.salvarNotaFiscal_Fase2(venda));
+    ASSERT_TRUE(existe(nomeEspelhoGravado()));
+    EXPECT_TRUE(bytes(nomeEspelhoGravado()).startsWith("000001|F|1|1|"));
+
+    // Till 2 sells the same to the final consumer under the freed number.
+    auto outraConexao = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    venda.numeroDoCaixaECF = QStringLiteral("02");
+    TGravacaoVenda outroCaixa(*outraConexao, nullptr);
+    ASSERT_TRUE(outroCaixa.salvarNotaFiscal_Fase2(venda));
+    ASSERT_EQ(outroCaixa.numeroDaNota, QStringLiteral("000001"));
+    outraConexao.reset();
+
+    // The stopped till starts again.
+    fechar();
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    entrar();
+    tela->restaurarVendaPendente();
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("lançamento 000001 não está"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Existe uma venda em aberto"))) << textos[1].toStdString();
+    ASSERT_FALSE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    EXPECT_TRUE(existe(nomeEspelhoItens()));
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select count(*) from LogEventos where dsEvento = 'Espelho de venda já gravada descartado'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asInteger(), 0);
+    q.close();
+    tela->cancelarTela(1, false, false);
+}
+
+INSTANCIAR_EM_CADA_BANCO(MarcaDaVendaNaTela);
