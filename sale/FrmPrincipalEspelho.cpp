@@ -338,6 +338,9 @@ void TPrincipal::separarEspelhoDaRestauracao(const TResultadoReplay& r) {
 }
 
 void TPrincipal::apagarEspelhos() {
+    // The files of a launch in doubt are what settles it at the next login
+    // (an exit included): they stay until it is settled.
+    if (!numeroEmDuvida().isEmpty()) return;
     const bool itens = apagarSeExistir(caminhoEspelhoItens());
     const bool destinatario = apagarSeExistir(caminhoEspelhoDestinatario());
     // The mark stays while a mirror file does: the next login still knows

@@ -5,6 +5,8 @@
 // window on the same folder, as the login builds it) settles the launch
 // before it restores anything. Whether the server is back at the restart or
 // only later, the sale is stored once and never comes back on screen.
+// Also: a mark that names another till's sale (a number freed and reused)
+// never discards this till's unsold sale.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,10 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
             EXPECT_TRUE(tela->listaDeItensEstaVazia());
             ASSERT_TRUE(tela->lancamentoEmDuvidaDoLogin);
             tudoRecusado(duvida);
+            // Leaving the program (which deletes the mirror) keeps what settles it.
+            tela->apagarEspelhos();
+            EXPECT_TRUE(existe(nomeEspelhoGravado()));
+            EXPECT_TRUE(existe(nomeEspelhoItens()));
             ler(QStringLiteral("2"));
             EXPECT_TRUE(tela->listaDeItensEstaVazia());
             EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
