@@ -204,6 +204,59 @@ TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { r
 
 TEST_P(CommitEmDuvidaNaTela, ServidorForaDoArNoReinicioTudoEsperaEGravaUmaVez) { reiniciarComOuSemServidor(false); }
 
+// The COMMIT never reached the server (cut on its way) and the server is out
+// of reach, then still out of reach at the restart: the launch stays in doubt
+// with nothing restored; once the server answers, F2 finds it was not stored
+// and the sale comes back on screen from its mirror, to be paid and stored
+// once. No unsold sale is dropped.
+TEST_P(CommitEmDuvidaNaTela, CommitQueNaoChegouVoltaATelaEGravaUmaVez) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    venderTresItens();
+    const Currency total = tela->totaisNF->_vTotalNF;
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+    proxy->recusarConexoes(true);
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_EQ(vendas(), 0);
+
+    fechar();
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    entrar();
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2());
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("000001 não está"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Existe uma venda em aberto"))) << textos[1].toStdString();
+    EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+    ASSERT_FALSE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
+    EXPECT_EQ(vendas(), 0);
+
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(vendas(), 1);
+    EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_FALSE(existe(nomeEspelhoItens()));
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 namespace {
