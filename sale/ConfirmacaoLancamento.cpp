@@ -27,11 +27,24 @@ TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoR
     if (conexao.motor() == db::Motor::PostgreSQL)
         conexao.executar(QStringLiteral("SET LOCAL lock_timeout = '") + ESPERA_MAXIMA + QLatin1Char('\''));
     db::Query q(conexao);
-    // The lost transaction held this row until it ended: once it is ours,
-    // that transaction is committed or gone.
-    q.setSQL(QStringLiteral("Select nrPedidos From Sequencial {UPDLOCK} {FOR_UPDATE}"));
-    q.open();
-    q.close();
+    // Every store of a launch inserts its header under the launch's key,
+    // whatever gave it the number (the counter, a pre-sale, an order or a
+    // coupon): inserting the same key waits for a store of it still in
+    // progress, and goes in (to be rolled back with this transaction) only
+    // when no committed header holds the key. Either way, afterwards no
+    // store of that launch can still commit.
+    q.setSQL(QStringLiteral("Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) Values (:N, :P, :S, 0)"));
+    q.param(QStringLiteral("N"), l.numero);
+    q.param(QStringLiteral("P"), l.cdPessoa);
+    q.param(QStringLiteral("S"), l.status);
+    try {
+        conexao.sobSavepoint([&q] { q.execSQL(); });
+    } catch (const db::ErroConexaoPerdida&) {
+        throw;
+    } catch (const db::ErroBanco& e) {
+        // A wait that ran out tells nothing; a key already taken is read below.
+        if (e.esperaPorBloqueio()) throw;
+    }
     q.setSQL(QStringLiteral(
         "Select count(*) From Lancto L {NOLOCK} Where L.dsLancamento = :N and L.cdPessoa = :P and L.dsStatus = :S "
         "and L.dtEmissao = :D and L.vlValor = :V and not exists (Select 1 From Caixa C {NOLOCK} Where "

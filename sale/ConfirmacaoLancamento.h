@@ -27,10 +27,12 @@ enum class TSituacaoLancamento { Gravado, NaoGravado };
 
 // Looks the launch up: stored when its header is there with the same number,
 // customer, status, date and value, and no till row of it belongs to another
-// till. It first waits (bounded) for the lost transaction to end on the server:
-// that transaction held the counter's row to its end. Opens the connection
-// again when it was lost; throws when the database cannot be reached or the
-// wait runs out (then nobody knows yet).
+// till. It first waits (bounded) for any store of that launch still in
+// progress on the server to end, however the store took its number (the
+// counter, a pre-sale, an order): it inserts the launch's key, which a store
+// in progress holds, and rolls it back. Opens the connection again when it
+// was lost; throws when the database cannot be reached or the wait runs out
+// (then nobody knows yet).
 TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoReservado& lancamento);
 
 // The message while the launch cannot be looked up; the sale stays blocked.

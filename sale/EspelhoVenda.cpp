@@ -122,7 +122,8 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
-    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cliente)});
+    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
+                               marca.data.toString(Qt::ISODate), marca.valor.formatar(4)});
 }
 
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
@@ -131,7 +132,13 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     m.status = campoEspelho(linha, 2);
     if (m.numero.isEmpty() || m.status.isEmpty())
         throw Excecao(QStringLiteral("A marca de venda gravada não tem o número ou a situação do lançamento."));
-    m.cliente = textoParaInteiro(campoEspelho(linha, 3));
+    m.cdPessoa = textoParaInteiro(campoEspelho(linha, 3));
+    m.caixa = textoParaInteiro(campoEspelho(linha, 4));
+    m.data = QDate::fromString(campoEspelho(linha, 5), Qt::ISODate);
+    const std::optional<Currency> valor = Currency::deTexto(campoEspelho(linha, 6));
+    if (!m.data.isValid() || !valor)
+        throw Excecao(QStringLiteral("A marca de venda gravada não tem a data ou o valor do lançamento."));
+    m.valor = *valor;
     return m;
 }
 

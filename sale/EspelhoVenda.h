@@ -21,6 +21,7 @@
 
 #include "core/Objetos.h"
 #include "core/RestauracaoVenda.h"
+#include "sale/ConfirmacaoLancamento.h"
 
 #include <QDateTime>
 #include <QList>
@@ -105,17 +106,16 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
 
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
-// The launch the sale of the mirror files is stored under: number | status |
-// customer code.
-struct TMarcaVendaGravada {
-    QString numero;
-    QString status;
-    int cliente = 0;
-};
+// The launch the sale of the mirror files is being stored under, named as
+// the look-up of a COMMIT left unanswered finds it (confirmarLancamento):
+// number | status | customer code | till | business date (yyyy-MM-dd) |
+// header value ("1234,5600"). The same line stays while the store cannot
+// tell whether its COMMIT took.
+using TMarcaVendaGravada = TLancamentoReservado;
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);
-// Throws Excecao when the line has no number, no status or a customer code
-// that is not an integer.
+// Throws Excecao when a field is missing or unreadable (a mark of the old
+// three-field form included: it does not name its sale).
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha);
 
 // --- temp_NF.txt ------------------------------------------------------------------------

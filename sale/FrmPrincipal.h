@@ -19,6 +19,7 @@
 #include "platform/money/Currency.h"
 #include "printing/PdvBAL.h"
 #include "printing/PdvPosPrinter.h"
+#include "sale/ConfirmacaoLancamento.h"
 #include "sale/ContextoItem.h"
 #include "sale/TotaisNF.h"
 
@@ -33,6 +34,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IContextoLiberacao;
 class QAction;
@@ -499,16 +501,28 @@ public:
     // EspelhoKEGravado.txt, when they exist: a stop half-way leaves the mark.
     void apagarEspelhos();
     // Right before the store commits: writes the mark EspelhoKEGravado.txt
-    // with the launch number, status and customer. Throws on failure (the
-    // store then rolls back and the sale stays restorable).
-    void marcarEspelhoComoGravado(const QString& numero, const QString& status);
-    // The login's look at the mark: when the launch it names is in the
-    // database, the sale was stored and the program stopped before its mirror
-    // files went; they are discarded with a line in the event log and the
-    // answer is True. A mark whose launch is not there (the store did not
-    // commit) goes, and the answer is False. Database failures are thrown
-    // (the files stay for the next login).
+    // naming the launch (number, status, customer, till, business date,
+    // value). Throws on failure (the store then rolls back and the sale
+    // stays restorable). The mark stays while the COMMIT is in doubt.
+    void marcarEspelhoComoGravado(const TLancamentoReservado& lancamento);
+    // The login's look at the mark, settled as a COMMIT left unanswered is
+    // (confirmarLancamento, which waits for a store of that launch still in
+    // progress): stored → the program stopped before its mirror files went;
+    // they are discarded with a line in the event log, answer True. Not
+    // stored (or a mark that cannot be read) → the mark goes, the operator is
+    // told, answer False (the sale is restored). The database cannot tell →
+    // the launch stays in doubt (lancamentoEmDuvidaDoLogin), the files stay,
+    // the operator is told, answer True (nothing restored).
     bool descartarEspelhoDeVendaGravada();
+    // The launch the login found in doubt; settled by F2.
+    std::optional<TLancamentoReservado> lancamentoEmDuvidaDoLogin;
+    // The restore could not set the old mirror files aside: why. While set,
+    // no new item enters (two sales would mix in the files); each attempt
+    // tries to set them aside again.
+    QString espelhoPorSeparar;
+    // Before a new item: false (told) while the mirror files of an earlier
+    // sale cannot be set aside or a launch is in doubt.
+    bool espelhoAceitaNovoItem();
     // A restore that did not bring everything back (a line left out, a step
     // that stopped it, a mirror of the NF-e tab): the files are set aside
     // under a dated name, written again from what is on screen, and the
@@ -928,6 +942,17 @@ public:
     // F2 while the last store's COMMIT is unanswered: settles that store
     // (finishing the sale when it was stored) and answers true.
     bool concluirGravacaoPendente();
+    // The number of the launch whose COMMIT is in doubt (this program's last
+    // store, or the login's mark); empty when none.
+    QString numeroEmDuvida() const;
+    // F4, the reset and new items while a launch is in doubt: the operator
+    // is told «Não foi possível confirmar se o lançamento N foi gravado…»
+    // and the answer is true (nothing happens).
+    bool recusarComLancamentoEmDuvida();
+    // F2 while the login's launch is in doubt: settles it (stored → the
+    // files go and the operator is told; not stored → the sale is restored;
+    // still unknown → told again) and answers true.
+    bool concluirDuvidaDoLogin();
     // Shows the payment screen for `valor` (re-used while the payment still
     // fits it) and finalises the sale once the payment is confirmed.
     void pagarEFinalizar(Currency valor);

@@ -57,6 +57,9 @@ bool TPrincipal::listaDeCuponsEstaVazia() const { return !listaDeCupons || lista
 // --- the screen reset ------------------------------------------------------------------------
 
 void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaTela) {
+    // A sale whose COMMIT is in doubt stays on screen until it is settled:
+    // dropped now, it would be sold again (or its stored state lost).
+    if (recusarComLancamentoEmDuvida()) return;
     if (fazerPergunta) {
         NaoProcessaMsg();
         const bool sim = ui::mostrar({QStringLiteral("Deseja cancelar este lançamento?"), QStringLiteral("Confirmação"),
@@ -241,6 +244,7 @@ bool TPrincipal::lancamentoSemFinanceiro() const {
 }
 
 void TPrincipal::cancelarVenda() {
+    if (recusarComLancamentoEmDuvida()) return;
     // Authorised cards of the payment are undone first on the payment
     // screen, which comes with its own version.
     const bool abaVenda = pgcNFC->currentWidget() == tsNFC;

@@ -124,6 +124,13 @@ private:
     bool& flag_;
 };
 
+// The old mirror files could not be set aside (`motivo`).
+QString mensagemEspelhoPorSeparar(const QString& motivo) {
+    return QStringLiteral("O espelho da venda anterior não pôde ser guardado (%1). Nenhum item novo entra na venda até "
+                          "que a pasta do programa permita guardá-lo: verifique a pasta e tente novamente.")
+        .arg(motivo);
+}
+
 bool apagarSeExistir(const QString& caminho) {
     if (!QFileInfo::exists(caminho)) return true;
     if (QFile::remove(caminho)) return true;
@@ -164,35 +171,54 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
 }
 
-void TPrincipal::marcarEspelhoComoGravado(const QString& numero, const QString& status) {
-    TMarcaVendaGravada marca{numero, status, dest ? principal_interno::inteiroOuZero(dest->_CODIGO) : 0};
-    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(marca)});
+void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento) {
+    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(lancamento)});
 }
 
 bool TPrincipal::descartarEspelhoDeVendaGravada() {
+    lancamentoEmDuvidaDoLogin.reset();
     const QString caminho = caminhoEspelhoGravado();
     if (!QFileInfo::exists(caminho)) return false;
+    // Without the mirror files there is no sale to restore or to discard.
+    if (!QFileInfo::exists(caminhoEspelhoItens()) || !QFileInfo::exists(caminhoEspelhoDestinatario())) {
+        apagarSeExistir(caminho);
+        return false;
+    }
     std::optional<TMarcaVendaGravada> marca;
+    QString ilegivel;
     try {
         const QStringList linhas = lerLinhasAteVazia(caminho);
-        if (!linhas.isEmpty()) marca = lerMarcaVendaGravada(linhas.first());
+        if (linhas.isEmpty()) throw Excecao(QStringLiteral("A marca de venda gravada está vazia."));
+        marca = lerMarcaVendaGravada(linhas.first());
     } catch (const Excecao& e) {
-        // Written whole or not at all: what cannot be read names no launch.
-        qWarning().noquote() << "Marca de venda gravada ilegível, ignorada:" << e.mensagem();
+        ilegivel = e.mensagem();
+        qWarning().noquote() << "Marca de venda gravada ilegível:" << ilegivel;
     }
-    bool gravada = false;
+    TSituacaoLancamento situacao = TSituacaoLancamento::NaoGravado;
     if (marca) {
-        db::Query q(DModulo->Conexao);
-        q.setSQL(QStringLiteral("Select COUNT(*) From Lancto {NOLOCK} "
-                                "Where dsLancamento = :LANCAMENTO and dsStatus = :STATUS and cdPessoa = :CLIENTE"));
-        q.param(QStringLiteral("LANCAMENTO"), marca->numero)
-            .param(QStringLiteral("STATUS"), marca->status)
-            .param(QStringLiteral("CLIENTE"), marca->cliente);
-        q.open();
-        gravada = q.campo(0).asInteger() > 0;
+        try {
+            situacao = confirmarLancamento(DModulo->Conexao, *marca);
+        } catch (const std::exception& e) {
+            // Nobody can tell yet: the sale is neither restored (it may be
+            // stored) nor dropped (it may not be); F2 asks again.
+            qWarning().noquote() << "Lançamento da marca de venda não confirmado:" << mensagemDe(e);
+            lancamentoEmDuvidaDoLogin = *marca;
+            existeVendaPendente = false;
+            ui::erro(mensagemConfirmacaoImpossivel(marca->numero), QStringLiteral("Atenção"));
+            return true;
+        }
     }
-    if (!gravada) {
+    if (situacao == TSituacaoLancamento::NaoGravado) {
+        // Not this till's stored sale (not stored at all, or another till's
+        // sale under a number this one freed): the sale comes back.
         apagarSeExistir(caminho);
+        ui::aviso(marca ? QStringLiteral("A venda em aberto não foi gravada (o lançamento %1 não está no banco de "
+                                         "dados com os dados desta venda) e será recuperada.")
+                              .arg(marca->numero)
+                        : QStringLiteral("A marca da venda em aberto não pôde ser lida (%1); a venda será "
+                                         "recuperada.")
+                              .arg(ilegivel),
+                  QStringLiteral("Atenção"));
         return false;
     }
     // The sale is in the database: replaying it would store it twice.
@@ -202,6 +228,29 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
                      principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
     apagarEspelhos();
     existeVendaPendente = false;
+    return true;
+}
+
+bool TPrincipal::espelhoAceitaNovoItem() {
+    if (replayDoEspelhoEmCurso) return true;
+    if (recusarComLancamentoEmDuvida()) return false;
+    if (espelhoPorSeparar.isEmpty()) return true;
+    // Tried again: the folder may be writable again, the file let go.
+    try {
+        guardarComData({caminhoEspelhoItens(), caminhoEspelhoDestinatario()}, QDateTime::currentDateTime());
+    } catch (const std::exception& e) {
+        espelhoPorSeparar = mensagemDe(e);
+        ui::aviso(mensagemEspelhoPorSeparar(espelhoPorSeparar), QStringLiteral("Atenção"));
+        return false;
+    }
+    espelhoPorSeparar.clear();
+    // The sale on screen (what came back of the restore) is mirrored anew.
+    try {
+        if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
+        if (dest) preencherEspelhoNFDestinatario();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+    }
     return true;
 }
 
@@ -247,12 +296,20 @@ void TPrincipal::separarEspelhoDaRestauracao(const TResultadoReplay& r) {
     // The files no longer hold the sale on screen: they are set aside, so the
     // next item never lands after another sale's lines, and the mirror starts
     // again from what came back.
-    const QStringList guardados =
-        guardarComData({caminhoEspelhoItens(), caminhoEspelhoDestinatario()}, QDateTime::currentDateTime());
+    QStringList guardados;
+    try {
+        guardados = guardarComData({caminhoEspelhoItens(), caminhoEspelhoDestinatario()}, QDateTime::currentDateTime());
+    } catch (const std::exception& e) {
+        // Left in place, the old lines would be followed by the next sale's:
+        // no item enters until they can be set aside.
+        espelhoPorSeparar = mensagemDe(e);
+    }
     const bool algoNaTela = dest || !listaDeItensEstaVazia();
     if (!algoNaTela) existeVendaPendente = false;
-    if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
-    if (dest) preencherEspelhoNFDestinatario();
+    if (espelhoPorSeparar.isEmpty()) {
+        if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
+        if (dest) preencherEspelhoNFDestinatario();
+    }
 
     // "linha 3" or "linhas 1, 2, 3".
     const auto linhas = [](const QList<int>& numeros) -> QString {
@@ -276,10 +333,14 @@ void TPrincipal::separarEspelhoDaRestauracao(const TResultadoReplay& r) {
     if (!fora.isEmpty()) texto << QStringLiteral("Ficaram de fora:") << fora;
     if (!guardados.isEmpty())
         texto << QStringLiteral("O espelho anterior foi guardado como %1.").arg(guardados.join(QStringLiteral(" e ")));
+    if (!espelhoPorSeparar.isEmpty()) texto << mensagemEspelhoPorSeparar(espelhoPorSeparar);
     ui::aviso(texto.join(QStringLiteral("\r")), QStringLiteral("Atenção"));
 }
 
 void TPrincipal::apagarEspelhos() {
+    // The files of a launch in doubt are what settles it at the next login
+    // (an exit included): they stay until it is settled.
+    if (!numeroEmDuvida().isEmpty()) return;
     const bool itens = apagarSeExistir(caminhoEspelhoItens());
     const bool destinatario = apagarSeExistir(caminhoEspelhoDestinatario());
     // The mark stays while a mirror file does: the next login still knows

@@ -28,6 +28,7 @@
 #include "sale/ImpostosItem.h"
 #include "sale/PosGravacaoVenda.h"
 
+#include <QDebug>
 #include <QFile>
 
 #include <QComboBox>
@@ -84,6 +85,34 @@ bool TPrincipal::limparVendaJaGravada() {
                 QStringLiteral(" já foi gravado. A tela será limpa para a próxima venda."),
             ui::Icone::Informacao);
     cancelarTela(1, false, false);
+    return true;
+}
+
+QString TPrincipal::numeroEmDuvida() const {
+    if (gravacaoVenda && gravacaoVenda->lancamentoPendente()) return gravacaoVenda->lancamentoPendente()->numero;
+    return lancamentoEmDuvidaDoLogin ? lancamentoEmDuvidaDoLogin->numero : QString();
+}
+
+bool TPrincipal::recusarComLancamentoEmDuvida() {
+    const QString numero = numeroEmDuvida();
+    if (numero.isEmpty()) return false;
+    atencao(mensagemConfirmacaoImpossivel(numero), ui::Icone::Erro);
+    return true;
+}
+
+bool TPrincipal::concluirDuvidaDoLogin() {
+    if (!lancamentoEmDuvidaDoLogin) return false;
+    const QString numero = lancamentoEmDuvidaDoLogin->numero;
+    // The mark is looked up again; not stored, the sale comes back now.
+    if (!descartarEspelhoDeVendaGravada()) {
+        restaurarVendaPendente();
+        return true;
+    }
+    if (!lancamentoEmDuvidaDoLogin)
+        atencao(QStringLiteral("O lançamento ") + numero +
+                    QStringLiteral(" foi gravado: a venda em aberto não volta. O pedido pode ser reimpresso pela "
+                                   "reimpressão de pedidos."),
+                ui::Icone::Informacao);
     return true;
 }
 
@@ -158,6 +187,9 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
 // --- F2 of the sale tab --------------------------------------------------------------
 
 void TPrincipal::confirmarVendaNFCe() {
+    // A launch the login could not settle is settled first (its sale may be
+    // stored; nothing is restored or stored until it is known).
+    if (concluirDuvidaDoLogin()) return;
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
@@ -262,6 +294,7 @@ void TPrincipal::confirmarVendaNFCe() {
 // --- F2 of the NF-e tab ----------------------------------------------------------------
 
 void TPrincipal::confirmarNFe() {
+    if (concluirDuvidaDoLogin()) return;
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
@@ -423,14 +456,15 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             montarVendaParaGravar(venda);
             // The mirror is marked with the launch right before the commit:
             // from the commit on, a stop never brings this sale back.
-            gravacaoVenda->antesDaConfirmacao = [this](const QString& numero, const QString& status) {
-                marcarEspelhoComoGravado(numero, status);
+            gravacaoVenda->antesDaConfirmacao = [this](const TLancamentoReservado& lancamento) {
+                marcarEspelhoComoGravado(lancamento);
             };
             // A failure was told by the store: the sale, the payment and the
-            // mirror stay for another F2 (the mark of a store that did not
-            // commit goes).
+            // mirror stay for another F2. The mark of a store that did not
+            // commit goes; the mark of a COMMIT in doubt stays, so that a
+            // restart settles it before anything is restored.
             if (!gravacaoVenda->salvarNotaFiscal_Fase2(venda, QStringLiteral("N"))) {
-                QFile::remove(caminhoEspelhoGravado());
+                if (!gravacaoVenda->confirmacaoPendente()) QFile::remove(caminhoEspelhoGravado());
                 return true;
             }
             numeroDaNota = gravacaoVenda->numeroDaNota;
@@ -439,7 +473,13 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             if (!gravacaoVenda->dataServidor.isEmpty()) turno.dataServidor = gravacaoVenda->dataServidor;
         }
     } catch (const std::exception& e) {
-        // Before the store: nothing was written.
+        // Before the store: nothing was written. A COMMIT in doubt stays so
+        // (the sale's values could not even be gathered to settle it).
+        if (pendente) {
+            qWarning().noquote() << mensagemDe(e);
+            atencao(mensagemConfirmacaoImpossivel(numeroEmDuvida()), ui::Icone::Erro);
+            return true;
+        }
         atencao(QStringLiteral("Não foi possível gravar o lançamento. Motivo: ") + mensagemDe(e), ui::Icone::Erro);
         return true;
     }

@@ -588,6 +588,9 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
                               const QString& NCM, const QString& CFOP, const QString& lote,
                               const QString& quantidadeQUPA, bool itemDePrevenda, const QString& numeroItemPedido,
                               bool itemComDesconto, Currency valorDescontoItem, const QString& localEntrega) {
+    // Never after the lines of a sale the files could not set aside, nor
+    // while a launch is in doubt.
+    if (!espelhoAceitaNovoItem()) return false;
     TContextoItem& ctx = contextoItem();
     if (!itemDePrevenda && !TRegrasItem(ctx).verificarLancamentoOS()) return false;
 

@@ -274,10 +274,11 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
                                                statusLancto);
 
-    if (antesDaConfirmacao) antesDaConfirmacao(numeroDaNota, statusLancto);
     // What finds the launch again should the COMMIT's answer be lost.
-    pendente_ = TLancamentoReservado{numeroDaNota, cdPessoa_, statusLancto, hoje_, valorDoCabecalho_,
-                                     v.numeroDoCaixaECF.trimmed().toInt()};
+    const TLancamentoReservado reservado{numeroDaNota, cdPessoa_, statusLancto, hoje_, valorDoCabecalho_,
+                                         v.numeroDoCaixaECF.trimmed().toInt()};
+    if (antesDaConfirmacao) antesDaConfirmacao(reservado);
+    pendente_ = reservado;
     try {
         transacao.confirmar();
     } catch (const db::ErroConexaoPerdida& e) {

@@ -113,11 +113,14 @@ public:
     bool salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado = QStringLiteral("N"));
 
     // Called inside the transaction, after the last write and right before
-    // the commit, with the launch number and status the sale is stored
-    // under; a throw rolls the store back. The sale screen marks its mirror
-    // files there, so that a stop between the commit and their removal
-    // never brings a stored sale back.
-    std::function<void(const QString& numeroDaNota, const QString& statusLancto)> antesDaConfirmacao;
+    // the commit, with what names the launch the sale is stored under (what
+    // confirmarLancamento compares); a throw rolls the store back. The sale
+    // screen marks its mirror files there, so that a stop between the commit
+    // and their removal never brings a stored sale back, and a COMMIT left
+    // unanswered is still known after the program stops.
+    std::function<void(const TLancamentoReservado& lancamento)> antesDaConfirmacao;
+    // The launch whose COMMIT went unanswered (set while confirmacaoPendente()).
+    const std::optional<TLancamentoReservado>& lancamentoPendente() const { return pendente_; }
 
     // Set by the store (they stay after a rollback too).
     QString numeroDaNota;

@@ -3,6 +3,8 @@
 #include "platform/db/Query.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -137,6 +139,8 @@ void Conexao::abrir() {
         const QString espera = dialeto_->sqlEsperaPorBloqueio(esperaPorBloqueio_);
         if (!espera.isEmpty()) executar(espera);
     }
+    deveEstarAberta_ = true;
+    usadaDesdeAAbertura_ = false;
 }
 
 bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro) {
@@ -156,6 +160,7 @@ bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro) {
 }
 
 void Conexao::fechar() {
+    deveEstarAberta_ = false;
     if (banco_.isValid() && banco_.isOpen()) {
         if (emTransacao_) {
             try {
@@ -195,9 +200,33 @@ bool Conexao::notarFalha(const QSqlError& erro) {
         if (sonda.lastError().nativeErrorCode() == u"25P02") return false;
     }
     caiu_ = true;
+    quedaSemRegistro_ = true;
     causaDaQueda_ = erro.text().trimmed();
     qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados perdida: %2").arg(nome_, causaDaQueda_);
     return true;
+}
+
+bool Conexao::encontradaFechada() {
+    if (caiu_) return true;
+    if (!deveEstarAberta_ || conectada()) return false;
+    // The driver gave the session up (the server ended it while it was idle,
+    // or right after a reopening that landed while the server was going
+    // down): a drop like any other, or the connection would stay closed.
+    caiu_ = true;
+    quedaSemRegistro_ = true;
+    const QString erro = banco_.isValid() ? banco_.lastError().text().trimmed() : QString();
+    causaDaQueda_ = erro.isEmpty() ? QStringLiteral("a conexão foi encontrada fechada") : erro;
+    qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados encontrada fechada: %2").arg(nome_, causaDaQueda_);
+    return true;
+}
+
+void Conexao::lancarFechada() {
+    if (encontradaFechada())
+        throw ErroConexaoPerdida(
+            (emTransacao_ ? QStringLiteral("A conexão com o banco de dados caiu e a transação em andamento foi perdida. ")
+                          : QStringLiteral("A conexão com o banco de dados caiu. ")) +
+            causaDaQueda_);
+    throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
 }
 
 QString Conexao::mensagemDeQueda(const QSqlError& erro) const {
@@ -207,28 +236,42 @@ QString Conexao::mensagemDeQueda(const QSqlError& erro) const {
 }
 
 void Conexao::reabrirSeCaiu() {
-    if (!caiu_ || emTransacao_) return;
+    if (emTransacao_ || !encontradaFechada()) return;
     const QString causa = causaDaQueda_;
+    // Attempts are spaced: one right after another (a caller retrying at
+    // once) waits out the rest of the interval, never longer.
+    if (ultimaTentativa_ >= 0 && intervaloReaberturas_ > 0) {
+        const qint64 passou = QDeadlineTimer::current().deadline() - ultimaTentativa_;
+        if (passou >= 0 && passou < intervaloReaberturas_) QThread::msleep(quint64(intervaloReaberturas_ - passou));
+    }
+    ultimaTentativa_ = QDeadlineTimer::current().deadline();
     try {
         abrir();
     } catch (const std::exception& e) {
+        // Still down: found closed again at the next statement, and tried again.
         caiu_ = true;
+        deveEstarAberta_ = true;
         causaDaQueda_ = causa;
         throw ErroConexaoPerdida(QStringLiteral("Não foi possível reabrir a conexão com o banco de dados. ") +
                                  mensagemDe(e));
     }
     qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados reaberta após a queda: %2").arg(nome_, causa);
-    if (aoReabrir_) {
+    // One line per outage: a reopening that did not last (no statement ran
+    // on it, the line included) leaves the line to the next one.
+    if (aoReabrir_ && quedaSemRegistro_) {
         try {
             aoReabrir_(causa);
         } catch (...) {
         }
+        if (usadaDesdeAAbertura_) quedaSemRegistro_ = false;
+    } else {
+        quedaSemRegistro_ = false;
     }
 }
 
 void Conexao::executar(const QString& sql) {
     if (!emTransacao_) reabrirSeCaiu();
-    if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    if (!conectada()) lancarFechada();
     if (nativa_ && nativa_->temPendentes()) {
         // The writes sent without waiting are answered in this round trip,
         // the statement (a COMMIT, say) after them.
@@ -236,6 +279,7 @@ void Conexao::executar(const QString& sql) {
         bool rodou = false;
         const bool desfazer = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
         if (nativa_->descarregar(sql.toUtf8(), erro, rodou)) {
+            notarUso();
             if (alteraEsquema(sql)) notarMudancaDeEsquema();
             else if (desfazer && esquemaMudouNaTransacao_) esquecerPreparadas();
             return;
@@ -258,6 +302,7 @@ void Conexao::executar(const QString& sql) {
             throw ErroBanco(deNovo.text(), esperaPorBloqueioEsgotada(motor_, deNovo));
         }
     }
+    notarUso();
     if (alteraEsquema(sql)) {
         notarMudancaDeEsquema();
     } else if (esquemaMudouNaTransacao_ && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
@@ -364,7 +409,7 @@ std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guar
 
 std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, bool guardar) {
     if (!emTransacao_) reabrirSeCaiu();
-    if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    if (!conectada()) lancarFechada();
     ++relogio_;
     const auto [inicio, fim] = preparadas_.equal_range(sql);
     for (auto it = inicio; it != fim; ++it) {
@@ -417,6 +462,7 @@ void Conexao::devolverPreparada(const std::shared_ptr<Preparada>& p, bool sadia)
     if (!p) return;
     p->emUso = false;
     if (sadia && p->geracao == geracao_ && conectada()) {
+        notarUso();
         // Ends its result (SQLite resets the statement, freeing its read lock).
         if (p->nativa)
             p->nativa->terminar();

@@ -131,16 +131,30 @@ public:
     void aguardarEscritas();
 
     // A connection found broken (a statement failed and the connection no
-    // longer answers) is opened again once before the next statement outside
-    // a transaction; a read, BEGIN or a preparation that found it broken is
-    // run once more on the new one. Inside a transaction the failure is
-    // ErroConexaoPerdida and the transaction is over.
+    // longer answers) or found closed (the driver gave it up: a session the
+    // server ended, a reopening that landed while the server was going down)
+    // is opened again before the next statement outside a transaction, every
+    // time it is found so; a read, BEGIN or a preparation that found it
+    // broken is run once more on the new one. Inside a transaction the
+    // failure is ErroConexaoPerdida and the transaction is over. Only a
+    // connection closed by fechar() (or never opened) stays closed.
     bool caiu() const { return caiu_; }
-    // Called after such a reopening, with the cause (the event-log line).
+    // Called after such a reopening, with the cause (the event-log line):
+    // once per outage, however many attempts it took. The outage ends once
+    // a statement ran on the reopened connection (the line itself, say).
     void definirAoReabrir(std::function<void(const QString& causa)> aoReabrir) { aoReabrir_ = std::move(aoReabrir); }
-    // Opens again a connection found broken (nothing otherwise); throws
-    // ErroBanco when it cannot.
+    // Opens again a connection found broken or closed (nothing otherwise);
+    // throws ErroConexaoPerdida when it cannot. An attempt that follows
+    // another within intervaloEntreReaberturas waits out the rest of it
+    // (bounded by it), so a caller that retries at once does not hammer a
+    // server still going down.
     void reabrirSeCaiu();
+    // A connection that is not open: ErroConexaoPerdida when it was lost
+    // (found closed while it should be open), ErroBanco when it was closed
+    // on purpose or never opened.
+    [[noreturn]] void lancarFechada();
+    void definirIntervaloEntreReaberturas(int milissegundos) { intervaloReaberturas_ = milissegundos; }
+    int intervaloEntreReaberturas() const { return intervaloReaberturas_; }
     // After a failed statement: whether it lost the connection (then marked
     // broken). Asks the server once when the error does not tell.
     bool notarFalha(const QSqlError& erro);
@@ -208,6 +222,20 @@ private:
     bool caiu_ = false;
     QString causaDaQueda_;
     std::function<void(const QString&)> aoReabrir_;
+    // abrir() succeeded and fechar() was not called since: a connection
+    // found closed is to be opened again.
+    bool deveEstarAberta_ = false;
+    // The outage's line is still to be written (by aoReabrir_).
+    bool quedaSemRegistro_ = false;
+    // A statement ran since the last (re)opening.
+    bool usadaDesdeAAbertura_ = false;
+    int intervaloReaberturas_ = 1000;
+    qint64 ultimaTentativa_ = -1;   // the monotonic clock (ms) at the last reopening attempt
+    // Whether the connection is lost: broken, or closed by the driver while
+    // it should be open (then counted as a drop from now on).
+    bool encontradaFechada();
+    // A statement ran on the connection.
+    void notarUso() { usadaDesdeAAbertura_ = true; }
 
     QMultiHash<QString, std::shared_ptr<Preparada>> preparadas_;
     QHash<QString, std::shared_ptr<const TextoSql>> textos_;

@@ -155,7 +155,7 @@ void Query::soltar(bool sadia) {
 void Query::preparar() {
     soltar();
     if (!c_.emTransacao()) c_.reabrirSeCaiu();
-    if (!c_.conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    if (!c_.conectada()) c_.lancarFechada();
     // The text was expanded at setSQL time only if the connection was open then.
     if (!texto_->expandido) texto_ = c_.textoSql(sqlOriginal_);
     // Every value before the statement is taken, so a missing one leaves nothing held.

@@ -19,6 +19,8 @@
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QThread>
 
 using namespace cenario_gravacao;
@@ -210,4 +212,113 @@ TEST_F(ConexaoPerdida, BackendEncerradoEntreVendasReabreAConexao) {
               (QStringList{PRIMEIRA, QStringLiteral("001002")}));
     EXPECT_NE(numero(*caixa, QStringLiteral("select pg_backend_pid()")), pid);
     EXPECT_EQ(reaberturas(admin()), 1);
+}
+
+// A sale imported from a pre-sale keeps the pre-sale's number and never
+// takes the counter's row. Its COMMIT is slowed on the server (a deferred
+// trigger sleeps 2 s) and its answer lost: the look-up waits for that COMMIT
+// through the launch's own key, answers "stored", and the store's
+// post-commit step (the sale's event-log row) runs once; F2 again stores
+// nothing.
+TEST_F(ConexaoPerdida, CommitLentoDeVendaDePrevendaEEsperadoPelaConsulta) {
+    admin().executar(QStringLiteral("CREATE FUNCTION kelv_commit_lento() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                    "BEGIN PERFORM pg_sleep(2); RETURN NULL; END $$"));
+    admin().executar(QStringLiteral("CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON Lancto DEFERRABLE "
+                                    "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION kelv_commit_lento()"));
+    admin().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) values (700, 5)"));
+    const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
+    ProxyPostgres proxy(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+    ASSERT_TRUE(proxy.indisponivel().isEmpty()) << proxy.indisponivel().toStdString();
+    auto caixa = caixaPeloProxy(proxy);
+    TRegistroDeEventos registro(*caixa);
+    ui::RoteiroAtivo roteiro;
+    Venda venda(*caixa);
+    TLista<TPrevenda> prevendas;
+    auto prevenda = TPrevenda::Novo();
+    prevenda->_numero = QStringLiteral("000700");
+    prevenda->_codigoCliente = 5;
+    prevendas.Add(std::move(prevenda));
+    venda.v.listaDePrevendas = &prevendas;
+    TGravacaoVenda g(*caixa, &registro);
+
+    proxy.cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos(roteiro).toStdString();
+    EXPECT_GE(relogio.elapsed(), 1500) << "a consulta não esperou o COMMIT em andamento";
+    EXPECT_EQ(proxy.cortesFeitos(), 1);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << textos(roteiro).toStdString();
+    EXPECT_EQ(g.numeroDaNota, QStringLiteral("000700"));
+    EXPECT_TRUE(g.gravada);
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_EQ(linhas(admin(), QStringLiteral("select dsLancamento from Lancto where dsStatus = 'F'")),
+              QStringList{QStringLiteral("000700")});
+    EXPECT_EQ(numero(admin(), QStringLiteral("select count(*) from IteLcto")), 3);
+    // The counter is not a pre-sale sale's.
+    EXPECT_EQ(numero(admin(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+    EXPECT_EQ(logsDaVenda(admin(), QStringLiteral("000700")), 1);
+    EXPECT_EQ(linhas(admin(), QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = 700")),
+              QStringList{QStringLiteral("000700")});
+}
+
+// The driver gives a session up on its own (the server ended it; or a
+// reopening landed while the server was going down and the new session was
+// ended at once): the connection is found closed, not broken by one of its
+// statements. It is reopened at the next statement, every time; attempts
+// while the server is out of reach are spaced by the connection's interval
+// (never longer); the event log gets one line per outage.
+TEST_F(ConexaoPerdida, ConexaoEncontradaFechadaEReabertaTodaVez) {
+    const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
+    ProxyPostgres proxy(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+    ASSERT_TRUE(proxy.indisponivel().isEmpty()) << proxy.indisponivel().toStdString();
+    auto caixa = caixaPeloProxy(proxy);
+    caixa->definirIntervaloEntreReaberturas(400);
+    // The session ends under the driver without any statement of the connection noticing.
+    auto encerrarSessao = [&] {
+        const qint64 pid = numero(*caixa, QStringLiteral("select pg_backend_pid()"));
+        db::Query q(admin());
+        q.setSQL(QStringLiteral("select pg_terminate_backend(:P)"));
+        q.param(QStringLiteral("P"), pid);
+        q.open();
+        q.close();
+        QDeadlineTimer prazo(30000);
+        while (!prazo.hasExpired() &&
+               numero(admin(), QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid)) > 0)
+            QThread::msleep(20);
+        QSqlQuery direta(caixa->banco());
+        EXPECT_FALSE(direta.exec(QStringLiteral("select 1")));
+        ASSERT_FALSE(caixa->conectada()) << "o driver ainda considera a sessão aberta";
+    };
+
+    for (int queda = 1; queda <= 3; ++queda) {
+        SCOPED_TRACE(queda);
+        encerrarSessao();
+        EXPECT_EQ(numero(*caixa, QStringLiteral("select 41 + 1")), 42);
+        EXPECT_TRUE(caixa->conectada());
+        EXPECT_EQ(reaberturas(admin()), queda);
+    }
+
+    // Found closed while the server cannot be reached: each statement tries
+    // once, the attempts spaced, and the outage is logged once it is over.
+    encerrarSessao();
+    proxy.recusarConexoes(true);
+    QElapsedTimer relogio;
+    QList<qint64> tentativas;
+    relogio.start();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_THROW(numero(*caixa, QStringLiteral("select 1")), db::ErroConexaoPerdida);
+        tentativas << relogio.elapsed();
+    }
+    for (int i = 1; i < tentativas.size(); ++i) {
+        EXPECT_GE(tentativas[i] - tentativas[i - 1], 350) << "tentativas sem intervalo";
+        EXPECT_LT(tentativas[i] - tentativas[i - 1], 5000) << "espera sem limite";
+    }
+    proxy.recusarConexoes(false);
+    EXPECT_EQ(numero(*caixa, QStringLiteral("select 41 + 1")), 42);
+    EXPECT_EQ(reaberturas(admin()), 4);
+
+    // Closed on purpose, it stays closed.
+    caixa->fechar();
+    EXPECT_THROW(numero(*caixa, QStringLiteral("select 1")), db::ErroBanco);
+    EXPECT_FALSE(caixa->conectada());
 }

@@ -24,6 +24,11 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
@@ -1030,20 +1035,37 @@ TEST_P(EspelhoVendaEmBanco, EspelhoDanificadoDeixaDeForaSoAsLinhasIlegiveis) {
 // before its mirror went; the mirror is discarded with a line in the event
 // log. A mark whose launch is not there (the commit never came) goes, and the
 // sale comes back.
+// The mark names its sale (number, status, customer, till, business date,
+// value): the login discards the mirror only when that very launch is
+// stored. Another till's sale under a number this till freed (its store
+// never committed) is not this sale: the operator is told and the sale
+// restored.
 TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
-    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) values ('000077', 1, 'F', 6)"));
+    const QDate hoje(2026, 3, 14);
+    // 000077: this till's (till 1) sale of 5,00 to the final consumer; 000078:
+    // another till's (till 2) sale of 5,00 to the final consumer.
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, vlValor) "
+                            "values ('000077', 1, 'F', 6, :D, 5), ('000078', 1, 'F', 6, :D, 5)"),
+             {{"D", QDateTime(hoje, QTime(0, 0))}});
+    executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cd_Caixa) values "
+                            "('000077', 1, 'F', 1), ('000078', 1, 'F', 2)"));
     struct Caso {
         const char* nome;
         const char* marca;   // nullptr: no mark
         bool descartada;
+        const char* aviso;   // part of the warning before the restore (nullptr: none)
     };
     const Caso casos[] = {
-        {"sem marca", nullptr, false},
-        {"lançamento gravado", "000077|F|1\r\n", true},
-        {"lançamento que não foi gravado", "000078|F|1\r\n", false},
-        {"mesmo número de outro cliente", "000077|F|2\r\n", false},
-        {"mesmo número em outra situação", "000077|C|1\r\n", false},
-        {"marca ilegível", "000077\r\n", false},
+        {"sem marca", nullptr, false, nullptr},
+        {"lançamento gravado", "000077|F|1|1|2026-03-14|5,0000\r\n", true, nullptr},
+        {"lançamento que não foi gravado", "000079|F|1|1|2026-03-14|5,0000\r\n", false, "000079 não está"},
+        {"número reusado por outro caixa", "000078|F|1|1|2026-03-14|5,0000\r\n", false, "000078 não está"},
+        {"número reusado com outro valor", "000077|F|1|1|2026-03-14|7,5000\r\n", false, "000077 não está"},
+        {"número reusado em outro dia", "000077|F|1|1|2026-03-13|5,0000\r\n", false, "000077 não está"},
+        {"mesmo número de outro cliente", "000077|F|2|1|2026-03-14|5,0000\r\n", false, "000077 não está"},
+        {"mesmo número em outra situação", "000077|C|1|1|2026-03-14|5,0000\r\n", false, "000077 não está"},
+        {"marca antiga, sem caixa, data e valor", "000077|F|1\r\n", false, "não pôde ser lida"},
+        {"marca ilegível", "000077\r\n", false, "não pôde ser lida"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -1072,7 +1094,17 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
         EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoDestinatario())), !c.descartada);
         EXPECT_EQ(tela->existeVendaPendente, !c.descartada);
         EXPECT_EQ(tela->listaDeItensEstaVazia(), c.descartada);
-        EXPECT_EQ(roteiro.mostradas().size(), c.descartada ? 0u : 1u);
+        EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        if (c.descartada) {
+            EXPECT_TRUE(textos.isEmpty()) << textos.join(QStringLiteral(" / ")).toStdString();
+        } else {
+            // The mark that names another launch is told before the restore.
+            ASSERT_EQ(textos.size(), c.aviso ? 2 : 1) << textos.join(QStringLiteral(" / ")).toStdString();
+            if (c.aviso) EXPECT_TRUE(textos[0].contains(QString::fromUtf8(c.aviso))) << textos[0].toStdString();
+            EXPECT_TRUE(textos.last().startsWith(QStringLiteral("Existe uma venda em aberto"))) << textos.last().toStdString();
+        }
         db::Query q(modulo().conexao());
         q.setSQL(QStringLiteral("select dsEvento, dsLancamento, cdUsuario, cdOpcao from LogEventos"));
         q.open();
@@ -1085,6 +1117,104 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
                                         : QStringList{});
         tela->cancelarTela(1, false, false);
     }
+    // The look-up left nothing behind.
+    EXPECT_EQ(modulo().conexao().emTransacao(), false);
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select count(*) from Lancto"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asInteger(), 2);
+}
+
+namespace {
+
+// Marks a file immutable (the folder's owner, root included, can neither
+// rename nor replace it) for as long as it lives: a file in use, a folder
+// gone read-only. Empty `indisponivel()` when the file system allows it.
+class ArquivoImutavel {
+public:
+    explicit ArquivoImutavel(const QString& caminho) : caminho_(caminho) { definir(true); }
+    ~ArquivoImutavel() { liberar(); }
+    void liberar() {
+        if (ligado_) definir(false);
+    }
+    const QString& indisponivel() const { return indisponivel_; }
+
+private:
+    void definir(bool imutavel) {
+        const int fd = ::open(QFile::encodeName(caminho_).constData(), O_RDONLY);
+        if (fd < 0) {
+            indisponivel_ = QStringLiteral("não abriu ") + caminho_;
+            return;
+        }
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = imutavel ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
+                ligado_ = imutavel;
+            else if (imutavel)
+                indisponivel_ = QStringLiteral("o sistema de arquivos não marca arquivos como imutáveis");
+        } else if (imutavel) {
+            indisponivel_ = QStringLiteral("o sistema de arquivos não marca arquivos como imutáveis");
+        }
+        ::close(fd);
+    }
+    QString caminho_;
+    QString indisponivel_;
+    bool ligado_ = false;
+};
+
+} // namespace
+
+// A restore that stops half-way sets the old files aside; when that rename
+// fails (the file in use, the folder read-only) the old lines stay in place,
+// so no new item may enter after them: the operator is told, every item is
+// refused (and the rename tried again) until the files can be set aside,
+// then the next item enters a mirror that holds only this sale.
+TEST_P(EspelhoVendaEmBanco, ArquivosQueNaoPodemSerGuardadosBarramNovosItens) {
+    QFile f(arquivo(nomeEspelhoItens()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("1|2|2|2,5\r\n2|TRES|1|24,9\r\n");
+    f.close();
+    QFile d(arquivo(nomeEspelhoDestinatario()));
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    d.write("1|0|NFC-e||CONSUMIDOR FINAL|1\r\n");
+    d.close();
+    ArquivoImutavel preso(arquivo(nomeEspelhoItens()));
+    if (!preso.indisponivel().isEmpty()) GTEST_SKIP() << preso.indisponivel().toStdString();
+
+    tela->restaurarVendaPendente();
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_TRUE(roteiro.mostradas()[1].texto.contains(QStringLiteral("A venda em aberto voltou só em parte.")));
+    EXPECT_TRUE(roteiro.mostradas()[1].texto.contains(QStringLiteral("não pôde ser guardado")))
+        << roteiro.mostradas()[1].texto.toStdString();
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
+    EXPECT_FALSE(tela->espelhoPorSeparar.isEmpty());
+
+    // Still in place: every item is refused, told, and nothing reaches the files.
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(ler(QStringLiteral("5"), QStringLiteral("1")));
+    EXPECT_FALSE(ler(QStringLiteral("5"), QStringLiteral("1")));
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Nenhum item novo entra")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), QByteArray("1|2|2|2,5\r\n2|TRES|1|24,9\r\n"));
+    f.close();
+
+    // Let go: the next item sets the old files aside and enters.
+    preso.liberar();
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(ler(QStringLiteral("5"), QStringLiteral("1")));
+    EXPECT_TRUE(tela->espelhoPorSeparar.isEmpty());
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 2);
+    QStringList guardados = QDir(pasta.path()).entryList({QStringLiteral("EspelhoKE-*.txt")});
+    EXPECT_EQ(guardados.size(), 1) << guardados.join(QLatin1Char(' ')).toStdString();
+    QStringList linhas = lerLinhasAteVazia(arquivo(nomeEspelhoItens()));
+    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(campoEspelho(linhas[0], 2), QStringLiteral("2"));
+    EXPECT_EQ(campoEspelho(linhas[1], 2), QStringLiteral("5"));
+    tela->cancelarTela(1, false, false);
 }
 
 INSTANCIAR_EM_CADA_BANCO(EspelhoVendaEmBanco);

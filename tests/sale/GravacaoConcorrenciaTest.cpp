@@ -28,7 +28,10 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -450,9 +453,34 @@ struct CaixaEmProcesso {
 
 } // namespace
 
-// The server restarted while four tills sell: every till goes on selling by
-// itself (its connection reopened, F2 again on a sale that failed), the
-// numbers stay contiguous, every sale whole, the stock exact.
+// Keeps CPU cores busy while it lives: the restarts below happen on a
+// loaded machine, where a till's reopening may land while the server is
+// still going down.
+class CargaDeCpu {
+public:
+    explicit CargaDeCpu(int linhas) {
+        for (int i = 0; i < linhas; ++i)
+            linhas_.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (!parar_.load(std::memory_order_relaxed)) x = x * 6364136223846793005ULL + 1;
+            });
+    }
+    ~CargaDeCpu() {
+        parar_ = true;
+        for (std::thread& t : linhas_) t.join();
+    }
+
+private:
+    std::atomic<bool> parar_{false};
+    std::vector<std::thread> linhas_;
+};
+
+// The server restarted twice in quick succession while four tills sell, on
+// a loaded machine: the second restart comes as soon as one till is selling
+// again, while the others are still reopening (their reopenings land while
+// the server goes down again). Every till goes on selling by itself (its
+// connection reopened whenever found lost or closed, F2 again on a sale that
+// failed), the numbers stay contiguous, every sale whole, the stock exact.
 TEST_P(ServidorReiniciado, QuatroCaixasContinuamVendendo) {
     calibrar();
     if (HasFailure()) return;
@@ -483,10 +511,25 @@ TEST_P(ServidorReiniciado, QuatroCaixasContinuamVendendo) {
     };
     EXPECT_TRUE(esperarVendas({3, 3, 3, 3})) << saidas();
 
-    ASSERT_TRUE(servidor().reiniciar());
-    std::vector<int> depois;
-    for (const CaixaEmProcesso& c : caixas) depois.push_back(c.gravadas() + 5);
-    EXPECT_TRUE(esperarVendas(depois)) << "os caixas não voltaram a vender depois do reinício\n" << saidas();
+    {
+        CargaDeCpu carga(std::max(2, QThread::idealThreadCount() / 2));
+        std::vector<int> antes;
+        for (const CaixaEmProcesso& c : caixas) antes.push_back(c.gravadas());
+        ASSERT_TRUE(servidor().reiniciar());
+        // The second restart as soon as any till has sold again.
+        QDeadlineTimer prazo(2 * 60 * 1000);
+        for (bool algum = false; !algum && !prazo.hasExpired();) {
+            for (std::size_t k = 0; k < caixas.size(); ++k) {
+                caixas[k].p->waitForReadyRead(5);
+                caixas[k].saida += QString::fromLocal8Bit(caixas[k].p->readAll());
+                algum = algum || caixas[k].gravadas() > antes[k];
+            }
+        }
+        ASSERT_TRUE(servidor().reiniciar());
+        std::vector<int> depois;
+        for (const CaixaEmProcesso& c : caixas) depois.push_back(c.gravadas() + 5);
+        EXPECT_TRUE(esperarVendas(depois)) << "os caixas não voltaram a vender depois dos reinícios\n" << saidas();
+    }
 
     QFile(parada).open(QIODevice::WriteOnly);
     QSet<QString> numeros;

@@ -1,0 +1,352 @@
+// A sale whose COMMIT reached the server but whose answer was lost, with the
+// server then out of reach, on the real sale screen (PostgreSQL, through the
+// suite's proxy): the operator is told, F2, F4 and new items are refused, the
+// mark stays beside the mirror files; the program "restarted" (a new main
+// window on the same folder, as the login builds it) settles the launch
+// before it restores anything. Whether the server is back at the restart or
+// only later, the sale is stored once and never comes back on screen.
+// Also: a mark that names another till's sale (a number freed and reused)
+// never discards this till's unsold sale.
+
+#include <gtest/gtest.h>
+
+#include "core/ConexaoBanco.h"
+#include "platform/db/Query.h"
+#include "platform/db/StringConexao.h"
+#include "sale/ConfirmacaoLancamento.h"
+#include "sale/EspelhoVenda.h"
+#include "sale/GravacaoVenda.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
+#include "sale/PosGravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/ProxyPostgres.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+class ImpressaoContada : public IImpressaoPedidoVenda {
+public:
+    void imprimirPedido(TPrincipal& principal) override { numeros << principal.numeroDaNota; }
+    QStringList numeros;
+};
+
+qint64 contar(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    return q.campo(0).asLargeInt();
+}
+
+class CommitEmDuvidaNaTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        const db::StringConexao s = db::StringConexao::ler(banco().stringConexao());
+        proxy = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        // The till's connection goes through the proxy; the checks go straight.
+        db::StringConexao pelaProxy = s;
+        pelaProxy.servidor = QStringLiteral("127.0.0.1");
+        pelaProxy.porta = proxy->porta();
+        modulo().conexao().definirStringConexao(pelaProxy.texto());
+        modulo().conexao().abrir();
+        admin = banco().novaConexao(QStringLiteral("Admin"));
+        anteriorImpressao = definirImpressaoPedidoVenda(&impressao);
+        entrar();
+    }
+
+    void TearDown() override {
+        if (proxy) proxy->recusarConexoes(false);
+        fechar();
+        pagamentoComposto.reset();
+        definirImpressaoPedidoVenda(anteriorImpressao);
+        admin.reset();
+        TesteEmModulo::TearDown();
+        proxy.reset();
+    }
+
+    // The sale screen as the login leaves it (the restore included).
+    void entrar() {
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
+    }
+
+    // Products 2, 3 and 5 to the final consumer, paid in cash: 32,39.
+    void venderTresItens() {
+        consumidorFinal();
+        tela->preencherEspelhoNFDestinatario();
+        for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    }
+
+    qint64 vendas() { return contar(*admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); }
+
+    // Everything of the in-doubt launch is refused with the one message.
+    void tudoRecusado(const QString& duvida) {
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_FALSE(f2()) << "F2 mostrou a tela de pagamento";
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        roteiro.roteiro().mostradas.clear();
+        tecla(Qt::Key_F4);
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        EXPECT_TRUE(existe(nomeEspelhoGravado()));
+        EXPECT_TRUE(existe(nomeEspelhoItens()));
+        EXPECT_TRUE(existe(nomeEspelhoDestinatario()));
+        EXPECT_EQ(vendas(), 1);
+    }
+
+    // The whole road: the answer cut, the restart, the settling.
+    void reiniciarComOuSemServidor(bool servidorVoltaNoReinicio);
+
+    QTemporaryDir pasta;
+    std::unique_ptr<ProxyPostgres> proxy;
+    std::unique_ptr<db::Conexao> admin;
+    ImpressaoContada impressao;
+    IImpressaoPedidoVenda* anteriorImpressao = nullptr;
+};
+
+} // namespace
+
+void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinicio) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    {
+        venderTresItens();
+        const QByteArray itensNoEspelho = bytes(nomeEspelhoItens());
+        proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+        proxy->recusarConexoes(true);
+        ASSERT_TRUE(f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        // The server finishes the COMMIT it received on its own time.
+        QDeadlineTimer prazo(30000);
+        while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
+        ASSERT_EQ(vendas(), 1);
+        EXPECT_TRUE(impressao.numeros.isEmpty());
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+        tudoRecusado(duvida);
+        // No item joins the sale in doubt, nor its mirror.
+        ler(QStringLiteral("2"));
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+        EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
+
+        // The program stops and starts again on the same folder.
+        fechar();
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        if (servidorVoltaNoReinicio) proxy->recusarConexoes(false);
+        entrar();
+        tela->restaurarVendaPendente();
+        if (!servidorVoltaNoReinicio) {
+            // Nothing restored, nothing dropped: the launch stays in doubt.
+            EXPECT_EQ(textosMostrados(), QStringList{duvida});
+            EXPECT_TRUE(tela->listaDeItensEstaVazia());
+            ASSERT_TRUE(tela->lancamentoEmDuvidaDoLogin);
+            tudoRecusado(duvida);
+            // Leaving the program (which deletes the mirror) keeps what settles it.
+            tela->apagarEspelhos();
+            EXPECT_TRUE(existe(nomeEspelhoGravado()));
+            EXPECT_TRUE(existe(nomeEspelhoItens()));
+            ler(QStringLiteral("2"));
+            EXPECT_TRUE(tela->listaDeItensEstaVazia());
+            EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
+            // Back: F2 settles it (stored), and tells.
+            proxy->recusarConexoes(false);
+            roteiro.roteiro().mostradas.clear();
+            EXPECT_FALSE(f2());
+            ASSERT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(textosMostrados()[0].contains(QStringLiteral("000001 foi gravado"))) << textosMostrados()[0].toStdString();
+        } else {
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        }
+        EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(tela->existeVendaPendente);
+        EXPECT_FALSE(existe(nomeEspelhoItens()));
+        EXPECT_FALSE(existe(nomeEspelhoDestinatario()));
+        EXPECT_FALSE(existe(nomeEspelhoGravado()));
+        EXPECT_EQ(vendas(), 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select nrPedidos from Sequencial")), 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento = "
+                                                "'Espelho de venda já gravada descartado'")),
+                  1);
+
+        // The till sells on: the next sale takes the next number.
+        roteiro.roteiro().mostradas.clear();
+        venderTresItens();
+        ASSERT_TRUE(f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000002")});
+        EXPECT_EQ(vendas(), 2);
+    }
+}
+
+TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { reiniciarComOuSemServidor(true); }
+
+TEST_P(CommitEmDuvidaNaTela, ServidorForaDoArNoReinicioTudoEsperaEGravaUmaVez) { reiniciarComOuSemServidor(false); }
+
+// The COMMIT never reached the server (cut on its way) and the server is out
+// of reach, then still out of reach at the restart: the launch stays in doubt
+// with nothing restored; once the server answers, F2 finds it was not stored
+// and the sale comes back on screen from its mirror, to be paid and stored
+// once. No unsold sale is dropped.
+TEST_P(CommitEmDuvidaNaTela, CommitQueNaoChegouVoltaATelaEGravaUmaVez) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    venderTresItens();
+    const Currency total = tela->totaisNF->_vTotalNF;
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+    proxy->recusarConexoes(true);
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_EQ(vendas(), 0);
+
+    fechar();
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    entrar();
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2());
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("000001 não está"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Existe uma venda em aberto"))) << textos[1].toStdString();
+    EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+    ASSERT_FALSE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
+    EXPECT_EQ(vendas(), 0);
+
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(vendas(), 1);
+    EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_FALSE(existe(nomeEspelhoItens()));
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+namespace {
+
+// The sale screen of a till on either engine, without a proxy.
+class MarcaDaVendaNaTela : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        entrar();
+    }
+    void TearDown() override {
+        fechar();
+        pagamentoComposto.reset();
+        TesteEmModulo::TearDown();
+    }
+    void entrar() {
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
+    }
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+// A till stops after writing its mark, before its COMMIT is sent: the server
+// rolls its store back and its number is free again. Another till's next
+// sale to the final consumer (the same items, the same total, the same day)
+// takes that number. At the stopped till's next login the mark does not name
+// that sale (another till's): the operator is told and the unsold sale is
+// restored, not discarded.
+TEST_P(MarcaDaVendaNaTela, NumeroLiberadoEUsadoPorOutroCaixaNaoDescartaAVenda) {
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
+    for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    const Currency total = tela->totaisNF->_vTotalNF;
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&modulo().conexao());
+    pagamentoComposto->valor = total;
+    pagamentoComposto->addPagamentoEmDinheiro(total, total);
+    pagamentoComposto->confirmado = true;
+    TVendaParaGravar venda;
+    tela->montarVendaParaGravar(venda);
+
+    // The store of this till: the mark is written, then the till stops
+    // before the COMMIT (its transaction is rolled back by the server).
+    TGravacaoVenda parada(modulo().conexao(), nullptr);
+    parada.antesDaConfirmacao = [this](const TLancamentoReservado& l) {
+        tela->marcarEspelhoComoGravado(l);
+        throw Excecao(QStringLiteral("o caixa parou antes do COMMIT"));
+    };
+    EXPECT_FALSE(parada.salvarNotaFiscal_Fase2(venda));
+    ASSERT_TRUE(existe(nomeEspelhoGravado()));
+    EXPECT_TRUE(bytes(nomeEspelhoGravado()).startsWith("000001|F|1|1|"));
+
+    // Till 2 sells the same to the final consumer under the freed number.
+    auto outraConexao = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    venda.numeroDoCaixaECF = QStringLiteral("02");
+    TGravacaoVenda outroCaixa(*outraConexao, nullptr);
+    ASSERT_TRUE(outroCaixa.salvarNotaFiscal_Fase2(venda));
+    ASSERT_EQ(outroCaixa.numeroDaNota, QStringLiteral("000001"));
+    outraConexao.reset();
+
+    // The stopped till starts again.
+    fechar();
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    entrar();
+    tela->restaurarVendaPendente();
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("lançamento 000001 não está"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Existe uma venda em aberto"))) << textos[1].toStdString();
+    ASSERT_FALSE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+    EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    EXPECT_TRUE(existe(nomeEspelhoItens()));
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select count(*) from LogEventos where dsEvento = 'Espelho de venda já gravada descartado'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asInteger(), 0);
+    q.close();
+    tela->cancelarTela(1, false, false);
+}
+
+INSTANCIAR_EM_CADA_BANCO(MarcaDaVendaNaTela);
