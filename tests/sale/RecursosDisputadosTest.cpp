@@ -2,9 +2,9 @@
 // the real store: the same points balance paying two prizes, the same
 // pre-sale stored twice (each till in a thread of its own, on its own
 // connection, started together), and a merged comanda stored on one till
-// while F4 abandons it on the other (in both orders). Each time exactly one
-// till wins, the other is told or leaves things alone, and nothing is
-// half-written.
+// while F4 abandons it on the other (in both orders, and at once). Each time
+// exactly one till wins, the other is told or leaves things alone, and
+// nothing is half-written.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@
 
 #include <barrier>
 #include <functional>
+#include <thread>
+#include <vector>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -188,13 +190,18 @@ TEST_P(RecursosDisputados, UmaPrevendaGravadaUmaVez) {
 
 // --- a merged comanda: the store on one till, F4 on the other -------------------------------
 
+enum class Ordem { GravaPrimeiro, F4Primeiro, AoMesmoTempo };
+
 struct CasoComanda {
     const char* nome;
-    bool gravaPrimeiro;   // the store before F4, else F4 before the store
+    Ordem ordem;
 };
 
 TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
-    for (const CasoComanda& caso : {CasoComanda{"gravada e depois F4", true}, CasoComanda{"F4 e depois gravada", false}}) {
+    std::vector<CasoComanda> casos{{"gravada e depois F4", Ordem::GravaPrimeiro},
+                                   {"F4 e depois gravada", Ordem::F4Primeiro}};
+    for (int rodada = 0; rodada < 3; ++rodada) casos.push_back({"ao mesmo tempo", Ordem::AoMesmoTempo});
+    for (const CasoComanda& caso : casos) {
         SCOPED_TRACE(caso.nome);
         // Comandas 11 and 12 open again, nothing merged.
         executar(QStringLiteral("update Comanda set finalizada = 0, OrcamentoPrincipal = null"));
@@ -229,18 +236,30 @@ TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
         };
 
         const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+        const size_t mensagens = roteiro.mostradas().size();
         QString gravada;
-        if (caso.gravaPrimeiro) {
+        if (caso.ordem == Ordem::GravaPrimeiro) {
             gravada = gravar();
             tela->CancelaVendaCartaoComanda(n);
+        } else if (caso.ordem == Ordem::F4Primeiro) {
+            tela->CancelaVendaCartaoComanda(n);
+            gravada = gravar();
         } else {
+            // The store in a thread of its own, F4 on the screen, started together.
+            std::barrier largada(2);
+            std::thread outroCaixa([&] {
+                largada.arrive_and_wait();
+                gravada = gravar();
+            });
+            largada.arrive_and_wait();
             tela->CancelaVendaCartaoComanda(n);
-            gravada = gravar();
+            outroCaixa.join();
         }
 
         const QString comandas = QStringLiteral("select count(*) from Comanda where finalizada = 0 and "
                                                 "OrcamentoPrincipal is null");
-        if (caso.gravaPrimeiro) {
+        if (caso.ordem == Ordem::AoMesmoTempo) EXPECT_NE(gravada.isEmpty(), roteiro.mostradas().size() == mensagens);
+        if (caso.ordem == Ordem::GravaPrimeiro || (caso.ordem == Ordem::AoMesmoTempo && !gravada.isEmpty())) {
             // Sold: F4 left the stored pre-sale and its comandas alone, and F6
             // no longer finds comanda 11.
             EXPECT_EQ(gravada, numero);
