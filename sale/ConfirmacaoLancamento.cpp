@@ -29,7 +29,7 @@ TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoR
     db::Query q(conexao);
     // The lost transaction held this row until it ended: once it is ours,
     // that transaction is committed or gone.
-    q.setSQL(QStringLiteral("Select nrPedidos From Sequencial {UPDLOCK} Where cdCodigo = 1 {FOR_UPDATE}"));
+    q.setSQL(QStringLiteral("Select nrPedidos From Sequencial {UPDLOCK} {FOR_UPDATE}"));
     q.open();
     q.close();
     q.setSQL(QStringLiteral(
