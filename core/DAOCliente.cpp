@@ -88,9 +88,14 @@ QString TDAOCliente::sqlProdutosExcluidosFidelidade() {
 
 Currency TDAOCliente::GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,
                                                     const TCliente& cliente) {
+    return GetValorLiquidoComprasCliente(DModulo->Conexao, dtInicial, dtFinal, cliente);
+}
+
+Currency TDAOCliente::GetValorLiquidoComprasCliente(db::Conexao& conexao, const QDateTime& dtInicial,
+                                                    const QDateTime& dtFinal, const TCliente& cliente) {
     const QDate inicio = diaDe(dtInicial);
     const QDate diaSeguinteAoFim = diaDe(dtFinal).addDays(1);
-    db::Query q(DModulo->Conexao);
+    db::Query q(conexao);
 
     q.setSQL(sqlVendasCliente());
     q.param(QStringLiteral("cdPessoa"), cliente.codigo());

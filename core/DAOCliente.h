@@ -6,6 +6,10 @@
 #include <QString>
 #include <memory>
 
+namespace db {
+class Conexao;
+}
+
 // Customers, on DModulo->Conexao.
 class TDAOCliente {
 public:
@@ -19,6 +23,9 @@ public:
     // An invalid date stands for day 0 (30/12/1899).
     static Currency GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,
                                                   const TCliente& cliente);
+    // The same on the given connection (inside its transaction, if any).
+    static Currency GetValorLiquidoComprasCliente(db::Conexao& conexao, const QDateTime& dtInicial,
+                                                  const QDateTime& dtFinal, const TCliente& cliente);
 
     // The statements, for the dialect checks of the tests.
     static QString sqlCliente(bool somenteAtivo);

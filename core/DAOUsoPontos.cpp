@@ -7,11 +7,13 @@ namespace {
 const QString PREMIO_ZERAR = QStringLiteral("ZERAR PONTUAÇÃO");
 }
 
+// The use belongs to the prize's customer, whoever the launch's recipient
+// is: the launch is found by its number and status.
 QString TDAOUsoPontos::sqlUltimoUso() {
     return QStringLiteral(
         "SELECT {TOP 1} L.dtDataHora as dtemissao FROM Lancto L {NOLOCK} INNER JOIN Usopontos U {NOLOCK} "
-        "ON L.dslancamento = U.dslancamento AND L.cdpessoa = U.cdpessoa AND L.dsstatus = U.dsstatus "
-        "WHERE L.cdpessoa = :cdPessoa AND (L.dscancelado IS NULL OR UPPER(RTRIM(L.dscancelado)) <> 'S') "
+        "ON L.dslancamento = U.dslancamento AND L.dsstatus = U.dsstatus "
+        "WHERE U.cdpessoa = :cdPessoa AND (L.dscancelado IS NULL OR UPPER(RTRIM(L.dscancelado)) <> 'S') "
         "ORDER BY U.iduso DESC {LIMIT 1}");
 }
 
@@ -30,7 +32,11 @@ QString TDAOUsoPontos::sqlRegistrarUso() {
 }
 
 QDateTime TDAOUsoPontos::GetUltimaDataDeUsoDePontos(const TCliente& cliente) {
-    db::Query q(DModulo->Conexao);
+    return GetUltimaDataDeUsoDePontos(DModulo->Conexao, cliente);
+}
+
+QDateTime TDAOUsoPontos::GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente) {
+    db::Query q(conexao);
     q.setSQL(sqlUltimoUso());
     q.param(QStringLiteral("cdPessoa"), cliente.codigo());
     q.open();
@@ -38,7 +44,11 @@ QDateTime TDAOUsoPontos::GetUltimaDataDeUsoDePontos(const TCliente& cliente) {
 }
 
 QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(const TCliente& cliente) {
-    db::Query q(DModulo->Conexao);
+    return GetUltimaDataZerouPontos(DModulo->Conexao, cliente);
+}
+
+QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(db::Conexao& conexao, const TCliente& cliente) {
+    db::Query q(conexao);
     q.setSQL(sqlUltimaZerada());
     q.param(QStringLiteral("cdPessoa"), cliente.codigo());
     q.open();
@@ -46,6 +56,13 @@ QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(const TCliente& cliente) {
         if (mesmoCodigo(q.campo(QStringLiteral("DSPREMIO")).asString(), PREMIO_ZERAR))
             return q.campo(QStringLiteral("dtUso")).asDateTime();
     return QDateTime();
+}
+
+void TDAOUsoPontos::bloquearPontosDoCliente(db::Query& qry, int cdPessoa) {
+    qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
+    qry.param(QStringLiteral("cdPessoa"), cdPessoa);
+    qry.open();
+    qry.close();
 }
 
 void TDAOUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,

@@ -12,10 +12,12 @@ public:
     // Date and time of the launch of the customer's latest use of points
     // whose launch is not cancelled; invalid when there is none.
     static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente);
+    static QDateTime GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente);
     // Stamp of the customer's latest points reset (a use of the prize
     // "ZERAR PONTUAÇÃO", its name compared ignoring case and trailing
     // blanks); invalid when there is none.
     static QDateTime GetUltimaDataZerouPontos(const TCliente& cliente);
+    static QDateTime GetUltimaDataZerouPontos(db::Conexao& conexao, const TCliente& cliente);
     // Records the use of the prize by the customer in the launch, stamped
     // `agora` (the machine's clock), on the caller's query, so inside the
     // caller's transaction. A failure (also a missing prize or customer) is
@@ -28,4 +30,7 @@ public:
     static QString sqlUltimoUso();
     static QString sqlUltimaZerada();
     static QString sqlRegistrarUso();
+    // Holds the customer's row (Pessoa) to the end of the caller's
+    // transaction, so that two tills read and use one balance in turn.
+    static void bloquearPontosDoCliente(db::Query& qry, int cdPessoa);
 };

@@ -176,7 +176,7 @@ void reiniciarSequenciaPainelSeNecessario(db::Conexao& conexao) {
     const int painel = q.eof() ? 1 : q.campo(QStringLiteral("Painel")).asInteger();
     q.close();
     if (painel > 100) {
-        q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = 0"));
+        q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = 0 Where cdCodigo = 1"));
         q.execSQL();
     }
 }

@@ -1,6 +1,8 @@
 #include "core/NEGUsoPontos.h"
 
+#include "core/DAOCliente.h"
 #include "core/DAOUsoPontos.h"
+#include "core/DataModulo.h"
 #include "core/NEGCliente.h"
 
 #include <limits>
@@ -17,13 +19,21 @@ qint64 diasEntre(const QDateTime& a, const QDateTime& b) {
 
 } // namespace
 
+ErroSaldoDePontos::ErroSaldoDePontos()
+    : Excecao(QStringLiteral("O saldo de pontos do cliente mudou: o prêmio não foi aplicado. Escolha novamente.")) {}
+
 QDateTime TNEGUsoPontos::GetUltimaDataDeUsoDePontos(const TCliente& cliente, const QDateTime& agora) {
+    return GetUltimaDataDeUsoDePontos(DModulo->Conexao, cliente, agora);
+}
+
+QDateTime TNEGUsoPontos::GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente,
+                                                    const QDateTime& agora) {
     const QDate hoje = agora.date();
     const qint64 janela = cliente.fator() ? cliente.fator()->diasExpiracao() : 0;
     const QDateTime limite = hoje.addDays(-janela).startOfDay();
 
-    const QDateTime uso = TDAOUsoPontos::GetUltimaDataDeUsoDePontos(cliente);
-    const QDateTime zerou = TDAOUsoPontos::GetUltimaDataZerouPontos(cliente);
+    const QDateTime uso = TDAOUsoPontos::GetUltimaDataDeUsoDePontos(conexao, cliente);
+    const QDateTime zerou = TDAOUsoPontos::GetUltimaDataZerouPontos(conexao, cliente);
     QDateTime referencia = uso;
     if (zerou.isValid() && (!referencia.isValid() || zerou > referencia)) referencia = zerou;
 
@@ -50,10 +60,15 @@ int TNEGUsoPontos::pontosDoValor(Currency valor, Currency fator) {
 }
 
 int TNEGUsoPontos::GetTotalPontosClienteFidelidade(const TCliente* cliente, const QDateTime& agora) {
+    return GetTotalPontosClienteFidelidade(DModulo->Conexao, cliente, agora);
+}
+
+int TNEGUsoPontos::GetTotalPontosClienteFidelidade(db::Conexao& conexao, const TCliente* cliente,
+                                                   const QDateTime& agora) {
     if (!cliente || !TNEGCliente::isClienteFidelizado(cliente)) return 0;
-    const QDateTime inicio = GetUltimaDataDeUsoDePontos(*cliente, agora);
+    const QDateTime inicio = GetUltimaDataDeUsoDePontos(conexao, *cliente, agora);
     const QDateTime fim = agora.addDays(-1);
-    const Currency valor = TNEGCliente::GetValorLiquidoComprasCliente(inicio, fim, *cliente);
+    const Currency valor = TDAOCliente::GetValorLiquidoComprasCliente(conexao, inicio, fim, *cliente);
     return pontosDoValor(valor, cliente->fator()->vlFator());
 }
 
@@ -61,6 +76,16 @@ void TNEGUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* P
                                                 const QString& dsLancamento, const QString& dsStatus,
                                                 const QDateTime& agora) {
     if (!Premio) return;
+    if (Cliente) {
+        bool cobre = false;
+        try {
+            TDAOUsoPontos::bloquearPontosDoCliente(qry, Cliente->codigo());
+            cobre = GetTotalPontosClienteFidelidade(qry.conexao(), Cliente, agora) >= Premio->nrPontos();
+        } catch (const std::exception& e) {
+            throw Excecao(QStringLiteral("Erro ao registrar uso de pontos. Motivo: ") + mensagemDe(e));
+        }
+        if (!cobre) throw ErroSaldoDePontos();
+    }
     TDAOUsoPontos::RegistraUsoPontosFidelidade(qry, Premio, Cliente, dsLancamento, dsStatus, agora);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DOMCliente.h"
 #include "platform/db/Query.h"
+#include "platform/Excecao.h"
 #include "platform/money/Currency.h"
 #include "core/DOMPremio.h"
 
@@ -11,6 +12,12 @@
 // the record of a prize's use. `agora` is the machine's clock.
 // (TNEGCliente::isClienteFidelizado and GetTotalPontosClienteFidelidade are
 // defined with these.)
+// The customer's points no longer reach the prize (another till used them).
+class ErroSaldoDePontos : public Excecao {
+public:
+    ErroSaldoDePontos();
+};
+
 class TNEGUsoPontos {
 public:
     // First moment of the counting period, the factor's diasExpiracao being
@@ -21,15 +28,24 @@ public:
     // factor has a window of 0 days.
     static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente,
                                                 const QDateTime& agora = QDateTime::currentDateTime());
+    static QDateTime GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente,
+                                                const QDateTime& agora);
     // The customer's points: its net purchases (TNEGCliente) from the start of
     // the counting period to yesterday, times the factor's vlFator, rounded to
     // the nearest whole number with halves away from zero. 0 for a null or
     // not enrolled customer.
     static int GetTotalPontosClienteFidelidade(const TCliente* cliente,
                                                const QDateTime& agora = QDateTime::currentDateTime());
+    // The same on the given connection (inside its transaction, if any).
+    static int GetTotalPontosClienteFidelidade(db::Conexao& conexao, const TCliente* cliente,
+                                               const QDateTime& agora);
     // Points of a net value: valor × fator taken exactly, halves away from zero.
     static int pontosDoValor(Currency valor, Currency fator);
-    // Does nothing without a prize; otherwise TDAOUsoPontos.
+    // Does nothing without a prize. Otherwise, inside the caller's
+    // transaction: holds the prize's customer (so two tills spend one balance
+    // in turn), reads the points again and refuses with ErroSaldoDePontos when
+    // they no longer reach the prize's nrPontos; then TDAOUsoPontos records the
+    // use against that customer, whoever the launch's recipient is.
     static void RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                             const QString& dsLancamento, const QString& dsStatus,
                                             const QDateTime& agora = QDateTime::currentDateTime());

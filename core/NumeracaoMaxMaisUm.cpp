@@ -147,7 +147,7 @@ int inserirComMaxMaisUmJaBloqueada(db::Query& q, const QString& tabela, const QS
 qint64 proximoDoContador(db::Query& q, const QString& coluna) {
     exigirNome(coluna);
     exigirTransacao(q, QStringLiteral("Sequencial"));
-    q.setSQL(QStringLiteral("Select %1 From Sequencial {UPDLOCK} {FOR_UPDATE}").arg(coluna));
+    q.setSQL(QStringLiteral("Select %1 From Sequencial {UPDLOCK} Where cdCodigo = 1 {FOR_UPDATE}").arg(coluna));
     q.open();
     if (q.eof()) {
         q.close();

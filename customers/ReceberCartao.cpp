@@ -1,6 +1,7 @@
 #include "customers/ReceberCartao.h"
 
 #include "core/Funcoes.h"
+#include "core/RecebivelCartao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -105,7 +106,7 @@ double lerTaxaCartao(db::Conexao& conexao, int cdCartao, TipoCartaoReceber tipo)
     return arredondarCasasDecimais(2, taxa);
 }
 
-void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) {
+QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) {
     if (r.cdCartao <= 0) throw Excecao(QStringLiteral("Campos obrigatórios não preenchidos!"));
     if (r.parcelas.isEmpty())
         throw Excecao(r.tipo == TipoCartaoReceber::ParcelaLoja
@@ -116,6 +117,12 @@ void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) 
 
     db::Transacao t(conexao);
     db::Query q(conexao);
+    const QString lancamento =
+        primeiroNumeroLivreDeRecebivel(q, r.cdCartao, numerosDeRecebivelCartao(r.lancamento.left(12), 15, 15, false));
+    if (lancamento.isEmpty())
+        throw Excecao(QStringLiteral("O lançamento %1 já tem todos os recebimentos em cartão possíveis desta "
+                                     "administradora.")
+                          .arg(r.lancamento.trimmed()));
     q.setSQL(QStringLiteral(
         "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdComissao, dtEmissao, nrParcelas, vlValor, dsUf, "
         "cdTipo, vlDesconto, vlAcrescimo, vlComissao, CDCONVENIO, dsFlag, cdTipoCartao) "
@@ -123,7 +130,7 @@ void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) 
         ":CDCONVENIO, '1', :TIPOCARTAO)"));
     bool ok = false;
     const int operador = r.codigoOperador.trimmed().toInt(&ok);
-    q.param(QStringLiteral("LANCTO"), r.lancamento.left(12));
+    q.param(QStringLiteral("LANCTO"), lancamento);
     q.param(QStringLiteral("CDPESSOA"), r.cdCartao);
     if (ok) q.param(QStringLiteral("CDCOMISSAO"), operador);
     else q.paramNulo(QStringLiteral("CDCOMISSAO"));
@@ -141,7 +148,7 @@ void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) 
         "Values (:LANCAMENTO, :CDPESSOA, 'B', :N_PARCELAS, :DOCUMENTO, :VALOR, :DT_VENCTO, 0, :DESCONTO, 0, "
         "'Recebimento de contas')"));
     for (const TParcelaCartao& p : r.parcelas) {
-        q.param(QStringLiteral("LANCAMENTO"), r.lancamento.left(12));
+        q.param(QStringLiteral("LANCAMENTO"), lancamento);
         q.param(QStringLiteral("CDPESSOA"), r.cdCartao);
         q.param(QStringLiteral("N_PARCELAS"), p.numero);
         q.param(QStringLiteral("DOCUMENTO"),
@@ -152,4 +159,5 @@ void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) 
         q.execSQL();
     }
     t.confirmar();
+    return lancamento;
 }

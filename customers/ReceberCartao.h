@@ -70,5 +70,10 @@ struct TRecebimentoCartao {
 // Stores the launch and its instalments in one transaction of its own.
 // Checks first (validarParcelasCartao, a card, a count for "Parc. Loja"):
 // Excecao with the message and nothing written; a database failure rolls
-// back and goes on as Excecao.
-void gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r);
+// back and goes on as Excecao. Each settlement of one launch by one card
+// company is a receivable of its own: the launch number is the settled
+// launch's, or, when a receivable of that company holds it already, the first
+// free of "0", "00", ... followed by it (at most 15 characters), chosen under
+// a lock; the number used is returned. With none free: Excecao, nothing
+// written.
+QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r);

@@ -264,10 +264,10 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.execSQL();
     passo('d');
 
-    // e. The card receivables the store wrote for this order: status "B" of
-    //    its emission day, under a card company, numbered with the order's
-    //    number or "0".."0000" followed by it; then those under the order's
-    //    own customer and number.
+    // e. The card receivables the store wrote for this order, with their
+    //    instalments: status "B" of its emission day, under a card company,
+    //    numbered with the order's number or "0".."0000" followed by it; then
+    //    those under the order's own customer and number.
     if (pedido.cdConvenio >= 0) {
         const QStringList numeros = numerosDosRecebiveisCartao(pedido.dsLancamento);
         QStringList marcas;
@@ -286,6 +286,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
                  condicao + QStringLiteral(")"));
         ligar();
         q.execSQL();
+        // Their instalments go with them, before the launch rows that find them.
+        q.setSQL(QStringLiteral("Delete From Parcela Where dsStatus = 'B' and exists (Select 1 From Lancto L "
+                                "Where L.dsLancamento = Parcela.dsLancamento and L.cdPessoa = Parcela.cdPessoa "
+                                "and ") +
+                 condicao + QStringLiteral(")"));
+        ligar();
+        q.execSQL();
         q.setSQL(QStringLiteral("Delete From Lancto Where exists (Select 1 From Lancto L Where "
                                 "L.dsLancamento = Lancto.dsLancamento and L.cdPessoa = Lancto.cdPessoa "
                                 "and L.dsStatus = Lancto.dsStatus and ") +
@@ -293,6 +300,11 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         ligar();
         q.execSQL();
         q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
+                                "and dsLancamento = :numeroLancamento"));
+        q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
+        q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+        q.execSQL();
+        q.setSQL(QStringLiteral("Delete From Parcela Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
                                 "and dsLancamento = :numeroLancamento"));
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
         q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);

@@ -170,7 +170,7 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
     // The counter is shared with the sales: read and moved on under a write
     // lock held to the commit, so no two tills get the same number.
     const QString numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
-    q.setSQL(QStringLiteral("update Sequencial set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
+    q.setSQL(QStringLiteral("update Sequencial set nrPedidos = COALESCE(nrPedidos, 0) + 1 where cdCodigo = 1"));
     q.execSQL();
 
     q.setSQL(QStringLiteral(

@@ -205,8 +205,9 @@ public:
     // (PegaVencimento), the price table (getTipoPreco) and the recipient
     // record (getDestinatario) into Principal.dest.
     virtual void restaurarDestinatario(const TLinhaEspelhoDestinatario& linha) = 0;
-    // Frees the pre-sale for other stations (DesbloqueiaAlteracaoPreVenda) and
-    // loads it again (carregarPrevendaSelecionada).
+    // Loads the pre-sale again (carregarPrevendaSelecionada as a sale taken
+    // up again): claimed anew, never freed first, so that a claim another
+    // till made meanwhile is not lost.
     virtual void recarregarPrevenda(int numero) = 0;
     // Re-enters one item: quantity and price normalised, the product looked
     // up, its unit, NFC-e CST, NCM without ".", CFOP and description taken,

@@ -1143,9 +1143,12 @@ public:
     bool exitPrevenda();
     // The load of one pre-sale or service order (see the .cpp for its
     // steps). Where another till may hold the pre-sale (vPreVendaEmUso or
-    // vConferencia) it is claimed once, atomically, and released again by
-    // any later refusal of the same load.
-    bool carregarPrevendaSelecionada(int numero);
+    // vConferencia) it is claimed once, atomically; elsewhere the plain mark
+    // is set. Whatever mark this load set is released again by any later
+    // refusal of the same load. `retomada`: the sale is taken up again after
+    // a stop (the mirror), so the pre-sale is claimed again as this till's
+    // own, never freed first.
+    bool carregarPrevendaSelecionada(int numero, bool retomada = false);
     // The items of the loaded rows through the item road; false when the
     // pre-sale record does not stay (an item refused, a value of 0).
     bool carregarItensPrevenda(QTableWidget* grade, const QList<struct TLinhaOrcamento>& linhas, bool ordemServico);
@@ -1156,8 +1159,9 @@ public:
     bool isOSnaoFinalizada(int numero);
     bool verificarEstoqueItensPrevenda(const QList<struct TLinhaOrcamento>& linhas);
     // The plain in-use mark (nothing on installations whose store leaves the
-    // pre-sales as they were); a failure is swallowed.
-    void bloquearPrevendaEmUso(int numero);
+    // pre-sales as they were); a failure is swallowed. True when this call set
+    // it (it was not set already).
+    bool bloquearPrevendaEmUso(int numero);
 
     // An order, coupon, service order or other launch brought into the
     // document (kinds 0 coupon, 1 order, 2 launch of the nature, 3 service

@@ -22,6 +22,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmCFOP.h"
 #include "sale/FrmVendaComanda.h"
+#include "sale/ImportacaoPrevenda.h"
 #include "sale/ImpostosItem.h"
 #include "sale/RotinasVenda.h"
 
@@ -217,7 +218,8 @@ void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {
         db::Transacao transacao(conexao);
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
-            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and dsImpresso <> 'S'"));
+            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and ") +
+                 condicaoPrevendaNaoImpressa());
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
         q.execSQL();
         transacao.confirmar();
@@ -306,7 +308,8 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
         };
         if (!juntaComandas) {
             executar(QStringLiteral("update orcamento set dsimpresso = case when nrObjeto > 0 then 'A' else 'N' end "
-                                    "where nrOrcamento = :nrOrcamento and dsImpresso <> 'S'"),
+                                    "where nrOrcamento = :nrOrcamento and ") +
+                         condicaoPrevendaNaoImpressa(),
                      QStringLiteral("nrOrcamento"), nrOrcamento);
             // Abandoned while the comanda selection shows: its comanda is open again.
             if (FrmVendaComanda && FrmVendaComanda->isVisible())
@@ -314,6 +317,10 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
                                         "where nrOrcamento = :nrOrcamento"),
                          QStringLiteral("nrOrcamento"), nrOrcamento);
         } else {
+            // Only while no till has stored it (the store's own condition, under
+            // the row's lock): a stored joined pre-sale and its comandas stay.
+            db::Query livre(conexao);
+            if (!reterPrevendaLivre(livre, nrOrcamento)) return;
             // The joined pre-sale goes with its items and memo.
             executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = :nrOrcamento"),
                      QStringLiteral("nrOrcamento"), nrOrcamento);

@@ -202,7 +202,7 @@ void TPrincipal::mostrarProximoPedido() {
     };
     try {
         db::Query q(DModulo->Conexao);
-        q.setSQL(QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto From Sequencial {NOLOCK}"));
+        q.setSQL(QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto From Sequencial {NOLOCK} Where cdCodigo = 1"));
         q.open();
         if (!q.eof()) numero = QStringLiteral("%1").arg(q.campo(QStringLiteral("Lancto")).asLargeInt(), 7, 10, QLatin1Char('0'));
     } catch (...) {

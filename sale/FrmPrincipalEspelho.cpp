@@ -63,11 +63,11 @@ public:
             p_.dest = std::move(d);
     }
 
-    // The pre-sale this till held when it stopped is freed and loaded again
-    // (claimed anew where the settings ask for it).
+    // The pre-sale this till held when it stopped is loaded again and
+    // claimed again as its own (freeing it first would drop a claim another
+    // till made meanwhile).
     void recarregarPrevenda(int numero) override {
-        p_.DesbloqueiaAlteracaoPreVenda(numero);
-        if (!p_.carregarPrevendaSelecionada(numero))
+        if (!p_.carregarPrevendaSelecionada(numero, true))
             throw Excecao(QStringLiteral("A pré-venda %1 não pôde ser carregada novamente.").arg(numero));
     }
 

@@ -183,16 +183,16 @@ bool TPrincipal::verificarEstoqueItensPrevenda(const QList<TLinhaOrcamento>& lin
     return true;
 }
 
-void TPrincipal::bloquearPrevendaEmUso(int numero) {
+bool TPrincipal::bloquearPrevendaEmUso(int numero) {
     // The installations whose store leaves the pre-sales as they were mark
     // nothing either.
-    if (perfil.prevendasSemBaixa) return;
-    marcarPrevendaEmUso(DModulo->Conexao, numero);
+    if (perfil.prevendasSemBaixa) return false;
+    return marcarPrevendaEmUso(DModulo->Conexao, numero);
 }
 
 // --- the load --------------------------------------------------------------------------------
 
-bool TPrincipal::carregarPrevendaSelecionada(int numero) {
+bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
     db::Conexao& conexao = DModulo->Conexao;
     const bool jaCarregada = TPrevenda::retornarPrevenda(QString::number(numero), listaDePrevendas.get()) != nullptr;
 
@@ -254,8 +254,14 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero) {
     };
 
     try {
+        // 0. A sale taken up again after a stop: this till held the pre-sale
+        //    when it stopped. It is claimed again, never freed first: a mark
+        //    found set may be the one it left or a later claim of another
+        //    till, so it is neither a refusal nor this load's to free.
+        if (retomada && !jaCarregada && !perfil.prevendasSemBaixa)
+            reservada = reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada;
         // 1. Where another till may hold it, it is claimed here, once.
-        if ((vPreVendaEmUso || vConferencia) && !jaCarregada) {
+        if ((vPreVendaEmUso || vConferencia) && !jaCarregada && !retomada) {
             if (prevendaBloqueada(numero)) {
                 edtPrevendaC->setFocus();
                 return false;
@@ -351,8 +357,9 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero) {
             return recusar();
         }
 
-        // 11. Claimed already, or the plain mark.
-        if (!reservada && !jaCarregada) bloquearPrevendaEmUso(numero);
+        // 11. Claimed already, or the plain mark (owned, and so freed on a
+        //     refusal, only when this load set it).
+        if (!reservada && !jaCarregada) reservada = bloquearPrevendaEmUso(numero);
 
         // 12. and 13.
         if (!registrarPrevendaCarregada(QString::number(numero), cabecalho.cdCliente, cabecalho.cdMesa,

@@ -16,6 +16,7 @@
 #include "sale/ImportacaoPrevenda.h"
 #include "sale/LiquidacaoCredito.h"
 #include "core/NumeracaoMaxMaisUm.h"
+#include "core/RecebivelCartao.h"
 #include "sale/RotinasVenda.h"
 #include "sale/TotaisNF.h"
 
@@ -149,6 +150,11 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             mostrarFalha(mensagemDe(e) + QStringLiteral(" Nada foi gravado; verifique a conexão e pressione F2 para "
                                                          "gravar a venda novamente."));
             return false;
+        } catch (const ErroSaldoDePontos& e) {
+            // Another till used the points first: nothing was stored, the sale
+            // stays on screen and the operator chooses again.
+            ui::aviso(mensagemDe(e), QStringLiteral("Atenção"));
+            return false;
         } catch (const std::exception& e) {
             // The transaction was rolled back by its guard. A wait for another
             // till's lock that ran out is told as such: the sale stays for F2.
@@ -183,7 +189,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     comandasParaLiberar.clear();
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
-                            "{LIMIT 1}) as Proximo From (") +
+                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo From (") +
              conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d"));
     q.open();
     QString previsto;
@@ -270,7 +276,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     salvarTabIteComposicao(v);
     baixarComCreditoDoCliente(q, v);
     salvarRecebiveisCartao(q, v);
-    // The use of the loyalty prize (nothing without a prize).
+    // The use of the loyalty prize (nothing without a prize), against the
+    // prize's customer, whose points are read again under a lock.
     TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
                                                statusLancto);
 
@@ -1050,16 +1057,17 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
     const int f = positivo(crediario) ? 0 : 1;
 
     // Every receivable launch is planned before any is written. The launch
-    // numbers run out after the seventh card, and two cards of the same
-    // company could fall on the same launch: then the sale is refused rather
-    // than stored without some of its receivables.
+    // numbers run out after the seventh card. A number some receivable of the
+    // same company holds already (another card of this sale, or a receivable
+    // stored before) gives way to the next of its series ("0", "00", ...
+    // followed by the sale's number); when none is left the sale is refused
+    // rather than stored without some of its receivables.
     struct Recebivel {
         int indice;
         int pessoa;
         QString lancamento;
     };
     QList<Recebivel> plano;
-    QSet<QString> chaves;
     if (cartoes.Count() > 7) throw Excecao(mensagemCartoesDemais());
     int j = f + 1;
     QString prefixo;
@@ -1079,9 +1087,13 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
             ++j;
             r.lancamento = QString(prefixo + numeroDaNota).left(10);
         }
-        const QString chave = r.lancamento + QLatin1Char('|') + QString::number(r.pessoa);
-        if (chaves.contains(chave)) throw Excecao(mensagemCartoesDemais());
-        chaves.insert(chave);
+        const QStringList serie = numerosDeRecebivelCartao(numeroDaNota, 4, 10, true);
+        const QStringList candidatos = serie.mid(std::max<qsizetype>(0, serie.indexOf(r.lancamento)));
+        QSet<QString> daMesmaPessoa;
+        for (const Recebivel& outro : plano)
+            if (outro.pessoa == r.pessoa) daMesmaPessoa.insert(outro.lancamento);
+        r.lancamento = primeiroNumeroLivreDeRecebivel(q, r.pessoa, candidatos, daMesmaPessoa);
+        if (r.lancamento.isEmpty()) throw Excecao(mensagemCartoesDemais());
         plano << r;
     }
 

@@ -141,17 +141,24 @@ ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero) {
     return linhas == 1 ? ResultadoReserva::Reservada : ResultadoReserva::EmUso;
 }
 
-void marcarPrevendaEmUso(db::Conexao& conexao, int numero) {
+bool marcarPrevendaEmUso(db::Conexao& conexao, int numero) {
     try {
-        db::Transacao transacao(conexao);
-        db::Query q(conexao);
-        q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'S' where nrOrcamento = :nrOrcamento"));
-        q.param(QStringLiteral("nrOrcamento"), numero);
-        q.execSQL();
-        transacao.confirmar();
+        return reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada;
     } catch (const std::exception&) {
         // Rolled back by the guard: the pre-sale stays usable by other tills.
+        return false;
     }
+}
+
+QString condicaoPrevendaNaoImpressa() { return QStringLiteral("UPPER(RTRIM(COALESCE(dsImpresso, ''))) <> 'S'"); }
+
+bool reterPrevendaLivre(db::Query& q, int numero) {
+    // A write that changes nothing: it takes the row's lock (a store of it
+    // waits) and its row count tells whether the row was still free.
+    q.setSQL(QStringLiteral("Update Orcamento Set dsEmUso = dsEmUso Where nrOrcamento = :ORCAMENTO and ") +
+             QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    return q.execSQL() == 1;
 }
 
 // --- the store's claim ---------------------------------------------------------------

@@ -86,9 +86,19 @@ enum class ResultadoReserva {
 // (dsEmUso to 'S' only while it is not 'S'; null counts as free), whose row
 // count decides. Failures are thrown (nothing changed).
 ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero);
-// The plain mark (dsEmUso 'S' whatever it was), in a transaction of its own;
-// a failure is rolled back and swallowed.
-void marcarPrevendaEmUso(db::Conexao& conexao, int numero);
+// The plain mark, where no setting guards the pre-sale: dsEmUso to 'S' only
+// while it is not 'S', in a transaction of its own. True when this call set
+// it (so the caller owns the mark and frees it on a refusal); a mark found set
+// belongs to whoever set it. A failure is rolled back and swallowed (false).
+bool marcarPrevendaEmUso(db::Conexao& conexao, int numero);
+// Not printed: dsImpresso other than 'S', a NULL counting as not printed (as
+// in the search). For "update orcamento ... where ... and " + this.
+QString condicaoPrevendaNaoImpressa();
+// Inside the caller's transaction on `q`: holds the pre-sale's row while it
+// is free for the store's claim (the same condition), so that a store of it
+// waits for the caller's commit and then finds it gone. True when held; false
+// when it was invoiced or merged meanwhile (or does not exist).
+bool reterPrevendaLivre(db::Query& q, int numero);
 
 // --- the store's claim ---------------------------------------------------------------
 

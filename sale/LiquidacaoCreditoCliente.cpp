@@ -15,15 +15,16 @@ const QString SALDO = QStringLiteral(
     "((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlDesconto, 0) + "
     "COALESCE(P.vlAmortizado, 0)))");
 
-// The customer's credit documents: instalments of his uncancelled "Y"
-// launches without agreement whose balance is positive.
+// The customer's credit documents: unpaid instalments of his uncancelled
+// "Y" launches without agreement whose balance is positive (a paid one keeps
+// whatever balance it had, and is neither credit nor consumed).
 QString sqlDocumentos(const QString& tabelaParcela, const QString& tabelaLancto, const QString& colunas,
                       const QString& fim) {
     return QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + tabelaParcela +
            QStringLiteral(" INNER JOIN ") + tabelaLancto +
            QStringLiteral(" ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
-                          "L.dsStatus) WHERE P.cdPessoa = :PESSOA and P.dsStatus = 'Y' and L.cdConvenio is null "
-                          "and L.dsCancelado is null and ROUND(") +
+                          "L.dsStatus) WHERE P.cdPessoa = :PESSOA and P.dsStatus = 'Y' and P.dtPagamento is null "
+                          "and L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
            SALDO + QStringLiteral(", 4) > 0") + fim;
 }
 
@@ -70,7 +71,7 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
     return QStringLiteral("SELECT P.dsDocumento, P.dtVencimento, ") + SALDO +
            QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON (P.dsLancamento = "
                           "L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) WHERE "
-                          "L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
+                          "P.dtPagamento is null and L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
            SALDO +
            QStringLiteral(", 4) > 0 and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
                           ":cdpessoa ORDER BY P.dtVencimento, P.dsDocumento");
@@ -81,7 +82,7 @@ QString TLiquidacaoCreditoCliente::sqlAmortizacao(bool quita) {
     saldo.remove(QStringLiteral("P."));
     return QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = COALESCE(vlAmortizado, 0) + "
                           ":VALOR Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = "
-                          ":DOCUMENTO and dsStatus = :STATUS and ROUND(") +
+                          ":DOCUMENTO and dsStatus = :STATUS and dtPagamento is null and ROUND(") +
            saldo + (quita ? QStringLiteral(", 4) = :VALOR") : QStringLiteral(", 4) > :VALOR"));
 }
 

@@ -59,9 +59,9 @@ TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqu
     // Inside the store the row stays locked until its commit or rollback
     // (SQLite holds the database since BEGIN IMMEDIATE).
     q.setSQL(comBloqueio ? QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto, COALESCE(nrNotaD1 + 1, 1) "
-                                          "as Painel From Sequencial {UPDLOCK} {FOR_UPDATE}")
+                                          "as Painel From Sequencial {UPDLOCK} Where cdCodigo = 1 {FOR_UPDATE}")
                          : QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto, COALESCE(nrNotaD1 + 1, 1) "
-                                          "as Painel From Sequencial {NOLOCK}"));
+                                          "as Painel From Sequencial {NOLOCK} Where cdCodigo = 1"));
     q.open();
     if (q.eof()) throw Excecao(semRegistroDoContador());
     return comoNumero(q.campo(QStringLiteral("Lancto")).asLargeInt(), q.campo(QStringLiteral("Painel")).asLargeInt(),
@@ -94,7 +94,7 @@ TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TP
     if (prevendas && !prevendas->isEmpty()) {
         // The pre-sale keeps its number; the panel still counts the note.
         if (painel) {
-            q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 0) + 1"));
+            q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1"));
             q.execSQL();
         }
         TNumeroNotaFiscal r;
@@ -108,17 +108,18 @@ TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TP
         // a temporary table for the RETURNING rows.
         const TNumeroNotaFiscal r = lerContadores(conexao, painel, true);
         q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
-                                         "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1")
-                        : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1"));
+                                         "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1")
+                        : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
+                                         "Where cdCodigo = 1"));
         q.execSQL();
         return r;
     }
     // PostgreSQL: the update takes the row's write lock and gives the new
     // values back, one round trip under the lock instead of two.
     q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
-                                     "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Returning nrPedidos, nrNotaD1")
+                                     "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning nrPedidos, nrNotaD1")
                     : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
-                                     "Returning nrPedidos, 0"));
+                                     "Where cdCodigo = 1 Returning nrPedidos, 0"));
     q.open();
     if (q.eof()) throw Excecao(semRegistroDoContador());
     const TNumeroNotaFiscal r = comoNumero(q.campo(0).asLargeInt(), q.campo(1).asLargeInt(), painel);

@@ -212,13 +212,14 @@ TEST_P(RecebimentoCartao, RecusasNaoGravamNada) {
     EXPECT_THROW(gravarRecebimentoCartao(modulo().conexao(), semCartao), Excecao);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'B'")), 0);
 
-    // The launch is already there: the instalments are rolled back with it.
-    gravarRecebimentoCartao(modulo().conexao(), debito());
+    // A second settlement of the same launch by the same card is a
+    // receivable of its own, under the next number of the launch's series.
+    EXPECT_EQ(gravarRecebimentoCartao(modulo().conexao(), debito()), QStringLiteral("000100"));
     TRecebimentoCartao outra = debito();
     outra.tipo = TipoCartaoReceber::ParcelaLoja;
     outra.parcelas = proporParcelasCartao(outra.lancamento, outra.valor, outra.tipo, 3, outra.dataNegocio);
-    EXPECT_THROW(gravarRecebimentoCartao(modulo().conexao(), outra), Excecao);
-    EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where dsStatus = 'B'")), 1);
+    EXPECT_EQ(gravarRecebimentoCartao(modulo().conexao(), outra), QStringLiteral("0000100"));
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where dsStatus = 'B'")), 4);
 }
 
 // On the form: "Parc. Loja" in two instalments chosen by keys, F2 stores

@@ -1,6 +1,7 @@
 // Cancellation of a stored order: one rich order (two items of one product
-// with a batch, credit used from two instalments, card receivables, a bank
-// row, a linked pre-sale) and the database compared before and after.
+// with a batch, credit used from two instalments, card receivables with their
+// instalments, a bank row, a linked pre-sale) and the database compared
+// before and after.
 
 #include "fiscal/CancelamentoPedido.h"
 #include "fiscal/FrmCancelamentoNF.h"
@@ -92,9 +93,15 @@ void prepararPedido(db::Conexao& c) {
     caixa("000012", 10, "B", "Cartao", 30);
     caixa("000012", 20, "B", "Cartao", 30);
     caixa("0000012", 21, "B", "Cartao", 30);
+    // Their instalments, as the store writes them.
+    exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) values "
+                           "('000012', 10, 'B', 'CB10-1/1', 30), ('000012', 20, 'B', 'CB20-1/2', 15), "
+                           "('000012', 20, 'B', 'CB20-2/2', 15), ('0000012', 21, 'B', 'CB21-1/1', 30)"));
     // ...and of order 9000012 of the same day, whose number ends the same way.
     lancto("9000012", 22, "B", 3, EMISSAO, 30);
     caixa("9000012", 22, "B", "Cartao", 30);
+    exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) values "
+                           "('9000012', 22, 'B', 'CB22-1/1', 30)"));
     // The sale's own bank row, and a settlement's row of the same number and day.
     exec(c, QStringLiteral("insert into MovConta (cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico) "
                            "values (1, '0001-2', :D, 'C', 20, '000012', 'Transferencia/PIX no ato da venda'), "
@@ -165,6 +172,10 @@ QMap<QString, QStringList> esperadoSemReaproveitar(QMap<QString, QStringList> e)
     trocar("Caixa", "0000012|21|B|Cartao", {});
     trocar("Parcela", "000012-1/2|0|aberta", {});
     trocar("Parcela", "000012-2/2|0|aberta", {});
+    trocar("Parcela", "CB10-1/1|0|aberta", {});
+    trocar("Parcela", "CB20-1/2|0|aberta", {});
+    trocar("Parcela", "CB20-2/2|0|aberta", {});
+    trocar("Parcela", "CB21-1/1|0|aberta", {});
     // 40 of credit: the most used instalment loses its 30, the next 10.
     trocar("Parcela", "C00001-1/3|30|paga", "C00001-1/3|0|aberta");
     trocar("Parcela", "C00001-2/3|20|aberta", "C00001-2/3|10|aberta");

@@ -392,6 +392,38 @@ TEST_P(GravacaoPassos, CartoesAlemDoSegundoGanhamZerosNoLancamento) {
                            QStringLiteral("0000124|43|43"), QStringLiteral("00000124|44|44")}));
 }
 
+// Two cards of one company in one sale, and a receivable of that company
+// already stored under the sale's number (a settlement of an earlier launch
+// of that number): each receivable takes the next free number of the series,
+// and every card is owed.
+TEST_P(GravacaoPassos, CartoesDaMesmaEmpresaCadaUmComSeuLancamento) {
+    conexao().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, vlValor) values "
+                                      "('0000124', 42, 'B', 22, 5)"));
+    Venda venda(conexao());
+    venda.crediario({40});
+    venda.cartao(40, "10", {20}, 0);
+    venda.cartao(41, "10", {20}, 0);
+    venda.cartao(41, "20", {20}, 0);
+    venda.cartao(42, "20", {20}, 0);
+    TGravacaoVenda g(conexao(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsLancamento, cdPessoa, CDCONVENIO from Lancto where dsStatus = 'B' "
+                                    "order by cdPessoa, dsLancamento"),
+                     "tii"),
+              (QStringList{QStringLiteral("000124|5|40"), QStringLiteral("0000124|41|41"),
+                           QStringLiteral("000124|41|41"), QStringLiteral("00000124|42|42"),
+                           QStringLiteral("0000124|42|null")}));
+    EXPECT_EQ(linhas(conexao(),
+                     QStringLiteral("select dsLancamento, cdPessoa, vlValor from Caixa where dsStatus = 'B' "
+                                    "order by cdPessoa, dsLancamento"),
+                     "tim"),
+              (QStringList{QStringLiteral("000124|5|20,00"), QStringLiteral("0000124|41|20,00"),
+                           QStringLiteral("000124|41|20,00"), QStringLiteral("00000124|42|20,00")}));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from Parcela where dsStatus = 'B'"), "i"),
+              QStringList{QStringLiteral("4")});
+}
+
 // A sale whose receivables cannot all be written under its number is
 // refused whole; a later step's failure, or a failure of the settlement or
 // of the comanda finish, also rolls back the counters, the MAX + 1 numbers
@@ -440,12 +472,6 @@ TEST_P(GravacaoPassos, FalhaDeUmPassoTardioDesfazContadoresENumeros) {
          QStringLiteral("Erro ao registrar uso de pontos. Motivo: cliente não informado.")},
         {"oito cartões", [](Venda& v) {
              for (int k = 0; k < 8; ++k) v.cartao(40 + k, "20", {1}, 0);
-         },
-         TGravacaoVenda::mensagemCartoesDemais()},
-        {"dois cartões da mesma empresa no mesmo lançamento",
-         [](Venda& v) {
-             v.cartao(41, "10", {1}, 0);
-             v.cartao(41, "20", {1}, 0);
          },
          TGravacaoVenda::mensagemCartoesDemais()},
     };
@@ -728,6 +754,29 @@ TEST_P(GravacaoPassos, MaxMaisUmSoDentroDeTransacao) {
     } catch (const Excecao& e) {
         EXPECT_EQ(mensagemDe(e), QStringLiteral("A tabela Sequencial não tem o registro do contador."));
     }
+}
+
+// A second row in the shared counter table (another program's) is neither
+// read nor advanced: every reader and writer names row 1.
+TEST_P(GravacaoPassos, ContadorLidoEEscritoNaLinhaUm) {
+    conexao().executar(QStringLiteral("insert into Sequencial (cdCodigo, nrPedidos, nrTef, nrNotaD1) values (0, 900, 900, 900)"));
+    {
+        db::Query q(conexao());
+        db::Transacao t(conexao());
+        EXPECT_EQ(proximoDoContador(q, QStringLiteral("nrPedidos")), 124);
+    }
+    for (const bool painel : {false, true}) {
+        SCOPED_TRACE(painel);
+        Venda venda(conexao());
+        venda.v.painel = painel;
+        TGravacaoVenda g(conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+        EXPECT_EQ(g.numeroDaNota, painel ? QStringLiteral("000125") : QStringLiteral("000124"));
+    }
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdCodigo, nrPedidos from Sequencial order by cdCodigo"), "ii"),
+              (QStringList{QStringLiteral("0|900"), QStringLiteral("1|125")}));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrNotaD1 from Sequencial where cdCodigo = 0"), "i"),
+              QStringList{QStringLiteral("900")});
 }
 
 // Two tills numbering cheques at once: each number once.

@@ -525,4 +525,99 @@ TEST_P(ImportacaoPrevenda, ComandaJuntadaDigitadaNoF5NaoGrava) {
     }
 }
 
+// --- the in-use mark: set by one load, freed by the same load or the reset ------------------
+
+// A load refused after the mark was set (an item the sale refuses, after the
+// recipient and the record) frees what that load set, with the in-use
+// settings off (the plain mark) or on (the claim); a mark another till set
+// before stays.
+TEST_P(ImportacaoPrevenda, RecusaDepoisDaMarcaDevolveSoAPropria) {
+    struct Caso {
+        const char* nome;
+        bool reserva;        // vPreVendaEmUso
+        const char* antes;   // dsEmUso before the load
+        const char* depois;
+    } casos[] = {
+        {"marca simples", false, "N", "N"},
+        {"reserva", true, "N", "N"},
+        {"marca de outro caixa, sem reserva", false, "S", "S"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->vPreVendaEmUso = c.reserva;
+        destinatario(2);
+        Prevenda p;
+        p.emUso = QString::fromLatin1(c.antes);
+        gravar(p);
+        // Product 3's line cannot be built (its CST is no CST): the load stops at the items.
+        executar(QStringLiteral("update IteOrcamento set dsCFOP = '5102' where nrOrcamento = 123"));
+        executar(QStringLiteral("update Produto set dsSituacaoTributaria = '9' where cdProduto = 3"));
+        digitarPrevenda(QStringLiteral("123"));
+        executar(QStringLiteral("update Produto set dsSituacaoTributaria = '000' where cdProduto = 3"));
+        EXPECT_TRUE(numerosCarregados().isEmpty());
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_EQ(emUso(123), QString::fromLatin1(c.depois));
+        tela->cancelarTela(1, false, false);
+        tela->vPreVendaEmUso = false;
+        for (const char* t : {"IteOrcamento", "Orcamento"})
+            executar(QStringLiteral("delete from %1 where nrOrcamento = 123").arg(QLatin1String(t)));
+    }
+}
+
+// A pre-sale whose printed state is NULL counts as not printed (as the
+// search has it): the load marks it and the reset frees it again.
+TEST_P(ImportacaoPrevenda, ImpressoNuloLiberadoPelaLimpeza) {
+    gravar(Prevenda{});
+    executar(QStringLiteral("update Orcamento set dsImpresso = NULL where nrOrcamento = 123"));
+    for (const bool reserva : {false, true}) {
+        SCOPED_TRACE(reserva);
+        tela->vPreVendaEmUso = reserva;
+        destinatario(2);
+        digitarPrevenda(QStringLiteral("123"));
+        ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+        EXPECT_EQ(emUso(123), QStringLiteral("S"));
+        tela->cancelarTela(1, false, false);
+        EXPECT_EQ(emUso(123), QStringLiteral("N"));
+    }
+}
+
+// The sale taken up again after the till stopped: the pre-sale is claimed
+// again, never freed first. Freed meanwhile, it is claimed and loaded; held
+// (by the mark it left or by another till's later claim), a replay that is
+// refused leaves the mark as it found it.
+TEST_P(ImportacaoPrevenda, RetomadaReclamaSemDevolverAMarca) {
+    const auto pararComAPrevenda = [this] {
+        tela->vPreVendaEmUso = true;
+        destinatario(2);
+        digitarPrevenda(QStringLiteral("123"));
+        ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+        ASSERT_EQ(emUso(123), QStringLiteral("S"));
+        fechar();   // the till stops: the mirror stays, nothing is freed
+    };
+    const auto retomar = [this] {
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.isNFC = true;
+            t.vPreVendaEmUso = true;
+        });
+        tela->restaurarVendaPendente();
+    };
+    gravar(Prevenda{});
+
+    pararComAPrevenda();
+    executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 123"));
+    retomar();
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")})
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(emUso(123), QStringLiteral("S"));
+    tela->cancelarTela(1, false, false);
+    EXPECT_EQ(emUso(123), QStringLiteral("N"));
+
+    pararComAPrevenda();
+    // Meanwhile the pre-sale changed hands: the replay's load is refused.
+    executar(QStringLiteral("update Orcamento set cdCliente = 3 where nrOrcamento = 123"));
+    retomar();
+    EXPECT_TRUE(numerosCarregados().isEmpty());
+    EXPECT_EQ(emUso(123), QStringLiteral("S"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPrevenda);

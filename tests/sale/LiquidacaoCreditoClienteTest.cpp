@@ -374,6 +374,42 @@ TEST_P(LiquidacaoCredito, CreditoQueNaoCobreRecusaAVendaInteira) {
     }
 }
 
+// A credit instalment already paid keeps whatever balance it had, but it is
+// no credit: the sale's settlement neither counts nor consumes it, whether it
+// walks the customer's documents or is pointed at it by the credit dialog.
+TEST_P(LiquidacaoCredito, ParcelaDeCreditoPagaNaoEhConsumida) {
+    const QDate jan(2030, 1, 10);
+    struct Caso {
+        const char* nome;
+        QString credito;
+        bool gravada;
+        QString modo;
+        bool apontaAPaga;   // the credit dialog names the paid instalment
+    } casos[] = {
+        {"geral: só a aberta", QStringLiteral("20"), true, QStringLiteral("S"), false},
+        {"geral: a paga não cobre o resto", QStringLiteral("40"), false, QStringLiteral("S"), false},
+        {"por crédito: a paga apontada", QStringLiteral("10"), false, QStringLiteral("D"), true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"), jan);
+        documentoDeCredito(c, QStringLiteral("CR2"), QStringLiteral("CR2-1/1"), QStringLiteral("20"), jan.addDays(1));
+        c.executar(QStringLiteral("update Parcela set dtPagamento = '2029-12-01' where dsDocumento = 'CR1-1/1'"));
+        TDadosLiquidacaoCredito d;
+        d.porCreditoReferenciado = caso.apontaAPaga;
+        VendaComCredito venda(c, caso.credito, d, caso.modo);
+        if (caso.apontaAPaga) venda.credito(QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), caso.credito, false);
+        QString motivo;
+        EXPECT_EQ(gravar(venda, &motivo), caso.gravada) << motivo.toStdString();
+        EXPECT_EQ(documentosDeCredito(c),
+                  (QStringList{QStringLiteral("CR1|CR1-1/1|0,00|01/12/2029"),
+                               caso.gravada ? QStringLiteral("CR2|CR2-1/1|20,00|") + hoje()
+                                            : QStringLiteral("CR2|CR2-1/1|0,00|null")}));
+    }
+}
+
 // A loyalty product's prize of value is put into the credit part by the
 // payment screen: the settlement never takes it from the stored credit.
 TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {

@@ -1,0 +1,291 @@
+// What a sale uses up, contested by two tills, on both engines and through
+// the real store: the same points balance paying two prizes, the same
+// pre-sale stored twice (each till in a thread of its own, on its own
+// connection, started together), and a merged comanda stored on one till
+// while F4 abandons it on the other (in both orders, and at once). Each time
+// exactly one till wins, the other is told or leaves things alone, and
+// nothing is half-written.
+
+#include <gtest/gtest.h>
+
+#include "core/NEGCliente.h"
+#include "platform/db/Query.h"
+#include "sale/ComandaJuncao.h"
+#include "sale/GravacaoVenda.h"
+#include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/sale/CaixasAoMesmoTempo.h"
+#include "tests/sale/CenarioGravacao.h"
+#include "tests/sale/CenarioTela.h"
+
+#include <QTemporaryDir>
+
+#include <barrier>
+#include <functional>
+#include <thread>
+#include <vector>
+
+static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
+namespace {
+
+using cenario_gravacao::VendaEmBranco;
+
+const QString SALDO_MUDOU =
+    QStringLiteral("O saldo de pontos do cliente mudou: o prêmio não foi aplicado. Escolha novamente.");
+
+// One sale: a service line of 10,00 paid in cash, of the customer `ajustar`
+// sets (and whatever else it sets), stored on `c` by the real store. Its
+// number, or "" when the store refused it (the store told why).
+QString gravarVenda(db::Conexao& c, int caixa, const std::function<void(VendaEmBranco&)>& ajustar) {
+    VendaEmBranco venda(c, caixa);
+    venda.item(QStringLiteral("2"), 1, 10, false);
+    venda.pagamento.valor = venda.totais._vTotalNF;
+    venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(10), Currency::deDouble(10));
+    if (ajustar) ajustar(venda);
+    TGravacaoVenda g(c, nullptr);
+    return g.salvarNotaFiscal_Fase2(venda.v) ? g.numeroDaNota : QString();
+}
+
+// The demo data (PAULA FIEL, person 8, enrolled at one point per 10,00; the
+// prizes; pre-sale 1001 of MARIA, person 2; comandas 11 and 12 on table 2)
+// and the real sale screen for F4.
+class RecursosDisputados : public TesteEmModulo, protected CenarioTela {
+protected:
+    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+
+    void SetUp() override {
+        TesteEmModulo::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(pasta.isValid());
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.isNFC = true;
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+        });
+    }
+
+    void TearDown() override {
+        fechar();
+        TesteEmModulo::TearDown();
+    }
+
+    qint64 contar(const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? 0 : q.campo(0).asLargeInt();
+    }
+
+    QString texto(const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.eof() || q.campo(0).isNull() ? QStringLiteral("null") : q.campo(0).asString().trimmed();
+    }
+
+    // Two tills store at once, each its own sale built by `venda`; the
+    // numbers they stored (in any order) and the messages shown.
+    struct Disputa {
+        QStringList gravadas;
+        QStringList mensagens;
+        QStringList erros;   // failures outside the store (the test's own)
+    };
+    Disputa disputar(const std::function<void(VendaEmBranco&)>& venda) {
+        const size_t antes = roteiro.mostradas().size();
+        std::barrier largada(2);
+        const NumerosDosCaixas r = emCaixasAoMesmoTempo(
+            banco().stringConexao(), QStringLiteral("Disputa"), 2, 1, [&](db::Conexao& c, int caixa, int) {
+                largada.arrive_and_wait();
+                return gravarVenda(c, caixa, venda);
+            });
+        Disputa d;
+        for (const QString& n : r.numeros)
+            if (!n.isEmpty()) d.gravadas << n;
+        d.erros = r.erros;
+        for (size_t i = antes; i < roteiro.mostradas().size(); ++i) d.mensagens << roteiro.mostradas()[i].texto;
+        return d;
+    }
+
+    // A purchase of PAULA yesterday worth 2 500,00: 250 points.
+    void compraDeOntem() {
+        const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao) "
+                                "values ('H1', 8, 'E', 1, :q, :q)"),
+                 {{"q", ontem}});
+        executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, dsCaixa) "
+                                "values ('H1', 8, 'E', 2500, 'DINHEIRO', 'VENDA DE PRODUTOS')"));
+    }
+
+    QTemporaryDir pasta;
+};
+
+// --- the points balance ------------------------------------------------------------------
+
+struct CasoPontos {
+    const char* nome;
+    const char* destinatario;   // the sale's recipient; the prize is PAULA's
+};
+
+TEST_P(RecursosDisputados, UmSaldoDePontosPagaUmPremio) {
+    compraDeOntem();
+    const std::unique_ptr<TCliente> paula = TNEGCliente::getCliente(8, false);
+    ASSERT_TRUE(paula);
+    ASSERT_GE(TNEGCliente::GetTotalPontosClienteFidelidade(paula.get()), 150);
+    TPremio vale;   // "VALE DE R$ 10,00 NA COMPRA", 150 points
+    vale.setIdPremio(3);
+    vale.setNrPontos(150);
+
+    for (const CasoPontos& caso : {CasoPontos{"a própria cliente", "8"}, CasoPontos{"outro destinatário", "2"}}) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from UsoPontos"));
+        const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+        const Disputa d = disputar([&](VendaEmBranco& v) {
+            v.dest._CODIGO = QString::fromLatin1(caso.destinatario);
+            v.v.clienteSelecionado = paula.get();
+            v.v.premioFidelidade = &vale;
+        });
+        EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(d.gravadas.size(), 1) << d.mensagens.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(d.mensagens, QStringList{SALDO_MUDOU});
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 1);
+        // One use, against the prize's customer, in the winner's sale.
+        EXPECT_EQ(texto(QStringLiteral("select count(*) from UsoPontos")), QStringLiteral("1"));
+        EXPECT_EQ(texto(QStringLiteral("select cdPessoa from UsoPontos")), QStringLiteral("8"));
+        EXPECT_EQ(texto(QStringLiteral("select dsLancamento from UsoPontos")), d.gravadas.first());
+        // Her balance is spent: a third store of the prize is refused too.
+        EXPECT_TRUE(gravarVenda(modulo().conexao(), 3, [&](VendaEmBranco& v) {
+                        v.dest._CODIGO = QString::fromLatin1(caso.destinatario);
+                        v.v.clienteSelecionado = paula.get();
+                        v.v.premioFidelidade = &vale;
+                    }).isEmpty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, SALDO_MUDOU);
+    }
+}
+
+// --- the same pre-sale ---------------------------------------------------------------------
+
+TEST_P(RecursosDisputados, UmaPrevendaGravadaUmaVez) {
+    const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+    const Disputa d = disputar([](VendaEmBranco& v) {
+        v.dest._CODIGO = QStringLiteral("2");
+        static thread_local TLista<TPrevenda> prevendas;
+        prevendas.Clear();
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("001001");
+        p->_codigoCliente = 2;
+        p->_valor = Currency::deDouble(29.9);
+        prevendas.Add(std::move(p));
+        v.v.listaDePrevendas = &prevendas;
+    });
+    EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(d.gravadas, QStringList{QStringLiteral("001001")});
+    ASSERT_EQ(d.mensagens.size(), 1);
+    EXPECT_TRUE(d.mensagens.first().startsWith(QStringLiteral("Não foi possível salvar o lançamento")))
+        << d.mensagens.first().toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from IteLcto where dsLancamento = '001001'")), 1);
+    EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = 1001")),
+              QStringLiteral("001001"));
+}
+
+// --- a merged comanda: the store on one till, F4 on the other -------------------------------
+
+enum class Ordem { GravaPrimeiro, F4Primeiro, AoMesmoTempo };
+
+struct CasoComanda {
+    const char* nome;
+    Ordem ordem;
+};
+
+TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
+    std::vector<CasoComanda> casos{{"gravada e depois F4", Ordem::GravaPrimeiro},
+                                   {"F4 e depois gravada", Ordem::F4Primeiro}};
+    for (int rodada = 0; rodada < 3; ++rodada) casos.push_back({"ao mesmo tempo", Ordem::AoMesmoTempo});
+    for (const CasoComanda& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // Comandas 11 and 12 open again, nothing merged.
+        executar(QStringLiteral("update Comanda set finalizada = 0, OrcamentoPrincipal = null"));
+        executar(QStringLiteral("update Orcamento set dsImpresso = 'N' where nrOrcamento in (901, 902)"));
+        const int n = TJuncaoComandas(modulo().conexao(), false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        ASSERT_GT(n, 0);
+        const int cliente = texto(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = %1").arg(n)).toInt();
+        const QString numero = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+
+        // The other till, on a connection of its own.
+        db::Conexao outro(QStringLiteral("OutroCaixa"));
+        outro.definirStringConexao(banco().stringConexao());
+        outro.abrir();
+        TLista<TPrevenda> prevendas;
+        auto p = TPrevenda::Novo();
+        p->_numero = numero;
+        p->_codigoCliente = cliente;
+        p->_isComanda = true;
+        p->_valor = Currency::deDouble(38.38);
+        prevendas.Add(std::move(p));
+        const QList<int> mesas{2};
+        const auto gravar = [&] {
+            return gravarVenda(outro, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QString::number(cliente);
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &mesas;
+            });
+        };
+
+        const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+        const size_t mensagens = roteiro.mostradas().size();
+        QString gravada;
+        if (caso.ordem == Ordem::GravaPrimeiro) {
+            gravada = gravar();
+            tela->CancelaVendaCartaoComanda(n);
+        } else if (caso.ordem == Ordem::F4Primeiro) {
+            tela->CancelaVendaCartaoComanda(n);
+            gravada = gravar();
+        } else {
+            // The store in a thread of its own, F4 on the screen, started together.
+            std::barrier largada(2);
+            std::thread outroCaixa([&] {
+                largada.arrive_and_wait();
+                gravada = gravar();
+            });
+            largada.arrive_and_wait();
+            tela->CancelaVendaCartaoComanda(n);
+            outroCaixa.join();
+        }
+
+        const QString comandas = QStringLiteral("select count(*) from Comanda where finalizada = 0 and "
+                                                "OrcamentoPrincipal is null");
+        if (caso.ordem == Ordem::AoMesmoTempo) EXPECT_NE(gravada.isEmpty(), roteiro.mostradas().size() == mensagens);
+        if (caso.ordem == Ordem::GravaPrimeiro || (caso.ordem == Ordem::AoMesmoTempo && !gravada.isEmpty())) {
+            // Sold: F4 left the stored pre-sale and its comandas alone, and F6
+            // no longer finds comanda 11.
+            EXPECT_EQ(gravada, numero);
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 1);
+            EXPECT_EQ(texto(QStringLiteral("select dsImpresso from Orcamento where nrOrcamento = %1").arg(n)),
+                      QStringLiteral("S"));
+            EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = %1").arg(n)), numero);
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from IteOrcamento where nrOrcamento = %1").arg(n)), 3);
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from Comanda where OrcamentoPrincipal = %1").arg(n)), 2);
+            EXPECT_EQ(contar(comandas), 0);
+            EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(modulo().conexao(), 2, QStringLiteral("11")), 0);
+        } else {
+            // Given back: the store finds no pre-sale to claim and writes nothing.
+            EXPECT_TRUE(gravada.isEmpty());
+            EXPECT_EQ(roteiro.mostradas().back().texto,
+                      QStringLiteral("Não foi possível salvar o lançamento de número: ") + numero +
+                          QStringLiteral(". Motivo: A pré-venda de número: ") + numero +
+                          QStringLiteral(", já fora faturada anteriormente."));
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas);
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)), 0);
+            EXPECT_EQ(contar(comandas), 2);
+            EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(modulo().conexao(), 2, QStringLiteral("11")), 901);
+        }
+    }
+}
+
+} // namespace
+
+INSTANCIAR_EM_CADA_BANCO(RecursosDisputados);
