@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <cmath>
 
@@ -32,13 +33,11 @@ const QStringList COLUNAS_NUMERICAS{QStringLiteral("NrQtd"), QStringLiteral("vlU
 // --- rules -----------------------------------------------------------------------------
 
 QString aplicarCasasDecimais(const QString& texto, int casas) {
-    bool ok = false;
-    const double valor = textoParaFloat(texto, &ok);
-    if (!ok) return {};
-    const double escala = std::pow(10.0, casas > 0 ? casas : 0);
-    double inteiro = valor * escala;
-    inteiro = valor < 0 ? std::trunc(inteiro - 0.5) : std::trunc(inteiro + 0.5);
-    return formatarValorComCasas(casas, inteiro / escala);
+    // The text as the field shows it ("1.234,565", "2,5"), rounded on its
+    // written digits: the double nearest to 1,005 lies below the half.
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+    if (!escrito) return {};
+    return decimal::arredondarTexto(*escrito, casas).value_or(QString());
 }
 
 TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, Currency vlAcrescimo) {
