@@ -6,6 +6,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "sale/LiquidacaoCreditoCliente.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QVariant>
 
@@ -427,7 +428,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
                     q.paramNulo(QStringLiteral("PAGAMENTO"));
                 r.mensagemRestante = QStringLiteral("Quitado parcialmente. Documento: ") + r.lancamentoDaParcela +
                                      QStringLiteral("- Resta :") +
-                                     formatarFloat((p.saldo - b.amortizado).paraDouble(), QStringLiteral("#,##0.00"));
+                                     decimal::formatarMoeda(p.saldo - b.amortizado, true);
             }
             q.param(QStringLiteral("valor_amortizado"), b.amortizado);
             chave(q, p, d.cdPessoa, saldoListado);

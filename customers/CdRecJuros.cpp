@@ -19,7 +19,7 @@
 
 namespace {
 
-QString v00(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency v) { return decimal::formatarMoeda(v); }
 
 enum Coluna { cParcela, cDocumento, cValor, cAmortizado, cSaldo, cVencimento, cAcrescimo, cDesconto, cObservacao,
               cAtraso, cLancto, cStatus, COLUNAS };

@@ -4,6 +4,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <algorithm>
 
@@ -90,7 +91,7 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
 
 QString perguntaAcrescimoExistente(const TParcelaJuros& p) {
     return QStringLiteral("Esta parcela já tem acréscimo de R$ ") +
-           formatarFloat(p.acrescimoGravado.paraDouble(), QStringLiteral("#,##0.00")) +
+           decimal::formatarMoeda(p.acrescimoGravado, true) +
            QStringLiteral("; somar o novo acréscimo?");
 }
 

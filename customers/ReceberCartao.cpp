@@ -4,6 +4,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QSet>
 
@@ -60,9 +61,9 @@ QString validarParcelasCartao(const QList<TParcelaCartao>& parcelas, Currency va
         soma += p.valor;
     }
     if (soma != valor)
-        return QStringLiteral("A soma das parcelas (R$ ") + formatarFloat(soma.paraDouble(), QStringLiteral("#,##0.00")) +
+        return QStringLiteral("A soma das parcelas (R$ ") + decimal::formatarMoeda(soma, true) +
                QStringLiteral(") difere do valor em cartão (R$ ") +
-               formatarFloat(valor.paraDouble(), QStringLiteral("#,##0.00")) + QStringLiteral(")!");
+               decimal::formatarMoeda(valor, true) + QStringLiteral(")!");
     return {};
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-QString v00(Currency c) { return formatarFloat(c.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency c) { return decimal::formatarMoeda(c); }
 
 rel::Fonte fonte(double pontos, bool negrito = false) {
     rel::Fonte f;
@@ -58,9 +58,13 @@ TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, 
         t.acrescimoDesconto = zero;
         t.total = v00(vlValor);
     }
-    if (vlDesconto != Currency() && vlValor != Currency())
+    if (vlDesconto != Currency() && vlValor != Currency()) {
+        // (1 - the total as shown / vlValor) x 100, exact, to the cent.
+        const Currency mostrado = (vlValor - vlDesconto).arredondada(2);
         t.descontoPorcento =
-            formatarFloat((1 - textoParaFloat(t.total) / vlValor.paraDouble()) * 100, QStringLiteral("0.00"));
+            Currency::proporcaoArredondada(vlValor - mostrado, Currency::deBruto(100 * Currency::ESCALA), vlValor, 2)
+                .formatar(2);
+    }
     return t;
 }
 

@@ -128,4 +128,8 @@ double arredondado(double valor, int casas) {
     return r;
 }
 
+QString formatarMoeda(Currency valor, bool milhares) {
+    return arredondarTexto(valor.paraTextoSql(), 2, milhares).value_or(QString());
+}
+
 } // namespace decimal

@@ -6,6 +6,8 @@
 // at two decimals gives 1,01 and -0,145 gives -0,15, whatever the binary
 // double nearest to them is.
 
+#include "platform/money/Currency.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -35,5 +37,10 @@ QString arredondarDouble(double valor, int casas, bool milhares = false);
 // the double nearest to the rounded decimal (1.0005 at three decimals gives
 // 1.001). An infinite value or NaN comes back as it is.
 double arredondado(double valor, int casas);
+
+// An amount with two decimals, halves away from zero on its exact value
+// ("0.00", or with `milhares` "#,##0.00"): 1,0050 gives "1,01", where the
+// double 1.005 would give "1,00".
+QString formatarMoeda(Currency valor, bool milhares = false);
 
 } // namespace decimal
