@@ -152,6 +152,31 @@ TEST_P(JurosParcelas, ParcelaQuitadaNoMeioDesfazTudo) {
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
 }
 
+// The observation is stored whole up to the column's 200 characters (not cut
+// to its first 20); a longer one is refused with a message and nothing is
+// written, so the operator's text is never cut without a word.
+TEST_P(JurosParcelas, ObservacaoInteiraOuRecusada) {
+    QList<TParcelaJuros> l = carregar();
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    const QString longa = QStringLiteral("PAGARA NO DIA 10 COM O ACRESCIMO COMBINADO ").repeated(5).left(200);
+    l[0].observacao = longa;
+    l[1].observacao = longa + QLatin1Char('X');
+    try {
+        gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        ADD_FAILURE() << "cortou ou gravou a observação longa";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemObservacaoLonga(QStringLiteral("000100-2/3")));
+    }
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
+
+    l[1].observacao = QStringLiteral("CURTA");
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 2);
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select dsObservacao from Parcela where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), longa);
+}
+
 TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
     EXPECT_DOUBLE_EQ(lerTaxaJurosDia(modulo().conexao()), 0.0);   // no configuration row
     executar(QStringLiteral("delete from Configuracao"));
