@@ -6,6 +6,7 @@
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QStringList>
@@ -156,7 +157,7 @@ Currency tresCasas(Currency v) {
     return Currency::deBruto(b < 0 ? -a : a);
 }
 
-double tresCasas(double v) { return std::round(v * 1000.0) / 1000.0; }
+double tresCasas(double v) { return decimal::arredondado(v, 3); }
 
 QString selecaoDosProdutos(const QString& filtroExtra) {
     QStringList campos;

@@ -6,8 +6,11 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "sale/LiquidacaoCreditoCliente.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,18 +48,32 @@ QString horaDoServidor(db::Conexao& c) {
     return q.eof() ? QString() : q.campo(QStringLiteral("hora")).asString();
 }
 
-// The discount of `total` spread over `saldos` in proportion to them, each
-// share rounded to the cent and the remainder on the last, so that the
-// shares add up to the discount exactly.
+// The discount `total` (0 <= total <= soma) spread over `saldos` in
+// proportion to them, exactly to the cent: each share is the step of the
+// running proportion rounded with halves away from zero, so the last takes
+// the remainder, the shares add up to the discount, none is negative and
+// none takes more than its balance.
 std::vector<Currency> repartirDesconto(const std::vector<Currency>& saldos, Currency soma, Currency total) {
-    std::vector<Currency> partes(saldos.size());
-    Currency repartido;
-    for (std::size_t i = 0; i + 1 < saldos.size(); ++i) {
-        const long double exato = saldos[i].paraExtended() * total.paraExtended() / soma.paraExtended();
-        partes[i] = Currency::deExtended(exato).arredondada(2);
+    const std::size_t n = saldos.size();
+    std::vector<Currency> partes(n);
+    if (n == 0 || soma <= Currency()) return partes;
+    Currency acumulado, repartido;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        acumulado += saldos[i];
+        const Currency ate = Currency::proporcaoArredondada(acumulado, total, soma, 2);
+        partes[i] = std::clamp(ate - repartido, Currency(), saldos[i]);
         repartido += partes[i];
     }
-    if (!partes.empty()) partes.back() = total - repartido;
+    partes[n - 1] = std::clamp(total - repartido, Currency(), saldos[n - 1]);
+    // Balances with more than two decimals can leave a ten-thousandth over
+    // or short: it goes to the nearest instalment from the end with room.
+    Currency falta = total;
+    for (Currency c : partes) falta -= c;
+    for (std::size_t i = n; i-- > 0 && !falta.eZero();) {
+        const Currency nova = std::clamp(partes[i] + falta, Currency(), saldos[i]);
+        falta -= nova - partes[i];
+        partes[i] = nova;
+    }
     return partes;
 }
 
@@ -181,6 +198,10 @@ std::vector<TBaixaPlanejada> TBaixaParcelas::planejar(const TDadosBaixa& d) {
         std::vector<Currency> saldos;
         for (int i : marcadas) saldos.push_back(d.parcelas[i].saldo);
         const std::vector<Currency> partes = repartirDesconto(saldos, somaMarcadas, somaMarcadas - d.selecao);
+        // Each instalment takes its share of the discount; the receipt shows
+        // the whole discount on its first line (on the next ones only for
+        // what exceeds the first balance, so that no line goes negative).
+        Currency descontoNoRecibo = somaMarcadas - d.selecao;
         for (std::size_t k = 0; k < marcadas.size(); ++k) {
             const Currency saldo = d.parcelas[marcadas[k]].saldo;
             TBaixaPlanejada b;
@@ -189,7 +210,9 @@ std::vector<TBaixaPlanejada> TBaixaParcelas::planejar(const TDadosBaixa& d) {
             b.quita = true;
             b.desconto = partes[k];
             b.amortizado = saldo - partes[k];
-            b.pagamento = b.amortizado;
+            const Currency nestaLinha = std::min(descontoNoRecibo, saldo);
+            b.pagamento = saldo - nestaLinha;
+            descontoNoRecibo -= nestaLinha;
             plano.push_back(b);
         }
         resto = d.valorBaixa - d.selecao;
@@ -220,31 +243,34 @@ std::vector<TBaixaPlanejada> TBaixaParcelas::planejar(const TDadosBaixa& d) {
     }
 
     if (resto > Currency()) {
-        // The part left over pays part of one instalment: the first ticked one
-        // the amount did not cover, else the first unticked one.
-        int alvo = -1;
+        // The part left over goes, in list order, first to the ticked
+        // instalments the amount did not cover, then to the unticked ones:
+        // each one it covers is settled, the first it does not cover is paid
+        // in part. The amount is at most the listed total, so it always finds
+        // room outside discount mode.
+        std::vector<int> restantes;
         for (int i : marcadas) {
             bool planejada = false;
             for (const TBaixaPlanejada& b : plano) planejada = planejada || b.indice == i;
-            if (!planejada) {
-                alvo = i;
-                break;
-            }
+            if (!planejada) restantes.push_back(i);
         }
-        if (alvo < 0)
-            for (int i = 0; i < static_cast<int>(d.parcelas.size()); ++i)
-                if (!d.parcelas[i].marcada) {
-                    alvo = i;
-                    break;
-                }
-        if (alvo < 0 || resto > d.parcelas[alvo].saldo) throw Excecao(mensagemMaiorQueParcelas());
-        TBaixaPlanejada b;
-        b.indice = alvo;
-        b.integral = false;
-        b.amortizado = resto;
-        b.pagamento = resto;
-        b.quita = resto == d.parcelas[alvo].saldo;
-        plano.push_back(b);
+        for (int i = 0; i < static_cast<int>(d.parcelas.size()); ++i)
+            if (!d.parcelas[i].marcada) restantes.push_back(i);
+        for (int i : restantes) {
+            if (resto <= Currency()) break;
+            const Currency saldo = d.parcelas[i].saldo;
+            if (saldo <= Currency()) continue;
+            TBaixaPlanejada b;
+            b.indice = i;
+            b.integral = resto >= saldo;
+            b.quita = b.integral;
+            b.amortizado = std::min(resto, saldo);
+            b.pagamento = b.amortizado;
+            plano.push_back(b);
+            resto -= b.amortizado;
+        }
+        if (resto > Currency())
+            throw Excecao(d.modoDesconto ? mensagemDiferencaSemParcelas() : mensagemMaiorQueParcelas());
     }
     if (plano.empty()) throw Excecao(QStringLiteral("Selecione pelo menos uma parcela."));
     return plano;
@@ -369,12 +395,12 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             q.param(QStringLiteral("ACRESCIMO"), p.acrescimo + b.acrescimo);
             // In discount mode the line carries the instalment's discounts as
             // a negative amount.
-            q.param(QStringLiteral("DESCONTO"), d.modoDesconto && b.integral ? -p.desconto - b.desconto : p.desconto);
+            q.param(QStringLiteral("DESCONTO"), d.modoDesconto && p.marcada ? -p.desconto - b.desconto : p.desconto);
             q.param(QStringLiteral("VALOR_PARCELA"), p.valor);
             q.execSQL();
 
             if (b.integral) {
-                if (d.modoDesconto) {
+                if (d.modoDesconto && p.marcada) {
                     q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vldesconto = "
                                             "COALESCE(vldesconto, 0) + :DESCONTO, dsObservacao = "
                                             "COALESCE(dsObservacao, '') {CONCAT} :OBS, vlAmortizado "
@@ -402,16 +428,19 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
                     q.paramNulo(QStringLiteral("PAGAMENTO"));
                 r.mensagemRestante = QStringLiteral("Quitado parcialmente. Documento: ") + r.lancamentoDaParcela +
                                      QStringLiteral("- Resta :") +
-                                     formatarFloat((p.saldo - b.amortizado).paraDouble(), QStringLiteral("#,##0.00"));
+                                     decimal::formatarMoeda(p.saldo - b.amortizado, true);
             }
             q.param(QStringLiteral("valor_amortizado"), b.amortizado);
             chave(q, p, d.cdPessoa, saldoListado);
             atualizarUma(q);
 
+            // The log records what the instalment owed when it was settled
+            // (its balance, with the surcharge it took), or the part paid.
+            const Currency valorDoLog = b.integral ? p.saldo + b.acrescimo : b.amortizado;
             if (registro_)
                 registro_->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: ") + QString::number(d.cdPessoa),
                                             d.dataNegocio.startOfDay(), hora, r.lancamentoDaParcela, p.documento,
-                                            b.pagamento.paraDouble(), d.operador, QStringLiteral("3"), true, false);
+                                            valorDoLog.paraDouble(), d.operador, QStringLiteral("3"), true, false);
             if (b.acrescimo > Currency() && r.auxiliarAcrescimo.eZero()) r.auxiliarAcrescimo = b.acrescimo;
             ultima = &p;
         }

@@ -146,6 +146,10 @@ public:
     static QString mensagemMaiorQueParcelas() {
         return QStringLiteral("O valor da baixa é maior que a soma de todas as parcelas!");
     }
+    static QString mensagemDiferencaSemParcelas() {
+        return QStringLiteral("A diferença entre o valor para baixa e o valor da seleção com desconto é maior que a "
+                              "soma das parcelas não selecionadas.");
+    }
 
     // The statements, for the dialect's tests.
     static QString sqlParcelasAbertas(bool porLancamento, bool valorBruto);

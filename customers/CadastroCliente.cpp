@@ -5,6 +5,7 @@
 #include "customers/ConsultaClientes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ bool lerFlag(const QString& texto) {
 
 QString sn(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
 
-double duasCasas(double v) { return std::round(v * 100.0) / 100.0; }
+double duasCasas(double v) { return decimal::arredondado(v, 2); }
 
 void data(db::Query& q, const QString& nome, const QDate& d) {
     if (d.isValid()) q.param(nome, d);

@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "customers/RelRecJuros.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 
@@ -18,17 +19,24 @@
 
 namespace {
 
-QString v00(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency v) { return decimal::formatarMoeda(v); }
 
 enum Coluna { cParcela, cDocumento, cValor, cAmortizado, cSaldo, cVencimento, cAcrescimo, cDesconto, cObservacao,
               cAtraso, cLancto, cStatus, COLUNAS };
 
-// The rate as configured, with all its decimals ("0,033"), and 0 for
-// empty or negative texts.
+// A rate or fine as the edit shows it on leaving: three decimals, rounded on
+// the typed digits ("2" -> "2,000", "0,0335" -> "0,034"); 0 for empty,
+// unreadable or negative texts.
 QString normalizarTaxa(const QString& texto) {
-    bool ok = false;
-    const double v = textoParaFloat(texto, &ok);
-    return floatParaTexto(ok && v > 0 ? v : 0.0);
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+    const std::optional<QString> r = escrito ? decimal::arredondarTexto(*escrito, 3) : std::nullopt;
+    return !r || r->startsWith(QLatin1Char('-')) ? QStringLiteral("0,000") : *r;
+}
+
+// The exact amount a cell or an edit shows; empty when it is not a number.
+std::optional<Currency> moedaDoTexto(const QString& texto) {
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+    return escrito ? Currency::deTexto(*escrito) : std::nullopt;
 }
 
 QDateEdit* novaData(QWidget* pai, const QString& nome, const QDate& d) {
@@ -195,23 +203,29 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
             const QTableWidgetItem* item = SgContas->item(i + 1, c);
             return item ? item->text().trimmed() : QString();
         };
-        bool ok1 = false, ok2 = false;
-        const double acrescimo = textoParaFloat(texto(cAcrescimo), &ok1);
-        const double desconto = textoParaFloat(texto(cDesconto), &ok2);
-        if (!ok1 || !ok2 || acrescimo < 0 || desconto < 0) {
+        const std::optional<Currency> acrescimo = moedaDoTexto(texto(cAcrescimo));
+        const std::optional<Currency> desconto = moedaDoTexto(texto(cDesconto));
+        if (!acrescimo || !desconto || *acrescimo < Currency() || *desconto < Currency()) {
             erro = QStringLiteral("Valor inválido na parcela ") + p.documento + QLatin1Char('.');
             return false;
         }
-        p.acrescimo = Currency::deDouble(arredondarCasasDecimais(2, acrescimo));
-        p.desconto = Currency::deDouble(arredondarCasasDecimais(2, desconto));
+        // The observation is kept whole: what does not fit the column is
+        // refused here rather than cut without a word.
+        if (texto(cObservacao).size() > TAMANHO_OBSERVACAO) {
+            erro = mensagemObservacaoLonga(p.documento);
+            return false;
+        }
+        p.acrescimo = acrescimo->arredondada(2);
+        p.desconto = desconto->arredondada(2);
         p.observacao = texto(cObservacao);
     }
     return true;
 }
 
 void TFrmCdRecJuros::BtnMdExcluirClick() {
-    const double taxa = textoParaFloat(EdtJuros->text());
-    const double multa = textoParaFloat(EdtMulta->text());
+    // The rate and the fine as the edits show them, exactly.
+    const Currency taxa = moedaDoTexto(EdtJuros->text()).value_or(Currency());
+    const Currency multa = moedaDoTexto(EdtMulta->text()).value_or(Currency());
     BtnMdSalvar->setEnabled(false);
     try {
         calcularJurosDasParcelas(parcelas_, multa, taxa);

@@ -2,12 +2,13 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <functional>
 
 namespace {
 
-QString rs(Currency v) { return QStringLiteral("R$ ") + formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
+QString rs(Currency v) { return QStringLiteral("R$ ") + decimal::formatarMoeda(v); }
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
 Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
@@ -78,7 +79,7 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
             r.linhas << QVariantList{q.campo(QStringLiteral("nmBanco")).asString().trimmed(),
                                      q.campo(QStringLiteral("dsCheque")).asString().trimmed(),
                                      data(q.campo(QStringLiteral("DtCompensacao")).asDate()),
-                                     formatarFloat(v.paraDouble(), QStringLiteral("#,##0.00"))};
+                                     decimal::formatarMoeda(v, true)};
             r.total += v;
         }
         q.close();
@@ -188,7 +189,7 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
         r.linhas << QVariantList{q.campo(QStringLiteral("nmBanco")).asString().trimmed(),
                                  q.campo(QStringLiteral("dsCheque")).asString().trimmed(),
                                  data(q.campo(QStringLiteral("dtBompara")).asDate()),
-                                 formatarFloat(v.paraDouble(), QStringLiteral("#0.00")),
+                                 decimal::formatarMoeda(v),
                                  q.campo(QStringLiteral("nrCodigo")).asInteger()};
         r.total += v;
     }

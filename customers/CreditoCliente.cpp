@@ -4,6 +4,7 @@
 #include "platform/Excecao.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +20,7 @@
 
 namespace {
 
-QString vMil(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("#,##0.00")); }
+QString vMil(Currency v) { return decimal::formatarMoeda(v, true); }
 
 QLineEdit* caixa(QWidget* pai, const QString& nome, bool somenteLeitura = true) {
     auto* e = new QLineEdit(pai);

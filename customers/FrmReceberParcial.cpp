@@ -8,6 +8,7 @@
 #include "payment/CadCheque.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QAction>
@@ -749,13 +750,13 @@ void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
     if (permitido && emPorcentagem) {
         QString texto;
         if (ui::pedirTexto(QStringLiteral("Desconto em porcentagem"), QStringLiteral("Desconto"), texto, this)) {
-            bool ok = false;
-            double p = textoParaFloat(texto, &ok);
-            if (!ok) p = 0;
-            if (p > 0) {
+            const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+            const Currency p = (escrito ? Currency::deTexto(*escrito) : std::nullopt).value_or(Currency());
+            if (p > Currency()) {
+                // S x (100 - P) / 100, exact, to the cent with halves away from zero.
                 const Currency s = valorOuZero(EdtSomaCheque);
-                const Currency r = Currency::deExtended(s.paraExtended() * (1.0L - static_cast<long double>(p) / 100.0L));
-                if (r > Currency()) EdtSomaCheque->setText(r.arredondada(2).formatar(2));
+                const Currency r = Currency::produtoArredondado(s, Currency::deBruto(100 * Currency::ESCALA) - p, 100, 2);
+                if (r > Currency()) EdtSomaCheque->setText(r.formatar(2));
             }
         }
     }

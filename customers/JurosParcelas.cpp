@@ -4,25 +4,31 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <algorithm>
+
+QString mensagemObservacaoLonga(const QString& documento) {
+    return QStringLiteral("A observação da parcela ") + documento + QStringLiteral(" passa de ") +
+           QString::number(TAMANHO_OBSERVACAO) + QStringLiteral(" caracteres. Encurte-a e salve de novo.");
+}
 
 int diasEmAtraso(const QDate& vencimento, const QDate& dataBase) {
     if (!vencimento.isValid() || !dataBase.isValid() || vencimento > dataBase) return 0;
     return static_cast<int>(vencimento.daysTo(dataBase));
 }
 
-Currency calcularAcrescimoJuros(Currency saldo, double multaPercentual, double taxaDiaPercentual, int dias) {
-    const long double base = saldo.paraExtended();
-    if (base <= 0) return Currency();
-    const long double multa = multaPercentual > 0 ? base * multaPercentual / 100.0L : 0.0L;
-    const long double juros =
-        taxaDiaPercentual > 0 && dias > 0 ? base * (static_cast<long double>(taxaDiaPercentual) * dias / 100.0L) : 0.0L;
-    return Currency::deDouble(arredondarCasasDecimais(2, static_cast<double>(multa + juros)));
+Currency calcularAcrescimoJuros(Currency saldo, Currency multaPercentual, Currency taxaDiaPercentual, int dias) {
+    if (saldo <= Currency()) return Currency();
+    // One exact product and one rounding: saldo x (multa% + taxa% x dias) / 100.
+    Currency percentual;
+    if (multaPercentual > Currency()) percentual += multaPercentual;
+    if (taxaDiaPercentual > Currency() && dias > 0) percentual += taxaDiaPercentual.vezes(dias);
+    return Currency::produtoArredondado(saldo, percentual, 100, 2);
 }
 
-void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, double multaPercentual, double taxaDiaPercentual) {
-    if (std::max(0.0, multaPercentual) + std::max(0.0, taxaDiaPercentual) <= 0)
+void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, Currency multaPercentual, Currency taxaDiaPercentual) {
+    if (std::max(Currency(), multaPercentual) + std::max(Currency(), taxaDiaPercentual) <= Currency())
         throw Excecao(QStringLiteral("Você precisa definir uma taxa de juros ou multa maior que zero!"));
     for (TParcelaJuros& p : parcelas) {
         p.acrescimo = calcularAcrescimoJuros(p.saldo, multaPercentual, taxaDiaPercentual, p.diasAtraso);
@@ -85,7 +91,7 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
 
 QString perguntaAcrescimoExistente(const TParcelaJuros& p) {
     return QStringLiteral("Esta parcela já tem acréscimo de R$ ") +
-           formatarFloat(p.acrescimoGravado.paraDouble(), QStringLiteral("#,##0.00")) +
+           decimal::formatarMoeda(p.acrescimoGravado, true) +
            QStringLiteral("; somar o novo acréscimo?");
 }
 
@@ -100,6 +106,9 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         gravar << &p;
     }
     if (gravar.isEmpty()) return 0;
+    for (const TParcelaJuros* p : gravar)
+        if (p->observacao.size() > TAMANHO_OBSERVACAO)
+            throw Excecao(mensagemObservacaoLonga(p->documento));
     db::Transacao t(conexao);
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
@@ -110,7 +119,7 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     for (const TParcelaJuros* p : gravar) {
         q.param(QStringLiteral("vlAcrescimo"), p->acrescimo);
         q.param(QStringLiteral("vlDesconto"), p->desconto);
-        q.param(QStringLiteral("dsObservacao"), p->observacao.left(200));
+        q.param(QStringLiteral("dsObservacao"), p->observacao);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
         q.param(QStringLiteral("dsLancamento"), p->lancamento);
         q.param(QStringLiteral("dsStatus"), p->status);

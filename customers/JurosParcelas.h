@@ -16,6 +16,10 @@ namespace db {
 class Conexao;
 }
 
+// The width of Parcela.dsObservacao: a longer observation is refused, never cut.
+inline constexpr int TAMANHO_OBSERVACAO = 200;
+QString mensagemObservacaoLonga(const QString& documento);
+
 // One instalment of the list, as the grid shows it.
 struct TParcelaJuros {
     int parcela = 0;            // nrParcelas
@@ -40,14 +44,15 @@ struct TParcelaJuros {
 int diasEmAtraso(const QDate& vencimento, const QDate& dataBase);
 
 // fine = saldo × multa% / 100; interest = saldo × taxaDia% × dias / 100
-// (simple: no compounding, the fine once); their sum to two decimals,
-// halves away from zero. Negative inputs count as 0.
-Currency calcularAcrescimoJuros(Currency saldo, double multaPercentual, double taxaDiaPercentual, int dias);
+// (simple: no compounding, the fine once); their exact sum to two decimals,
+// halves away from zero on the decimal value (2 % of 50,25 is 1,01).
+// Negative inputs count as 0.
+Currency calcularAcrescimoJuros(Currency saldo, Currency multaPercentual, Currency taxaDiaPercentual, int dias);
 
 // Computes every row (rows without a balance get 0). Throws Excecao
 // ("Você precisa definir uma taxa de juros ou multa maior que zero!") when
 // the rate and the fine are both zero.
-void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, double multaPercentual, double taxaDiaPercentual);
+void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, Currency multaPercentual, Currency taxaDiaPercentual);
 
 // The rate the screen starts with (Configuracao.nrJurosDia; 0 when empty).
 double lerTaxaJurosDia(db::Conexao& conexao);

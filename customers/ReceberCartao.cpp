@@ -5,6 +5,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QSet>
 
@@ -12,8 +13,9 @@ namespace {
 
 int intervaloDias(TipoCartaoReceber tipo) { return tipo == TipoCartaoReceber::Debito ? 1 : 30; }
 
+// valor x taxa% / 100, exact, to the cent with halves away from zero.
 Currency taxaSobre(Currency valor, double taxa) {
-    return Currency::deDouble(arredondarCasasDecimais(2, static_cast<double>(valor.paraExtended() * taxa / 100.0L)));
+    return Currency::produtoArredondado(valor, Currency::deDouble(taxa), 100, 2);
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ QList<TParcelaCartao> proporParcelasCartao(const QString& lancamento, Currency v
     QList<TParcelaCartao> r;
     if (n <= 0) return r;
     // Each share cut to the cent, the remainder on the last: never more than the amount.
-    const Currency parte = Currency::deDouble(truncarCasasDecimais(2, valor.paraDouble() / n));
+    const Currency parte = Currency::deBruto(valor.bruto() / n / 100 * 100);
     Currency soma;
     QDate vencimento = dataNegocio;
     for (int i = 1; i <= n; ++i) {
@@ -60,9 +62,9 @@ QString validarParcelasCartao(const QList<TParcelaCartao>& parcelas, Currency va
         soma += p.valor;
     }
     if (soma != valor)
-        return QStringLiteral("A soma das parcelas (R$ ") + formatarFloat(soma.paraDouble(), QStringLiteral("#,##0.00")) +
+        return QStringLiteral("A soma das parcelas (R$ ") + decimal::formatarMoeda(soma, true) +
                QStringLiteral(") difere do valor em cartão (R$ ") +
-               formatarFloat(valor.paraDouble(), QStringLiteral("#,##0.00")) + QStringLiteral(")!");
+               decimal::formatarMoeda(valor, true) + QStringLiteral(")!");
     return {};
 }
 
@@ -101,9 +103,10 @@ double lerTaxaCartao(db::Conexao& conexao, int cdCartao, TipoCartaoReceber tipo)
                             "Where C.cdPessoa = :CARTAO"));
     q.param(QStringLiteral("CARTAO"), cdCartao);
     q.open();
-    const double taxa = q.eof() || q.campo(coluna).isNull() ? 0.0 : q.campo(coluna).asCurrency().paraDouble();
+    // The fee to two decimals, halves away from zero on its stored decimal.
+    const Currency taxa = q.eof() || q.campo(coluna).isNull() ? Currency() : q.campo(coluna).asCurrency();
     q.close();
-    return arredondarCasasDecimais(2, taxa);
+    return taxa.arredondada(2).paraDouble();
 }
 
 QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) {

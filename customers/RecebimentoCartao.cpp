@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,7 +17,7 @@
 
 namespace {
 
-QString v00(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency v) { return decimal::formatarMoeda(v); }
 
 }  // namespace
 

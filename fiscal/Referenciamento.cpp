@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QComboBox>
 
@@ -203,7 +204,7 @@ QStringList linhaDoLancamento(const LancamentoReferenciavel& l, int linha, const
     QStringList c = linhaVazia();
     c[ColItem] = numeroDoItem(linha);
     c[ColLancamento] = l.numero;
-    c[ColValor] = formatarFloat(l.valor.paraDouble(), QStringLiteral("0.00"));
+    c[ColValor] = decimal::formatarMoeda(l.valor);
     c[ColEmissao] = l.emissao.isValid() ? l.emissao.toString(QStringLiteral("yyMM")) : QString();
     c[ColModelo] = l.modelo;
     c[ColSerie] = l.serie;

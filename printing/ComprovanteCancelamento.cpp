@@ -6,6 +6,7 @@
 #include "platform/text/Windows1252.h"
 #include "printing/InterfaceVendor.h"
 #include "printing/uFuncoesECF.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
     else if (m == QLatin1String("EPSON")) B += TRACOS48 + LF;
     const QString total = montarLinhaComValor(
         47, m == QLatin1String("ELGINI9") ? QStringLiteral("Total da NFC-e R$ ") : QStringLiteral("Total do pedido R$ "),
-        formatarFloat(totalProdutos.paraDouble(), QStringLiteral("0.00")));
+        decimal::formatarMoeda(totalProdutos));
     const QString titulo = QStringLiteral("Cancelamento total dos itens do pedido");
     const QString responsavel = QStringLiteral("Responsavel pelo cancelamento");
 

@@ -6,6 +6,7 @@
 #include "core/NEGCliente.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/money/TextoDecimal.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QString totalPorExtenso(const QString& total) {
 
 Currency totalDe(const TDadosRecibo& d) { return d.dinheiro + d.cheque + d.transferencia + d.credito + d.cartao; }
 
-QString v00(Currency valor) { return formatarFloat(valor.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 
 }  // namespace
 

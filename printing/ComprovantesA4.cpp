@@ -10,10 +10,11 @@
 #include "printing/ComprovanteVenda.h"
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
+#include "platform/money/TextoDecimal.h"
 
 namespace {
 
-QString v00(Currency c) { return formatarFloat(c.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency c) { return decimal::formatarMoeda(c); }
 
 int inteiroDoCodigo(const QString& codigo) {
     bool ok = false;

@@ -8,6 +8,7 @@
 #include "platform/ui/Mensagem.h"
 #include "printing/ImpressaoComprovantes.h"
 #include "printing/RelRecibo.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QFile>
 
@@ -16,8 +17,8 @@ namespace {
 const QString LF = QStringLiteral("\n");
 const QString BRANCO = QStringLiteral(" ");
 
-QString v00(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("0.00")); }
-QString vMil(Currency v) { return formatarFloat(v.paraDouble(), QStringLiteral("#,##0.00")); }
+QString v00(Currency v) { return decimal::formatarMoeda(v); }
+QString vMil(Currency v) { return decimal::formatarMoeda(v, true); }
 
 // The amount in words, for amount texts of 3 to 12 characters; empty beyond.
 QString extensoDe(const QString& valor) {

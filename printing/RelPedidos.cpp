@@ -2,12 +2,13 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <cmath>
 
 namespace {
 
-QString v00(Currency c) { return formatarFloat(c.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency c) { return decimal::formatarMoeda(c); }
 
 rel::Fonte fonte(double pontos, bool negrito = false) {
     rel::Fonte f;
@@ -32,13 +33,11 @@ const QStringList COLUNAS_NUMERICAS{QStringLiteral("NrQtd"), QStringLiteral("vlU
 // --- rules -----------------------------------------------------------------------------
 
 QString aplicarCasasDecimais(const QString& texto, int casas) {
-    bool ok = false;
-    const double valor = textoParaFloat(texto, &ok);
-    if (!ok) return {};
-    const double escala = std::pow(10.0, casas > 0 ? casas : 0);
-    double inteiro = valor * escala;
-    inteiro = valor < 0 ? std::trunc(inteiro - 0.5) : std::trunc(inteiro + 0.5);
-    return formatarValorComCasas(casas, inteiro / escala);
+    // The text as the field shows it ("1.234,565", "2,5"), rounded on its
+    // written digits: the double nearest to 1,005 lies below the half.
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+    if (!escrito) return {};
+    return decimal::arredondarTexto(*escrito, casas).value_or(QString());
 }
 
 TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, Currency vlAcrescimo) {
@@ -59,9 +58,13 @@ TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, 
         t.acrescimoDesconto = zero;
         t.total = v00(vlValor);
     }
-    if (vlDesconto != Currency() && vlValor != Currency())
+    if (vlDesconto != Currency() && vlValor != Currency()) {
+        // (1 - the total as shown / vlValor) x 100, exact, to the cent.
+        const Currency mostrado = (vlValor - vlDesconto).arredondada(2);
         t.descontoPorcento =
-            formatarFloat((1 - textoParaFloat(t.total) / vlValor.paraDouble()) * 100, QStringLiteral("0.00"));
+            Currency::proporcaoArredondada(vlValor - mostrado, Currency::deBruto(100 * Currency::ESCALA), vlValor, 2)
+                .formatar(2);
+    }
     return t;
 }
 

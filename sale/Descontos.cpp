@@ -10,6 +10,7 @@
 #include "sale/CaixaOperacoes.h"
 #include "sale/ImpostosItem.h"
 #include "sale/TotaisNF.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,11 +267,11 @@ void TDescontoDocumento::calcularDescontoPrevendaPedido() {
 
     const TImpostosNF& t = totais();
     if (!ctx_.isNFC()) {
-        tela_.mostrarTotalNF(formatarFloat(t._vTotalNF.paraDouble(), QStringLiteral("0.00")));
+        tela_.mostrarTotalNF(decimal::formatarMoeda(t._vTotalNF));
         tela_.setTextoDesconto(floatParaTexto(p));
     } else {
         const Currency subtotal = t._vTotalNF - impostos.getValorDescontoConvenioICMS();
-        tela_.mostrarSubTotalVenda(QStringLiteral("R$ ") + formatarFloat(subtotal.paraDouble(), QStringLiteral("0.00")));
+        tela_.mostrarSubTotalVenda(QStringLiteral("R$ ") + decimal::formatarMoeda(subtotal));
     }
     ajustarDiferencaDescontoItens();
 }
@@ -289,6 +290,6 @@ void TDescontoDocumento::ajustarDiferencaDescontoItens() {
                                 + t->_vIpiProdutos + t->_vIIProdutos;
     if (acrescimos > Currency()) {
         t->_vTotalNF = t->_vTotalProdutos - t->_vDesconto + acrescimos;
-        tela_.mostrarTotalNF(formatarFloat(t->_vTotalNF.paraDouble(), QStringLiteral("0.00")));
+        tela_.mostrarTotalNF(decimal::formatarMoeda(t->_vTotalNF));
     }
 }

@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/NEGUsoPontos.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QEvent>
@@ -132,7 +133,7 @@ void TFormConsultaPremios::carregarPremios() {
         };
         celula(PREMIO, premio->dsPremio());
         celula(TIPO, premio->tipo() ? premio->tipo()->dsTipo() : QString());
-        celula(VALOR, formatarFloat(premio->vlValor().paraDouble(), QStringLiteral("0.00")));
+        celula(VALOR, decimal::formatarMoeda(premio->vlValor()));
         if (const TDOMProduto* produto = premio->produto()) {
             const QString codigo = QString::number(produto->cdProduto());
             celula(CODIGO_PRODUTO, codigo);

@@ -10,6 +10,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
 #include "sale/ImportacaoPrevendaTela.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -57,7 +58,7 @@ void foraDosCarregados(const TFiltroConsulta& f, const QString& coluna, bool num
     s.sql += QStringLiteral("and %1 not in (%2) ").arg(coluna, marcadores.join(QStringLiteral(", ")));
 }
 
-QString valorComVirgula(const Currency& c) { return formatarFloat(c.paraDouble(), QStringLiteral("0.00")); }
+QString valorComVirgula(const Currency& c) { return decimal::formatarMoeda(c); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "sale/FrmDestinatario.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmPrincipal.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QButtonGroup>
 
@@ -174,7 +175,7 @@ void TFrmListaPedidos::AtualizaLancto() {
     DBGrid1->setRowCount(static_cast<int>(pedidos_.size()));
     for (int r = 0; r < pedidos_.size(); ++r) {
         DBGrid1->setItem(r, 0, new QTableWidgetItem(pedidos_.at(r).numero));
-        DBGrid1->setItem(r, 1, new QTableWidgetItem(formatarFloat(pedidos_.at(r).valor.paraDouble(), QStringLiteral("0.00"))));
+        DBGrid1->setItem(r, 1, new QTableWidgetItem(decimal::formatarMoeda(pedidos_.at(r).valor)));
     }
     if (!pedidos_.isEmpty()) DBGrid1->setCurrentCell(0, 0);
     LblListados->setText(QStringLiteral("Listados --> ") + QString::number(pedidos_.size()));
@@ -194,8 +195,8 @@ void TFrmListaPedidos::MontaItens() {
         DBGrid2->setItem(i, 0, new QTableWidgetItem(it.codigo));
         DBGrid2->setItem(i, 1, new QTableWidgetItem(it.descricao));
         DBGrid2->setItem(i, 2, new QTableWidgetItem(formatarFloat(it.quantidade, QStringLiteral("#0.000"))));
-        DBGrid2->setItem(i, 3, new QTableWidgetItem(formatarFloat(it.valor.paraDouble(), QStringLiteral("#0.00"))));
-        DBGrid2->setItem(i, 4, new QTableWidgetItem(formatarFloat(it.total.paraDouble(), QStringLiteral("#0.00"))));
+        DBGrid2->setItem(i, 3, new QTableWidgetItem(decimal::formatarMoeda(it.valor)));
+        DBGrid2->setItem(i, 4, new QTableWidgetItem(decimal::formatarMoeda(it.total)));
     }
 }
 

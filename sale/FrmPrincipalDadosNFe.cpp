@@ -17,6 +17,7 @@
 #include "sale/FrmObs.h"
 #include "sale/FrmPrincipalInterno.h"
 #include "sale/RegrasItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,7 +114,7 @@ void TPrincipal::aposSalvarItemEditado(int numeroItem) {
     QTableWidget* grid = pgcNFC->currentWidget() == tsNFE ? sgProdutosE : sgProdutosC;
     if (numeroItem <= 0 || numeroItem >= grid->rowCount()) return;
     escreverCelula(grid, numeroItem, 5, TRegrasItem(contextoItem()).retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)));
-    escreverCelula(grid, numeroItem, 6, formatarFloat(item->_precoTotal.paraDouble(), QStringLiteral("0.00")));
+    escreverCelula(grid, numeroItem, 6, decimal::formatarMoeda(item->_precoTotal));
     escreverCelula(grid, numeroItem, 8, item->_CFOP);
     if (!celula(grid, numeroItem, 9).isEmpty() || !item->_CST_ICMS.isEmpty())
         escreverCelula(grid, numeroItem, 9, item->_CST_ICMS);

@@ -11,6 +11,7 @@
 #include "fiscal/DestinatarioNFe.h"
 #include "sale/FrmDestinatario.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QPushButton>
 #include <QCheckBox>
@@ -158,7 +159,7 @@ bool TPrincipal::selecionarDestinatario(int codigoDestinatario, const QString& n
         f->configurarTela();
         if (codigoVendedor > 0) f->atribuirVendedorNaCombo(codigoVendedor);
         if (taxaEntrega > Currency()) {
-            f->EdtVlFrete->setText(formatarFloat(taxaEntrega.paraDouble(), QStringLiteral("0.00")));
+            f->EdtVlFrete->setText(decimal::formatarMoeda(taxaEntrega));
             f->definirIndiceFrete(1);
         }
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 #include "sale/GravacaoVenda.h"
 #include "sale/ImpostosItem.h"
 #include "sale/PosGravacaoVenda.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QDebug>
 #include <QFile>
@@ -418,7 +419,7 @@ void TPrincipal::aplicarDescontoAVistaCliente() {
     for (TItemNF* item : *listaDeItensNF) impostos.recalcularTodosTributos(*item);
     calcularTotaisNF(desconto.paraDouble());
     if (pgcNFC->currentWidget() == tsNFC && totaisNF)
-        edtSubTotalC->setText(QStringLiteral("R$ ") + formatarFloat(totaisNF->_vTotalNF.paraDouble(), QStringLiteral("0.00")));
+        edtSubTotalC->setText(QStringLiteral("R$ ") + decimal::formatarMoeda(totaisNF->_vTotalNF));
 }
 
 // --- finalisation --------------------------------------------------------------------------

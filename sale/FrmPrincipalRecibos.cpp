@@ -20,6 +20,7 @@
 #include "sale/FrmPrincipal.h"
 #include "sale/GravacaoVenda.h"
 #include "sale/PosGravacaoVenda.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QGuiApplication>
 #include <QTabWidget>
@@ -27,7 +28,7 @@
 
 namespace {
 
-QString v00(Currency valor) { return formatarFloat(valor.paraDouble(), QStringLiteral("0.00")); }
+QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 
 // The sale is stored: whatever fails now is a receipt not printed.
 void avisarFalhaDeImpressao(const QString& numeroDaNota, const QString& qual, const std::exception& e) {

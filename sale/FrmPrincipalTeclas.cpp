@@ -10,6 +10,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/FrmDescontoBaseIcms.h"
 #include "sale/FrmOutrasOpcoes.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QDialog>
@@ -86,7 +87,7 @@ private:
                 escreverCelula(stGrid, livre, 0, grupo);
                 escreverCelula(stGrid, livre, 1, item->_nomeGrupo);
                 escreverCelula(stGrid, livre, 2, formatarValorComCasas(casas, item->_quantidade));
-                escreverCelula(stGrid, livre, 3, formatarFloat(item->_precoTotal.paraDouble(), QStringLiteral("0.00")));
+                escreverCelula(stGrid, livre, 3, decimal::formatarMoeda(item->_precoTotal));
                 valores_.append(item->_precoTotal);
                 ++livre;
                 stGrid->setRowCount(livre + 1);

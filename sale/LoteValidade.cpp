@@ -4,6 +4,7 @@
 #include "core/Objetos.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QDate>
@@ -47,7 +48,7 @@ QString textoDaData(const QDateTime& data) {
 }
 
 // The difference as the form shows it: three decimals.
-double arredondar3(double valor) { return std::round(valor * 1000.0) / 1000.0; }
+double arredondar3(double valor) { return decimal::arredondado(valor, 3); }
 
 // The messages of the batch form are shown with Enter as Tab switched off.
 void mostrarSemEnter(const QString& texto, const QString& titulo, ui::Icone icone) {

@@ -6,10 +6,9 @@
 
 namespace {
 
-// An item's double carried into the totals: x 10 000 rounded to the nearest.
-Currency moedaDoItem(double valor) { return Currency::deBruto(std::llround(static_cast<long double>(valor) * 10000)); }
-
-double quatroCasas(long double valor) { return static_cast<double>(std::llround(valor * 10000)) / 10000.0; }
+// An item's double carried into the totals: the conversion to the nearest
+// ten-thousandth.
+Currency moedaDoItem(double valor) { return Currency::deDouble(valor); }
 
 } // namespace
 
@@ -93,28 +92,38 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
 bool distribuirPeso(TLista<TItemNF>* itens, bool bruto, Currency peso) {
     if (!itens || peso <= Currency()) return false;
     auto pesoDe = [bruto](TItemNF& i) -> double& { return bruto ? i._pesoBruto : i._pesoLiquido; };
-    const long double alvo = peso.paraExtended();
+    // Weights and quantities in exact ten-thousandths, their products in
+    // hundred-millionths: no binary rounding decides where a weight lands.
+    auto dezMil = [](double v) -> __int128 { return Currency::deDouble(v).bruto(); };
+    const __int128 alvo = static_cast<__int128>(peso.bruto()) * Currency::ESCALA;
 
-    long double atual = 0;
-    long double quantidades = 0;
+    __int128 atual = 0;
+    __int128 quantidades = 0;
     TItemNF* ultimo = nullptr;
     for (TItemNF* i : *itens) {
         if (!i->_isProduto) continue;
-        atual += static_cast<long double>(pesoDe(*i)) * i->_quantidade;
-        quantidades += i->_quantidade;
-        if (i->_quantidade > 0) ultimo = i;
+        atual += dezMil(pesoDe(*i)) * dezMil(i->_quantidade);
+        quantidades += dezMil(i->_quantidade);
+        if (dezMil(i->_quantidade) > 0) ultimo = i;
     }
-    if (!ultimo || Currency::deExtended(atual) == peso) return false;
+    if (!ultimo || atual == alvo) return false;
     if (atual <= 0 && quantidades <= 0) return false;
 
-    long double semUltimo = 0;
+    // Every weight but the last's is cut to four decimals, so their sum never
+    // passes the typed weight; the last item takes the rest, cut the same
+    // way. The items then carry the typed weight less under one step of the
+    // last item's quantity (a ten-thousandth of a kilo per unit), never more.
+    auto gravar = [&](TItemNF& i, __int128 dezMilesimos) {
+        pesoDe(i) = dezMilesimos > 0 ? Currency::deBruto(static_cast<std::int64_t>(dezMilesimos)).paraDouble() : 0.0;
+    };
+    __int128 semUltimo = 0;
     for (TItemNF* i : *itens) {
         if (!i->_isProduto || i == ultimo) continue;
-        double& p = pesoDe(*i);
-        p = atual > 0 ? quatroCasas(static_cast<long double>(p) * alvo / atual) : quatroCasas(alvo / quantidades);
-        semUltimo += static_cast<long double>(p) * i->_quantidade;
+        const __int128 proporcional = atual > 0 ? dezMil(pesoDe(*i)) * alvo / atual : alvo / quantidades;
+        gravar(*i, proporcional);
+        semUltimo += dezMil(pesoDe(*i)) * dezMil(i->_quantidade);
     }
-    const long double resto = alvo - semUltimo;
-    pesoDe(*ultimo) = resto > 0 ? quatroCasas(resto / ultimo->_quantidade) : 0.0;
+    const __int128 resto = alvo - semUltimo;
+    gravar(*ultimo, resto > 0 ? resto / dezMil(ultimo->_quantidade) : 0);
     return true;
 }

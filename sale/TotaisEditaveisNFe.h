@@ -41,7 +41,8 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
 // nothing when the weight is not above 0 or the items' weight x quantity
 // already sums to it. Otherwise each item's weight per unit is scaled by
 // typed / current sum when that sum is above 0, or set to typed / the sum
-// of the quantities when it is 0; four decimals each, the last goods item
-// with a quantity taking what the rounding left, as far as four decimals
-// allow (never below 0). True when an item changed.
+// of the quantities when it is 0; cut to four decimals each, the last goods
+// item with a quantity taking what is left, cut the same way: the items'
+// sum is never above the typed weight and falls short of it by less than a
+// ten-thousandth times the last item's quantity. True when an item changed.
 bool distribuirPeso(TLista<TItemNF>* itens, bool bruto, Currency peso);

@@ -20,6 +20,8 @@ std::int64_t razaoArredondada(__int128 numerador, __int128 denominador, std::int
     __int128 q = n / d;
     if (2 * (n % d) >= d) ++q;
     q *= passo;
+    // The range is symmetric: the 64-bit minimum is no amount.
+    if (q > static_cast<__int128>(INT64_MAX)) throw Excecao(Currency::mensagemForaDoLimite());
     return static_cast<std::int64_t>(negativo ? -q : q);
 }
 
@@ -43,6 +45,18 @@ Currency Currency::produtoArredondado(Currency a, Currency b, std::int64_t divis
     return deBruto(razaoArredondada(static_cast<__int128>(a.v_) * b.v_, static_cast<__int128>(divisor) * ESCALA,
                                     passoDe(casas)));
 }
+
+Currency Currency::proporcaoArredondada(Currency a, Currency b, Currency c, int casas) {
+    return deBruto(razaoArredondada(static_cast<__int128>(a.v_) * b.v_, c.v_, passoDe(casas)));
+}
+
+Currency Currency::vezes(std::int64_t n) const {
+    std::int64_t r = 0;
+    if (__builtin_mul_overflow(v_, n, &r) || r == INT64_MIN) foraDoLimite();
+    return deBruto(r);
+}
+
+void Currency::foraDoLimite() { throw Excecao(mensagemForaDoLimite()); }
 
 bool Currency::cabe(long double valor) {
     // Ten-thousandths within the 64-bit range, after rounding (the bound is
@@ -128,10 +142,11 @@ QString Currency::paraTextoSql() const {
 QString Currency::formatar(int casas) const {
     if (casas < 0) casas = 0;
     if (casas > 4) casas = 4;
-    std::int64_t a = v_ < 0 ? -v_ : v_;
+    // In 128 bits: the half added to the largest amount must not wrap.
+    const __int128 a = v_ < 0 ? -static_cast<__int128>(v_) : v_;
     std::int64_t passo = 1;
     for (int k = casas; k < 4; ++k) passo *= 10;
-    std::int64_t arred = (a + passo / 2) / passo; // halves away from zero
+    const auto arred = static_cast<std::int64_t>((a + passo / 2) / passo); // halves away from zero
     std::int64_t divisor = 1;
     for (int k = 0; k < casas; ++k) divisor *= 10;
     QString s = (v_ < 0 && arred != 0) ? QStringLiteral("-") : QString();

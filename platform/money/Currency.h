@@ -57,11 +57,31 @@ public:
     // gives 1,01 at two decimals). divisor must not be 0.
     static Currency produtoArredondado(Currency a, Currency b, std::int64_t divisor, int casas);
 
-    constexpr Currency operator-() const { return deBruto(-v_); }
-    constexpr Currency operator+(Currency o) const { return deBruto(v_ + o.v_); }
-    constexpr Currency operator-(Currency o) const { return deBruto(v_ - o.v_); }
-    Currency& operator+=(Currency o) { v_ += o.v_; return *this; }
-    Currency& operator-=(Currency o) { v_ -= o.v_; return *this; }
+    // The exact a x b / c, rounded like `arredondada` (a share of b in the
+    // proportion a / c: 1,00 x 0,03 / 3,00 gives 0,01 at two decimals).
+    // c must not be zero.
+    static Currency proporcaoArredondada(Currency a, Currency b, Currency c, int casas);
+
+    // Sums, differences and negation are exact and checked: a result outside
+    // the range is refused with Excecao (mensagemForaDoLimite), never wrapped.
+    constexpr Currency operator-() const {
+        if (v_ == INT64_MIN) foraDoLimite();
+        return deBruto(-v_);
+    }
+    constexpr Currency operator+(Currency o) const {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(v_, o.v_, &r) || r == INT64_MIN) foraDoLimite();
+        return deBruto(r);
+    }
+    constexpr Currency operator-(Currency o) const {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(v_, o.v_, &r) || r == INT64_MIN) foraDoLimite();
+        return deBruto(r);
+    }
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
+    // The exact product by a whole number, checked like the sum.
+    Currency vezes(std::int64_t n) const;
     // Products and quotients with floating point, computed in extended precision.
     Currency operator*(long double f) const { return deExtended(paraExtended() * f); }
     Currency operator/(long double f) const { return deExtended(paraExtended() / f); }
@@ -71,5 +91,6 @@ public:
     constexpr bool eZero() const { return v_ == 0; }
 
 private:
+    [[noreturn]] static void foraDoLimite();
     std::int64_t v_ = 0;
 };

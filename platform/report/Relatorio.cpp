@@ -1,6 +1,7 @@
 #include "platform/report/Relatorio.h"
 
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/report/CodigoBarras.h"
 #include "platform/report/Desenho.h"
 
@@ -122,17 +123,8 @@ QString formatarNumeroPadrao(double valor, const QString& mascara) {
     if (ponto >= 0)
         for (qsizetype i = ponto + 1; i < mascara.size() && (mascara[i] == u'0' || mascara[i] == u'#'); ++i) ++casas;
     const bool milhares = mascara.left(ponto < 0 ? mascara.size() : ponto).contains(QLatin1Char(','));
-    // Halves away from zero on the decimal text of the value.
-    const double escala = std::pow(10.0, casas);
-    const double arredondado = std::round(valor * escala) / escala;
-    QString t = QString::number(std::fabs(arredondado), 'f', casas);
-    QString inteiro = t.section(QLatin1Char('.'), 0, 0);
-    const QString fracao = casas > 0 ? t.section(QLatin1Char('.'), 1, 1) : QString();
-    if (milhares)
-        for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3) inteiro.insert(i, QLatin1Char('.'));
-    QString r = (arredondado < 0 ? QStringLiteral("-") : QString()) + inteiro;
-    if (casas > 0) r += QLatin1Char(',') + fracao;
-    return r;
+    // Halves away from zero on the decimal text of the value (1,005 -> 1,01).
+    return decimal::arredondarDouble(valor, casas, milhares);
 }
 
 // --- formulas ------------------------------------------------------------------------

@@ -77,6 +77,68 @@ void mesmasTabelas(const Tabelas& lidas, const Tabelas& esperadas) {
     EXPECT_EQ(lidas.movConta, esperadas.movConta);
 }
 
+} // namespace
+
+// The discount of discount mode spread over the ticked instalments: each
+// share exact to the cent (the step of the running proportion, the last
+// taking the remainder), never negative and never above its balance, so no
+// instalment is amortised beyond what it owes; the receipt carries the whole
+// discount on its first line, spilling to the next only past its balance.
+TEST(PlanoDaBaixa, DescontoRepartidoSemParteNegativa) {
+    struct Caso {
+        const char* nome;
+        std::vector<const char*> saldos;
+        const char* selecao;
+        std::vector<const char*> partes, pagamentos;
+    };
+    const Caso casos[] = {
+        {"o exemplo: 100 e 50 por 135", {"100", "50"}, "135", {"10", "5"}, {"85", "50"}},
+        // Each share alone rounds 0,0066 up to 0,01: three of them would pass
+        // the 0,02 of discount and leave -0,01 to the last.
+        {"partes que deixariam -0,01 à última", {"1", "1", "1", "0,01"}, "2,99", {"0,01", "0", "0,01", "0"},
+         {"0,98", "1", "1", "0,01"}},
+        {"meio centavo exato vai para cima", {"1", "1"}, "1,99", {"0,01", "0"}, {"0,99", "1"}},
+        {"desconto maior que a primeira parcela", {"0,50", "10"}, "9", {"0,07", "1,43"}, {"0", "9"}},
+        {"desconto de tudo menos um centavo", {"0,01", "0,01", "0,01"}, "0,01", {"0,01", "0", "0,01"},
+         {"0", "0", "0,01"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDadosBaixa d;
+        d.modoDesconto = true;
+        d.selecao = v(c.selecao);
+        d.valorBaixa = d.selecao;
+        d.recebido.dinheiro = d.selecao;
+        Currency soma;
+        for (const char* saldo : c.saldos) {
+            TParcelaAberta p;
+            p.saldo = v(saldo);
+            p.marcada = true;
+            d.parcelas.push_back(p);
+            soma += p.saldo;
+        }
+        const std::vector<TBaixaPlanejada> plano = TBaixaParcelas::planejar(d);
+        ASSERT_EQ(plano.size(), c.saldos.size());
+        Currency descontos, pagos;
+        for (std::size_t k = 0; k < plano.size(); ++k) {
+            const TBaixaPlanejada& b = plano[k];
+            const Currency saldo = d.parcelas[static_cast<std::size_t>(b.indice)].saldo;
+            EXPECT_EQ(b.desconto, v(c.partes[k])) << "parte " << k;
+            EXPECT_EQ(b.pagamento, v(c.pagamentos[k])) << "linha do recibo " << k;
+            EXPECT_GE(b.desconto, Currency()) << k;
+            EXPECT_LE(b.amortizado, saldo) << k;
+            EXPECT_EQ(b.amortizado + b.desconto, saldo) << k;
+            EXPECT_TRUE(b.quita) << k;
+            descontos += b.desconto;
+            pagos += b.pagamento;
+        }
+        EXPECT_EQ(descontos, soma - d.selecao);
+        EXPECT_EQ(pagos, d.selecao);
+    }
+}
+
+namespace {
+
 class BaixaDeParcelas : public TesteEmBanco {
 protected:
     void SetUp() override {
@@ -127,6 +189,8 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
         std::function<void(TDadosBaixa&)> ajustar;
         Tabelas esperado;
         QString mensagemRestante;
+        // The event log, in order (document|value); not compared when empty.
+        QStringList log = {};
     };
     const QString hoje = QStringLiteral("14/12/2026");
     const Caso casos[] = {
@@ -153,7 +217,8 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
                        QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null")}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
-         QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00")},
+         QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00"),
+         {QStringLiteral("100-1/2|60,00"), QStringLiteral("100-2/2|40,00")}},
         {"valor abaixo da seleção: só o que ele cobre é baixado",
          {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")},
          "100",
@@ -187,7 +252,8 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
           parcelasCom({QStringLiteral("100|100-1/2|63,00|3,00|3,00|0,00|") + hoje}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|63,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
-         {}},
+         {},
+         {QStringLiteral("100-1/2|63,00")}},
         {"modo desconto: 130,00 por 100,00, o desconto repartido sem sobra",
          {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")},
          "100",
@@ -196,15 +262,18 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
              d.selecao = v("100");
              d.recebido.dinheiro = v("100");
          },
-         // 30,00 of discount: 60 x 30 / 130 = 13,85 and the rest, 16,15.
+         // 30,00 of discount: 60 x 30 / 130 = 13,85 and the rest, 16,15, on
+         // the instalments; the receipt shows the whole of it on its first line.
          {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
-          {QStringLiteral("1|100|100-1/2|46,15|01/10/2026|10/11/2026|0,00|-13,85|60,00"),
-           QStringLiteral("1|100|100-2/2|53,85|01/10/2026|10/12/2026|0,00|-16,15|70,00")},
+          {QStringLiteral("1|100|100-1/2|30,00|01/10/2026|10/11/2026|0,00|-13,85|60,00"),
+           QStringLiteral("1|100|100-2/2|70,00|01/10/2026|10/12/2026|0,00|-16,15|70,00")},
           parcelasCom({QStringLiteral("100|100-1/2|46,15|0,00|0,00|13,85|") + hoje,
                        QStringLiteral("100|100-2/2|53,85|0,00|0,00|16,15|") + hoje}),
           {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
           {}},
-         {}},
+         {},
+         // The log records each balance settled.
+         {QStringLiteral("100-1/2|60,00"), QStringLiteral("100-2/2|70,00")}},
         {"crédito do cliente consumido na ordem do vencimento", {QStringLiteral("100-1/2")}, "60",
          [](TDadosBaixa& d) {
              d.recebido.credito = v("30");
@@ -234,6 +303,32 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
           {QStringLiteral("100|5|F|17|14/12/2026|1|60,00|C|Credito|Recebimento de Contas|2|3|null|null")},
           {}},
          {}},
+        {"valor igual ao total com só a do meio marcada: a sobra quita as outras na ordem",
+         {QStringLiteral("100-2/2")},
+         "150",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("150"); },
+         {{QStringLiteral("1|5|7|150,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
+           QStringLiteral("1|100|100-2/2|70,00|01/10/2026|10/12/2026|0,00|0,00|70,00"),
+           QStringLiteral("1|101|101-1/1|20,00|05/10/2026|10/01/2027|0,00|0,00|20,00")},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("100|100-2/2|70,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje}),
+          {QStringLiteral("101|5|F|17|14/12/2026|1|150,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         {}},
+        {"a sobra quita a primeira desmarcada e paga parte da seguinte", {QStringLiteral("101-1/1")}, "100",
+         [](TDadosBaixa& d) { d.recebido.dinheiro = v("100"); },
+         {{QStringLiteral("1|5|7|100,00|14/12/2026|null")},
+          {QStringLiteral("1|100|100-1/2|60,00|01/10/2026|10/11/2026|0,00|0,00|60,00"),
+           QStringLiteral("1|100|100-2/2|20,00|01/10/2026|10/12/2026|0,00|0,00|70,00"),
+           QStringLiteral("1|101|101-1/1|20,00|05/10/2026|10/01/2027|0,00|0,00|20,00")},
+          parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                       QStringLiteral("100|100-2/2|20,00|0,00|0,00|0,00|null"),
+                       QStringLiteral("101|101-1/1|20,00|0,00|0,00|0,00|") + hoje}),
+          {QStringLiteral("100|5|F|17|14/12/2026|1|100,00|C|Dinheiro|Recebimento de Contas|2|3|null|null")},
+          {}},
+         QStringLiteral("Quitado parcialmente. Documento: 100- Resta :50,00")},
         {"banco com conta: depósito e PIX, um movimento da conta", {QStringLiteral("100-2/2")}, "70",
          [](TDadosBaixa& d) {
              d.controleBancario = true;
@@ -286,6 +381,10 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
                                                    "'Baixa contas a Receber. Cod: 5' and cdOpcao = '3'"),
                          "t"),
                   QStringList{QString::number(static_cast<int>(t.itens.size()))});
+        if (!caso.log.isEmpty())
+            EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsDocumento, vlValor from LogEventos order by cdLogEvento"),
+                             "tm"),
+                      caso.log);
     }
 }
 
@@ -340,6 +439,13 @@ TEST_P(BaixaDeParcelas, RecusasNaoGravamNada) {
          },
          QStringLiteral("Para lançar um acréscimo é preciso selecionar pelo menos uma parcela!")},
         {"valor zero", {}, "0", [](TDadosBaixa&) {}, QStringLiteral("Digite um valor naior que 0 (zero) para a baixa")},
+        {"diferença do desconto sem parcela desmarcada que a receba", todas, "150",
+         [](TDadosBaixa& d) {
+             d.modoDesconto = true;
+             d.selecao = v("140");
+             d.recebido.dinheiro = v("150");
+         },
+         TBaixaParcelas::mensagemDiferencaSemParcelas()},
     };
     const Tabelas antes = lerTabelas(conexao());
     for (const Caso& caso : casos) {

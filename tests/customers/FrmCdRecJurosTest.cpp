@@ -135,9 +135,17 @@ TEST_P(FrmCdRecJuros, CalculoRecusadoDeixaSalvarDesabilitado) {
               QStringLiteral("Você precisa definir uma taxa de juros ou multa maior que zero!"));
     EXPECT_FALSE(f->BtnMdSalvar->isEnabled());
     EXPECT_TRUE(f->isVisible());
-    // A negative rate becomes 0 on leaving the box.
-    digitar(f->EdtJuros, QStringLiteral("-1"));
-    EXPECT_EQ(f->EdtJuros->text(), QStringLiteral("0"));
+    // On leaving a box the rate and the fine show three decimals, rounded on
+    // the typed digits; a negative value becomes 0.
+    const std::pair<const char*, const char*> casos[] = {
+        {"-1", "0,000"}, {"2", "2,000"},   {"0,2", "0,200"},  {"0,0335", "0,034"},
+        {"0,0334", "0,033"}, {"10,5", "10,500"},
+    };
+    for (QLineEdit* e : {f->EdtJuros, f->EdtMulta})
+        for (const auto& [digitado, mostrado] : casos) {
+            digitar(e, QString::fromUtf8(digitado));
+            EXPECT_EQ(e->text(), QString::fromUtf8(mostrado)) << e->objectName().toStdString() << " " << digitado;
+        }
 }
 
 // Esc prints the simulation from the rows on screen.

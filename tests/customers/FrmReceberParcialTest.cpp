@@ -340,6 +340,11 @@ TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
     EXPECT_TRUE(f.EdtSomaCheque->isEnabled());
     EXPECT_FALSE(f.EdtAcrescimo->isEnabled());
     EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("117,00"));
+    // A percentage whose result ends in half a cent: 117,00 x 99,5 % =
+    // 116,415, exact, goes up.
+    textos = {QStringLiteral("0,5")};
+    tecla(Qt::Key_F8);
+    EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("116,42"));
     // Above the ticked sum: refused, back to the sum.
     digitar(f.EdtSomaCheque, QStringLiteral("130,01"));
     EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("130,00"));

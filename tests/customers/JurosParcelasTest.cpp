@@ -8,26 +8,44 @@
 // The surcharge of an overdue instalment (fine once, simple daily interest)
 // and its writing into Parcela.
 
+namespace {
+Currency m(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+} // namespace
+
+// Amounts and rates as typed; the surcharge is the exact decimal sum
+// rounded once, halves away from zero (a tie taken down on a double before).
 TEST(CalculoJurosParcela, TabelaDeCasos) {
     struct Caso {
-        double saldo, multa, taxa;
+        const char *saldo, *multa, *taxa;
         int dias;
-        double esperado;
+        const char* esperado;
     };
     const Caso casos[] = {
-        {100, 2, 0.033, 30, 2.99},   // 2,00 + 0,99
-        {100, 2, 0.033, 0, 2.00},    // due today: only the fine
-        {100, 0, 0.033, 30, 0.99},
-        {100, 0, 1, 45, 45.00},      // simple, never compounded
-        {250.55, 0, 0.1, 10, 2.51},  // 2,5055 up
-        {33.33, 1, 0, 5, 0.33},      // 0,3333 down
-        {10, 0.5, 0, 0, 0.05},
-        {0, 2, 0.033, 30, 0},        // no balance, nothing
-        {100, -2, 0.033, 30, 0.99},  // a negative fine counts as none
+        {"100", "2", "0,033", 30, "2,99"},   // 2,00 + 0,99
+        {"100", "2", "0,033", 0, "2,00"},    // due today: only the fine
+        {"100", "0", "0,033", 30, "0,99"},
+        {"100", "0", "1", 45, "45,00"},      // simple, never compounded
+        {"250,55", "0", "0,1", 10, "2,51"},  // 2,5055 up
+        {"33,33", "1", "0", 5, "0,33"},      // 0,3333 down
+        {"10", "0,5", "0", 0, "0,05"},
+        {"0", "2", "0,033", 30, "0"},        // no balance, nothing
+        {"100", "-2", "0,033", 30, "0,99"},  // a negative fine counts as none
+        // Half-cent ties of the fine, of the interest and of their sum.
+        {"50,25", "2", "0", 0, "1,01"},      // 1,005
+        {"100,50", "1", "0", 0, "1,01"},     // 1,005
+        {"10,05", "10", "0", 0, "1,01"},     // 1,005
+        {"0,45", "1", "0", 0, "0,00"},       // 0,0045: below the half
+        {"1,50", "0", "0,033", 10, "0,00"},  // 0,00495
+        {"50,25", "0", "0,1", 20, "1,01"},   // 1,005 of interest
+        {"20,10", "2", "0,05", 5, "0,45"},   // 0,402 + 0,05025 = 0,45225
+        {"30,30", "1", "0,05", 1, "0,32"},   // 0,303 + 0,01515 = 0,31815
+        {"10,10", "2,5", "0", 0, "0,25"},    // 0,2525
+        {"1,70", "1,5", "0", 0, "0,03"},     // 0,0255
+        {"0,30", "0,5", "0,1", 30, "0,01"},  // 0,0015 + 0,009 = 0,0105
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(calcularAcrescimoJuros(Currency::deDouble(c.saldo), c.multa, c.taxa, c.dias),
-                  Currency::deDouble(c.esperado))
+        EXPECT_EQ(calcularAcrescimoJuros(m(c.saldo), m(c.multa), m(c.taxa), c.dias).formatar(2),
+                  m(c.esperado).formatar(2))
             << c.saldo << " " << c.multa << " " << c.taxa << " " << c.dias;
 }
 
@@ -43,7 +61,7 @@ TEST(CalculoJurosParcela, SemTaxaNemMultaRecusa) {
     QList<TParcelaJuros> l(1);
     l[0].saldo = Currency::deDouble(10);
     try {
-        calcularJurosDasParcelas(l, 0, 0);
+        calcularJurosDasParcelas(l, Currency(), Currency());
         FAIL() << "aceitou taxa e multa zeradas";
     } catch (const Excecao& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Você precisa definir uma taxa de juros ou multa maior que zero!"));
@@ -95,7 +113,7 @@ TEST_P(JurosParcelas, ListaAteADataDoNegocio) {
 // No keeps the stored surcharge. Rows computed to zero are not written.
 TEST_P(JurosParcelas, SegundaGravacaoPerguntaAntesDeSomar) {
     QList<TParcelaJuros> l = carregar();
-    calcularJurosDasParcelas(l, 0, 0.033);   // the one due today gets 0
+    calcularJurosDasParcelas(l, Currency(), m("0,033"));   // the one due today gets 0
     QStringList perguntas;
     auto responder = [&](bool resposta) {
         return [&perguntas, resposta](const TParcelaJuros& p) {
@@ -112,7 +130,7 @@ TEST_P(JurosParcelas, SegundaGravacaoPerguntaAntesDeSomar) {
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0].acrescimoGravado, Currency::deDouble(0.99));
     EXPECT_EQ(l[0].saldo, Currency::deDouble(100.99));
-    calcularJurosDasParcelas(l, 0, 0.033);
+    calcularJurosDasParcelas(l, Currency(), m("0,033"));
     EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, responder(false)), 0);
     EXPECT_EQ(perguntas, QStringList{QStringLiteral("Esta parcela já tem acréscimo de R$ 0,99; somar o novo acréscimo?")});
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency::deDouble(0.99));
@@ -127,11 +145,36 @@ TEST_P(JurosParcelas, SegundaGravacaoPerguntaAntesDeSomar) {
 // written, not even the other rows.
 TEST_P(JurosParcelas, ParcelaQuitadaNoMeioDesfazTudo) {
     QList<TParcelaJuros> l = carregar();
-    calcularJurosDasParcelas(l, 2, 0.033);
+    calcularJurosDasParcelas(l, m("2"), m("0,033"));
     executar(QStringLiteral("update Parcela set dtPagamento = :d where dsDocumento = '000100-2/3'"),
              {{"d", receber::dia(2024, 3, 9)}});
     EXPECT_THROW(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), Excecao);
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
+}
+
+// The observation is stored whole up to the column's 200 characters (not cut
+// to its first 20); a longer one is refused with a message and nothing is
+// written, so the operator's text is never cut without a word.
+TEST_P(JurosParcelas, ObservacaoInteiraOuRecusada) {
+    QList<TParcelaJuros> l = carregar();
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    const QString longa = QStringLiteral("PAGARA NO DIA 10 COM O ACRESCIMO COMBINADO ").repeated(5).left(200);
+    l[0].observacao = longa;
+    l[1].observacao = longa + QLatin1Char('X');
+    try {
+        gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        ADD_FAILURE() << "cortou ou gravou a observação longa";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemObservacaoLonga(QStringLiteral("000100-2/3")));
+    }
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
+
+    l[1].observacao = QStringLiteral("CURTA");
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 2);
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select dsObservacao from Parcela where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    q.open();
+    EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), longa);
 }
 
 TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {

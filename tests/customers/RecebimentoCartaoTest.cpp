@@ -197,6 +197,30 @@ TEST_P(RecebimentoCartao, DebitoGravaLancamentoEParcela) {
     EXPECT_TRUE(q.eof());
 }
 
+// The fee exact on its half cent (2,5 % of 40,20 is 1,005: 1,01), and the
+// store instalments cut to the cent on the exact amount, the rest on the last.
+TEST_P(RecebimentoCartao, TaxaEParcelasExatasNoCentavo) {
+    TRecebimentoCartao r = debito();
+    r.valor = *Currency::deTexto(QStringLiteral("40,20"));
+    r.parcelas = proporParcelasCartao(r.lancamento, r.valor, r.tipo, 1, r.dataNegocio);
+    gravarRecebimentoCartao(modulo().conexao(), r);
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select L.vlDesconto, P.vlDesconto as descontoParcela from Lancto L inner join Parcela P "
+                            "on P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus "
+                            "where L.cdPessoa = 60 and L.dsStatus = 'B'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency().formatar(4), QStringLiteral("1,0100"));
+    EXPECT_EQ(q.campo(QStringLiteral("descontoParcela")).asCurrency().formatar(4), QStringLiteral("1,0100"));
+    q.close();
+
+    QStringList partes;
+    for (const TParcelaCartao& p : proporParcelasCartao(QStringLiteral("1"), *Currency::deTexto(QStringLiteral("0,29")),
+                                                        TipoCartaoReceber::ParcelaLoja, 3, receber::HOJE))
+        partes << p.valor.formatar(4);
+    EXPECT_EQ(partes, (QStringList{QStringLiteral("0,0900"), QStringLiteral("0,0900"), QStringLiteral("0,1100")}));
+}
+
 TEST_P(RecebimentoCartao, RecusasNaoGravamNada) {
     TRecebimentoCartao semQuantidade = debito();
     semQuantidade.tipo = TipoCartaoReceber::ParcelaLoja;

@@ -2,8 +2,17 @@
 
 #include "platform/Excecao.h"
 #include "platform/money/Currency.h"
+#include "platform/money/TextoDecimal.h"
+#include "platform/report/Relatorio.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 
+#include <functional>
 #include <limits>
+#include <string>
+
+namespace {
+QString montarMascara(int casas) { return casas <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(casas, u'0'); }
+} // namespace
 
 TEST(Currency, ConversaoDeDoubleArredondaAoParMaisProximo) {
     struct Caso { double valor; std::int64_t bruto; };
@@ -142,4 +151,114 @@ TEST(Currency, ForaDoLimiteENaNSaoRecusados) {
         ASSERT_EQ(r.has_value(), c.bruto.has_value());
         if (r) EXPECT_EQ(r->bruto(), *c.bruto);
     }
+}
+
+// The table of ties through the routines of the platform that round: the
+// exact decimal (Currency, where the value fits its four decimals), the
+// decimal text, the double read as the decimal it shows, and the report's
+// number masks.
+TEST(Currency, TabelaDeEmpatesEmCadaRotina) {
+    for (const empates::Caso& c : empates::CASOS) {
+        SCOPED_TRACE(std::string(c.valor) + " a " + std::to_string(c.casas) + " casas");
+        const QString esperado = QString::fromLatin1(c.esperado);
+        const std::string ponto = empates::comPonto(c.valor);
+        if (empates::decimaisDe(c) <= 4) {
+            const Currency v = *Currency::deTexto(QString::fromLatin1(c.valor));
+            EXPECT_EQ(v.arredondada(c.casas).formatar(c.casas), esperado);
+            EXPECT_EQ(v.formatar(c.casas), esperado);
+        }
+        EXPECT_EQ(decimal::arredondarTexto(QString::fromStdString(ponto), c.casas), esperado);
+        const double d = std::stod(ponto);
+        EXPECT_EQ(decimal::arredondarDouble(d, c.casas), esperado);
+        EXPECT_EQ(decimal::arredondado(d, c.casas), std::stod(empates::comPonto(c.esperado)));
+        EXPECT_EQ(rel::formatarNumeroPadrao(d, montarMascara(c.casas)), esperado);
+    }
+}
+
+// The decimal text: any magnitude and places, exponents, and what it refuses.
+TEST(Currency, TextoDecimalArredondado) {
+    struct Caso {
+        const char* texto;
+        int casas;
+        bool milhares;
+        std::optional<const char*> esperado;
+    };
+    const Caso casos[] = {
+        {"1234567.891", 2, true, "1.234.567,89"}, {"999.995", 2, true, "1.000,00"},
+        {"123456789012345678901.5", 0, false, "123456789012345678902"},
+        {"1.2345678", 7, false, "1,2345678"}, {"1.23456785", 7, false, "1,2345679"},
+        {"1.5e3", 2, false, "1500,00"}, {"2.5E-3", 2, false, "0,00"}, {"5e-3", 2, false, "0,01"},
+        {"-0.0000001", 4, false, "0,0000"}, {".5", 0, false, "1"}, {"+7", 1, false, "7,0"}, {"9.999", -1, false, "10"},
+        {"", 2, false, std::nullopt}, {"-", 2, false, std::nullopt}, {"1,5", 2, false, std::nullopt},
+        {"1e", 2, false, std::nullopt}, {"1.2.3", 2, false, std::nullopt}, {"abc", 2, false, std::nullopt},
+        {"1e99999", 2, false, std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const std::optional<QString> r = decimal::arredondarTexto(QString::fromLatin1(c.texto), c.casas, c.milhares);
+        ASSERT_EQ(r.has_value(), c.esperado.has_value());
+        if (r) EXPECT_EQ(*r, QString::fromLatin1(*c.esperado));
+    }
+    // Brazilian marks: dots only between groups of three.
+    EXPECT_EQ(decimal::semMarcasBrasileiras(u"1.234,565"), QStringLiteral("1234.565"));
+    EXPECT_EQ(decimal::semMarcasBrasileiras(u" -2,5 "), QStringLiteral("-2.5"));
+    EXPECT_EQ(decimal::semMarcasBrasileiras(u"1,5E3"), QStringLiteral("1.5E3"));
+    EXPECT_FALSE(decimal::semMarcasBrasileiras(u"1.5"));
+    EXPECT_FALSE(decimal::semMarcasBrasileiras(u"1234.567,8"));
+    EXPECT_FALSE(decimal::semMarcasBrasileiras(u","));
+    EXPECT_TRUE(decimal::arredondarDouble(std::numeric_limits<double>::infinity(), 2).isEmpty());
+}
+
+// Sums, differences and products at the range's edge: the exact result when
+// it fits, Excecao with the range's message when it does not; never a
+// wrapped value.
+TEST(Currency, SomasNaBordaDoLimite) {
+    const Currency maximo = Currency::deBruto(INT64_MAX);
+    const Currency minimo = -maximo;
+    const Currency dezMilesimo = Currency::deBruto(1);
+    auto recusa = [](const char* nome, const std::function<Currency()>& conta) {
+        try {
+            const Currency r = conta();
+            ADD_FAILURE() << nome << " deu " << r.bruto();
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), Currency::mensagemForaDoLimite()) << nome;
+        }
+    };
+    EXPECT_EQ((maximo - dezMilesimo + dezMilesimo).bruto(), INT64_MAX);
+    EXPECT_EQ((minimo + dezMilesimo - dezMilesimo).bruto(), -INT64_MAX);
+    EXPECT_EQ((maximo + minimo).bruto(), 0);
+    EXPECT_EQ(Currency::deBruto(INT64_MAX / 3).vezes(3).bruto(), INT64_MAX / 3 * 3);
+    EXPECT_EQ(maximo.formatar(2), QStringLiteral("922337203685477,58"));
+    EXPECT_EQ(minimo.formatar(0), QStringLiteral("-922337203685478"));
+    recusa("máximo + 0,0001", [&] { return maximo + dezMilesimo; });
+    recusa("mínimo - 0,0001", [&] { return minimo - dezMilesimo; });
+    recusa("+= além do máximo", [&] {
+        Currency c = maximo;
+        c += dezMilesimo;
+        return c;
+    });
+    recusa("-= além do mínimo", [&] {
+        Currency c = minimo;
+        c -= maximo;
+        return c;
+    });
+    recusa("o mínimo do tipo inteiro negado", [] { return -Currency::deBruto(INT64_MIN); });
+    recusa("vezes 2", [&] { return maximo.vezes(2); });
+    recusa("vezes -1 do mínimo do tipo", [] { return Currency::deBruto(INT64_MIN).vezes(-1); });
+    recusa("produto", [&] { return maximo * Currency::deBruto(20000); });
+    recusa("produto com taxa", [&] { return maximo * 1.5L; });
+    recusa("produto arredondado", [&] { return Currency::produtoArredondado(maximo, maximo, 1, 2); });
+    recusa("proporção", [&] { return Currency::proporcaoArredondada(maximo, maximo, dezMilesimo, 2); });
+    recusa("arredondar o máximo para cima", [&] { return maximo.arredondada(0); });
+    // A sum of many amounts that passes the range on the way is refused.
+    recusa("soma de uma lista", [&] {
+        Currency total;
+        for (int i = 0; i < 3; ++i) total += Currency::deBruto(INT64_MAX / 2);
+        return total;
+    });
+    // Proportions are exact: a share of a discount in 128 bits.
+    EXPECT_EQ(Currency::proporcaoArredondada(maximo, Currency::deBruto(10000), maximo, 2).bruto(), 10000);
+    EXPECT_EQ(Currency::proporcaoArredondada(Currency::deBruto(10000), Currency::deBruto(100), Currency::deBruto(20000), 2)
+                  .bruto(),
+              100);   // 1,00 x 0,01 / 2,00 = 0,005: up
 }

@@ -13,6 +13,7 @@
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
 #include "sale/GravacaoVenda.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -40,6 +41,22 @@ TEST(RegrasRelPedidos, CasasDecimaisDoDetalhe) {
             << c.casas << " casas, " << c.texto;
 }
 
+// The table of ties through the detail's decimals rule, from the text as
+// typed and from the text the report engine writes for the field's double
+// (the path of a printed line): halves away from zero on the decimal, so the
+// rule and the report's formatter agree on every tie.
+TEST(RegrasRelPedidos, EmpatesDoDetalheNoValorDecimal) {
+    for (const empates::Caso& c : empates::CASOS) {
+        SCOPED_TRACE(std::string(c.valor) + " a " + std::to_string(c.casas) + " casas");
+        const QString esperado = QString::fromLatin1(c.esperado);
+        EXPECT_EQ(aplicarCasasDecimais(QString::fromLatin1(c.valor), c.casas), esperado);
+        const double campo = std::stod(empates::comPonto(c.valor));
+        EXPECT_EQ(aplicarCasasDecimais(rel::formatarNumeroPadrao(campo, QString()), c.casas), esperado);
+        const QString mascara = c.casas > 0 ? QStringLiteral("0.") + QString(c.casas, u'0') : QStringLiteral("0");
+        EXPECT_EQ(rel::formatarNumeroPadrao(campo, mascara), esperado);
+    }
+}
+
 TEST(RegrasRelPedidos, TotaisDoSumario) {
     struct Caso {
         double valor, desconto, acrescimo;
@@ -53,6 +70,10 @@ TEST(RegrasRelPedidos, TotaisDoSumario) {
         {0, 10, 0, "0,00", "10,00", "-10,00"},               // no division by zero
         {2000000, 1234567.89, 0, "61,73", "1234567,89", "765432,11"},   // cents kept above a million
         {43.5, 5, 0, "11,49", "5,00", "38,50"},
+        {1.005, 0.0025, 0, "0,50", "0,00", "1,00"},          // 1,0050 - 0,0025: 1,00 shown, 0,4975 %
+        {1.005, 0, 0, "0,00", "0,00", "1,01"},               // a tie of four decimals goes up
+        {20, 0.1, 0, "0,50", "0,10", "19,90"},               // exactly 0,5 %
+        {200, 0.01, 0, "0,01", "0,01", "199,99"},            // 0,005 % goes up
     };
     for (const Caso& c : casos) {
         const TTotaisRelPedido t = calcularTotaisRelPedido(Currency::deDouble(c.valor), Currency::deDouble(c.desconto),

@@ -364,6 +364,9 @@ TEST(DistribuicaoDePeso, SomaDosItensChegaAoDigitado) {
         {"dízima", {{true, 3, 1}, {true, 3, 1}, {true, 3, 1}}, 10, true},
         {"último sem quantidade", {{true, 2, 1}, {true, 0, 3}}, 5, true},
         {"peso menor", {{true, 1000, 0.5}, {true, 1, 0.5}}, 0.001, true},
+        {"parte de cada um abaixo do passo", {{true, 1000, 0.5}, {true, 1, 0.5}}, 0.06, true},
+        {"último com quantidade grande", {{true, 1, 0.3}, {true, 7, 0.2}}, 1.0001, true},
+        {"sobra menor que o passo do último", {{true, 3, 1}, {true, 3, 1}}, 1.0001, true},
         {"já somam o digitado", {{true, 2, 0.5}, {true, 1, 1}}, 2, false},
         {"digitado zero", {{true, 2, 0.5}}, 0, false},
         {"só serviços", {{false, 2, 0.5}}, 3, false},
@@ -382,8 +385,10 @@ TEST(DistribuicaoDePeso, SomaDosItensChegaAoDigitado) {
             }
             const Currency digitado = Currency::deDouble(c.digitado);
             EXPECT_EQ(distribuirPeso(&itens, bruto, digitado), c.muda);
-            long double soma = 0;
-            double quantidadeDoUltimo = 0;
+            // Exact: weights and quantities in ten-thousandths.
+            auto dezMil = [](double v) -> __int128 { return Currency::deDouble(v).bruto(); };
+            __int128 soma = 0;
+            __int128 quantidadeDoUltimo = 0;
             for (int k = 0; k < itens.Count(); ++k) {
                 const TItemNF& i = *itens.Items(k);
                 const double peso = bruto ? i._pesoBruto : i._pesoLiquido;
@@ -394,11 +399,16 @@ TEST(DistribuicaoDePeso, SomaDosItensChegaAoDigitado) {
                 }
                 EXPECT_GE(peso, 0) << "item " << k;
                 EXPECT_NEAR(peso * 10000, std::round(peso * 10000), 1e-6) << "quatro casas, item " << k;
-                soma += static_cast<long double>(peso) * i._quantidade;
-                if (i._quantidade > 0) quantidadeDoUltimo = i._quantidade;
+                soma += dezMil(peso) * dezMil(i._quantidade);
+                if (i._quantidade > 0) quantidadeDoUltimo = dezMil(i._quantidade);
             }
-            if (c.muda)
-                EXPECT_LE(std::fabs(static_cast<double>(soma) - c.digitado), 0.00005 * quantidadeDoUltimo + 1e-12);
+            // Never above the typed weight, short of it by less than one
+            // ten-thousandth of a kilo per unit of the last item.
+            if (c.muda) {
+                const __int128 falta = dezMil(c.digitado) * Currency::ESCALA - soma;
+                EXPECT_GE(static_cast<double>(falta), 0.0) << "passou do digitado";
+                EXPECT_LT(falta, quantidadeDoUltimo) << "ficou aquém do passo do último";
+            }
         }
     }
 }

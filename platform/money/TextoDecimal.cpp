@@ -1,0 +1,135 @@
+#include "platform/money/TextoDecimal.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace decimal {
+
+namespace {
+
+bool digito(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Adds one unit to the last digit of a string of digits; true when the carry
+// runs out of the front (all nines).
+bool somarUm(std::string& d) {
+    for (auto i = d.size(); i-- > 0;) {
+        if (d[i] != '9') {
+            ++d[i];
+            return false;
+        }
+        d[i] = '0';
+    }
+    d.insert(d.begin(), '1');
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> arredondarTexto(QStringView texto, int casas, bool milhares) {
+    if (casas < 0) casas = 0;
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    bool negativo = false;
+    if (i < n && (texto[i] == u'-' || texto[i] == u'+')) negativo = texto[i++] == u'-';
+    std::string digitos;
+    qsizetype inteiros = 0;
+    for (; i < n && digito(texto[i]); ++i, ++inteiros) digitos += static_cast<char>(texto[i].unicode());
+    if (i < n && texto[i] == u'.')
+        for (++i; i < n && digito(texto[i]); ++i) digitos += static_cast<char>(texto[i].unicode());
+    if (digitos.empty()) return std::nullopt;
+    long long expoente = 0;
+    if (i < n && (texto[i] == u'e' || texto[i] == u'E')) {
+        ++i;
+        bool expNegativo = false;
+        if (i < n && (texto[i] == u'-' || texto[i] == u'+')) expNegativo = texto[i++] == u'-';
+        if (i >= n || !digito(texto[i])) return std::nullopt;
+        for (; i < n && digito(texto[i]); ++i) {
+            expoente = expoente * 10 + (texto[i].unicode() - u'0');
+            if (expoente > 4000) return std::nullopt;   // far beyond any double
+        }
+        if (expNegativo) expoente = -expoente;
+    }
+    if (i != n) return std::nullopt;
+
+    // The point after `ponto` digits of `digitos`.
+    long long ponto = inteiros + expoente;
+    if (ponto < 0) {
+        digitos.insert(0, static_cast<std::size_t>(-ponto), '0');
+        ponto = 0;
+    }
+    const auto corte = static_cast<std::size_t>(ponto + casas);
+    if (digitos.size() < corte + 1) digitos.resize(corte + 1, '0');
+    const bool sobe = digitos[corte] >= '5';   // the first digit dropped decides: at least a half
+    digitos.resize(corte);
+    if (sobe && somarUm(digitos)) ++ponto;
+
+    std::string inteiro = digitos.substr(0, static_cast<std::size_t>(ponto));
+    const std::string fracao = digitos.substr(static_cast<std::size_t>(ponto));
+    const auto primeiro = inteiro.find_first_not_of('0');
+    inteiro = primeiro == std::string::npos ? std::string("0") : inteiro.substr(primeiro);
+    if (milhares)
+        for (auto k = static_cast<long long>(inteiro.size()) - 3; k > 0; k -= 3)
+            inteiro.insert(static_cast<std::size_t>(k), 1, '.');
+    const bool zero = digitos.find_first_not_of('0') == std::string::npos;
+    QString r = negativo && !zero ? QStringLiteral("-") : QString();
+    r += QString::fromLatin1(inteiro);
+    if (casas > 0) r += QLatin1Char(',') + QString::fromLatin1(fracao);
+    return r;
+}
+
+std::optional<QString> semMarcasBrasileiras(QStringView texto) {
+    texto = texto.trimmed();
+    QString r;
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    if (i < n && (texto[i] == u'-' || texto[i] == u'+')) r += texto[i++];
+    int noGrupo = 0;
+    bool agrupado = false, algum = false;
+    for (; i < n && (digito(texto[i]) || texto[i] == u'.'); ++i) {
+        if (texto[i] == u'.') {
+            if (noGrupo == 0 || (agrupado ? noGrupo != 3 : noGrupo > 3)) return std::nullopt;
+            agrupado = true;
+            noGrupo = 0;
+        } else {
+            r += texto[i];
+            ++noGrupo;
+            algum = true;
+        }
+    }
+    if (agrupado && noGrupo != 3) return std::nullopt;
+    if (i < n && texto[i] == u',') {
+        r += u'.';
+        for (++i; i < n && digito(texto[i]); ++i) {
+            r += texto[i];
+            algum = true;
+        }
+    }
+    if (!algum) return std::nullopt;
+    for (; i < n; ++i) r += texto[i];   // the exponent, checked by the reader
+    return r;
+}
+
+QString arredondarDouble(double valor, int casas, bool milhares) {
+    if (!std::isfinite(valor)) return {};
+    // to_chars, not printf: the decimal point must not follow the locale.
+    char texto[40];
+    const auto fim = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::scientific, 14).ptr;
+    return arredondarTexto(QString::fromLatin1(texto, fim - texto), casas, milhares).value_or(QString());
+}
+
+double arredondado(double valor, int casas) {
+    if (!std::isfinite(valor)) return valor;
+    std::string t = arredondarDouble(valor, casas).toStdString();
+    for (char& c : t)
+        if (c == ',') c = '.';
+    double r = 0;
+    std::from_chars(t.data(), t.data() + t.size(), r);
+    return r;
+}
+
+QString formatarMoeda(Currency valor, bool milhares) {
+    return arredondarTexto(valor.paraTextoSql(), 2, milhares).value_or(QString());
+}
+
+} // namespace decimal

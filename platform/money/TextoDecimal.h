@@ -1,0 +1,46 @@
+#pragma once
+// Rounding of a number as it is written in decimal, for the places where the
+// value comes as text or as a double and may carry more decimals or a larger
+// magnitude than Currency holds (report masks, prices configured with up to
+// seven decimals). Halves go away from zero on the written digits, so 1,005
+// at two decimals gives 1,01 and -0,145 gives -0,15, whatever the binary
+// double nearest to them is.
+
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace decimal {
+
+// `texto` written "[-+]digits[.digits][e|E[-+]digits]" (ASCII digits, '.' as
+// the point), rounded to `casas` decimals (0 when negative) and written with
+// exactly `casas` decimals, a decimal comma and, with `milhares`, a dot
+// between groups of thousands; "-" only when the rounded value is not zero.
+// Empty when the text is not such a number.
+std::optional<QString> arredondarTexto(QStringView texto, int casas, bool milhares = false);
+
+// A number with Brazilian marks, as the screens and the report fields write
+// it ("1.234,565", "-2,5", "1,5E3"), in the form arredondarTexto and
+// Currency::deTexto read ("1234.565"): the dots between groups of three
+// dropped and the comma made the point. Empty when it is not written so.
+std::optional<QString> semMarcasBrasileiras(QStringView texto);
+
+// A double read as the decimal it shows with 15 significant digits (2.675
+// is "2,675", not 2,67499999…), rounded and written as above. Empty for an
+// infinite value or NaN.
+QString arredondarDouble(double valor, int casas, bool milhares = false);
+
+// The same rounding for a double kept as a double (quantities, weights):
+// the double nearest to the rounded decimal (1.0005 at three decimals gives
+// 1.001). An infinite value or NaN comes back as it is.
+double arredondado(double valor, int casas);
+
+// An amount with two decimals, halves away from zero on its exact value
+// ("0.00", or with `milhares` "#,##0.00"): 1,0050 gives "1,01", where the
+// double 1.005 would give "1,00".
+QString formatarMoeda(Currency valor, bool milhares = false);
+
+} // namespace decimal
