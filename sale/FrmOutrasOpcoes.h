@@ -85,6 +85,7 @@ public:
     static QString textoPainelOffLine(const QString& atual, const QString& sufixo);
 
 private:
+    void dispor();
     QPushButton* botao(const QString& legenda, const QString& nome, const QString& dica, int linha, int coluna,
                        void (TFrmOutrasOpcoes::*handler)());
     void somenteCupomFiscal();
