@@ -10,6 +10,7 @@
 #include "customers/CdCliente.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/FrmReceberParcial.h"
+#include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "platform/report/Saida.h"
 #include "sale/FrmConsultaPrevenda.h"
@@ -147,6 +148,8 @@ protected:
     }
     void TearDown() override {
         fechar();
+        // The payment screen leaves its payment behind (a global).
+        pagamentoComposto.reset();
         TesteEmModulo::TearDown();
     }
     QTemporaryDir pasta;

@@ -283,6 +283,20 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
         f9(porta.titulo);
     }
 
+    // The supervisor's release of F3 (an item) and of Ctrl+F10 (a price),
+    // left with Esc.
+    struct Liberacao {
+        quint32 tecla;
+        uint16_t modificadores;
+        const char* titulo;
+    };
+    for (const Liberacao& l : {Liberacao{ServidorXDeTeste::F3, 0, "Liberação para Cancelamento de item"},
+                               Liberacao{ServidorXDeTeste::F10, ServidorXDeTeste::CTRL,
+                                         "Alteração do preço de venda do produto"}}) {
+        abrirEFechar(l.tecla, l.modificadores, QString::fromUtf8(l.titulo), ServidorXDeTeste::ESCAPE, l.titulo);
+        f9(l.titulo);
+    }
+
     // F4 with the sale: the supervisor releases it (GERENTE, 456); the sale
     // is cleared and the keys are the sale screen's.
     x->tecla(ServidorXDeTeste::F4);
@@ -454,8 +468,9 @@ TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
         CenarioTela::pagarEmDinheiro(p, QStringLiteral("30"));
         CenarioTela::confirmarPagamento(p);
     })) << "a tela de pagamento não abriu";
-    // The demo's one earlier launch is the loyalty member's purchase.
-    EXPECT_EQ(contar("Lancto"), 2);
+    // The demo's earlier launches: the loyalty member's purchase and her
+    // sale on credit with its open instalment.
+    EXPECT_EQ(contar("Lancto"), 3);
     EXPECT_EQ(contar("IteLcto"), 2);
     db::Query q(modulo.conexao());
     q.setSQL(QStringLiteral("select vlValor from Lancto where cdPessoa = 2"));
