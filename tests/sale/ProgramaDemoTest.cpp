@@ -260,27 +260,50 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
     abrirEFechar(ServidorXDeTeste::F6, 0, QStringLiteral("Seleção de comandas"), ServidorXDeTeste::F4, "comandas");
     f9("a seleção de comandas");
 
-    // From the menu: the settlement of instalments and the customer
-    // register, each closed with Esc, the menu then closed too.
-    struct Porta {
-        int tabs;            // Tab presses from the first button
-        const char* titulo;  // the window it opens
+    // From the menu, each enabled entry in its tab order (Suprimento,
+    // Baixar Crediário, Reimprimir, Consultar Pedidos, Sangria, Cancelar
+    // Pedido, Consultar Financeiro, Resumo, Cadastro de Cliente): whatever
+    // it opens (a window, a question, a release, a message) is left with
+    // Esc, the menu has the keyboard again, Esc closes it, F9 answers.
+    const auto outrasJanelas = [&] {
+        QStringList r;
+        for (const QString& t : x->titulos())
+            if (!t.startsWith(OUTRAS) && !t.startsWith(TELA_DE_VENDA)) r << t;
+        return r;
     };
-    for (const Porta& porta : {Porta{1, "Baixa de documentos"}, Porta{8, "Cadastro de Clientes"}}) {
-        SCOPED_TRACE(porta.titulo);
-        ASSERT_TRUE(voltouAVenda(porta.titulo));
+    const QStringList entradas = {QStringLiteral("Suprimento"), QStringLiteral("Baixar Crediário"),
+                                  QStringLiteral("Reimprimir Pedido"), QStringLiteral("Consultar Pedidos"),
+                                  QStringLiteral("Sangria"), QStringLiteral("Cancelar Pedido"),
+                                  QStringLiteral("Consultar Financeiro"), QStringLiteral("Resumo do Cx."),
+                                  QStringLiteral("Cadastro de Cliente")};
+    for (int i = 0; i < entradas.size(); ++i) {
+        const std::string entrada = entradas[i].toStdString();
+        SCOPED_TRACE(entrada);
+        ASSERT_TRUE(voltouAVenda(entrada.c_str()));
         x->tecla(ServidorXDeTeste::F9);
         ASSERT_NE(naFrente(OUTRAS), XCB_NONE);
-        for (int i = 0; i < porta.tabs; ++i) x->tecla(ServidorXDeTeste::TAB);
+        for (int t = 0; t < i; ++t) x->tecla(ServidorXDeTeste::TAB);
         x->tecla(ServidorXDeTeste::SPACE);
-        ASSERT_NE(naFrente(QString::fromUtf8(porta.titulo)), XCB_NONE);
-        x->tecla(ServidorXDeTeste::ESCAPE);
-        ASSERT_TRUE(x->esperarSumir(QString::fromUtf8(porta.titulo)))
-            << x->titulos().join(QStringLiteral(" | ")).toStdString();
+        // What the entry opened, if anything, shows within a moment.
+        QDeadlineTimer abre(3000);
+        while (outrasJanelas().isEmpty() && !abre.hasExpired()) QThread::msleep(50);
+        // Esc, or Alt+R ("Sai&r") on the register forms, whose Esc is their
+        // cancel button's.
+        for (int n = 0; n < 8 && !outrasJanelas().isEmpty(); ++n) {
+            const QStringList antes = outrasJanelas();
+            if (n % 2 == 0)
+                x->tecla(ServidorXDeTeste::ESCAPE);
+            else
+                x->tecla('r', ServidorXDeTeste::ALT);
+            QDeadlineTimer fecha(2000);
+            while (outrasJanelas() == antes && !fecha.hasExpired()) QThread::msleep(50);
+            QThread::msleep(200);
+        }
+        ASSERT_TRUE(outrasJanelas().isEmpty()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
         ASSERT_NE(naFrente(OUTRAS), XCB_NONE) << "o menu não retomou o teclado";
         x->tecla(ServidorXDeTeste::ESCAPE);
         ASSERT_TRUE(x->esperarSumir(OUTRAS));
-        f9(porta.titulo);
+        f9(entrada.c_str());
     }
 
     // The supervisor's release of F3 (an item) and of Ctrl+F10 (a price),
