@@ -17,6 +17,7 @@
 #include "sale/FrmConsultaProduto.h"
 #include "sale/FrmOutrasOpcoes.h"
 #include "sale/FrmQuantidade.h"
+#include "sale/FrmReimpNFContinuo.h"
 #include "sale/FrmVendaComanda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
@@ -196,6 +197,9 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
          }},
         {"consulta de pré-vendas", [this] { return std::make_unique<TConsulta_prevenca>(*tela, tela.get()); }},
         {"quantidade", [this] { return std::make_unique<TFrmQuantidade>(tela.get()); }},
+        {"liberação do supervisor",
+         [this] { return std::make_unique<TFrmCancelamentoVenda>(tela->contextoLiberacao(), nullptr); }},
+        {"reimpressão de pedido", [this] { return std::make_unique<TFormReimpNFContinuo>(*tela, tela.get()); }},
         {"formas de pagamento",
          [] {
              return std::make_unique<TfrmPagamento>(nullptr, TValorVenda(Currency::deDouble(27.4)),
