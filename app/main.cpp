@@ -41,7 +41,8 @@ QString situacao(TDModulo& dm) {
 //   --pasta <dir>   the installation folder (ConfSQL.ini, Quorvel.ini ...)
 //   --criar-demo    prepares a demo installation there and ends; its data go
 //                   into the database of --banco <connection string>, else
-//                   the one ConfSQL.ini names, else a SQLite file demo.db
+//                   the one ConfSQL.ini names, else a SQLite file demo.db;
+//                   --caixa <n> makes it till n
 //   --verificar     runs the start-up up to the login form, prints where the
 //                   program stands and ends (exit code 1 when it could not
 //                   start); needs no screen
@@ -71,7 +72,16 @@ int main(int argc, char** argv) {
         definirPastaPelaLinhaDeComando(args);
         if (args.contains(QStringLiteral("--criar-demo"))) {
             const qsizetype b = args.indexOf(QStringLiteral("--banco"));
-            criarInstalacaoDemo(pastaInstalacao(), b > 0 && b + 1 < args.size() ? args[b + 1] : QString());
+            int caixa = 0;
+            if (const qsizetype n = args.indexOf(QStringLiteral("--caixa")); n > 0) {
+                bool ok = false;
+                caixa = n + 1 < args.size() ? args[n + 1].toInt(&ok) : 0;
+                if (!ok || caixa < 1 || caixa > 999) {
+                    QTextStream(stderr) << "--caixa pede o número do caixa (1 a 999).\n";
+                    return 1;
+                }
+            }
+            criarInstalacaoDemo(pastaInstalacao(), b > 0 && b + 1 < args.size() ? args[b + 1] : QString(), caixa);
             QTextStream(stdout) << "Instalação de demonstração pronta em " << pastaInstalacao() << "\n";
             return 0;
         }

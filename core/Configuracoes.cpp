@@ -1,5 +1,7 @@
 #include "core/Configuracoes.h"
 
+#include <algorithm>
+
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
@@ -69,6 +71,8 @@ void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TT
     turno.flagImpFiscal = ini.texto(QStringLiteral("IMP_FISCAL"), QStringLiteral("flag")).toUpper();
     principal.numeroDoCaixaECF = formatarNumeroCaixa(ini.texto(QStringLiteral("CAIXA"), QStringLiteral("numero")));
     principal.focoNoEditPreVenda = ini.texto(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag")) == u"S";
+    principal.tempoLimiteImpressora =
+        std::clamp(ini.inteiro(QStringLiteral("IMP_KELV"), QStringLiteral("TempoLimite"), 5), 1, 120);
 }
 
 void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& turno) {

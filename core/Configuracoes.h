@@ -28,6 +28,7 @@ struct TConfiguracoesPrincipal {
     QString velocidadePortaBalanca;  // scale baud rate
     QString modeloImpressora;        // receipt-printer model, upper case
     int driveSpooler = 3;            // model number of the printer component (3: its design-time model)
+    int tempoLimiteImpressora = 5;   // seconds a receipt printer may take to answer (the login's check, a sale's printing)
     int dllEnvio = 1;                // sender of the off-line NFC-e: 1 the outside component
     QString numeroDoCaixaECF;        // till number, two digits
     bool focoNoEditPreVenda = false; // after a reset the focus goes to the pre-sale number
@@ -129,7 +130,8 @@ struct TTurno {
 // integrador (default 1), [CAMINHO IMPRESSORA EPSON] caminho, [IMP_FISCAL]
 // flag (upper case), [CAIXA] numero (two digits, a non-number counts as 1;
 // empty stays empty: the shift start then takes the next free till number and
-// writes it back) and [FOCONAPREVENDA] flag (True exactly for "S").
+// writes it back), [FOCONAPREVENDA] flag (True exactly for "S") and
+// [IMP_KELV] TempoLimite (seconds, 1 to 120; default 5).
 void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TTurno& turno);
 
 // The till number of [CAIXA] numero as two digits: "3" gives "03", a text that

@@ -130,6 +130,10 @@ bool TFrmCancelamentoVenda::eventFilter(QObject* alvo, QEvent* evento) {
     switch (evento->type()) {
     case QEvent::FocusIn:
         if (naSenha) NaoProcessaMsg();
+        // The user's name is selected on entry: a name typed replaces it.
+        if ((alvo == cbbUsuario || alvo == cbbUsuario->lineEdit()) &&
+            static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason)
+            QMetaObject::invokeMethod(cbbUsuario->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::FocusOut: {
         // Moving to another control brings Enter-as-Tab back; a message box

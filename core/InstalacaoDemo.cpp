@@ -52,9 +52,30 @@ void registrarCompraDaClienteFiel(db::Conexao& c) {
     q.execSQL();
 }
 
+// A sale on credit to the loyalty member, of the day before, with one
+// instalment due in a month and still open: "Baixar Crediário..." has it to
+// settle from the start. It has no till rows, so her points stay as they are.
+void registrarCrediarioEmAberto(db::Conexao& c) {
+    const QDateTime ontem(QDate::currentDate().addDays(-1), QTime(11, 0));
+    const Currency valor = Currency::deBruto(358000);  // two coffees, 35,80
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, dtDataHora, "
+                            "nrParcelas, vlValor, vlDesconto, cdComissao) values ('DEMO000002', 8, 'F', 6, :dia, "
+                            ":dia, 1, :valor, 0, 4)"));
+    q.param(QStringLiteral("dia"), ontem);
+    q.param(QStringLiteral("valor"), valor);
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
+                            "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto, dsObservacao) values ('DEMO000002', "
+                            "8, 'F', 1, 'DEMO2-1/1', :valor, :vencimento, 0, 0, 0, '')"));
+    q.param(QStringLiteral("valor"), valor);
+    q.param(QStringLiteral("vencimento"), QDate::currentDate().addDays(29));
+    q.execSQL();
+}
+
 } // namespace
 
-void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao) {
+void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao, int numeroCaixa) {
     QDir dir(pasta);
     if (!dir.mkpath(QStringLiteral(".")))
         throw Excecao(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta));
@@ -83,6 +104,7 @@ void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao) {
             // items keep their descriptions on the receipts.
             c.executar(QStringLiteral("update Configuracao set dsGaveta = 'S', Campo_17 = '1' where cdConfiguracao = 1"));
             registrarCompraDaClienteFiel(c);
+            registrarCrediarioEmAberto(c);
         }
     }
 
@@ -101,11 +123,20 @@ void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao) {
             {"numeroTokenCertificado", "numeroToken", "000001"},
             {"dllIntegracaoNF", "integrador", "1"},
             {"IMP_FISCAL", "flag", "N"},
-            {"CAIXA", "numero", "1"},
+            {"CAIXA", "numero", numeroCaixa > 0 ? nullptr : "1"},
             {"FOCONAPREVENDA", "flag", "N"},
         };
         for (const auto& k : chaves)
-            ini.gravar(QString::fromLatin1(k.secao), QString::fromLatin1(k.chave), QString::fromLatin1(k.valor));
+            if (k.valor)
+                ini.gravar(QString::fromLatin1(k.secao), QString::fromLatin1(k.chave), QString::fromLatin1(k.valor));
+        ini.salvar();
+    }
+    // The till's number, asked for: also over a Quorvel.ini already there
+    // (a second till on the same database is till 2).
+    if (numeroCaixa > 0) {
+        ArquivoIni ini(quorvel);
+        ini.carregar();
+        ini.gravar(QStringLiteral("CAIXA"), QStringLiteral("numero"), QString::number(numeroCaixa));
         ini.salvar();
     }
 

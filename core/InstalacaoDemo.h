@@ -9,5 +9,7 @@
 // is missing), else the one ConfSQL.ini names, else a SQLite file demo.db
 // (and ConfSQL.ini pointing at it). The demo data go into a database that
 // has no company yet; files that already exist are kept (the database is
-// only brought up to date). Throws Excecao on failure.
-void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao = {});
+// only brought up to date). `numeroCaixa` above 0 sets the till's number
+// ([CAIXA] numero of Quorvel.ini, also in a file already there); otherwise a
+// new Quorvel.ini gets till 1. Throws Excecao on failure.
+void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao = {}, int numeroCaixa = 0);

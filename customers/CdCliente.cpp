@@ -365,6 +365,9 @@ void TFrmCdCliente::montarControles() {
     MmCliente->setTabChangesFocus(false);
     MmCliente->setMaximumHeight(60);
     par(QStringLiteral("Observações"), MmCliente, 0, 7);
+    // The tab fits a 1 024-pixel screen: a long caption takes two lines
+    // rather than widening the form (or being cut).
+    for (QLabel* l : d->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) l->setWordWrap(true);
 
     // --- Vencimentos tab --------------------------------------------------------------------------
     TabSheet1 = new QWidget;

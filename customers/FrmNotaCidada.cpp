@@ -165,6 +165,30 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
     BtnCancelar = botao(this, "BtnCancelar", QStringLiteral("[F4] Cancelar"),
                         QStringLiteral("Cancelar e retornar para tela de venda."), 322);
 
+    // The captions whole, none over the next: the seller's column starts
+    // after the CPF caption (and the code's after the name caption) with
+    // the screen's font, and the form widens by what they need.
+    const int colunaCodigo = std::max(324, Label2->x() + Label2->sizeHint().width() + 10);
+    const int colunaVendedor = std::max(204, Label1->x() + Label1->sizeHint().width() + 10);
+    const int extra = std::max(colunaCodigo - 324, colunaVendedor - 204);
+    larguraExtra_ = extra;
+    if (extra > 0) {
+        for (QWidget* w : {static_cast<QWidget*>(Bevel1), static_cast<QWidget*>(chkEmail),
+                           static_cast<QWidget*>(edtEmail), static_cast<QWidget*>(memo1),
+                           static_cast<QWidget*>(BtnConfirmar), static_cast<QWidget*>(btnEntregarDomicilio),
+                           static_cast<QWidget*>(BtnCancelar)})
+            w->resize(w->width() + extra, w->height());
+        EdtNome->resize(EdtNome->width() + extra, EdtNome->height());
+        for (QWidget* w : {static_cast<QWidget*>(Label6), static_cast<QWidget*>(edtCodCliente),
+                           static_cast<QWidget*>(lblVendedor), static_cast<QWidget*>(cbbVendedor),
+                           static_cast<QWidget*>(lblCaracteresRestantes)})
+            w->move(w->x() + extra, w->y());
+        setFixedSize(420 + extra, 400);
+    }
+    // Every edit selects its text when it takes the focus from the keyboard
+    // or the program (not from a click).
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
+
     setTabOrder(EdtNome, edtCodCliente);
     setTabOrder(edtCodCliente, EdtCpfCnpj);
     setTabOrder(EdtCpfCnpj, cbbVendedor);
@@ -227,12 +251,12 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
     if (perfil.rotuloFuncionario) lblVendedor->setText(QStringLiteral("Funcionário"));
 
     if (perfil.observacaoDeLote) {
-        Bevel1->setGeometry(8, 8, 404, 391);
+        Bevel1->setGeometry(8, 8, 404 + larguraExtra_, 391);
         memo1->move(memo1->x(), 219);
         BtnConfirmar->move(BtnConfirmar->x(), 281);
         btnEntregarDomicilio->move(btnEntregarDomicilio->x(), 317);
         BtnCancelar->move(BtnCancelar->x(), 353);
-        setFixedSize(420, 405);
+        setFixedSize(420 + larguraExtra_, 405);
     } else {
         Label4->setText(QStringLiteral("Observações"));
         Label4->adjustSize();
@@ -262,6 +286,10 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
     // An upper-case combo shows its items upper-cased too.
     for (int i = 0; i < cbbVendedor->count(); ++i) cbbVendedor->setItemText(i, cbbVendedor->itemText(i).toUpper());
     if (!perfil.semVendedorDoCliente) inserirVendedorCombo(getCodigoVendedor(edtCodCliente->text()));
+    // Nobody preselected (the operator is no seller, the consumer has none
+    // of its own): the first seller, so Enter and F2 go on.
+    if (cbbVendedor->currentIndex() < 0 && cbbVendedor->count() > 0 && cbbVendedor->isEnabled())
+        cbbVendedor->setCurrentIndex(0);
 
     const QString memo = retornarMemoPrevenda(conexao, textoPrevenda());
     if (!memo.isEmpty()) memo1->setPlainText(memo);
@@ -362,6 +390,10 @@ bool TFrmNotaCidada::buscarPorDocumento(const QString& documento) {
 }
 
 bool TFrmNotaCidada::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn) {
+        auto* e = qobject_cast<QLineEdit*>(alvo);
+        if (e && static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason) e->selectAll();
+    }
     if (evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         if (alvo == EdtCpfCnpj) return teclaCpfCnpj(k);

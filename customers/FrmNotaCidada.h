@@ -93,6 +93,7 @@ protected:
     void reject() override;
 
 private:
+    int larguraExtra_ = 0;  // what the captions widened the form by
     bool teclaCpfCnpj(QKeyEvent* k);
     bool teclaNome(QKeyEvent* k);
     bool teclaMemo(QKeyEvent* k);

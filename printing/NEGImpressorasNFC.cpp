@@ -1,5 +1,7 @@
 #include "printing/NEGImpressorasNFC.h"
 
+#include "platform/ports/PdvDevice.h"
+
 #include "platform/text/Windows1252.h"
 #include "printing/InterfaceVendor.h"
 #include "printing/PdvPosPrinter.h"
@@ -40,8 +42,10 @@ bool TNEGImpressorasNFC::abrirPortaImpressora(bool atendRequisito, const QString
             PdvPosPrinter.setPorta(porta);
             if (!PdvPosPrinter.Ativo()) PdvPosPrinter.Ativar();
         } catch (const std::exception&) {
-            // Printing goes on and fails in the printing routine.
-            verificarRetornoImpressora(0, modelo, QStringLiteral("SPOOLER - IniciaPorta: ") + porta, true);
+            // Printing goes on and fails in the printing routine (a printer
+            // that did not answer in its time limit is told there, once).
+            if (!PdvPosPrinter.Device().prazoEsgotado())
+                verificarRetornoImpressora(0, modelo, QStringLiteral("SPOOLER - IniciaPorta: ") + porta, true);
         }
     }
     return true;

@@ -2,9 +2,12 @@
 
 #include "core/Configuracoes.h"
 #include "core/FuncoesArquivo.h"
+#include "core/TeclaEnter.h"
+#include "platform/ui/Mensagem.h"
 #include "printing/NEGImpressorasNFC.h"
 #include "printing/PdvPosPrinter.h"
 #include "printing/uFuncoesECF.h"
+#include "platform/ports/PdvDevice.h"
 
 namespace {
 
@@ -86,14 +89,39 @@ void TNEGPdvNFe::prepararImpressoraNoLogin(TConfiguracoesPrincipal& principal, c
 
     if (principal.vGaveta == QLatin1String("S")) {
         status(QStringLiteral("Aguarde... Verificando status da impressora!"));
+        // The whole check within the printer's time limit: a printer that
+        // never answers is told and the login goes on.
+        PrazoDaPorta prazo(impressora.Device(), principal.tempoLimiteImpressora * 1000);
         qint64 inicio = 0;
         iniciarContagemTempo(inicio);
 
         if (imprimePeloComponente(principal.modeloImpressora) &&
             !congigurarPdvPosPrinter(impressora, principal.modeloImpressora, porta, 38400, true,
-                                     principal.driveSpooler))
+                                     principal.driveSpooler)) {
+            if (impressora.Device().prazoEsgotado()) {
+                // Told once; the rest of the check would only wait again.
+                try {
+                    impressora.Desativar();
+                } catch (const std::exception&) {
+                }
+                SemEnterComoTab semEnter;
+                ui::mostrar({QStringLiteral("A impressora não respondeu em %1 %2 (porta %3). O caixa segue sem "
+                                            "ela; verifique a impressora antes de imprimir.")
+                                 .arg(principal.tempoLimiteImpressora)
+                                 .arg(principal.tempoLimiteImpressora == 1 ? QStringLiteral("segundo")
+                                                                           : QStringLiteral("segundos"))
+                                 .arg(porta),
+                             QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+                registrarTempoInicializacao(inicio, QStringLiteral("Teste comunicacao impressora Pdv"));
+                status(QStringLiteral("Aguarde... Finalizando configurações da impressora!"));
+                if (principal.modeloImpressora == QLatin1String("SPOOLER") ||
+                    principal.modeloImpressora == QLatin1String("ELGINVOX"))
+                    principal.modeloImpressora = QStringLiteral("ELGINI9");
+                return;
+            }
             verificarRetornoImpressora(0, principal.modeloImpressora,
                                        QStringLiteral("SPOOLER - IniciaPorta(") + porta + QLatin1Char(')'), true);
+        }
 
         if (principal.modeloImpressora == QLatin1String("ELGINVOX")) {
             if (!congigurarPdvPosPrinter(impressora, QStringLiteral("ELGINVOX"), porta, 38400, true, 0))

@@ -135,8 +135,12 @@ bool acionarGaveta(const QString& modelo, const TConfiguracoesPrincipal& princip
     if (principal.vGaveta != QLatin1String("S")) return true;
     try {
         executarGaveta(modelo, turno, impressora);
-    } catch (const std::exception&) {
-        ui::mostrar({MENSAGEM_ERRO_GAVETA, QString(), ui::Icone::Nenhum, ui::Botoes::Ok, ui::Resposta::Ok});
+    } catch (const std::exception& e) {
+        // A printer that did not answer in its time limit is told as such.
+        if (impressora.Device().prazoEsgotado())
+            ui::mostrar({mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+        else
+            ui::mostrar({MENSAGEM_ERRO_GAVETA, QString(), ui::Icone::Nenhum, ui::Botoes::Ok, ui::Resposta::Ok});
         return false;
     }
     return true;

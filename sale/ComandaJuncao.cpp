@@ -213,3 +213,49 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     resultado.nrOrcamento = n;
     return resultado;
 }
+
+QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {
+    db::Transacao transacao(conexao);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select nrComanda, nrOrcamento from comanda where OrcamentoPrincipal = :principal "
+                            "order by nrComanda"));
+    q.param(QStringLiteral("principal"), nrOrcamento);
+    q.open();
+    QList<int> comandas, orcamentos;
+    for (; !q.eof(); q.next()) {
+        comandas << q.campo(0).asInteger();
+        orcamentos << q.campo(1).asInteger();
+    }
+    q.close();
+    if (comandas.isEmpty()) return comandas;
+
+    // The merged pre-sale first: only while nobody printed or holds it.
+    q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
+                            "(dsEmUso is null or dsEmUso <> 'S')"));
+    q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+    if (q.execSQL() != 1)
+        throw Excecao(QStringLiteral("A pré-venda %1 das comandas juntadas já foi faturada ou está em uso.")
+                          .arg(nrOrcamento));
+    for (const char* tabela : {"IteOrcamento", "memoOrcamento", "AndamentoPedido"}) {
+        q.setSQL(QStringLiteral("delete from %1 where nrOrcamento = :nrOrcamento").arg(QLatin1String(tabela)));
+        q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+        q.execSQL();
+    }
+
+    q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null where "
+                            "OrcamentoPrincipal = :principal"));
+    q.param(QStringLiteral("principal"), nrOrcamento);
+    q.execSQL();
+    for (int m : orcamentos) {
+        q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.execSQL();
+        // The finish closed its progress (a table's comanda keeps its status).
+        q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when dsStatus = 'F' then 'E' else "
+                                "dsStatus end, dtFinalizacao = null, hrChegada = null where nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.execSQL();
+    }
+    transacao.confirmar();
+    return comandas;
+}

@@ -65,6 +65,16 @@ public:
     // given, when a comanda is no longer free, or on any database failure.
     TResultadoJuncao juntar(const QList<TComandaListada>& comandas, const QDate& dataEmissao);
 
+    // Undoes a merge whose pre-sale could not be loaded into a sale: the
+    // merged pre-sale `nrOrcamento` (still unprinted and held by no till)
+    // and its items, memo and order progress go; each comanda merged into it
+    // is open again (not finished, not merged) with its own pre-sale
+    // unprinted and its order progress unfinished. One transaction; returns
+    // the comandas given back, in order (empty when `nrOrcamento` is no
+    // merge). Throws Excecao (nothing written) when the merged pre-sale is
+    // gone, printed or in use, or on any database failure.
+    static QList<int> desfazer(db::Conexao& conexao, int nrOrcamento);
+
 private:
     db::Conexao& conexao_;
     bool verificarEmUso_;

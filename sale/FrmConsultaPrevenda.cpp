@@ -12,6 +12,8 @@
 #include "sale/ImportacaoPrevendaTela.h"
 #include "platform/money/TextoDecimal.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -312,18 +314,27 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     connect(BtnMdSair, &QPushButton::clicked, this, [this] { reject(); });
     EdtConsulta->installEventFilter(this);
 
-    // The menu's keys work anywhere in the form; F2 and F3 of the search
-    // field are its own (below), so only Ctrl+F11 is a shortcut here.
+    // The menu's keys work from any control of the form (the search field
+    // takes F2 and F3 itself, below, the same way).
     PpMenuConsultaPrevenda = new QMenu(this);
     Lanamentosselecionados1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Lançamentos selecionados..."));
     Lanamentosselecionados1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
     Lanamentosselecionados1->setShortcutContext(Qt::WindowShortcut);
     addAction(Lanamentosselecionados1);
-    Confirmar1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Confirmar\tF2"));
-    Sair1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Sair\tF3"));
+    Confirmar1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Confirmar"));
+    Sair1 = PpMenuConsultaPrevenda->addAction(QStringLiteral("Sair"));
+    Confirmar1->setShortcut(QKeySequence(Qt::Key_F2));
+    Sair1->setShortcut(QKeySequence(Qt::Key_F3));
+    for (QAction* a : {Confirmar1, Sair1}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
     connect(Lanamentosselecionados1, &QAction::triggered, this, [this] { Lanamentosselecionados1Click(); });
     connect(Confirmar1, &QAction::triggered, this, [this] { confirmarSelecao(); });
-    connect(Sair1, &QAction::triggered, this, [this] { reject(); });
+    connect(Sair1, &QAction::triggered, this, [this] {
+        ProcessaMsg();
+        reject();
+    });
 }
 
 void TConsulta_prevenca::contextMenuEvent(QContextMenuEvent* evento) {
@@ -464,9 +475,13 @@ void TConsulta_prevenca::listar() {
     LblListados->setText((prevenda ? QStringLiteral("Encontrados--> ") : QStringLiteral("Listados -> ")) +
                          QString::number(linhas_.size()));
     mostrarItens();
-    DBGrid1->setColumnWidth(1, 61);
-    DBGrid1->setColumnWidth(2, 60);
-    DBGrid1->setColumnWidth(3, prevenda ? 230 : 50);
+    // The columns' widths, or wider where a title or a cell needs it: no
+    // text is cut (the list scrolls sideways instead).
+    for (int c = 0; c < DBGrid1->columnCount(); ++c) {
+        const int largura = c == 1 ? 61 : c == 2 ? 60 : c == 3 ? (prevenda ? 230 : 50) : 0;
+        DBGrid1->resizeColumnToContents(c);
+        DBGrid1->setColumnWidth(c, std::max(largura, DBGrid1->columnWidth(c)));
+    }
 }
 
 void TConsulta_prevenca::limparItens() {

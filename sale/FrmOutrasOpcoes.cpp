@@ -32,6 +32,8 @@
 #include "sale/PreVisualizacaoDanfeTela.h"
 #include "sale/TelasOutrasOpcoes.h"
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -191,7 +193,44 @@ TFrmOutrasOpcoes::TFrmOutrasOpcoes(QWidget* pai) : QDialog(pai) {
         ++i;
     }
     for (int i = 1; i < botoes_.size(); ++i) setTabOrder(botoes_[i - 1], botoes_[i]);
+    dispor();
     FormCreate();
+}
+
+// Every caption whole with the screen's fonts: the columns widen to the
+// widest caption (the form still within a 1 024-pixel screen; beyond that
+// the captions' font shrinks).
+void TFrmOutrasOpcoes::dispor() {
+    constexpr int margem = 8, vao = 5, folga = 16, larguraMinima = 151, larguraMaxima = 246;
+    const auto maiorLegenda = [this] {
+        int maior = 0;
+        for (const QPushButton* b : botoes_) {
+            QString texto = b->text();
+            texto.remove(QLatin1Char('&'));
+            maior = std::max(maior, b->fontMetrics().horizontalAdvance(texto));
+        }
+        return maior;
+    };
+    while (maiorLegenda() + folga > larguraMaxima) {
+        bool menor = false;
+        for (QPushButton* b : botoes_) {
+            QFont f = b->font();
+            if (f.pixelSize() > 0 ? f.pixelSize() <= 8 : f.pointSizeF() <= 6) break;
+            if (f.pixelSize() > 0)
+                f.setPixelSize(f.pixelSize() - 1);
+            else
+                f.setPointSizeF(f.pointSizeF() - 0.5);
+            b->setFont(f);
+            menor = true;
+        }
+        if (!menor) break;
+    }
+    const int largura = std::clamp(maiorLegenda() + folga, larguraMinima, larguraMaxima);
+    for (int i = 0; i < botoes_.size(); ++i) {
+        QPushButton* b = botoes_[i];
+        b->setGeometry(margem + (i % 4) * (largura + vao), b->y(), largura, b->height());
+    }
+    setFixedSize(2 * margem + 4 * largura + 3 * vao, height());
 }
 
 QPushButton* TFrmOutrasOpcoes::botao(const QString& legenda, const QString& nome, const QString& dica, int linha,
@@ -205,8 +244,11 @@ QPushButton* TFrmOutrasOpcoes::botao(const QString& legenda, const QString& nome
     QFont fonte(QStringLiteral("MS Sans Serif"));
     fonte.setBold(true);
     b->setFont(fonte);
+    // Navy captions on the buttons that work; a disabled one is drawn grey.
     QPalette paleta = b->palette();
-    paleta.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    paleta.setColor(QPalette::Active, QPalette::ButtonText, QColor(0, 0, 128));
+    paleta.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0, 0, 128));
+    paleta.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     b->setPalette(paleta);
     b->setAutoDefault(false);
     // A handler's failure is told and the menu goes on. A click while the

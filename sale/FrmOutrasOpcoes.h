@@ -92,6 +92,7 @@ public:
     void reject() override;
 
 private:
+    void dispor();
     QPushButton* botao(const QString& legenda, const QString& nome, const QString& dica, int linha, int coluna,
                        void (TFrmOutrasOpcoes::*handler)());
     void somenteCupomFiscal();

@@ -1200,6 +1200,8 @@ public:
     // The 40-column receipt and then the exchange vouchers and the panel
     // ticket; their printing failures are swallowed.
     void imprimirComprovante40Colunas();
+    // The same, each failure handed to `falhou` (what did not print, why).
+    void imprimirComprovante40Colunas(const std::function<void(const QString&, const std::exception&)>& falhou);
     // dsServico of the pre-sale item of this launch for the product code.
     QString buscarServicoOrcamento(const QString& codigoItem);
     // Sum of the items' quantities, each rounded to currency, "0.00".

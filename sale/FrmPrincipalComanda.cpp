@@ -13,6 +13,7 @@
 #include "platform/ui/Mensagem.h"
 #include "printing/CatracaHenry.h"
 #include "printing/ComprovantesA4.h"
+#include "sale/ComandaJuncao.h"
 #include "sale/FrmConsultaListas.h"
 #include "sale/FrmVendaComanda.h"
 #include "sale/GravacaoVenda.h"
@@ -25,6 +26,18 @@
 
 using principal_interno::inteiroOuZero;
 
+namespace {
+
+// A box with Enter as Tab off around it.
+void avisar(const QString& texto, ui::Icone icone) {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::mostrar({texto, QStringLiteral("Atenção"), icone, ui::Botoes::Ok, ui::Resposta::Ok});
+    if (ligado) ProcessaMsg();
+}
+
+} // namespace
+
 // --- F6 --------------------------------------------------------------------------------------
 
 void TPrincipal::abrirVendaComanda() {
@@ -34,10 +47,14 @@ void TPrincipal::abrirVendaComanda() {
     const int n = numero.toInt(&ok);
     if (ok && n > 0) {
         try {
-            edtPrevendaC->setText(numero);
-            // A pre-sale the import refused is not there (it told why).
-            if (TPrevenda* prevenda = TPrevenda::retornarPrevenda(numero, listaDePrevendas.get()))
+            // A pre-sale the import refused is not there (it told why) and
+            // its number is not left in the field.
+            if (TPrevenda* prevenda = TPrevenda::retornarPrevenda(numero, listaDePrevendas.get())) {
+                edtPrevendaC->setText(numero);
                 prevenda->_isComanda = true;
+            } else {
+                edtPrevendaC->clear();
+            }
         } catch (const std::exception&) {
             cancelarTela(1, false, false);
         }
@@ -81,7 +98,23 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
         return;
     }
     edtPrevendaC->setText(QString::number(nrOrcamento));
-    exitPrevenda();
+    if (exitPrevenda()) return;
+    // Comandas merged for this sale are not left finished with nothing
+    // sold: the merge is undone and the comandas are open on their tables.
+    try {
+        const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, nrOrcamento);
+        if (devolvidas.isEmpty()) return;
+        QStringList nomes;
+        for (int c : devolvidas) nomes << QString::number(c);
+        avisar(QStringLiteral("As comandas %1 não foram lançadas na venda e continuam abertas.")
+                   .arg(nomes.join(QStringLiteral(", "))),
+               ui::Icone::Informacao);
+    } catch (const std::exception& e) {
+        avisar(QStringLiteral("A junção das comandas (pré-venda %1) não pôde ser desfeita. Motivo: %2")
+                   .arg(nrOrcamento)
+                   .arg(mensagemDe(e)),
+               ui::Icone::Erro);
+    }
 }
 
 // --- the turnstile ----------------------------------------------------------------------------

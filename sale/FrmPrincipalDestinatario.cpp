@@ -227,7 +227,15 @@ bool TPrincipal::buscarDadosClienteNFCe(int codigoCliente, QString& nome, QStrin
     cpfCnpj.clear();
     endereco.clear();
     const DadosClienteNFCe d = ::buscarDadosClienteNFCe(DModulo->Conexao, codigoCliente);
-    if (!d.encontrado) return false;
+    if (!d.encontrado) {
+        // The load that asked stops here: the operator is told why.
+        SemEnterComoTab semEnter;
+        ui::aviso(QStringLiteral("O cliente %1 não tem o cadastro que a NFC-e pede (cliente com CPF ou CNPJ) e "
+                                 "não pode ser identificado. Complete o cadastro do cliente.")
+                      .arg(codigoCliente),
+                  QStringLiteral("Atenção"));
+        return false;
+    }
     nome = d.nome;
     cpfCnpj = d.cgc;
     endereco = d.endereco;

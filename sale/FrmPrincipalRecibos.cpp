@@ -23,6 +23,9 @@
 #include "platform/money/TextoDecimal.h"
 
 #include <QGuiApplication>
+
+#include <functional>
+#include <optional>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -34,6 +37,24 @@ QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 void avisarFalhaDeImpressao(const QString& numeroDaNota, const QString& qual, const std::exception& e) {
     ui::mostrar({QStringLiteral("O lançamento ") + numeroDaNota + QStringLiteral(" foi gravado, mas ") + qual +
                      QStringLiteral(" não foi impresso.\rMotivo: ") + mensagemDe(e),
+                 QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+// Set when the printing of the sale just stored found the printer silent:
+// the drawer's pulse at the reset would only wait for it again.
+bool impressoraCaladaNaVenda = false;
+
+// A printer that did not answer in time: told once for the whole printing
+// of the sale, which is stored and can be printed again from "Outras opções".
+bool impressoraCalada(TPdvPosPrinter* impressora) {
+    return impressora && impressora->Device().prazoEsgotado();
+}
+
+void avisarImpressoraCalada(const QString& numeroDaNota, const std::exception& e) {
+    ui::mostrar({QStringLiteral("O lançamento ") + numeroDaNota + QStringLiteral(" foi gravado, mas não foi impresso: ") +
+                     mensagemDe(e) +
+                     QStringLiteral("\rReimprima-o em Outras opções (F9), \"Reimprimir Pedido...\", quando a "
+                                    "impressora voltar."),
                  QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
 }
 
@@ -126,13 +147,17 @@ QString TPrincipal::somarQuantidadeItens() const {
 }
 
 void TPrincipal::imprimirComprovante40Colunas() {
+    imprimirComprovante40Colunas([this](const QString& qual, const std::exception& e) {
+        avisarFalhaDeImpressao(numeroDaNota, qual, e);
+    });
+}
+
+void TPrincipal::imprimirComprovante40Colunas(const std::function<void(const QString&, const std::exception&)>& falhou) {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     TComprovanteVenda comprovante(imp);
     comprovante.variantes = variantesDoComprovanteVenda(perfil);
     // The sale is stored: a receipt that did not print is told as such.
-    comprovante.aoFalhar = [this](const std::exception& e) {
-        avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o comprovante do pedido"), e);
-    };
+    comprovante.aoFalhar = [falhou](const std::exception& e) { falhou(QStringLiteral("o comprovante do pedido"), e); };
 
     TVendaComprovante venda;
     venda.itens = listaDeItensNF.get();
@@ -162,6 +187,7 @@ void TPrincipal::imprimirComprovante40Colunas() {
     QStringList linhas;
     if (!comprovante.imprimir(venda, &linhas)) return;
     if (Editor) Editor->setPlainText(linhas.join(QLatin1Char('\n')));
+    if (impressoraCalada(PdvPosPrinter.get())) return;
 
     // Exchange vouchers and panel ticket: a failure ends them and is told
     // as a receipt not printed; the closing road goes on.
@@ -171,7 +197,7 @@ void TPrincipal::imprimirComprovante40Colunas() {
             imprimirSenhaPainel(imp, sequenciaPainel, turno.dataServidor, pegaHoraBanco(), listaDeItensNF.get(),
                                 observacaoNFCe);
     } catch (const std::exception& e) {
-        avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o cupom de troca ou a senha do painel"), e);
+        falhou(QStringLiteral("o cupom de troca ou a senha do painel"), e);
     }
 }
 
@@ -179,6 +205,20 @@ void TPrincipal::imprimirPedido() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     const TVariantesComprovanteVenda variantes = variantesDoComprovanteVenda(perfil);
     TPagamentoComposto* pg = pagamentoComposto.get();
+    // The sale's printing within the printer's time limit.
+    std::optional<PrazoDaPorta> prazo;
+    if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
+    bool calada = false;
+    impressoraCaladaNaVenda = false;
+    const auto falhou = [&](const QString& qual, const std::exception& e) {
+        if (impressoraCalada(PdvPosPrinter.get())) {
+            if (!calada) avisarImpressoraCalada(numeroDaNota, e);
+            calada = true;
+            impressoraCaladaNaVenda = true;
+            return;
+        }
+        avisarFalhaDeImpressao(numeroDaNota, qual, e);
+    };
 
     if (variantes.confirmarTroco)
         ui::mostrar({QStringLiteral("Lançamento de n° ") + numeroDaNota + QStringLiteral(" ?\nTroco ------> ") +
@@ -189,9 +229,9 @@ void TPrincipal::imprimirPedido() {
     if (!variantes.semComprovante40Colunas &&
         (imp.comandoImpressaoExiste() || modeloImpressora == QLatin1String("ELGINI9"))) {
         try {
-            imprimirComprovante40Colunas();
+            imprimirComprovante40Colunas(falhou);
         } catch (const std::exception& e) {
-            avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o comprovante do pedido"), e);
+            falhou(QStringLiteral("o comprovante do pedido"), e);
         }
     }
 
@@ -200,7 +240,7 @@ void TPrincipal::imprimirPedido() {
             comprovantesA4().imprimirRelatorioPedido(dadosRelatorioPedido(*this, imp, variantes));
         } catch (const std::exception& e) {
             // A failed report skips the payment receipt.
-            avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o relatório do pedido"), e);
+            falhou(QStringLiteral("o relatório do pedido"), e);
             return;
         }
     }
@@ -221,7 +261,7 @@ void TPrincipal::imprimirPedido() {
     try {
         impressaoRecibo(imp, DModulo->Conexao, d);
     } catch (const std::exception& e) {
-        avisarFalhaDeImpressao(numeroDaNota, QStringLiteral("o recibo"), e);
+        falhou(QStringLiteral("o recibo"), e);
     }
 }
 
@@ -244,7 +284,14 @@ void TPrincipal::abrirGavetaVendaPaga() {
     if (pgcNFC->currentWidget() != tsNFC) return;
     if (!pagamentoComposto || pagamentoComposto->valor <= Currency()) return;
     if (vGaveta != QLatin1String("S") || modeloImpressora.isEmpty()) return;
+    if (impressoraCaladaNaVenda) {
+        impressoraCaladaNaVenda = false;
+        return;
+    }
     TImpressaoComprovantes& imp = impressaoComprovantes();
+    // The drawer's pulse goes through the printer: within its time limit.
+    std::optional<PrazoDaPorta> prazo;
+    if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
     try {
         if (modeloImpressora == QLatin1String("DARUMA")) {
             imp.verificarStatusImpressoraDaruma();

@@ -4,11 +4,29 @@
 # installation in demo/ (a SQLite database with demo data) and starts the
 # program there. Without a display it starts a virtual one (Xvfb, 1024x768)
 # and a VNC server on 127.0.0.1 to see and drive it (KELV_DEMO_VNC=0: no VNC).
+# KELV_DEMO=<folder> prepares and starts the till in that folder (a second
+# till: its own folder; KELV_DEMO_CAIXA=<n> its number, 2, 3 ...).
+# KELV_DEMO_PG=1: the database is PostgreSQL, on a throwaway server of its own
+# started as the tests start theirs (127.0.0.1:${KELV_DEMO_PG_PORTA:-54330},
+# data in <folder>/postgres, stopped at the end and found again next time);
+# the folder is demo-pg/ unless KELV_DEMO names one.
 # Arguments go to the program.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-pasta="${KELV_DEMO:-$raiz/demo}"
+pg="${KELV_DEMO_PG:-0}"
+if [ "$pg" = "1" ]; then
+  pasta="${KELV_DEMO:-$raiz/demo-pg}"
+else
+  pasta="${KELV_DEMO:-$raiz/demo}"
+fi
 programa="$raiz/build/app/KELV100"
+processos=()
+encerrar() {
+  for p in "${processos[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ "$pg" = "1" ]; then
+    KELV_PG_PORTA="$porta_pg" KELV_PG_PASTA="$pasta/postgres" "$raiz/scripts/postgres-teste.sh" desligar || true
+  fi
+}
 
 passo() { printf '\n==> [%s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 
@@ -21,20 +39,35 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
 cmake -S "$raiz" -B "$raiz/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$raiz/build" --target KELV100 -j "$(nproc)"
 
-passo "3/4 Dados de demonstração em $pasta"
-"$programa" --pasta "$pasta" --criar-demo
+criar=(--pasta "$pasta" --criar-demo)
+[ -n "${KELV_DEMO_CAIXA:-}" ] && criar+=(--caixa "$KELV_DEMO_CAIXA")
+if [ "$pg" = "1" ]; then
+  porta_pg="${KELV_DEMO_PG_PORTA:-54330}"
+  mkdir -p "$pasta"
+  passo "3/4 PostgreSQL descartável em 127.0.0.1:$porta_pg (dados em $pasta/postgres) e dados de demonstração"
+  trap encerrar EXIT
+  admin="$(KELV_PG_PORTA="$porta_pg" KELV_PG_PASTA="$pasta/postgres" "$raiz/scripts/postgres-teste.sh")"
+  bin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
+  if ! "$bin/psql" -h 127.0.0.1 -p "$porta_pg" -U postgres -d postgres -tAc \
+      "select 1 from pg_database where datname = 'loja'" | grep -q 1; then
+    "$bin/createdb" -h 127.0.0.1 -p "$porta_pg" -U postgres loja
+  fi
+  echo "Servidor pronto: ${admin/Initial Catalog=postgres/Initial Catalog=loja}"
+  "$programa" "${criar[@]}" --banco "Provider=PostgreSQL;Data Source=127.0.0.1:$porta_pg;Initial Catalog=loja;User ID=postgres;Password="
+else
+  passo "3/4 Dados de demonstração em $pasta"
+  "$programa" "${criar[@]}"
+fi
 
 passo "4/4 Iniciando o KELV100 (usuário CAIXA, senha 123; F12 sai)"
 cd "$pasta"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # The throwaway server is stopped once the program ends.
+  [ "$pg" = "1" ] && { "$programa" --pasta "$pasta" "$@"; exit $?; }
   exec "$programa" --pasta "$pasta" "$@"
 fi
 
 # No display: a virtual one, and a VNC server to look at it.
-processos=()
-encerrar() {
-  for p in "${processos[@]}"; do kill "$p" 2>/dev/null || true; done
-}
 trap encerrar EXIT
 trap 'exit 130' INT TERM
 

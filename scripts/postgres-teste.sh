@@ -3,7 +3,8 @@
 # the connection string the tests read from KELV_TEST_PG.
 # PostgreSQL refuses to run as root: as root the cluster belongs to the
 # unprivileged "postgres" user.
-# "reiniciar" restarts the cluster (fast shutdown: sessions are cut) and
+# "reiniciar" restarts the cluster (fast shutdown: sessions are cut),
+# "desligar" stops it and keeps its folder (the next start finds its data) and
 # "parar" stops it and removes its folder; a test that does either runs its
 # own cluster (KELV_PG_PORTA, KELV_PG_PASTA), never the shared one.
 set -euo pipefail
@@ -20,6 +21,9 @@ fi
 case "$acao" in
   reiniciar)
     "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w -t 60 -m fast restart >/dev/null
+    exit 0 ;;
+  desligar)
+    "${como[@]}" "$bin/pg_ctl" -D "$pasta" -w -t 60 -m fast stop >/dev/null 2>&1 || true
     exit 0 ;;
   parar)
     "${como[@]}" "$bin/pg_ctl" -D "$pasta" -w -t 60 -m immediate stop >/dev/null 2>&1 || true

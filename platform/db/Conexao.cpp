@@ -1,4 +1,5 @@
 #include "platform/db/Conexao.h"
+#include "platform/db/MensagemConexao.h"
 
 #include "platform/db/Query.h"
 
@@ -126,7 +127,11 @@ void Conexao::abrir() {
         if (s.senha.size() >= 3) msg.replace(s.senha, QStringLiteral("***"));
         banco_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
-        throw ErroBanco(msg.isEmpty() ? QStringLiteral("Falha ao conectar ao banco de dados.") : msg);
+        // The driver's own text (English, several lines) goes to the log;
+        // the operator reads ours.
+        qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados não abriu: %2")
+                                    .arg(nome_, msg.simplified());
+        throw ErroBanco(mensagemFalhaDeConexao(s, msg));
     }
     nativa_ = SessaoNativa::abrir(banco_, motor_);
     if (motor_ == Motor::SQLite) {

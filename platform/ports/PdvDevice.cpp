@@ -3,6 +3,7 @@
 
 #include "platform/Excecao.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +127,8 @@ struct TPdvDevice::Impl {
     QString lp;                            // the lp program of a raw queue
     QByteArray pendente;                   // read but not yet handed out
     QByteArray memEnviada;
+    QDeadlineTimer prazo{QDeadlineTimer::Forever};
+    int prazoMs = 0;
 
     bool usaSerial() const { return tipo == dtSerial || tipo == dtBlueTooth; }
 
@@ -199,6 +202,39 @@ void TPdvDevice::setTimeOut(int segundos) { TimeOutMilissegundos = std::max(0, s
 
 bool TPdvDevice::Ativo() const { return d->ativo; }
 
+void TPdvDevice::definirPrazo(int milissegundos) {
+    d->prazoMs = std::max(0, milissegundos);
+    d->prazo = d->prazoMs > 0 ? QDeadlineTimer(d->prazoMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+// A wait the limit cut short ends a moment before the limit itself.
+bool TPdvDevice::prazoEsgotado() const { return !d->prazo.isForever() && d->prazo.remainingTime() <= 50; }
+
+void TPdvDevice::semResposta() const {
+    const int segundos = (d->prazoMs + 999) / 1000;
+    throw Excecao(QStringLiteral("A impressora não respondeu em %1 %2 (porta %3).")
+                      .arg(segundos)
+                      .arg(segundos == 1 ? QStringLiteral("segundo") : QStringLiteral("segundos"))
+                      .arg(d->porta));
+}
+
+int TPdvDevice::dentroDoPrazo(int ms) const {
+    if (d->prazo.isForever()) return ms;
+    const qint64 resta = d->prazo.remainingTime();
+    if (resta <= 50) semResposta();
+    return int(std::min<qint64>(ms, resta));
+}
+
+PrazoDaPorta::PrazoDaPorta(TPdvDevice& porta, int milissegundos) : porta_(porta) {
+    if (milissegundos <= 0) return;
+    porta_.definirPrazo(milissegundos);
+    definiu_ = true;
+}
+
+PrazoDaPorta::~PrazoDaPorta() {
+    if (definiu_) porta_.definirPrazo(0);
+}
+
 bool TPdvDevice::PodeLer() const {
     switch (d->tipo) {
     case dtSerial:
@@ -219,6 +255,7 @@ void TPdvDevice::Ativar() {
     const QString alvo = dispositivoDaPorta(porta);
     if (alvo.isEmpty()) throw Excecao(QStringLiteral("Porta inválida: %1").arg(porta));
     if (d->tipo != dtMemoria) d->pendente.clear();
+    dentroDoPrazo(1);
 
     switch (d->tipo) {
     case dtSerial:
@@ -251,8 +288,9 @@ void TPdvDevice::Ativar() {
         int fd = -1;
         bool leitura = false;
         if (d->tipo == dtFile) {
-            // A printer that is a file keeps every job, as a spool does.
-            fd = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            // A printer that is a file keeps every job, as a spool does. Never
+            // waits to open (a named pipe nobody reads fails at once).
+            fd = ::open(caminho.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
         } else {
             const int modo = O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
             if (d->tipo == dtUSB) {
@@ -274,9 +312,10 @@ void TPdvDevice::Ativar() {
         const quint16 numero = quint16(alvo.mid(dois + 1).toUInt());
         auto s = std::make_unique<QTcpSocket>();
         s->connectToHost(host, numero);
-        if (!s->waitForConnected(std::max(1, TimeOutMilissegundos))) {
+        if (!s->waitForConnected(std::max(1, dentroDoPrazo(TimeOutMilissegundos)))) {
             const QString motivo = motivoSocket(s->error());
             s->abort();
+            if (prazoEsgotado()) semResposta();
             throw Excecao(QStringLiteral("Não foi possível conectar à porta %1 (%2): %3").arg(porta, alvo, motivo));
         }
         d->tcp = std::move(s);
@@ -325,6 +364,7 @@ void TPdvDevice::Desativar() {
 void TPdvDevice::EnviaString(const QByteArray& dados) {
     if (!d->ativo) throw Excecao(QStringLiteral("A porta %1 não está ativa").arg(d->porta));
     if (dados.isEmpty()) return;
+    dentroDoPrazo(1);
 
     if (d->tipo == dtRawPrinter) {
         // One print job for each send.
@@ -334,9 +374,10 @@ void TPdvDevice::EnviaString(const QByteArray& dados) {
             throw Excecao(QStringLiteral("Falha ao imprimir na porta %1: o comando lp não pôde ser executado").arg(d->porta));
         lp.write(dados);
         lp.closeWriteChannel();
-        if (!lp.waitForFinished(std::max(TimeOutMilissegundos, 30000))) {
+        if (!lp.waitForFinished(std::max(1, dentroDoPrazo(std::max(TimeOutMilissegundos, 30000))))) {
             lp.kill();
             lp.waitForFinished(1000);
+            if (prazoEsgotado()) semResposta();
             throw Excecao(QStringLiteral("Tempo esgotado ao imprimir na porta %1").arg(d->porta));
         }
         if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
@@ -347,19 +388,25 @@ void TPdvDevice::EnviaString(const QByteArray& dados) {
         return;
     }
 
-    if (SendBytesInterval > 0 && dados.size() > 1) {
-        for (qsizetype i = 0; i < dados.size(); ++i) {
-            if (i > 0) QThread::msleep(static_cast<unsigned long>(SendBytesInterval));
-            enviarBloco(dados.mid(i, 1));
+    try {
+        if (SendBytesInterval > 0 && dados.size() > 1) {
+            for (qsizetype i = 0; i < dados.size(); ++i) {
+                if (i > 0) QThread::msleep(static_cast<unsigned long>(SendBytesInterval));
+                enviarBloco(dados.mid(i, 1));
+            }
+        } else {
+            enviarBloco(dados);
         }
-    } else {
-        enviarBloco(dados);
+    } catch (const Excecao&) {
+        // A wait the port's limit cut short is the printer's silence.
+        if (prazoEsgotado()) semResposta();
+        throw;
     }
 }
 
 void TPdvDevice::enviarBloco(const QByteArray& dados) {
     const QString& porta = d->porta;
-    const int limite = std::max(1, TimeOutMilissegundos);
+    const int limite = std::max(1, dentroDoPrazo(std::max(1, TimeOutMilissegundos)));
     switch (d->tipo) {
     case dtSerial:
     case dtBlueTooth: {
@@ -479,6 +526,7 @@ QByteArray TPdvDevice::LeString(int timeoutMs, int quantidade, const QByteArray&
     if (!d->ativo) throw Excecao(QStringLiteral("A porta %1 não está ativa").arg(d->porta));
     if (!PodeLer()) throw Excecao(QStringLiteral("Leitura não disponível na porta %1").arg(d->porta));
     if (timeoutMs <= 0) timeoutMs = TimeOutMilissegundos;
+    timeoutMs = std::max(1, dentroDoPrazo(timeoutMs));
     if (d->tipo == dtHook) return HookLeString ? HookLeString(quantidade, timeoutMs) : QByteArray();
 
     QByteArray& pendente = d->pendente;

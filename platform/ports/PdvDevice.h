@@ -79,6 +79,15 @@ public:
     void Desativar();
     bool Ativo() const;
 
+    // A limit on everything the port does from now until it is lifted
+    // (milissegundos 0 or less lifts it): every wait (a connection, a send, a
+    // read, a print job) ends by then, and once it has passed each call
+    // raises "A impressora não respondeu em N segundos (porta P).". A
+    // printer that never answers holds the till no longer than that.
+    void definirPrazo(int milissegundos);
+    // The limit has passed (or is a moment away: a wait it cut has ended).
+    bool prazoEsgotado() const;
+
     void EnviaString(const QByteArray& dados);
     // Reads with a time-out (ms, 0 = TimeOutMilissegundos): `quantidade` bytes
     // when > 0; otherwise up to and including `terminador` when it is not
@@ -129,6 +138,25 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 
+    // `ms` cut to what is left of the limit; raises once it has passed.
+    int dentroDoPrazo(int ms) const;
+    [[noreturn]] void semResposta() const;
+
     void enviarBloco(const QByteArray& dados);
     QByteArray lerBloco(int esperaMs, bool& semMaisDados);
+};
+
+// The port's limit for one piece of work (see TPdvDevice::definirPrazo):
+// set on creation unless an earlier one stands, lifted on destruction when
+// it set it.
+class PrazoDaPorta {
+public:
+    PrazoDaPorta(TPdvDevice& porta, int milissegundos);
+    ~PrazoDaPorta();
+    PrazoDaPorta(const PrazoDaPorta&) = delete;
+    PrazoDaPorta& operator=(const PrazoDaPorta&) = delete;
+
+private:
+    TPdvDevice& porta_;
+    bool definiu_ = false;
 };

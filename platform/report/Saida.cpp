@@ -4,6 +4,8 @@
 #include "platform/report/Desenho.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -37,6 +39,9 @@ void SaidaNaTela::visualizar(const Documento& d) {
     QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo,
                      [&d](QPrinter* p) { desenhar(d, *p); });
     if (auto* previa = dialogo.findChild<QPrintPreviewWidget*>()) previa->fitToWidth();
+    // The whole screen: a window manager maximises the window, and without
+    // one (which maximises nothing) the window itself takes the screen's size.
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) dialogo.setGeometry(tela->availableGeometry());
     dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
     quandoAbrir(&dialogo, aoAbrir);
     dialogo.exec();

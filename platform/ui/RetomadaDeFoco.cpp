@@ -17,6 +17,13 @@ namespace ui {
 
 namespace {
 
+// The windows that take the keyboard while they show: dialogs and windows of
+// their own, a tool-window dialog (the supervisor's release) among them;
+// never menus, combo lists or tips.
+bool janelaDeDialogo(Qt::WindowType tipo) {
+    return tipo == Qt::Dialog || tipo == Qt::Window || tipo == Qt::Sheet || tipo == Qt::Tool;
+}
+
 // A window manager announces itself on the root window.
 // The atom is the server's for as long as the program runs: asked once
 // (made if no one has yet, so a manager started later is still seen).
@@ -50,9 +57,7 @@ protected:
         const QEvent::Type t = evento->type();
         if ((t != QEvent::Show && t != QEvent::Hide) || !objeto->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(objeto);
-        if (!w->isWindow()) return false;
-        const Qt::WindowType tipo = w->windowType();
-        if (tipo != Qt::Dialog && tipo != Qt::Window && tipo != Qt::Sheet) return false;
+        if (!w->isWindow() || !janelaDeDialogo(w->windowType())) return false;
         if (t == QEvent::Hide) {
             // Once the closing is over (the box's own loop has ended).
             QMetaObject::invokeMethod(
@@ -118,9 +123,7 @@ RetomadaDeFoco::~RetomadaDeFoco() {
 bool RetomadaDeFoco::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() != QEvent::Hide || !objeto->isWidgetType() || agendado_) return false;
     auto* w = static_cast<QWidget*>(objeto);
-    if (w == janela_ || !w->isWindow()) return false;
-    const Qt::WindowType tipo = w->windowType();
-    if (tipo != Qt::Dialog && tipo != Qt::Window && tipo != Qt::Sheet) return false;
+    if (w == janela_ || !w->isWindow() || !janelaDeDialogo(w->windowType())) return false;
     // Once the closing is over (the dialog's own loop has ended).
     agendado_ = true;
     QMetaObject::invokeMethod(this, [this] { retomar(); }, Qt::QueuedConnection);

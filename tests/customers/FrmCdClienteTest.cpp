@@ -155,6 +155,22 @@ TEST_P(FormularioDeClientes, NovoIndividuoComCpfValido) {
     EXPECT_EQ(f.linhaDaLista()->valor(QStringLiteral("Codigo")), QStringLiteral("1235"));
 }
 
+// "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
+// is typed next is the new customer's name.
+TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
+    TFrmCdCliente& f = abrir();
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    QApplication::setActiveWindow(&f);
+    QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier);
+    QTest::qWait(300);   // the button's animated click
+    ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    EXPECT_EQ(QApplication::focusWidget(), f.EdtNome)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nenhum");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ZE"));
+    EXPECT_EQ(f.EdtNome->text(), QStringLiteral("ZE"));
+    EXPECT_FALSE(textos().contains(QStringLiteral("Selecione o vendedor!")));
+}
+
 TEST_P(FormularioDeClientes, SalvarRecusaSemPerderODigitado) {
     TFrmCdCliente& f = abrir();
     f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);

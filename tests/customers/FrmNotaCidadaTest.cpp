@@ -267,11 +267,55 @@ TEST_P(NotaCidadaEmBanco, PesquisaPorCodigoEListaVazia) {
     EXPECT_FALSE(escolheu);
 }
 
+// On entry the name is selected (a CPF typed replaces it, as the system's
+// edits do); no caption runs into another or is cut, whatever the font;
+// an operator who is no seller (the consumer's seller is "the operator")
+// finds the first seller chosen, so F2 goes on at once.
+TEST_P(NotaCidadaEmBanco, EntradaSelecionaRotulosInteirosEPrimeiroVendedor) {
+    executar(QStringLiteral("update Cliente set cdPessoa_1 = 1 where cdPessoa = 3"));
+    tela->turno.codigoOperador = QStringLiteral("52");   // GINA GERENTE: no seller
+    aoMostrar([this](TFrmNotaCidada& f) {
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f.EdtNome);
+        EXPECT_EQ(f.EdtNome->selectedText(), f.EdtNome->text());
+        EXPECT_FALSE(f.EdtNome->text().isEmpty());
+        // Labels: whole and apart.
+        QList<QLabel*> rotulos;
+        for (QLabel* l : f.findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) rotulos << l;
+        for (QLabel* l : rotulos) {
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+            EXPECT_TRUE(f.rect().contains(l->geometry())) << l->text().toStdString();
+            for (QLabel* outro : rotulos)
+                if (outro != l)
+                    EXPECT_FALSE(l->geometry().intersects(outro->geometry()))
+                        << l->text().toStdString() << " / " << outro->text().toStdString();
+        }
+        EXPECT_FALSE(f.Label1->geometry().intersects(f.cbbVendedor->geometry()));
+        EXPECT_EQ(f.cbbVendedor->currentIndex(), 0);
+        EXPECT_FALSE(f.cbbVendedor->currentText().isEmpty());
+        // A CPF typed over the selected name takes its place.
+        QTest::keyClicks(f.EdtNome, QStringLiteral("12345678909"));
+        EXPECT_EQ(f.EdtNome->text(), QStringLiteral("12345678909"));
+        QTest::keyClick(f.EdtNome, Qt::Key_Return);
+        // Leaving the CPF field and coming back by Tab selects it too.
+        f.EdtCpfCnpj->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(f.EdtCpfCnpj->selectedText(), f.EdtCpfCnpj->text());
+        QTest::keyClick(f.EdtNome, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO.trimmed(), QStringLiteral("10"));
+}
+
 TEST_P(NotaCidadaEmBanco, SemVendedorNaoConfirma) {
     // A final consumer without a seller of its own.
     executar(QStringLiteral("update Cliente set cdPessoa_1 = NULL where cdPessoa = 1"));
     aoMostrar([this](TFrmNotaCidada& f) {
-        EXPECT_EQ(f.cbbVendedor->currentIndex(), -1);
+        // Nobody to preselect: the form starts on the first seller; with
+        // the choice taken away F2 refuses.
+        EXPECT_EQ(f.cbbVendedor->currentIndex(), 0);
+        f.cbbVendedor->setCurrentIndex(-1);
         QTest::keyClick(f.EdtNome, Qt::Key_F2);
         EXPECT_TRUE(f.isVisible());
         EXPECT_EQ(textos(), QStringList{QStringLiteral(

@@ -5,6 +5,7 @@
 
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
+#include "platform/db/StringConexao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QSet>
@@ -98,6 +99,65 @@ TEST(Conexao, FalhaDeConexaoNaoMostraASenha) {
         EXPECT_FALSE(e.mensagem().contains(QStringLiteral("SenhaSecreta123")));
     }
     EXPECT_FALSE(c.conectada());
+}
+
+namespace {
+
+QStringList logDaFalha;
+void guardarLog(QtMsgType, const QMessageLogContext&, const QString& texto) { logDaFalha << texto; }
+
+} // namespace
+
+// A connection that does not open is told in Portuguese, with the server and
+// port it tried and the cause in our words; the driver's own text (English,
+// several lines) goes only to the log. On the real server: a port where
+// nothing listens, a database that does not exist.
+TEST(Conexao, FalhaDeConexaoEmPortuguesComServidorEPorta) {
+    const QString pg = qEnvironmentVariable("KELV_TEST_PG");
+    struct Caso {
+        const char* nome;
+        QString conexao;
+        QString mensagem;
+    };
+    std::vector<Caso> casos = {
+        {"porta fechada", QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=x;User ID=u;"
+                                         "Password=SenhaSecreta123"),
+         QStringLiteral("Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão recusada.")},
+    };
+    if (!pg.isEmpty()) {
+        db::StringConexao s = db::StringConexao::ler(pg);
+        const QString servidor = s.servidor;
+        const int porta = s.porta > 0 ? s.porta : 5432;
+        s.banco = QStringLiteral("kelv_banco_que_nao_existe");
+        casos.push_back({"banco inexistente", s.texto(),
+                         QStringLiteral("Não foi possível conectar ao banco de dados (%1, %2): o banco de dados não "
+                                        "existe no servidor.")
+                             .arg(servidor)
+                             .arg(porta)});
+    } else if (BancoDeTeste::postgresExigido()) {
+        FAIL() << "KELV_TEST_PG não definido";
+    }
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db::Conexao c(QStringLiteral("Conexao"));
+        c.definirStringConexao(caso.conexao);
+        logDaFalha.clear();
+        const QtMessageHandler anterior = qInstallMessageHandler(&guardarLog);
+        QString mensagem;
+        try {
+            c.abrir();
+        } catch (const db::ErroBanco& e) {
+            mensagem = e.mensagem();
+        }
+        qInstallMessageHandler(anterior);
+        EXPECT_EQ(mensagem, caso.mensagem);
+        const QString log = logDaFalha.join(QLatin1Char('\n'));
+        // The driver's words are kept for whoever reads the log.
+        EXPECT_TRUE(log.contains(QStringLiteral("não abriu: "))) << log.toStdString();
+        EXPECT_GT(log.size(), 40) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("SenhaSecreta123")));
+        EXPECT_FALSE(c.conectada());
+    }
 }
 
 // The installation's SQLite database must be a file: names SQLite reads

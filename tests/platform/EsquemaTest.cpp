@@ -728,7 +728,11 @@ TEST_P(DadosDemoTest, PessoasDaDemonstracao) {
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(QStringLiteral("existir")).asString(), QStringLiteral("J"));
     EXPECT_TRUE(cnpjValido(q.campo(QStringLiteral("CPF_CNPJ")).asString()));
-    for (const QString& cpf : linhas(c, QStringLiteral("select dsCPF from P_Fisica")))
+    // The final consumer has its row (the NFC-e identification finds it)
+    // and no CPF; every other person's CPF is valid.
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdPessoa from P_Fisica where dsCPF is null")),
+              QStringList{QStringLiteral("1")});
+    for (const QString& cpf : linhas(c, QStringLiteral("select dsCPF from P_Fisica where dsCPF is not null")))
         EXPECT_TRUE(cpfValido(cpf)) << cpf.toStdString();
     for (const QString& cnpj : linhas(c, QStringLiteral("select CGC from P_Juridica")))
         EXPECT_TRUE(cnpjValido(cnpj)) << cnpj.toStdString();

@@ -3,6 +3,7 @@
 #include "platform/Excecao.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -675,6 +676,37 @@ TEST_F(PdvDeviceArquivo, PastaInexistenteNomeiaAPorta) {
     const QString msg = falha([&] { device.Ativar(); });
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro ao abrir a porta %1 (").arg(porta))) << msg.toStdString();
     EXPECT_TRUE(msg.contains("não encontrado")) << msg.toStdString();
+}
+
+// A printer that never takes the bytes: a named pipe nobody reads fails to
+// open at once (it never waits for a reader); one whose reader never reads
+// fills up, and the port's limit ends the send with the printer's silence.
+TEST_F(PdvDeviceArquivo, ImpressoraQueNaoLeNaoPrendeAPorta) {
+    const QString caminho = pasta_.filePath("impressora.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(caminho).constData(), 0600), 0);
+    const QString porta = "FILE:" + caminho;
+    TPdvDevice device;
+    device.setPorta(porta);
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString semLeitor = falha([&] { device.Ativar(); });
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_TRUE(semLeitor.startsWith(QStringLiteral("Erro ao abrir a porta %1 (").arg(porta))) << semLeitor.toStdString();
+
+    const int leitor = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(leitor, 0);
+    PrazoDaPorta prazo(device, 1000);
+    relogio.restart();
+    device.Ativar();
+    const QString calada = falha([&] { device.EnviaString(QByteArray(512 * 1024, 'x')); });
+    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_EQ(calada, QStringLiteral("A impressora não respondeu em 1 segundo (porta %1).").arg(porta));
+    // Past the limit nothing waits again.
+    relogio.restart();
+    EXPECT_EQ(falha([&] { device.EnviaString("y"); }), calada);
+    EXPECT_LT(relogio.elapsed(), 100);
+    device.Desativar();
+    ::close(leitor);
 }
 
 // ---------------------------------------------------------------------------

@@ -159,7 +159,9 @@ TEST_P(RelDuplicatas, SemParcelaAbertaNadaEDevedorNaoEncontrado) {
     EXPECT_TRUE(saida->arquivos.isEmpty());
     EXPECT_TRUE(roteiro.mostradas().empty());
 
-    venda(u("000301"), 8, "100", {{"100", "0", false, ""}});   // PAULA has no address
+    // PAULA without her address: the debtor query does not find her.
+    executar(QStringLiteral("delete from Endereco where cdPessoa = 8"));
+    venda(u("000301"), 8, "100", {{"100", "0", false, ""}});
     mostrarRelatorioDuplicatas(8, u("000301"), u("F"));
     ASSERT_EQ(saida->arquivos.size(), 1);
     const QString t = texto();

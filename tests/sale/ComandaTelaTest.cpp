@@ -300,6 +300,51 @@ TEST_P(ComandaTela, ComandaPresaNoutroCaixaNaoJunta) {
     EXPECT_FALSE(tela->listaDePrevendas);
 }
 
+// Two comandas merged whose pre-sale cannot be loaded (the consumer lacks
+// the row the NFC-e identification looks for): the operator is told why,
+// and the merge is undone: the comandas are open on their table again,
+// their pre-sales unprinted, the merged pre-sale gone; only the counter's
+// number is spent. A merge that someone printed meanwhile is not undone.
+TEST_P(ComandaTela, JuncaoQueNaoCarregaEDesfeitaEDita) {
+    executar(QStringLiteral("delete from P_Fisica where cdPessoa = 1"));
+    responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    const QStringList antes = retratoComandas();
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "11", "2");
+        digitarComanda(d, "12", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+    }));
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 3) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textos[1], u("O cliente 1 não tem o cadastro que a NFC-e pede (cliente com CPF ou CNPJ) e não pode ser "
+                           "identificado. Complete o cadastro do cliente."));
+    EXPECT_EQ(textos[2], u("As comandas 11, 12 não foram lançadas na venda e continuam abertas."));
+    EXPECT_EQ(retratoComandas().mid(1), antes.mid(1));
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from Orcamento where nrOrcamento = 1"), "i"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from AndamentoPedido where nrOrcamento = 1"),
+                     "i"),
+              QStringList{QStringLiteral("0")});
+    EXPECT_TRUE(numerosCarregados().isEmpty());
+    EXPECT_TRUE(tela->edtPrevendaC->text().isEmpty());
+    EXPECT_TRUE(gradeDaVenda().isEmpty());
+
+    // Merged again and printed by someone else before the undo: refused,
+    // nothing touched.
+    TJuncaoComandas juncao(modulo().conexao(), false);
+    const TResultadoJuncao r = juncao.juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                              TComandaListada{QStringLiteral("12"), 2, 902}},
+                                             QDate::currentDate());
+    executar(QStringLiteral("update Orcamento set dsImpresso = 'S' where nrOrcamento = :n"), {{"n", r.nrOrcamento}});
+    const QStringList juntas = retratoComandas();
+    EXPECT_THROW(TJuncaoComandas::desfazer(modulo().conexao(), r.nrOrcamento), Excecao);
+    EXPECT_EQ(retratoComandas(), juntas);
+    // A pre-sale that merged nothing has nothing to undo.
+    EXPECT_TRUE(TJuncaoComandas::desfazer(modulo().conexao(), 1001).isEmpty());
+}
+
 // A store that fails writes no turnstile file; the second F2 stores and
 // releases once.
 TEST_P(ComandaTela, GravacaoQueFalhaNaoLiberaNaCatraca) {

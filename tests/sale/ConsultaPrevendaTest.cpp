@@ -242,6 +242,31 @@ TEST_P(ConsultaPrevendaNaTela, EnterCarregaAPrevendaEscolhida) {
     EXPECT_EQ(Consulta_prevenca, nullptr);
 }
 
+// The form's F2 and F3 work from any of its controls, not only from the
+// search field: F3 in the list closes it with nothing loaded, F2 there
+// loads the highlighted pre-sale.
+TEST_P(ConsultaPrevendaNaTela, F2EF3DeQualquerControle) {
+    EXPECT_TRUE(pesquisar([](TConsulta_prevenca& f) {
+        f.DBGrid1->setFocus();
+        QTest::keyClick(f.DBGrid1, Qt::Key_F3);
+        EXPECT_FALSE(f.isVisible());
+        if (f.isVisible()) f.reject();
+    }));
+    EXPECT_TRUE(!tela->listaDePrevendas || tela->listaDePrevendas->Count() == 0);
+    EXPECT_TRUE(pesquisar([](TConsulta_prevenca& f) {
+        f.DBGrid1->setFocus();
+        f.DBGrid1->selectRow(0);
+        QTest::keyClick(f.DBGrid1, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "F2 na lista não confirmou";
+            f.reject();
+        }
+    }));
+    ASSERT_TRUE(tela->listaDePrevendas);
+    ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
+    EXPECT_EQ(tela->listaDePrevendas->Items(0)->_numero, QStringLiteral("001001"));
+}
+
 TEST_P(ConsultaPrevendaNaTela, AsLancadasNaoDevolvemNada) {
     executar(QStringLiteral("update Orcamento set dsImpresso = 'S' where nrOrcamento = 1001"));
     QStringList listados;

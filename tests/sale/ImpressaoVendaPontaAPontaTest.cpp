@@ -22,6 +22,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -30,6 +31,11 @@
 #include <QThread>
 
 #include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
@@ -159,6 +165,40 @@ private:
 };
 
 // A port on 127.0.0.1 where nothing listens.
+// A network printer that never answers: its listening socket's queue is
+// full (a first connection waits there unaccepted), so the till's
+// connection attempts get no answer at all and wait for their time-out.
+class ImpressoraMuda {
+public:
+    ImpressoraMuda() {
+        servidor_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in e{};
+        e.sin_family = AF_INET;
+        e.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof e;
+        if (::bind(servidor_, reinterpret_cast<sockaddr*>(&e), sizeof e) != 0 || ::listen(servidor_, 0) != 0 ||
+            ::getsockname(servidor_, reinterpret_cast<sockaddr*>(&e), &n) != 0)
+            return;
+        porta_ = ntohs(e.sin_port);
+        for (int& c : ocupantes_) {
+            c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&e), sizeof e);
+        }
+        QThread::msleep(100);
+    }
+    ~ImpressoraMuda() {
+        for (int c : ocupantes_)
+            if (c >= 0) ::close(c);
+        if (servidor_ >= 0) ::close(servidor_);
+    }
+    QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(porta_); }
+
+private:
+    int servidor_ = -1;
+    int ocupantes_[2] = {-1, -1};
+    quint16 porta_ = 0;
+};
+
 QString portaSemImpressora() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
@@ -259,11 +299,11 @@ protected:
 
     // The shift start's printer part: Quorvel.ini, Configuracao, the
     // login's printer step, the screen's receipts installed.
-    void iniciarTurno(const QString& portaImpressora) {
+    void iniciarTurno(const QString& portaImpressora, const QString& maisImpressora = {}) {
         QFile ini(pasta.filePath(QStringLiteral("Quorvel.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[IMP_KELV]\r\nflag=elgini9\r\n[PORTAIMP_KELV]\r\nPorta=%1\r\n")
-                      .arg(portaImpressora)
+        ini.write(QStringLiteral("[IMP_KELV]\r\nflag=elgini9\r\n%2[PORTAIMP_KELV]\r\nPorta=%1\r\n")
+                      .arg(portaImpressora, maisImpressora)
                       .toLatin1());
         ini.close();
         TPrincipal& t = *c->tela;
@@ -547,6 +587,40 @@ TEST_P(ImpressaoVendaPontaAPonta, ImpressoraForaDoArGravaAVendaEAvisaQueOReciboN
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
     EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
     EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+}
+
+// A printer that never answers holds the till no longer than the
+// printer's time limit ([IMP_KELV] TempoLimite, here 1 second): the login's
+// check tells it and goes on; the sale is stored, its printing gives up
+// once with one message that says the sale is stored and where to print it
+// again, and the screen is ready for the next sale.
+TEST_P(ImpressaoVendaPontaAPonta, ImpressoraQueNaoRespondeNaoPrendeOCaixa) {
+    ImpressoraMuda impressora;
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta(), QStringLiteral("TempoLimite=1\r\n")));
+    EXPECT_EQ(c->tela->tempoLimiteImpressora, 1);
+    EXPECT_LT(relogio.elapsed(), 2500);
+    QStringList textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("A impressora não respondeu em 1 segundo (porta %1).")
+                                         .arg(impressora.porta())))
+        << textos[0].toStdString();
+    c->roteiro.roteiro().mostradas.clear();
+
+    relogio.restart();
+    ASSERT_NO_FATAL_FAILURE(venderEPagar());
+    // The sale's printing and the drawer's pulse at the reset: a limit each.
+    EXPECT_LT(relogio.elapsed(), 4500);
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O lançamento 000001 foi gravado, mas não foi impresso: A impressora "
+                                                    "não respondeu em 1 segundo")))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("Reimprimir Pedido..."))) << textos[0].toStdString();
 }
 
 // F7 on the idle sale tab: the port opened, the drawer pulsed, the port

@@ -120,7 +120,9 @@ protected:
 TEST_P(OutrasOpcoes, BotoesDesabilitadosNaoRespondemEAltRSai) {
     noMenu([this](TFrmOutrasOpcoes& m) {
         EXPECT_EQ(m.windowTitle(), u("Outras opções"));
-        EXPECT_EQ(m.size(), QSize(633, 390));
+        // Four columns as wide as the widest caption, within the screen.
+        EXPECT_EQ(m.height(), 390);
+        EXPECT_LE(m.width(), 1024);
         const QList<QPushButton*> botoes = m.botoes();
         ASSERT_EQ(botoes.size(), 24);
         QStringList habilitados;
@@ -131,7 +133,14 @@ TEST_P(OutrasOpcoes, BotoesDesabilitadosNaoRespondemEAltRSai) {
                                u("Consultar Pedidos..."), u("Sangria..."), u("Cancelar Pedido..."),
                                u("Consultar Financeiro..."), u("Resumo do Cx. pedidos..."), u("Cadastro de Cliente..."),
                                u("Sai&r")}));
-        EXPECT_EQ(m.btnTef->geometry(), QRect(318, 198, 151, 57));
+        // Row 4, column 3 (under "Reimprimir Pedido..."); drawn disabled:
+        // its caption's colour is not the working buttons' navy.
+        EXPECT_EQ(m.btnTef->y(), 198);
+        EXPECT_EQ(m.btnTef->x(), m.btnConsultarNF->x());
+        EXPECT_EQ(m.btnTef->size(), m.btnConsultarNF->size());
+        EXPECT_NE(m.btnTef->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                  m.btnTef->palette().color(QPalette::Active, QPalette::ButtonText));
+        EXPECT_EQ(m.btnConsultarNF->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
         EXPECT_EQ(m.btn1->toolTip(), u("Selecionar esta opção SOMENTE quando o Web Service da Sefaz informar que a "
                                        "nota está em duplicidade."));
         // Clicks on the disabled buttons and Alt keys (Alt+R but) do nothing.

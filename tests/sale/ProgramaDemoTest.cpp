@@ -199,6 +199,140 @@ TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
     EXPECT_TRUE(bytes.contains("\x1b\x70")) << bytes.toHex(' ').toStdString();
 }
 
+// Every dialog the sale screen opens gives the keyboard back when it
+// closes, parented or not, with no window manager: after each one F9 opens
+// "Outras opções" at once (and Esc closes it). The walk: the identification,
+// the quantity, the product search, the payment screen, the comanda
+// selection, the supervisor's release of F4 (a tool window without a
+// parent), and from "Outras opções" the crediário settlement and the
+// customer register.
+TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
+    criarDemo(pasta.path(), GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString());
+    if (HasFatalFailure()) return;
+    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
+    ASSERT_NE(naFrente(LOGIN), XCB_NONE);
+    x->digitar(QStringLiteral("caixa"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("123"));
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Informação")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    const xcb_window_t venda = naFrente(TELA_DE_VENDA);
+    ASSERT_NE(venda, XCB_NONE);
+
+    const QString OUTRAS = QStringLiteral("Outras opções");
+    const auto voltouAVenda = [&](const char* depois) {
+        return ::testing::AssertionResult(x->esperarFoco(venda))
+               << "a tela de venda não retomou o teclado depois de " << depois << " (na tela: "
+               << x->titulos().join(QStringLiteral(" | ")).toStdString() << ")\n" << programa->saida().toStdString();
+    };
+    // F9 opens the menu, Esc closes it, and the sale screen has the keys.
+    const auto f9 = [&](const char* depois) {
+        ASSERT_TRUE(voltouAVenda(depois));
+        x->tecla(ServidorXDeTeste::F9);
+        ASSERT_NE(naFrente(OUTRAS), XCB_NONE) << "F9 depois de " << depois;
+        x->tecla(ServidorXDeTeste::ESCAPE);
+        ASSERT_TRUE(x->esperarSumir(OUTRAS)) << depois;
+        ASSERT_TRUE(voltouAVenda("Outras opções"));
+    };
+    // A window opened by a key, then closed by another.
+    const auto abrirEFechar = [&](quint32 abre, uint16_t mod, const QString& titulo, quint32 fecha, const char* nome) {
+        x->tecla(abre, mod);
+        ASSERT_NE(naFrente(titulo), XCB_NONE) << nome;
+        x->tecla(fecha);
+        ASSERT_TRUE(x->esperarSumir(titulo)) << nome << ": " << x->titulos().join(QStringLiteral(" | ")).toStdString();
+    };
+
+    f9("o início");
+    x->digitar(QStringLiteral("7899999000022"));
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Identificação do destinatário")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::F2);
+    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Identificação do destinatário")));
+    f9("a identificação");
+
+    abrirEFechar('+', 0, QStringLiteral("Multiplicar a quantidade  por:"), ServidorXDeTeste::ESCAPE, "quantidade");
+    f9("a quantidade");
+    abrirEFechar('*', 0, QStringLiteral("Consulta de Produtos"), ServidorXDeTeste::ESCAPE, "consulta de produtos");
+    f9("a consulta de produtos");
+    abrirEFechar(ServidorXDeTeste::F2, 0, QStringLiteral("Formas de Pagamento"), ServidorXDeTeste::F4, "pagamento");
+    f9("o pagamento");
+    abrirEFechar(ServidorXDeTeste::F6, 0, QStringLiteral("Seleção de comandas"), ServidorXDeTeste::F4, "comandas");
+    f9("a seleção de comandas");
+
+    // From the menu, each enabled entry in its tab order (Suprimento,
+    // Baixar Crediário, Reimprimir, Consultar Pedidos, Sangria, Cancelar
+    // Pedido, Consultar Financeiro, Resumo, Cadastro de Cliente): whatever
+    // it opens (a window, a question, a release, a message) is left with
+    // Esc, the menu has the keyboard again, Esc closes it, F9 answers.
+    const auto outrasJanelas = [&] {
+        QStringList r;
+        for (const QString& t : x->titulos())
+            if (!t.startsWith(OUTRAS) && !t.startsWith(TELA_DE_VENDA)) r << t;
+        return r;
+    };
+    const QStringList entradas = {QStringLiteral("Suprimento"), QStringLiteral("Baixar Crediário"),
+                                  QStringLiteral("Reimprimir Pedido"), QStringLiteral("Consultar Pedidos"),
+                                  QStringLiteral("Sangria"), QStringLiteral("Cancelar Pedido"),
+                                  QStringLiteral("Consultar Financeiro"), QStringLiteral("Resumo do Cx."),
+                                  QStringLiteral("Cadastro de Cliente")};
+    for (int i = 0; i < entradas.size(); ++i) {
+        const std::string entrada = entradas[i].toStdString();
+        SCOPED_TRACE(entrada);
+        ASSERT_TRUE(voltouAVenda(entrada.c_str()));
+        x->tecla(ServidorXDeTeste::F9);
+        ASSERT_NE(naFrente(OUTRAS), XCB_NONE);
+        for (int t = 0; t < i; ++t) x->tecla(ServidorXDeTeste::TAB);
+        x->tecla(ServidorXDeTeste::SPACE);
+        // What the entry opened, if anything, shows within a moment.
+        QDeadlineTimer abre(3000);
+        while (outrasJanelas().isEmpty() && !abre.hasExpired()) QThread::msleep(50);
+        // Esc, or Alt+R ("Sai&r") on the register forms, whose Esc is their
+        // cancel button's.
+        for (int n = 0; n < 8 && !outrasJanelas().isEmpty(); ++n) {
+            const QStringList antes = outrasJanelas();
+            if (n % 2 == 0)
+                x->tecla(ServidorXDeTeste::ESCAPE);
+            else
+                x->tecla('r', ServidorXDeTeste::ALT);
+            QDeadlineTimer fecha(2000);
+            while (outrasJanelas() == antes && !fecha.hasExpired()) QThread::msleep(50);
+            QThread::msleep(200);
+        }
+        ASSERT_TRUE(outrasJanelas().isEmpty()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_NE(naFrente(OUTRAS), XCB_NONE) << "o menu não retomou o teclado";
+        x->tecla(ServidorXDeTeste::ESCAPE);
+        ASSERT_TRUE(x->esperarSumir(OUTRAS));
+        f9(entrada.c_str());
+    }
+
+    // The supervisor's release of F3 (an item) and of Ctrl+F10 (a price),
+    // left with Esc.
+    struct Liberacao {
+        quint32 tecla;
+        uint16_t modificadores;
+        const char* titulo;
+    };
+    for (const Liberacao& l : {Liberacao{ServidorXDeTeste::F3, 0, "Liberação para Cancelamento de item"},
+                               Liberacao{ServidorXDeTeste::F10, ServidorXDeTeste::CTRL,
+                                         "Alteração do preço de venda do produto"}}) {
+        abrirEFechar(l.tecla, l.modificadores, QString::fromUtf8(l.titulo), ServidorXDeTeste::ESCAPE, l.titulo);
+        f9(l.titulo);
+    }
+
+    // F4 with the sale: the supervisor releases it (GERENTE, 456); the sale
+    // is cleared and the keys are the sale screen's.
+    x->tecla(ServidorXDeTeste::F4);
+    ASSERT_NE(naFrente(QStringLiteral("Liberação para Cancelamento da NFC-e")), XCB_NONE);
+    x->digitar(QStringLiteral("GERENTE"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("456"));
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_TRUE(x->esperarSumir(QStringLiteral("Liberação para Cancelamento da NFC-e")))
+        << x->titulos().join(QStringLiteral(" | ")).toStdString();
+    f9("a liberação do supervisor");
+}
+
 // Without ConfSQL.ini the program asks for a connection. One that does not
 // open (a port where nothing listens) is refused in the dialog with the
 // reason, the dialog stays open and nothing is written; Esc then gives up
@@ -357,8 +491,9 @@ TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
         CenarioTela::pagarEmDinheiro(p, QStringLiteral("30"));
         CenarioTela::confirmarPagamento(p);
     })) << "a tela de pagamento não abriu";
-    // The demo's one earlier launch is the loyalty member's purchase.
-    EXPECT_EQ(contar("Lancto"), 2);
+    // The demo's earlier launches: the loyalty member's purchase and her
+    // sale on credit with its open instalment.
+    EXPECT_EQ(contar("Lancto"), 3);
     EXPECT_EQ(contar("IteLcto"), 2);
     db::Query q(modulo.conexao());
     q.setSQL(QStringLiteral("select vlValor from Lancto where cdPessoa = 2"));

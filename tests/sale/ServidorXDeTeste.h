@@ -24,7 +24,11 @@
 class ServidorXDeTeste {
 public:
     // Keysyms used by the tests.
-    static constexpr quint32 RETURN = 0xff0d, TAB = 0xff09, ESCAPE = 0xff1b, DOWN = 0xff54, F2 = 0xffbf, F4 = 0xffc1, F7 = 0xffc4;
+    static constexpr quint32 RETURN = 0xff0d, TAB = 0xff09, ESCAPE = 0xff1b, DOWN = 0xff54, F2 = 0xffbf, F3 = 0xffc0,
+                             F4 = 0xffc1, F5 = 0xffc2, F6 = 0xffc3, F7 = 0xffc4, F9 = 0xffc6, F10 = 0xffc7,
+                             SPACE = 0x20;
+    // Modifiers held with a key.
+    static constexpr uint16_t CTRL = XCB_MOD_MASK_CONTROL, ALT = XCB_MOD_MASK_1;
 
     explicit ServidorXDeTeste(const QSize& tamanho = QSize(1024, 768)) {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
@@ -151,7 +155,7 @@ public:
 
     // One key press and release, delivered as the keyboard delivers it: to
     // the focus window.
-    bool tecla(quint32 keysym) {
+    bool tecla(quint32 keysym, uint16_t modificadores = 0) {
         bool maiuscula = false;
         const xcb_keycode_t codigo = codigoDe(keysym, maiuscula);
         if (!codigo) return false;
@@ -165,7 +169,7 @@ public:
             e.event = foco();
             e.child = XCB_NONE;
             e.same_screen = 1;
-            e.state = maiuscula ? XCB_MOD_MASK_SHIFT : 0;
+            e.state = uint16_t((maiuscula ? XCB_MOD_MASK_SHIFT : 0) | modificadores);
             xcb_send_event(c_, 0, XCB_SEND_EVENT_DEST_ITEM_FOCUS,
                            tipo == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                            reinterpret_cast<const char*>(&e));

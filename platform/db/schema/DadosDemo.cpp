@@ -239,8 +239,10 @@ INSERT INTO CFOP (cdCFOP, cdSubCFOP, dsCFOP, dsCFOP_Sai_na_Nota, CFP_flGeraDebit
   ('6401', '', 'VENDA DE PRODUCAO DO ESTABELECIMENTO EM OPERACAO COM PRODUTO SUJEITO A SUBSTITUICAO TRIBUTARIA', 'VENDA', 1, 1),
   ('6403', '', 'VENDA DE MERCADORIA SUJEITA A SUBSTITUICAO TRIBUTARIA, NA CONDICAO DE CONTRIBUINTE SUBSTITUTO', 'VENDA', 1, 1),
   ('6929', '', 'LANCAMENTO RELATIVO A OPERACAO TAMBEM REGISTRADA EM EQUIPAMENTO EMISSOR DE CUPOM FISCAL', 'VENDA', 0, 0);
+-- the till's sales are of type 6: a sale on credit leaves instalments that
+-- the settlement of customers' instalments takes (status 'C')
 INSERT INTO TpLancto (cdTipo, dsModelo, dsStatus) VALUES
-  (6, '65', NULL),
+  (6, '65', 'C'),
   (13, NULL, NULL);
 -- ---------------------------------------------------------------------------
 -- Products: groups, the products, their promotion rows, extra codes, batches
@@ -410,6 +412,16 @@ INSERT INTO AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResid
 INSERT INTO Banco (cdBanco, nmBanco) VALUES
   (1, 'BANCO DO BRASIL'), (33, 'SANTANDER'), (104, 'CAIXA ECONOMICA FEDERAL'), (237, 'BRADESCO'), (341, 'ITAU UNIBANCO');
 INSERT INTO Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) VALUES (1, 1, '1234', '56789-0', 1);
+-- every customer has the rows the look-ups join (the person's document
+-- row, an address): the final consumer, without a CPF, is found by the
+-- NFC-e identification of a comanda or pre-sale; PAULA FIEL's address lets
+-- her instalments be listed for settlement
+INSERT INTO P_Fisica (cdPessoa, dsCPF, dsNaturalidade, dsInscricaoEstadual) VALUES (1, NULL, '', '');
+INSERT INTO Endereco (cdPessoa, nmLogradouro, nrNumero, dsComplemento, dsBairro, cdBairro, dsCidade, cdCidade, cdMunicipio, dsUF, dsCEP) VALUES
+  (1, 'RUA DA DEMONSTRACAO', '100', '', 'CENTRO', 1, 'SAO PAULO', '3550308', '3550308', 'SP', '01001-000'),
+  (8, 'RUA DOS PASSAROS', '80', 'CASA 2', 'VILA MARIANA', 2, 'SAO PAULO', '3550308', '3550308', 'SP', '04102-000');
+INSERT INTO Telefone (cdPessoa, nrDDD, nmTelefone, dsTelefone, cdTelefone, dsRamal) VALUES
+  (8, '11', '97777-6666', 'CELULAR', 8, '');
 )SQL";
 
 } // namespace db

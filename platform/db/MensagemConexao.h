@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/db/StringConexao.h"
+
+#include <QString>
+
+namespace db {
+
+// What the operator reads when a connection does not open, in Portuguese:
+// "Não foi possível conectar ao banco de dados (servidor, porta): conexão
+// recusada." with the cause the engine's driver gave, put in words of our
+// own (the driver's own text is for the program's log). A SQLite file names
+// the file instead of a server. Never carries the password.
+QString mensagemFalhaDeConexao(const StringConexao& conexao, const QString& textoDoDriver);
+
+} // namespace db
