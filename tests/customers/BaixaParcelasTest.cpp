@@ -22,32 +22,6 @@ using namespace cenario_baixa;
 
 namespace {
 
-Currency v(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
-
-// A settlement of customer 5 as the screen hands it over: the list read from
-// the database, the lines of `marcadas` (documents) ticked.
-TDadosBaixa baixa(db::Conexao& c, const QStringList& marcadas, const char* valor) {
-    TDadosBaixa d;
-    d.cdPessoa = 5;
-    d.dataBaixa = DATA_BAIXA;
-    d.dataNegocio = DATA_BAIXA;
-    d.parcelas = lerParcelasAbertas(c, 5, QString(), false);
-    for (TParcelaAberta& p : d.parcelas) {
-        p.marcada = marcadas.contains(p.documento);
-        if (p.marcada) {
-            d.selecao += p.saldo;
-            d.ultimoLancamentoMarcado = p.lancamento;
-        }
-    }
-    d.valorBaixa = v(valor);
-    d.operador = 17;
-    d.turno = 2;
-    d.caixa = 3;
-    d.baixaAutomaticaCredito = QStringLiteral("S");
-    d.creditoDoCliente = lerCreditoDoCliente(c, 5);
-    return d;
-}
-
 struct Tabelas {
     QStringList recibo, itens, parcelas, caixa, movConta;
 };

@@ -6,6 +6,7 @@
 // of credit and owes nothing; MovConta's last number
 // is 40. Rows of any table are read back as "a|b|c" lines.
 
+#include "customers/BaixaParcelas.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
@@ -122,6 +123,32 @@ inline QStringList movimentos(db::Conexao& c) {
     return linhas(c, QStringLiteral("select cdlancto, nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, "
                                     "nrRecibo from MovConta where cdlancto > 40 order by cdlancto"),
                   "ttdtmttt");
+}
+
+inline Currency v(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+
+// A settlement of customer 5 as the screen hands it over: the list read from
+// the database, the documents of `marcadas` ticked, the amount `valor`.
+inline TDadosBaixa baixa(db::Conexao& c, const QStringList& marcadas, const char* valor) {
+    TDadosBaixa d;
+    d.cdPessoa = 5;
+    d.dataBaixa = DATA_BAIXA;
+    d.dataNegocio = DATA_BAIXA;
+    d.parcelas = lerParcelasAbertas(c, 5, QString(), false);
+    for (TParcelaAberta& p : d.parcelas) {
+        p.marcada = marcadas.contains(p.documento);
+        if (p.marcada) {
+            d.selecao += p.saldo;
+            d.ultimoLancamentoMarcado = p.lancamento;
+        }
+    }
+    d.valorBaixa = v(valor);
+    d.operador = 17;
+    d.turno = 2;
+    d.caixa = 3;
+    d.baixaAutomaticaCredito = QStringLiteral("S");
+    d.creditoDoCliente = lerCreditoDoCliente(c, 5);
+    return d;
 }
 
 } // namespace cenario_baixa

@@ -20,32 +20,6 @@ using namespace cenario_baixa;
 
 namespace {
 
-Currency v(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
-
-// A settlement of customer 5 as the screen hands it over: the list read from
-// the database, the documents of `marcadas` ticked, the amount `valor`.
-TDadosBaixa baixa(db::Conexao& c, const QStringList& marcadas, const char* valor) {
-    TDadosBaixa d;
-    d.cdPessoa = 5;
-    d.dataBaixa = DATA_BAIXA;
-    d.dataNegocio = DATA_BAIXA;
-    d.parcelas = lerParcelasAbertas(c, 5, QString(), false);
-    for (TParcelaAberta& p : d.parcelas) {
-        p.marcada = marcadas.contains(p.documento);
-        if (p.marcada) {
-            d.selecao += p.saldo;
-            d.ultimoLancamentoMarcado = p.lancamento;
-        }
-    }
-    d.valorBaixa = v(valor);
-    d.operador = 17;
-    d.turno = 2;
-    d.caixa = 3;
-    d.baixaAutomaticaCredito = QStringLiteral("S");
-    d.creditoDoCliente = lerCreditoDoCliente(c, 5);
-    return d;
-}
-
 // The card receivable of a settlement of launch 100: 30,00 by debit card of
 // the card company 30.
 TRecebimentoCartao cartaoDoLancamento100() {
