@@ -10,7 +10,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlResult>
+
 #include <algorithm>
+
+#ifdef KELV_ODBC
+#include <sql.h>
+#include <sqlext.h>
+#endif
 
 namespace db {
 
@@ -29,6 +36,9 @@ bool nomeDeArquivoSqlite(const QString& nome) {
 bool colunasSeguemOEsquema(const QString& sql) { return QString(sql).remove(QStringLiteral("(*)")).contains(u'*'); }
 
 namespace {
+
+// ODBC counts its time-outs in whole seconds: a part of one is one.
+int segundosDoTempoDeComando(int milissegundos) { return std::max(1, (milissegundos + 999) / 1000); }
 
 // Texts kept per connection; past this the whole set starts again (a program
 // runs a few hundred distinct texts at most).
@@ -95,7 +105,7 @@ void Conexao::abrir() {
         if (QFileInfo(arquivo).isDir())
             throw ErroBanco(QStringLiteral("O banco SQLite \"%1\" é uma pasta, não um arquivo.").arg(arquivo));
         banco_.setDatabaseName(arquivo);
-        banco_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tempoLimite_ * 1000));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
     }
     case Motor::PostgreSQL:
@@ -105,7 +115,7 @@ void Conexao::abrir() {
         banco_.setDatabaseName(s.banco);
         banco_.setUserName(s.usuario);
         banco_.setPassword(s.senha);
-        banco_.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(tempoLimite_));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
     case Motor::SQLServer: {
         banco_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome_);
@@ -113,7 +123,7 @@ void Conexao::abrir() {
                            .arg(s.driverOdbc, s.servidor, QString::number(s.porta > 0 ? s.porta : 1433), s.banco,
                                 s.usuario, QString(s.senha).replace(QLatin1Char('}'), QStringLiteral("}}")));
         banco_.setDatabaseName(odbc);
-        banco_.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(tempoLimite_));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
     }
     }
@@ -137,6 +147,67 @@ void Conexao::abrir() {
         const QString espera = dialeto_->sqlEsperaPorBloqueio(esperaPorBloqueio_);
         if (!espera.isEmpty()) executar(espera);
     }
+    if (tempoDeComando_ > 0) {
+        const QString limite = dialeto_->sqlTempoDeComando(tempoDeComando_);
+        if (!limite.isEmpty()) executar(limite);
+    }
+}
+
+QString mensagemBancoOcupado() {
+    return QStringLiteral("O banco de dados está ocupado por outro caixa. Tente novamente.");
+}
+
+QString mensagemTempoEsgotado() { return QStringLiteral("O banco de dados não respondeu a tempo. Tente novamente."); }
+
+ErroBanco ErroBanco::doMotor(Motor motor, const QSqlError& erro) {
+    const bool bloqueio = esperaPorBloqueioEsgotada(motor, erro);
+    const bool tempo = !bloqueio && tempoDeComandoEsgotado(motor, erro);
+    if (!bloqueio && !tempo) return ErroBanco(erro.text(), false);
+    // The engine's words stay in the program's log for whoever looks into it.
+    qWarning().noquote() << QStringLiteral("Banco de dados: %1 (%2)")
+                                .arg(bloqueio ? QStringLiteral("espera por bloqueio esgotada")
+                                              : QStringLiteral("tempo de comando esgotado"),
+                                     erro.text().simplified());
+    ErroBanco e(bloqueio ? mensagemBancoOcupado() : mensagemTempoEsgotado(), bloqueio);
+    e.tempoEsgotado_ = tempo;
+    return e;
+}
+
+bool tempoDeComandoEsgotado(Motor motor, const QSqlError& erro) {
+    const QString codigo = erro.nativeErrorCode().trimmed();
+    switch (motor) {
+    case Motor::PostgreSQL:
+        return codigo == u"57014";   // query_canceled: statement_timeout (nothing else here cancels)
+    case Motor::SQLServer:
+        // ODBC's "timeout expired" state, however the driver hands it over.
+        return codigo.contains(QLatin1String("HYT00")) || codigo.contains(QLatin1String("HYT01")) ||
+               erro.databaseText().contains(QLatin1String("HYT00"));
+    case Motor::SQLite:
+        return false;   // its only wait is the busy time-out, a lock wait
+    }
+    return false;
+}
+
+QString opcoesDeConexao(Motor motor, int tempoLimite, int tempoDeComando) {
+    switch (motor) {
+    case Motor::SQLite:
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tempoLimite * 1000);
+    case Motor::PostgreSQL:
+        // A server that stops answering (powered off, cable pulled) is found
+        // out after about a minute of silence instead of the system's two hours.
+        return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+                              "keepalives_count=3")
+            .arg(tempoLimite);
+    case Motor::SQLServer: {
+        QString opcoes = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(tempoLimite);
+        // Requests on the connection other than the statements (those take
+        // the query time-out each) are bounded alike.
+        if (tempoDeComando > 0)
+            opcoes += QStringLiteral(";SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(segundosDoTempoDeComando(tempoDeComando));
+        return opcoes;
+    }
+    }
+    return {};
 }
 
 bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro) {
@@ -219,9 +290,16 @@ void Conexao::reabrirSeCaiu() {
     }
     qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados reaberta após a queda: %2").arg(nome_, causa);
     if (aoReabrir_) {
+        // The reopening stands; a failure of what follows it (its event-log
+        // row) is told in the program's log, never lost.
         try {
             aoReabrir_(causa);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou: %2")
+                                        .arg(nome_, mensagemDe(e));
         } catch (...) {
+            qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou.")
+                                        .arg(nome_);
         }
     }
 }
@@ -248,14 +326,14 @@ void Conexao::executar(const QString& sql) {
     QSqlQuery q(banco_);
     if (!q.exec(sql)) {
         const QSqlError erro = q.lastError();
-        if (!notarFalha(erro)) throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+        if (!notarFalha(erro)) throw ErroBanco::doMotor(motor_, erro);
         if (emTransacao_ || !podeRepetir(sql)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
         reabrirSeCaiu();
         q = QSqlQuery(banco_);
         if (!q.exec(sql)) {
             const QSqlError deNovo = q.lastError();
             if (notarFalha(deNovo)) throw ErroConexaoPerdida(mensagemDeQueda(deNovo));
-            throw ErroBanco(deNovo.text(), esperaPorBloqueioEsgotada(motor_, deNovo));
+            throw ErroBanco::doMotor(motor_, deNovo);
         }
     }
     if (alteraEsquema(sql)) {
@@ -276,7 +354,7 @@ void Conexao::aguardarEscritas() {
 
 void Conexao::lancarFalha(const QSqlError& erro) {
     if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
-    throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+    throw ErroBanco::doMotor(motor_, erro);
 }
 
 void Conexao::iniciarTransacao() {
@@ -400,9 +478,12 @@ std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, boo
     }
     if (!preparada) {
         p.reset();
+        // The answer of a write sent without waiting arrives here too (a
+        // lock wait that ran out on a product row, say).
         if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
-        throw ErroBanco(erro.text());
+        throw ErroBanco::doMotor(motor_, erro);
     }
+    if (!nativa_) limitarTempoOdbc(p->q);
     p->sql = sql;
     p->geracao = geracao_;
     p->ultimoUso = relogio_;
@@ -459,6 +540,20 @@ int Preparada::indiceDaColuna(const QString& nome) {
         }
     }
     return -1;
+}
+
+void Conexao::limitarTempoOdbc(QSqlQuery& q) const {
+    if (motor_ != Motor::SQLServer || tempoDeComando_ <= 0 || !q.result()) return;
+#ifdef KELV_ODBC
+    // Qt's ODBC driver hands its statement handle over; the time-out is an
+    // attribute of the statement, kept from its preparation to its runs.
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || h.metaType() != QMetaType::fromType<void*>()) return;
+    SQLHANDLE declaracao = *static_cast<SQLHANDLE const*>(h.constData());
+    if (!declaracao) return;
+    const auto segundos = static_cast<SQLULEN>(segundosDoTempoDeComando(tempoDeComando_));
+    SQLSetStmtAttr(declaracao, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(segundos), 0);
+#endif
 }
 
 QString Conexao::proximoSavepoint() { return QStringLiteral("kelv_sp%1").arg(++savepoints_); }
