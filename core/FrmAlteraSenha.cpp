@@ -287,14 +287,22 @@ void TFormAlteraSenha::BtnMdImprimirClick() {
     try {
         // The row is read again under its lock and the current password
         // compared here once more (someone may have changed it meanwhile);
-        // only the new password travels, in the update by the user's key.
+        // only the new password travels, for the update by the user's key.
         db::Conexao& conexao = DModulo->Conexao;
         db::Transacao transacao(conexao);
         const UsuarioGravado travado = procurarUsuario(conexao, usuario, atual, true);
         if (!travado.encontrado) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
         db::Query q(conexao);
-        q.setSQL(QStringLiteral("UPDATE Senha SET dsSenha = :dsNovaSenha WHERE dsNome = :dsNome"));
-        q.param(QStringLiteral("dsNovaSenha"), nova);
+        if (conexao.motor() == db::Motor::PostgreSQL) {
+            // A server that logs its statements logs their parameters too: the
+            // new password goes as data beside the statements instead.
+            conexao.executar(QStringLiteral("CREATE TEMP TABLE kelv_senha_nova (dsSenha VARCHAR(40)) ON COMMIT DROP"));
+            conexao.copiarSemRegistro(QStringLiteral("kelv_senha_nova"), {{nova}});
+            q.setSQL(QStringLiteral("UPDATE Senha SET dsSenha = (SELECT dsSenha FROM kelv_senha_nova) WHERE dsNome = :dsNome"));
+        } else {
+            q.setSQL(QStringLiteral("UPDATE Senha SET dsSenha = :dsNovaSenha WHERE dsNome = :dsNome"));
+            q.param(QStringLiteral("dsNovaSenha"), nova);
+        }
         q.param(QStringLiteral("dsNome"), travado.dsNome);
         if (q.execSQL() == 0) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
         transacao.confirmar();

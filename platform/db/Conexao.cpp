@@ -10,9 +10,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlDriver>
 #include <QSqlResult>
 
 #include <algorithm>
+
+#include <libpq-fe.h>
 
 #ifdef KELV_ODBC
 #include <sql.h>
@@ -350,6 +353,48 @@ void Conexao::aguardarEscritas() {
     QSqlError erro;
     bool rodou = false;
     if (!nativa_->descarregar({}, erro, rodou)) lancarFalha(erro);
+}
+
+void Conexao::copiarSemRegistro(const QString& tabela, const QList<QStringList>& linhas) {
+    if (motor_ != Motor::PostgreSQL || !emTransacao_)
+        throw ErroBanco(QStringLiteral("A cópia de linhas exige o PostgreSQL e uma transação aberta."));
+    if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    aguardarEscritas();
+    const QVariant h = banco_.driver()->handle();
+    const bool ehPg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
+    PGconn* pg = ehPg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+    if (!pg) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    const auto falha = [&](PGresult* r) {
+        const QString texto = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        const QString estado = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        if (r) PQclear(r);
+        // What follows a failed COPY finds its error (a lost connection too).
+        const QSqlError erro(QStringLiteral("QPSQL: Unable to copy"), texto, QSqlError::StatementError, estado);
+        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        throw ErroBanco::doMotor(motor_, erro);
+    };
+    PGresult* r = PQexec(pg, (QStringLiteral("COPY ") + tabela + QStringLiteral(" FROM STDIN")).toUtf8().constData());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) falha(r);
+    PQclear(r);
+    // The text format: a row per line, its values by tabs, "\" escapes.
+    QByteArray dados;
+    for (const QStringList& linha : linhas) {
+        QStringList valores;
+        for (QString v : linha)
+            valores << v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                           .replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                           .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                           .replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+        dados += valores.join(QLatin1Char('\t')).toUtf8() + '\n';
+    }
+    const bool enviado = PQputCopyData(pg, dados.constData(), static_cast<int>(dados.size())) == 1;
+    if (PQputCopyEnd(pg, enviado ? nullptr : "cancelada") != 1) falha(nullptr);
+    r = PQgetResult(pg);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    // Up to the end of the command's answers.
+    if (ok) PQclear(r);
+    while (PGresult* resto = PQgetResult(pg)) PQclear(resto);
+    if (!ok || !enviado) falha(ok ? nullptr : r);
 }
 
 void Conexao::lancarFalha(const QSqlError& erro) {

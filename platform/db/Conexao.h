@@ -153,6 +153,11 @@ public:
     // Collects the answers of the writes sent without waiting
     // (Query::enfileirar); throws ErroBanco with the first failure.
     void aguardarEscritas();
+    // PostgreSQL, inside a transaction: the rows go into `tabela` (a table
+    // of this session: a name, never input) by COPY ... FROM STDIN, as data
+    // beside the statement, so that a server logging its statements and
+    // their parameters never logs them (a password). Throws ErroBanco.
+    void copiarSemRegistro(const QString& tabela, const QList<QStringList>& linhas);
 
     // A connection found broken (a statement failed and the connection no
     // longer answers) is opened again once before the next statement outside

@@ -300,10 +300,13 @@ protected:
 
 } // namespace
 
-// The current password is compared in the program: neither it nor its
-// stored form reaches the server's log; the new one is stored.
-TEST_P(AlteraSenhaComLogDoServidor, SenhaAtualNaoChegaAoLogDoServidor) {
+// The current password is compared in the program, the new one travels as
+// COPY data: neither of them, nor their stored forms, reaches the server's
+// log; the new one is stored as the typed one scrambles (accented letters
+// of the stored form included).
+TEST_P(AlteraSenhaComLogDoServidor, NenhumaSenhaChegaAoLogDoServidor) {
     const QString atual = QStringLiteral("Kq7Zw9");
+    const QString nova = QStringLiteral("Zx8t9q");
     usuario(QStringLiteral("BETO"), atual, 9);
     ddl(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"));
     ddl(QStringLiteral("SELECT pg_reload_conf()"));
@@ -316,16 +319,24 @@ TEST_P(AlteraSenhaComLogDoServidor, SenhaAtualNaoChegaAoLogDoServidor) {
     const qint64 inicio = QFileInfo(servidor().arquivoDeLog()).size();
     abrir();
 
-    preencher(QStringLiteral("BETO"), atual, QStringLiteral("nova12"), QStringLiteral("nova12"));
+    preencher(QStringLiteral("BETO"), atual, nova, nova);
     QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
-    EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
-    EXPECT_EQ(senhaGravada(QStringLiteral("BETO")), codificarSenha(QStringLiteral("nova12"), C));
+    ASSERT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_EQ(senhaGravada(QStringLiteral("BETO")), codificarSenha(nova, C));
 
     const QByteArray log = logDoServidor(inicio);
     // The log is on: the change's statements are there.
     EXPECT_TRUE(log.toUpper().contains("UPDATE SENHA SET DSSENHA")) << log.left(4000).toStdString();
-    EXPECT_FALSE(log.contains(atual.toUtf8()));
-    EXPECT_FALSE(log.contains(codificarSenha(atual, C).toUtf8())) << log.left(4000).toStdString();
+    for (const QString& senha : {atual, nova}) {
+        SCOPED_TRACE(senha.toStdString());
+        EXPECT_FALSE(log.contains(senha.toUtf8()));
+        EXPECT_FALSE(log.contains(codificarSenha(senha, C).toUtf8())) << log.left(4000).toStdString();
+    }
+    // The user logs in with the new one: the stored form is exactly the typed one's.
+    abrir();
+    preencher(QStringLiteral("BETO"), nova, QStringLiteral("x1"), QStringLiteral("x1"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, AlteraSenhaComLogDoServidor, ::testing::Values(db::Motor::PostgreSQL),

@@ -176,6 +176,38 @@ TEST_P(EsperasLimitadas, ConexaoComKeepalive) {
     EXPECT_EQ(ocioso, 30);
 }
 
+// Values sent as COPY data (kept out of a statement log) arrive as they
+// were, whatever characters they hold; outside a transaction, or on another
+// engine, the copy is refused.
+TEST_P(EsperasLimitadas, CopiaSemRegistroLevaOsValoresComoSao) {
+    auto c = abrirCaixa(0, 30000);
+    if (GetParam() != Motor::PostgreSQL) {
+        c->iniciarTransacao();
+        EXPECT_THROW(c->copiarSemRegistro(QStringLiteral("t"), {{QStringLiteral("x")}}), db::ErroBanco);
+        c->desfazerTransacao();
+        return;
+    }
+    EXPECT_THROW(c->copiarSemRegistro(QStringLiteral("t"), {{QStringLiteral("x")}}), db::ErroBanco);
+    const QStringList valores{QStringLiteral("a\\b"), QStringLiteral("tab\tlinha\nfim\r"), QStringLiteral("\\."),
+                              QStringLiteral("ÇÃÕ éü ¿"), QString()};
+    c->iniciarTransacao();
+    c->executar(QStringLiteral("CREATE TEMP TABLE copia (n integer, v varchar(40)) ON COMMIT DROP"));
+    QList<QStringList> linhas;
+    for (int i = 0; i < valores.size(); ++i) linhas << QStringList{QString::number(i), valores[i]};
+    c->copiarSemRegistro(QStringLiteral("copia"), linhas);
+    db::Query q(*c);
+    q.setSQL(QStringLiteral("select v from copia order by n"));
+    q.open();
+    QStringList lidos;
+    for (; !q.eof(); q.next()) lidos << q.campo(0).asString();
+    q.close();
+    EXPECT_EQ(lidos, valores);
+    // A refused copy is the transaction's failure, told as any other.
+    EXPECT_THROW(c->copiarSemRegistro(QStringLiteral("copia"), {{QStringLiteral("não é número"), QStringLiteral("x")}}),
+                 db::ErroBanco);
+    c->desfazerTransacao();
+}
+
 INSTANCIAR_EM_CADA_BANCO(EsperasLimitadas);
 
 } // namespace
