@@ -215,6 +215,66 @@ TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
                      ESTOQUE_INICIAL - 3 * QTD_202);
 }
 
+// The program's log while it lives.
+class LogDoPrograma {
+public:
+    LogDoPrograma() {
+        linhas().clear();
+        anterior_ = qInstallMessageHandler(&LogDoPrograma::guardar);
+    }
+    ~LogDoPrograma() { qInstallMessageHandler(anterior_); }
+    static QString texto() { return linhas().join(QLatin1Char('\n')); }
+    static QStringList& linhas() {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void guardar(QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; }
+    QtMessageHandler anterior_ = nullptr;
+};
+
+// The till's connection dropped while it stood idle, and the event-log row
+// of its reopening loses the connection again (the first such row ends its
+// own session). The store opens the connection once more and stores the
+// sale at the first F2; the lost row is told in the program's log.
+TEST_P(GravacaoEsperas, ReaberturaQueCaiNoProprioRegistroNaoCustaOutroF2) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite não perde a conexão";
+    conexao().executar(QStringLiteral("CREATE SEQUENCE kelv_quedas"));
+    conexao().executar(QStringLiteral(
+        "CREATE FUNCTION kelv_derruba() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF nextval('kelv_quedas') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+        "RETURN NEW; END $$"));
+    conexao().executar(QStringLiteral("CREATE TRIGGER derruba BEFORE INSERT ON LogEventos FOR EACH ROW "
+                                      "EXECUTE FUNCTION kelv_derruba()"));
+    auto c = abrirCaixa(0, 30000);
+    registrarReaberturasNoLog(*c);
+    db::Query pid(*c);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const int processo = pid.campo(0).asInteger();
+    pid.close();
+    db::Query fim(conexao());
+    fim.setSQL(QStringLiteral("select pg_terminate_backend(:pid)"));
+    fim.param(QStringLiteral("pid"), processo);
+    fim.open();
+    fim.close();
+
+    LogDoPrograma log;
+    TRegistroDeEventos registro(*c);
+    Venda venda(*c);
+    TGravacaoVenda g(*c, &registro);
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("reaberta, mas o registro da reabertura falhou: ")))
+        << log.texto().toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Lancto")), QStringList{QStringLiteral("001001")});
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from LogEventos where dsLancamento = '001001'")), 1);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from LogEventos where dsEvento = '%1'")
+                                    .arg(textoConexaoReaberta())),
+              1);
+}
+
 INSTANCIAR_EM_CADA_BANCO(GravacaoEsperas);
 
 } // namespace
