@@ -199,7 +199,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         // A connection lost again right after it was reopened (its event-log
         // row lost the answer, say) is opened once more for this read, so
         // that a failure further on can name the number.
-        if (!conexao_.caiu() || conexao_.emTransacao()) throw;
+        if ((!conexao_.caiu() && conexao_.conectada()) || conexao_.emTransacao()) throw;
         conexao_.reabrirSeCaiu();
         q.open();
     }
