@@ -1,13 +1,11 @@
 #include "core/NumeroXml.h"
 
-#include "platform/Excecao.h"
-
 #include <QRegularExpression>
 
 namespace {
 
 [[noreturn]] void recusar(const QString& valor, const QString& campo) {
-    throw Excecao(QStringLiteral("O campo %1 do XML da nota não tem um número válido: \"%2\".")
+    throw ErroNumeroXml(QStringLiteral("O campo %1 do XML da nota não tem um número válido: \"%2\".")
                       .arg(campo, valor.trimmed().left(40)));
 }
 
