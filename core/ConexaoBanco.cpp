@@ -15,19 +15,32 @@
 #include <QDebug>
 #include <QFileInfo>
 
-int lerEsperaPorBloqueio(const QString& caminhoIni) {
+namespace {
+
+// A wait of [Banco] in seconds; `padrao` when the key is absent or empty.
+int lerSegundosDoBanco(const QString& caminhoIni, const QString& chave, int padrao) {
     ArquivoIni ini(caminhoIni);
     if (QFileInfo::exists(caminhoIni)) ini.carregar();
-    const QString valor = ini.texto(QStringLiteral("Banco"), QStringLiteral("EsperaPorBloqueio")).trimmed();
-    if (valor.isEmpty()) return 30;
+    const QString valor = ini.texto(QStringLiteral("Banco"), chave).trimmed();
+    if (valor.isEmpty()) return padrao;
     bool ok = false;
     const int segundos = valor.toInt(&ok);
     // At most a day: the wait is bounded, and the milliseconds fit.
     if (!ok || segundos <= 0 || segundos > 86400)
-        throw Excecao(QStringLiteral("O valor de [Banco] EsperaPorBloqueio em %1 deve ser um número inteiro de "
+        throw Excecao(QStringLiteral("O valor de [Banco] %1 em %2 deve ser um número inteiro de "
                                      "segundos entre 1 e 86400.")
-                          .arg(QString::fromLatin1(ARQUIVO_INSTALACAO)));
+                          .arg(chave, QString::fromLatin1(ARQUIVO_INSTALACAO)));
     return segundos;
+}
+
+} // namespace
+
+int lerEsperaPorBloqueio(const QString& caminhoIni) {
+    return lerSegundosDoBanco(caminhoIni, QStringLiteral("EsperaPorBloqueio"), 30);
+}
+
+int lerTempoDeComando(const QString& caminhoIni) {
+    return lerSegundosDoBanco(caminhoIni, QStringLiteral("TempoDeComando"), 90);
 }
 
 namespace {
@@ -127,8 +140,9 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
     }
 
     try {
-        dm.Conexao.definirEsperaPorBloqueio(
-            lerEsperaPorBloqueio(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO))) * 1000);
+        const QString instalacao = caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO));
+        dm.Conexao.definirEsperaPorBloqueio(lerEsperaPorBloqueio(instalacao) * 1000);
+        dm.Conexao.definirTempoDeComando(lerTempoDeComando(instalacao) * 1000);
     } catch (const std::exception& e) {
         ui::mostrar({mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);

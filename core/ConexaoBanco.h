@@ -27,3 +27,15 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai = nullptr, const PedirConex
 // sets it on the connection (PostgreSQL lock_timeout, SQL Server
 // LOCK_TIMEOUT; SQLite keeps its busy time-out).
 int lerEsperaPorBloqueio(const QString& caminhoIni);
+// The longest a statement of the till may run, in seconds, from the same
+// section:
+//
+//   [Banco]
+//   TempoDeComando=90
+//
+// A missing file or key (or an empty value) gives 90; anything but a whole
+// number from 1 to 86400 throws Excecao naming the key. conectarBancoDeDados
+// sets it on the connection (PostgreSQL statement_timeout, the ODBC query
+// time-out on SQL Server; SQLite keeps its busy time-out). A statement
+// cancelled by it is told as "O banco de dados não respondeu a tempo.".
+int lerTempoDeComando(const QString& caminhoIni);

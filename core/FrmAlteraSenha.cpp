@@ -90,10 +90,18 @@ struct UsuarioGravado {
     QString dsSenha;
 };
 
-UsuarioGravado procurarUsuario(db::Conexao& conexao, const QString& usuario, const QString& senhaCodificada) {
+// The typed password is compared here, as the login compares it: no
+// password is sent to the server to be compared (the server may log the
+// statements it runs, and the stored form is reversible). `bloquear` reads
+// the row under a lock held to the end of the caller's transaction.
+UsuarioGravado procurarUsuario(db::Conexao& conexao, const QString& usuario, const QString& senhaCodificada,
+                               bool bloquear = false) {
     UsuarioGravado u;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {NOLOCK} WHERE UPPER(RTRIM(S.dsNome)) = :DSNOME"));
+    q.setSQL(bloquear ? QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {UPDLOCK} WHERE UPPER(RTRIM(S.dsNome)) "
+                                       "= :DSNOME {FOR_UPDATE}")
+                      : QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {NOLOCK} WHERE UPPER(RTRIM(S.dsNome)) "
+                                       "= :DSNOME"));
     q.param(QStringLiteral("DSNOME"), codigoParaComparar(usuario));
     q.open();
     for (; !q.eof(); q.next()) {
@@ -277,13 +285,27 @@ void TFormAlteraSenha::BtnMdImprimirClick() {
 
     QString falha;
     try {
-        db::Query q(DModulo->Conexao);
-        q.setSQL(QStringLiteral("UPDATE Senha SET dsSenha = :dsNovaSenha WHERE dsNome = :dsNome AND dsSenha = :dsSenhaAntiga"));
-        q.param(QStringLiteral("dsNovaSenha"), nova);
-        q.param(QStringLiteral("dsNome"), gravado.dsNome);
-        q.param(QStringLiteral("dsSenhaAntiga"), gravado.dsSenha);
-        // Nothing changed: the password was changed meanwhile by someone else.
+        // The row is read again under its lock and the current password
+        // compared here once more (someone may have changed it meanwhile);
+        // only the new password travels, for the update by the user's key.
+        db::Conexao& conexao = DModulo->Conexao;
+        db::Transacao transacao(conexao);
+        const UsuarioGravado travado = procurarUsuario(conexao, usuario, atual, true);
+        if (!travado.encontrado) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
+        db::Query q(conexao);
+        if (conexao.motor() == db::Motor::PostgreSQL) {
+            // A server that logs its statements logs their parameters too: the
+            // new password goes as data beside the statements instead.
+            conexao.executar(QStringLiteral("CREATE TEMP TABLE kelv_senha_nova (dsSenha VARCHAR(40)) ON COMMIT DROP"));
+            conexao.copiarSemRegistro(QStringLiteral("kelv_senha_nova"), {{nova}});
+            q.setSQL(QStringLiteral("UPDATE Senha SET dsSenha = (SELECT dsSenha FROM kelv_senha_nova) WHERE dsNome = :dsNome"));
+        } else {
+            q.setSQL(QStringLiteral("UPDATE Senha SET dsSenha = :dsNovaSenha WHERE dsNome = :dsNome"));
+            q.param(QStringLiteral("dsNovaSenha"), nova);
+        }
+        q.param(QStringLiteral("dsNome"), travado.dsNome);
         if (q.execSQL() == 0) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
+        transacao.confirmar();
     } catch (const std::exception& e) {
         falha = mensagemDe(e);
     }

@@ -2,7 +2,10 @@
 
 #include "platform/db/Query.h"
 
+#include "platform/Excecao.h"
+
 #include <QDateTime>
+#include <QDebug>
 
 TRegistroDeEventos::TRegistroDeEventos(db::Conexao& conexao, DescontoAtual descontoAtual)
     : conexao_(conexao), descontoAtual_(std::move(descontoAtual)) {}
@@ -32,7 +35,7 @@ void TRegistroDeEventos::inserir(const QString& dsEvento, const QDateTime& dtEve
     q.execSQL();
 }
 
-void TRegistroDeEventos::SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento,
+bool TRegistroDeEventos::SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento,
                                           const QString& hrEvento, const QString& dsLancamento,
                                           const QString& dsDocumento, double vlvalor, int cdUsuario,
                                           const QString& cdOpcao, bool salvarAgora, bool transacao) {
@@ -46,11 +49,13 @@ void TRegistroDeEventos::SalvarLogEventos(const QString& dsEvento, const QDateTi
         logEvento->vlValor = descontoAtual();
         logEvento->cdUsuario = cdUsuario;
         logEvento->cdOpcao = cdOpcao;
-        return;
+        return true;
     }
 
     auto gravar = [&] { inserir(dsEvento, dtEvento, hrEvento, dsLancamento, dsDocumento, vlvalor, cdUsuario, cdOpcao); };
-    // A failed log write never stops the operation that logs it.
+    // A failed log write never stops the operation that logs it, and is
+    // never lost without a word.
+    ultimaFalha_.clear();
     try {
         if (transacao && !conexao_.emTransacao()) {
             db::Transacao t(conexao_);
@@ -61,17 +66,25 @@ void TRegistroDeEventos::SalvarLogEventos(const QString& dsEvento, const QDateTi
             // aborted (PostgreSQL), so the insert runs under a savepoint.
             conexao_.sobSavepoint(gravar);
         }
+        return true;
+    } catch (const std::exception& e) {
+        ultimaFalha_ = mensagemDe(e);
     } catch (...) {
+        ultimaFalha_ = QStringLiteral("erro desconhecido");
     }
+    qWarning().noquote() << QStringLiteral("Registro de eventos não gravado (%1, lançamento %2): %3")
+                                .arg(dsEvento.left(50), dsLancamento.isEmpty() ? QStringLiteral("-") : dsLancamento,
+                                     ultimaFalha_);
+    return false;
 }
 
-void TRegistroDeEventos::gravarEventoAdiado(const QString& numeroDaNota) {
-    if (!logEvento) return;
+bool TRegistroDeEventos::gravarEventoAdiado(const QString& numeroDaNota) {
+    if (!logEvento) return true;
     logEvento->dsLancamento = numeroDaNota;
     logEvento->vlValor = descontoAtual();
     const TLogEvento& e = *logEvento;
-    SalvarLogEventos(e.dsEvento, e.dtEvento, e.hrEvento, e.dsLancamento, QString(), e.vlValor, e.cdUsuario, e.cdOpcao,
-                     true, true);
+    return SalvarLogEventos(e.dsEvento, e.dtEvento, e.hrEvento, e.dsLancamento, QString(), e.vlValor, e.cdUsuario,
+                            e.cdOpcao, true, true);
 }
 
 void TRegistroDeEventos::descartarEventoAdiado() { logEvento.reset(); }
@@ -79,8 +92,10 @@ void TRegistroDeEventos::descartarEventoAdiado() { logEvento.reset(); }
 void registrarReaberturasNoLog(db::Conexao& conexao) {
     conexao.definirAoReabrir([&conexao](const QString&) {
         const QDateTime agora = QDateTime::currentDateTime();
-        TRegistroDeEventos(conexao).SalvarLogEventos(textoConexaoReaberta(), QDateTime(agora.date(), QTime(0, 0)),
-                                                     agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(),
-                                                     0, 0, QString(), true, true);
+        TRegistroDeEventos registro(conexao);
+        if (!registro.SalvarLogEventos(textoConexaoReaberta(), QDateTime(agora.date(), QTime(0, 0)),
+                                       agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(), 0, 0,
+                                       QString(), true, true))
+            throw Excecao(registro.ultimaFalha());
     });
 }

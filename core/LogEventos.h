@@ -46,20 +46,25 @@ public:
 
     // salvarAgora: the row is inserted at once; with `transacao` in a
     // transaction of its own (the caller holds none), without it inside the
-    // caller's transaction, under a savepoint. A failure is swallowed: nothing
-    // is shown and the caller's transaction stays usable.
+    // caller's transaction, under a savepoint. A failure never stops the
+    // caller: nothing is shown, the caller's transaction stays usable, the
+    // failure goes to the program's log and the result is false (its reason
+    // in ultimaFalha, for callers that tell the operator).
     // Not salvarAgora: nothing is written; the deferred entry takes the
     // arguments, with the current document discount as its value (vlvalor is
     // not used); `transacao` is ignored.
-    void SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
+    bool SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
                           const QString& dsLancamento, const QString& dsDocumento, double vlvalor, int cdUsuario,
                           const QString& cdOpcao, bool salvarAgora, bool transacao);
+    // Why the last write failed (empty after one that succeeded).
+    const QString& ultimaFalha() const { return ultimaFalha_; }
 
     // For the sale store, after its commit: the deferred entry, when there is
     // one, takes the sale number and the discount of this moment and is
     // written at once in a transaction of its own, with an empty document.
-    // The entry stays until descartarEventoAdiado.
-    void gravarEventoAdiado(const QString& numeroDaNota);
+    // The entry stays until descartarEventoAdiado. False when it was not
+    // written (see SalvarLogEventos).
+    bool gravarEventoAdiado(const QString& numeroDaNota);
 
     // For the screen reset: drops the deferred entry unwritten.
     void descartarEventoAdiado();
@@ -72,6 +77,7 @@ private:
 
     db::Conexao& conexao_;
     DescontoAtual descontoAtual_;
+    QString ultimaFalha_;
 };
 
 // The text of the event-log row written when a connection found broken is
@@ -82,5 +88,6 @@ inline const QString& textoConexaoReaberta() {
 }
 
 // Makes the connection write that row (machine date and time, no user) each
-// time it opens again after a drop.
+// time it opens again after a drop; a row that could not be written is told
+// in the program's log.
 void registrarReaberturasNoLog(db::Conexao& conexao);

@@ -1,6 +1,7 @@
 #include "fiscal/XmlDistribuicao.h"
 
 #include "core/Funcoes.h"
+#include "core/NumeroXml.h"
 #include "platform/Excecao.h"
 
 #include <pugixml.hpp>
@@ -14,7 +15,10 @@ namespace {
 QString texto(const pugi::xml_node& pai, const char* nome) {
     return QString::fromUtf8(pai.child(nome).child_value());
 }
-QString numero(const pugi::xml_node& pai, const char* nome) { return trocarPontoPorVirgula(texto(pai, nome).trimmed()); }
+// A quantity or value: checked here, before anything of the note is used.
+QString numero(const pugi::xml_node& pai, const char* nome) {
+    return trocarPontoPorVirgula(decimalDoXml(texto(pai, nome), QString::fromLatin1(nome)));
+}
 
 }  // namespace
 
@@ -30,6 +34,8 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     const pugi::xml_node ide = infNFe.child("ide");
     n.mod = texto(ide, "mod").trimmed();
     n.nNF = texto(ide, "nNF").trimmed();
+    // The number names the note's files: one that is not a note number is refused.
+    if (!n.nNF.isEmpty()) numeroDaNotaDoXml(n.nNF);
     n.tpAmb = texto(ide, "tpAmb").trimmed();
     n.tpNF = texto(ide, "tpNF").trimmed();
     n.finNFe = texto(ide, "finNFe").trimmed();

@@ -2,6 +2,7 @@
 
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
+#include "core/NumeroXml.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
@@ -91,11 +92,14 @@ int inteiro(const QString& valor, const QString& campo) {
 // A number of the XML with its points turned into commas, read with the
 // decimal comma.
 double numeroComVirgula(const QString& valor, const QString& campo) {
-    QString t = trocarPontoPorVirgula(valor.trimmed());
-    bool ok = false;
-    const double n = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok) throw Excecao(QStringLiteral("O campo %1 do item não é um número: \"%2\".").arg(campo, valor));
-    return n;
+    // Empty, "nan", "1e308" or a negative quantity never reach the page.
+    if (valor.trimmed().isEmpty()) throw Excecao(QStringLiteral("O campo %1 do item não é um número: \"\".").arg(campo));
+    return numeroDoXml(valor, campo);
+}
+
+// A value shown as read: checked first.
+QString decimal(const pugi::xml_node& pai, const char* nome) {
+    return decimalDoXml(texto(pai, nome), QString::fromLatin1(nome));
 }
 
 QString textoFrete(int modFrete) {
@@ -179,7 +183,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     f.definirTexto(QStringLiteral("RLLabel74"), QStringLiteral("SÉRIE: ") + serie);
     f.definirTexto(QStringLiteral("RLLabel65"), QStringLiteral("SÉRIE: ") + serie);
     const QString numero =
-        QStringLiteral("N° ") + QStringLiteral("%1").arg(inteiro(texto(ide, "nNF"), QStringLiteral("nNF")), 7, 10, QLatin1Char('0'));
+        QStringLiteral("N° ") + QStringLiteral("%1").arg(numeroDaNotaDoXml(texto(ide, "nNF")), 7, 10, QLatin1Char('0'));
     f.definirTexto(QStringLiteral("QRLBLNFE"), numero);
     f.definirTexto(QStringLiteral("QRLNFE2"), numero);
     f.definirTexto(QStringLiteral("QrlNatureza"), texto(ide, "natOp"));
@@ -243,7 +247,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     } totais[] = {{"QrlBCICMS", "vBC"}, {"QrlvICMS", "vICMS"}, {"QrlBCICMSST", "vBCST"}, {"QrlvICMSST", "vST"},
                   {"QrlvProd", "vProd"}, {"QrlvFrete", "vFrete"}, {"QrlSeguro", "vSeg"},  {"QrlDesc", "vDesc"},
                   {"QrlIPI", "vIPI"},   {"QrlOutrasDesp", "vOutro"}, {"QrlTotal", "vNF"}};
-    for (const auto& t : totais) f.definirTexto(QString::fromLatin1(t.rotulo), ouZero(texto(tot, t.campo), "0.00"));
+    for (const auto& t : totais) f.definirTexto(QString::fromLatin1(t.rotulo), ouZero(decimal(tot, t.campo), "0.00"));
     f.definirTexto(QStringLiteral("rlInfo"), QStringLiteral("EMISSÃO: ") + f.texto(QStringLiteral("QrlEmissao")) +
                                                  QStringLiteral(" DEST/REME: ") + f.texto(QStringLiteral("QrlDestRemt")) +
                                                  QStringLiteral(" VALOR TOTAL: ") + f.texto(QStringLiteral("QrlTotal")));
@@ -389,7 +393,7 @@ void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi
     escrever(8, formatarValorComCasas(pr.vCasasPreco, numeroComVirgula(texto(prod, "vUnCom"), QStringLiteral("vUnCom"))));
     const QString csosn = texto(icms, "CSOSN");
     escrever(4, texto(icms, "orig") + (csosn.isEmpty() ? texto(icms, "CST") : csosn));
-    escrever(9, texto(prod, "vProd"));
+    escrever(9, decimal(prod, "vProd"));
     const pugi::xml_node ipi = imposto.child("IPI").child("IPITrib");
     escrever(10, ouZero(texto(icms, "vBC"), "0,00"));
     escrever(11, ouZero(texto(icms, "vICMS"), "0,00"));

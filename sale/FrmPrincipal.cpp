@@ -645,13 +645,26 @@ TPrincipal::TPrincipal(QWidget* pai)
 
 TPrincipal::~TPrincipal() {
     if (Principal == this) Principal = nullptr;
-    // The field filters that read this window go before the fields, which
-    // QObject destroys after this body, when the window is no longer a
-    // TPrincipal (their last focus events would reach it).
-    delete eventosAbaNFe_;
-    eventosAbaNFe_ = nullptr;
-    delete eventosDesconto_;
-    eventosDesconto_ = nullptr;
+    desligarDaJanela();
+}
+
+void TPrincipal::desligarDaJanela() {
+    // QWidget's destructor, which runs after this body when the window is no
+    // longer a TPrincipal, hides and destroys the fields: their last focus,
+    // change and key events must reach nothing that reads this window. The
+    // helpers that hold the fields' filters and connections go first...
+    for (QObject** auxiliar :
+         {&eventosPrevenda_, &eventosAbaNFe_, &eventosDesconto_, &eventosOpcoesNFe_, &eventosDadosNFe_}) {
+        delete *auxiliar;
+        *auxiliar = nullptr;
+    }
+    // ...then the filters this window set on its own fields, and every
+    // connection of a field (or of the application) to this window.
+    for (QObject* filho : findChildren<QObject*>()) {
+        filho->removeEventFilter(this);
+        QObject::disconnect(filho, nullptr, this, nullptr);
+    }
+    if (QCoreApplication::instance()) QObject::disconnect(QCoreApplication::instance(), nullptr, this, nullptr);
 }
 
 void TPrincipal::montarAbaVenda() {

@@ -1292,6 +1292,9 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // Removes every filter and connection that reads this window (the
+    // destructor's first step).
+    void desligarDaJanela();
 
 private:
     void montarAbaVenda();

@@ -147,8 +147,7 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             }
         } catch (const db::ErroConexaoPerdida& e) {
             // The transaction went with the connection: nothing was stored.
-            mostrarFalha(mensagemDe(e) + QStringLiteral(" Nada foi gravado; verifique a conexão e pressione F2 para "
-                                                         "gravar a venda novamente."));
+            mostrarFalha(mensagemDe(e) + conselhoConexao());
             return false;
         } catch (const ErroSaldoDePontos& e) {
             // Another till used the points first: nothing was stored, the sale
@@ -157,9 +156,18 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             return false;
         } catch (const std::exception& e) {
             // The transaction was rolled back by its guard. A wait for another
-            // till's lock that ran out is told as such: the sale stays for F2.
+            // till's lock that ran out, or a server that did not answer in
+            // time, is told as such: the sale stays for F2.
             const auto* erroBanco = dynamic_cast<const db::ErroBanco*>(&e);
-            mostrarFalha(erroBanco && erroBanco->esperaPorBloqueio() ? mensagemBancoOcupado() : mensagemDe(e));
+            if (erroBanco && erroBanco->esperaPorBloqueio())
+                mostrarFalha(mensagemBancoOcupado());
+            else if (erroBanco && erroBanco->tempoEsgotado())
+                mostrarFalha(mensagemTempoEsgotado());
+            else if (erroBanco && (conexao_.caiu() || !conexao_.conectada()))
+                // A connection found closed (a reopening that did not hold).
+                mostrarFalha(mensagemDe(e) + conselhoConexao());
+            else
+                mostrarFalha(mensagemDe(e));
             return false;
         }
     }
@@ -191,7 +199,16 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
                             "Where cdCodigo = 1 {LIMIT 1}) as Proximo From (") +
              conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d"));
-    q.open();
+    try {
+        q.open();
+    } catch (const db::ErroBanco&) {
+        // A connection lost again right after it was reopened (its event-log
+        // row lost the answer, say) is opened once more for this read, so
+        // that a failure further on can name the number.
+        if ((!conexao_.caiu() && conexao_.conectada()) || conexao_.emTransacao()) throw;
+        conexao_.reabrirSeCaiu();
+        q.open();
+    }
     QString previsto;
     if (!q.eof()) {
         v.dataServidor = q.campo(0).asString();
@@ -243,6 +260,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The queries outlive the transaction: they are released after the rollback.
     db::Transacao transacao(conexao_);
 
+    // The claim of the loaded pre-sales goes first: the header and the items
+    // take the pre-sale's number, so a till that lost the race to invoice it
+    // is told so here, before any of its writes could collide with the
+    // winner's rows.
+    atualizarPrevendasEMesas(true, q, v);
+
     // The customer's credit the settlement will use, read and locked before
     // the counter's lock.
     if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor.paraDouble(), hoje_);
@@ -268,7 +291,6 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     }
     salvarTabParcela(q, v);
     salvarTabCheque(q, v);
-    atualizarPrevendasEMesas(true, q, v);
     finalizarComandasDasPrevendas(q, v);
 
     pessoa.enfileirar();
@@ -1173,8 +1195,9 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
                               (comPrevendas ? QStringLiteral("c/ Pré-Venda(s) (") : QStringLiteral("(")) +
                               dataExe.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char(')');
     const QString hora = lerHoraServidor(conexao_);
+    bool gravado = true;
     if (cancelado == u"N") {
-        registro_->SalvarLogEventos(documento, hoje_.startOfDay(), hora, numeroDaNota,
+        gravado = registro_->SalvarLogEventos(documento, hoje_.startOfDay(), hora, numeroDaNota,
                                     QStringLiteral("Pedido KE "), v.totaisNF->_vTotalNF.paraDouble(),
                                     inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador")),
                                     QStringLiteral("8"), true, true);
@@ -1182,12 +1205,13 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
         QString subTotal = v.textoSubTotal.trimmed();
         if (subTotal.startsWith(QStringLiteral("R$ "))) subTotal = subTotal.mid(3);
         subTotal.remove(QLatin1Char('.'));
-        registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest: ") + v.dest->_CODIGO,
+        gravado = registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest: ") + v.dest->_CODIGO,
                                     hoje_.startOfDay(), hora, numeroDaNota,
                                     QStringLiteral("Pedido KE "), subTotal.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
                                     inteiroOuFalha(v.cdOperadorCancelamento, QStringLiteral("O código do operador")),
                                     QStringLiteral("9"), true, true);
     }
+    if (!gravado) throw Excecao(registro_->ultimaFalha());
     // A discount or release that waited for the number.
-    if (registro_->logEvento) registro_->gravarEventoAdiado(numeroDaNota);
+    if (registro_->logEvento && !registro_->gravarEventoAdiado(numeroDaNota)) throw Excecao(registro_->ultimaFalha());
 }

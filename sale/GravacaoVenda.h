@@ -1,11 +1,12 @@
 #pragma once
 // The store of a paid sale: every row of the sale is written in one
-// transaction on the shop's connection, in this order: the launch number
-// (Sequencial, under the engine's write lock held to the commit), the launch
-// header (Lancto "F"), the renumbering of the items when some were cancelled,
-// the item rows (IteLcto), batches and stock, the payment rows (Parcela,
-// Recibo, IteRecibo, Caixa, MovConta), the cheques, the pre-sales and tables,
-// the comandas of the loaded pre-sales, the customer's active flag, the
+// transaction on the shop's connection, in this order: the claim of the
+// loaded pre-sales and their tables (a till that lost the race for a
+// pre-sale stops there), the launch number (Sequencial, under the engine's
+// write lock held to the commit), the launch header (Lancto "F"), the
+// renumbering of the items when some were cancelled, the item rows
+// (IteLcto), batches and stock, the payment rows (Parcela, Recibo,
+// IteRecibo, Caixa, MovConta), the cheques, the comandas of the loaded pre-sales, the customer's active flag, the
 // components of composite products, the settlement with customer credit
 // (which may do its work before the counter, reservarCredito), the
 // card receivables (Lancto "B" with its Caixa and Parcela rows) and the use of
@@ -36,6 +37,8 @@
 namespace db {
 class Conexao;
 class Query;
+QString mensagemBancoOcupado();
+QString mensagemTempoEsgotado();
 }
 class IFinalizacaoComanda;
 class ILiquidacaoCredito;
@@ -147,8 +150,13 @@ public:
     static void renumerarItens(TLista<TItemNF>* itens);
     // The reason told when a statement of the store gave up waiting for a
     // lock another till holds.
-    static QString mensagemBancoOcupado() {
-        return QStringLiteral("O banco de dados está ocupado por outro caixa. Tente novamente.");
+    static QString mensagemBancoOcupado() { return db::mensagemBancoOcupado(); }
+    // The reason told when the server did not answer within the command time-out.
+    static QString mensagemTempoEsgotado() { return db::mensagemTempoEsgotado(); }
+    // What the operator is told to do when the connection failed under the
+    // store: nothing of the sale was written.
+    static QString conselhoConexao() {
+        return QStringLiteral(" Nada foi gravado; verifique a conexão e pressione F2 para gravar a venda novamente.");
     }
     // More cards than the receivables can hold under the sale's number.
     static QString mensagemCartoesDemais() {

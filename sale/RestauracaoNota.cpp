@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
+#include "core/NumeroXml.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "fiscal/XmlDistribuicao.h"
@@ -381,6 +382,13 @@ bool importarXmlDistribuicao(TPrincipal& p, const QString& arquivo, QWidget* men
             }
         }
         xmlNota = n.xml;
+    } catch (const ErroNumeroXml& e) {
+        // A quantity, a value or the note's number that is no number: the
+        // field is named, nothing of the note stays.
+        desfazerRestauracao(p, !nfce);
+        xmlNota.clear();
+        ui::erro(mensagemDe(e));
+        return false;
     } catch (const std::exception&) {
         desfazerRestauracao(p, !nfce);
         xmlNota.clear();

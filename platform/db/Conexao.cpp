@@ -13,7 +13,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlDriver>
+#include <QSqlResult>
+
 #include <algorithm>
+
+#include <libpq-fe.h>
+
+#ifdef KELV_ODBC
+#include <sql.h>
+#include <sqlext.h>
+#endif
 
 namespace db {
 
@@ -32,6 +42,9 @@ bool nomeDeArquivoSqlite(const QString& nome) {
 bool colunasSeguemOEsquema(const QString& sql) { return QString(sql).remove(QStringLiteral("(*)")).contains(u'*'); }
 
 namespace {
+
+// ODBC counts its time-outs in whole seconds: a part of one is one.
+int segundosDoTempoDeComando(int milissegundos) { return std::max(1, (milissegundos + 999) / 1000); }
 
 // Texts kept per connection; past this the whole set starts again (a program
 // runs a few hundred distinct texts at most).
@@ -98,7 +111,7 @@ void Conexao::abrir() {
         if (QFileInfo(arquivo).isDir())
             throw ErroBanco(QStringLiteral("O banco SQLite \"%1\" é uma pasta, não um arquivo.").arg(arquivo));
         banco_.setDatabaseName(arquivo);
-        banco_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tempoLimite_ * 1000));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
     }
     case Motor::PostgreSQL:
@@ -108,7 +121,7 @@ void Conexao::abrir() {
         banco_.setDatabaseName(s.banco);
         banco_.setUserName(s.usuario);
         banco_.setPassword(s.senha);
-        banco_.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(tempoLimite_));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
     case Motor::SQLServer: {
         banco_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome_);
@@ -116,7 +129,7 @@ void Conexao::abrir() {
                            .arg(s.driverOdbc, s.servidor, QString::number(s.porta > 0 ? s.porta : 1433), s.banco,
                                 s.usuario, QString(s.senha).replace(QLatin1Char('}'), QStringLiteral("}}")));
         banco_.setDatabaseName(odbc);
-        banco_.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(tempoLimite_));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
     }
     }
@@ -144,8 +157,69 @@ void Conexao::abrir() {
         const QString espera = dialeto_->sqlEsperaPorBloqueio(esperaPorBloqueio_);
         if (!espera.isEmpty()) executar(espera);
     }
+    if (tempoDeComando_ > 0) {
+        const QString limite = dialeto_->sqlTempoDeComando(tempoDeComando_);
+        if (!limite.isEmpty()) executar(limite);
+    }
     deveEstarAberta_ = true;
     usadaDesdeAAbertura_ = false;
+}
+
+QString mensagemBancoOcupado() {
+    return QStringLiteral("O banco de dados está ocupado por outro caixa. Tente novamente.");
+}
+
+QString mensagemTempoEsgotado() { return QStringLiteral("O banco de dados não respondeu a tempo. Tente novamente."); }
+
+ErroBanco ErroBanco::doMotor(Motor motor, const QSqlError& erro) {
+    const bool bloqueio = esperaPorBloqueioEsgotada(motor, erro);
+    const bool tempo = !bloqueio && tempoDeComandoEsgotado(motor, erro);
+    if (!bloqueio && !tempo) return ErroBanco(erro.text(), false);
+    // The engine's words stay in the program's log for whoever looks into it.
+    qWarning().noquote() << QStringLiteral("Banco de dados: %1 (%2)")
+                                .arg(bloqueio ? QStringLiteral("espera por bloqueio esgotada")
+                                              : QStringLiteral("tempo de comando esgotado"),
+                                     erro.text().simplified());
+    ErroBanco e(bloqueio ? mensagemBancoOcupado() : mensagemTempoEsgotado(), bloqueio);
+    e.tempoEsgotado_ = tempo;
+    return e;
+}
+
+bool tempoDeComandoEsgotado(Motor motor, const QSqlError& erro) {
+    const QString codigo = erro.nativeErrorCode().trimmed();
+    switch (motor) {
+    case Motor::PostgreSQL:
+        return codigo == u"57014";   // query_canceled: statement_timeout (nothing else here cancels)
+    case Motor::SQLServer:
+        // ODBC's "timeout expired" state, however the driver hands it over.
+        return codigo.contains(QLatin1String("HYT00")) || codigo.contains(QLatin1String("HYT01")) ||
+               erro.databaseText().contains(QLatin1String("HYT00"));
+    case Motor::SQLite:
+        return false;   // its only wait is the busy time-out, a lock wait
+    }
+    return false;
+}
+
+QString opcoesDeConexao(Motor motor, int tempoLimite, int tempoDeComando) {
+    switch (motor) {
+    case Motor::SQLite:
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(tempoLimite * 1000);
+    case Motor::PostgreSQL:
+        // A server that stops answering (powered off, cable pulled) is found
+        // out after about a minute of silence instead of the system's two hours.
+        return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+                              "keepalives_count=3")
+            .arg(tempoLimite);
+    case Motor::SQLServer: {
+        QString opcoes = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(tempoLimite);
+        // Requests on the connection other than the statements (those take
+        // the query time-out each) are bounded alike.
+        if (tempoDeComando > 0)
+            opcoes += QStringLiteral(";SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(segundosDoTempoDeComando(tempoDeComando));
+        return opcoes;
+    }
+    }
+    return {};
 }
 
 bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro) {
@@ -262,11 +336,18 @@ void Conexao::reabrirSeCaiu() {
     }
     qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados reaberta após a queda: %2").arg(nome_, causa);
     // One line per outage: a reopening that did not last (no statement ran
-    // on it, the line included) leaves the line to the next one.
+    // on it, the line included) leaves the line to the next one. The
+    // reopening stands; a failure of its event-log row is told in the
+    // program's log, never lost.
     if (aoReabrir_ && quedaSemRegistro_) {
         try {
             aoReabrir_(causa);
+        } catch (const std::exception& e) {
+            qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou: %2")
+                                        .arg(nome_, mensagemDe(e));
         } catch (...) {
+            qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou.")
+                                        .arg(nome_);
         }
         if (usadaDesdeAAbertura_) quedaSemRegistro_ = false;
     } else {
@@ -297,14 +378,14 @@ void Conexao::executar(const QString& sql) {
     QSqlQuery q(banco_);
     if (!q.exec(sql)) {
         const QSqlError erro = q.lastError();
-        if (!notarFalha(erro)) throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+        if (!notarFalha(erro)) throw ErroBanco::doMotor(motor_, erro);
         if (emTransacao_ || !podeRepetir(sql)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
         reabrirSeCaiu();
         q = QSqlQuery(banco_);
         if (!q.exec(sql)) {
             const QSqlError deNovo = q.lastError();
             if (notarFalha(deNovo)) throw ErroConexaoPerdida(mensagemDeQueda(deNovo));
-            throw ErroBanco(deNovo.text(), esperaPorBloqueioEsgotada(motor_, deNovo));
+            throw ErroBanco::doMotor(motor_, deNovo);
         }
     }
     notarUso();
@@ -324,9 +405,51 @@ void Conexao::aguardarEscritas() {
     if (!nativa_->descarregar({}, erro, rodou)) lancarFalha(erro);
 }
 
+void Conexao::copiarSemRegistro(const QString& tabela, const QList<QStringList>& linhas) {
+    if (motor_ != Motor::PostgreSQL || !emTransacao_)
+        throw ErroBanco(QStringLiteral("A cópia de linhas exige o PostgreSQL e uma transação aberta."));
+    if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    aguardarEscritas();
+    const QVariant h = banco_.driver()->handle();
+    const bool ehPg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
+    PGconn* pg = ehPg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+    if (!pg) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+    const auto falha = [&](PGresult* r) {
+        const QString texto = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        const QString estado = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        if (r) PQclear(r);
+        // What follows a failed COPY finds its error (a lost connection too).
+        const QSqlError erro(QStringLiteral("QPSQL: Unable to copy"), texto, QSqlError::StatementError, estado);
+        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        throw ErroBanco::doMotor(motor_, erro);
+    };
+    PGresult* r = PQexec(pg, (QStringLiteral("COPY ") + tabela + QStringLiteral(" FROM STDIN")).toUtf8().constData());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) falha(r);
+    PQclear(r);
+    // The text format: a row per line, its values by tabs, "\" escapes.
+    QByteArray dados;
+    for (const QStringList& linha : linhas) {
+        QStringList valores;
+        for (QString v : linha)
+            valores << v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                           .replace(QLatin1Char('\t'), QStringLiteral("\\t"))
+                           .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                           .replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+        dados += valores.join(QLatin1Char('\t')).toUtf8() + '\n';
+    }
+    const bool enviado = PQputCopyData(pg, dados.constData(), static_cast<int>(dados.size())) == 1;
+    if (PQputCopyEnd(pg, enviado ? nullptr : "cancelada") != 1) falha(nullptr);
+    r = PQgetResult(pg);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    // Up to the end of the command's answers.
+    if (ok) PQclear(r);
+    while (PGresult* resto = PQgetResult(pg)) PQclear(resto);
+    if (!ok || !enviado) falha(ok ? nullptr : r);
+}
+
 void Conexao::lancarFalha(const QSqlError& erro) {
     if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
-    throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(motor_, erro));
+    throw ErroBanco::doMotor(motor_, erro);
 }
 
 void Conexao::iniciarTransacao() {
@@ -450,9 +573,12 @@ std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, boo
     }
     if (!preparada) {
         p.reset();
+        // The answer of a write sent without waiting arrives here too (a
+        // lock wait that ran out on a product row, say).
         if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
-        throw ErroBanco(erro.text());
+        throw ErroBanco::doMotor(motor_, erro);
     }
+    if (!nativa_) limitarTempoOdbc(p->q);
     p->sql = sql;
     p->geracao = geracao_;
     p->ultimoUso = relogio_;
@@ -510,6 +636,20 @@ int Preparada::indiceDaColuna(const QString& nome) {
         }
     }
     return -1;
+}
+
+void Conexao::limitarTempoOdbc(QSqlQuery& q) const {
+    if (motor_ != Motor::SQLServer || tempoDeComando_ <= 0 || !q.result()) return;
+#ifdef KELV_ODBC
+    // Qt's ODBC driver hands its statement handle over; the time-out is an
+    // attribute of the statement, kept from its preparation to its runs.
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || h.metaType() != QMetaType::fromType<void*>()) return;
+    SQLHANDLE declaracao = *static_cast<SQLHANDLE const*>(h.constData());
+    if (!declaracao) return;
+    const auto segundos = static_cast<SQLULEN>(segundosDoTempoDeComando(tempoDeComando_));
+    SQLSetStmtAttr(declaracao, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(segundos), 0);
+#endif
 }
 
 QString Conexao::proximoSavepoint() { return QStringLiteral("kelv_sp%1").arg(++savepoints_); }

@@ -17,22 +17,41 @@
 
 namespace db {
 
-// A database failure: carries the engine's message unchanged.
+// What the operator reads when a statement gave up waiting for another
+// till's lock, and when the server did not answer within the command time-out.
+QString mensagemBancoOcupado();
+QString mensagemTempoEsgotado();
+
+// A database failure: carries the engine's message unchanged, but for a lock
+// wait or a command that ran out of time, told in our words (the engine's
+// text goes to the program's log).
 class ErroBanco : public Excecao {
 public:
     using Excecao::Excecao;
     ErroBanco(const QString& mensagem, bool esperaPorBloqueio)
         : Excecao(mensagem), esperaPorBloqueio_(esperaPorBloqueio) {}
+    // The failure of a statement as the engine reported it.
+    static ErroBanco doMotor(Motor motor, const QSqlError& erro);
     // The statement gave up waiting for a lock that another connection held
     // (PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT, SQLite busy).
     bool esperaPorBloqueio() const { return esperaPorBloqueio_; }
+    // The statement ran past the command time-out (PostgreSQL
+    // statement_timeout, the ODBC query time-out) and was cancelled.
+    bool tempoEsgotado() const { return tempoEsgotado_; }
 
 private:
     bool esperaPorBloqueio_ = false;
+    bool tempoEsgotado_ = false;
 };
 
 // Whether the engine's error is a lock wait that ran out (see ErroBanco).
 bool esperaPorBloqueioEsgotada(Motor motor, const QSqlError& erro);
+// Whether it is a statement cancelled by the command time-out.
+bool tempoDeComandoEsgotado(Motor motor, const QSqlError& erro);
+// The driver's connect options of a connection: the time-out to connect
+// (seconds), the command time-out (milliseconds; 0 or less: none) and, on
+// PostgreSQL, TCP keepalive so that a server gone silent is noticed.
+QString opcoesDeConexao(Motor motor, int tempoLimite, int tempoDeComando);
 // The connection was lost under a statement (server restarted, backend
 // killed, network cut). Inside a transaction, the transaction is lost with it.
 class ErroConexaoPerdida : public ErroBanco {
@@ -106,6 +125,11 @@ public:
     // time-out, definirTempoLimite). 0 or less: the engine's own (no bound).
     void definirEsperaPorBloqueio(int milissegundos) { esperaPorBloqueio_ = milissegundos; }
     int esperaPorBloqueio() const { return esperaPorBloqueio_; }
+    // The longest a statement may run, set when the connection opens
+    // (PostgreSQL statement_timeout, the ODBC query time-out on SQL Server;
+    // SQLite waits its busy time-out). 0 or less: no bound.
+    void definirTempoDeComando(int milissegundos) { tempoDeComando_ = milissegundos; }
+    int tempoDeComando() const { return tempoDeComando_; }
 
     // Opens with the connection string; throws ErroBanco (or Excecao for a
     // string that names no engine).
@@ -129,6 +153,11 @@ public:
     // Collects the answers of the writes sent without waiting
     // (Query::enfileirar); throws ErroBanco with the first failure.
     void aguardarEscritas();
+    // PostgreSQL, inside a transaction: the rows go into `tabela` (a table
+    // of this session: a name, never input) by COPY ... FROM STDIN, as data
+    // beside the statement, so that a server logging its statements and
+    // their parameters never logs them (a password). Throws ErroBanco.
+    void copiarSemRegistro(const QString& tabela, const QList<QStringList>& linhas);
 
     // A connection found broken (a statement failed and the connection no
     // longer answers) or found closed (the driver gave it up: a session the
@@ -203,6 +232,8 @@ public:
 
 private:
     std::shared_ptr<Preparada> tomarPreparadaUmaVez(const QString& sql, bool guardar);
+    // SQL Server: the command time-out on a statement prepared through Qt's driver.
+    void limitarTempoOdbc(QSqlQuery& q) const;
     QString proximoSavepoint();
     int limiteEfetivo() const;
     bool descartarMenosUsada();
@@ -213,6 +244,7 @@ private:
     QString descricao_;
     int tempoLimite_ = 10;
     int esperaPorBloqueio_ = 30000;
+    int tempoDeComando_ = 0;
     Motor motor_ = Motor::SQLServer;
     std::unique_ptr<Dialeto> dialeto_;
     QSqlDatabase banco_;

@@ -105,6 +105,9 @@ public:
     QString sqlEsperaPorBloqueio(int milissegundos) const override {
         return QStringLiteral("SET lock_timeout = %1").arg(milissegundos);
     }
+    QString sqlTempoDeComando(int milissegundos) const override {
+        return QStringLiteral("SET statement_timeout = %1").arg(milissegundos);
+    }
     // Exact decimal text, typed by the server from the column or expression.
     QVariant valorMoeda(const Currency& c) const override { return c.paraTextoSql(); }
     QVariant valorData(const QDate& d) const override { return textoData(d); }

@@ -64,6 +64,11 @@ public:
     // (an error the driver reports as a lock wait); empty when the engine
     // bounds the wait otherwise (SQLite: the busy time-out).
     virtual QString sqlEsperaPorBloqueio(int /*milissegundos*/) const { return {}; }
+    // Statement run once after the connection opens so that a statement
+    // running past `milissegundos` is cancelled by the server; empty when
+    // the engine has none (SQL Server: the ODBC query time-out of each
+    // statement; SQLite: the busy time-out).
+    virtual QString sqlTempoDeComando(int /*milissegundos*/) const { return {}; }
 
     // Values as the engine's driver binds them (typed, never locale text).
     virtual QVariant valorMoeda(const Currency& c) const = 0;

@@ -202,7 +202,7 @@ void Query::executar() {
         const QSqlError deNovo = erroDaExecucao();
         soltar(false);
         if (c_.notarFalha(deNovo)) throw ErroConexaoPerdida(c_.mensagemDeQueda(deNovo));
-        throw ErroBanco(deNovo.text());
+        throw ErroBanco::doMotor(c_.motor(), deNovo);
     }
     const bool reutilizada = prep_->reutilizada;
     // PostgreSQL: an aborted transaction refuses every statement, the kept one is still good.
@@ -217,11 +217,11 @@ void Query::executar() {
     if (reutilizada && planoVencido && !c_.emTransacao()) {
         preparar();
         if (rodar()) return;
-        const QString msg = erroDaExecucao().text();
+        const QSqlError deNovo = erroDaExecucao();
         soltar(false);
-        throw ErroBanco(msg);
+        throw ErroBanco::doMotor(c_.motor(), deNovo);
     }
-    throw ErroBanco(erro.text(), esperaPorBloqueioEsgotada(c_.motor(), erro));
+    throw ErroBanco::doMotor(c_.motor(), erro);
 }
 
 void Query::open() {
@@ -286,7 +286,7 @@ int Query::recordCount() {
     contar.setForwardOnly(true);
     contar.prepare(texto_->preparado);
     for (int i = 0; i < texto_->chaves.size(); ++i) contar.bindValue(i, valores_.value(texto_->chaves[i]));
-    if (!contar.exec()) throw ErroBanco(contar.lastError().text());
+    if (!contar.exec()) throw ErroBanco::doMotor(c_.motor(), contar.lastError());
     int n = 0;
     while (contar.next()) ++n;
     return n;

@@ -94,25 +94,32 @@ TEST_F(ConectarBancoDeDados, InstalacaoDemoConectaSemPerguntar) {
               QStringLiteral("1"));
 }
 
-// The bound on lock waits comes from Instalacao.ini and lands on the
-// connection; a wrong value stops the start-up with a message naming the key.
-TEST_F(ConectarBancoDeDados, EsperaPorBloqueioDaInstalacao) {
+// The bounds on lock waits and on commands come from Instalacao.ini and land
+// on the connection; a wrong value stops the start-up with a message naming
+// the key.
+TEST_F(ConectarBancoDeDados, EsperasDaInstalacao) {
     const QString instalacao = pasta.filePath(QStringLiteral("Instalacao.ini"));
     struct Caso {
         const char* conteudo;   // nullptr: no file
-        int segundos;           // 0: refused
+        int espera;             // EsperaPorBloqueio in seconds
+        int comando;            // TempoDeComando in seconds
+        const char* recusada;   // the key refused (the others are not read then)
     };
     const Caso casos[] = {
-        {nullptr, 30},
-        {"[Outra]\r\nchave=1\r\n", 30},
-        {"[Banco]\r\nEsperaPorBloqueio=\r\n", 30},
-        {"[Banco]\r\nEsperaPorBloqueio=5\r\n", 5},
-        {"[Banco]\r\nEsperaPorBloqueio= 12 \r\n", 12},
-        {"[Banco]\r\nEsperaPorBloqueio=0\r\n", 0},
-        {"[Banco]\r\nEsperaPorBloqueio=-3\r\n", 0},
-        {"[Banco]\r\nEsperaPorBloqueio=dez\r\n", 0},
-        {"[Banco]\r\nEsperaPorBloqueio=1,5\r\n", 0},
-        {"[Banco]\r\nEsperaPorBloqueio=999999999999\r\n", 0},
+        {nullptr, 30, 90, nullptr},
+        {"[Outra]\r\nchave=1\r\n", 30, 90, nullptr},
+        {"[Banco]\r\nEsperaPorBloqueio=\r\nTempoDeComando=\r\n", 30, 90, nullptr},
+        {"[Banco]\r\nEsperaPorBloqueio=5\r\n", 5, 90, nullptr},
+        {"[Banco]\r\nEsperaPorBloqueio= 12 \r\nTempoDeComando=20\r\n", 12, 20, nullptr},
+        {"[Banco]\r\nTempoDeComando=86400\r\n", 30, 86400, nullptr},
+        {"[Banco]\r\nEsperaPorBloqueio=0\r\n", 0, 0, "EsperaPorBloqueio"},
+        {"[Banco]\r\nEsperaPorBloqueio=-3\r\n", 0, 0, "EsperaPorBloqueio"},
+        {"[Banco]\r\nEsperaPorBloqueio=dez\r\n", 0, 0, "EsperaPorBloqueio"},
+        {"[Banco]\r\nEsperaPorBloqueio=1,5\r\n", 0, 0, "EsperaPorBloqueio"},
+        {"[Banco]\r\nEsperaPorBloqueio=999999999999\r\n", 0, 0, "EsperaPorBloqueio"},
+        {"[Banco]\r\nTempoDeComando=0\r\n", 30, 0, "TempoDeComando"},
+        {"[Banco]\r\nTempoDeComando=noventa\r\n", 30, 0, "TempoDeComando"},
+        {"[Banco]\r\nTempoDeComando=86401\r\n", 30, 0, "TempoDeComando"},
     };
     criarInstalacaoDemo(pasta.path());
     for (const Caso& c : casos) {
@@ -125,17 +132,24 @@ TEST_F(ConectarBancoDeDados, EsperaPorBloqueioDaInstalacao) {
         }
         roteiro.roteiro().mostradas.clear();
         dm.Conexao.definirEsperaPorBloqueio(-1);
+        dm.Conexao.definirTempoDeComando(-1);
         const bool conectou = conectarBancoDeDados(dm);
-        if (c.segundos > 0) {
-            EXPECT_EQ(lerEsperaPorBloqueio(instalacao), c.segundos);
+        if (!c.recusada) {
+            EXPECT_EQ(lerEsperaPorBloqueio(instalacao), c.espera);
+            EXPECT_EQ(lerTempoDeComando(instalacao), c.comando);
             EXPECT_TRUE(conectou);
-            EXPECT_EQ(dm.Conexao.esperaPorBloqueio(), c.segundos * 1000);
+            EXPECT_EQ(dm.Conexao.esperaPorBloqueio(), c.espera * 1000);
+            EXPECT_EQ(dm.Conexao.tempoDeComando(), c.comando * 1000);
             EXPECT_TRUE(roteiro.mostradas().empty());
         } else {
-            EXPECT_THROW(lerEsperaPorBloqueio(instalacao), Excecao);
+            if (c.espera > 0)
+                EXPECT_THROW(lerTempoDeComando(instalacao), Excecao);
+            else
+                EXPECT_THROW(lerEsperaPorBloqueio(instalacao), Excecao);
             EXPECT_FALSE(conectou);
-            EXPECT_EQ(textos(), QStringList{QStringLiteral("O valor de [Banco] EsperaPorBloqueio em Instalacao.ini deve "
-                                                           "ser um número inteiro de segundos entre 1 e 86400.")});
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("O valor de [Banco] %1 em Instalacao.ini deve ser um número "
+                                                           "inteiro de segundos entre 1 e 86400.")
+                                                .arg(QLatin1String(c.recusada))});
         }
     }
 }

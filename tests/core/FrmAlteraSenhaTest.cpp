@@ -5,9 +5,12 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/core/PermissoesEmBanco.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -274,3 +277,67 @@ TEST_P(AlteraSenha, EscFecha) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(AlteraSenha);
+
+namespace {
+
+// The password change on a PostgreSQL cluster of the test's own with every
+// statement in the server's log (log_statement = all, bound values included).
+class AlteraSenhaComLogDoServidor : public ComServidorPostgresProprio<AlteraSenha> {
+protected:
+    QByteArray logDoServidor(qint64 desde) {
+        QFile f(servidor().arquivoDeLog());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        f.seek(desde);
+        return f.readAll();
+    }
+    QString texto(const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.campo(0).asString();
+    }
+};
+
+} // namespace
+
+// The current password is compared in the program, the new one travels as
+// COPY data: neither of them, nor their stored forms, reaches the server's
+// log; the new one is stored as the typed one scrambles (accented letters
+// of the stored form included).
+TEST_P(AlteraSenhaComLogDoServidor, NenhumaSenhaChegaAoLogDoServidor) {
+    const QString atual = QStringLiteral("Kq7Zw9");
+    const QString nova = QStringLiteral("Zx8t9q");
+    usuario(QStringLiteral("BETO"), atual, 9);
+    ddl(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"));
+    ddl(QStringLiteral("SELECT pg_reload_conf()"));
+    QString ligado;
+    for (int i = 0; i < 500 && ligado != u"all"; ++i) {
+        QThread::msleep(10);
+        ligado = texto(QStringLiteral("SELECT current_setting('log_statement')"));
+    }
+    ASSERT_EQ(ligado, QStringLiteral("all"));
+    const qint64 inicio = QFileInfo(servidor().arquivoDeLog()).size();
+    abrir();
+
+    preencher(QStringLiteral("BETO"), atual, nova, nova);
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    ASSERT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_EQ(senhaGravada(QStringLiteral("BETO")), codificarSenha(nova, C));
+
+    const QByteArray log = logDoServidor(inicio);
+    // The log is on: the change's statements are there.
+    EXPECT_TRUE(log.toUpper().contains("UPDATE SENHA SET DSSENHA")) << log.left(4000).toStdString();
+    for (const QString& senha : {atual, nova}) {
+        SCOPED_TRACE(senha.toStdString());
+        EXPECT_FALSE(log.contains(senha.toUtf8()));
+        EXPECT_FALSE(log.contains(codificarSenha(senha, C).toUtf8())) << log.left(4000).toStdString();
+    }
+    // The user logs in with the new one: the stored form is exactly the typed one's.
+    abrir();
+    preencher(QStringLiteral("BETO"), nova, QStringLiteral("x1"), QStringLiteral("x1"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, AlteraSenhaComLogDoServidor, ::testing::Values(db::Motor::PostgreSQL),
+                         nomeDoMotorNoTeste);

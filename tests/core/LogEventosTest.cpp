@@ -7,6 +7,25 @@
 
 namespace {
 
+// The program's log while it lives.
+class LogDoPrograma {
+public:
+    LogDoPrograma() {
+        linhas().clear();
+        anterior_ = qInstallMessageHandler(&LogDoPrograma::guardar);
+    }
+    ~LogDoPrograma() { qInstallMessageHandler(anterior_); }
+    static QString texto() { return linhas().join(QLatin1Char('\n')); }
+    static QStringList& linhas() {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void guardar(QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; }
+    QtMessageHandler anterior_ = nullptr;
+};
+
 struct Linha {
     QDate dtEvento;
     QString hrEvento, dsEvento, dsLancamento, dsDocumento;
@@ -105,13 +124,24 @@ TEST_P(LogEventosEmBanco, DentroDaTransacaoDoChamadorQuemDecideEOChamador) {
     EXPECT_EQ(linhas().size(), 1u);
 }
 
+// A failure neither stops the caller nor is shown, but it is never lost:
+// the caller learns it (for a sale, the operator is told) and the program's
+// log has it.
 TEST_P(LogEventosEmBanco, FalhaNaoAtrapalhaATransacaoDoChamadorNemAparece) {
     conexao().executar(QStringLiteral("drop table LogEventos"));
+    LogDoPrograma log;
 
     db::Transacao t(conexao());
     conexao().executar(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (1, 'Antes')"));
-    EXPECT_NO_THROW(registro->SalvarLogEventos(QStringLiteral("Baixa"), dia, QStringLiteral("09:00:00"), QString(),
-                                               QString(), 1.0, 7, QStringLiteral("3"), true, false));
+    bool gravou = true;
+    EXPECT_NO_THROW(gravou = registro->SalvarLogEventos(QStringLiteral("Baixa"), dia, QStringLiteral("09:00:00"),
+                                                        QStringLiteral("000777"), QString(), 1.0, 7,
+                                                        QStringLiteral("3"), true, false));
+    EXPECT_FALSE(gravou);
+    EXPECT_FALSE(registro->ultimaFalha().isEmpty());
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("Registro de eventos não gravado (Baixa, lançamento 000777): ") +
+                                     registro->ultimaFalha()))
+        << log.texto().toStdString();
     EXPECT_TRUE(conexao().emTransacao());
     // The caller's transaction goes on (PostgreSQL would refuse this after an
     // error outside a savepoint).
@@ -178,6 +208,40 @@ TEST_P(LogEventosEmBanco, DataDoXmlRestauradoNoLugarDaData) {
     EXPECT_EQ(r[0].dtEvento, QDate(2024, 3, 15));
     EXPECT_EQ(r[1].dtEvento, QDate(2024, 3, 15));
     EXPECT_EQ(r[2].dtEvento, QDate(2024, 5, 10));
+}
+
+// A connection reopened after its backend was killed, whose event-log row
+// cannot be written: the reopening stands (the statement runs) and the lost
+// row is told in the program's log.
+TEST_P(LogEventosEmBanco, ReaberturaCujoRegistroFalhaFicaNoLogDoPrograma) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite não perde a conexão";
+    auto caixa = banco().novaConexao(QStringLiteral("Caixa"));
+    registrarReaberturasNoLog(*caixa);
+    db::Query pid(*caixa);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const int processo = pid.campo(0).asInteger();
+    pid.close();
+    conexao().executar(QStringLiteral("CREATE FUNCTION kelv_recusa() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                      "BEGIN RAISE EXCEPTION 'registro recusado'; END $$"));
+    conexao().executar(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON LogEventos FOR EACH ROW "
+                                      "EXECUTE FUNCTION kelv_recusa()"));
+    db::Query fim(conexao());
+    fim.setSQL(QStringLiteral("select pg_terminate_backend(:pid)"));
+    fim.param(QStringLiteral("pid"), processo);
+    fim.open();
+    fim.close();
+
+    LogDoPrograma log;
+    db::Query q(*caixa);
+    q.setSQL(QStringLiteral("select count(*) from Cargo"));
+    ASSERT_NO_THROW(q.open());
+    EXPECT_EQ(q.campo(0).asInteger(), 0);
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("reaberta, mas o registro da reabertura falhou: ")))
+        << log.texto().toStdString();
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("registro recusado"))) << log.texto().toStdString();
+    EXPECT_TRUE(linhas().empty());
+    EXPECT_TRUE(roteiro.mostradas().empty());
 }
 
 INSTANCIAR_EM_CADA_BANCO(LogEventosEmBanco);

@@ -74,6 +74,47 @@ TEST(XmlDistribuicao, ArquivosQueNaoSaoDeDistribuicao) {
     for (const QByteArray& c : casos) EXPECT_THROW(lerXmlDistribuicao(c, false), Excecao) << c.constData();
 }
 
+// Numbers are checked where they are read: a value that is not a finite
+// decimal in range, or a note number that is not one, is refused with a
+// message naming the field (nothing of the note is used).
+TEST(XmlDistribuicao, NumerosInvalidosSaoRecusadosComOCampo) {
+    const struct {
+        const char* campo;
+        const char* valor;
+    } casos[] = {
+        {"qCom", "nan"},     {"qCom", "1e308"}, {"qCom", "-2.0000"}, {"qCom", "inf"},
+        {"vUnCom", "1,2,3"}, {"vNF", "abc"},    {"vProd", "-30.00"}, {"vDesc", "0x10"},
+        {"nNF", "-1234"},    {"nNF", "0"},      {"nNF", "12.5"},     {"nNF", "9999999999"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + "=" + c.valor);
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
+        const QString campo = QString::fromLatin1(c.campo);
+        if (campo == u"qCom") x.itens[0].qCom = QString::fromLatin1(c.valor);
+        else if (campo == u"vUnCom") x.itens[0].vUnCom = QString::fromLatin1(c.valor);
+        else if (campo == u"vNF") x.vNF = QString::fromLatin1(c.valor);
+        else if (campo == u"vProd") x.vProd = QString::fromLatin1(c.valor);
+        else if (campo == u"vDesc") x.vDesc = QString::fromLatin1(c.valor);
+        else x.nNF = QString::fromLatin1(c.valor);
+        try {
+            lerXmlDistribuicao(x.xml(), false);
+            ADD_FAILURE() << "aceito";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(mensagemDe(e), QStringLiteral("O campo %1 do XML da nota não tem um número válido: \"%2\".")
+                                         .arg(campo, QString::fromLatin1(c.valor)));
+        }
+    }
+    // The values a note holds, and an empty one, are read as before.
+    NotaXmlDeTeste x;
+    x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ"), QStringLiteral("0.0010"), QStringLiteral("999999999.99")}};
+    x.vDesc.clear();
+    const TXmlDistribuicao n = lerXmlDistribuicao(x.xml(), false);
+    EXPECT_EQ(n.itens[0].qCom, QStringLiteral("0,0010"));
+    EXPECT_EQ(n.itens[0].vUnCom, QStringLiteral("999999999,99"));
+    EXPECT_TRUE(n.vDesc.isEmpty());
+}
+
 TEST(XmlDistribuicao, NaturezaDaOperacao) {
     struct {
         const char* tpNF;

@@ -525,24 +525,38 @@ TEST(DanfeXml, ArquivoXmlQuandoOTextoEVazio) {
     EXPECT_EQ(cen.arquivosPdf(9), QStringList{QStringLiteral("0000123-1-1.pdf")});
 }
 
+// A page that cannot be drawn whole is not drawn: nothing shown, no PDF
+// (a negative note number would name another note's), the message names
+// the field.
 TEST(DanfeXml, FalhaEncerraAFolhaComAMensagem) {
+    const auto comQuantidade = [](const char* qCom) {
+        Nota n;
+        n.itens = itensNumerados(1);
+        n.itens[0].qCom = QString::fromLatin1(qCom);
+        return xmlDe(n);
+    };
+    const auto trocado = [](const char* de, const char* para) {
+        Nota n;
+        n.itens = itensNumerados(1);
+        return xmlDe(n).replace(QString::fromLatin1(de), QString::fromLatin1(para));
+    };
     const struct {
         const char* caso;
         QString xml;
+        const char* campo;   // named by the message ("": none)
     } casos[] = {
-        {"xml quebrado", QStringLiteral("<NFe><infNFe>")},
-        {"sem infNFe", QStringLiteral("<NFe><outro/></NFe>")},
-        {"nNF não numérico", [] {
-             Nota n;
-             n.itens = itensNumerados(1);
-             return xmlDe(n).replace(QStringLiteral("<nNF>123</nNF>"), QStringLiteral("<nNF>ABC</nNF>"));
-         }()},
-        {"quantidade não numérica", [] {
-             Nota n;
-             n.itens = itensNumerados(1);
-             n.itens[0].qCom = QStringLiteral("dois");
-             return xmlDe(n);
-         }()},
+        {"xml quebrado", QStringLiteral("<NFe><infNFe>"), ""},
+        {"sem infNFe", QStringLiteral("<NFe><outro/></NFe>"), ""},
+        {"nNF não numérico", trocado("<nNF>123</nNF>", "<nNF>ABC</nNF>"), "nNF"},
+        {"nNF negativo", trocado("<nNF>123</nNF>", "<nNF>-122</nNF>"), "nNF"},
+        {"nNF zero", trocado("<nNF>123</nNF>", "<nNF>0</nNF>"), "nNF"},
+        {"quantidade não numérica", comQuantidade("dois"), "qCom"},
+        {"quantidade nan", comQuantidade("nan"), "qCom"},
+        {"quantidade infinita", comQuantidade("inf"), "qCom"},
+        {"quantidade fora do limite", comQuantidade("1e308"), "qCom"},
+        {"quantidade negativa", comQuantidade("-2.0000"), "qCom"},
+        {"total não numérico", trocado("<vNF>157.50</vNF>", "<vNF>abc</vNF>"), "vNF"},
+        {"total negativo", trocado("<vProd>157.50</vProd>", "<vProd>-1.00</vProd>"), "vProd"},
     };
     for (const auto& c : casos) {
         Cenario cen;
@@ -551,6 +565,8 @@ TEST(DanfeXml, FalhaEncerraAFolhaComAMensagem) {
         EXPECT_TRUE(cen.arquivosPdf().isEmpty()) << c.caso;
         ASSERT_EQ(cen.roteiro.mostradas().size(), 1u) << c.caso;
         EXPECT_FALSE(cen.roteiro.mostradas().front().texto.isEmpty()) << c.caso;
+        EXPECT_TRUE(cen.roteiro.mostradas().front().texto.contains(QString::fromLatin1(c.campo)))
+            << c.caso << ": " << cen.roteiro.mostradas().front().texto.toStdString();
         EXPECT_EQ(cen.roteiro.mostradas().front().icone, ui::Icone::Nenhum) << c.caso;
         EXPECT_EQ(cen.ctx.paginaDanfe, 0) << c.caso;
         EXPECT_EQ(cen.ctx.totalPaginasDanfe, 0) << c.caso;

@@ -21,7 +21,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QPointer>
 
 #include <optional>
 #include <vector>
@@ -140,6 +143,33 @@ TEST_P(Arranque, CriaModuloTelaELoginNestaOrdem) {
     EXPECT_EQ(definirManutencaoInventario(nullptr), nullptr);
     EXPECT_EQ(definirTelasRecebimento(nullptr), nullptr);
     EXPECT_EQ(definirPreVisualizacaoDanfe(nullptr), nullptr);
+}
+
+// The program started as app/main.cpp starts it, its window shown with the
+// focus in its fields, then destroyed as at the end of the program: nothing
+// that reads the window (a field's filter or connection) runs while QWidget
+// takes the fields down (the sanitizer run catches a read of a window that
+// is no longer a TPrincipal).
+TEST_P(Arranque, JanelaMostradaEDestruidaSemNadaQueALeiaDepois) {
+    gravarConfSql(embaralharTexto(QStringLiteral("C"), banco().stringConexao()));
+    programa.emplace();
+    ASSERT_TRUE(programa->arrancar([]() -> QDialog* { return new QDialog(); }));
+    TPrincipal* janela = programa->principal();
+    ASSERT_NE(janela, nullptr);
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    // Each field with a filter of the window takes the focus once.
+    for (QWidget* campo : {static_cast<QWidget*>(janela->edtPrevendaC), static_cast<QWidget*>(janela->edtCodigoC)}) {
+        if (!campo->isEnabled()) continue;
+        campo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+    QPointer<TPrincipal> vigia(janela);
+    programa.reset();
+    EXPECT_TRUE(vigia.isNull());
+    EXPECT_EQ(Principal, nullptr);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
 }
 
 TEST_P(Arranque, SemBancoParaAntesDoLogin) {

@@ -404,7 +404,8 @@ TEST_P(GravacaoConcorrencia, FalhaInjetadaEmCadaTabelaNaoDeixaNada) {
 }
 
 // The event log is written after the commit: its failure neither undoes the
-// sale nor lets a second F2 store it again.
+// sale nor lets a second F2 store it again, and it is told, never lost
+// without a word.
 TEST_P(GravacaoConcorrencia, FalhaDoRegistroDeEventosNaoDesfazNemRepeteAVenda) {
     calibrar();
     if (HasFailure()) return;
@@ -425,8 +426,12 @@ TEST_P(GravacaoConcorrencia, FalhaDoRegistroDeEventosNaoDesfazNemRepeteAVenda) {
     TGravacaoVenda g(c, &registro);
     EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
     EXPECT_TRUE(g.gravada);
-    for (const ui::Mensagem& m : roteiro_.mostradas())
-        EXPECT_FALSE(m.texto.startsWith(QStringLiteral("Não foi possível salvar"))) << m.texto.toStdString();
+    ASSERT_EQ(roteiro_.mostradas().size(), 1u);
+    const QString aviso = roteiro_.mostradas()[0].texto;
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("O lançamento ") + g.numeroDaNota +
+                                 QStringLiteral(" foi salvo, mas o registro de eventos falhou. Motivo: ")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("falha injetada em LogEventos"), Qt::CaseInsensitive)) << aviso.toStdString();
     QMap<QString, qint64> esperado = porVenda_;
     esperado[QStringLiteral("LogEventos")] = 0;
     EXPECT_EQ(diferenca(contagens(c), antes), esperado);

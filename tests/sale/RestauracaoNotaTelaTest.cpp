@@ -449,6 +449,11 @@ TEST_P(RestauracaoNota, XmlRecusadoOuComFalhaNaoDeixaNadaNaTela) {
     NotaXmlDeTeste semData;   // fails after the NF-e tab was turned to
     semData.emissao.clear();
     semData.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+    NotaXmlDeTeste quantidadeNan;
+    quantidadeNan.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("nan")}};
+    NotaXmlDeTeste numeroNegativo;
+    numeroNegativo.nNF = QStringLiteral("-1233");
+    numeroNegativo.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
     const struct {
         const char* nome;
         QByteArray xml;
@@ -458,6 +463,9 @@ TEST_P(RestauracaoNota, XmlRecusadoOuComFalhaNaoDeixaNadaNaTela) {
         {"não é XML", QByteArray("PK\x03\x04 zip"), ERRO_XML},
         {"só o NFe", soNFe.xml(), ERRO_XML},
         {"sem data de emissão", semData.xml(), ERRO_XML},
+        {"quantidade nan", quantidadeNan.xml(), QStringLiteral("O campo qCom do XML da nota não tem um número válido: \"nan\".")},
+        {"número negativo", numeroNegativo.xml(),
+         QStringLiteral("O campo nNF do XML da nota não tem um número válido: \"-1233\".")},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
