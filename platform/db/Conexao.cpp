@@ -162,7 +162,6 @@ void Conexao::abrir() {
         if (!limite.isEmpty()) executar(limite);
     }
     deveEstarAberta_ = true;
-    usadaDesdeAAbertura_ = false;
 }
 
 QString mensagemBancoOcupado() {
@@ -335,13 +334,13 @@ void Conexao::reabrirSeCaiu() {
                                  mensagemDe(e));
     }
     qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados reaberta após a queda: %2").arg(nome_, causa);
-    // One line per outage: a reopening that did not last (no statement ran
-    // on it, the line included) leaves the line to the next one. The
-    // reopening stands; a failure of its event-log row is told in the
-    // program's log, never lost.
+    // One line per outage: until the line is written (a reopening that did
+    // not last, or whose own line failed) the next reopening writes it. The
+    // reopening stands; a failure of its line is told in the program's log.
     if (aoReabrir_ && quedaSemRegistro_) {
         try {
             aoReabrir_(causa);
+            quedaSemRegistro_ = false;
         } catch (const std::exception& e) {
             qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou: %2")
                                         .arg(nome_, mensagemDe(e));
@@ -349,7 +348,6 @@ void Conexao::reabrirSeCaiu() {
             qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou.")
                                         .arg(nome_);
         }
-        if (usadaDesdeAAbertura_) quedaSemRegistro_ = false;
     } else {
         quedaSemRegistro_ = false;
     }
@@ -365,7 +363,6 @@ void Conexao::executar(const QString& sql) {
         bool rodou = false;
         const bool desfazer = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
         if (nativa_->descarregar(sql.toUtf8(), erro, rodou)) {
-            notarUso();
             if (alteraEsquema(sql)) notarMudancaDeEsquema();
             else if (desfazer && esquemaMudouNaTransacao_) esquecerPreparadas();
             return;
@@ -388,7 +385,6 @@ void Conexao::executar(const QString& sql) {
             throw ErroBanco::doMotor(motor_, deNovo);
         }
     }
-    notarUso();
     if (alteraEsquema(sql)) {
         notarMudancaDeEsquema();
     } else if (esquemaMudouNaTransacao_ && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)) {
@@ -593,7 +589,6 @@ void Conexao::devolverPreparada(const std::shared_ptr<Preparada>& p, bool sadia)
     if (!p) return;
     p->emUso = false;
     if (sadia && p->geracao == geracao_ && conectada()) {
-        notarUso();
         // Ends its result (SQLite resets the statement, freeing its read lock).
         if (p->nativa)
             p->nativa->terminar();

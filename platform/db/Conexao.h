@@ -259,15 +259,11 @@ private:
     bool deveEstarAberta_ = false;
     // The outage's line is still to be written (by aoReabrir_).
     bool quedaSemRegistro_ = false;
-    // A statement ran since the last (re)opening.
-    bool usadaDesdeAAbertura_ = false;
     int intervaloReaberturas_ = 1000;
     qint64 ultimaTentativa_ = -1;   // the monotonic clock (ms) at the last reopening attempt
     // Whether the connection is lost: broken, or closed by the driver while
     // it should be open (then counted as a drop from now on).
     bool encontradaFechada();
-    // A statement ran on the connection.
-    void notarUso() { usadaDesdeAAbertura_ = true; }
 
     QMultiHash<QString, std::shared_ptr<Preparada>> preparadas_;
     QHash<QString, std::shared_ptr<const TextoSql>> textos_;
