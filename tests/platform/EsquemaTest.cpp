@@ -24,6 +24,7 @@
 #include "sale/ImportacaoPrevenda.h"
 #include "sale/LiquidacaoCreditoCliente.h"
 #include "sale/LoteValidade.h"
+#include "sale/RegrasItem.h"
 #include "sale/RotinasVenda.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -833,15 +834,18 @@ TEST_P(DadosDemoTest, VisaoDeMontagemValorizaOsComponentes) {
     conexao().executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (100, 3, 2)"));
     conexao().executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (100, 4, 1)"));
     db::Query q(conexao());
-    q.setSQL(QStringLiteral("SELECT * FROM viewMontagemProdutos WHERE cdProduto = :CODIGO order by cdProdFormula"));
+    q.setSQL(TRegrasItem::sqlComponentesDoKit());  // the kit's addition reads the view so
     q.param(QStringLiteral("CODIGO"), 100);
     q.open();
-    ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("cdProdFormula")).asInteger(), 3);
-    EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 498000);
-    EXPECT_EQ(q.campo(QStringLiteral("vlItemAtacado")).asCurrency().bruto(), 470000);
-    q.next();
-    EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 84900);
+    QMap<int, std::pair<std::int64_t, std::int64_t>> valores;  // component: retail, wholesale
+    for (; !q.eof(); q.next())
+        valores[q.campo(QStringLiteral("cdProdFormula")).asInteger()] = {
+            q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(),
+            q.campo(QStringLiteral("vlItemAtacado")).asCurrency().bruto()};
+    ASSERT_EQ(valores.keys(), (QList<int>{3, 4}));
+    EXPECT_EQ(valores[3].first, 498000);
+    EXPECT_EQ(valores[3].second, 470000);
+    EXPECT_EQ(valores[4].first, 84900);
 }
 
 // The store starts without sales and without an open shift, its two
