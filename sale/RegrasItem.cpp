@@ -192,6 +192,10 @@ bool TRegrasItem::tratarProdutoComposto(const QString& codigoProduto, const QStr
                                                localEntrega, recusado);
 }
 
+QString TRegrasItem::sqlComponentesDoKit() {
+    return QStringLiteral("SELECT * FROM viewMontagemProdutos {NOLOCK} WHERE cdProduto = :CODIGO");
+}
+
 bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProduto, const QString& quantidade,
                                                       const QString& precoUnitario, bool itemDePrevenda,
                                                       bool itemFidelidade, const QString& localEntrega,
@@ -208,7 +212,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         bool okCodigo = false;
         const int codigo = codigoProduto.trimmed().toInt(&okCodigo);
         db::Query q(ctx_.conexao);
-        q.setSQL(QStringLiteral("SELECT * FROM viewMontagemProdutos {NOLOCK} WHERE cdProduto = :CODIGO"));
+        q.setSQL(sqlComponentesDoKit());
         q.param(QStringLiteral("CODIGO"), okCodigo ? codigo : 0);
         q.open();
         const QString coluna = ctx_.venda.precoDeVarejo ? QStringLiteral("vlItemVarejo") : QStringLiteral("vlItemAtacado");

@@ -38,6 +38,9 @@ public:
     bool adicionarComponentesProdutoComposto(const QString& codigoProduto, const QString& quantidade,
                                              const QString& precoUnitario, bool itemDePrevenda, bool itemFidelidade,
                                              const QString& localEntrega, bool* recusado = nullptr);
+    // The kit's components with their value in one kit (retail and
+    // wholesale), parameter :CODIGO; the statement the kit's addition runs.
+    static QString sqlComponentesDoKit();
     bool verificarEstoqueProdutoComposto(const QString& vEstqNegativo, const QString& codigoProduto,
                                          const QString& descricao, const QString& quantidade,
                                          const QString& tipoComposicao, const QString& pagina);

@@ -1,25 +1,35 @@
 #include <gtest/gtest.h>
 
+#include "core/Permissoes.h"
 #include "core/Senha.h"
 
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "core/Atualizacao.h"
 #include "core/DAOCliente.h"
+#include "core/DAOEmissor.h"
 #include "core/DAOEndereco.h"
+#include "core/DAOProduto.h"
+#include "core/FuncoesConsulta.h"
 #include "core/InicioTurno.h"
 #include "core/LogEventos.h"
 #include "platform/ui/Mensagem.h"
+#include "customers/Destinatario.h"
 #include "fiscal/TabelasFiscais.h"
+#include "payment/SituacaoFinanceira.h"
 #include "sale/CaixaOperacoes.h"
 #include "sale/ComandaJuncao.h"
+#include "sale/ConsultaProduto.h"
 #include "sale/FinalizacaoComanda.h"
+#include "sale/ImportacaoPrevenda.h"
 #include "sale/LiquidacaoCreditoCliente.h"
 #include "sale/LoteValidade.h"
+#include "sale/RegrasItem.h"
 #include "sale/RotinasVenda.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
+#include <QComboBox>
 #include <QSet>
 
 using db::Motor;
@@ -333,12 +343,9 @@ TEST_P(EsquemaTest, MarcasComparamComNumeros) {
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from comanda where finalizada = 0")), 0);
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Mesa where emUso = 0")), 1);
 
-    // the pre-sale import's setting, compared as a number (the import has no
-    // routine in this version yet)
-    q.setSQL(QStringLiteral("select case campo_16 when 1 then 'S' else 'N' end as testadoNaPrevenda from "
-                            "Configuracao where cdConfiguracao = 1"));
-    q.open();
-    EXPECT_EQ(q.campo(QStringLiteral("testadoNaPrevenda")).asString(), QStringLiteral("S"));
+    // the pre-sale's credit check setting, compared as a number by the
+    // credit situation's own reading
+    EXPECT_TRUE(TSituacaoFinanceira(c).lerConfiguracao().testadoNaPrevenda);
 }
 
 // Person codes are kept as text by the program and bound so; an address
@@ -608,17 +615,17 @@ TEST_P(EsquemaTest, JuncaoDeComandasCabeNasTabelas) {
     q.close();
 
     // the pre-sale is taken by its number bound as text
-    q.setSQL(QStringLiteral("Select 1 as encontrado From Orcamento Where nrOrcamento = :numeroPrevenda and dsImpresso = "
-                            "'S' and dsLancamento_1 is not null"));
+    q.setSQL(TDAOEmissor::sqlPrevendaTransformada());
     q.param(QStringLiteral("numeroPrevenda"), QStringLiteral("1"));
     q.open();
     EXPECT_TRUE(q.eof());
-    q.setSQL(QStringLiteral("select dsEmUso, Conferido, entregaFutura from orcamento where nrOrcamento = :nrOrcamento "));
-    q.param(QStringLiteral("nrOrcamento"), QStringLiteral("1"));
+    const std::optional<TSituacaoPrevenda> situacao = lerSituacaoPrevenda(c, 1);
+    ASSERT_TRUE(situacao.has_value());
+    EXPECT_FALSE(situacao->emUso);
+    EXPECT_FALSE(situacao->conferido);
+    q.setSQL(QStringLiteral("select entregaFutura from Orcamento where nrOrcamento = 1"));
     q.open();
     ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("dsEmUso")).asString(), QStringLiteral("N"));
-    EXPECT_FALSE(q.campo(QStringLiteral("Conferido")).asBoolean());
     EXPECT_FALSE(q.campo(QStringLiteral("entregaFutura")).asBoolean());
 }
 
@@ -664,57 +671,44 @@ TEST_P(DadosDemoTest, LojaConfiguradaParaVender) {
 }
 
 TEST_P(DadosDemoTest, OperadorEntraComPermissaoDeLoginEDesconto) {
-    db::Query q(conexao());
-    q.setSQL(QStringLiteral("Select * From Senha S INNER JOIN Permissao P ON S.dsNome = P.dsNome Where P.dsnome = "
-                            ":DSNOME and S.dsSenha = :DSSENHA "));
     // the demo passwords ("123" and "456") are stored as the login compares them
-    q.param(QStringLiteral("DSNOME"), QStringLiteral("CAIXA"))
-        .param(QStringLiteral("DSSENHA"), codificarSenha(QStringLiteral("123"), QStringLiteral("C")).left(6));
-    q.open();
-    QMap<QString, QString> visualizar;
-    int cdPessoa = 0;
-    for (; !q.eof(); q.next()) {
-        visualizar[q.campo(QStringLiteral("nrTag")).asString()] = q.campo(QStringLiteral("dsVisualizar")).asString();
-        cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
-    }
-    EXPECT_EQ(visualizar.value(QStringLiteral("22")), QStringLiteral("X"));
-    EXPECT_EQ(visualizar.value(QStringLiteral("613")), QStringLiteral("X"));
-    EXPECT_FALSE(visualizar.contains(QStringLiteral("612")));  // cancelling asks the supervisor
-    EXPECT_FALSE(visualizar.contains(QStringLiteral("615")));
+    const auto senha = [](const char* digitada) {
+        return codificarSenha(QString::fromLatin1(digitada), QStringLiteral("C")).left(TAMANHO_SENHA_CODIFICADA);
+    };
+    const TPermissoesDoUsuario caixa = lerPermissoesDoUsuario(conexao(), QStringLiteral("CAIXA"), senha("123"));
+    ASSERT_TRUE(caixa.encontrado);
+    TTabelaPermissoes permissoes;
+    permissoes.carregar(caixa.linhas);
+    EXPECT_TRUE(permissoes.possuiPermissao(permissao::USAR_PROGRAMA, QStringLiteral("V")));
+    EXPECT_TRUE(permissoes.possuiPermissao(permissao::DESCONTO_DENTRO_DO_LIMITE, QStringLiteral("V")));
+    // cancelling asks the supervisor
+    EXPECT_FALSE(permissoes.possuiPermissao(permissao::CANCELAR_VENDA_OU_ITEM, QStringLiteral("0")));
+    EXPECT_FALSE(permissoes.possuiPermissao(permissao::DESCONTO_ACIMA_DO_LIMITE, QStringLiteral("0")));
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select P.nmPessoa, P.Ser, G.nmCargo from Pessoa P inner join Funcionario F "
                                                "on F.cdPessoa = P.cdPessoa inner join Cargo G on G.cdCargo = F.cdCargo "
-                                               "where P.cdPessoa = %1").arg(cdPessoa)),
+                                               "where P.cdPessoa = %1").arg(caixa.cdPessoa.toInt())),
               QStringList{QStringLiteral("ANA CAIXA|U|CAIXA")});
 
     // the supervisor releases what the operator may not do
     for (const char* tag : {"612", "615", "617", "629", "632", "852"}) {
-        q.setSQL(QStringLiteral("Select * From Senha S INNER JOIN Permissao P ON S.dsNome = P.dsNome Where P.dsnome = "
-                                ":DSNOME and S.dsSenha = :DSSENHA and nrTag = :TAG"));
-        q.param(QStringLiteral("DSNOME"), QStringLiteral("GERENTE"))
-            .param(QStringLiteral("DSSENHA"), codificarSenha(QStringLiteral("456"), QStringLiteral("C")).left(6))
-            .param(QStringLiteral("TAG"), QString::fromLatin1(tag));
-        q.open();
-        ASSERT_FALSE(q.eof()) << tag;
-        EXPECT_EQ(q.campo(QStringLiteral("dsVisualizar")).asString(), QStringLiteral("X")) << tag;
+        const TLiberacaoSupervisor r =
+            verificarLiberacaoSupervisor(conexao(), QStringLiteral("GERENTE"), senha("456"), QString::fromLatin1(tag));
+        EXPECT_TRUE(r.concedida) << tag;
+        EXPECT_GT(r.cdPessoa, 0) << tag;
     }
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select Upper( dsNome ) from Senha order by dsNome")),
-              (QStringList{QStringLiteral("CAIXA"), QStringLiteral("GERENTE")}));
+    EXPECT_EQ(linhas(conexao(), sqlUsuariosEmMaiusculas()), (QStringList{QStringLiteral("CAIXA"), QStringLiteral("GERENTE")}));
 }
 
 TEST_P(DadosDemoTest, PessoasDaDemonstracao) {
     auto& c = conexao();
-    // the default consumer, as the comanda merge looks it up
-    EXPECT_EQ(linhas(c, QStringLiteral("Select cdPessoa,nmPessoa From Pessoa Where dsAtivo = 'S' and ser = 'C' and "
-                                       "Upper(nmPessoa) Like '%CONSUMIDOR%' ")),
-              QStringList{QStringLiteral("1|CONSUMIDOR FINAL")});
+    // the default consumer, as the sale screen and the comanda merge look it up
+    const ConsumidorPadrao consumidor = buscarConsumidorPadrao(c);
+    EXPECT_EQ(consumidor.codigo, 1);
+    EXPECT_EQ(consumidor.nome, QStringLiteral("CONSUMIDOR FINAL"));
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 1);
     // customers with tax numbers, as the customer look-up reads them
-    const QString cliente = QStringLiteral(
-        "SELECT P.nmPessoa, P.existir, C.idFator, C.dtFidelizacao, COALESCE(C.cdTabelaPreco,0) cdTabelaPreco, case "
-        "P.existir when 'F' then PF.dsCPF WHEN 'J' THEN PJ.CGC END CPF_CNPJ FROM Pessoa P LEFT JOIN Cliente C ON "
-        "C.cdPessoa = P.cdPessoa LEFT JOIN P_fisica PF ON P.cdPessoa = PF.cdpessoa LEFT JOIN P_Juridica PJ ON "
-        "P.cdpessoa = PJ.cdpessoa WHERE P.cdPessoa = :codigoCliente and P.Ser = 'C' AND P.dsAtivo = 'S' ");
     db::Query q(c);
-    q.setSQL(cliente);
+    q.setSQL(TDAOCliente::sqlCliente(true));
     q.param(QStringLiteral("codigoCliente"), 2);
     q.open();
     ASSERT_FALSE(q.eof());
@@ -722,7 +716,7 @@ TEST_P(DadosDemoTest, PessoasDaDemonstracao) {
     EXPECT_TRUE(cpfValido(q.campo(QStringLiteral("CPF_CNPJ")).asString()));
     EXPECT_GT(q.campo(QStringLiteral("idFator")).asInteger(), 0);  // a loyalty member
     EXPECT_TRUE(q.campo(QStringLiteral("dtFidelizacao")).asDate().isValid());
-    q.setSQL(cliente);
+    q.setSQL(TDAOCliente::sqlCliente(true));
     q.param(QStringLiteral("codigoCliente"), 3);
     q.open();
     ASSERT_FALSE(q.eof());
@@ -738,19 +732,23 @@ TEST_P(DadosDemoTest, PessoasDaDemonstracao) {
         EXPECT_TRUE(cnpjValido(cnpj)) << cnpj.toStdString();
 
     // the sellers' combo: active employees by role
-    EXPECT_EQ(linhas(c, QStringLiteral("select P.nmPessoa from Pessoa P inner join Funcionario F on F.cdPessoa = "
-                                       "P.cdPessoa inner join Cargo G on G.cdCargo = F.cdCargo where P.ser = 'U' and "
-                                       "P.dsAtivo = 'S' and Upper(G.nmCargo) in ('VENDEDOR', 'CAIXA', 'OPERADOR DE CAIXA', "
-                                       "'ATENDENTE') order by P.nmPessoa")),
-              (QStringList{QStringLiteral("ANA CAIXA"), QStringLiteral("JOAO VENDEDOR")}));
+    QComboBox vendedores;
+    preencherComboFuncionarios(c, &vendedores, true);
+    QStringList nomes;
+    for (int i = 0; i < vendedores.count(); ++i) nomes << vendedores.itemText(i).section(QStringLiteral(" | "), 0, 0);
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ANA CAIXA"), QStringLiteral("JOAO VENDEDOR")}));
     // the main address of a customer, with the neighbourhood's delivery fee
-    q.setSQL(QStringLiteral("select E.dsCidade, E.dsUF, E.cdMunicipio, B.vlTaxa from Endereco E left join Bairro B on "
-                            "E.cdBairro = B.cdBairro where E.cdPessoa = :cdPessoa"));
+    q.setSQL(TDAOEndereco::sqlEnderecoPrincipal());
     q.param(QStringLiteral("cdPessoa"), 2);
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(QStringLiteral("dsCidade")).asString(), QStringLiteral("SAO PAULO"));
     EXPECT_EQ(q.campo(QStringLiteral("cdMunicipio")).asString(), QStringLiteral("3550308"));
+    const int cdBairro = q.campo(QStringLiteral("cdBairro")).asInteger();
+    q.setSQL(TDAOEndereco::sqlTaxaEntrega());
+    q.param(QStringLiteral("cdBairro"), cdBairro);
+    q.open();
+    ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(QStringLiteral("vlTaxa")).asCurrency().bruto(), 75000);
 }
 
@@ -792,29 +790,33 @@ TEST_P(DadosDemoTest, ProdutosProntosParaVenda) {
     EXPECT_GE(contar(c, QStringLiteral("select count(*) from Produto where dsCFOPD = '5102'")), 10);
     EXPECT_TRUE(ean13Valido(linhas(c, QStringLiteral("select cdAdicional from CodAdicional")).value(0)));
 
-    // a bar code finds its product, the unit of a packet may not be split
-    q.setSQL(QStringLiteral("select P.cdProduto, U.fracionado, A.vlValor - ((A.vlValor * A.nrReducao)/100) as IcmVenda "
-                            "from Produto P inner join Unidade U on U.dsUnidade = P.dsUnidade inner join Aliquotas A "
-                            "on A.dsCodTributacao = P.dsCodTributacao where P.cdFabricante = :codigo and P.dsAtivo = 'S'"));
-    q.param(QStringLiteral("codigo"), QStringLiteral("7899999000015"));
+    // a bar code finds its product (item entry's look-up), the unit of a
+    // packet may not be split (the product record's reading of the unit)
+    TConsultaProduto consulta(c);
+    ASSERT_TRUE(consulta.consultar(QStringLiteral("7899999000015"), tiposItemVenda(), porCodigoBarras));
+    EXPECT_EQ(consulta.produto()->cdProduto, 1);
+    q.setSQL(TDAOProduto::sqlFracionado());
+    q.param(QStringLiteral("UNIDADE"), consulta.produto()->dsUnidade.trimmed().toUpper());
     q.open();
     ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("cdProduto")).asInteger(), 1);
     EXPECT_TRUE(q.campo(QStringLiteral("fracionado")).asBoolean());
 }
 
 TEST_P(DadosDemoTest, ProdutoPesadoPelaEtiquetaDaBalanca) {
     const QString etiqueta = QStringLiteral("2000013015006");  // 1,500 kg
     ASSERT_TRUE(ean13Valido(etiqueta));
+    const TRoteiroConsulta roteiro = escolherRoteiroConsulta(etiqueta, PerfilInstalacao{});
+    ASSERT_TRUE(roteiro.etiquetaBalanca);
+    TConsultaProduto consulta(conexao());
+    ASSERT_TRUE(consulta.consultar(roteiro.codigoProcura, tiposItemVenda(), roteiro.modo));
+    EXPECT_EQ(consulta.produto()->dsUnidade, QStringLiteral("KG"));
+    EXPECT_GT(consulta.produto()->vlPreco, 0);
     db::Query q(conexao());
-    q.setSQL(QStringLiteral("select P.cdProduto, P.dsUnidade, P.vlPreco, U.fracionado from Produto P inner join Unidade U "
-                            "on U.dsUnidade = P.dsUnidade where P.cdFabricante = :codigo"));
-    q.param(QStringLiteral("codigo"), etiqueta.left(7));
+    q.setSQL(TDAOProduto::sqlFracionado());
+    q.param(QStringLiteral("UNIDADE"), QStringLiteral("KG"));
     q.open();
     ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("dsUnidade")).asString(), QStringLiteral("KG"));
     EXPECT_FALSE(q.campo(QStringLiteral("fracionado")).asBoolean());  // may be sold in fractions
-    EXPECT_GT(q.campo(QStringLiteral("vlPreco")).asCurrency().bruto(), 0);
 }
 
 TEST_P(DadosDemoTest, ServicoComIss) {
@@ -832,15 +834,18 @@ TEST_P(DadosDemoTest, VisaoDeMontagemValorizaOsComponentes) {
     conexao().executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (100, 3, 2)"));
     conexao().executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (100, 4, 1)"));
     db::Query q(conexao());
-    q.setSQL(QStringLiteral("SELECT * FROM viewMontagemProdutos WHERE cdProduto = :CODIGO order by cdProdFormula"));
+    q.setSQL(TRegrasItem::sqlComponentesDoKit());  // the kit's addition reads the view so
     q.param(QStringLiteral("CODIGO"), 100);
     q.open();
-    ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.campo(QStringLiteral("cdProdFormula")).asInteger(), 3);
-    EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 498000);
-    EXPECT_EQ(q.campo(QStringLiteral("vlItemAtacado")).asCurrency().bruto(), 470000);
-    q.next();
-    EXPECT_EQ(q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(), 84900);
+    QMap<int, std::pair<std::int64_t, std::int64_t>> valores;  // component: retail, wholesale
+    for (; !q.eof(); q.next())
+        valores[q.campo(QStringLiteral("cdProdFormula")).asInteger()] = {
+            q.campo(QStringLiteral("vlItemVarejo")).asCurrency().bruto(),
+            q.campo(QStringLiteral("vlItemAtacado")).asCurrency().bruto()};
+    ASSERT_EQ(valores.keys(), (QList<int>{3, 4}));
+    EXPECT_EQ(valores[3].first, 498000);
+    EXPECT_EQ(valores[3].second, 470000);
+    EXPECT_EQ(valores[4].first, 84900);
 }
 
 // The store starts without sales and without an open shift, its two
@@ -857,11 +862,12 @@ TEST_P(DadosDemoTest, LojaSemMovimento) {
     EXPECT_EQ(contar(c, QStringLiteral("select count(*) from Orcamento where dsImpresso <> 'N'")), 0);
     EXPECT_EQ(linhas(c, QStringLiteral("select cdCodigo, nrPedidos from Sequencial")), QStringList{QStringLiteral("1|0")});
 
+    const QString promocoes = QStringLiteral(
+        "select cdProduto, dsPromocao, vlPreco, dtInicio, dtFim from ItePromocao order by cdProduto");
+    const QStringList antes = linhas(c, promocoes);
+    EXPECT_EQ(atualizarPromocoes(c, QDate::currentDate()), QString());
+    EXPECT_EQ(linhas(c, promocoes), antes);
     db::Query q(c);
-    q.setSQL(QStringLiteral("Update ItePromocao set dsPromocao = 'N', dtInicio = NULL,dtFim = NULL,vlPreco = :VLPRECO "
-                            "Where dtfim < :DTFIM and dsPromocao <> 'N' and vlPreco > 0"));
-    q.param(QStringLiteral("VLPRECO"), Currency()).param(QStringLiteral("DTFIM"), QDate::currentDate());
-    EXPECT_EQ(q.execSQL(), 0);
     q.setSQL(QStringLiteral("Select dsPromocao, vlPreco From ItePromocao Where cdProduto = :codigo"));
     q.param(QStringLiteral("codigo"), QStringLiteral("9"));
     q.open();
