@@ -9,6 +9,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
+#include "tests/fixtures/LogDoPrograma.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,26 +190,6 @@ TEST_F(ConectarBancoDeDados, ArquivoSqliteInexistenteNaoECriado) {
     EXPECT_FALSE(dm.Conexao.conectada());
 }
 
-namespace {
-
-// The program's log while it lives.
-class LogCapturado {
-public:
-    LogCapturado() { anterior_ = qInstallMessageHandler(&LogCapturado::guardar); }
-    ~LogCapturado() { qInstallMessageHandler(anterior_); }
-    static QString texto() { return linhas().join(QLatin1Char('\n')); }
-    static QStringList& linhas() {
-        static QStringList l;
-        return l;
-    }
-
-private:
-    static void guardar(QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; }
-    QtMessageHandler anterior_ = nullptr;
-};
-
-} // namespace
-
 // A connection that fails at start-up: the operator sees the one message,
 // the program's log has the cause, and never the password; a database that is
 // not a file (":memory:") is refused as the installation's.
@@ -232,14 +213,13 @@ TEST_F(ConectarBancoDeDados, CausaDaFalhaVaiParaOLogSemASenha) {
         roteiro.roteiro().mostradas.clear();
         ASSERT_TRUE(ArquivoIni::gravarTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path"),
                                             embaralharTexto(QStringLiteral("C"), c.conexao)));
-        LogCapturado::linhas().clear();
         {
-            LogCapturado log;
+            LogDoPrograma log;
             EXPECT_FALSE(conectarBancoDeDados(dm));
         }
         EXPECT_EQ(textos(), QStringList{FALHA});
         EXPECT_FALSE(dm.Conexao.conectada());
-        const QString log = LogCapturado::texto();
+        const QString log = LogDoPrograma::texto();
         EXPECT_TRUE(log.contains(QStringLiteral("Falha ao conectar com o banco de dados: "))) << log.toStdString();
         EXPECT_TRUE(log.contains(c.causa)) << log.toStdString();
         EXPECT_FALSE(log.contains(senha)) << log.toStdString();

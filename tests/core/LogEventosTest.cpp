@@ -4,27 +4,9 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/LogDoPrograma.h"
 
 namespace {
-
-// The program's log while it lives.
-class LogDoPrograma {
-public:
-    LogDoPrograma() {
-        linhas().clear();
-        anterior_ = qInstallMessageHandler(&LogDoPrograma::guardar);
-    }
-    ~LogDoPrograma() { qInstallMessageHandler(anterior_); }
-    static QString texto() { return linhas().join(QLatin1Char('\n')); }
-    static QStringList& linhas() {
-        static QStringList l;
-        return l;
-    }
-
-private:
-    static void guardar(QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; }
-    QtMessageHandler anterior_ = nullptr;
-};
 
 struct Linha {
     QDate dtEvento;

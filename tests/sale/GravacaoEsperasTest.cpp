@@ -12,6 +12,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
@@ -214,25 +215,6 @@ TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
     EXPECT_DOUBLE_EQ(real(conexao(), QStringLiteral("select nrQtdReal from Produto where cdProduto = 202")),
                      ESTOQUE_INICIAL - 3 * QTD_202);
 }
-
-// The program's log while it lives.
-class LogDoPrograma {
-public:
-    LogDoPrograma() {
-        linhas().clear();
-        anterior_ = qInstallMessageHandler(&LogDoPrograma::guardar);
-    }
-    ~LogDoPrograma() { qInstallMessageHandler(anterior_); }
-    static QString texto() { return linhas().join(QLatin1Char('\n')); }
-    static QStringList& linhas() {
-        static QStringList l;
-        return l;
-    }
-
-private:
-    static void guardar(QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; }
-    QtMessageHandler anterior_ = nullptr;
-};
 
 // The till's connection dropped while it stood idle, and the event-log row
 // of its reopening loses the connection again (the first such row ends its
