@@ -24,6 +24,7 @@
 #include "tests/sale/CenarioTela.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -255,6 +256,96 @@ TEST_P(CommitEmDuvidaNaTela, CommitQueNaoChegouVoltaATelaEGravaUmaVez) {
     EXPECT_TRUE(tela->listaDeItensEstaVazia());
     EXPECT_FALSE(existe(nomeEspelhoItens()));
     EXPECT_FALSE(existe(nomeEspelhoGravado()));
+}
+
+// A pre-sale loaded with F5 keeps the pre-sale's number, so its store never
+// takes the counter. Its COMMIT is slowed (a deferred trigger sleeping 2 s)
+// and its answer cut: the screen's look-up waits for the store still in
+// progress and finds it stored; the receipt, the mirror clean-up, the reset,
+// the pre-sale's mark and the event-log line all happen exactly once, and a
+// second F2 stores nothing more.
+TEST_P(CommitEmDuvidaNaTela, CommitLentoDePrevendaEsperadoPelaConsulta) {
+    admin->executar(QStringLiteral("CREATE FUNCTION kelv_commit_lento() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                   "BEGIN PERFORM pg_sleep(2); RETURN NULL; END $$"));
+    admin->executar(QStringLiteral("CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON Lancto DEFERRABLE "
+                                   "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION kelv_commit_lento()"));
+    {
+        db::Query q(*admin);
+        q.setSQL(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                                "vlValor, vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, "
+                                "nrObjeto) values (123, 4, 2, '', :d, 0, 29.9, 0, '0', 'P', 'N', 'N', 1, 0)"));
+        q.param(QStringLiteral("d"), QDateTime(QDate::currentDate(), QTime(9, 0)));
+        q.execSQL();
+        struct Item {
+            int produto;
+            double quantidade;
+            double preco;
+        };
+        int k = 0;
+        for (const Item& i : {Item{2, 2, 2.5}, Item{3, 1, 24.9}}) {
+            q.setSQL(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                    "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (123, :k, :p, :q, "
+                                    ":preco, :preco, 0, 0, 'A')"));
+            q.param(QStringLiteral("k"), ++k);
+            q.param(QStringLiteral("p"), i.produto);
+            q.param(QStringLiteral("q"), i.quantidade);
+            q.param(QStringLiteral("preco"), i.preco);
+            q.execSQL();
+        }
+    }
+    {
+        // The customer's identification opens filled: the seller and F2.
+        Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+            f.cbbVendedor->setFocus();
+            if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
+            QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
+        });
+        tecla(Qt::Key_F5);
+        ASSERT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
+        QTest::keyClicks(tela->edtPrevendaC, QStringLiteral("123"));
+        QTest::keyClick(tela->edtPrevendaC, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(v.rodou()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_TRUE(existe(nomeEspelhoItens()));
+    roteiro.roteiro().mostradas.clear();
+
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+    QElapsedTimer relogio;
+    relogio.start();
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("30"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_GE(relogio.elapsed(), 1500) << "a consulta não esperou o COMMIT em andamento";
+    EXPECT_EQ(proxy->cortesFeitos(), 1);
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+
+    auto tudoUmaVez = [this] {
+        EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000123")});
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(tela->existeVendaPendente);
+        EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+        EXPECT_FALSE(existe(nomeEspelhoItens()));
+        EXPECT_FALSE(existe(nomeEspelhoDestinatario()));
+        EXPECT_FALSE(existe(nomeEspelhoGravado()));
+        EXPECT_EQ(vendas(), 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Lancto where dsLancamento = '000123'")), 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 2);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Orcamento where nrOrcamento = 123 and "
+                                                "dsLancamento_1 = '000123'")),
+                  1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from LogEventos where dsLancamento = '000123'")), 1);
+        // The counter is not a pre-sale sale's.
+        EXPECT_EQ(contar(*admin, QStringLiteral("select nrPedidos from Sequencial")), 0);
+    };
+    tudoUmaVez();
+
+    // A second F2 finds nothing to store.
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2());
+    tudoUmaVez();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);

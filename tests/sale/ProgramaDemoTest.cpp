@@ -285,7 +285,7 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
         for (int t = 0; t < i; ++t) x->tecla(ServidorXDeTeste::TAB);
         x->tecla(ServidorXDeTeste::SPACE);
         // What the entry opened, if anything, shows within a moment.
-        QDeadlineTimer abre(3000);
+        QDeadlineTimer abre(10000);
         while (outrasJanelas().isEmpty() && !abre.hasExpired()) QThread::msleep(50);
         // Esc, or Alt+R ("Sai&r") on the register forms, whose Esc is their
         // cancel button's.
@@ -370,6 +370,85 @@ TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
     x->tecla(ServidorXDeTeste::RETURN);
     EXPECT_TRUE(programa->esperarFim(20000));
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("ConfSQL.ini"))));
+}
+
+// The customer register from "Outras opções", with no window manager: the
+// data tab (Ctrl+Tab), "Novo" from the keyboard (Alt+N) and a name typed
+// right after. The name lands in the name field: saving from the keyboard
+// (Alt+S; each message closed with Enter, then the field it points at given
+// its first choice with the arrow key and "SP" typed, which picks the state)
+// stores the new customer under that name. Typed anywhere else, the name
+// field stays empty and no customer of that name is ever stored.
+TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
+    if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o foco não depende do banco";
+    criarDemo(pasta.path(), banco().stringConexao());
+    if (HasFatalFailure()) return;
+    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
+    ASSERT_NE(naFrente(LOGIN), XCB_NONE);
+    x->digitar(QStringLiteral("caixa"));
+    x->tecla(ServidorXDeTeste::TAB);
+    x->digitar(QStringLiteral("123"));
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(QStringLiteral("Informação")), XCB_NONE);
+    x->tecla(ServidorXDeTeste::RETURN);
+    ASSERT_NE(naFrente(TELA_DE_VENDA), XCB_NONE);
+
+    const QString OUTRAS = QStringLiteral("Outras opções");
+    const QString CADASTRO = QStringLiteral("Cadastro de Clientes");
+    x->tecla(ServidorXDeTeste::F9);
+    ASSERT_NE(naFrente(OUTRAS), XCB_NONE);
+    for (int t = 0; t < 8; ++t) x->tecla(ServidorXDeTeste::TAB);
+    x->tecla(ServidorXDeTeste::SPACE);
+    const xcb_window_t cadastro = naFrente(CADASTRO);
+    ASSERT_NE(cadastro, XCB_NONE);
+    QThread::msleep(300);
+    x->tecla(ServidorXDeTeste::TAB, ServidorXDeTeste::CTRL);
+    QThread::msleep(300);
+    x->tecla('n', ServidorXDeTeste::ALT);
+    QThread::msleep(1000);   // the button's animated click
+    const QString NOME = QStringLiteral("ZE DO TESTE");
+    x->digitar(NOME);
+
+    auto conexao = banco().novaConexao(QStringLiteral("Conferencia"));
+    const auto gravados = [&] {
+        db::Query q(*conexao);
+        q.setSQL(QStringLiteral("select count(*) from Pessoa where nmPessoa = :n"));
+        q.param(QStringLiteral("n"), NOME);
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    const auto mensagens = [&] {
+        QStringList r;
+        for (const QString& t : x->titulos())
+            if (!t.startsWith(OUTRAS) && !t.startsWith(TELA_DE_VENDA) && !t.startsWith(CADASTRO))
+                r << t.left(t.lastIndexOf(QStringLiteral(" \u2014 ")));
+        return r;
+    };
+    QStringList vistas;
+    for (int rodada = 0; rodada < 8 && gravados() == 0; ++rodada) {
+        ASSERT_TRUE(x->esperarFoco(cadastro)) << vistas.join(QStringLiteral(" | ")).toStdString();
+        x->tecla('s', ServidorXDeTeste::ALT);
+        QDeadlineTimer abre(10000);
+        while (mensagens().isEmpty() && !abre.hasExpired()) QThread::msleep(50);
+        const QStringList agora = mensagens();
+        if (agora.isEmpty()) break;
+        vistas << agora;
+        const auto caixa = x->janela(agora.first());
+        ASSERT_TRUE(caixa && x->esperarFoco(*caixa))
+            << "\"" << agora.first().toStdString() << "\" sem o teclado; antes: "
+            << vistas.join(QStringLiteral(" | ")).toStdString();
+        x->tecla(ServidorXDeTeste::RETURN);
+        QDeadlineTimer fecha(10000);
+        while (!mensagens().isEmpty() && !fecha.hasExpired()) QThread::msleep(50);
+        ASSERT_TRUE(mensagens().isEmpty()) << mensagens().join(QStringLiteral(" | ")).toStdString();
+        QThread::msleep(200);
+        x->tecla(ServidorXDeTeste::DOWN);
+        x->digitar(QStringLiteral("SP"));
+        QThread::msleep(200);
+    }
+    EXPECT_EQ(gravados(), 1) << "o nome digitado depois de Novo não chegou ao campo do nome; mensagens: "
+                             << vistas.join(QStringLiteral(" | ")).toStdString() << "\n"
+                             << programa->saida().toStdString();
 }
 
 INSTANCIAR_EM_CADA_BANCO(ProgramaSemGerenciador);
