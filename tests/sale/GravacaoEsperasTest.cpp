@@ -12,6 +12,8 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
@@ -276,6 +278,65 @@ TEST_P(GravacaoEsperas, ReaberturaQueCaiNoProprioRegistroNaoCustaOutroF2) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoEsperas);
+
+// The till's backend on a cluster of the test's own: its process is
+// stopped from the test.
+class BackendCongelado : public ComServidorPostgresProprio<GravacaoEsperas> {};
+
+// The till's backend process stops under the store (SIGSTOP, while the
+// item insert waits on a lock the test holds): the server's own
+// statement_timeout runs inside that process and never fires, and TCP
+// keepalive is answered by the kernel. The store ends all the same within
+// the command time-out and a margin, with our message and the number,
+// nothing stored; once the process resumes, F2 again stores the sale once.
+TEST_P(BackendCongelado, StoreTerminaNoTempoDeComandoEF2GravaUmaVez) {
+    conexao().executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                      "BEGIN PERFORM pg_advisory_xact_lock(4747); RETURN NEW; END $$"));
+    conexao().executar(QStringLiteral("CREATE TRIGGER espera BEFORE INSERT ON IteLcto FOR EACH ROW "
+                                      "EXECUTE FUNCTION kelv_espera()"));
+    const int tempoDeComando = 2500;
+    auto c = abrirCaixa(tempoDeComando, 30000);
+    db::Query pid(*c);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const pid_t processo = pid.campo(0).asInteger();
+    pid.close();
+    conexao().executar(QStringLiteral("select pg_advisory_lock(4747)"));
+
+    TRegistroDeEventos registro(*c);
+    Venda venda(*c);
+    TGravacaoVenda g(*c, &registro);
+    QElapsedTimer relogio;
+    {
+        // Stopped once the store waits on the lock (well before the time-out).
+        ProcessoCongelado congelado(processo, 1000, 20000);
+        relogio.start();
+        EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+        const qint64 passou = relogio.elapsed();
+        EXPECT_TRUE(congelado.foiParado());
+        EXPECT_GE(passou, tempoDeComando);
+        EXPECT_LT(passou, tempoDeComando + 2000);
+        conexao().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
+    }
+    EXPECT_EQ(textos(), QStringList{u("Não foi possível salvar o lançamento de número: 001001. Motivo: O banco de "
+                                      "dados não respondeu a tempo. Tente novamente.")});
+    EXPECT_FALSE(c->emTransacao());
+    EXPECT_TRUE(c->cortadaPorTempo());
+    // The resumed backend finds its connection cut and rolls back.
+    for (const char* tabela : {"Lancto", "IteLcto", "Caixa", "LogEventos"}) EXPECT_EQ(contar(tabela), 0) << tabela;
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(c->cortadaPorTempo());
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Lancto")), QStringList{QStringLiteral("001001")});
+    EXPECT_EQ(contar("IteLcto"), 3);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL + 1);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(processo)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, BackendCongelado, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace
 
