@@ -1,7 +1,5 @@
 #include "platform/db/PrazoDeResposta.h"
 
-#include <QDebug>
-
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -94,9 +92,10 @@ void PrazoDeResposta::verificar(std::int64_t agora) {
     if (socket_ < 0 || prazo_.load(std::memory_order_acquire) != prazo) return;
     cortado_.store(true, std::memory_order_release);
     // Both ways: libpq's read returns at once, and nothing more is sent.
+    // (The connection's own thread tells it, when its call returns. A round
+    // trip that ends just as its bound passes may still see its connection
+    // cut: its next statement then finds it so.)
     ::shutdown(socket_, SHUT_RDWR);
-    qWarning().noquote() << QStringLiteral("Banco de dados: sem resposta do servidor em %1 ms; a conexão foi cortada.")
-                                .arg(limite_ + MARGEM_MS);
 }
 
 PrazoDeResposta::Ronda::Ronda(const std::shared_ptr<PrazoDeResposta>& p) {

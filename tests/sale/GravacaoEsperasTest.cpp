@@ -336,6 +336,50 @@ TEST_P(BackendCongelado, StoreTerminaNoTempoDeComandoEF2GravaUmaVez) {
     EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(processo)), 0);
 }
 
+// The backend stops with the COMMIT in its socket (stopped just before the
+// COMMIT is sent): the client cuts the connection past the command
+// time-out, and the COMMIT's fate is unknown (the resumed backend still
+// reads and runs it). The look-up on a reopened connection waits on the
+// stopped store's key within the command time-out and tells that it could
+// not confirm; once the backend resumes, F2 finds the sale stored by it and
+// stores nothing more.
+TEST_P(BackendCongelado, CommitSemRespostaNaoGravaDuasVezes) {
+    const int tempoDeComando = 2000;
+    auto c = abrirCaixa(tempoDeComando, 30000);
+    db::Query pid(*c);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const pid_t processo = pid.campo(0).asInteger();
+    pid.close();
+
+    TRegistroDeEventos registro(*c);
+    Venda venda(*c);
+    TGravacaoVenda g(*c, &registro);
+    std::unique_ptr<ProcessoCongelado> congelado;
+    g.antesDaConfirmacao = [&](const TLancamentoReservado&) {
+        congelado = std::make_unique<ProcessoCongelado>(processo, 0, 20000);
+        for (int i = 0; i < 200 && !congelado->foiParado(); ++i) QThread::msleep(5);
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_LT(relogio.elapsed(), 2 * tempoDeComando + 3000);
+    ASSERT_TRUE(congelado && congelado->foiParado());
+    EXPECT_EQ(textos(), QStringList{u("Não foi possível confirmar se o lançamento 001001 foi gravado. Verifique a "
+                                      "conexão e tente novamente.")});
+    congelado->retomar();
+    g.antesDaConfirmacao = nullptr;
+    // The resumed backend runs the COMMIT it had read.
+    for (int i = 0; i < 200 && contar("Lancto") == 0; ++i) QThread::msleep(20);
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g.numeroDaNota, QStringLiteral("001001"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Lancto")), QStringList{QStringLiteral("001001")});
+    EXPECT_EQ(contar("IteLcto"), 3);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, BackendCongelado, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace
