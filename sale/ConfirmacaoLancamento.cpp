@@ -42,8 +42,10 @@ TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoR
     } catch (const db::ErroConexaoPerdida&) {
         throw;
     } catch (const db::ErroBanco& e) {
-        // A wait that ran out tells nothing; a key already taken is read below.
-        if (e.esperaPorBloqueio()) throw;
+        // A wait that ran out (on the lock, or the command time-out while the
+        // store holding the key does not answer) tells nothing; a key
+        // already taken is read below.
+        if (e.esperaPorBloqueio() || e.tempoEsgotado()) throw;
     }
     q.setSQL(QStringLiteral(
         "Select count(*) From Lancto L {NOLOCK} Where L.dsLancamento = :N and L.cdPessoa = :P and L.dsStatus = :S "

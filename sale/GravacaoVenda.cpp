@@ -147,7 +147,12 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             }
         } catch (const db::ErroConexaoPerdida& e) {
             // The transaction went with the connection: nothing was stored.
-            mostrarFalha(mensagemDe(e) + conselhoConexao());
+            // (A server that did not answer in time had its connection cut:
+            // told as the time-out, F2 again on a reopened connection.)
+            if (e.tempoEsgotado())
+                mostrarFalha(mensagemTempoEsgotado());
+            else
+                mostrarFalha(mensagemDe(e) + conselhoConexao());
             return false;
         } catch (const ErroSaldoDePontos& e) {
             // Another till used the points first: nothing was stored, the sale

@@ -147,6 +147,9 @@ void Conexao::abrir() {
         throw ErroBanco(mensagemFalhaDeConexao(s, msg));
     }
     nativa_ = SessaoNativa::abrir(banco_, motor_);
+    // A backend that cannot cancel its own statement is not waited on past
+    // the command time-out either.
+    if (nativa_ && tempoDeComando_ > 0) nativa_->vigiar(tempoDeComando_);
     if (motor_ == Motor::SQLite) {
         executar(QStringLiteral("PRAGMA journal_mode=WAL"));
         executar(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -264,6 +267,15 @@ void Conexao::fechar() {
 bool Conexao::notarFalha(const QSqlError& erro) {
     if (motor_ == Motor::SQLite) return false;
     if (caiu_) return true;
+    if (cortadaPorTempo()) {
+        caiu_ = true;
+        quedaSemRegistro_ = true;
+        causaDaQueda_ = QStringLiteral("o servidor não respondeu em %1 ms e a conexão foi cortada")
+                            .arg(tempoDeComando_ + PrazoDeResposta::MARGEM_MS);
+        qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados perdida: %2 (%3)")
+                                    .arg(nome_, causaDaQueda_, erro.text().simplified());
+        return true;
+    }
     // Errors the server sends about a statement carry their state; a lost
     // connection carries none, a connection-class state (08...) or, on
     // PostgreSQL, the shutdown and termination ones (57P0x).
@@ -273,6 +285,7 @@ bool Conexao::notarFalha(const QSqlError& erro) {
     if (!suspeita) return false;
     if (banco_.isValid() && banco_.isOpen()) {
         QSqlQuery sonda(banco_);
+        const PrazoDeResposta::Ronda ronda(prazoDeResposta());
         if (sonda.exec(QStringLiteral("SELECT 1"))) return false;
         // An aborted transaction refuses it, on a connection that answers.
         if (sonda.lastError().nativeErrorCode() == u"25P02") return false;
@@ -299,12 +312,18 @@ bool Conexao::encontradaFechada() {
 }
 
 void Conexao::lancarFechada() {
+    if (encontradaFechada() && cortadaPorTempo()) throw ErroConexaoPerdida(mensagemTempoEsgotado(), true);
     if (encontradaFechada())
         throw ErroConexaoPerdida(
             (emTransacao_ ? QStringLiteral("A conexão com o banco de dados caiu e a transação em andamento foi perdida. ")
                           : QStringLiteral("A conexão com o banco de dados caiu. ")) +
             causaDaQueda_);
     throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
+}
+
+ErroConexaoPerdida Conexao::erroDeQueda(const QSqlError& erro) const {
+    if (cortadaPorTempo()) return ErroConexaoPerdida(mensagemTempoEsgotado(), true);
+    return ErroConexaoPerdida(mensagemDeQueda(erro));
 }
 
 QString Conexao::mensagemDeQueda(const QSqlError& erro) const {
@@ -353,6 +372,11 @@ void Conexao::reabrirSeCaiu() {
     }
 }
 
+bool Conexao::executarComPrazo(QSqlQuery& q, const QString& sql) {
+    const PrazoDeResposta::Ronda ronda(prazoDeResposta());
+    return q.exec(sql);
+}
+
 void Conexao::executar(const QString& sql) {
     if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) lancarFechada();
@@ -373,15 +397,15 @@ void Conexao::executar(const QString& sql) {
         if (!desfazerAbaixo) lancarFalha(erro);
     }
     QSqlQuery q(banco_);
-    if (!q.exec(sql)) {
+    if (!executarComPrazo(q, sql)) {
         const QSqlError erro = q.lastError();
         if (!notarFalha(erro)) throw ErroBanco::doMotor(motor_, erro);
-        if (emTransacao_ || !podeRepetir(sql)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        if (emTransacao_ || !podeRepetir(sql) || cortadaPorTempo()) throw erroDeQueda(erro);
         reabrirSeCaiu();
         q = QSqlQuery(banco_);
-        if (!q.exec(sql)) {
+        if (!executarComPrazo(q, sql)) {
             const QSqlError deNovo = q.lastError();
-            if (notarFalha(deNovo)) throw ErroConexaoPerdida(mensagemDeQueda(deNovo));
+            if (notarFalha(deNovo)) throw erroDeQueda(deNovo);
             throw ErroBanco::doMotor(motor_, deNovo);
         }
     }
@@ -416,9 +440,10 @@ void Conexao::copiarSemRegistro(const QString& tabela, const QList<QStringList>&
         if (r) PQclear(r);
         // What follows a failed COPY finds its error (a lost connection too).
         const QSqlError erro(QStringLiteral("QPSQL: Unable to copy"), texto, QSqlError::StatementError, estado);
-        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        if (notarFalha(erro)) throw erroDeQueda(erro);
         throw ErroBanco::doMotor(motor_, erro);
     };
+    const PrazoDeResposta::Ronda ronda(prazoDeResposta());
     PGresult* r = PQexec(pg, (QStringLiteral("COPY ") + tabela + QStringLiteral(" FROM STDIN")).toUtf8().constData());
     if (!r || PQresultStatus(r) != PGRES_COPY_IN) falha(r);
     PQclear(r);
@@ -444,7 +469,7 @@ void Conexao::copiarSemRegistro(const QString& tabela, const QList<QStringList>&
 }
 
 void Conexao::lancarFalha(const QSqlError& erro) {
-    if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+    if (notarFalha(erro)) throw erroDeQueda(erro);
     throw ErroBanco::doMotor(motor_, erro);
 }
 
@@ -522,11 +547,12 @@ std::shared_ptr<Preparada> Conexao::tomarPreparada(const QString& sql, bool guar
     if (!emTransacao_) reabrirSeCaiu();
     try {
         return tomarPreparadaUmaVez(sql, guardar);
-    } catch (const ErroConexaoPerdida&) {
+    } catch (const ErroConexaoPerdida& e) {
         // Preparing changes nothing: on a reopened connection it is tried
-        // once more. (PostgreSQL's driver may already call the lost
-        // connection closed: the reopening below opens it again.)
-        if (emTransacao_) throw;
+        // once more (not after a server that did not answer in time).
+        // (PostgreSQL's driver may already call the lost connection closed:
+        // the reopening below opens it again.)
+        if (emTransacao_ || e.tempoEsgotado()) throw;
     }
     return tomarPreparadaUmaVez(sql, guardar);
 }
@@ -571,7 +597,7 @@ std::shared_ptr<Preparada> Conexao::tomarPreparadaUmaVez(const QString& sql, boo
         p.reset();
         // The answer of a write sent without waiting arrives here too (a
         // lock wait that ran out on a product row, say).
-        if (notarFalha(erro)) throw ErroConexaoPerdida(mensagemDeQueda(erro));
+        if (notarFalha(erro)) throw erroDeQueda(erro);
         throw ErroBanco::doMotor(motor_, erro);
     }
     if (!nativa_) limitarTempoOdbc(p->q);

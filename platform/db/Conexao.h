@@ -36,10 +36,11 @@ public:
     // (PostgreSQL lock_timeout, SQL Server LOCK_TIMEOUT, SQLite busy).
     bool esperaPorBloqueio() const { return esperaPorBloqueio_; }
     // The statement ran past the command time-out (PostgreSQL
-    // statement_timeout, the ODBC query time-out) and was cancelled.
+    // statement_timeout, the ODBC query time-out) and was cancelled, or the
+    // server did not answer within it and the connection was cut.
     bool tempoEsgotado() const { return tempoEsgotado_; }
 
-private:
+protected:
     bool esperaPorBloqueio_ = false;
     bool tempoEsgotado_ = false;
 };
@@ -54,9 +55,15 @@ bool tempoDeComandoEsgotado(Motor motor, const QSqlError& erro);
 QString opcoesDeConexao(Motor motor, int tempoLimite, int tempoDeComando);
 // The connection was lost under a statement (server restarted, backend
 // killed, network cut). Inside a transaction, the transaction is lost with it.
+// A connection cut because the server did not answer within the command
+// time-out is one too (the transaction is lost, a COMMIT's fate unknown),
+// told as the time-out (tempoEsgotado).
 class ErroConexaoPerdida : public ErroBanco {
 public:
     using ErroBanco::ErroBanco;
+    ErroConexaoPerdida(const QString& mensagem, bool tempoEsgotado) : ErroBanco(mensagem) {
+        tempoEsgotado_ = tempoEsgotado;
+    }
 };
 
 // A statement prepared on a connection, kept by the connection for reuse by
@@ -189,6 +196,19 @@ public:
     bool notarFalha(const QSqlError& erro);
     // The message of a failure that lost the connection.
     QString mensagemDeQueda(const QSqlError& erro) const;
+    // The failure that lost the connection, as thrown: the time-out's when
+    // the connection was cut for not answering in time (cortadaPorTempo).
+    ErroConexaoPerdida erroDeQueda(const QSqlError& erro) const;
+    // PostgreSQL: the server did not answer a round trip within the command
+    // time-out and a margin (a backend that cannot cancel it itself, its
+    // process stopped), and the connection was cut so as not to wait on.
+    // It is a drop (opened again before the next statement outside a
+    // transaction), told as the time-out; a read is not run again on the
+    // reopened connection (the operator decides).
+    bool cortadaPorTempo() const { return nativa_ && nativa_->cortadaPorTempo(); }
+    // The bound to arm around a round trip made through Qt's driver on this
+    // connection (PrazoDeResposta::Ronda; null: none).
+    std::shared_ptr<PrazoDeResposta> prazoDeResposta() const { return nativa_ ? nativa_->prazo() : nullptr; }
     // Throws a statement's failure: ErroConexaoPerdida when it lost the
     // connection (notarFalha), else ErroBanco with the engine's text.
     [[noreturn]] void lancarFalha(const QSqlError& erro);
@@ -235,6 +255,7 @@ private:
     // SQL Server: the command time-out on a statement prepared through Qt's driver.
     void limitarTempoOdbc(QSqlQuery& q) const;
     QString proximoSavepoint();
+    bool executarComPrazo(QSqlQuery& q, const QString& sql);
     int limiteEfetivo() const;
     bool descartarMenosUsada();
 

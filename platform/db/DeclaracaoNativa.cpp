@@ -280,6 +280,7 @@ public:
             return false;
         }
         PGconn* con = static_cast<PGconn*>(sessao_->handle_);
+        const PrazoDeResposta::Ronda ronda(sessao_->prazo_);
         if (sessao_->temPendentes()) {
             // In the round trip of the writes sent before it.
             if (!enviar()) {
@@ -389,6 +390,7 @@ private:
     // Sends the run in pipeline mode, without waiting.
     bool enviar() {
         montarPonteiros();
+        const PrazoDeResposta::Ronda ronda(sessao_->prazo_);
         return PQsendQueryPrepared(static_cast<PGconn*>(sessao_->handle_), nome_.constData(),
                                    static_cast<int>(valores_.size()), ponteiros_.data(), tamanhos_.data(),
                                    formatos_.data(), 0) == 1;
@@ -423,6 +425,11 @@ std::shared_ptr<SessaoNativa> SessaoNativa::abrir(QSqlDatabase& banco, Motor mot
 
 SessaoNativa::~SessaoNativa() { encerrar(false); }
 
+void SessaoNativa::vigiar(int limite) {
+    if (motor_ != Motor::PostgreSQL || !viva_ || limite <= 0) return;
+    prazo_ = PrazoDeResposta::vigiar(PQsocket(static_cast<PGconn*>(handle_)), limite);
+}
+
 void SessaoNativa::esquecer(DeclaracaoNativa* d) {
     const auto it = std::find(vivas_.begin(), vivas_.end(), d);
     if (it == vivas_.end()) return;
@@ -431,6 +438,8 @@ void SessaoNativa::esquecer(DeclaracaoNativa* d) {
 }
 
 void SessaoNativa::encerrar(bool servidorResponde) {
+    // Before libpq lets the socket go, and whether or not it still answers.
+    if (prazo_) prazo_->soltar();
     if (!viva_) return;
     // Writes still unanswered go with the connection's transaction.
     if (pendentes_ > 0 && servidorResponde) {
@@ -460,6 +469,7 @@ bool SessaoNativa::entrarNoLote() {
 
 bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
     PGconn* con = static_cast<PGconn*>(handle_);
+    const PrazoDeResposta::Ronda ronda(prazo_);
     const int comandos = pendentes_ + (ultimo ? 1 : 0);
     pendentes_ = 0;
     if (ultimo) *ultimo = nullptr;
@@ -525,6 +535,7 @@ bool SessaoNativa::descarregar(const QByteArray& texto, QSqlError& erro, bool& t
     textoRodou = false;
     if (pendentes_ == 0) return true;
     PGconn* con = static_cast<PGconn*>(handle_);
+    const PrazoDeResposta::Ronda ronda(prazo_);
     const int pendentesAntes = pendentes_;
     if (texto.isEmpty()) return colher(nullptr, erro);
     if (PQsendQueryParams(con, texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
@@ -550,6 +561,7 @@ void SessaoNativa::desalocarPendentes() {
     QByteArray sql;
     for (const QByteArray& nome : aDesalocar_) sql += "DEALLOCATE " + nome + ";";
     aDesalocar_.clear();
+    const PrazoDeResposta::Ronda ronda(prazo_);
     PQclear(PQexec(con, sql.constData()));
 }
 
@@ -583,6 +595,7 @@ std::unique_ptr<DeclaracaoNativa> SessaoNativa::preparar(const QString& sql, QSq
         return std::make_unique<DeclaracaoSqlite>(self, st);
     }
     // Preparing is not done in the pipeline: the pending writes are answered first.
+    const PrazoDeResposta::Ronda ronda(prazo_);
     if (pendentes_ > 0 && !colher(nullptr, erro)) return nullptr;
     desalocarPendentes();
     PGconn* con = static_cast<PGconn*>(handle_);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Dialeto.h"
+#include "platform/db/PrazoDeResposta.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -47,6 +48,14 @@ public:
     // failure before it leaves it unrun).
     bool descarregar(const QByteArray& texto, QSqlError& erro, bool& textoRodou);
 
+    // PostgreSQL: bounds each round trip to `limite` milliseconds and a
+    // margin (see PrazoDeResposta); a connection past it is cut.
+    void vigiar(int limite);
+    // Null when nothing is watched. Arm it (PrazoDeResposta::Ronda) around
+    // a round trip made through Qt's driver on this connection.
+    const std::shared_ptr<PrazoDeResposta>& prazo() const { return prazo_; }
+    bool cortadaPorTempo() const { return prazo_ && prazo_->cortado(); }
+
 private:
     friend class DeclaracaoSqlite;
     friend class DeclaracaoPg;
@@ -72,6 +81,7 @@ private:
     int pendentes_ = 0;
     std::vector<DeclaracaoNativa*> vivas_;
     std::vector<QByteArray> aDesalocar_;
+    std::shared_ptr<PrazoDeResposta> prazo_;
 };
 
 // A statement prepared once through the engine's own library and run with

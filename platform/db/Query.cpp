@@ -196,12 +196,12 @@ void Query::executar() {
         soltar(false);
         // A read outside a transaction runs once more on the reopened
         // connection; anything else is told (a write may have reached the server).
-        if (c_.emTransacao() || !ehLeitura(texto_->preparado)) throw ErroConexaoPerdida(c_.mensagemDeQueda(erro));
+        if (c_.emTransacao() || !ehLeitura(texto_->preparado) || c_.cortadaPorTempo()) throw c_.erroDeQueda(erro);
         preparar();
         if (rodar()) return;
         const QSqlError deNovo = erroDaExecucao();
         soltar(false);
-        if (c_.notarFalha(deNovo)) throw ErroConexaoPerdida(c_.mensagemDeQueda(deNovo));
+        if (c_.notarFalha(deNovo)) throw c_.erroDeQueda(deNovo);
         throw ErroBanco::doMotor(c_.motor(), deNovo);
     }
     const bool reutilizada = prep_->reutilizada;
@@ -286,7 +286,12 @@ int Query::recordCount() {
     contar.setForwardOnly(true);
     contar.prepare(texto_->preparado);
     for (int i = 0; i < texto_->chaves.size(); ++i) contar.bindValue(i, valores_.value(texto_->chaves[i]));
-    if (!contar.exec()) throw ErroBanco::doMotor(c_.motor(), contar.lastError());
+    bool contou = false;
+    {
+        const db::PrazoDeResposta::Ronda ronda(c_.prazoDeResposta());
+        contou = contar.exec();
+    }
+    if (!contou) throw ErroBanco::doMotor(c_.motor(), contar.lastError());
     int n = 0;
     while (contar.next()) ++n;
     return n;

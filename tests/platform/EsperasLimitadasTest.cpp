@@ -8,6 +8,8 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -208,6 +210,91 @@ TEST_P(EsperasLimitadas, CopiaSemRegistroLevaOsValoresComoSao) {
     c->desfazerTransacao();
 }
 
+int pidDoBackend(db::Conexao& c) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select pg_backend_pid()"));
+    q.open();
+    return q.campo(0).asInteger();
+}
+
+// A server slow but alive keeps the connection: a statement a little under
+// the command time-out runs to its end, one past it is cancelled by the
+// server itself (before the client's own bound, which comes a margin
+// later); either way the same backend goes on serving the connection.
+TEST_P(EsperasLimitadas, ServidorLentoMasVivoNaoTemAConexaoCortada) {
+    if (GetParam() != Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL tem o prazo do cliente";
+    const struct {
+        const char* sql;
+        bool cancelado;
+    } casos[] = {{"select pg_sleep(1.3)", false}, {"select pg_sleep(4)", true}};
+    auto c = abrirCaixa(1500, 30000);
+    const int processo = pidDoBackend(*c);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        for (const bool emTransacao : {false, true}) {
+            SCOPED_TRACE(emTransacao ? "na transação" : "fora de transação");
+            if (emTransacao) c->iniciarTransacao();
+            db::Query q(*c);
+            q.setSQL(QString::fromLatin1(caso.sql));
+            bool cancelado = false;
+            try {
+                q.open();
+                q.close();
+            } catch (const db::ErroBanco& e) {
+                cancelado = true;
+                EXPECT_TRUE(e.tempoEsgotado());
+                EXPECT_EQ(dynamic_cast<const db::ErroConexaoPerdida*>(&e), nullptr) << mensagemDe(e).toStdString();
+            }
+            EXPECT_EQ(cancelado, caso.cancelado);
+            if (emTransacao) c->desfazerTransacao();
+            EXPECT_FALSE(c->cortadaPorTempo());
+            EXPECT_FALSE(c->caiu());
+            EXPECT_EQ(pidDoBackend(*c), processo);
+        }
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(EsperasLimitadas);
+
+// The connection's backend on a cluster of the test's own: its process is
+// stopped from the test.
+class BackendCongeladoNaConexao : public ComServidorPostgresProprio<EsperasLimitadas> {};
+
+// A backend whose process stopped under a statement cannot cancel it (the
+// server's statement_timeout runs in that process) and TCP keepalive is
+// answered by the kernel: the client cuts the connection past the command
+// time-out and a margin, and tells the time-out. A read is not run again on
+// a reopened connection then; the next statement, once the process
+// resumes, runs on a reopened connection.
+TEST_P(BackendCongeladoNaConexao, ComandoSemRespostaCortaAConexaoNoTempo) {
+    const int tempoDeComando = 1500;
+    auto c = abrirCaixa(tempoDeComando, 30000);
+    const int processo = pidDoBackend(*c);
+    QElapsedTimer relogio;
+    {
+        ProcessoCongelado congelado(processo, 400, 20000);
+        relogio.start();
+        db::Query q(*c);
+        q.setSQL(QStringLiteral("select pg_sleep(3)"));
+        try {
+            q.open();
+            ADD_FAILURE() << "o comando terminou";
+        } catch (const db::ErroConexaoPerdida& e) {
+            EXPECT_TRUE(e.tempoEsgotado());
+            EXPECT_EQ(mensagemDe(e), QStringLiteral("O banco de dados não respondeu a tempo. Tente novamente."));
+        }
+        const qint64 passou = relogio.elapsed();
+        EXPECT_TRUE(congelado.foiParado());
+        EXPECT_GE(passou, tempoDeComando);
+        EXPECT_LT(passou, tempoDeComando + 1500);
+    }
+    EXPECT_TRUE(c->cortadaPorTempo());
+    EXPECT_TRUE(c->caiu());
+    EXPECT_NE(pidDoBackend(*c), processo);
+    EXPECT_FALSE(c->cortadaPorTempo());
+    EXPECT_FALSE(c->caiu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, BackendCongeladoNaConexao, ::testing::Values(Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "sale/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/LogDoPrograma.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
@@ -258,6 +260,109 @@ TEST_P(GravacaoEsperas, ReaberturaQueCaiNoProprioRegistroNaoCustaOutroF2) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoEsperas);
+
+// The till's backend on a cluster of the test's own: its process is
+// stopped from the test.
+class BackendCongelado : public ComServidorPostgresProprio<GravacaoEsperas> {};
+
+// The till's backend process stops under the store (SIGSTOP, while the
+// item insert waits on a lock the test holds): the server's own
+// statement_timeout runs inside that process and never fires, and TCP
+// keepalive is answered by the kernel. The store ends all the same within
+// the command time-out and a margin, with our message and the number,
+// nothing stored; once the process resumes, F2 again stores the sale once.
+TEST_P(BackendCongelado, StoreTerminaNoTempoDeComandoEF2GravaUmaVez) {
+    conexao().executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                      "BEGIN PERFORM pg_advisory_xact_lock(4747); RETURN NEW; END $$"));
+    conexao().executar(QStringLiteral("CREATE TRIGGER espera BEFORE INSERT ON IteLcto FOR EACH ROW "
+                                      "EXECUTE FUNCTION kelv_espera()"));
+    const int tempoDeComando = 2500;
+    auto c = abrirCaixa(tempoDeComando, 30000);
+    db::Query pid(*c);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const pid_t processo = pid.campo(0).asInteger();
+    pid.close();
+    conexao().executar(QStringLiteral("select pg_advisory_lock(4747)"));
+
+    TRegistroDeEventos registro(*c);
+    Venda venda(*c);
+    TGravacaoVenda g(*c, &registro);
+    QElapsedTimer relogio;
+    {
+        // Stopped once the store waits on the lock (well before the time-out).
+        ProcessoCongelado congelado(processo, 1000, 20000);
+        relogio.start();
+        EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+        const qint64 passou = relogio.elapsed();
+        EXPECT_TRUE(congelado.foiParado());
+        EXPECT_GE(passou, tempoDeComando);
+        EXPECT_LT(passou, tempoDeComando + 2000);
+        conexao().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
+    }
+    EXPECT_EQ(textos(), QStringList{u("Não foi possível salvar o lançamento de número: 001001. Motivo: O banco de "
+                                      "dados não respondeu a tempo. Tente novamente.")});
+    EXPECT_FALSE(c->emTransacao());
+    EXPECT_TRUE(c->cortadaPorTempo());
+    // The resumed backend finds its connection cut and rolls back.
+    for (const char* tabela : {"Lancto", "IteLcto", "Caixa", "LogEventos"}) EXPECT_EQ(contar(tabela), 0) << tabela;
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(c->cortadaPorTempo());
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Lancto")), QStringList{QStringLiteral("001001")});
+    EXPECT_EQ(contar("IteLcto"), 3);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL + 1);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(processo)), 0);
+}
+
+// The backend stops with the COMMIT in its socket (stopped just before the
+// COMMIT is sent): the client cuts the connection past the command
+// time-out, and the COMMIT's fate is unknown (the resumed backend still
+// reads and runs it). The look-up on a reopened connection waits on the
+// stopped store's key within the command time-out and tells that it could
+// not confirm; once the backend resumes, F2 finds the sale stored by it and
+// stores nothing more.
+TEST_P(BackendCongelado, CommitSemRespostaNaoGravaDuasVezes) {
+    const int tempoDeComando = 2000;
+    auto c = abrirCaixa(tempoDeComando, 30000);
+    db::Query pid(*c);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const pid_t processo = pid.campo(0).asInteger();
+    pid.close();
+
+    TRegistroDeEventos registro(*c);
+    Venda venda(*c);
+    TGravacaoVenda g(*c, &registro);
+    std::unique_ptr<ProcessoCongelado> congelado;
+    g.antesDaConfirmacao = [&](const TLancamentoReservado&) {
+        congelado = std::make_unique<ProcessoCongelado>(processo, 0, 20000);
+        for (int i = 0; i < 200 && !congelado->foiParado(); ++i) QThread::msleep(5);
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_LT(relogio.elapsed(), 2 * tempoDeComando + 3000);
+    ASSERT_TRUE(congelado && congelado->foiParado());
+    EXPECT_EQ(textos(), QStringList{u("Não foi possível confirmar se o lançamento 001001 foi gravado. Verifique a "
+                                      "conexão e tente novamente.")});
+    congelado->retomar();
+    g.antesDaConfirmacao = nullptr;
+    // The resumed backend runs the COMMIT it had read.
+    for (int i = 0; i < 200 && contar("Lancto") == 0; ++i) QThread::msleep(20);
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g.numeroDaNota, QStringLiteral("001001"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Lancto")), QStringList{QStringLiteral("001001")});
+    EXPECT_EQ(contar("IteLcto"), 3);
+    EXPECT_EQ(numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, BackendCongelado, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace
 

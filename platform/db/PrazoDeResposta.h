@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace db {
+
+// The client's own bound on a round trip to a PostgreSQL server, for a
+// backend that cannot cancel its statement itself (its process stopped):
+// the server's statement_timeout runs inside the backend and TCP keepalive
+// is answered by the kernel, so neither ends such a wait. A round trip is
+// armed around each blocking call (an atomic store, no system call); one
+// watching thread for the whole process looks at the armed ones at a coarse
+// interval and shuts down the socket of one that outlived its bound, so
+// that libpq's blocking read returns at once with the connection lost.
+class PrazoDeResposta {
+public:
+    // Watches the connection on `socket` (libpq's; a duplicate of it is kept,
+    // so that a socket libpq closes and the system hands out again is never
+    // touched), with `limite` milliseconds per round trip. nullptr when the
+    // socket cannot be duplicated (then nothing is watched).
+    static std::shared_ptr<PrazoDeResposta> vigiar(int socket, int limite);
+    ~PrazoDeResposta();
+    PrazoDeResposta(const PrazoDeResposta&) = delete;
+    PrazoDeResposta& operator=(const PrazoDeResposta&) = delete;
+
+    // Before libpq closes the connection: from here on the watcher leaves
+    // it alone (waits for a cut in progress to end).
+    void soltar();
+    // Whether a round trip outlived its bound and the connection was cut.
+    bool cortado() const { return cortado_.load(std::memory_order_acquire); }
+    int limite() const { return limite_; }
+
+    // A blocking round trip: armed while it lives. Inside another one it
+    // adds nothing (the outer bound holds). A null prazo arms nothing.
+    class Ronda {
+    public:
+        explicit Ronda(const std::shared_ptr<PrazoDeResposta>& p);
+        ~Ronda();
+        Ronda(const Ronda&) = delete;
+        Ronda& operator=(const Ronda&) = delete;
+
+    private:
+        std::shared_ptr<PrazoDeResposta> p_;
+    };
+
+    // Past the command time-out, what the client waits more before cutting
+    // (the server's own cancel comes first), and how often the watcher looks.
+    static constexpr int MARGEM_MS = 500;
+    static constexpr int INTERVALO_MS = 100;
+
+private:
+    friend class VigiaDePrazos;
+    PrazoDeResposta(int socket, int limite) : socket_(socket), limite_(limite) {}
+    // By the watcher: cuts the connection when the armed round trip is
+    // past `agora` (ms of the monotonic clock).
+    void verificar(std::int64_t agora);
+
+    std::atomic<std::int64_t> prazo_{0};   // the armed round trip's end (ms); 0: none
+    std::atomic<bool> cortado_{false};
+    std::mutex mutex_;                     // the socket against soltar()
+    int socket_ = -1;
+    const int limite_;
+};
+
+} // namespace db
