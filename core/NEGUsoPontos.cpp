@@ -60,6 +60,9 @@ int TNEGUsoPontos::pontosDoValor(Currency valor, Currency fator) {
 }
 
 int TNEGUsoPontos::GetTotalPontosClienteFidelidade(const TCliente* cliente, const QDateTime& agora) {
+    // A customer outside the loyalty programme has no points and needs no
+    // database (there may be none, as in the tools that ask this).
+    if (!cliente || !TNEGCliente::isClienteFidelizado(cliente)) return 0;
     return GetTotalPontosClienteFidelidade(DModulo->Conexao, cliente, agora);
 }
 
