@@ -131,6 +131,29 @@ protected:
         return *w;
     }
 
+    // The demo created in the test's folder (on the test's PostgreSQL
+    // database when `stringConexao` names it), the program started there and
+    // CAIXA/123 logged in from the keyboard, the till question answered No:
+    // the sale screen holding the keyboard, or XCB_NONE (the failure told).
+    xcb_window_t entrarNaDemo(const QString& stringConexao) {
+        criarDemo(pasta.path(), stringConexao);
+        if (HasFatalFailure()) return XCB_NONE;
+        programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
+        if (naFrente(LOGIN) == XCB_NONE) return XCB_NONE;
+        x->digitar(QStringLiteral("caixa"));
+        x->tecla(ServidorXDeTeste::TAB);
+        x->digitar(QStringLiteral("123"));
+        x->tecla(ServidorXDeTeste::RETURN);
+        // "Deseja digitar um valor para abertura de caixa?": Enter is No.
+        if (naFrente(QStringLiteral("Informação")) == XCB_NONE) return XCB_NONE;
+        x->tecla(ServidorXDeTeste::RETURN);
+        EXPECT_TRUE(x->esperarSumir(LOGIN)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
+        return naFrente(TELA_DE_VENDA);
+    }
+    QString stringDoBanco() {
+        return GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString();
+    }
+
     QTemporaryDir pasta;
     std::unique_ptr<ServidorXDeTeste> x;
     std::unique_ptr<ProgramaNaTela> programa;
@@ -141,21 +164,7 @@ protected:
 // login, the till question, the recipient, a message box and then F2 all
 // answer to keys alone; the sale screen fills the 1024x768 screen.
 TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
-    criarDemo(pasta.path(), GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString());
-    if (HasFatalFailure()) return;
-    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
-
-    ASSERT_NE(naFrente(LOGIN), XCB_NONE);
-    x->digitar(QStringLiteral("caixa"));
-    x->tecla(ServidorXDeTeste::TAB);
-    x->digitar(QStringLiteral("123"));
-    x->tecla(ServidorXDeTeste::RETURN);
-
-    // "Deseja digitar um valor para abertura de caixa?": Enter is No.
-    ASSERT_NE(naFrente(QStringLiteral("Informação")), XCB_NONE);
-    x->tecla(ServidorXDeTeste::RETURN);
-    ASSERT_TRUE(x->esperarSumir(LOGIN)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
-    const xcb_window_t venda = naFrente(TELA_DE_VENDA);
+    const xcb_window_t venda = entrarNaDemo(stringDoBanco());
     ASSERT_NE(venda, XCB_NONE);
     EXPECT_EQ(x->geometria(venda), QRect(0, 0, 1024, 768));
 
@@ -207,17 +216,7 @@ TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
 // parent), and from "Outras opções" the crediário settlement and the
 // customer register.
 TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
-    criarDemo(pasta.path(), GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString());
-    if (HasFatalFailure()) return;
-    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
-    ASSERT_NE(naFrente(LOGIN), XCB_NONE);
-    x->digitar(QStringLiteral("caixa"));
-    x->tecla(ServidorXDeTeste::TAB);
-    x->digitar(QStringLiteral("123"));
-    x->tecla(ServidorXDeTeste::RETURN);
-    ASSERT_NE(naFrente(QStringLiteral("Informação")), XCB_NONE);
-    x->tecla(ServidorXDeTeste::RETURN);
-    const xcb_window_t venda = naFrente(TELA_DE_VENDA);
+    const xcb_window_t venda = entrarNaDemo(stringDoBanco());
     ASSERT_NE(venda, XCB_NONE);
 
     const QString OUTRAS = QStringLiteral("Outras opções");
@@ -381,17 +380,7 @@ TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
 // field stays empty and no customer of that name is ever stored.
 TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o foco não depende do banco";
-    criarDemo(pasta.path(), banco().stringConexao());
-    if (HasFatalFailure()) return;
-    programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
-    ASSERT_NE(naFrente(LOGIN), XCB_NONE);
-    x->digitar(QStringLiteral("caixa"));
-    x->tecla(ServidorXDeTeste::TAB);
-    x->digitar(QStringLiteral("123"));
-    x->tecla(ServidorXDeTeste::RETURN);
-    ASSERT_NE(naFrente(QStringLiteral("Informação")), XCB_NONE);
-    x->tecla(ServidorXDeTeste::RETURN);
-    ASSERT_NE(naFrente(TELA_DE_VENDA), XCB_NONE);
+    ASSERT_NE(entrarNaDemo(banco().stringConexao()), XCB_NONE);
 
     const QString OUTRAS = QStringLiteral("Outras opções");
     const QString CADASTRO = QStringLiteral("Cadastro de Clientes");
