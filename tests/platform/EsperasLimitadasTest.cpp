@@ -75,13 +75,7 @@ TEST(FalhaDoMotor, TextosQueLimitamAsEsperas) {
 class EsperasLimitadas : public TesteEmBanco {
 protected:
     std::unique_ptr<db::Conexao> abrirCaixa(int tempoDeComando, int esperaPorBloqueio) {
-        auto c = std::make_unique<db::Conexao>(QStringLiteral("Caixa"));
-        c->definirStringConexao(banco().stringConexao());
-        c->definirTempoDeComando(tempoDeComando);
-        c->definirEsperaPorBloqueio(esperaPorBloqueio);
-        c->definirTempoLimite(1);   // SQLite's busy time-out
-        c->abrir();
-        return c;
+        return banco().conexaoDeCaixa(tempoDeComando, esperaPorBloqueio);
     }
 };
 

@@ -46,15 +46,8 @@ protected:
         prepararBase(conexao());
     }
 
-    // The till's connection with short bounds (the installation's are 30 s and 90 s).
     std::unique_ptr<db::Conexao> abrirCaixa(int tempoDeComando, int esperaPorBloqueio) {
-        auto c = std::make_unique<db::Conexao>(QStringLiteral("Caixa"));
-        c->definirStringConexao(banco().stringConexao());
-        c->definirTempoDeComando(tempoDeComando);
-        c->definirEsperaPorBloqueio(esperaPorBloqueio);
-        c->definirTempoLimite(1);   // SQLite's busy time-out
-        c->abrir();
-        return c;
+        return banco().conexaoDeCaixa(tempoDeComando, esperaPorBloqueio);
     }
     qint64 contar(const char* tabela) {
         return numero(conexao(), QStringLiteral("select count(*) from %1").arg(QLatin1String(tabela)));
