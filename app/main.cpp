@@ -12,8 +12,8 @@
 #include "platform/ui/Traducao.h"
 #include "printing/ComprovantesA4.h"
 #include "printing/PdvEscPosHookElginDLL.h"
-#include "printing/vendor/InterfacesVendor.h"
-#include "sale/FrmPrincipal.h"
+#include "devices/vendor/InterfacesVendor.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QApplication>
 #include <QDialog>

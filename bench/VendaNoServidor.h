@@ -11,7 +11,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
-#include "sale/GravacaoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 
 #include <QDate>
 #include <QStringList>

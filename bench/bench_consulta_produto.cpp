@@ -28,9 +28,9 @@
 #include "platform/db/StringConexao.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/ConsultaProduto.h"
-#include "sale/FrmConsultaProduto.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/items/ConsultaProduto.h"
+#include "sale/dialogs/FrmConsultaProduto.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/sale/TelaDeTeste.h"
 
 #include <QApplication>

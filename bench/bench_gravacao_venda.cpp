@@ -34,9 +34,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CaixaOperacoes.h"
-#include "sale/GravacaoVenda.h"
-#include "sale/LiquidacaoCreditoCliente.h"
+#include "payment/CaixaOperacoes.h"
+#include "sale/store/GravacaoVenda.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>

@@ -13,8 +13,8 @@
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
-#include "sale/ConsultaProduto.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/items/ConsultaProduto.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/sale/TelaDeTeste.h"
 
 #include <QApplication>

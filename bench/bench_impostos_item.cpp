@@ -8,9 +8,9 @@
 #include "fiscal/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Esquema.h"
-#include "sale/ConstrucaoItem.h"
-#include "sale/ContextoItem.h"
-#include "sale/ImpostosItem.h"
+#include "sale/items/ConstrucaoItem.h"
+#include "fiscal/item/ContextoItem.h"
+#include "fiscal/item/ImpostosItem.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "sale/LiquidacaoCreditoCliente.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <QVariant>

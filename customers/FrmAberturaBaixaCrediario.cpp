@@ -5,7 +5,7 @@
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
 #include "customers/PosBaixaTelas.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 TContextoBaixa contextoBaixaDoCaixa() {
     TContextoBaixa c;

@@ -3,7 +3,7 @@
 
 #include "core/DataModulo.h"
 #include "customers/CdCliente.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 TContextoCadastroCliente contextoCadastroClienteDoCaixa() {
     TContextoCadastroCliente c;

@@ -7,7 +7,7 @@
 #include "customers/formCdPessoa.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "customers/CreditoCliente.h"
 #include "customers/FrmReceberParcial.h"
 #include "platform/Excecao.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 void TTelasRecebimentoCaixa::abrirReceberParcial(QWidget* pai) { abrirBaixaDeCrediario(pai); }
 

@@ -8,7 +8,7 @@
 #include "platform/report/Desenho.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/RelCCe.h"
+#include "fiscal/RelCCe.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // each ICMS situation with their placeholders ("@1" ... "@9"), the Simples
 // Nacional credit and the observation of the loaded pre-sale or order. Also
 // the approximate-taxes text of the document. No window: the dialog
-// (sale/FrmObs.h) shows what this builds, and the database look-ups come
+// (sale/dialogs/FrmObs.h) shows what this builds, and the database look-ups come
 // through IConsultasDadosAdicionais.
 
 #include "core/Objetos.h"

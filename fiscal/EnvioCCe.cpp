@@ -3,7 +3,7 @@
 #include "fiscal/ConfiguracaoNFCe.h"
 #include "fiscal/ReenvioNFCe.h"
 #include "platform/nfe/EventoNFe.h"
-#include "printing/RelCCe.h"
+#include "fiscal/RelCCe.h"
 
 #include <QDir>
 

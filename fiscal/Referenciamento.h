@@ -2,7 +2,7 @@
 // The documents an NF-e refers to, without a window: the IBGE code of a
 // state, the list of document models, the grid row of a referenced document
 // and its record, the rules that refuse a reference, and the database search
-// of a stored launch. The form is sale/FrmReferenciamento.h.
+// of a stored launch. The form is sale/nfe/FrmReferenciamento.h.
 
 #include "core/Objetos.h"
 

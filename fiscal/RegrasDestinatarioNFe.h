@@ -3,7 +3,7 @@
 // type (RgTipo) and the operation nature (CbxNatureza) switch on and off on
 // the form and on the NF-e tab, which persons each nature accepts, the
 // financial boxes, the discount field on closing, and the confirmation's
-// refusals in their order. The form (sale/FrmDestinatario.h) applies them.
+// refusals in their order. The form (sale/nfe/FrmDestinatario.h) applies them.
 //
 // Launch types: 0 coupon, 1 order, 2 nature of operation, 3 service order,
 // 4 pre-sale, 5 service note, 6 work order; -1 none chosen.

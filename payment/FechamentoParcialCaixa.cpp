@@ -3,7 +3,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
-#include "sale/CaixaOperacoes.h"
+#include "payment/CaixaOperacoes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // cancellation of a Banese card and the reprint of its last voucher.
 
 #include "payment/AdmTef.h"
-#include "printing/ComprovanteTef.h"
+#include "payment/ComprovanteTef.h"
 
 #include <QDialog>
 

@@ -11,7 +11,7 @@
 #include "payment/FrmPagamentoDinheiro.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QAction>
 #include <QCoreApplication>

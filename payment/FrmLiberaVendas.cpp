@@ -12,7 +12,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CaixaOperacoes.h"
+#include "payment/CaixaOperacoes.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -17,8 +17,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "core/DOMTipoPremio.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/ImpostosItem.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "fiscal/item/ImpostosItem.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -13,7 +13,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ComprovanteTef.h"
+#include "payment/ComprovanteTef.h"
 
 #include <QAction>
 #include <QCoreApplication>

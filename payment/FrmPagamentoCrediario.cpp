@@ -8,7 +8,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -8,8 +8,8 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/LiquidacaoCreditoCliente.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -18,7 +18,7 @@
 // most 50 launches. Nothing is written to the database.
 
 #include "payment/DialogoPagamentoAPrazo.h"
-#include "sale/TotaisNF.h"
+#include "fiscal/TotaisNF.h"
 
 #include <array>
 

@@ -6,8 +6,8 @@
 #include "payment/FrmPagamentoDinheiro.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CaixaOperacoes.h"
-#include "sale/FrmPrincipal.h"
+#include "payment/CaixaOperacoes.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QAction>
 #include <QButtonGroup>

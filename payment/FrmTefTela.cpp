@@ -2,7 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "payment/FrmPagamentoCartao.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QDate>
 

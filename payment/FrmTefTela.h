@@ -5,7 +5,7 @@
 // the administrative functions (operator, business date, shift, till).
 
 #include "payment/AdmTef.h"
-#include "printing/ComprovanteTef.h"
+#include "payment/ComprovanteTef.h"
 
 TContextoComprovanteTef contextoComprovanteTefTela();
 TContextoAdmTef contextoAdmTefTela();

@@ -7,8 +7,8 @@
 // an on-screen preview of each copy and, for a withdrawal, Texto.txt with the
 // cashier's copy and, when asked, the manager's.
 
-#include "printing/ImpressaoComprovantes.h"
-#include "sale/CaixaOperacoes.h"
+#include "devices/ImpressaoComprovantes.h"
+#include "payment/CaixaOperacoes.h"
 
 class QTextEdit;
 

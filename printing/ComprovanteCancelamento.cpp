@@ -4,8 +4,8 @@
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
 #include "platform/text/Windows1252.h"
-#include "printing/InterfaceVendor.h"
-#include "printing/uFuncoesECF.h"
+#include "devices/InterfaceVendor.h"
+#include "devices/uFuncoesECF.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <cmath>

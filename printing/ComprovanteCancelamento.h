@@ -5,7 +5,7 @@
 // the port opening before and the port closing after it.
 
 #include "platform/money/Currency.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 class TItemNF;
 template <typename T> class TLista;

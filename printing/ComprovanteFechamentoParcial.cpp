@@ -5,9 +5,9 @@
 #include "platform/Excecao.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ImpressaoComprovantes.h"
-#include "printing/InterfaceVendor.h"
-#include "printing/uFuncoesECF.h"
+#include "devices/ImpressaoComprovantes.h"
+#include "devices/InterfaceVendor.h"
+#include "devices/uFuncoesECF.h"
 
 namespace {
 

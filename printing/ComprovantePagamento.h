@@ -5,7 +5,7 @@
 // and the print command for every other model) or on A4.
 
 #include "platform/money/Currency.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // time and the items, always through Texto.txt and the panel print command
 // (printsenha.sh of the installation folder by default).
 
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // Exchange vouchers ("Cupom de Troca"): one per item of a stored sale marked
 // for it, naming the launch, the item and the exchange period.
 
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 #include <QStringList>
 

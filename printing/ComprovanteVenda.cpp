@@ -7,8 +7,8 @@
 #include "payment/ClassesPagamento.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/InterfaceVendor.h"
-#include "printing/uFuncoesECF.h"
+#include "devices/InterfaceVendor.h"
+#include "devices/uFuncoesECF.h"
 
 #include <QFileInfo>
 

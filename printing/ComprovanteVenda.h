@@ -8,7 +8,7 @@
 // model.
 
 #include "core/PerfilInstalacao.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // dialogs, or PDF files).
 
 #include "platform/report/Relatorio.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "platform/Excecao.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 
 #include <QAction>
 #include <QDateEdit>

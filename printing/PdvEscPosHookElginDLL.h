@@ -1,6 +1,6 @@
 #pragma once
 #include "printing/PdvEscPosHook.h"
-#include "printing/vendor/HprtPrinter.h"
+#include "devices/vendor/HprtPrinter.h"
 
 // The Elgin USB printer reached through the HprtPrinter library: the bytes of
 // the Epson command set pass through the library's printer object unchanged.

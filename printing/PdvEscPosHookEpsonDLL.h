@@ -3,7 +3,7 @@
 
 #include "printing/PdvEscPosHook.h"
 #include "printing/PdvEscPosHookElginDLL.h"
-#include "printing/vendor/InterfaceEpsonNF.h"
+#include "devices/vendor/InterfaceEpsonNF.h"
 
 // The Epson USB printer reached through the InterfaceEpsonNF library. The
 // Epson command set's status and identification queries are not sent: the

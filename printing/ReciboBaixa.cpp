@@ -6,7 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 #include "printing/RelRecibo.h"
 #include "platform/money/TextoDecimal.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 #include "printing/RelPedidos.h"
 
 #include <cmath>

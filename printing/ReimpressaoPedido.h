@@ -2,7 +2,7 @@
 // The reprint of a stored order ("Reimpressão de pedido"): the search by
 // launch number, the data of the 40-column copy with its text, and the A4
 // order report filled for a reprint. No window: the form lives in
-// sale/FrmReimpNFContinuo.h.
+// sale/nfe/FrmReimpNFContinuo.h.
 
 #include "platform/money/Currency.h"
 

@@ -8,7 +8,7 @@
 #   - the subsystems include nothing of startup/ or app/;
 #   - no file of platform/, core/, fiscal/ and printing/, and no unit without
 #     a window (a file whose name does not begin with "Frm") of sale/,
-#     payment/ and customers/, includes sale/FrmPrincipal.h or uses the
+#     payment/ and customers/, includes sale/screen/FrmPrincipal.h or uses the
 #     global `Principal`.
 # Usage: scripts/verificar-dependencias.sh [source folder]
 set -uo pipefail
@@ -21,7 +21,7 @@ acima="startup|app"
 # Parts of the sale screen kept in their own files: they work on TPrincipal
 # itself (its loyalty step, the receipt printing it hands itself to, the
 # "Outras opções" doors and the restore of a saved note into it).
-partes_da_tela="sale/Fidelidade.cpp sale/PosGravacaoVenda.cpp sale/TelasOutrasOpcoes.cpp sale/RestauracaoNota.cpp sale/PreVisualizacaoDanfeTela.cpp"
+partes_da_tela="sale/screen/Fidelidade.cpp sale/screen/PosGravacaoVenda.cpp sale/screen/TelasOutrasOpcoes.cpp sale/screen/RestauracaoNota.cpp sale/screen/PreVisualizacaoDanfeTela.cpp"
 
 # One pass over the sources: "file:line:text" of every project include and of
 # every line (comments cut) that names the global Principal.
@@ -46,8 +46,8 @@ relatorio="$(
                 print FILENAME ":" FNR ": " h " (core/ depends on platform/ alone)"
             else if (pasta ~ ("^(" subs ")$") && alvo ~ ("^(" acima "|tests)$") && h ~ /\//)
                 print FILENAME ":" FNR ": " h " (the subsystems sit below the start-up)"
-            if (semTela && h == "sale/FrmPrincipal.h")
-                print FILENAME ":" FNR ": sale/FrmPrincipal.h (a unit that talks to the sale screen without being a form)"
+            if (semTela && h == "sale/screen/FrmPrincipal.h")
+                print FILENAME ":" FNR ": sale/screen/FrmPrincipal.h (a unit that talks to the sale screen without being a form)"
         }
         semTela {
             t = $0; sub(/\/\/.*/, "", t)

@@ -15,8 +15,8 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/FrmConfImpresNFCe.h"
-#include "sale/FrmPrincipal.h"
+#include "devices/FrmConfImpresNFCe.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QAction>
 #include <QApplication>

@@ -19,11 +19,11 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/InterfaceBalanca.h"
-#include "printing/NEGBalanca.h"
-#include "printing/NEGPdvNFe.h"
-#include "sale/CaixaOperacoes.h"
-#include "sale/FrmPrincipal.h"
+#include "devices/InterfaceBalanca.h"
+#include "devices/NEGBalanca.h"
+#include "devices/NEGPdvNFe.h"
+#include "payment/CaixaOperacoes.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,13 +4,13 @@
 #include "core/ManutencaoInventario.h"
 #include "customers/FrmTelasRecebimentoCaixa.h"
 #include "payment/TefBanese.h"
-#include "printing/CatracaHenry.h"
-#include "printing/InterfaceBalanca.h"
+#include "devices/CatracaHenry.h"
+#include "devices/InterfaceBalanca.h"
 #include "printing/RelDuplicatas.h"
-#include "sale/EspelhoVenda.h"
-#include "sale/FrmConsultaPremios.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/PreVisualizacaoDanfeTela.h"
+#include "sale/store/EspelhoVenda.h"
+#include "sale/dialogs/FrmConsultaPremios.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/PreVisualizacaoDanfeTela.h"
 
 #include <QDialog>
 #include <QFont>

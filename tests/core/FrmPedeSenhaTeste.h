@@ -12,9 +12,9 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/InterfaceBalanca.h"
-#include "sale/CaixaOperacoes.h"
-#include "sale/FrmPrincipal.h"
+#include "devices/InterfaceBalanca.h"
+#include "payment/CaixaOperacoes.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 

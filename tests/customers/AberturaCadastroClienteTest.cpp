@@ -3,7 +3,7 @@
 #include "core/PerfilInstalacao.h"
 #include "customers/CdCliente.h"
 #include "platform/fs/Pastas.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QFile>

@@ -3,11 +3,11 @@
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
-#include "sale/FrmDestinatario.h"
+#include "sale/nfe/FrmDestinatario.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/customers/CenarioPessoas.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 

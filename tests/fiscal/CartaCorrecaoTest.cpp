@@ -4,7 +4,7 @@
 #include "fiscal/CartaCorrecao.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/ContingenciaNFCe.h"
-#include "printing/RelCCe.h"
+#include "fiscal/RelCCe.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"

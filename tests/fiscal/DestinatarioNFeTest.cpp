@@ -7,7 +7,7 @@
 
 #include "core/TeclaEnter.h"
 #include "fiscal/DestinatarioNFe.h"
-#include "sale/FrmDestinatario.h"
+#include "sale/nfe/FrmDestinatario.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TelaDeTeste.h"

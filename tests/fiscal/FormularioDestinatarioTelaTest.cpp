@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "customers/formCdPessoa.h"
-#include "sale/FrmDestinatario.h"
-#include "sale/FrmListaPedidos.h"
-#include "sale/EspelhoVenda.h"
-#include "sale/FrmReferenciamento.h"
+#include "sale/nfe/FrmDestinatario.h"
+#include "sale/nfe/FrmListaPedidos.h"
+#include "sale/store/EspelhoVenda.h"
+#include "sale/nfe/FrmReferenciamento.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

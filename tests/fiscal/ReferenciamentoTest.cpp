@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
-#include "sale/FrmDestinatario.h"
-#include "sale/FrmReferenciamento.h"
+#include "sale/nfe/FrmDestinatario.h"
+#include "sale/nfe/FrmReferenciamento.h"
 #include "fiscal/Referenciamento.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/ModuloDeTeste.h"

@@ -17,7 +17,7 @@
 #include "payment/FrmPagamentoTransferencia.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/GravacaoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"

@@ -10,7 +10,7 @@
 #include "payment/FrmPagamentoCartao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ComprovanteTef.h"
+#include "payment/ComprovanteTef.h"
 #include "printing/ComprovantesA4.h"
 #include "printing/PdvPosPrinter.h"
 #include "tests/fixtures/BancoDeTeste.h"

@@ -9,7 +9,7 @@
 #include "payment/FrmSangria.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CaixaOperacoes.h"
+#include "payment/CaixaOperacoes.h"
 #include "tests/core/PermissoesEmBanco.h"
 
 #include <QApplication>

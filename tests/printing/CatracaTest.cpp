@@ -7,7 +7,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
-#include "printing/CatracaHenry.h"
+#include "devices/CatracaHenry.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "payment/ClassesPagamento.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ComprovanteTef.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "payment/ComprovanteTef.h"
+#include "devices/ImpressaoComprovantes.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 
 #include <QDir>

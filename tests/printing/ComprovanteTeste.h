@@ -7,7 +7,7 @@
 #include "core/Configuracoes.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/ImpressaoComprovantes.h"
+#include "devices/ImpressaoComprovantes.h"
 #include "printing/PdvPosPrinter.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/printing/InterfaceVendorFalsa.h"

@@ -4,7 +4,7 @@
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovanteVenda.h"
-#include "printing/NEGPdvNFe.h"
+#include "devices/NEGPdvNFe.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // The 40-column order receipt of a stored sale: its lines (items, totals,

@@ -15,7 +15,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/FrmConfImpresNFCe.h"
+#include "devices/FrmConfImpresNFCe.h"
 #include "printing/PdvPosPrinter.h"
 
 namespace {

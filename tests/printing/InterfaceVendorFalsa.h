@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "printing/InterfaceVendor.h"
+#include "devices/InterfaceVendor.h"
 
 struct RegistroVendor {
     QStringList chamadas;

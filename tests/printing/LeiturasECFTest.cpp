@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/GrupoOpcoes.h"
-#include "printing/FrmLeiturasECF.h"
+#include "devices/FrmLeiturasECF.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Mensagem.h"
-#include "printing/NEGImpressorasNFC.h"
+#include "devices/NEGImpressorasNFC.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/Configuracoes.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/NEGPdvNFe.h"
+#include "devices/NEGPdvNFe.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 

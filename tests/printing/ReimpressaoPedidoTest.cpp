@@ -9,7 +9,7 @@
 #include "platform/ui/Mensagem.h"
 #include "printing/ReimpressaoPedido.h"
 #include "printing/RelPedidos.h"
-#include "printing/uFuncoesECF.h"
+#include "devices/uFuncoesECF.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"

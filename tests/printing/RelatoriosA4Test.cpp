@@ -12,7 +12,7 @@
 #include "printing/ComprovantesA4.h"
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
-#include "sale/GravacaoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"

@@ -8,14 +8,14 @@
 
 #include "platform/fs/Pastas.h"
 #include "printing/PdvEscPosHookElginDLL.h"
-#include "printing/InterfaceVendor.h"
+#include "devices/InterfaceVendor.h"
 #include "printing/PdvEscPosHookEpsonDLL.h"
-#include "printing/vendor/BibliotecaVendor.h"
-#include "printing/vendor/DarumaFramework.h"
-#include "printing/vendor/HprtPrinter.h"
-#include "printing/vendor/InterfaceEpsonNF.h"
-#include "printing/vendor/InterfacesVendor.h"
-#include "printing/vendor/MP2032.h"
+#include "devices/vendor/BibliotecaVendor.h"
+#include "devices/vendor/DarumaFramework.h"
+#include "devices/vendor/HprtPrinter.h"
+#include "devices/vendor/InterfaceEpsonNF.h"
+#include "devices/vendor/InterfacesVendor.h"
+#include "devices/vendor/MP2032.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/uFuncoesECF.h"
+#include "devices/uFuncoesECF.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"

@@ -10,9 +10,9 @@
 #include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
-#include "sale/FrmDeclaracaoImportacao.h"
-#include "sale/FrmDestinatario.h"
-#include "sale/FrmObs.h"
+#include "sale/nfe/FrmDeclaracaoImportacao.h"
+#include "sale/nfe/FrmDestinatario.h"
+#include "sale/dialogs/FrmObs.h"
 #include "tests/sale/TelaAbaNFe.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
-#include "sale/EspelhoVenda.h"
+#include "sale/store/EspelhoVenda.h"
 #include "tests/sale/TelaAbaNFe.h"
 
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/PreVisualizacaoDanfeTela.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/PreVisualizacaoDanfeTela.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CaixaOperacoes.h"
+#include "payment/CaixaOperacoes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QSet>

@@ -7,8 +7,8 @@
 
 #include "fiscal/TabelasFiscais.h"
 #include "platform/db/Query.h"
-#include "sale/ConstrucaoItem.h"
-#include "sale/ContextoItem.h"
+#include "sale/items/ConstrucaoItem.h"
+#include "fiscal/item/ContextoItem.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QHash>

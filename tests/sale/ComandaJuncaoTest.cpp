@@ -7,7 +7,7 @@
 
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "sale/ComandaJuncao.h"
+#include "sale/store/ComandaJuncao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 

@@ -4,8 +4,8 @@
 #include "tests/sale/CenarioItem.h"
 
 #include "platform/ui/Mensagem.h"
-#include "sale/ImpostosItem.h"
-#include "sale/RegrasItem.h"
+#include "fiscal/item/ImpostosItem.h"
+#include "fiscal/item/RegrasItem.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
-#include "sale/FrmConsultaListas.h"
-#include "sale/FrmConsultaPrevenda.h"
+#include "sale/dialogs/FrmConsultaListas.h"
+#include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

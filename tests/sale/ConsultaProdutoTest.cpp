@@ -4,7 +4,7 @@
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/ConsultaProduto.h"
+#include "sale/items/ConsultaProduto.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <gtest/gtest.h>

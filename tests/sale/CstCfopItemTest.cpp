@@ -5,10 +5,10 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CfopItem.h"
-#include "sale/CstItem.h"
-#include "sale/FrmCFOP.h"
-#include "sale/ImpostosItem.h"
+#include "fiscal/item/CfopItem.h"
+#include "fiscal/item/CstItem.h"
+#include "fiscal/item/FrmCFOP.h"
+#include "fiscal/item/ImpostosItem.h"
 
 #include "core/PerfilInstalacao.h"
 

@@ -13,10 +13,10 @@
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/Descontos.h"
-#include "sale/FrmDescontoNF.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/TotaisNF.h"
+#include "sale/screen/Descontos.h"
+#include "fiscal/FrmDescontoNF.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "fiscal/TotaisNF.h"
 #include "tests/sale/CenarioItem.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "platform/fs/Pastas.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/EspelhoVenda.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/store/EspelhoVenda.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TurnoDeTeste.h"
 

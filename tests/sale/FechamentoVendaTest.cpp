@@ -13,8 +13,8 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "core/DOMTipoPremio.h"
-#include "sale/GravacaoVenda.h"
-#include "sale/PosGravacaoVenda.h"
+#include "sale/store/GravacaoVenda.h"
+#include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

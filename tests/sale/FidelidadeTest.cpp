@@ -9,8 +9,8 @@
 #include "core/NEGCliente.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/db/Query.h"
-#include "sale/FrmConsultaPremios.h"
-#include "sale/PosGravacaoVenda.h"
+#include "sale/dialogs/FrmConsultaPremios.h"
+#include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

@@ -6,8 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmConsultaProduto.h"
-#include "sale/FrmEspecificacao.h"
+#include "sale/dialogs/FrmConsultaProduto.h"
+#include "sale/dialogs/FrmEspecificacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QAbstractButton>

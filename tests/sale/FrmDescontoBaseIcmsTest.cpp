@@ -3,8 +3,8 @@
 #include "tests/sale/CenarioItem.h"
 
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmDescontoBaseIcms.h"
-#include "sale/ImpostosItem.h"
+#include "fiscal/FrmDescontoBaseIcms.h"
+#include "fiscal/item/ImpostosItem.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "core/DataModulo.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmCalculaPrecoPetrobas.h"
-#include "sale/FrmEspecificacao.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/dialogs/FrmCalculaPrecoPetrobas.h"
+#include "sale/dialogs/FrmEspecificacao.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QApplication>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "payment/FrmLiberaVendas.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/CaixaOperacoes.h"
-#include "sale/FrmPrincipal.h"
+#include "payment/CaixaOperacoes.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QBuffer>

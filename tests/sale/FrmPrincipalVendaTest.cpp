@@ -11,8 +11,8 @@
 #include "platform/db/Query.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
-#include "sale/FrmConsultaProduto.h"
-#include "sale/FrmOutrasOpcoes.h"
+#include "sale/dialogs/FrmConsultaProduto.h"
+#include "sale/dialogs/FrmOutrasOpcoes.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QAction>

@@ -3,11 +3,11 @@
 #include "core/DataModulo.h"
 #include "core/TeclaEnter.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/InterfaceBalanca.h"
-#include "printing/NEGBalanca.h"
+#include "devices/InterfaceBalanca.h"
+#include "devices/NEGBalanca.h"
 #include "printing/PdvBAL.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/FrmQuantidade.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "sale/dialogs/FrmQuantidade.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 
 #include <QApplication>

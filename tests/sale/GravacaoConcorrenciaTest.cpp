@@ -14,7 +14,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/GravacaoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CenarioGravacao.h"

@@ -10,7 +10,7 @@
 #include "platform/db/Dialeto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/GravacaoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"

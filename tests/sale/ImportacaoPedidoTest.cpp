@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
-#include "sale/ImportacaoPrevenda.h"
-#include "sale/ImportacaoPrevendaTela.h"
+#include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/imports/ImportacaoPrevendaTela.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
-#include "sale/GravacaoVenda.h"
-#include "sale/ImportacaoPrevenda.h"
+#include "sale/store/GravacaoVenda.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"

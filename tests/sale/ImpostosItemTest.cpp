@@ -7,7 +7,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/ImpostosItem.h"
+#include "fiscal/item/ImpostosItem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "core/Objetos.h"
 #include "core/TeclaEnter.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/FrmSelecionarLote.h"
-#include "sale/LoteValidade.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "sale/dialogs/FrmSelecionarLote.h"
+#include "sale/items/LoteValidade.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QApplication>

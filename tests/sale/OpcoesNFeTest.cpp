@@ -9,8 +9,8 @@
 #include "core/Objetos.h"
 #include "platform/ui/EntradaDeDigitos.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/OpcoesNFe.h"
-#include "sale/TotaisEditaveisNFe.h"
+#include "fiscal/OpcoesNFe.h"
+#include "fiscal/TotaisEditaveisNFe.h"
 
 #include <QFile>
 #include <QTemporaryDir>

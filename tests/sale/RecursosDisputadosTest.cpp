@@ -10,8 +10,8 @@
 
 #include "core/NEGCliente.h"
 #include "platform/db/Query.h"
-#include "sale/ComandaJuncao.h"
-#include "sale/GravacaoVenda.h"
+#include "sale/store/ComandaJuncao.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"

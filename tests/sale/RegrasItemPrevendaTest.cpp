@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PerfilInstalacao.h"
-#include "sale/RegrasItemPrevenda.h"
+#include "sale/imports/RegrasItemPrevenda.h"
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 

@@ -7,7 +7,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "core/NumeracaoMaxMaisUm.h"
-#include "sale/RotinasVenda.h"
+#include "sale/store/RotinasVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 

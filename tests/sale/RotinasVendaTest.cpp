@@ -2,8 +2,8 @@
 
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
-#include "sale/RotinasVenda.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/store/RotinasVenda.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 

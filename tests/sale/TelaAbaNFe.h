@@ -6,7 +6,7 @@
 // open. Both engines, with the demo data. A suite derives from it and may
 // change what is set on the screen before it shows (ajustarTela).
 
-#include "sale/FrmDestinatario.h"
+#include "sale/nfe/FrmDestinatario.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 

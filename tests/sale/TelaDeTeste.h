@@ -16,7 +16,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "tests/sale/TurnoDeTeste.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "customers/Destinatario.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/ConsultaProduto.h"
-#include "sale/FrmConsultaProduto.h"
+#include "sale/items/ConsultaProduto.h"
+#include "sale/dialogs/FrmConsultaProduto.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 namespace {

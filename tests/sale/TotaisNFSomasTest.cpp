@@ -8,8 +8,8 @@
 #include "core/Funcoes.h"
 #include "fiscal/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
-#include "sale/ImpostosItem.h"
-#include "sale/TotaisNF.h"
+#include "fiscal/item/ImpostosItem.h"
+#include "fiscal/TotaisNF.h"
 #include "tests/sale/CenarioItem.h"
 
 #include <functional>

@@ -5,8 +5,8 @@
 #include "fiscal/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/FrmPrincipal.h"
-#include "sale/TotaisNF.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "fiscal/TotaisNF.h"
 #include "tests/sale/CenarioItem.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // normal-regime issuer in São Paulo on the demo profile, two price decimals,
 // three quantity decimals, negative stock allowed, operator 5 working today.
 
-#include "sale/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipal.h"
 
 #include <QDate>
 

@@ -1,0 +1,286 @@
+#include "devices/ImpressaoComprovantes.h"
+
+#include "core/Configuracoes.h"
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/fs/Pastas.h"
+#include "platform/text/Windows1252.h"
+#include "platform/ui/Mensagem.h"
+#include "devices/InterfaceVendor.h"
+#include "devices/NEGImpressorasNFC.h"
+#include "printing/PdvPosPrinter.h"
+#include "devices/uFuncoesECF.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+const QString TRACOS48(48, QLatin1Char('-'));
+const QString LF = QStringLiteral("\n");
+
+void avisoIndisponivel(const QString& oque) {
+    ui::mostrar({oque + QStringLiteral(" não disponível nesta versão."), QStringLiteral("Aviso"),
+                 ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+IComprovantesA4* comprovantesA4Instalados = nullptr;
+
+}  // namespace
+
+QString mascararDocumentoEmitente(const QString& d) {
+    if (d.size() == 14)
+        return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/') +
+               d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
+    return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') +
+           d.mid(9, 2);
+}
+
+// --- A4 pieces -----------------------------------------------------------------------------
+
+void IComprovantesA4::visualizarComprovanteTEF(const QString&) {
+    avisoIndisponivel(QStringLiteral("Visualização do comprovante em papel A4"));
+}
+void IComprovantesA4::imprimirReciboA4(const TDadosReciboA4&) {
+    avisoIndisponivel(QStringLiteral("Impressão do recibo em papel A4"));
+}
+void IComprovantesA4::imprimirRelatorioPedido(const TDadosRelatorioPedido&) {
+    avisoIndisponivel(QStringLiteral("Relatório do pedido em papel A4"));
+}
+
+IComprovantesA4* definirComprovantesA4(IComprovantesA4* comprovantes) {
+    IComprovantesA4* anterior = comprovantesA4Instalados;
+    comprovantesA4Instalados = comprovantes;
+    return anterior;
+}
+
+IComprovantesA4& comprovantesA4() {
+    static IComprovantesA4 indisponivel;
+    return comprovantesA4Instalados ? *comprovantesA4Instalados : indisponivel;
+}
+
+// --- the ladder ----------------------------------------------------------------------------
+
+TImpressaoComprovantes::TImpressaoComprovantes(const TConfiguracoesPrincipal& principal, const TTurno& turno,
+                                               TPdvPosPrinter& impressora)
+    : principal(principal), turno(turno), impressora(impressora) {
+    agora = [] { return QDateTime::currentDateTime(); };
+    dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    iniciarComando = [](const QString& programa, const QStringList& argumentos, const QString& pasta) {
+        return QProcess::startDetached(programa, argumentos, pasta);
+    };
+}
+
+const QString& TImpressaoComprovantes::modelo() const { return principal.modeloImpressora; }
+
+QString TImpressaoComprovantes::montarCabecalhoComprovante() {
+    const TConfiguracoesPrincipal& p = principal;
+    const QString M = mascararDocumentoEmitente(p.CNPJ_Emitente);
+    const QString ie = QStringLiteral("I.E-") + p.IE_Emitente + QStringLiteral("     Insc. Municipal: ") + p.IM_Emitente;
+    const QString endereco =
+        p.enderecoEmitente + QStringLiteral(", ") + p.numeroLogradouroEmitente + QStringLiteral(", ") + p.bairroEmitente;
+    // The city field keeps its trailing comma here ("Recife,-PE").
+    const QString cidade = p.cidadeEmitente + QLatin1Char('-') + p.vEstado + QStringLiteral(" Fone: ") + p.foneEmitente;
+    const QString& m = modelo();
+
+    if (m == QLatin1String("DARUMA") || m == QLatin1String("EPSON")) {
+        QString t = QStringLiteral("<b><ce>") + p.razaoSocialEmitente + QStringLiteral("</ce></b><l></l>") +
+                    QStringLiteral("<ce>CNPJ-") + M + QStringLiteral("</ce><l></l>") + QStringLiteral("<ce>") + ie +
+                    QStringLiteral("</ce><l></l>") + QStringLiteral("<ce>") + endereco +
+                    QStringLiteral("</ce><l></l>") + QStringLiteral("<ce>") + cidade + QStringLiteral("</ce><l></l>") +
+                    TRACOS48;
+        return m == QLatin1String("DARUMA") ? QStringLiteral("<sn>1</sn>") + t : t;
+    }
+    if (m == QLatin1String("ELGINI9") || m == QLatin1String("SPOOLER")) {
+        // A spooler receipt prints like "ELGINI9" and takes its header.
+        return QStringLiteral("<N><ce>") + p.razaoSocialEmitente + QStringLiteral("</ce></N>") + LF +
+               QStringLiteral("<ce>CNPJ-") + M + QStringLiteral("</ce>") + LF + QStringLiteral("<ce>") + ie +
+               QStringLiteral("</ce>") + LF + QStringLiteral("<ce>") + endereco + QStringLiteral("</ce>") + LF +
+               QStringLiteral("<ce>") + cidade + QStringLiteral("</ce>") + LF + QStringLiteral("</linha_simples>") + LF;
+    }
+    const QString linhas = centralizarTexto(48, QStringLiteral("CNPJ-") + M) + LF + centralizarTexto(48, ie) + LF +
+                           centralizarTexto(48, endereco) + LF + centralizarTexto(48, cidade) + LF + TRACOS48;
+    if (m == QLatin1String("BEMATECH")) {
+        // The company name goes at once, in bold; its result is not looked at.
+        interfaceBematech().FormataTX(toWindows1252(centralizarTexto(48, p.razaoSocialEmitente) + QStringLiteral("\n\r")),
+                                      2, 0, 0, 0, 1);
+        return linhas;
+    }
+    if (m.isEmpty()) return centralizarTexto(48, p.razaoSocialEmitente) + LF + linhas;
+    return {};
+}
+
+QString TImpressaoComprovantes::montarCabecalho40Colunas() const {
+    const TConfiguracoesPrincipal& p = principal;
+    QString cidade = p.cidadeEmitente;
+    cidade.chop(1);   // the trailing comma
+    return centralizarTexto(40, p.razaoSocialEmitente) + LF +
+           centralizarTexto(40, QStringLiteral("CNPJ-") + mascararDocumentoEmitente(p.CNPJ_Emitente)) + LF +
+           centralizarTexto(40, QStringLiteral("I.E-") + p.IE_Emitente + QStringLiteral("     Insc. Municipal: ") +
+                                    p.IM_Emitente) +
+           LF + p.enderecoEmitente + QStringLiteral(", ") + p.numeroLogradouroEmitente + QStringLiteral(", ") +
+           p.bairroEmitente + LF +
+           centralizarTexto(40, cidade + QLatin1Char('-') + p.vEstado + QStringLiteral(" Fone: ") + p.foneEmitente) + LF;
+}
+
+bool TImpressaoComprovantes::verificarStatusImpressoraDaruma() {
+    if (modelo() != QLatin1String("DARUMA")) return false;
+    const int status = interfaceDaruma().rStatusImpressora_DUAL_DarumaFramework();
+    if (status == 1) return true;
+    QString texto;
+    ui::Icone icone = ui::Icone::Informacao;
+    switch (status) {
+    case 0: texto = QStringLiteral("[0] - Impressora desligada"); break;
+    case -27: texto = QStringLiteral("[-27] - Erro generico"); break;
+    case -50: texto = QStringLiteral("[-50] - Impressora OFFLINE"); break;
+    case -51: texto = QStringLiteral("[-51] - Impressora sem papel!"); break;
+    case -52: texto = QStringLiteral("[-52] - Impressora inicializando"); break;
+    default:
+        texto = QStringLiteral("Retorno não esperado");
+        icone = ui::Icone::Erro;
+    }
+    ui::mostrar({texto, QStringLiteral("Impressora Daruma"), icone, ui::Botoes::Ok, ui::Resposta::Ok});
+    return false;
+}
+
+QString TImpressaoComprovantes::linhaDataHora() const {
+    return agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+QString TImpressaoComprovantes::nomeOperador() const {
+    if (nomePessoa) return nomePessoa(turno.codigoOperador);
+    return DModulo ? retornarNomePessoa(DModulo->Conexao, turno.codigoOperador) : QString();
+}
+
+QString TImpressaoComprovantes::linhaOperador() const {
+    return QStringLiteral("Usuario: ") + turno.codigoOperador + QLatin1Char('-') + nomeOperador();
+}
+
+bool TImpressaoComprovantes::requisitoCSC() const { return !turno.tokenCSC.isEmpty(); }
+
+void TImpressaoComprovantes::abrirPorta(bool atendRequisito) {
+    TNEGImpressorasNFC::abrirPortaImpressora(atendRequisito, modelo(), turno.portaDaImpressora,
+                                             turno.velocidadeImpressoraEpson, impressora);
+}
+
+void TImpressaoComprovantes::imprimirComponenteNaPorta(const QString& texto) {
+    try {
+        abrirPorta(true);
+        imprimirComponente(texto);
+    } catch (...) {
+        fecharPorta();
+        throw;
+    }
+    fecharPorta();
+}
+
+void TImpressaoComprovantes::fecharPorta() {
+    TNEGImpressorasNFC::fecharPortaImpressora(true, modelo(), turno.portaDaImpressora, impressora);
+}
+
+void TImpressaoComprovantes::abrirGaveta() { acionarGaveta(modelo(), principal, turno, impressora); }
+
+int TImpressaoComprovantes::imprimirDaruma(const QString& texto) {
+    return interfaceDaruma().iImprimirTexto_DUAL_DarumaFramework(toWindows1252(texto), 0);
+}
+
+void TImpressaoComprovantes::mostrarRetornoDaruma(int resultado, const QString& tituloInesperado,
+                                                  bool tituloEmTodas) {
+    if (resultado == 1) return;
+    QString texto;
+    switch (resultado) {
+    case 0: texto = QStringLiteral("[0] - Impressora desligada"); break;
+    case -1: texto = QStringLiteral("[-1] - Arquivo de formato inválido"); break;
+    case -2: texto = QStringLiteral("[-2] - Arquivo Corrompido/ Erro de Estrutura"); break;
+    case -3: texto = QStringLiteral("[-3] - BMP não é monocromático"); break;
+    case -4: texto = QStringLiteral("[-4] - Imagem possui compactação"); break;
+    case -8: texto = QStringLiteral("[-8] - Não foi possível localizar o arquivo"); break;
+    case -9: texto = QStringLiteral("[-9] - Não foi possível criar arquivo temporário"); break;
+    case -10: texto = QStringLiteral("[-10] - Impressora não possui modo gráfico"); break;
+    case -11: texto = QStringLiteral("[-11] - Impressora matricial, não permite esta impressão"); break;
+    default:
+        ui::mostrar({QStringLiteral("Retorno não esperado"), tituloInesperado, ui::Icone::Erro, ui::Botoes::Ok,
+                     ui::Resposta::Ok});
+        return;
+    }
+    ui::mostrar({texto, tituloEmTodas ? tituloInesperado : QStringLiteral("Impressora Daruma"), ui::Icone::Informacao,
+                 ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+bool TImpressaoComprovantes::imprimirEpson(const QString& texto) {
+    const int r = interfaceEpson().ImprimeTextoTag(toWindows1252(texto));
+    return verificarRetornoImpressora(r, modelo(), QStringLiteral("ImprimeTextoTag"), true);
+}
+
+bool TImpressaoComprovantes::imprimirBematech(const QString& texto) {
+    TInterfaceBematech& bematech = interfaceBematech();
+    const int r = bematech.FormataTX(toWindows1252(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);
+    const bool ok = verificarRetornoImpressora(r, modelo(), QStringLiteral("FormataTX"), true);
+    bematech.AcionaGuilhotina(1);
+    return ok;
+}
+
+void TImpressaoComprovantes::imprimirComponente(const QString& texto) {
+    impressora.Buffer.setText(texto);
+    impressora.Imprimir(QString(), false, true, true, 1);
+}
+
+QString TImpressaoComprovantes::caminhoTexto() const {
+    const QString pasta = pastaTexto.isEmpty() ? pastaAtual() : pastaTexto;
+    return acharArquivo(pasta, QStringLiteral("Texto.txt"));
+}
+
+QString TImpressaoComprovantes::caminhoComandoImpressao() const {
+    return comandoImpressao.isEmpty() ? caminhoNaInstalacao(QStringLiteral("print.sh")) : comandoImpressao;
+}
+
+QString TImpressaoComprovantes::caminhoComandoSenha() const {
+    return comandoSenha.isEmpty() ? caminhoNaInstalacao(QStringLiteral("printsenha.sh")) : comandoSenha;
+}
+
+bool TImpressaoComprovantes::comandoImpressaoExiste() const {
+    return QFileInfo(caminhoComandoImpressao()).isFile();
+}
+
+void TImpressaoComprovantes::gravarTexto(const QString& texto) {
+    const QString caminho = caminhoTexto();
+    QFile arquivo(caminho);
+    // Texto.txt belongs to the installation: it is erased, never made up.
+    if (!arquivo.exists())
+        throw Excecao(QStringLiteral("Erro de entrada/saída: o arquivo Texto.txt não existe em ") +
+                      QFileInfo(caminho).absolutePath() + QLatin1Char('.'));
+    if (!arquivo.remove())
+        throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível apagar o arquivo ") + caminho +
+                      QStringLiteral(". ") + arquivo.errorString());
+    if (!arquivo.open(QIODevice::WriteOnly))
+        throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
+                      QStringLiteral(". ") + arquivo.errorString());
+    const QByteArray bytes = toWindows1252(texto) + QByteArrayLiteral("\r\n");
+    const bool gravado = arquivo.write(bytes) == bytes.size() && arquivo.flush();
+    const QString erro = arquivo.errorString();
+    arquivo.close();
+    if (!gravado)
+        throw ErroEscritaTexto(QStringLiteral("Erro de entrada/saída ao gravar o arquivo ") + caminho +
+                               QStringLiteral(". ") + erro);
+}
+
+bool TImpressaoComprovantes::executarComando(const QString& comando) {
+    // A command that cannot run is a print failure like any other.
+    if (!QFileInfo(comando).isFile())
+        throw Excecao(QStringLiteral("O comando de impressão \"%1\" não existe.").arg(comando));
+    const QString texto = caminhoTexto();
+    if (!iniciarComando(comando, {texto}, QFileInfo(texto).absolutePath()))
+        throw Excecao(QStringLiteral("O comando de impressão \"%1\" não pôde ser executado.").arg(comando));
+    return true;
+}
+
+void TImpressaoComprovantes::imprimirArquivoTexto(const QString& texto, int esperaMs) {
+    if (esperaMs > 0) dormir(esperaMs);
+    gravarTexto(texto);
+    executarComando(caminhoComandoImpressao());
+}

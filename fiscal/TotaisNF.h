@@ -1,0 +1,182 @@
+#pragma once
+// The document totals of the sale in progress (TImpostosNF), rebuilt from the
+// item list after every change, the per-item sums they are made of, the
+// commission of the sale, the group totals of the items and the sums over the
+// customer-credit launches chosen in the payment. Works on the item chain's
+// context, without a window: the sale screen shows the results.
+//
+// Rounding: "to two decimals" is arredondarCasasDecimais with 2 (halves away
+// from zero); a sum stored into a currency field keeps four decimals (to the
+// nearest, ties to even). No truncation and no ABNT rounding here.
+//
+// calcularTotaisNF reads no database and walks the items a fixed number of
+// times (the products total, the spreading and one walk for every other sum). The commission reads the group rates (one query per group).
+
+#include "fiscal/item/ContextoItem.h"
+
+#include <QList>
+#include <QString>
+
+#include <span>
+
+class TImpostosItem;
+
+class TTotaisNF {
+public:
+    explicit TTotaisNF(TContextoItem& ctx) : ctx_(ctx) {}
+
+    // Rebuilds venda.totaisNF (created when absent) from venda.listaDeItensNF.
+    // False, and nothing changed, when the list does not exist, or on the
+    // NF-e tab with the nature "Complementar" (8) and no value complement
+    // (those totals come from the complementary note itself). A negative
+    // percentage is recorded as 0. The fields _vDesconto2Casas, _vFCP,
+    // _vFCPST, _vFCPSTRet and _vIPIDevol keep their values.
+    bool calcularTotaisNF(double pDesconto);
+
+    // --- per-item sums over venda.listaDeItensNF (0 without the list) ---
+    // Each line's quantity x effective price (_PrecoReal) kept with four
+    // decimals and rounded to two; the sum rounded to two. Lines are rounded
+    // before they are summed: 2 x 1,004 gives 2,00.
+    double getValorTotalProdutos() const;
+    // The same over the lines that may (_temDesconto) or may not take the
+    // document discount.
+    double getValorProdutosPodemTerDesconto() const;
+    double getValorProdutosNaoPodemTerDesconto() const;
+    // Sum of _PrecoRealTotal of the lines not brought by a pre-sale, unrounded.
+    double getValorItensForaDaPrevenda() const;
+    // Sum of the lines' _vDesconto of the list given, unrounded.
+    static double getValorDescontoItens(const TLista<TItemNF>* itens);
+    // Sums of the spread freight, insurance and other expenses' ICMS bases
+    // and values, each rounded to two.
+    double getBcIcmsFrete() const;
+    double getValorIcmsFrete() const;
+    double getBcIcmsSeguro() const;
+    double getValorIcmsSeguro() const;
+    double getBcIcmsOutrasDespesas() const;
+    double getValorIcmsOutrasDespesas() const;
+    // _vICMS + the three spread ICMS values of every line (goods and
+    // services), rounded to two.
+    double getValorIcmsProdutos() const;
+    // The ICMS-ST base of every line whose base is above 0 is computed again
+    // from its total, IPI and spread bases, written back and summed; rounded.
+    double getBcIcmsSTProdutos();
+    // The ICMS-ST value of every line whose value is above 0 is computed again
+    // from its rate, own ICMS and ST base, written back and summed with four
+    // decimals; rounded to two.
+    double getValorIcmsSTProdutos();
+    double getValorIpiProdutos() const;
+    double getValorPisProdutos() const;
+    double getValorPisSTProdutos() const;
+    double getValorCofinsProdutos() const;
+    double getValorCofinsSTProdutos() const;
+    double getBcIssqnServicos() const;
+    double getValorIssqnServicos() const;
+    // Rate / 100 x the line's ISSQN base, rounded to two per line (0 when the
+    // arithmetic fails); the sum rounded to two.
+    double getValorIR() const;
+    double getValorCSLL() const;
+    double getValorINSS() const;
+    double getValorIcmsDesonerado() const;
+    // Weight x quantity of the goods lines, unrounded.
+    double calcularPesoBrutoTotal() const;
+    double calcularPesoLiquidoTotal() const;
+
+    // The document total: writes _vDesconto (the lines' discounts), then
+    // (products - discount) rounded, plus ICMS-ST, IPI, freight, insurance,
+    // other expenses and import tax, less the relieved ICMS, rounded to two.
+    // Freight, insurance and other expenses are not discounted. 0 without
+    // totals.
+    Currency getValorTotalNF();
+    // _vTotalTributos: the taxes of the document; for a Simples Nacional
+    // issuer (vTipoEmpresa "S") the positive Simples credits plus ICMS-ST.
+    void calcularTotalTributos();
+
+    // --- commission ---
+    // The commission of the sale. For a launch without receivables
+    // (semFinanceiro): the products total when the operation is a customer
+    // return ("04...") and no customer return is loaded, else 0; no line is
+    // touched. Otherwise each line's _valorComissao := rate / 100 x
+    // _precoTotal rounded to four decimals, and the result is their sum. The
+    // rate is the line's group rate, except on the NF-e tab for activity "D"
+    // or the profile of per-item commission, where it is the line's own
+    // _aliqComissaoDistribuidora. Each group's rate is read once per call.
+    double calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao);
+    // Grupo.vlComissao of the group (on ctx.conexao); 0 without the group.
+    // Database errors go on to the caller.
+    double getComissaoGrupo(int codigoGrupo) const;
+
+private:
+    // The rounded per-item sums calcularTotaisNF needs, gathered in one walk.
+    struct SomasDosItens {
+        double bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
+        double bcIcms = 0, icms = 0, bcIcmsST = 0, icmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
+        double bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
+        double pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
+        Currency icmsUFDest, icmsUFRemet, fcpUFDest;
+    };
+    SomasDosItens somarItens(TImpostosItem& impostos);
+    static Currency totalDaNota(const TImpostosNF& t);
+    void totalTributos(TImpostosNF& t, double creditosSimples) const;
+
+    TContextoItem& ctx_;
+    TImpostosNF& totais();
+};
+
+// The texts the sale screen shows for the totals: the NF-e tab's fields
+// ("0.00", the weights "0.000") and the sale tab's subtotal ("R$ " + total).
+struct TTextosTotais {
+    QString EdtPesoLiquido;
+    QString EdtPesoBruto;
+    QString EdtBaseCalculoICMS;
+    QString EdtValorIcms;
+    QString EdtBaseCalcIcmsSub;
+    QString EdtIcmsSub;
+    QString EdtTotalIpi;
+    QString EdtvlPIS;
+    QString EdtvlCOFINS;
+    QString EdtBaseCalculoISSQN;
+    QString EdtValorISSQN;
+    QString EdtValorIR;
+    QString edtValorCSLL;
+    QString EdtValorINSS;
+    QString edtVlII;
+    QString EdtSubTotal;
+    QString EdtTotal;
+    QString edtSubTotalC;
+};
+TTextosTotais textosDosTotais(const TImpostosNF& totais);
+
+// The products total at original prices: each line's quantity x original
+// price (through currency) rounded to two decimals with halves away from zero
+// on its decimal value, the sum rounded to two by arredondarCasasDecimais.
+// 0 without items.
+double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
+
+// --- group totals ---------------------------------------------------------------
+
+// One product group of the sale: quantities and values summed as numbers
+// (the screen formats each once).
+struct TTotalGrupo {
+    int codigoGrupo = 0;
+    QString nomeGrupo;
+    double quantidade = 0;
+    Currency valor;   // sum of the lines' _precoTotal
+};
+// The groups in order of first appearance (empty without items).
+QList<TTotalGrupo> totalizarGrupos(const TLista<TItemNF>* itens);
+
+// --- customer credits chosen in the payment ---------------------------------------
+
+// One customer-credit launch chosen in the payment: its number and its value
+// as text (decimal comma). An empty number ends the list.
+struct TCreditoReferenciado {
+    QString lancamento;
+    QString valor;
+};
+inline constexpr int MAXIMO_CREDITOS_REFERENCIADOS = 50;
+
+// The sum of the values from the first pair to the first empty number (at
+// most 50 pairs); a value that is no number counts as 0.
+double getValorCreditosReferenciados(std::span<const TCreditoReferenciado> creditos);
+// The number of pairs that sum counts (0 to 50).
+int getQuantidadeCreditosReferenciados(std::span<const TCreditoReferenciado> creditos);

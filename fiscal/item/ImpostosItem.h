@@ -1,0 +1,131 @@
+#pragma once
+// Prices, discount and taxes of one item (ICMS with base reduction, ICMS-ST
+// charged by the issuer and charged earlier, the Simples credit, exempted
+// and deferred ICMS, the interstate share for final consumers (DIFAL) with
+// the poverty fund (FCP), IPI, import tax, PIS, COFINS and ISSQN), the
+// spreading of the document's freight, insurance and other expenses over the
+// items, the recomputation of every item, and the item sums the totals use.
+//
+// Rounding, as each value names it:
+//   - item tax values: arredondarCasasDecimais with 2 (halves away from
+//     zero) of the value computed in extended precision and then narrowed
+//     to a double (round2 below);
+//   - DIFAL, FCP and a few price totals: the simple rounding, the same
+//     half-away rule applied to the extended value before it is narrowed
+//     (arredondarSimples);
+//   - item totals (_precoTotal, _PrecoRealTotal): quantity x price converted
+//     to Currency (four decimals, to the nearest, ties to even).
+
+#include "fiscal/item/ContextoItem.h"
+
+#include <QString>
+
+// arredondarCasasDecimais(2, v) of an extended value narrowed to a double.
+double round2(long double valor);
+// Halves away from zero on the extended value itself (the platform's simple
+// rounding), then narrowed.
+double arredondarSimples(long double valor, int casas = 2);
+
+// The unit price after the percentage off (a negative percentage raises it).
+// On a return to a supplier (NF-e tab, nature 2) the result passes through
+// the texts "0.0000000000" (with a percentage) or "0.00000" (without).
+double retornarPrecoComDesconto(const TOpcoesDocumento& opcoes, double percentual, double precoUnitario);
+
+// The ICMS base modality: always 3 (the operation value).
+int getModalidadeBcIcms();
+// The ICMS-ST base modality: the product's ModalidadeDeterminacaoST for a
+// hospital ("H" activity), otherwise 4.
+int getModalidadeBcIcmsST(const QString& tipoAtividade, const TLinhaProduto* produto);
+// rate / 100 x base, round2.
+double getValorICMS(double base, double aliquota);
+
+// Percentage helpers: round2(rate / 100 x base).
+double calcularValorIPI(double aliquota, double base);
+double calcularValorPIS(double aliquota, double base);
+double calcularValorCOFINS(double aliquota, double base);
+double calcularValorCreditoSN(double aliquota, double base);
+double calcularValorII(double aliquota, double base);
+double calcularValorISSQN(double aliquota, double base);
+double calcularValorRetencao(double aliquota, double base);
+double calcularValorDiferido(double aliquota, double base);
+// round2(value / (1 + rate / 100)).
+double calcularBaseII(double valor, double aliquota);
+// round2((margin + 100) / 100 x cost), carried as currency.
+double calcularBcIcmsSTRetido(double margem, double custo);
+// The larger of the purchase and internal rates on the base, less the
+// purchase ICMS on the cost when there is a purchase rate; round2.
+double calcularValorIcmsSTRetido(double aliquotaCompra, double aliquotaInterna, double custo, double base);
+
+class TImpostosItem {
+public:
+    explicit TImpostosItem(TContextoItem& ctx) : ctx_(ctx) {}
+
+    // --- per item, in the order of the item construction ---
+    void calcularPrecosItem(TItemNF& item, Currency descontoPrevenda, double percentualDesconto);
+    void calcularIpiItem(TItemNF& item);
+    void calcularIcmsItem(TItemNF& item);
+    void calcularIcmsSTItem(TItemNF& item);
+    void calcularIcmsSTRetidoItem(TItemNF& item);
+    void calcularCreditoSNItem(TItemNF& item);
+    void calcularIcmsDesoneradoItem(TItemNF& item);
+    void calcularIcmsDiferidoItem(TItemNF& item);
+    void calcularDifalItem(TItemNF& item);
+    void calcularImpostoImportacaoItem(TItemNF& item, double aliquota);
+    void calcularPisItem(TItemNF& item);
+    void calcularCofinsItem(TItemNF& item);
+    // With lerRetencoes the IR, CSLL and INSS rates are read from the NF-e
+    // tab (a text that is no number throws).
+    void calcularIssqnItem(TItemNF& item, bool lerRetencoes);
+    // The ICMS base: the discounted total (descontado) or the full one, with
+    // IPI where it is aggregated, reduced; 0 without a rate.
+    double getBaseCalculoICMS(const TItemNF& item, bool descontado);
+    // Every tax of the item after the product row was read again (nothing
+    // with "Editar" ticked on the NF-e tab). The CST and the DIFAL stay.
+    void recalcularTodosTributos(TItemNF& item);
+    bool calcularCustoVendaItem(TItemNF& item);
+    // The product's bar code for the DANFE; empty unless asked for.
+    QString retornarCodigoBarrasDanfe(const QString& codigo);
+
+    // --- over the items ---
+    void recalcularPrecoUnitarioItens();
+    void recalcularDifal();
+    // Spreads the typed freight (insurance, other expenses) over the items
+    // by their share of the products total; the first goods item takes the
+    // rounding remainder.
+    void ratearFrete(Currency totalProdutos);
+    void ratearSeguro(Currency totalProdutos);
+    void ratearOutrasDespesas(Currency totalProdutos);
+
+    // --- ST helpers ---
+    double calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double reducao, double baseValor);
+    double calcularValorIcmsST(double aliquota, double icmsProprio, double base);
+    double calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos);
+    double calcularValorIcmsDesonerado(const TItemNF& item);
+    int retornarMotivoDesoneracaoICMS();
+
+    // --- sums ---
+    double getBcIcmsProdutos() const;
+    double getValorIcmsProdutos() const;
+    Currency getICMSUFDest_Opc() const;
+    Currency getICMSUFRemet_Opc() const;
+    Currency getFCPUFDest_opc() const;
+    Currency getValorDescontoConvenioICMS() const;
+    double getValorIIProdutos() const;
+    double getValorCreditoSimples() const;
+    // The surcharge of a negative document discount: -_pDesconto % of the
+    // document total; 0 otherwise.
+    double getValorAcrescimo() const;
+    double getValorDescontoPelosTotais() const;
+
+private:
+    enum class Despesa { Frete, Seguro, Outras };
+    void ratear(Despesa despesa, Currency totalProdutos);
+    const TLinhaProduto& produto() const { return ctx_.linhaProduto(); }
+
+    TContextoItem& ctx_;
+};
+
+// Over the rows of an item query of a stored launch (dsFlag,
+// vlUnitario_bruto, nrQtd): nrQtd x vlUnitario_bruto of the services on a
+// service note, of the rows that are no goods otherwise.
+Currency getValorItensLancamento(db::Query& itens, bool notaDeServico);

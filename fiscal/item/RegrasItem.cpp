@@ -1,0 +1,495 @@
+#include "fiscal/item/RegrasItem.h"
+
+#include "core/DAOProduto.h"
+#include "core/Funcoes.h"
+#include "fiscal/TabelasFiscais.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "fiscal/item/CfopItem.h"
+#include "fiscal/item/CstItem.h"
+#include "fiscal/item/ImpostosItem.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QString TIPOS_ITEM_TODOS = QStringLiteral("00,01,02,03,04,05,06,07,08,09,10,99");
+
+double lerNumero(const QString& texto, double padrao) {
+    bool ok = false;
+    const double v = textoParaFloat(texto, &ok);
+    return ok ? v : padrao;
+}
+
+} // namespace
+
+QString mascaraPreco(int casas) { return montarMascaraDecimal(casas >= 0 && casas <= 7 ? casas : 2); }
+
+QString mascaraQuantidade(int casas) {
+    return montarMascaraDecimal((casas == 0 || casas == 1 || casas == 3 || casas == 4 || casas == 5) ? casas : 2);
+}
+
+void TRegrasItem::avisar(const QString& texto, const QString& titulo) {
+    EnterComoTabDesligado gancho(ctx_.tela);
+    ui::aviso(texto, titulo);
+}
+
+// --- work orders, quantity and price ---------------------------------------------------------
+
+bool TRegrasItem::verificarLancamentoOS() {
+    if (!ctx_.venda.lancamentoDeOS) return true;
+    EnterComoTabDesligado gancho(ctx_.tela);
+    ui::aviso(QStringLiteral("Não é permitido adicionar ou excluir um item de uma Ordem de Serviço, fora dos "
+                             "sistema de O.S."),
+              QStringLiteral("Atenção"));
+    if (ctx_.isNFC()) {
+        ctx_.tela.escreverCampo(CampoTela::edtCaixaLivreC, QString());
+        ctx_.tela.escreverCampo(CampoTela::edtCodigoC, QString());
+        ctx_.tela.focarCampo(CampoTela::edtCodigoC, false);
+    } else {
+        ctx_.tela.escreverCampo(CampoTela::EdtDescricao, QString());
+        ctx_.tela.escreverCampo(CampoTela::EdtCodigo, QString());
+        ctx_.opcoes.EdtCodigo.clear();
+        ctx_.tela.colocarFocoNoCodigoNFE(false);
+    }
+    return false;
+}
+
+bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const QString& /*descricao*/,
+                                             const QString& /*codigoTributacao*/, double quantidade,
+                                             double precoUnitario) {
+    const TOpcoesDocumento& o = ctx_.opcoes;
+    const bool conferirValores = o.isNFC || o.natureza != 8;
+    auto recusar = [&](const QString& texto) {
+        avisar(texto, QStringLiteral("Atenção"));
+        if (!o.isNFC) ctx_.tela.colocarFocoNoCodigoNFE(true);
+        return false;
+    };
+    if (conferirValores && (quantidade <= 0 || precoUnitario <= 0))
+        return recusar(QStringLiteral("A quantidade e ou preço digitado não é (são) válido (s)!"));
+    if (conferirValores && static_cast<long double>(quantidade) * precoUnitario < 0.01L && codigoProduto.size() != 7
+        && !codigoProduto.startsWith(QLatin1Char('2')))
+        return recusar(
+            QStringLiteral("O produto do valor pela quantidade deste item é menor que R$ 0,01 (um centavo)"));
+    if (quantidade > ctx_.config.vMaxQtd)
+        return recusar(QStringLiteral("Está definido nas configurações do sistema que a quantidade máxima de venda de "
+                                      "cada item é de: ")
+                       + floatParaTexto(ctx_.config.vMaxQtd));
+    if (quantidade != std::trunc(quantidade) && !verificarUnidadeFracionada(ctx_.linhaProduto().dsUnidade)) return false;
+    if (!verificarEstoqueDisponivel(codigoProduto, quantidade)) return false;
+
+    // A customer return: the quantities of the referenced notes.
+    const TDadosVenda& v = ctx_.venda;
+    if (!o.isNFC && o.natureza == 1 && v.listaDeReferenciamento && !v.listaDeReferenciamento->isEmpty()
+        && (!v.listaDeDevCliente || v.listaDeDevCliente->isEmpty())) {
+        QStringList marcadores;
+        for (int i = 0; i < v.listaDeReferenciamento->Count(); ++i) marcadores << QStringLiteral(":LANCTO%1").arg(i);
+        db::Query q(ctx_.conexao);
+        q.setSQL(QStringLiteral("Select SUM(I.nrqtd) as quatidade From Lancto L {NOLOCK} "
+                                "Inner Join TpLancto T {NOLOCK} ON L.cdTipo = T.cdTipo "
+                                "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and "
+                                "L.dslancamento = I.dslancamento and L.dsstatus = I.dsstatus "
+                                "Where L.dslancamento in (")
+                 + marcadores.join(QLatin1Char(','))
+                 + QStringLiteral(") and L.cdPessoa = :CLIENTE and I.cdProduto = :PRODUTO and T.dsstatus = 'C'"));
+        for (int i = 0; i < v.listaDeReferenciamento->Count(); ++i)
+            q.param(QStringLiteral("LANCTO%1").arg(i), v.listaDeReferenciamento->Items(i)->_numero);
+        bool okCliente = false;
+        const int cliente = v.dest ? v.dest->_CODIGO.trimmed().toInt(&okCliente) : 0;
+        q.param(QStringLiteral("CLIENTE"), okCliente ? cliente : 0);
+        bool okProduto = false;
+        const int produto = o.EdtCodigo.trimmed().toInt(&okProduto);
+        q.param(QStringLiteral("PRODUTO"), okProduto ? produto : 0);
+        q.open();
+        const double soma = q.eof() ? 0 : q.campo(QStringLiteral("quatidade")).asFloat();
+        QString pergunta;
+        if (soma != 0) {
+            if (soma < quantidade)
+                pergunta = QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) "
+                                          "referenciada(s). Deseja continuar mesmo assim?");
+        } else {
+            pergunta = QStringLiteral("Este produto não consta na(s) nota(s) referenciada(s). Deseja continuar mesmo assim?");
+        }
+        if (!pergunta.isEmpty() && !ui::pergunta(pergunta, QStringLiteral("Aviso"), ui::Resposta::Nao)) return false;
+    }
+    return true;
+}
+
+bool TRegrasItem::verificarUnidadeFracionada(const QString& unidade) {
+    bool fracionado = false;
+    try {
+        db::Query q(ctx_.conexao);
+        q.setSQL(QStringLiteral("Select fracionado From UNIDADE {NOLOCK} Where dsUnidade = :UNIDADE"));
+        q.param(QStringLiteral("UNIDADE"), unidade);
+        q.open();
+        fracionado = !q.eof() && q.campo(QStringLiteral("fracionado")).asBoolean();
+    } catch (const std::exception& e) {
+        // Without the unit's flag the fraction is not accepted.
+        EnterComoTabDesligado gancho(ctx_.tela);
+        ui::erro(QStringLiteral("Não foi possível verificar se a unidade %1 pode ser vendida fracionada. Motivo: %2")
+                     .arg(unidade, mensagemDe(e)),
+                 QStringLiteral("Atenção"));
+        return false;
+    }
+    if (!fracionado) return true;
+    {
+        EnterComoTabDesligado gancho(ctx_.tela);
+        ui::informacao(QStringLiteral("Incompatibilidade na quantidade digitada.  Este item não pode ser vendido "
+                                      "fracionado!"),
+                       QStringLiteral("Aviso"));
+        if (ctx_.isNFC())
+            ctx_.tela.focarCampo(CampoTela::edtCodigoC, true);
+        else
+            ctx_.tela.focarCampo(CampoTela::EdtQtd, true);
+    }
+    return false;
+}
+
+bool TRegrasItem::verificarEstoqueDisponivel(const QString& codigoProduto, double quantidade) {
+    const TLinhaProduto& p = ctx_.linhaProduto();
+    if (ctx_.config.vEstqNegativo == QLatin1String("S") || p.dsflag == QLatin1String("S")
+        || p.tipoComposicao == QLatin1String("2"))
+        return true;
+    double total = quantidade;
+    if (ctx_.venda.listaDeItensNF)
+        for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
+            if (i->_codigo == codigoProduto) total += i->_quantidade;
+
+    const TOpcoesDocumento& o = ctx_.opcoes;
+    if (o.isNFC) {
+        if (total <= p.nrQtdReal) return true;
+        QString texto = QStringLiteral("O produto código: ") + QString::number(p.cdProduto) + QStringLiteral(" - ")
+                        + p.nmProduto + QStringLiteral(", não tem a quantidade ")
+                        + formatarFloat(total, QStringLiteral("0.000"));
+        texto += o.edtPrevendaC.isEmpty()
+                     ? QStringLiteral(" disponível em estoque.")
+                     : QStringLiteral(" disponível em estoque. Por favor contact o vendedor para refazer essa pré-venda.");
+        avisar(texto, QStringLiteral("Atenção"));
+        return false;
+    }
+    const int n = o.natureza;
+    if (!ctx_.tabelas.cfopAlteraEstoque(o.EdtCFOP) || !o.chkBaixaEstoque || (n != 0 && (n < 2 || n > 7))
+        || total <= p.nrQtdReal || ctx_.config.baixarSomenteNrQtdContab == QLatin1String("S"))
+        return true;
+    avisar(QStringLiteral("Quantidade não disponível em estoque."), QStringLiteral("Atenção"));
+    const bool tudoCarregado = ctx_.venda.listaDePrevendas && !ctx_.venda.listaDePrevendas->isEmpty()
+                               && ctx_.venda.listaDePedidos && !ctx_.venda.listaDePedidos->isEmpty()
+                               && ctx_.venda.listaDeCupons && !ctx_.venda.listaDeCupons->isEmpty();
+    if (!o.EdtCodigo.isEmpty() && !tudoCarregado) ctx_.tela.focarCampo(CampoTela::EdtQtd, true);
+    return false;
+}
+
+// --- composite products ---------------------------------------------------------------------------
+
+bool TRegrasItem::tratarProdutoComposto(const QString& codigoProduto, const QString& quantidade,
+                                        const QString& precoUnitario, bool itemDePrevenda, bool itemFidelidade,
+                                        const QString& localEntrega, bool* recusado) {
+    if (recusado) *recusado = false;
+    if (ctx_.linhaProduto().tipoComposicao != QLatin1String("2")) return false;
+    return adicionarComponentesProdutoComposto(codigoProduto, quantidade, precoUnitario, itemDePrevenda, itemFidelidade,
+                                               localEntrega, recusado);
+}
+
+QString TRegrasItem::sqlComponentesDoKit() {
+    return QStringLiteral("SELECT * FROM viewMontagemProdutos {NOLOCK} WHERE cdProduto = :CODIGO");
+}
+
+bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProduto, const QString& quantidade,
+                                                      const QString& precoUnitario, bool itemDePrevenda,
+                                                      bool itemFidelidade, const QString& localEntrega,
+                                                      bool* recusado) {
+    if (recusado) *recusado = false;
+    struct Componente {
+        int codigo = 0;
+        double nrQtd = 0;
+        double valor = 0;  // list value in one kit (retail or wholesale)
+        TLinhaProduto linha;
+    };
+    std::vector<Componente> componentes;
+    {
+        bool okCodigo = false;
+        const int codigo = codigoProduto.trimmed().toInt(&okCodigo);
+        db::Query q(ctx_.conexao);
+        q.setSQL(sqlComponentesDoKit());
+        q.param(QStringLiteral("CODIGO"), okCodigo ? codigo : 0);
+        q.open();
+        const QString coluna = ctx_.venda.precoDeVarejo ? QStringLiteral("vlItemVarejo") : QStringLiteral("vlItemAtacado");
+        for (; !q.eof(); q.next()) {
+            Componente c;
+            c.codigo = q.campo(QStringLiteral("cdProdFormula")).asInteger();
+            c.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
+            c.valor = q.campo(coluna).asFloat();
+            componentes.push_back(c);
+        }
+    }
+    if (componentes.empty()) return false;
+
+    // The kit is checked whole before anything is added: a share needs a
+    // sum above 0, each component a quantity above 0, and every component
+    // must exist.
+    auto recusar = [&](const QString& motivo) {
+        avisar(QStringLiteral("O produto composto %1 não pode ser vendido: %2").arg(codigoProduto, motivo),
+               QStringLiteral("Atenção"));
+        if (recusado) *recusado = true;
+        return true;
+    };
+    long double soma = 0;
+    for (const Componente& c : componentes) soma += c.valor;
+    if (soma == 0) return recusar(QStringLiteral("a soma dos valores dos componentes é zero."));
+    for (Componente& c : componentes) {
+        if (c.nrQtd <= 0)
+            return recusar(QStringLiteral("a quantidade do componente %1 na composição é zero.").arg(c.codigo));
+        const TLinhaProduto* linha =
+            ctx_.tela.selecionarProduto(QString::number(c.codigo), TIPOS_ITEM_TODOS, 3, QStringLiteral("S"));
+        if (!linha) return recusar(QStringLiteral("o componente %1 não foi encontrado.").arg(c.codigo));
+        c.linha = *linha;
+    }
+
+    const double qtdKit = lerNumero(quantidade, 1);
+    const double precoKit = lerNumero(precoUnitario, 0);
+    auto kit = TProdutoComposto::Novo();
+    kit->_codigo = codigoProduto;
+    kit->_quantidade = qtdKit;
+    kit->_precoTotal = static_cast<double>(static_cast<long double>(qtdKit) * precoKit);
+    garantirLista(ctx_.venda.listaDeProdutosCompostos).Add(std::move(kit));
+
+    const long double fator = 1.0L - (soma - precoKit) / soma;
+    const bool comDesconto = !ctx_.tela.produtoEstaEmPromocao(codigoProduto);
+    TCfopItem cfops(ctx_);
+    for (const Componente& c : componentes) {
+        const long double valorNoKit = static_cast<long double>(c.valor) * fator;
+        const double precoComponente = static_cast<double>(valorNoKit / c.nrQtd);
+        ctx_.produto = &c.linha;
+        const QString codigo = QString::number(c.codigo);
+        const QString cst = converterCstParaNFCe(c.linha.cstICMS, ctx_.isNFC());
+        QString cfop;
+        if (ctx_.isNFC()) {
+            cfops.definirCfopItem(cst, cfop);
+            ctx_.tela.escreverCampo(CampoTela::edtCaixaLivreC, c.linha.dsprodutonota);
+            ctx_.tela.escreverCampo(CampoTela::edtPrecoC, retornarPrecoFormatado(floatParaTexto(precoComponente)));
+        } else if (ctx_.opcoes.EdtCFOP.trimmed().size() == 4) {
+            cfop = ctx_.opcoes.EdtCFOP;
+        } else {
+            cfops.definirCfopItem(cst, cfop);
+        }
+        if (cfop.trimmed().size() != 4) cfops.solicitarCfopItem(codigo, c.linha.dsprodutonota, cst, cfop);
+
+        TDadosItemTela dados;
+        dados.codigo = codigo;
+        dados.descricao = c.linha.dsprodutonota;
+        dados.unidade = c.linha.dsUnidade;
+        dados.quantidade = retornarQuantidadeFormatada(floatParaTexto(qtdKit * c.nrQtd));
+        dados.precoUnitario = floatParaTexto(retornarPrecoComDesconto(ctx_.opcoes, 0, precoComponente));
+        dados.CST = cst;
+        dados.NCM = c.linha.NCM;
+        dados.CFOP = cfop;
+        dados.itemDePrevenda = itemDePrevenda;
+        dados.itemComDesconto = comDesconto;
+        dados.localEntrega = localEntrega;
+        const int antes = ctx_.venda.listaDeItensNF ? ctx_.venda.listaDeItensNF->Count() : 0;
+        ctx_.tela.setDadosItem(dados);
+        TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
+        if (itens && itens->Count() > antes) itens->Items(itens->Count() - 1)->_itemFidelidade = itemFidelidade;
+    }
+    ctx_.produto = nullptr;
+    return true;
+}
+
+bool TRegrasItem::verificarEstoqueProdutoComposto(const QString& vEstqNegativo, const QString& codigoProduto,
+                                                  const QString& descricao, const QString& quantidade,
+                                                  const QString& tipoComposicao, const QString& pagina) {
+    if (vEstqNegativo == QLatin1String("S") || tipoComposicao != QLatin1String("2")) return true;
+    Currency jaVendidos;
+    if (ctx_.venda.listaDeProdutosCompostos)
+        for (const TProdutoComposto* k : *ctx_.venda.listaDeProdutosCompostos)
+            if (k->_codigo == codigoProduto) jaVendidos += Currency::deDouble(k->_quantidade);
+    auto possiveis = [&] {
+        bool ok = false;
+        const int codigo = codigoProduto.trimmed().toInt(&ok);
+        return Currency::deDouble(TDAOProduto::getEstoquePossivelProdutoComposto(ok ? codigo : 0, 0));
+    };
+    const QString mensagem = QStringLiteral("A quantidade solicitada do produto composto ") + descricao
+                             + QStringLiteral(", é maior que a quantidade disponível em estoque.");
+    if (pagina == QLatin1String("0")) {
+        const Currency q = Currency::deDouble(lerNumero(quantidade, 0));
+        if (q > Currency() && jaVendidos + q > possiveis()) {
+            avisar(mensagem, QStringLiteral("Atenção"));
+            return false;
+        }
+    } else if (pagina == QLatin1String("1")) {
+        const Currency q = Currency::deDouble(lerNumero(ctx_.opcoes.EdtQtd, 0));
+        if (q > Currency() && jaVendidos + q > possiveis()) {
+            {
+                EnterComoTabDesligado gancho(ctx_.tela);
+                ui::informacao(mensagem, QStringLiteral("Atenção"));
+            }
+            ctx_.tela.focarCampo(CampoTela::EdtCodigo, false);
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- prices -------------------------------------------------------------------------------------
+
+QString TRegrasItem::retornarPrecoPorQuantidade(Currency quantidade) {
+    const TLinhaProduto& p = ctx_.linhaProduto();
+    const double preco = ctx_.venda.precoDeVarejo ? p.vlPreco : p.vlAtacado;
+    const bool atacarejo = ctx_.config.isAtacarejo && quantidade > Currency() && p.nrQtdAtacarejo > 0
+                           && quantidade.paraDouble() >= p.nrQtdAtacarejo;
+    QString texto;
+    if (ctx_.isNFC()) {
+        texto = retornarPrecoFormatado(floatParaTexto(atacarejo ? p.vlAtacado : preco));
+        ctx_.opcoes.edtPrecoC = texto;
+        ctx_.tela.escreverCampo(CampoTela::edtPrecoC, texto);
+    } else {
+        if (ctx_.venda.isPrecoVenda)
+            texto = retornarPrecoFormatado(floatParaTexto(atacarejo ? p.vlAtacado : preco));
+        else
+            texto = retornarPrecoFormatado(floatParaTexto(p.precoCompra));
+        ctx_.tela.escreverCampo(CampoTela::EdtPreco, texto);
+    }
+    return texto;
+}
+
+void TRegrasItem::ajustarTabelaPrecoPorQuantidade(double quantidade) {
+    if (!ctx_.perfil.atacadoPorQuantidadeItem || !ctx_.isNotaDeVenda()) return;
+    ctx_.venda.precoDeVarejo = quantidade <= 9;
+    retornarPrecoPorQuantidade(Currency());
+}
+
+void TRegrasItem::somarQuantidadeVolumes(bool somar, double quantidade) {
+    if (!ctx_.perfil.somarVolumesNaNota || ctx_.isNFC() || !ctx_.isNotaDeVenda()) return;
+    const double atual = valorDoCampo(ctx_.opcoes.EdtQtdNota);
+    ctx_.opcoes.EdtQtdNota = formatarValorComCasas(0, somar ? atual + quantidade : atual - quantidade);
+    ctx_.tela.escreverCampo(CampoTela::EdtQtdNota, ctx_.opcoes.EdtQtdNota);
+}
+
+QString TRegrasItem::somarQuantidadeItensGrupo(int grupo) {
+    double soma = 0;
+    if (ctx_.venda.listaDeItensNF)
+        for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
+            if (grupo <= 0 || i->_codigoGrupo == grupo) soma += std::trunc(i->_quantidade);
+    return floatParaTexto(soma);
+}
+
+void TRegrasItem::aplicarTabelaPrecoItens() {
+    TDadosVenda& v = ctx_.venda;
+    ctx_.tela.limparGridVenda();
+    if (!v.listaDeItensNF) return;
+    for (TItemNF* item : *v.listaDeItensNF) {
+        if (!ctx_.perfil.precosAoReprecificar) continue;
+        if (item->_precoAtacado == 0) {
+            db::Query q(ctx_.conexao);
+            q.setSQL(QStringLiteral("Select vlPreco, vlAtacado From produto {NOLOCK} Where cdproduto = :codigo"));
+            bool ok = false;
+            const int codigo = item->_codigo.trimmed().toInt(&ok);
+            q.param(QStringLiteral("codigo"), ok ? codigo : 0);
+            q.open();
+            if (!q.eof()) {
+                item->_precoVarejo = q.campo(QStringLiteral("vlPreco")).asFloat();
+                item->_precoAtacado = q.campo(QStringLiteral("vlAtacado")).asFloat();
+            }
+        }
+        item->_PrecoReal = v.precoDeVarejo ? item->_precoVarejo : item->_precoAtacado;
+    }
+    // Every line's prices and taxes at the new table (recomputing after each
+    // line, as the rows are filled, gives the same values).
+    TImpostosItem(ctx_).recalcularPrecoUnitarioItens();
+    for (const TItemNF* item : *v.listaDeItensNF)
+        ctx_.tela.preencherGridDosProdutos(item->_codigo, item->_descricao, item->_unidade,
+                                           retornarQuantidadeFormatada(floatParaTexto(item->_quantidade)),
+                                           retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)), item->_CFOP);
+    ctx_.tela.calcularTotaisNF(v.totaisNF ? v.totaisNF->_pDesconto : 0);
+}
+
+QString TRegrasItem::aplicarDescontoConvenioICMS(TItemNF& item, const QString& precoUnitario) {
+    if (ctx_.venda.existeVendaPendente || !ctx_.intraestadual()) return precoUnitario;
+    const QString codigo = item._CST_ICMS.mid(1, 2);
+    const bool venda = ctx_.isNotaDeVenda();
+    const bool aplica =
+        (!ctx_.isNFC() && item._isComprasNET)
+        || (venda && ctx_.perfil.convenioIcmsPessoaFisica && (codigo == QLatin1String("20") || codigo == QLatin1String("40"))
+            && ctx_.destinatarioPessoaFisica())
+        || (venda && ctx_.perfil.convenioIcmsCst40 && codigo == QLatin1String("40")
+            && item._nomeGrupo.toUpper() != QLatin1String("EQUIP. AGRICOLA"))
+        || (venda && ctx_.perfil.convenioIcmsComprasNet && !ctx_.isNFC() && ctx_.opcoes.chkComprasNet);
+    if (!aplica) return precoUnitario;
+    const double preco = textoParaFloat(precoUnitario);
+    const QString bruto = retornarPrecoFormatado(floatParaTexto(static_cast<double>(preco / 0.82L)));
+    const double desconto = arredondarCasasDecimais(ctx_.config.vCasasPreco,
+                                                    static_cast<double>(textoParaFloat(bruto) * 0.18L));
+    item._vDescontoConvenioICMS = static_cast<double>(static_cast<long double>(desconto) * item._quantidade);
+    return bruto;
+}
+
+// --- installation rules the CST decision asks -------------------------------------------------
+
+bool TRegrasItem::entrouNaRegraSTProducaoPropria() {
+    TDestinatario2G* dest = ctx_.venda.dest.get();
+    if (ctx_.isNFC() || !dest || !ctx_.intraestadual() || !ctx_.perfil.regraSTProducaoPropria) return false;
+    if (!ctx_.destinatarioPessoaFisica()) return false;
+    if (!ctx_.isNotaDeVenda() && ctx_.opcoes.tipoLancamento != 1) return false;
+    if (!ctx_.produto || ctx_.produto->Fabricacao != QLatin1String("P")) return false;
+    dest->_indIEDest = QStringLiteral("2");
+    dest->_indFinal = 0;
+    return true;
+}
+
+bool TRegrasItem::regraOleaginosas(const TItemNF& item) {
+    return ctx_.perfil.regrasOleaginosasAlagoas && ctx_.config.vEstado == QLatin1String("AL") && !ctx_.simples()
+           && (item._NCM.startsWith(QLatin1String("1507")) || item._NCM.startsWith(QLatin1String("1201")));
+}
+
+bool TRegrasItem::entrouNaRegraX40DaTilvem(const TItemNF& item) {
+    return regraOleaginosas(item) && ctx_.intraestadual();
+}
+
+bool TRegrasItem::entrouNaRegraX20DaTilvem(const TItemNF& item) {
+    return regraOleaginosas(item) && !ctx_.isNFC() && ctx_.venda.dest && !ctx_.intraestadual();
+}
+
+// --- texts ------------------------------------------------------------------------------------
+
+void TRegrasItem::solicitarPrecoItem() {
+    const double vlPreco = ctx_.linhaProduto().vlPreco;
+    auto comoPreco = [&](double valor) {
+        return retornarPrecoFormatado(formatarFloat(valor, QStringLiteral("0.00000")));
+    };
+    QString texto;
+    try {
+        QString resposta = formatarFloat(vlPreco, QStringLiteral("0.00"));
+        bool respondeu = false;
+        {
+            EnterComoTabDesligado gancho(ctx_.tela);
+            respondeu = ui::pedirTexto(QStringLiteral("Preço do produto"),
+                                       QStringLiteral("Entre com o valor deste produto para venda!"), resposta);
+        }
+        if (respondeu && !resposta.isEmpty()) {
+            for (const char* s : {"+", "*", "-", "/", "\\"}) resposta = removerTexto(resposta, QString::fromLatin1(s));
+            texto = comoPreco(lerNumero(trocarPontoPorVirgula(resposta), 0));
+        } else {
+            texto = comoPreco(vlPreco);
+        }
+    } catch (...) {
+        texto = comoPreco(vlPreco);
+    }
+    ctx_.opcoes.edtPrecoC = texto;
+    ctx_.tela.escreverCampo(CampoTela::edtPrecoC, texto);
+}
+
+QString TRegrasItem::retornarPrecoFormatado(const QString& preco) {
+    QString t = preco.trimmed();
+    const double valor = lerNumero(t, 0);
+    if (t.isEmpty() || valor < 0) t = QStringLiteral("0");
+    if (ctx_.temPrevendaCarregada()) return t;
+    return formatarFloat(lerNumero(t, 0), mascaraPreco(ctx_.config.vCasasPreco));
+}
+
+QString TRegrasItem::retornarQuantidadeFormatada(const QString& quantidade) {
+    QString t = quantidade.trimmed();
+    if (t.isEmpty() || lerNumero(t, 0) < 0) t = QStringLiteral("0");
+    return formatarFloat(lerNumero(t, 0), mascaraQuantidade(ctx_.config.vCasasQtd));
+}

@@ -1,0 +1,249 @@
+#include "payment/CaixaOperacoes.h"
+
+#include "core/LogEventos.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "core/NumeracaoMaxMaisUm.h"
+
+namespace {
+
+IImpressaoCaixa* impressaoInstalada = nullptr;
+
+// A code kept as text and written to an integer column: blank is 0, as the
+// shop's database converts it; anything else must be a whole number.
+int inteiroDe(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return 0;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok) throw Excecao(QStringLiteral("'%1' não é um número inteiro válido").arg(texto));
+    return n;
+}
+
+// The part of the status bar's first panel before its first "|" (the user).
+QString usuarioDaBarra(const QString& texto) {
+    const qsizetype p = texto.indexOf(QLatin1Char('|'));
+    return p < 0 ? texto : texto.left(p);
+}
+
+void avisar(const QString& texto) {
+    ui::mostrar({texto, QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+} // namespace
+
+IImpressaoCaixa* definirImpressaoCaixa(IImpressaoCaixa* impressao) {
+    IImpressaoCaixa* anterior = impressaoInstalada;
+    impressaoInstalada = impressao;
+    return anterior;
+}
+
+void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
+                                    const QString& lancamento, double valor) {
+    if (!impressaoInstalada)
+        throw Excecao(QStringLiteral("Impressão do comprovante de caixa não disponível nesta versão."));
+    impressaoInstalada->impressaoSuprimSangriaAbertura(titulo, rotulo, justificativa, lancamento, valor);
+}
+
+QDateTime converterDataServidor(const QString& dataServidor) {
+    const QDate data = QDate::fromString(dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid()) throw Excecao(QStringLiteral("'%1' não é uma data válida").arg(dataServidor));
+    return data.startOfDay();
+}
+
+QString lerHoraServidor(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(conexao.dialeto().sqlHoraServidor());
+    q.open();
+    return q.campo(QStringLiteral("hora")).asString();
+}
+
+TCaixaOperacoes::TCaixaOperacoes(db::Conexao& conexao, TRegistroDeEventos& registro)
+    : conexao_(conexao), registro_(registro) {}
+
+QString TCaixaOperacoes::especieDaSangria(int tipoSangria) {
+    switch (tipoSangria) {
+    case SANGRIA_DINHEIRO: return QStringLiteral("Dinheiro");
+    case SANGRIA_CHEQUE: return QStringLiteral("Cheque");
+    default: return {};
+    }
+}
+
+QString TCaixaOperacoes::tituloDoComprovante(int tipo, const QString& especie, const QString& vTurno) {
+    const QString turno = vTurno == u"0" ? QStringLiteral("1") : vTurno;
+    if (tipo == CAIXA_SUPRIMENTO) return QStringLiteral("SUPRIMENTO DE CAIXA Turno: ") + turno;
+    if (tipo == CAIXA_SANGRIA)
+        return QStringLiteral("SANGRIA DE CAIXA EM ") + especie.toUpper() + QStringLiteral(" Turno: ") + turno;
+    return {};
+}
+
+QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
+                                                    const QString& justificativaSangria, int tipoSangria) {
+    if (valor < Currency()) valor = Currency();
+    // An opening is stored even with nothing in the till.
+    if (tipo != CAIXA_ABERTURA && valor.eZero()) return {};
+
+    QString justificativa;
+    QString especie;
+    if (tipo == CAIXA_SUPRIMENTO) {
+        const QString padrao = QStringLiteral("Passar Troco");
+        justificativa = padrao;
+        if (!ui::pedirTexto(QStringLiteral("Atenção"), QStringLiteral("Digite o motivo para este suprimento: "),
+                            justificativa))
+            justificativa = padrao;
+    } else if (tipo == CAIXA_SANGRIA) {
+        especie = especieDaSangria(tipoSangria);
+        justificativa = justificativaSangria;
+    }
+
+    QString numero;
+    try {
+        numero = gravar(tipo, valor, justificativa, especie);
+    } catch (...) {
+        avisar(tipo == CAIXA_ABERTURA
+                   ? QStringLiteral("Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor "
+                                    "para que o caixa fique correto!")
+                   : QStringLiteral("Não foi possível salvar esse lançamento, tente novamente!"));
+        return {};
+    }
+
+    if (tipo != CAIXA_ABERTURA)
+        ui::mostrar({QStringLiteral("Lançamento confirmado com sucesso!"), QStringLiteral("Atenção"),
+                     ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+
+    // From here on the rows are stored: a failure only tells the operator so.
+    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA) {
+        try {
+            impressaoSuprimSangriaAbertura(tituloDoComprovante(tipo, especie, vTurno), QStringLiteral("Valor"),
+                                           justificativa, numero, valor.paraDouble());
+        } catch (const std::exception& e) {
+            avisar(QStringLiteral("O lançamento ") + numero +
+                   QStringLiteral(" foi salvo, mas o comprovante não foi impresso.\rMotivo: ") + mensagemDe(e));
+        }
+    }
+    try {
+        registrarEvento(tipo, valor, codigoQuemAutorizou, especie);
+    } catch (const std::exception& e) {
+        avisar(QStringLiteral("O lançamento ") + numero +
+               QStringLiteral(" foi salvo, mas não foi registrado no log de eventos.\rMotivo: ") + mensagemDe(e));
+    }
+    return numero;
+}
+
+QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie) {
+    QString historico, tipoMovimento, debitoCredito, extenso, caixa;
+    switch (tipo) {
+    case CAIXA_ABERTURA:
+        historico = QStringLiteral("Abertura KELV100");
+        tipoMovimento = QStringLiteral("D");
+        debitoCredito = QStringLiteral("C");
+        extenso = QStringLiteral("Dinheiro");
+        caixa = QStringLiteral("Abertura");
+        break;
+    case CAIXA_SUPRIMENTO:
+        historico = QStringLiteral("Suprimento KELB100");
+        tipoMovimento = QStringLiteral("D");
+        debitoCredito = QStringLiteral("C");
+        extenso = QStringLiteral("Dinheiro");
+        caixa = QStringLiteral("Suprimento");
+        break;
+    case CAIXA_SANGRIA:
+        historico = QStringLiteral("Sangria KELV100");
+        tipoMovimento = QStringLiteral("C");
+        debitoCredito = QStringLiteral("D");
+        extenso = especie;
+        caixa = QStringLiteral("Sangria");
+        break;
+    default: break;
+    }
+
+    // The query outlives the transaction: it is released after the rollback.
+    db::Query q(conexao_);
+    db::Transacao transacao(conexao_);
+    const QDate data = converterDataServidor(dataServidor).date();
+    const int operador = inteiroDe(codigoOperador);
+    const int turno = inteiroDe(vTurno);
+    const int numeroDoCaixa = inteiroDe(numeroDoCaixaECF);
+
+    // The counter is shared with the sales: read and moved on under a write
+    // lock held to the commit, so no two tills get the same number.
+    const QString numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
+    q.setSQL(QStringLiteral("update Sequencial set nrPedidos = COALESCE(nrPedidos, 0) + 1 where cdCodigo = 1"));
+    q.execSQL();
+
+    q.setSQL(QStringLiteral(
+        "insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, nrParcelas, vlValor, dsUf, cdTipo, "
+        "vlDesconto, vlAcrescimo, dsOBS) "
+        "values (:dsLancamento, :cdPessoa, 'N', :dtEmissao, 1, :vlValor, 'SE', 13, 0, 0, :dsObs)"));
+    q.param(QStringLiteral("dsLancamento"), numero);
+    q.param(QStringLiteral("cdPessoa"), operador);
+    q.param(QStringLiteral("dtEmissao"), data);
+    q.param(QStringLiteral("vlValor"), valor);
+    q.param(QStringLiteral("dsObs"), justificativa);
+    q.execSQL();
+
+    q.setSQL(QStringLiteral("insert into MovCaixa (cdPessoa, dtData, dsHistorico, vlValor, dsFlag, dsTipo) "
+                            "values (:cdPessoa, :dtData, :dsHistorico, :vlValor, 'Dinheiro', :dsTipo)"));
+    q.param(QStringLiteral("cdPessoa"), operador);
+    q.param(QStringLiteral("dtData"), data);
+    q.param(QStringLiteral("dsHistorico"), historico);
+    q.param(QStringLiteral("vlValor"), valor);
+    q.param(QStringLiteral("dsTipo"), tipoMovimento);
+    q.execSQL();
+
+    if (tipo == CAIXA_ABERTURA) {
+        q.setSQL(QStringLiteral("insert into AbreCupom (cd_Caixa, dtCaixa, dsStatus, cdPessoa, cdTurno) "
+                                "values (:cd_Caixa, :dtCaixa, 'A', :cdPessoa, :cdTurno)"));
+        q.param(QStringLiteral("cd_Caixa"), numeroDoCaixa);
+        q.param(QStringLiteral("dtCaixa"), data);
+        q.param(QStringLiteral("cdPessoa"), operador);
+        q.param(QStringLiteral("cdTurno"), turno);
+        q.execSQL();
+    }
+
+    q.setSQL(QStringLiteral(
+        "insert into Caixa (dsLancamento, cdPessoa, cdPessoa_1, dtEfetiva, dsStatus, dtData, vlValor, dsDeb_Cred, "
+        "dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) "
+        "values (:dsLancamento, :cdPessoa, :cdPessoa, {GETDATE}, 'N', :dtData, :vlValor, :dsDeb_Cred, :dsExtenso, "
+        ":dsCaixa, 'F', :cdTurno, :cd_Caixa)"));
+    q.param(QStringLiteral("dsLancamento"), numero);
+    q.param(QStringLiteral("cdPessoa"), operador);
+    q.param(QStringLiteral("dtData"), data);
+    q.param(QStringLiteral("vlValor"), valor);
+    q.param(QStringLiteral("dsDeb_Cred"), debitoCredito);
+    q.param(QStringLiteral("dsExtenso"), extenso);
+    q.param(QStringLiteral("dsCaixa"), caixa);
+    q.param(QStringLiteral("cdTurno"), turno);
+    q.param(QStringLiteral("cd_Caixa"), numeroDoCaixa);
+    q.execSQL();
+
+    transacao.confirmar();
+    return numero;
+}
+
+void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou,
+                                      const QString& especie) {
+    const QString usuario = usuarioDaBarra(textoBarraDeStatus);
+    QString texto;
+    int cdUsuario = 0;
+    switch (tipo) {
+    case CAIXA_ABERTURA:
+        texto = QStringLiteral("Abertura Emissor ") + usuario;
+        cdUsuario = inteiroDe(codigoOperador);
+        break;
+    case CAIXA_SUPRIMENTO:
+    case CAIXA_SANGRIA:
+        if (tipo == CAIXA_SUPRIMENTO)
+            texto = QStringLiteral("Suprimento KELV100 ") + usuario;
+        else
+            texto = QStringLiteral("Sangria KELV100 em ") + especie.toUpper() + QStringLiteral(" ") + usuario;
+        // A supervisor who released the operation signs the entry.
+        cdUsuario = inteiroDe(codigoQuemAutorizou.isEmpty() ? codigoOperador : codigoQuemAutorizou);
+        break;
+    default: cdUsuario = inteiroDe(codigoOperador); break;
+    }
+    registro_.SalvarLogEventos(texto, converterDataServidor(dataServidor), lerHoraServidor(conexao_), QString(),
+                               QString(), valor.paraDouble(), cdUsuario, QStringLiteral("8"), true, true);
+}

@@ -1,0 +1,299 @@
+#include "payment/LiquidacaoCreditoCliente.h"
+
+#include "core/Objetos.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <algorithm>
+
+namespace {
+
+// The balance of an instalment; a NULL part counts as zero.
+const QString SALDO = QStringLiteral(
+    "((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlDesconto, 0) + "
+    "COALESCE(P.vlAmortizado, 0)))");
+
+// The customer's credit documents: unpaid instalments of his uncancelled
+// "Y" launches without agreement whose balance is positive (a paid one keeps
+// whatever balance it had, and is neither credit nor consumed).
+QString sqlDocumentos(const QString& tabelaParcela, const QString& tabelaLancto, const QString& colunas,
+                      const QString& fim) {
+    return QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + tabelaParcela +
+           QStringLiteral(" INNER JOIN ") + tabelaLancto +
+           QStringLiteral(" ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
+                          "L.dsStatus) WHERE P.cdPessoa = :PESSOA and P.dsStatus = 'Y' and P.dtPagamento is null "
+                          "and L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
+           SALDO + QStringLiteral(", 4) > 0") + fim;
+}
+
+QString colunasDocumento() {
+    return QStringLiteral("P.dsLancamento AS Lancamento, P.dsDocumento AS Documento, P.dtVencimento AS Vencimento, ") +
+           SALDO + QStringLiteral(" AS Saldo");
+}
+
+const QString ORDEM = QStringLiteral(" ORDER BY P.dtVencimento, P.dsLancamento, P.dsDocumento");
+
+Currency moedaDoTexto(const QString& texto) { return Currency::deTexto(texto.trimmed()).value_or(Currency()); }
+
+} // namespace
+
+TLiquidacaoCreditoCliente::TLiquidacaoCreditoCliente(TDadosLiquidacaoCredito dados) : dados_(std::move(dados)) {}
+
+// --- statements ----------------------------------------------------------------------------
+
+QString TLiquidacaoCreditoCliente::sqlDocumentosBloqueados(db::Motor motor) {
+    switch (motor) {
+    case db::Motor::SQLServer:
+        return sqlDocumentos(QStringLiteral("Parcela P WITH (UPDLOCK, ROWLOCK)"), QStringLiteral("Lancto L WITH (NOLOCK)"),
+                             colunasDocumento(), ORDEM);
+    case db::Motor::PostgreSQL:
+        return sqlDocumentos(QStringLiteral("Parcela P"), QStringLiteral("Lancto L"), colunasDocumento(),
+                             ORDEM + QStringLiteral(" FOR UPDATE OF P"));
+    case db::Motor::SQLite:
+        break;
+    }
+    // The write lock of BEGIN IMMEDIATE is held already.
+    return sqlDocumentos(QStringLiteral("Parcela P"), QStringLiteral("Lancto L"), colunasDocumento(), ORDEM);
+}
+
+QString TLiquidacaoCreditoCliente::sqlConsultaCredito(db::Motor motor, QChar opcao) {
+    if (motor == db::Motor::SQLServer) return QStringLiteral("EXEC SP_CONSULTA_CREDITO @OPCAO = :OPCAO, @PESSOA = :PESSOA");
+    if (opcao.toUpper() == QLatin1Char('C'))
+        return sqlDocumentos(QStringLiteral("Parcela P {NOLOCK}"), QStringLiteral("Lancto L {NOLOCK}"),
+                             QStringLiteral("COALESCE(SUM(") + SALDO + QStringLiteral("), 0) AS SALDO"), QString());
+    return sqlDocumentos(QStringLiteral("Parcela P {NOLOCK}"), QStringLiteral("Lancto L {NOLOCK}"),
+                         colunasDocumento(), ORDEM);
+}
+
+QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
+    return QStringLiteral("SELECT P.dsDocumento, P.dtVencimento, ") + SALDO +
+           QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON (P.dsLancamento = "
+                          "L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) WHERE "
+                          "P.dtPagamento is null and L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
+           SALDO +
+           QStringLiteral(", 4) > 0 and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
+                          ":cdpessoa ORDER BY P.dtVencimento, P.dsDocumento");
+}
+
+QString TLiquidacaoCreditoCliente::sqlAmortizacao(bool quita) {
+    QString saldo = SALDO;
+    saldo.remove(QStringLiteral("P."));
+    return QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = COALESCE(vlAmortizado, 0) + "
+                          ":VALOR Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = "
+                          ":DOCUMENTO and dsStatus = :STATUS and dtPagamento is null and ROUND(") +
+           saldo + (quita ? QStringLiteral(", 4) = :VALOR") : QStringLiteral(", 4) > :VALOR"));
+}
+
+// --- reading the documents -------------------------------------------------------------------
+
+void TLiquidacaoCreditoCliente::reservarCredito(db::Query& qry, double valor, const QDate& hoje) {
+    if (hoje.isValid()) dados_.hoje = hoje;
+    // Nothing the settlement writes carries the sale's number: all of it is
+    // done here, before the counter's lock.
+    liquidar(qry, valor);
+    feita_ = true;
+}
+
+void TLiquidacaoCreditoCliente::lerDocumentos(db::Query& qry) {
+    documentos_.clear();
+    const db::Motor motor = qry.conexao().motor();
+    // On SQL Server the database's procedure gives the documents and their
+    // order; their balances are read again under the lock.
+    std::vector<TDocumento> ordemDoProcedimento;
+    const bool geral = !dados_.porCreditoReferenciado;
+    if (motor == db::Motor::SQLServer && geral) {
+        qry.setSQL(sqlConsultaCredito(motor, QLatin1Char('P')));
+        qry.param(QStringLiteral("OPCAO"), QStringLiteral("P"));
+        qry.param(QStringLiteral("PESSOA"), dados_.cdPessoa);
+        qry.open();
+        for (; !qry.eof(); qry.next())
+            ordemDoProcedimento.push_back({qry.campo(0).asString().trimmed(), qry.campo(1).asString().trimmed(),
+                                           qry.campo(2).asDate(), Currency()});
+        qry.close();
+    }
+    qry.setSQL(sqlDocumentosBloqueados(motor));
+    qry.param(QStringLiteral("PESSOA"), dados_.cdPessoa);
+    qry.open();
+    for (; !qry.eof(); qry.next())
+        documentos_.push_back({qry.campo(0).asString().trimmed(), qry.campo(1).asString().trimmed(),
+                               qry.campo(2).asDate(), qry.campo(3).asCurrency()});
+    qry.close();
+    if (motor == db::Motor::SQLServer && geral) {
+        std::vector<TDocumento> emOrdem;
+        for (const TDocumento& d : ordemDoProcedimento)
+            if (const TDocumento* bloqueado = documento(d.lancamento, d.documento)) emOrdem.push_back(*bloqueado);
+        documentos_ = std::move(emOrdem);
+    }
+}
+
+Currency TLiquidacaoCreditoCliente::valorALiquidar(double valor) const {
+    const Currency c = Currency::deDouble(valor) - dados_.valorPremio;
+    return c > Currency() ? c : Currency();
+}
+
+TLiquidacaoCreditoCliente::TDocumento* TLiquidacaoCreditoCliente::documento(const QString& lancamento,
+                                                                            const QString& documento) {
+    for (TDocumento& d : documentos_)
+        if (d.lancamento == lancamento.trimmed() && d.documento == documento.trimmed()) return &d;
+    return nullptr;
+}
+
+TLiquidacaoCreditoCliente::TDocumento* TLiquidacaoCreditoCliente::primeiroAberto(const QString& lancamento) {
+    // The documents are in order of due date, launch and document: within a
+    // launch, by due date and document, as the credit dialog takes them.
+    for (TDocumento& d : documentos_)
+        if (d.lancamento == lancamento.trimmed() && d.saldo > Currency()) return &d;
+    return nullptr;
+}
+
+// --- the settlement --------------------------------------------------------------------------
+
+void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, double valor) {
+    // Already done for this store before its number was taken.
+    if (feita_) {
+        feita_ = false;
+        return;
+    }
+    liquidar(qry, valor);
+}
+
+void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, double valor) {
+    linhas_.clear();
+    const Currency c = valorALiquidar(valor);
+    if (c <= Currency()) return;
+    lerDocumentos(qry);
+    if (!dados_.porCreditoReferenciado)
+        planejarGeral(c);
+    else if (dados_.modo.trimmed().toUpper() == QStringLiteral("D"))
+        planejarPorCredito(c);
+    else
+        planejarPorDocumento(c);
+    gravar(qry);
+}
+
+void TLiquidacaoCreditoCliente::planejarGeral(Currency valor) {
+    Currency resta = valor;
+    for (TDocumento& d : documentos_) {
+        if (resta <= Currency()) break;
+        const Currency usado = std::min(d.saldo, resta);
+        linhas_.push_back({0, d.lancamento, d.documento, d.vencimento, usado, d.saldo, usado == d.saldo});
+        d.saldo -= usado;
+        resta -= usado;
+    }
+    // Another till consumed the credit since the payment screen compared it;
+    // where the dialog compares nothing, what the balances hold is settled.
+    if (resta > Currency() && !dados_.creditoSemConferencia) throw Excecao(mensagemCreditoInsuficiente());
+}
+
+void TLiquidacaoCreditoCliente::planejarPorDocumento(Currency valor) {
+    std::vector<const TCreditoReferenciado*> entradas;
+    for (const TCreditoReferenciado& r : dados_.creditosReferenciados) {
+        if (r.lancamento.isEmpty() || static_cast<int>(entradas.size()) >= MAXIMO_CREDITOS_REFERENCIADOS) break;
+        entradas.push_back(&r);
+    }
+    Currency resta = valor;
+    int recibo = 0;
+    for (std::size_t k = 0; k < entradas.size() && resta > Currency(); ++k) {
+        // The last launch takes what is left; none takes more than is left.
+        const bool ultima = k + 1 == entradas.size();
+        const Currency pedido = ultima ? resta : std::min(moedaDoTexto(entradas[k]->valor), resta);
+        if (pedido <= Currency()) continue;
+        TDocumento* d = primeiroAberto(entradas[k]->lancamento);
+        if (!d || d->saldo < pedido) throw Excecao(mensagemCreditoInsuficiente());
+        linhas_.push_back({recibo++, d->lancamento, d->documento, d->vencimento, pedido, pedido, pedido == d->saldo});
+        d->saldo -= pedido;
+        resta -= pedido;
+    }
+    if (resta > Currency()) throw Excecao(mensagemCreditoInsuficiente());
+}
+
+void TLiquidacaoCreditoCliente::planejarPorCredito(Currency valor) {
+    const TLista<TCredito>* creditos = dados_.listaDeCredito;
+    const int n = creditos ? creditos->Count() : 0;
+    Currency resta = valor;
+    for (int k = 0; k < n && resta > Currency(); ++k) {
+        const TCredito& cr = *creditos->Items(k);
+        // A single entry that carries no amount stands for the whole credit part.
+        Currency pedido = cr.valor > Currency() ? std::min(cr.valor, resta) : (n == 1 ? resta : Currency());
+        if (pedido <= Currency()) continue;
+        TDocumento* d = documento(cr.lancamento, cr.documento);
+        if (!d || d->saldo < pedido) throw Excecao(mensagemCreditoInsuficiente());
+        linhas_.push_back({0, d->lancamento, d->documento, cr.vencimento.date(), pedido, pedido, pedido == d->saldo});
+        d->saldo -= pedido;
+        resta -= pedido;
+    }
+    if (resta > Currency()) throw Excecao(mensagemCreditoInsuficiente());
+}
+
+int TLiquidacaoCreditoCliente::inserirRecibo(db::Query& qry, Currency valor, bool comObs) {
+    const db::Motor motor = qry.conexao().motor();
+    const QString colunas = comObs ? QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor, dsObs) ")
+                                   : QStringLiteral("Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) ");
+    const QString valores = comObs ? QStringLiteral("Values (:COD_PESSOA, :DATA, :COD_FUNCIONARIO, :VALOR, :OBS)")
+                                   : QStringLiteral("Values (:COD_PESSOA, :DATA, :COD_FUNCIONARIO, :VALOR)");
+    qry.setSQL(motor == db::Motor::SQLServer ? colunas + QStringLiteral("OUTPUT INSERTED.idRecibo ") + valores
+                                             : colunas + valores + QStringLiteral(" RETURNING idRecibo"));
+    qry.param(QStringLiteral("COD_PESSOA"), dados_.cdPessoa);
+    qry.param(QStringLiteral("DATA"), dados_.hoje);
+    if (dados_.vendedor.isNull())
+        qry.paramNulo(QStringLiteral("COD_FUNCIONARIO"));
+    else
+        qry.param(QStringLiteral("COD_FUNCIONARIO"), dados_.vendedor);
+    qry.param(QStringLiteral("VALOR"), valor);
+    if (comObs) qry.param(QStringLiteral("OBS"), QString(QLatin1String("")));
+    qry.open();
+    const int recibo = qry.eof() ? 0 : qry.campo(0).asInteger();
+    qry.close();
+    if (recibo < 1) throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
+    return recibo;
+}
+
+void TLiquidacaoCreditoCliente::gravar(db::Query& qry) {
+    if (linhas_.empty()) return;
+    const bool porCredito = dados_.porCreditoReferenciado && dados_.modo.trimmed().toUpper() == QStringLiteral("D");
+    // The receipts in order: each one's value is what its lines consume.
+    int ultimo = -1;
+    int recibo = 0;
+    for (std::size_t i = 0; i < linhas_.size(); ++i) {
+        const TLinha& l = linhas_[i];
+        if (l.recibo != ultimo) {
+            Currency soma;
+            for (std::size_t j = i; j < linhas_.size() && linhas_[j].recibo == l.recibo; ++j) soma += linhas_[j].valor;
+            recibo = inserirRecibo(qry, soma, !porCredito);
+            ultimo = l.recibo;
+        }
+        qry.setSQL(QStringLiteral(
+            "Insert Into IteRecibo(nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc, dtVencimento_Doc, "
+            "vlAcrescimo, vlDesconto, vlValorParcela) Values (:N_RECIBO, :LANCAMENTO, :DOCUMENTO, :VALOR, "
+            ":dtEmissao_Doc, :dtVencimento_Doc, :vlAcrescimo, :vlDesconto, :vlValorParcela)"));
+        qry.param(QStringLiteral("N_RECIBO"), recibo);
+        qry.param(QStringLiteral("LANCAMENTO"), l.lancamento);
+        qry.param(QStringLiteral("DOCUMENTO"), l.documento);
+        qry.param(QStringLiteral("VALOR"), l.valor);
+        qry.param(QStringLiteral("dtEmissao_Doc"), dados_.hoje);
+        if (l.vencimento.isValid())
+            qry.param(QStringLiteral("dtVencimento_Doc"), l.vencimento);
+        else
+            qry.paramNulo(QStringLiteral("dtVencimento_Doc"));
+        qry.param(QStringLiteral("vlAcrescimo"), Currency());
+        qry.param(QStringLiteral("vlDesconto"), Currency());
+        qry.param(QStringLiteral("vlValorParcela"), l.valorParcela);
+        qry.execSQL();
+
+        qry.setSQL(sqlAmortizacao(l.quita));
+        if (l.quita)
+            qry.param(QStringLiteral("PAGAMENTO"), dados_.hoje);
+        else
+            qry.paramNulo(QStringLiteral("PAGAMENTO"));
+        qry.param(QStringLiteral("VALOR"), l.valor);
+        qry.param(QStringLiteral("LANCAMENTO"), l.lancamento);
+        qry.param(QStringLiteral("COD_PESSOA"), dados_.cdPessoa);
+        qry.param(QStringLiteral("DOCUMENTO"), l.documento);
+        qry.param(QStringLiteral("STATUS"), QStringLiteral("Y"));
+        // The balance read under the lock is the balance updated: anything
+        // else means the lock did not hold, and nothing may be written.
+        if (qry.execSQL() != 1) throw Excecao(mensagemCreditoInsuficiente());
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The settlement with the customer's credit (the ILiquidacaoCredito of the
+// sale store): the customer-credit part of a stored sale is deducted from
+// the customer's credit documents, the open instalments (Parcela) of his
+// uncancelled "Y" launches without agreement, inside the store's
+// transaction. Each use is recorded in a receipt (Recibo) with one line per
+// document (IteRecibo) and the instalments are amortised.
+//
+// Three variants: the general one consumes the documents in order of due
+// date, launch and document; on the installations whose credit dialog
+// references the launches (porCreditoReferenciado) the per-document one
+// takes the referenced launches (creditosReferenciados) and the per-credit
+// one (mode "D") the credit entries of the payment (listaDeCredito).
+//
+// Credit is never spent twice: the customer's credit instalments are read
+// under the engine's row lock (PostgreSQL FOR UPDATE on those Parcela rows,
+// SQL Server UPDLOCK, re-read after the procedure listed them; SQLite holds
+// BEGIN IMMEDIATE), only that customer's rows; each amortisation is a
+// conditional update that cannot take a balance below zero, its row count
+// checked. When the locked balances do not cover the credit part the
+// settlement raises mensagemCreditoInsuficiente() and the store writes
+// nothing (except on the installations whose dialog compares nothing,
+// creditoSemConferencia: there the general variant amortises what the
+// balances hold). A document's dtPagamento is set exactly when its balance
+// reaches zero. A receipt's value is what its lines consume.
+//
+// Windowless: the sale screen hands the values over in TDadosLiquidacaoCredito.
+
+#include "platform/db/Dialeto.h"
+#include "platform/money/Currency.h"
+#include "payment/LiquidacaoCredito.h"
+#include "fiscal/TotaisNF.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+class TCredito;
+template <class T>
+class TLista;
+
+struct TDadosLiquidacaoCredito {
+    int cdPessoa = 0;            // the customer (dest._CODIGO)
+    QVariant vendedor;           // the seller's code (Recibo.cdPessoa_1), NULL when none
+    QDate hoje;                  // the business date (the store's, when it gives one)
+    QString modo;                // vBaixaAutomatica_Credito: "S" or "D"
+    // ZOBRINTALE, BREXU, QUILB: the dialog references the credit launches.
+    bool porCreditoReferenciado = false;
+    // VESKOLDRIN: the dialog compares the amount with nothing.
+    bool creditoSemConferencia = false;
+    // The launches the dialog referenced (launch, balance as text); an empty
+    // launch ends the list.
+    std::vector<TCreditoReferenciado> creditosReferenciados;
+    const TLista<TCredito>* listaDeCredito = nullptr;   // the payment's credit entries (not owned)
+    // The loyalty product's value the payment screen put into the credit
+    // part: it is no use of stored credit and is not settled.
+    Currency valorPremio;
+};
+
+class TLiquidacaoCreditoCliente : public ILiquidacaoCredito {
+public:
+    explicit TLiquidacaoCreditoCliente(TDadosLiquidacaoCredito dados);
+
+    // The whole settlement, before the sale's number is taken (then the
+    // store's call of baixarComCreditoDoCliente finds it done).
+    void reservarCredito(db::Query& qry, double valor, const QDate& hoje) override;
+    void baixarComCreditoDoCliente(db::Query& qry, double valor) override;
+
+    static QString mensagemCreditoInsuficiente() {
+        return QStringLiteral("O crédito do cliente não cobre o valor pago com crédito. Refaça o pagamento.");
+    }
+
+    // The customer's credit documents (columns Lançamento, Documento,
+    // Vencimento, Saldo) read under the row lock, in order of due date,
+    // launch and document; parameter :PESSOA.
+    static QString sqlDocumentosBloqueados(db::Motor motor);
+    // SP_CONSULTA_CREDITO: option "P" lists the documents (as above, no
+    // lock), option "C" gives their sum as SALDO; parameters :OPCAO, :PESSOA.
+    // On SQL Server the database's procedure.
+    static QString sqlConsultaCredito(db::Motor motor, QChar opcao);
+    // The open instalments of one credit launch of the customer (columns
+    // dsDocumento, dtVencimento, Saldo) in the order both the credit dialog
+    // and the per-document settlement take them: due date, then document.
+    // Parameters :dslancamento, :cdpessoa.
+    static QString sqlParcelasDoCredito();
+    // The amortisation: parameters :PAGAMENTO (NULL while the document stays
+    // open), :VALOR, :LANCAMENTO, :COD_PESSOA, :DOCUMENTO, :STATUS. It
+    // touches the row only when its balance is exactly :VALOR (`quita`) or
+    // above it (otherwise).
+    static QString sqlAmortizacao(bool quita);
+
+    // One line of a receipt.
+    struct TLinha {
+        int recibo = 0;          // the receipt it belongs to (0, 1, ... within the settlement)
+        QString lancamento;
+        QString documento;
+        QDate vencimento;
+        Currency valor;          // consumed
+        Currency valorParcela;   // IteRecibo.vlValorParcela
+        bool quita = false;      // the balance reaches zero
+    };
+    // The lines the last settlement wrote (or would write).
+    const std::vector<TLinha>& linhas() const { return linhas_; }
+
+private:
+    struct TDocumento {
+        QString lancamento;
+        QString documento;
+        QDate vencimento;
+        Currency saldo;
+    };
+    void liquidar(db::Query& qry, double valor);
+    void lerDocumentos(db::Query& qry);
+    Currency valorALiquidar(double valor) const;
+    void planejarGeral(Currency valor);
+    void planejarPorDocumento(Currency valor);
+    void planejarPorCredito(Currency valor);
+    TDocumento* documento(const QString& lancamento, const QString& documento);
+    TDocumento* primeiroAberto(const QString& lancamento);
+    void gravar(db::Query& qry);
+    int inserirRecibo(db::Query& qry, Currency valor, bool comObs);
+
+    TDadosLiquidacaoCredito dados_;
+    std::vector<TDocumento> documentos_;
+    bool feita_ = false;   // by reservarCredito, for this store
+    std::vector<TLinha> linhas_;
+};

@@ -1,0 +1,85 @@
+#include "sale/imports/FinalizacaoComanda.h"
+
+#include "platform/db/Query.h"
+
+TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar,
+                                                   std::function<QDateTime()> agora)
+    : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {
+    if (!agora_) agora_ = [] { return QDateTime::currentDateTime(); };
+}
+
+void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Query& qry, bool abrirMesa) {
+    // The comandas to release at the turnstile: its own and those merged
+    // into it. A failed read never stops the finish (the release must not
+    // stop a sale); it runs under a savepoint so that the transaction stays
+    // usable on PostgreSQL.
+    if (comandasParaLiberar_) {
+        QList<int> comandas;
+        try {
+            qry.conexao().sobSavepoint([&] {
+                qry.setSQL(QStringLiteral("Select nrcomanda From comanda Where nrOrcamento = :nrOrcamento or "
+                                          "OrcamentoPrincipal = :OrcamentoPrincipal order by nrcomanda"));
+                qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+                qry.param(QStringLiteral("OrcamentoPrincipal"), nrOrcamento);
+                qry.open();
+                for (; !qry.eof(); qry.next()) comandas << qry.campo(0).asInteger();
+                qry.close();
+            });
+        } catch (const std::exception&) {
+            qry.close();
+            comandas.clear();
+        }
+        for (int comanda : comandas)
+            if (!comandasParaLiberar_->contains(comanda)) *comandasParaLiberar_ << comanda;
+    }
+
+    qry.setSQL(QStringLiteral("Update comanda set finalizada = 1 where nrOrcamento = :nrOrcamento"));
+    qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+    qry.execSQL();
+
+    qry.setSQL(
+        QStringLiteral("Select cdMesa, entregaFutura from Orcamento {NOLOCK} where nrOrcamento = :nrOrcamento"));
+    qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+    qry.open();
+    const bool entregaFutura = !qry.eof() && qry.campo(QStringLiteral("entregaFutura")).asBoolean();
+    qry.close();
+
+    if (!listaDeMesas_) return;
+    for (int mesa : *listaDeMesas_) {
+        if (mesa < 1) {
+            // Counter or delivery: the order progress closes now, or stays
+            // open ("A") for a future delivery.
+            qry.setSQL(QStringLiteral("Update andamentoPedido set dsStatus = :status, dtFinalizacao = :dtFinalizacao, "
+                                      "hrChegada = :hrChegada Where nrOrcamento = :nrOrcamento"));
+            if (entregaFutura) {
+                qry.param(QStringLiteral("status"), QStringLiteral("A"));
+                qry.paramNulo(QStringLiteral("dtFinalizacao"));
+                qry.paramNulo(QStringLiteral("hrChegada"));
+            } else {
+                const QDateTime agora = agora_();
+                qry.param(QStringLiteral("status"), QStringLiteral("F"));
+                qry.param(QStringLiteral("dtFinalizacao"), agora);
+                qry.param(QStringLiteral("hrChegada"), agora.toString(QStringLiteral("HH:mm:ss")));
+            }
+            qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+            qry.execSQL();
+            continue;
+        }
+        qry.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
+                                  "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
+        qry.param(QStringLiteral("cdMesa"), mesa);
+        qry.open();
+        const bool comandaAberta = !qry.eof();
+        qry.close();
+        if (comandaAberta) continue;   // the table stays in use
+        qry.setSQL(QStringLiteral("update andamentoPedido set dtFinalizacao = :data where nrOrcamento = :nrOrcamento"));
+        qry.param(QStringLiteral("data"), agora_());
+        qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+        qry.execSQL();
+        if (abrirMesa) {
+            qry.setSQL(QStringLiteral("update mesa set emuso = 0 where cdMesa = :cdMesa"));
+            qry.param(QStringLiteral("cdMesa"), mesa);
+            qry.execSQL();
+        }
+    }
+}

@@ -1,0 +1,286 @@
+#include "sale/imports/ImportacaoPrevenda.h"
+
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace {
+
+QString textoDe(const db::Query& q, const QString& nome) {
+    return q.temCampo(nome) ? q.campo(nome).asString() : QString();
+}
+
+QString semBrancosAoFim(QString t) {
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    return t;
+}
+
+QString mensagemJaFaturada(const QString& numeroExibido) {
+    return QStringLiteral("A pré-venda de número: ") + numeroExibido + QStringLiteral(", já fora faturada anteriormente.");
+}
+
+// Invoiced: the condition of prevendaJaFoiTransformada. Merged: a comanda of
+// it points at another pre-sale.
+const char* const CONDICAO_LIVRE_PARA_BAIXA =
+    "not (UPPER(RTRIM(COALESCE(dsImpresso, ''))) = 'S' and dsLancamento_1 is not null) "
+    "and not exists (select 1 from Comanda C where C.nrOrcamento = Orcamento.nrOrcamento "
+    "and C.OrcamentoPrincipal is not null and C.OrcamentoPrincipal <> Orcamento.nrOrcamento)";
+
+} // namespace
+
+// --- the pre-sale rows -------------------------------------------------------------
+
+QString sqlOrcamentoNfe(db::Motor motor) {
+    if (motor == db::Motor::SQLServer)
+        return QStringLiteral("EXEC QZT_ORCAMENTO_NFE :N_ORCAMENTO, :listarTodas, :Ordenacao");
+    return QStringLiteral(
+        "SELECT O.cdCliente, O.cdPessoa, O.dsFormatacao, M.dsMemo, O.tipoPedido, O.vlTaxaEntrega, O.nrDesconto, "
+        "O.vlValor AS vlvalor, O.nrObjeto, O.cdMesa, I.cdProduto, I.nrQtd, I.vlPreco, I.vlDesconto, "
+        "I.valorDesconto, I.descontoItem, I.nrOrcamento, I.id_Entrega, "
+        "COALESCE(L.descricao, I.localEntrega) AS localEntrega, I.dsCFOP, I.nrLote, I.numeroItemPedido, "
+        "I.dsServico, I.dsMetragem, I.nrFatorConversao "
+        "FROM Orcamento O {NOLOCK} "
+        "INNER JOIN IteOrcamento I {NOLOCK} ON I.nrOrcamento = O.nrOrcamento "
+        "LEFT JOIN MemoOrcamento M {NOLOCK} ON M.nrOrcamento = O.nrOrcamento "
+        "LEFT JOIN LocalEntrega L {NOLOCK} ON L.id_Entrega = I.id_Entrega "
+        "WHERE O.nrOrcamento = :N_ORCAMENTO AND COALESCE(I.dsSituacao, '') <> 'C' "
+        "ORDER BY CASE WHEN :Ordenacao = 1 THEN I.cdProduto ELSE 0 END, I.cdIteLcto");
+}
+
+QList<TLinhaOrcamento> lerOrcamentoNfe(db::Conexao& conexao, int numero, int ordenacao) {
+    db::Query q(conexao);
+    q.setSQL(sqlOrcamentoNfe(conexao.motor()));
+    if (conexao.motor() == db::Motor::SQLServer) {
+        q.param(QStringLiteral("N_ORCAMENTO"), QString::number(numero).left(7));
+        q.param(QStringLiteral("listarTodas"), QStringLiteral("A"));
+    } else {
+        q.param(QStringLiteral("N_ORCAMENTO"), numero);
+    }
+    q.param(QStringLiteral("Ordenacao"), ordenacao);
+    q.open();
+    QList<TLinhaOrcamento> linhas;
+    const bool temDescontoItem = q.temCampo(QStringLiteral("descontoItem"));
+    for (; !q.eof(); q.next()) {
+        TLinhaOrcamento l;
+        l.cdCliente = q.campo(QStringLiteral("cdCliente")).asInteger();
+        l.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+        l.dsFormatacao = q.campo(QStringLiteral("dsFormatacao")).asString().trimmed().toInt();
+        l.dsMemo = textoDe(q, QStringLiteral("dsMemo"));
+        l.tipoPedido = textoDe(q, QStringLiteral("tipoPedido"));
+        l.vlTaxaEntrega = q.campo(QStringLiteral("vlTaxaEntrega")).asCurrency();
+        l.nrDesconto = q.campo(QStringLiteral("nrDesconto")).asCurrency();
+        l.vlvalor = q.campo(QStringLiteral("vlvalor")).asCurrency();
+        l.nrObjeto = q.campo(QStringLiteral("nrObjeto")).asInteger();
+        l.cdMesa = q.campo(QStringLiteral("cdMesa")).isNull() ? QString() : q.campo(QStringLiteral("cdMesa")).asString();
+        l.cdProduto = q.campo(QStringLiteral("cdProduto")).asString();
+        l.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
+        l.vlPreco = q.campo(QStringLiteral("vlPreco")).asCurrency();
+        l.vlDesconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+        l.valorDesconto = q.campo(QStringLiteral("valorDesconto")).asCurrency();
+        if (temDescontoItem) l.descontoItem = q.campo(QStringLiteral("descontoItem")).asFloat() != 0;
+        l.nrOrcamento = q.campo(QStringLiteral("nrOrcamento")).asInteger();
+        l.id_Entrega = textoDe(q, QStringLiteral("id_Entrega"));
+        l.localEntrega = textoDe(q, QStringLiteral("localEntrega"));
+        l.dsCFOP = textoDe(q, QStringLiteral("dsCFOP"));
+        l.nrLote = textoDe(q, QStringLiteral("nrLote"));
+        l.numeroItemPedido = textoDe(q, QStringLiteral("numeroItemPedido"));
+        l.dsServico = textoDe(q, QStringLiteral("dsServico"));
+        l.dsMetragem = textoDe(q, QStringLiteral("dsMetragem"));
+        l.nrFatorConversao = q.temCampo(QStringLiteral("nrFatorConversao"))
+                                 ? q.campo(QStringLiteral("nrFatorConversao")).asFloat()
+                                 : 0;
+        linhas << l;
+    }
+    return linhas;
+}
+
+// --- guards and the in-use mark ------------------------------------------------------
+
+std::optional<TSituacaoPrevenda> lerSituacaoPrevenda(db::Conexao& conexao, int numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select dsEmUso, Conferido from orcamento {NOLOCK} where nrOrcamento = :nrOrcamento "));
+    q.param(QStringLiteral("nrOrcamento"), numero);
+    q.open();
+    if (q.eof()) return std::nullopt;
+    TSituacaoPrevenda s;
+    s.emUso = q.campo(QStringLiteral("dsEmUso")).asString().trimmed().toUpper() == u"S";
+    s.conferido = q.campo(QStringLiteral("Conferido")).asBoolean();
+    return s;
+}
+
+bool existeComandaAberta(db::Conexao& conexao, int numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select 1 as aberta From Comanda {NOLOCK} Where nrOrcamento = :NRORCAMENTO and "
+                            "finalizada = 0"));
+    q.param(QStringLiteral("NRORCAMENTO"), numero);
+    q.open();
+    return !q.eof();
+}
+
+bool ordemServicoNaoFinalizada(db::Conexao& conexao, int numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select nrobjeto,dsflag From orcamento {NOLOCK} where nrorcamento = :num_os "));
+    q.param(QStringLiteral("num_os"), numero);
+    q.open();
+    if (q.eof()) return false;
+    return q.campo(QStringLiteral("nrobjeto")).asInteger() > 0 &&
+           q.campo(QStringLiteral("dsflag")).asString().trimmed() != u"5";
+}
+
+ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero) {
+    db::Transacao transacao(conexao);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'S' where nrOrcamento = :nrOrcamento "
+                            "and (dsEmUso is null or UPPER(RTRIM(dsEmUso)) <> 'S')"));
+    q.param(QStringLiteral("nrOrcamento"), numero);
+    const int linhas = q.execSQL();
+    transacao.confirmar();
+    return linhas == 1 ? ResultadoReserva::Reservada : ResultadoReserva::EmUso;
+}
+
+bool marcarPrevendaEmUso(db::Conexao& conexao, int numero) {
+    try {
+        return reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada;
+    } catch (const std::exception&) {
+        // Rolled back by the guard: the pre-sale stays usable by other tills.
+        return false;
+    }
+}
+
+QString condicaoPrevendaNaoImpressa() { return QStringLiteral("UPPER(RTRIM(COALESCE(dsImpresso, ''))) <> 'S'"); }
+
+bool reterPrevendaLivre(db::Query& q, int numero) {
+    // A write that changes nothing: it takes the row's lock (a store of it
+    // waits) and its row count tells whether the row was still free.
+    q.setSQL(QStringLiteral("Update Orcamento Set dsEmUso = dsEmUso Where nrOrcamento = :ORCAMENTO and ") +
+             QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    return q.execSQL() == 1;
+}
+
+// --- the store's claim ---------------------------------------------------------------
+
+void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero, int cdCliente,
+                              const QString& impresso, const QDate& data, const QString& numeroDaNota) {
+    q.setSQL(QStringLiteral("Update Orcamento Set dsImpresso = :IMPRESSO, dtEntrega = :DATE, dsLancamento_1 = "
+                            ":N_LANCAMENTO Where nrOrcamento = :ORCAMENTO and cdCliente = :CLIENTE and ") +
+             QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
+    q.param(QStringLiteral("IMPRESSO"), impresso);
+    q.param(QStringLiteral("DATE"), data);
+    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.param(QStringLiteral("CLIENTE"), cdCliente);
+    if (q.execSQL() != 1) throw Excecao(mensagemJaFaturada(numeroExibido));
+}
+
+void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero) {
+    q.setSQL(QStringLiteral("select nrOrcamento from Orcamento {UPDLOCK} where nrOrcamento = :ORCAMENTO {FOR_UPDATE}"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    const bool existe = !q.eof();
+    q.close();
+    if (!existe) throw Excecao(mensagemJaFaturada(numeroExibido));
+    q.setSQL(QStringLiteral("select nrOrcamento from Orcamento where nrOrcamento = :ORCAMENTO and ") +
+             QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    const bool livre = !q.eof();
+    q.close();
+    if (!livre) throw Excecao(mensagemJaFaturada(numeroExibido));
+}
+
+// --- orders and coupons --------------------------------------------------------------
+
+namespace {
+
+const char* const STATUS_PEDIDO = "and L.dsCancelado is null and L.dsStatus = 'F' and L.dsLancamento_1 is null ";
+
+} // namespace
+
+QString fragmentoStatusLancamento(const TFiltroLancamentoImportado& f) {
+    if (f.abaVenda) return QLatin1String(STATUS_PEDIDO);
+    switch (f.tipoLancamento) {
+    case 0:
+        return QStringLiteral("and ((L.dsCancelado is null) or (L.dsCancelado <> 'S')) and L.dsStatus = 'E' and "
+                              "L.dsModelo in ('2D','65') ");
+    case 1: return QLatin1String(STATUS_PEDIDO);
+    case 2:
+        switch (f.natureza) {
+        case 2:  // Saída Devolução p/ Fornecedores
+            return QStringLiteral("and L.dsCancelado is null and L.dsStatus in ('K','M') and L.dsLancamento_1 is null ");
+        case 7:  // Saída p/ Transferência
+            return QStringLiteral(
+                "and L.dsCancelado is null and L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null ");
+        case 1:  // Entrada Devolução de Clientes
+            return QStringLiteral("and L.dsCancelado is null and L.dsStatus in ('G') and L.dsLancamento_1 is null ");
+        default: return QString();
+        }
+    case 3: return QStringLiteral("and L.dsCancelado is null and L.dsStatus in ('F','E') ");
+    default: return QString();
+    }
+}
+
+QString sqlLancamentoImportado(const TFiltroLancamentoImportado& f) {
+    // Products and tax groups are joined from the left: an item whose product
+    // or group is missing shows up and refuses the import.
+    QString sql = QStringLiteral(
+        "Select L.cdPessoa, L.dsLancamento, L.dsStatus, L.dsObs, I.cdProduto, I.nrQtd, I.vlUnitario, "
+        "I.vlUnitario_Bruto, I.dsCFOP, A.dsFlag, (L.vlvalor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) "
+        "as valor, L.vlDesconto, L.cdComissao as cdVendedor, L.nrChvAcesso, I.dsServico, "
+        "P.cdProduto as produtoCadastrado, A.dsCodTributacao as grupoCadastrado "
+        "From Lancto L {NOLOCK} INNER JOIN IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsstatus = I.dsstatus "
+        "and L.dslancamento = I.dsLancamento "
+        "LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
+        "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodtributacao = P.dsCodtributacao "
+        "Where L.dsLancamento = :N_LANCAMENTO and I.dsCancelado is null ");
+    if (f.comPessoa) sql += QStringLiteral("and L.cdPessoa = :PESSOA ");
+    sql += fragmentoStatusLancamento(f);
+    if (f.comData) sql += QStringLiteral("and L.dtEmissao = :DATA ");
+    return sql;
+}
+
+QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFiltroLancamentoImportado& filtro,
+                                               const QString& numero, int pessoa, const QString& data) {
+    db::Query q(conexao);
+    q.setSQL(sqlLancamentoImportado(filtro));
+    q.param(QStringLiteral("N_LANCAMENTO"), semBrancosAoFim(numero));
+    if (filtro.comPessoa) q.param(QStringLiteral("PESSOA"), pessoa);
+    if (filtro.comData) {
+        const QDate d = QDate::fromString(data.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) throw Excecao(QStringLiteral("Data de emissão inválida: ") + data);
+        q.param(QStringLiteral("DATA"), d);
+    }
+    q.open();
+    QList<TLinhaLancamento> linhas;
+    QStringList semCadastro;
+    for (; !q.eof(); q.next()) {
+        TLinhaLancamento l;
+        l.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+        l.dsLancamento = q.campo(QStringLiteral("dsLancamento")).asString();
+        l.dsStatus = q.campo(QStringLiteral("dsStatus")).asString();
+        l.dsObs = q.campo(QStringLiteral("dsObs")).asString();
+        l.cdProduto = q.campo(QStringLiteral("cdProduto")).asString();
+        l.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
+        l.vlUnitario = q.campo(QStringLiteral("vlUnitario")).asCurrency();
+        l.vlUnitario_Bruto = q.campo(QStringLiteral("vlUnitario_Bruto")).asCurrency();
+        l.dsCFOP = q.campo(QStringLiteral("dsCFOP")).asString();
+        l.dsFlag = q.campo(QStringLiteral("dsFlag")).asString().trimmed();
+        l.valor = q.campo(QStringLiteral("valor")).asCurrency();
+        l.vlDesconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+        l.cdVendedor = q.campo(QStringLiteral("cdVendedor")).asInteger();
+        l.nrChvAcesso = q.campo(QStringLiteral("nrChvAcesso")).asString();
+        l.dsServico = q.campo(QStringLiteral("dsServico")).asString();
+        if (q.campo(QStringLiteral("produtoCadastrado")).isNull())
+            semCadastro << QStringLiteral("produto %1 não cadastrado").arg(l.cdProduto);
+        else if (q.campo(QStringLiteral("grupoCadastrado")).isNull())
+            semCadastro << QStringLiteral("produto %1 sem grupo de tributação cadastrado").arg(l.cdProduto);
+        linhas << l;
+    }
+    if (!semCadastro.isEmpty())
+        throw Excecao(QStringLiteral("O lançamento %1 não pode ser importado: %2.")
+                          .arg(semBrancosAoFim(numero), semCadastro.join(QStringLiteral("; "))));
+    return linhas;
+}

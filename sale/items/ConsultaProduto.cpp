@@ -1,0 +1,158 @@
+#include "sale/items/ConsultaProduto.h"
+
+#include "core/FuncoesConsulta.h"
+#include "core/TeclaEnter.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+
+#include <array>
+
+// --- roads and scale labels -------------------------------------------------------
+
+bool isEtiquetaBalanca(const QString& codigo) {
+    if (codigo.size() != 13 || !codigo.startsWith(QLatin1Char('2'))) return false;
+    for (QChar c : codigo)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+double valorEtiquetaBalanca(const QString& codigo) {
+    if (!isEtiquetaBalanca(codigo)) return 0;
+    const int inteiros = codigo.mid(7, 2).toInt();
+    const int milesimos = codigo.mid(9, 3).toInt();
+    return inteiros + milesimos / 1000.0;
+}
+
+TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const PerfilInstalacao& perfil) {
+    const bool porReferencia = perfil.procurarProdutoPelaReferenciaInterna || perfil.codigoPelaReferencia;
+    const qsizetype n = codigo.size();
+
+    TRoteiroConsulta r;
+    r.codigoProcura = codigo;
+    if (n >= 7) {
+        if (isEtiquetaBalanca(codigo) && !porReferencia && !perfil.semEtiquetaBalanca) {
+            r.codigoProcura = codigo.left(7);
+            r.modo = porCodigoBarras;
+            r.etiquetaBalanca = true;
+        } else if (!porReferencia || n == 13) {
+            r.modo = porCodigoBarras;
+        } else {
+            r.modo = porReferenciaInterna;
+        }
+    } else {
+        r.modo = porReferencia ? porReferenciaInterna : porCodigoProduto;
+    }
+    return r;
+}
+
+std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipoCodigoBalanca, double vlPreco) {
+    if (!isEtiquetaBalanca(codigo)) return std::nullopt;
+    const double valor = valorEtiquetaBalanca(codigo);
+    if (vTipoCodigoBalanca != 1) return valor;  // weight label: kilograms
+    // Price label: the value times 10 is the price of the piece.
+    if (vlPreco <= 0) {
+        NaoProcessaMsg();
+        ui::aviso(QStringLiteral("O produto da etiqueta de preço está sem preço de venda: não é possível calcular "
+                                 "a quantidade."));
+        ProcessaMsg();
+        return std::nullopt;
+    }
+    return valor / vlPreco * 10;
+}
+
+// --- the look-up ------------------------------------------------------------------
+
+QString sqlConsultaProduto(db::Motor motor, int modo) {
+    if (motor == db::Motor::SQLServer)
+        return QStringLiteral("EXEC QZT_Consultar_Produto_Emissor :CDPRODUTO, :TIPO, :DSTIPOITEM, :ATIVO");
+
+    QString criterio;
+    switch (modo) {
+    case porCodigoBarras: criterio = QStringLiteral("P.cdFabricante = :CDPRODUTO"); break;
+    case porReferenciaInterna:
+        // The expressions of the indexes of the reference columns.
+        criterio = QStringLiteral("(UPPER(RTRIM(P.dsReferencia)) = UPPER(:CDPRODUTO) "
+                                  "OR UPPER(RTRIM(P.cdCodigoDic)) = UPPER(:CDPRODUTO))");
+        break;
+    default: criterio = QStringLiteral("P.cdProduto = :CDPRODUTO"); break;
+    }
+    // The item-type list ("00,01,04,09,") holds the product's type between
+    // commas.
+    return QStringLiteral("SELECT {TOP 1} P.cdProduto FROM Produto P {NOLOCK} WHERE ") + criterio +
+           QStringLiteral(" AND UPPER(RTRIM(P.dsAtivo)) = UPPER(:ATIVO) "
+                          "AND (',' {CONCAT} CAST(:DSTIPOITEM AS VARCHAR(60)) {CONCAT} ',') "
+                          "LIKE ('%,' {CONCAT} RTRIM(P.dsTIPO_ITEM) {CONCAT} ',%') "
+                          "ORDER BY P.cdProduto {LIMIT 1}");
+}
+
+QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
+    // Written once per engine and road: item entry sends it on every code.
+    static const auto textos = [] {
+        std::array<std::array<QString, 4>, 3> t;
+        for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL, db::Motor::SQLServer})
+            for (int r : {porCodigoBarras, porReferenciaInterna, porCodigoProduto})
+                t[static_cast<std::size_t>(m)][static_cast<std::size_t>(r)] =
+                    sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = (") + sqlConsultaProduto(m, r) +
+                    QLatin1Char(')');
+        return t;
+    }();
+    const int r = modo == porCodigoBarras || modo == porReferenciaInterna ? modo : porCodigoProduto;
+    return textos[static_cast<std::size_t>(motor)][static_cast<std::size_t>(r)];
+}
+
+TConsultaProduto::TConsultaProduto(db::Conexao& conexao) : conexao_(conexao) {}
+
+bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
+                                 const QString& ativos) {
+    encontrado_ = false;
+    linha_ = TLinhaProduto();
+    // Refused before any SQL (selecionarProduto tells why).
+    if (!recusaTextoDePesquisa(codigoProcura, TAMANHO_CODIGO_PESQUISA).isEmpty()) return false;
+
+    db::Query q(conexao_);
+    if (conexao_.motor() == db::Motor::SQLServer) {
+        q.setSQL(sqlConsultaProduto(conexao_.motor(), pesquisarPor));
+        // The procedure's parameters: code of 15, list of 50, flag of 1.
+        q.param(QStringLiteral("CDPRODUTO"), codigoProcura.left(15));
+        q.param(QStringLiteral("TIPO"), pesquisarPor);
+        q.param(QStringLiteral("DSTIPOITEM"), tipoItem.left(50));
+        q.param(QStringLiteral("ATIVO"), ativos.left(1));
+        q.open();
+        if (q.eof()) return false;
+        linha_ = lerLinhaProduto(q);
+        encontrado_ = true;
+        return true;
+    }
+
+    // The code's match and its product row in one statement: one round trip.
+    q.setSQL(sqlConsultaLinhaProduto(conexao_.motor(), pesquisarPor));
+    // Codes compare without trailing blanks, as on the shared database.
+    QString codigo = codigoProcura;
+    while (codigo.endsWith(QLatin1Char(' '))) codigo.chop(1);
+    if (pesquisarPor != porCodigoBarras && pesquisarPor != porReferenciaInterna) {
+        bool ok = false;
+        const int cd = codigo.trimmed().toInt(&ok);
+        if (!ok) return false;  // not a product code
+        q.param(QStringLiteral("CDPRODUTO"), cd);
+    } else {
+        q.param(QStringLiteral("CDPRODUTO"), codigo);
+    }
+    q.param(QStringLiteral("DSTIPOITEM"), tipoItem);
+    q.param(QStringLiteral("ATIVO"), ativos);
+    q.open();
+    if (q.eof()) return false;
+    linha_ = lerLinhaProdutoPorIndice(q);
+    encontrado_ = true;
+    return encontrado_;
+}
+
+QString TConsultaProduto::selecionarProduto(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
+                                            const QString& ativos) {
+    if (consultar(codigoProcura, tipoItem, pesquisarPor, ativos)) return cdProduto();
+    const QString recusa = recusaTextoDePesquisa(codigoProcura, TAMANHO_CODIGO_PESQUISA);
+    NaoProcessaMsg();
+    ui::aviso(recusa.isEmpty() ? QStringLiteral("Produto não encontrado!") : recusa);
+    ProcessaMsg();
+    return {};
+}

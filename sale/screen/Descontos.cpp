@@ -1,0 +1,295 @@
+#include "sale/screen/Descontos.h"
+
+#include "core/FrmVerificarPermissao.h"
+#include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
+#include "core/LogEventos.h"
+#include "core/Permissoes.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+#include "payment/CaixaOperacoes.h"
+#include "fiscal/item/ImpostosItem.h"
+#include "fiscal/TotaisNF.h"
+#include "platform/money/TextoDecimal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using LD = long double;
+
+// Differences are kept with four decimals, like the currency values.
+double quatroCasas(LD valor) { return Currency::deExtended(valor).paraDouble(); }
+
+constexpr double UM_CENTAVO = 0.01;
+constexpr int MAXIMO_PASSOS = 20000;   // 100 % in steps of 0,005
+
+}  // namespace
+
+double percentualDoValorLiquido(Currency totalProdutos, Currency valorLiquido) {
+    if (totalProdutos.eZero()) return 0;
+    return static_cast<double>((totalProdutos - valorLiquido).paraExtended() / totalProdutos.paraExtended() * 100.0L);
+}
+
+Currency valorLiquidoDoTotal(Currency totalNF, const TImpostosNF& t, Currency descontoConvenio) {
+    return totalNF
+           - (t._vIpiProdutos + t._vIcmsSTProdutos + t._vFrete + t._vSeg + t._vOutrasDespAcessoria - descontoConvenio);
+}
+
+Currency valorLiquidoDigitado(Currency digitado, const TImpostosNF& t, Currency descontoConvenio) {
+    return digitado - (t._vIpiProdutos + t._vFrete + t._vSeg + t._vOutrasDespAcessoria + t._vIIProdutos
+                       + t._vIcmsSTProdutos - descontoConvenio);
+}
+
+double percentualDaPrevenda(double valorPrevendas, double itensForaDaPrevenda, double naoPodemTerDesconto,
+                            double podemTerDesconto) {
+    const LD alvo = static_cast<LD>(valorPrevendas) + itensForaDaPrevenda - naoPodemTerDesconto;
+    if (alvo <= 0 || podemTerDesconto <= 0) return 0;
+    const LD p = (podemTerDesconto - alvo) / podemTerDesconto * 100.0L;
+    return std::isfinite(static_cast<double>(p)) ? static_cast<double>(p) : 0;
+}
+
+double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency totalAtual,
+                                 const std::function<Currency(double)>& aplicar) {
+    if (!(percentual > 0)) return percentual;
+    double p = percentual;
+    Currency total = totalAtual;
+    for (int passo = 0; passo < MAXIMO_PASSOS && alvo < total && p < 100; ++passo) {
+        p += PASSO_PERCENTUAL_PREVENDA;
+        if (p > 100.0 - 1e-9) p = 100.0;   // 99,995 + 0,005 lands a hair below 100 in binary
+        total = aplicar(p);
+    }
+    return p;
+}
+
+double distribuirDiferencaDesconto(TLista<TItemNF>& itens, double diferenca, bool notaDeServico) {
+    LD d = quatroCasas(diferenca);
+    for (TItemNF* item : itens) {
+        if (d == 0) break;
+        if (notaDeServico == item->_isProduto) continue;   // goods on a goods note, services on a service note
+        if (d < 0) {
+            const double novo = quatroCasas(static_cast<LD>(item->_vDesconto) + d);
+            if (novo < 0) {
+                // The item's discount goes to 0; the rest goes on.
+                d = novo;
+                item->_vDesconto = 0;
+                continue;
+            }
+            item->_vDesconto = novo;
+            d = 0;
+            break;
+        }
+        const LD restante = item->_precoTotal.paraExtended() - static_cast<LD>(item->_vDesconto);
+        if (d < restante) {
+            item->_vDesconto = quatroCasas(static_cast<LD>(item->_vDesconto) + d);
+            d = 0;
+            break;
+        }
+        // The item takes all it can but one cent; the rest goes on.
+        const LD parte = restante - UM_CENTAVO;
+        if (parte <= 0) continue;
+        item->_vDesconto = quatroCasas(static_cast<LD>(item->_vDesconto) + parte);
+        d = quatroCasas(d - parte);
+    }
+    return static_cast<double>(d);
+}
+
+// --- permissions and event log ---------------------------------------------------------
+
+TPermissoesDescontoNF::TPermissoesDescontoNF(db::Conexao& conexao, const TTabelaPermissoes& permissoes,
+                                             TRegistroDeEventos& registro, int codigoOperador,
+                                             const QString& nomeUsuarioLogado, const QString& dataServidor,
+                                             QWidget* pai)
+    : conexao_(conexao),
+      permissoes_(permissoes),
+      registro_(registro),
+      codigoOperador_(codigoOperador),
+      nomeUsuarioLogado_(nomeUsuarioLogado),
+      dataServidor_(dataServidor),
+      pai_(pai) {}
+
+double TPermissoesDescontoNF::limiteDesconto() { return retornarPorcentagemDesconto(conexao_); }
+
+bool TPermissoesDescontoNF::possuiPermissao(const QString& codigo) {
+    return ::possuiPermissao(permissoes_, codigo, QStringLiteral("V"));
+}
+
+bool TPermissoesDescontoNF::liberarPorSupervisor(const QString& codigo, const QString& titulo, int& cdPessoa) {
+    try {
+        return TfrmVerificarPermissao::liberar(pai_, codigo, QStringLiteral("V"), titulo, nomeUsuarioLogado_,
+                                               cdPessoa);
+    } catch (const std::exception&) {
+        // A dialog that fails counts as a refusal.
+        return false;
+    }
+}
+
+void TPermissoesDescontoNF::registrarEvento(const QString& evento, int cdUsuario) {
+    registro_.SalvarLogEventos(evento, converterDataServidor(dataServidor_), lerHoraServidor(conexao_), QString(), QString(), valorDoEvento,
+                               cdUsuario, QStringLiteral("18"), true, true);
+}
+
+// --- the document discount -------------------------------------------------------------
+
+TDescontoDocumento::TDescontoDocumento(TContextoItem& ctx, ITelaDesconto& tela, TPermissoesDescontoNF& permissoes)
+    : ctx_(ctx), tela_(tela), permissoes_(permissoes) {}
+
+TImpostosNF& TDescontoDocumento::totais() {
+    if (!ctx_.venda.totaisNF) ctx_.venda.totaisNF = TImpostosNF::Novo();
+    return *ctx_.venda.totaisNF;
+}
+
+void TDescontoDocumento::recalcularItens() {
+    TImpostosItem impostos(ctx_);
+    impostos.recalcularPrecoUnitarioItens();
+    impostos.recalcularDifal();
+}
+
+void TDescontoDocumento::aplicarPercentual(double p) {
+    totais()._pDesconto = p;
+    recalcularItens();
+    tela_.calcularTotaisNF(p);
+}
+
+void TDescontoDocumento::aplicarValorLiquido(Currency valorLiquido) {
+    const Currency produtos = totais()._vTotalProdutos;
+    aplicarPercentual(percentualDoValorLiquido(produtos, valorLiquido));
+    if (valorLiquido < produtos) totais()._vDesconto = produtos - valorLiquido;
+}
+
+Currency TDescontoDocumento::valorLiquidoDoTotal() const {
+    const TImpostosNF* t = ctx_.venda.totaisNF.get();
+    if (!t) return Currency();
+    return ::valorLiquidoDoTotal(t->_vTotalNF, *t, TImpostosItem(ctx_).getValorDescontoConvenioICMS());
+}
+
+void TDescontoDocumento::EdtDescontoExit(bool& usuarioAlterouDesconto) {
+    const bool semItens = !ctx_.venda.listaDeItensNF || ctx_.venda.listaDeItensNF->isEmpty();
+    if (semItens) {
+        tela_.desligarEnterComoTab();
+        ui::aviso(QStringLiteral("O desconto deverá ser digitado após o primeiro item da nota fiscal."));
+        tela_.setTextoDesconto(QStringLiteral("0,00"));
+        tela_.focarCodigoNFe();
+        tela_.ligarEnterComoTab();
+    }
+    if (!usuarioAlterouDesconto) {
+        tela_.colocarFocoNoCodigoNFE(false);
+        return;
+    }
+    if (ctx_.isNotaDeVenda()) {
+        verificarPossibilidadeDesconto(usuarioAlterouDesconto);
+        return;
+    }
+    // Any other note: no limit, no permission, no event.
+    const QString texto = tela_.textoDesconto();
+    bool ok = false;
+    const double p = textoParaFloat(texto, &ok);
+    if (!ok) {
+        usuarioAlterouDesconto = false;
+        throw Excecao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor de ponto flutuante válido"));
+    }
+    aplicarPercentual(p);
+    usuarioAlterouDesconto = false;
+    tela_.colocarFocoNoCodigoNFE(false);
+}
+
+void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesconto) {
+    if (!ctx_.isNFC()) tela_.normalizarTextoDesconto();
+    const double p = valorDoCampo(tela_.textoDesconto());
+    const bool ateOLimite = permissoes_.possuiPermissao(permissao::DESCONTO_DENTRO_DO_LIMITE);
+    const bool acimaDoLimite = permissoes_.possuiPermissao(permissao::DESCONTO_ACIMA_DO_LIMITE);
+    const double limite = ctx_.config.descontoPermitido;
+    usuarioAlterouDesconto = false;
+    if (ateOLimite && acimaDoLimite) {
+        aplicarPercentual(p);
+        // The row names the band the percentage is in and the discount granted.
+        permissoes_.valorDoEvento = totais()._vDesconto.paraDouble();
+        permissoes_.registrarEvento(textoEventoDesconto(false, p, p <= limite), permissoes_.codigoOperador());
+        return;
+    }
+    if (!ctx_.config.usuarioPossuiPermissaoDescontoAteOLimite && p <= limite)
+        tela_.subirTelaSenhaParaLibercao(0);
+    else if (p > limite)
+        tela_.subirTelaSenhaParaLibercao(5);
+    else
+        aplicarPercentual(p);
+}
+
+bool TDescontoDocumento::verificarLimiteDesconto(double p, double valorDoDesconto) {
+    if (p <= 0 || !ctx_.isNotaDeVenda()) return true;
+    permissoes_.valorDoEvento = valorDoDesconto;
+    return verificarPermissaoDesconto(permissoes_, p, formatarValorComCasas(4, p));
+}
+
+bool TDescontoDocumento::confirmarValorLiquido(Currency valorDigitado) {
+    TImpostosNF& t = totais();
+    const Currency liquido =
+        valorLiquidoDigitado(valorDigitado, t, TImpostosItem(ctx_).getValorDescontoConvenioICMS());
+    const Currency produtos = t._vTotalProdutos;
+    const double p = percentualDoValorLiquido(produtos, liquido);
+    const Currency concedido = liquido < produtos ? produtos - liquido : Currency();
+    if (!verificarLimiteDesconto(p, concedido.paraDouble())) return false;
+    tela_.setTextoDesconto(floatParaTexto(p));
+    aplicarValorLiquido(liquido);
+    return true;
+}
+
+void TDescontoDocumento::calcularDescontoPrevendaPedido() {
+    TImpostosItem impostos(ctx_);
+    TTotaisNF somas(ctx_);
+    double p = 0;
+    Currency alvo;
+    if (ctx_.temPrevendaCarregada()) {
+        Currency prevendas;
+        for (const TPrevenda* prevenda : *ctx_.venda.listaDePrevendas) prevendas += prevenda->_valor;
+        const double foraDaPrevenda = somas.getValorItensForaDaPrevenda();
+        double base = somas.getValorProdutosPodemTerDesconto();
+        if (!ctx_.isNFC() && ctx_.opcoes.chkComprasNet)
+            base = static_cast<double>(static_cast<LD>(base) - impostos.getValorDescontoConvenioICMS().paraExtended());
+        p = percentualDaPrevenda(prevendas.paraDouble(), foraDaPrevenda, somas.getValorProdutosNaoPodemTerDesconto(),
+                                 base);
+        const TImpostosNF& t = totais();
+        alvo = Currency::deDouble(foraDaPrevenda) + prevendas + t._vFrete + t._vIpiProdutos;
+    }
+    if (p != 0) {
+        totais()._pDesconto = p;
+        recalcularItens();
+    }
+    tela_.calcularTotaisNF(p);
+    if (p > 0)
+        p = aproximarPercentualDoAlvo(p, alvo, totais()._vTotalNF, [this](double q) {
+            totais()._pDesconto = q;
+            recalcularItens();
+            tela_.calcularTotaisNF(q);
+            return totais()._vTotalNF;
+        });
+
+    const TImpostosNF& t = totais();
+    if (!ctx_.isNFC()) {
+        tela_.mostrarTotalNF(decimal::formatarMoeda(t._vTotalNF));
+        tela_.setTextoDesconto(floatParaTexto(p));
+    } else {
+        const Currency subtotal = t._vTotalNF - impostos.getValorDescontoConvenioICMS();
+        tela_.mostrarSubTotalVenda(QStringLiteral("R$ ") + decimal::formatarMoeda(subtotal));
+    }
+    ajustarDiferencaDescontoItens();
+}
+
+void TDescontoDocumento::ajustarDiferencaDescontoItens() {
+    TImpostosNF* t = ctx_.venda.totaisNF.get();
+    TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
+    if (!t || !itens || t->_vDesconto <= Currency()) return;
+    const double diferenca = quatroCasas(static_cast<LD>(TImpostosItem(ctx_).getValorDescontoPelosTotais())
+                                         - TTotaisNF::getValorDescontoItens(itens));
+    if (diferenca == 0) return;
+    distribuirDiferencaDesconto(*itens, diferenca, ctx_.aNotaIsServico());
+    t->_vDesconto = Currency::deDouble(TTotaisNF::getValorDescontoItens(itens));
+    if (ctx_.isNFC()) return;
+    const Currency acrescimos = t->_vIcmsSTProdutos + t->_vFrete + t->_vSeg + t->_vOutrasDespAcessoria
+                                + t->_vIpiProdutos + t->_vIIProdutos;
+    if (acrescimos > Currency()) {
+        t->_vTotalNF = t->_vTotalProdutos - t->_vDesconto + acrescimos;
+        tela_.mostrarTotalNF(decimal::formatarMoeda(t->_vTotalNF));
+    }
+}

@@ -1,0 +1,384 @@
+// The sale screen's mirror files (EspelhoKE.txt, EspelhoKEDest.txt) and the
+// NF-e saved on this computer (temp_NF.txt). Line format: sale/store/EspelhoVenda.h.
+
+#include "sale/store/EspelhoVenda.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipalInterno.h"
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "customers/FrmNotaCidada.h"
+#include "sale/nfe/FrmDestinatario.h"
+#include "platform/Excecao.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/db/Query.h"
+#include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
+#include "fiscal/item/CfopItem.h"
+#include "sale/items/ConsultaProduto.h"
+#include "fiscal/item/CstItem.h"
+#include "fiscal/item/RegrasItem.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include <optional>
+#include <QtDebug>
+
+namespace {
+
+// The replay's steps on the sale screen itself (used while no other
+// implementation is installed in telaEspelho).
+class TTelaEspelhoPrincipal : public ITelaEspelho {
+public:
+    explicit TTelaEspelhoPrincipal(TPrincipal& p) : p_(p) {}
+
+    // The recipient form's choices, as its controls hold them.
+    bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe& o) override {
+        TFrmDestinatario* f = FrmDestinatario;
+        if (!f) return false;
+        o.tipoLancamento = f->tipoLancamento();
+        o.natureza = f->natureza();
+        o.indicadorPresenca = f->cbxIndPresenca->currentIndex();
+        o.tipoFrete = f->indiceFrete();
+        o.valorFrete = f->EdtVlFrete->text();
+        o.transportadora = f->CbxTransp->currentText();
+        return true;
+    }
+
+    void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
+        const int codigo = textoParaInteiro(l.codigo);
+        p_.PegaVencimento(codigo);
+        p_.precoDeVarejo = TFrmNotaCidada::getTipoPreco(codigo);
+        // The mirror keeps the recipient's name as shown ("<code>-<name>");
+        // getDestinatario puts the code in front again, so it goes first.
+        QString nome = l.nome;
+        const QString prefixo = QString::number(codigo) + QLatin1Char('-');
+        if (codigo > 0 && nome.startsWith(prefixo)) nome = nome.mid(prefixo.size());
+        if (std::unique_ptr<TDestinatario2G> d = p_.getDestinatario(codigo, l.cpfCnpj, nome, l.codigoVendedor, {}))
+            p_.dest = std::move(d);
+    }
+
+    // The pre-sale this till held when it stopped is loaded again and
+    // claimed again as its own (freeing it first would drop a claim another
+    // till made meanwhile).
+    void recarregarPrevenda(int numero) override {
+        if (!p_.carregarPrevendaSelecionada(numero, true))
+            throw Excecao(QStringLiteral("A pré-venda %1 não pôde ser carregada novamente.").arg(numero));
+    }
+
+    void reentrarItem(const TLinhaEspelhoItem& l) override {
+        TContextoItem& ctx = p_.contextoItem();
+        TRegrasItem regras(ctx);
+        const QString quantidade = regras.retornarQuantidadeFormatada(l.quantidade);
+        const QString preco = regras.retornarPrecoFormatado(l.preco);
+        if (p_.selecionarProduto(l.codigo, tiposItemTodos(), porCodigoProduto, QStringLiteral("S")).isEmpty() ||
+            !p_.ADOSPQryProduto().produto())
+            throw Excecao(QStringLiteral("Produto não encontrado: ") + l.codigo);
+        // A copy: the look-up's row changes under a kit's components.
+        const TLinhaProduto produto = *p_.ADOSPQryProduto().produto();
+        ctx.produto = &produto;
+        const QString cst = converterCstParaNFCe(produto.cstICMS, true);
+        QString cfop;
+        TCfopItem(ctx).definirCfopItem(cst, cfop);
+        QString ncm = produto.NCM;
+        ncm.remove(QLatin1Char('.'));
+        // The item construction reads the row in use.
+        try {
+            p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
+                            regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
+                            QStringLiteral("0,00"), false, QString(), true, Currency(), QString());
+        } catch (...) {
+            ctx.produto = nullptr;
+            throw;
+        }
+        ctx.produto = nullptr;
+    }
+
+private:
+    TPrincipal& p_;
+};
+
+// A service note of the NF-e tab (launch types 3, 5 and 6).
+bool notaDeServico(const TPrincipal& p, ITelaEspelho& tela) {
+    if (p.isNFC) return false;
+    TOpcoesDestinatarioNFe opcoes;
+    if (!tela.opcoesDestinatarioNFe(opcoes)) return false;
+    const int tipo = opcoes.tipoLancamento;
+    return tipo == 3 || tipo == 5 || tipo == 6;
+}
+
+// Clears the replay flag however the replay ends.
+class ReplayEmCurso {
+public:
+    explicit ReplayEmCurso(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ReplayEmCurso() { flag_ = false; }
+    ReplayEmCurso(const ReplayEmCurso&) = delete;
+    ReplayEmCurso& operator=(const ReplayEmCurso&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// The old mirror files could not be set aside (`motivo`).
+QString mensagemEspelhoPorSeparar(const QString& motivo) {
+    return QStringLiteral("O espelho da venda anterior não pôde ser guardado (%1). Nenhum item novo entra na venda até "
+                          "que a pasta do programa permita guardá-lo: verifique a pasta e tente novamente.")
+        .arg(motivo);
+}
+
+bool apagarSeExistir(const QString& caminho) {
+    if (!QFileInfo::exists(caminho)) return true;
+    if (QFile::remove(caminho)) return true;
+    qWarning().noquote() << "Não foi possível apagar" << caminho;
+    return false;
+}
+
+} // namespace
+
+QString TPrincipal::caminhoEspelhoItens() { return acharArquivo(pastaAtual(), nomeEspelhoItens()); }
+QString TPrincipal::caminhoEspelhoDestinatario() { return acharArquivo(pastaAtual(), nomeEspelhoDestinatario()); }
+QString TPrincipal::caminhoEspelhoGravado() { return acharArquivo(pastaAtual(), nomeEspelhoGravado()); }
+QString TPrincipal::caminhoNFeLocal() { return caminhoNaInstalacao(nomeNFeLocal()); }
+
+void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
+    if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro()) return;
+    if (item) {
+        acrescentarLinha(caminhoEspelhoItens(), linhaEspelhoItem(item->_numeroItem, *item));
+        return;
+    }
+    QStringList linhas;
+    if (listaDeItensNF) {
+        int numero = 0;
+        for (const TItemNF* i : *listaDeItensNF) linhas << linhaEspelhoItem(++numero, *i);
+    }
+    gravarLinhasSubstituindo(caminhoEspelhoItens(), linhas);
+}
+
+void TPrincipal::preencherEspelhoNFDestinatario() {
+    TTelaEspelhoPrincipal propria(*this);
+    ITelaEspelho& tela = telaEspelho ? *telaEspelho : propria;
+    if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro() || notaDeServico(*this, tela)) return;
+    // Without a recipient there is no line to write; the file is left alone.
+    if (!dest) return;
+    QStringList linhas{linhaEspelhoDestinatario(*dest, isNFC, indPres)};
+    if (listaDePrevendas)
+        for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
+    gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
+}
+
+void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento) {
+    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(lancamento)});
+}
+
+bool TPrincipal::descartarEspelhoDeVendaGravada() {
+    lancamentoEmDuvidaDoLogin.reset();
+    const QString caminho = caminhoEspelhoGravado();
+    if (!QFileInfo::exists(caminho)) return false;
+    // Without the mirror files there is no sale to restore or to discard.
+    if (!QFileInfo::exists(caminhoEspelhoItens()) || !QFileInfo::exists(caminhoEspelhoDestinatario())) {
+        apagarSeExistir(caminho);
+        return false;
+    }
+    std::optional<TMarcaVendaGravada> marca;
+    QString ilegivel;
+    try {
+        const QStringList linhas = lerLinhasAteVazia(caminho);
+        if (linhas.isEmpty()) throw Excecao(QStringLiteral("A marca de venda gravada está vazia."));
+        marca = lerMarcaVendaGravada(linhas.first());
+    } catch (const Excecao& e) {
+        ilegivel = e.mensagem();
+        qWarning().noquote() << "Marca de venda gravada ilegível:" << ilegivel;
+    }
+    TSituacaoLancamento situacao = TSituacaoLancamento::NaoGravado;
+    if (marca) {
+        try {
+            situacao = confirmarLancamento(DModulo->Conexao, *marca);
+        } catch (const std::exception& e) {
+            // Nobody can tell yet: the sale is neither restored (it may be
+            // stored) nor dropped (it may not be); F2 asks again.
+            qWarning().noquote() << "Lançamento da marca de venda não confirmado:" << mensagemDe(e);
+            lancamentoEmDuvidaDoLogin = *marca;
+            existeVendaPendente = false;
+            ui::erro(mensagemConfirmacaoImpossivel(marca->numero), QStringLiteral("Atenção"));
+            return true;
+        }
+    }
+    if (situacao == TSituacaoLancamento::NaoGravado) {
+        // Not this till's stored sale (not stored at all, or another till's
+        // sale under a number this one freed): the sale comes back.
+        apagarSeExistir(caminho);
+        ui::aviso(marca ? QStringLiteral("A venda em aberto não foi gravada (o lançamento %1 não está no banco de "
+                                         "dados com os dados desta venda) e será recuperada.")
+                              .arg(marca->numero)
+                        : QStringLiteral("A marca da venda em aberto não pôde ser lida (%1); a venda será "
+                                         "recuperada.")
+                              .arg(ilegivel),
+                  QStringLiteral("Atenção"));
+        return false;
+    }
+    // The sale is in the database: replaying it would store it twice.
+    const QString texto = QStringLiteral("Espelho de venda já gravada descartado");
+    qInfo().noquote() << texto << marca->numero;
+    SalvarLogEventos(texto, PegaDatabanco(), pegaHoraBanco(), marca->numero, QStringLiteral("KELV100"), 0,
+                     principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
+    apagarEspelhos();
+    existeVendaPendente = false;
+    return true;
+}
+
+bool TPrincipal::espelhoAceitaNovoItem() {
+    if (replayDoEspelhoEmCurso) return true;
+    if (recusarComLancamentoEmDuvida()) return false;
+    if (espelhoPorSeparar.isEmpty()) return true;
+    // Tried again: the folder may be writable again, the file let go.
+    try {
+        guardarComData({caminhoEspelhoItens(), caminhoEspelhoDestinatario()}, QDateTime::currentDateTime());
+    } catch (const std::exception& e) {
+        espelhoPorSeparar = mensagemDe(e);
+        ui::aviso(mensagemEspelhoPorSeparar(espelhoPorSeparar), QStringLiteral("Atenção"));
+        return false;
+    }
+    espelhoPorSeparar.clear();
+    // The sale on screen (what came back of the restore) is mirrored anew.
+    try {
+        if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
+        if (dest) preencherEspelhoNFDestinatario();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+    }
+    return true;
+}
+
+void TPrincipal::restaurarVendaPendente() {
+    if (descartarEspelhoDeVendaGravada()) return;
+    const QString itens = caminhoEspelhoItens();
+    const QString destinatario = caminhoEspelhoDestinatario();
+    if (tipoAtividade == QLatin1String("H") || !QFileInfo::exists(itens) || !QFileInfo::exists(destinatario)) {
+        existeVendaPendente = false;
+        return;
+    }
+    ui::aviso(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!"),
+              QStringLiteral("Atenção"));
+    existeVendaPendente = true;
+
+    // existeVendaPendente stays True until the reset; only the replay itself
+    // is kept out of the mirror (its items are already there).
+    TResultadoReplay r;
+    {
+        ReplayEmCurso replay(replayDoEspelhoEmCurso);
+        TTelaEspelhoPrincipal propria(*this);
+        const auto aoLerDestinatario = [this](const TLinhaEspelhoDestinatario& d) {
+            indPres = d.indPres;
+            if (!d.isNFC()) {
+                existeVendaPendente = false;
+                return;
+            }
+            isNFC = true;
+            pgcNFC->setCurrentWidget(tsNFC);
+        };
+        try {
+            r = reproduzirEspelhos(itens, destinatario, telaEspelho ? *telaEspelho : propria, aoLerDestinatario);
+        } catch (const std::exception& e) {
+            // A file that cannot be read: nothing of it came back.
+            r.parada = mensagemDe(e);
+        }
+    }
+    if (r.inteira()) return;
+    separarEspelhoDaRestauracao(r);
+}
+
+void TPrincipal::separarEspelhoDaRestauracao(const TResultadoReplay& r) {
+    // The files no longer hold the sale on screen: they are set aside, so the
+    // next item never lands after another sale's lines, and the mirror starts
+    // again from what came back.
+    QStringList guardados;
+    try {
+        guardados = guardarComData({caminhoEspelhoItens(), caminhoEspelhoDestinatario()}, QDateTime::currentDateTime());
+    } catch (const std::exception& e) {
+        // Left in place, the old lines would be followed by the next sale's:
+        // no item enters until they can be set aside.
+        espelhoPorSeparar = mensagemDe(e);
+    }
+    const bool algoNaTela = dest || !listaDeItensEstaVazia();
+    if (!algoNaTela) existeVendaPendente = false;
+    if (espelhoPorSeparar.isEmpty()) {
+        if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
+        if (dest) preencherEspelhoNFDestinatario();
+    }
+
+    // "linha 3" or "linhas 1, 2, 3".
+    const auto linhas = [](const QList<int>& numeros) -> QString {
+        QStringList t;
+        for (int l : numeros) t << QString::number(l);
+        return (numeros.size() == 1 ? QStringLiteral("linha ") : QStringLiteral("linhas ")) + t.join(QStringLiteral(", "));
+    };
+    QStringList texto;
+    texto << (r.restaurada ? QStringLiteral("A venda em aberto voltou só em parte.")
+                           : QStringLiteral("O espelho da venda em aberto é de uma NF-e: a venda não foi recuperada."));
+    texto << (r.linhasRestauradas.isEmpty()
+                  ? QStringLiteral("Nenhuma linha do espelho dos itens voltou.")
+                  : QStringLiteral("Voltaram do espelho dos itens: %1.").arg(linhas(r.linhasRestauradas)));
+    QStringList fora = r.linhasDeixadasDeFora;
+    if (!r.parada.isEmpty()) fora << r.parada;
+    if (!r.linhasNaoTentadas.isEmpty())
+        fora << linhas(r.linhasNaoTentadas) +
+                    (!r.restaurada                      ? QString()
+                     : r.linhasNaoTentadas.size() == 1 ? QStringLiteral(": não lida depois da parada")
+                                                       : QStringLiteral(": não lidas depois da parada"));
+    if (!fora.isEmpty()) texto << QStringLiteral("Ficaram de fora:") << fora;
+    if (!guardados.isEmpty())
+        texto << QStringLiteral("O espelho anterior foi guardado como %1.").arg(guardados.join(QStringLiteral(" e ")));
+    if (!espelhoPorSeparar.isEmpty()) texto << mensagemEspelhoPorSeparar(espelhoPorSeparar);
+    ui::aviso(texto.join(QStringLiteral("\r")), QStringLiteral("Atenção"));
+}
+
+void TPrincipal::apagarEspelhos() {
+    // The files of a launch in doubt are what settles it at the next login
+    // (an exit included): they stay until it is settled.
+    if (!numeroEmDuvida().isEmpty()) return;
+    const bool itens = apagarSeExistir(caminhoEspelhoItens());
+    const bool destinatario = apagarSeExistir(caminhoEspelhoDestinatario());
+    // The mark stays while a mirror file does: the next login still knows
+    // its sale was stored.
+    if (itens && destinatario) apagarSeExistir(caminhoEspelhoGravado());
+}
+
+void TPrincipal::salvarNFeLocal() {
+    if (isNFC) {
+        ui::aviso(QStringLiteral("Opção disponível somente para NF-e."), QStringLiteral("Atenção"));
+        return;
+    }
+    if (!listaDeItensNF || listaDeItensNF->isEmpty()) {
+        ui::aviso(QStringLiteral("Para este procedimento, é necessário pelo menos um item na NF-e."),
+                  QStringLiteral("Atenção"));
+        return;
+    }
+    TTelaEspelhoPrincipal propria(*this);
+    ITelaEspelho& tela = telaEspelho ? *telaEspelho : propria;
+    TOpcoesDestinatarioNFe opcoes;
+    if (!tela.opcoesDestinatarioNFe(opcoes) || opcoes.tipoLancamento != 2) {
+        ui::aviso(QStringLiteral("Opção válida somente para o tipo \"[F7] Natureza da Operação\"."),
+                  QStringLiteral("Atenção"));
+        return;
+    }
+    try {
+        gravarLinhasSubstituindo(caminhoNFeLocal(), linhasNFeLocal(opcoes, dest.get(), listaDeItensNF.get()));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+        ui::erro(QStringLiteral("Ocorreu um erro ao armazenar esta NF-e!"), QStringLiteral("Atenção"));
+        return;
+    }
+    ui::informacao(
+        QStringLiteral("NF-e armazenada com sucesso! Esta nota, somente poderá ser recuperada neste mesmo computador."),
+        QStringLiteral("Informação"));
+}
+
+bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
+    principal_.restaurarVendaPendente();
+    return principal_.existeVendaPendente;
+}

@@ -1,0 +1,253 @@
+// The item line of the NF-e tab: the gate that adds the line prepared in its
+// fields (adicionarItemNFe), the events of its quantity and price fields, the
+// CFOP decisions on the screen's sale, and the record of a loaded pre-sale
+// with the question of CFOP 5106/6106.
+
+#include "sale/screen/FrmPrincipalInterno.h"
+
+#include "sale/nfe/FrmDestinatario.h"
+
+#include "core/DataModulo.h"
+#include "core/Funcoes.h"
+#include "core/TeclaEnter.h"
+#include "fiscal/FuncoesFiscais.h"
+#include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
+#include "fiscal/item/CfopItem.h"
+#include "sale/items/ConsultaProduto.h"
+#include "fiscal/EventosCamposNFe.h"
+#include "sale/store/EspelhoVenda.h"
+#include "fiscal/item/RegrasItem.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtDebug>
+
+namespace {
+
+const QChar ESC(27);
+
+double numeroDoTexto(const QString& texto) {
+    bool ok = false;
+    const double v = textoParaFloat(texto, &ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+// --- the events of the line's fields ------------------------------------------------------------
+
+void TPrincipal::montarEventosAbaNFe() {
+    if (eventosAbaNFe_) return;
+    auto* eventos = new TEventosCamposNFe(this, QStringLiteral("Atenção"));
+    eventosAbaNFe_ = eventos;
+    eventos->ligar(EdtQtd, {{}, [this] { EdtQtdExit(); }, [this](QChar& k) { EdtQtdKeyPress(k); }});
+    eventos->ligar(EdtPreco, {{}, [this] { EdtPrecoExit(); }, [this](QChar& k) { EdtPrecoKeyPress(k); }});
+}
+
+namespace {
+
+// The line offered to the gate from a field that was left. Whatever fails on
+// the way (no product looked up yet, the database) puts the field back to
+// "0,000" and the code field in front; nothing is added.
+void oferecerLinhaNFe(TPrincipal& p, QLineEdit* campo) {
+    try {
+        const TLinhaProduto* produto = p.ADOSPQryProduto().produto();
+        if (!produto) throw Excecao(QStringLiteral("Nenhum produto selecionado."));
+        p.adicionarItemNFe(QString::number(produto->cdProduto), p.EdtUnd->text(), p.EdtQtd->text(),
+                           p.EdtPreco->text(), false);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Item da NF-e não adicionado:" << mensagemDe(e);
+        campo->setText(QStringLiteral("0,000"));
+        p.EdtCodigo->setFocus();
+    }
+}
+
+} // namespace
+
+void TPrincipal::EdtPrecoExit() {
+    // A return to suppliers keeps the price as the number typed.
+    if (FrmDestinatario && FrmDestinatario->natureza() != 2)
+        EdtPreco->setText(TRegrasItem(contextoItem()).retornarPrecoFormatado(EdtPreco->text()));
+    else
+        EdtPreco->setText(floatParaTexto(numeroDoTexto(EdtPreco->text())));
+    oferecerLinhaNFe(*this, EdtPreco);
+}
+
+void TPrincipal::EdtQtdExit() {
+    EdtQtd->setText(TRegrasItem(contextoItem()).retornarQuantidadeFormatada(EdtQtd->text()));
+    try {
+        TContextoItem& ctx = contextoItem();
+        // The quantity price rule reads the product of the line.
+        ctx.produto = ADOSPQryProduto().produto();
+        TRegrasItem(ctx).ajustarTabelaPrecoPorQuantidade(numeroDoTexto(EdtQtd->text()));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Quantidade do item da NF-e:" << mensagemDe(e);
+        EdtQtd->setText(QStringLiteral("0,000"));
+        EdtCodigo->setFocus();
+        return;
+    }
+    // Without a typed price the line goes as soon as its quantity is left.
+    if (!EdtPreco->isEnabled()) oferecerLinhaNFe(*this, EdtQtd);
+}
+
+void TPrincipal::EdtPrecoKeyPress(QChar& Key) {
+    if (Key == QLatin1Char('*') && perfil.calculoPrecoUnitarioNaNFe) abrirCalculoPrecoUnitario();
+    if (Key == ESC) colocarFocoNoCodigoNFE(true);
+    filtrarTeclaDecimal(Key);
+}
+
+void TPrincipal::EdtQtdKeyPress(QChar& Key) {
+    if (Key == ESC) colocarFocoNoCodigoNFE(true);
+    if (Key == QLatin1Char('x') || Key == QLatin1Char('X') || Key == QLatin1Char('+')) {
+        Key = QChar();
+        abrirTelaQuantidade();
+        return;
+    }
+    filtrarTeclaDecimal(Key);
+}
+
+// --- the gate --------------------------------------------------------------------------------
+
+bool TPrincipal::adicionarItemNFe(const QString& codigoProduto, const QString& unidade, const QString& quantidade,
+                                  const QString& precoUnitario, bool itemFidelidade) {
+    TContextoItem& ctx = contextoItem();
+    TRegrasItem regras(ctx);
+    if (!regras.verificarLancamentoOS()) return false;
+
+    if (EdtCFOP->text().isEmpty()) {
+        NaoProcessaMsg();
+        ui::aviso(QStringLiteral("Selecione um CFOP válido para este item!"), QStringLiteral("Atenção"));
+        if (!isNFC) colocarFocoNoCodigoNFE(true);
+        ProcessaMsg();
+        EdtCFOP->setFocus();
+        return false;
+    }
+
+    // The product of the line, copied: a kit's components are looked up with
+    // the same query. The chain is left on the look-up's row at the end.
+    const TLinhaProduto* atual = ADOSPQryProduto().produto();
+    if (!atual) throw Excecao(QStringLiteral("Nenhum produto selecionado."));
+    const TLinhaProduto produto = *atual;
+    struct VoltaAoProdutoDaConsulta {
+        TPrincipal& p;
+        TContextoItem& ctx;
+        ~VoltaAoProdutoDaConsulta() { ctx.produto = p.ADOSPQryProduto().produto(); }
+    } voltar{*this, ctx};
+    ctx.produto = &produto;
+
+    const double qtd = numeroDoTexto(quantidade);
+    const double preco = numeroDoTexto(precoUnitario);
+    if (!regras.validarQuantidadePrecoItem(codigoProduto, EdtDescricao->text(), QString(), qtd, preco)) return false;
+
+    const int natureza = opcoesDocumento_.natureza;
+    GanchosValidacaoCFOP ganchos;
+    ganchos.desligarEnterComoTab = [] { NaoProcessaMsg(); };
+    ganchos.ligarEnterComoTab = [] { ProcessaMsg(); };
+    ganchos.focarCFOP = [this] {
+        EdtCFOP->selectAll();
+        EdtCFOP->setFocus();
+    };
+    QString mensagem;
+    if (!validarCFOP(EdtCFOP->text(), natureza == 1 || natureza == 9, dest ? dest->_UF : QString(), mensagem,
+                     DModulo->Conexao, true, ganchos))
+        return false;
+
+    bool kitRecusado = false;
+    if (regras.tratarProdutoComposto(codigoProduto, quantidade, precoUnitario, false, itemFidelidade, QString(),
+                                     &kitRecusado)) {
+        // The kit went as its components (the line is done), or was refused
+        // whole (the operator was told; the line stays for correction).
+        if (kitRecusado) return false;
+        limparCamposItemNFe();
+        return true;
+    }
+    ctx.produto = &produto;
+
+    const bool ok = setDadosItem(codigoProduto, EdtDescricao->text(), unidade, quantidade, precoUnitario,
+                                 cbxCST->currentText(), produto.NCM, EdtCFOP->text(), QString(),
+                                 QStringLiteral("0,00"), false, QString(), !produtoEstaEmPromocao(codigoProduto),
+                                 Currency(), QString());
+    if (ok) limparCamposItemNFe();
+    return ok;
+}
+
+// --- CFOP decisions on the screen's sale -------------------------------------------------------
+
+namespace {
+
+// The product the CFOP rules read: the one of the entry in progress, else the
+// look-up's current row (put back as it was afterwards).
+class ProdutoParaCfop {
+public:
+    ProdutoParaCfop(TPrincipal& p, TContextoItem& ctx) : ctx_(ctx), anterior_(ctx.produto) {
+        if (!ctx_.produto) ctx_.produto = p.ADOSPQryProduto().produto();
+    }
+    ~ProdutoParaCfop() { ctx_.produto = anterior_; }
+    ProdutoParaCfop(const ProdutoParaCfop&) = delete;
+    ProdutoParaCfop& operator=(const ProdutoParaCfop&) = delete;
+
+private:
+    TContextoItem& ctx_;
+    const TLinhaProduto* anterior_;
+};
+
+} // namespace
+
+void TPrincipal::definirCfopItem(const QString& cst, QString& cfop) {
+    TContextoItem& ctx = contextoItem();
+    ProdutoParaCfop produto(*this, ctx);
+    TCfopItem(ctx).definirCfopItem(cst, cfop);
+}
+
+void TPrincipal::definirCfopDevolucaoCliente(const QString& cst, QString& cfop) {
+    TContextoItem& ctx = contextoItem();
+    TCfopItem(ctx).definirCfopDevolucaoCliente(cst, cfop);
+}
+
+void TPrincipal::solicitarCfopItem(const QString& codigo, const QString& descricao, const QString& cst,
+                                   QString& cfop) {
+    TContextoItem& ctx = contextoItem();
+    ProdutoParaCfop produto(*this, ctx);
+    TCfopItem(ctx).solicitarCfopItem(codigo, descricao, cst, cfop);
+}
+
+// --- a loaded pre-sale -------------------------------------------------------------------------
+
+bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int codigoCliente,
+                                            const QString& codigoMesa, Currency taxaEntrega,
+                                            const QString& tipoPrevenda, const QString& observacao,
+                                            int formaDePagamento, double valor, int codigoVendedor) {
+    if (TPrevenda::retornarPrevenda(numeroPrevenda, listaDePrevendas.get())) return false;
+
+    auto prevenda = TPrevenda::Novo();
+    // A number that is no integer stops here, before anything changes.
+    prevenda->_numero = perfil.numeroPrevendaComoDigitado
+                            ? numeroPrevenda
+                            : formatarFloat(textoParaInteiro(numeroPrevenda), QStringLiteral("000000"));
+    prevenda->_codigoCliente = codigoCliente;
+    prevenda->_codigoVendedor = codigoVendedor;
+    prevenda->_valor = Currency::deExtended(static_cast<long double>(valor) - taxaEntrega.paraExtended());
+    prevenda->_formaDePagamento = formaDePagamento;
+    prevenda->_observacao = observacao;
+    prevenda->_isOrcamento = lancamentoDeOS;
+    prevenda->_tipo_prevenda = tipoPrevenda.left(1);
+    prevenda->_txEntrega = taxaEntrega;
+    prevenda->_cdMesa = codigoMesa;
+    garantirLista(listaDePrevendas).Add(std::move(prevenda));
+
+    // The load that calls this has already marked (or claimed) the
+    // pre-sale: it is not marked a second time here.
+
+    alterarCfopQuandise = false;
+    if (perfil.perguntarCfop5106) {
+        const bool intraestadual = dest && dest->_UF == vEstado;
+        alterarCfopQuandise = ui::pergunta(intraestadual ? QStringLiteral("Deseja alterar o CFOP dos itens com CST de "
+                                                                          "ICMS = 00 para 5106?")
+                                                         : QStringLiteral("Deseja alterar o CFOP dos itens com CST de "
+                                                                          "ICMS = 00 para 6106?"));
+    }
+
+    preencherEspelhoNFDestinatario();
+    return true;
+}

@@ -1,0 +1,137 @@
+// The sale screen's totals and commissions, and the small routines of the
+// closing road: the arithmetic lives in fiscal/TotaisNF.cpp and
+// sale/store/RotinasVenda.cpp; here the screen hands them its sale and shows the
+// results.
+
+#include "core/DataModulo.h"
+#include "core/InicioTurno.h"
+#include "core/FuncoesConsulta.h"
+#include "core/Funcoes.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "sale/screen/FrmPrincipal.h"
+#include "sale/store/RotinasVenda.h"
+#include "fiscal/TotaisNF.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+// --- totals ------------------------------------------------------------------------------------
+
+void TPrincipal::calcularTotaisNF(double pDesconto) {
+    if (!TTotaisNF(contextoItem()).calcularTotaisNF(pDesconto)) return;
+    const TTextosTotais t = textosDosTotais(*totaisNF);
+    if (pgcNFC->currentWidget() == tsNFE) {
+        // A field whose text stays is not drawn again.
+        auto mostrar = [](QLineEdit* edit, const QString& texto) {
+            if (edit->text() == texto) return;
+            edit->setText(texto);
+            edit->repaint();
+        };
+        EdtPesoLiquido->setText(t.EdtPesoLiquido);
+        EdtPesoBruto->setText(t.EdtPesoBruto);
+        mostrar(EdtBaseCalculoICMS, t.EdtBaseCalculoICMS);
+        mostrar(EdtValorIcms, t.EdtValorIcms);
+        mostrar(EdtBaseCalcIcmsSub, t.EdtBaseCalcIcmsSub);
+        mostrar(EdtIcmsSub, t.EdtIcmsSub);
+        mostrar(EdtTotalIpi, t.EdtTotalIpi);
+        mostrar(EdtvlPIS, t.EdtvlPIS);
+        mostrar(EdtvlCOFINS, t.EdtvlCOFINS);
+        mostrar(EdtBaseCalculoISSQN, t.EdtBaseCalculoISSQN);
+        mostrar(EdtValorISSQN, t.EdtValorISSQN);
+        mostrar(EdtValorIR, t.EdtValorIR);
+        mostrar(edtValorCSLL, t.edtValorCSLL);
+        mostrar(EdtValorINSS, t.EdtValorINSS);
+        mostrar(edtVlII, t.edtVlII);
+        mostrar(EdtSubTotal, t.EdtSubTotal);
+        mostrar(EdtTotal, t.EdtTotal);
+    } else {
+        edtSubTotalC->setText(t.edtSubTotalC);
+    }
+}
+
+double TPrincipal::getValorTotalProdutos() { return TTotaisNF(contextoItem()).getValorTotalProdutos(); }
+double TPrincipal::getValorProdutosPodemTerDesconto() {
+    return TTotaisNF(contextoItem()).getValorProdutosPodemTerDesconto();
+}
+double TPrincipal::getValorProdutosNaoPodemTerDesconto() {
+    return TTotaisNF(contextoItem()).getValorProdutosNaoPodemTerDesconto();
+}
+double TPrincipal::getValorItensForaDaPrevenda() { return TTotaisNF(contextoItem()).getValorItensForaDaPrevenda(); }
+double TPrincipal::getValorDescontoItens(const TLista<TItemNF>* itens) { return TTotaisNF::getValorDescontoItens(itens); }
+double TPrincipal::getBcIcmsFrete() { return TTotaisNF(contextoItem()).getBcIcmsFrete(); }
+double TPrincipal::getValorIcmsFrete() { return TTotaisNF(contextoItem()).getValorIcmsFrete(); }
+double TPrincipal::getBcIcmsSeguro() { return TTotaisNF(contextoItem()).getBcIcmsSeguro(); }
+double TPrincipal::getValorIcmsSeguro() { return TTotaisNF(contextoItem()).getValorIcmsSeguro(); }
+double TPrincipal::getBcIcmsOutrasDespesas() { return TTotaisNF(contextoItem()).getBcIcmsOutrasDespesas(); }
+double TPrincipal::getValorIcmsOutrasDespesas() { return TTotaisNF(contextoItem()).getValorIcmsOutrasDespesas(); }
+double TPrincipal::getValorIcmsProdutos() { return TTotaisNF(contextoItem()).getValorIcmsProdutos(); }
+double TPrincipal::getBcIcmsSTProdutos() { return TTotaisNF(contextoItem()).getBcIcmsSTProdutos(); }
+double TPrincipal::getValorIcmsSTProdutos() { return TTotaisNF(contextoItem()).getValorIcmsSTProdutos(); }
+double TPrincipal::getValorIpiProdutos() { return TTotaisNF(contextoItem()).getValorIpiProdutos(); }
+double TPrincipal::getValorPisProdutos() { return TTotaisNF(contextoItem()).getValorPisProdutos(); }
+double TPrincipal::getValorPisSTProdutos() { return TTotaisNF(contextoItem()).getValorPisSTProdutos(); }
+double TPrincipal::getValorCofinsProdutos() { return TTotaisNF(contextoItem()).getValorCofinsProdutos(); }
+double TPrincipal::getValorCofinsSTProdutos() { return TTotaisNF(contextoItem()).getValorCofinsSTProdutos(); }
+double TPrincipal::getBcIssqnServicos() { return TTotaisNF(contextoItem()).getBcIssqnServicos(); }
+double TPrincipal::getValorIssqnServicos() { return TTotaisNF(contextoItem()).getValorIssqnServicos(); }
+double TPrincipal::getValorIR() { return TTotaisNF(contextoItem()).getValorIR(); }
+double TPrincipal::getValorCSLL() { return TTotaisNF(contextoItem()).getValorCSLL(); }
+double TPrincipal::getValorINSS() { return TTotaisNF(contextoItem()).getValorINSS(); }
+double TPrincipal::getValorIcmsDesonerado() { return TTotaisNF(contextoItem()).getValorIcmsDesonerado(); }
+double TPrincipal::calcularPesoBrutoTotal() { return TTotaisNF(contextoItem()).calcularPesoBrutoTotal(); }
+double TPrincipal::calcularPesoLiquidoTotal() { return TTotaisNF(contextoItem()).calcularPesoLiquidoTotal(); }
+Currency TPrincipal::getValorTotalNF() { return TTotaisNF(contextoItem()).getValorTotalNF(); }
+void TPrincipal::calcularTotalTributos() { TTotaisNF(contextoItem()).calcularTotalTributos(); }
+
+// --- commission --------------------------------------------------------------------------------
+
+double TPrincipal::calcularComissaoItens() {
+    TContextoItem& ctx = contextoItem();
+    const QString tipoOperacao =
+        getTipoOperacao(ctx.isNFC(), listaDePedidos && !listaDePedidos->isEmpty(),
+                        listaDeCupons && !listaDeCupons->isEmpty(), ctx.opcoes.natureza);
+    return TTotaisNF(ctx).calcularComissaoItens(lancamentoSemFinanceiro(), tipoOperacao);
+}
+
+double TPrincipal::getComissaoGrupo(int codigoGrupo) { return TTotaisNF(contextoItem()).getComissaoGrupo(codigoGrupo); }
+
+QString TPrincipal::solicitarAliquotaComissao(const QString& aliquota, const QString& produto) {
+    try {
+        QString resposta = aliquota;
+        ui::pedirTexto(QStringLiteral("Solicitação da alíquota de comissão"), QStringLiteral("Produto: ") + produto,
+                       resposta, this);
+        return formatarFloat(valorDoCampo(resposta), QStringLiteral("0.00"));
+    } catch (const std::exception&) {
+        return QStringLiteral("0,00");
+    }
+}
+
+// --- closing road ------------------------------------------------------------------------------
+
+QString TPrincipal::getNumeroNotaFiscal() {
+    const bool painel = usaSequenciaPainel(CNPJ_Emitente, emissoresSequenciaPainel());
+    const TNumeroNotaFiscal n = ::getNumeroNotaFiscal(DModulo->Conexao, listaDePrevendas.get(), painel, false);
+    if (painel && !n.sequenciaPainel.isEmpty()) sequenciaPainel = n.sequenciaPainel;
+    return n.numero;
+}
+
+QString TPrincipal::getNumeroNotaFiscal(db::Query& qry) {
+    db::Conexao& conexao = qry.conexao();
+    const bool painel = usaSequenciaPainel(CNPJ_Emitente, emissoresSequenciaPainel());
+    const TNumeroNotaFiscal n =
+        ::getNumeroNotaFiscal(conexao, listaDePrevendas.get(), painel, conexao.emTransacao());
+    if (painel && !n.sequenciaPainel.isEmpty()) sequenciaPainel = n.sequenciaPainel;
+    return n.numero;
+}
+
+void TPrincipal::PegaVencimento(int cdPessoa) {
+    const TVencimentoCliente v = ::PegaVencimento(DModulo->Conexao, cdPessoa);
+    vNrDias = v.nrDiaVenc;
+    vnrdias2 = v.nrDiaVenc2;
+    vTpVencimento = v.tipoVencimento;
+}
+
+QStringList TPrincipal::retornarListaDeNumeros(const QString& tipo) const {
+    return ::retornarListaDeNumeros(tipo, listaDePedidos.get(), listaDePrevendas.get());
+}

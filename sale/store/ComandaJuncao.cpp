@@ -1,0 +1,261 @@
+#include "sale/store/ComandaJuncao.h"
+
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+#include "platform/money/Currency.h"
+#include "sale/imports/FinalizacaoComanda.h"
+#include "sale/store/RotinasVenda.h"
+
+#include <QVariant>
+
+#include <vector>
+
+TJuncaoComandas::TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora)
+    : conexao_(conexao), verificarEmUso_(verificarEmUso), agora_(std::move(agora)) {
+    if (!agora_) agora_ = [] { return QDateTime::currentDateTime(); };
+}
+
+int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, const QString& comanda) {
+    if (comanda.isEmpty()) return 0;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select O.nrOrcamento, O.cdMesa From comanda C inner join Orcamento O "
+                            "ON C.nrOrcamento = O.nrOrcamento Where C.nrComanda = :nrComanda and O.cdMesa = :cdMesa "
+                            "and C.finalizada = 0 and O.dsImpresso = 'N'"));
+    // The comanda column is a number: a text that is none matches nothing.
+    bool ok = false;
+    const qint64 numero = comanda.trimmed().toLongLong(&ok);
+    if (!ok) return 0;
+    q.param(QStringLiteral("nrComanda"), numero);
+    q.param(QStringLiteral("cdMesa"), mesa);
+    q.open();
+    return q.eof() ? 0 : q.campo(QStringLiteral("nrOrcamento")).asInteger();
+}
+
+int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select cdPessoa, nmPessoa From Pessoa {NOLOCK} Where dsAtivo = 'S' and ser = 'C' "
+                            "and Upper(nmPessoa) Like '%CONSUMIDOR%' Order By cdPessoa"));
+    q.open();
+    return q.eof() ? 1 : q.campo(QStringLiteral("cdPessoa")).asInteger();
+}
+
+namespace {
+
+// Runs a statement that must touch exactly one row; otherwise throws `motivo`.
+void exigirUmaLinha(db::Query& q, const QString& motivo) {
+    const int linhas = q.execSQL();
+    if (linhas != 1) throw Excecao(motivo);
+}
+
+} // namespace
+
+TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas, const QDate& dataEmissao) {
+    if (comandas.size() < 2) throw Excecao(QStringLiteral("Informe ao menos duas comandas para juntar."));
+    const int consumidor = getCodigoConsumidor(conexao_);
+
+    TResultadoJuncao resultado;
+    db::Transacao transacao(conexao_);
+    db::Query q(conexao_);
+
+    // The number first, under the counter's write lock held to the commit.
+    bool ok = false;
+    const int n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
+    if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
+
+    Currency valor, desconto, servico;
+    int vendedor = 0;
+    int mesaPrincipal = 0;
+    int item = 1;
+    QList<int> mesasAteAqui;   // what the finish of each comanda looks at
+    TFinalizacaoComandaBanco finalizacao(&mesasAteAqui, nullptr, agora_);
+
+    for (qsizetype linha = 0; linha < comandas.size(); ++linha) {
+        const TComandaListada& c = comandas[linha];
+        const int m = c.nrOrcamento;
+        const QString qual = QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa);
+
+        // The comanda's pre-sale is taken: unprinted and, where loaded
+        // pre-sales are marked, held by no till.
+        q.setSQL(verificarEmUso_
+                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
+                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N'"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        exigirUmaLinha(q, qual + QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
+
+        // The comanda itself: still open and not merged yet.
+        q.setSQL(QStringLiteral("update comanda set OrcamentoPrincipal = :OrcamentoPrincipal where nrComanda = "
+                                ":nrComanda and nrOrcamento = :nrOrcamento and finalizada = 0 and "
+                                "OrcamentoPrincipal is null"));
+        q.param(QStringLiteral("OrcamentoPrincipal"), n);
+        q.param(QStringLiteral("nrComanda"), c.comanda.trimmed().toLongLong());
+        q.param(QStringLiteral("nrOrcamento"), m);
+        exigirUmaLinha(q, qual + QStringLiteral(" já foi fechada ou juntada a outra."));
+
+        // Its values, read under the row's lock taken above.
+        q.setSQL(QStringLiteral("Select vlValor, nrDesconto, vlServico, cdPessoa, cdMesa from orcamento "
+                                "where nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.open();
+        if (q.eof()) throw Excecao(qual + QStringLiteral(" não tem pré-venda."));
+        valor += q.campo(QStringLiteral("vlValor")).asCurrency();
+        desconto += q.campo(QStringLiteral("nrDesconto")).asCurrency();
+        servico += q.campo(QStringLiteral("vlServico")).asCurrency();
+        const int vendedorDaComanda = q.campo(QStringLiteral("cdPessoa")).asInteger();
+        const int mesa = q.campo(QStringLiteral("cdMesa")).asInteger();
+        q.close();
+        if (linha == 0) {
+            vendedor = vendedorDaComanda;
+            mesaPrincipal = mesa;
+        }
+        mesasAteAqui << mesa;
+        resultado.mesas << mesa;
+
+        // Finished, the order progress closed where no open comanda is left;
+        // the tables stay in use.
+        finalizacao.finalizaComanda_e_AbreMesa(m, q, false);
+
+        // Its items, in their order, numbered on across the comandas.
+        struct Item {
+            int produto = 0;
+            double quantidade = 0;
+            Currency preco, desconto;
+            QVariant embalagem;
+        };
+        std::vector<Item> itens;
+        q.setSQL(QStringLiteral("select cdProduto, nrQtd, vlPreco, vlDesconto, cdTipoEmbalagem from iteOrcamento "
+                                "where nrOrcamento = :nrOrcamento order by cdIteLcto"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const db::Campo embalagem = q.campo(4);
+            itens.push_back({q.campo(0).asInteger(), q.campo(1).asFloat(), q.campo(2).asCurrency(),
+                             q.campo(3).asCurrency(), embalagem.isNull() ? QVariant() : QVariant(embalagem.asInteger())});
+        }
+        q.close();
+        for (const Item& i : itens) {
+            q.setSQL(QStringLiteral("Insert Into IteOrcamento (cdIteLcto, nrOrcamento, cdProduto, nrQtd, vlPreco, "
+                                    "dsSituacao, vlDesconto, dsServico, dsMetragem, dsCFOP, cdTipoEmbalagem) Values "
+                                    "(:CDITELCTO, :NRORCAMENTO, :CDPRODUTO, :NRQTD, :VLPRECO, :DSSITUACAO, "
+                                    ":vlDesconto, null, null, null, :cdTipoEmbalagem)"));
+            q.param(QStringLiteral("CDITELCTO"), item++);
+            q.param(QStringLiteral("NRORCAMENTO"), n);
+            q.param(QStringLiteral("CDPRODUTO"), i.produto);
+            q.param(QStringLiteral("NRQTD"), i.quantidade);
+            q.param(QStringLiteral("VLPRECO"), i.preco);
+            q.param(QStringLiteral("DSSITUACAO"), QStringLiteral(""));   // empty, not NULL
+            q.param(QStringLiteral("vlDesconto"), i.desconto);
+            if (i.embalagem.isNull())
+                q.paramNulo(QStringLiteral("cdTipoEmbalagem"));
+            else
+                q.param(QStringLiteral("cdTipoEmbalagem"), i.embalagem.toInt());
+            q.execSQL();
+        }
+    }
+
+    q.setSQL(QStringLiteral("Insert Into Orcamento (nrOrcamento, cdPessoa, dsFlag, dtEmissao, nrDesconto, dsImpresso, "
+                            "cdCliente, vlvalor, dsFormatacao, vlTaxaEntrega, cdMesa, vlServico) Values (:nrOrcamento, "
+                            ":cdPessoa, 'C', :DATA, :nrDesconto, 'N', :cdCliente, :vlvalor, :pag, :vlTaxaEntrega, "
+                            ":cdMesa, :vlServico)"));
+    q.param(QStringLiteral("nrOrcamento"), n);
+    q.param(QStringLiteral("cdPessoa"), vendedor);
+    q.param(QStringLiteral("DATA"), dataEmissao);
+    q.param(QStringLiteral("nrDesconto"), desconto);
+    q.param(QStringLiteral("cdCliente"), consumidor);
+    q.param(QStringLiteral("vlvalor"), valor);
+    q.param(QStringLiteral("pag"), QStringLiteral("0"));
+    q.param(QStringLiteral("vlTaxaEntrega"), Currency());
+    q.param(QStringLiteral("cdMesa"), mesaPrincipal);
+    q.param(QStringLiteral("vlServico"), servico);
+    q.execSQL();
+
+    q.setSQL(QStringLiteral("Insert Into memoOrcamento (nrOrcamento, dsMemo) Values (:nrOrcamento, :dsMemo)"));
+    q.param(QStringLiteral("nrOrcamento"), n);
+    q.param(QStringLiteral("dsMemo"), QStringLiteral(""));
+    q.execSQL();
+
+    q.setSQL(QStringLiteral("select nrOrcamento from andamentoPedido where nrOrcamento = :nrOrcamento"));
+    q.param(QStringLiteral("nrOrcamento"), n);
+    q.open();
+    const bool temAndamento = !q.eof();
+    q.close();
+    const QDateTime agora = agora_();
+    if (temAndamento) {
+        q.setSQL(QStringLiteral("Update AndamentoPedido set dtUltimaAlteracao = :dtultimaAlteracao where "
+                                "nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("dtultimaAlteracao"), agora);
+        q.param(QStringLiteral("nrOrcamento"), n);
+    } else {
+        q.setSQL(QStringLiteral("Insert Into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, "
+                                "dsEntregaResidencia, dtUltimaAlteracao) Values (:nrOrcamento, :dsStatus, "
+                                ":dtDataPedido, :dsEntregaResidencia, :dtUltimaAlteracao)"));
+        q.param(QStringLiteral("nrOrcamento"), n);
+        q.param(QStringLiteral("dsStatus"), QStringLiteral("E"));
+        q.param(QStringLiteral("dtDataPedido"), agora);
+        q.param(QStringLiteral("dsEntregaResidencia"), QStringLiteral("N"));
+        q.param(QStringLiteral("dtUltimaAlteracao"), agora);
+    }
+    q.execSQL();
+
+    // Every merged table is in use (a counter comanda has none).
+    QList<int> marcadas;
+    for (int mesa : resultado.mesas) {
+        if (mesa < 1 || marcadas.contains(mesa)) continue;
+        marcadas << mesa;
+        q.setSQL(QStringLiteral("update mesa set emUso = 1 where cdMesa = :cdMesa"));
+        q.param(QStringLiteral("cdMesa"), mesa);
+        q.execSQL();
+    }
+
+    transacao.confirmar();
+    resultado.nrOrcamento = n;
+    return resultado;
+}
+
+QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {
+    db::Transacao transacao(conexao);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select nrComanda, nrOrcamento from comanda where OrcamentoPrincipal = :principal "
+                            "order by nrComanda"));
+    q.param(QStringLiteral("principal"), nrOrcamento);
+    q.open();
+    QList<int> comandas, orcamentos;
+    for (; !q.eof(); q.next()) {
+        comandas << q.campo(0).asInteger();
+        orcamentos << q.campo(1).asInteger();
+    }
+    q.close();
+    if (comandas.isEmpty()) return comandas;
+
+    // The merged pre-sale first: only while nobody printed or holds it.
+    q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
+                            "(dsEmUso is null or dsEmUso <> 'S')"));
+    q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+    if (q.execSQL() != 1)
+        throw Excecao(QStringLiteral("A pré-venda %1 das comandas juntadas já foi faturada ou está em uso.")
+                          .arg(nrOrcamento));
+    for (const char* tabela : {"IteOrcamento", "memoOrcamento", "AndamentoPedido"}) {
+        q.setSQL(QStringLiteral("delete from %1 where nrOrcamento = :nrOrcamento").arg(QLatin1String(tabela)));
+        q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+        q.execSQL();
+    }
+
+    q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null where "
+                            "OrcamentoPrincipal = :principal"));
+    q.param(QStringLiteral("principal"), nrOrcamento);
+    q.execSQL();
+    for (int m : orcamentos) {
+        q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.execSQL();
+        // The finish closed its progress (a table's comanda keeps its status).
+        q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when dsStatus = 'F' then 'E' else "
+                                "dsStatus end, dtFinalizacao = null, hrChegada = null where nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.execSQL();
+    }
+    transacao.confirmar();
+    return comandas;
+}

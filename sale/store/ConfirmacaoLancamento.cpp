@@ -1,0 +1,65 @@
+#include "sale/store/ConfirmacaoLancamento.h"
+
+#include "platform/db/Conexao.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+// How long the look-up waits for the lost transaction's locks (PostgreSQL;
+// SQLite waits its busy time, SQL Server its lock time-out).
+const QString ESPERA_MAXIMA = QStringLiteral("10s");
+
+} // namespace
+
+QString mensagemConfirmacaoImpossivel(const QString& numero) {
+    return QStringLiteral("Não foi possível confirmar se o lançamento ") + numero +
+           QStringLiteral(" foi gravado. Verifique a conexão e tente novamente.");
+}
+
+QString motivoCommitNaoGravado() {
+    return QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e o lançamento "
+                          "não foi gravado. Pressione F2 para gravar a venda novamente.");
+}
+
+TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoReservado& l) {
+    // BEGIN opens the connection again when it was lost.
+    db::Transacao transacao(conexao);
+    if (conexao.motor() == db::Motor::PostgreSQL)
+        conexao.executar(QStringLiteral("SET LOCAL lock_timeout = '") + ESPERA_MAXIMA + QLatin1Char('\''));
+    db::Query q(conexao);
+    // Every store of a launch inserts its header under the launch's key,
+    // whatever gave it the number (the counter, a pre-sale, an order or a
+    // coupon): inserting the same key waits for a store of it still in
+    // progress, and goes in (to be rolled back with this transaction) only
+    // when no committed header holds the key. Either way, afterwards no
+    // store of that launch can still commit.
+    q.setSQL(QStringLiteral("Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) Values (:N, :P, :S, 0)"));
+    q.param(QStringLiteral("N"), l.numero);
+    q.param(QStringLiteral("P"), l.cdPessoa);
+    q.param(QStringLiteral("S"), l.status);
+    try {
+        conexao.sobSavepoint([&q] { q.execSQL(); });
+    } catch (const db::ErroConexaoPerdida&) {
+        throw;
+    } catch (const db::ErroBanco& e) {
+        // A wait that ran out (on the lock, or the command time-out while the
+        // store holding the key does not answer) tells nothing; a key
+        // already taken is read below.
+        if (e.esperaPorBloqueio() || e.tempoEsgotado()) throw;
+    }
+    q.setSQL(QStringLiteral(
+        "Select count(*) From Lancto L {NOLOCK} Where L.dsLancamento = :N and L.cdPessoa = :P and L.dsStatus = :S "
+        "and L.dtEmissao = :D and L.vlValor = :V and not exists (Select 1 From Caixa C {NOLOCK} Where "
+        "C.dsLancamento = L.dsLancamento and C.cdPessoa = L.cdPessoa and C.dsStatus = L.dsStatus and "
+        "C.cd_Caixa <> :CAIXA)"));
+    q.param(QStringLiteral("N"), l.numero);
+    q.param(QStringLiteral("P"), l.cdPessoa);
+    q.param(QStringLiteral("S"), l.status);
+    q.param(QStringLiteral("D"), l.data);
+    q.param(QStringLiteral("V"), l.valor);
+    q.param(QStringLiteral("CAIXA"), l.caixa);
+    q.open();
+    const bool gravado = !q.eof() && q.campo(0).asLargeInt() > 0;
+    q.close();
+    return gravado ? TSituacaoLancamento::Gravado : TSituacaoLancamento::NaoGravado;
+}

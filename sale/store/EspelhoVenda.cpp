@@ -1,0 +1,345 @@
+#include "sale/store/EspelhoVenda.h"
+
+#include "core/Funcoes.h"
+#include "core/NotaEletronica.h"
+#include "platform/Excecao.h"
+#include "platform/text/Windows1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QChar SEPARADOR = QLatin1Char('|');
+const QChar SEPARADOR_PROTEGIDO = QChar(0x00A6);   // "¦", byte 0xA6 in Windows-1252
+const QString SEPARADOR_TEXTO = QStringLiteral("|");
+
+QString nomeDoArquivo(const QString& caminho) { return QFileInfo(caminho).fileName(); }
+
+[[noreturn]] void falhaGravacao(const QString& caminho, const QString& motivo) {
+    throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(nomeDoArquivo(caminho), motivo));
+}
+
+int inteiroOu(const QString& texto, int padrao) {
+    bool ok = false;
+    const int v = texto.toInt(&ok);
+    return ok ? v : padrao;
+}
+
+} // namespace
+
+// --- fields and lines ---------------------------------------------------------------
+
+QString protegerCampoEspelho(const QString& valor) {
+    QString r = valor;
+    return r.replace(SEPARADOR, SEPARADOR_PROTEGIDO);
+}
+
+QString restaurarCampoEspelho(const QString& campo) {
+    QString r = campo;
+    return r.replace(SEPARADOR_PROTEGIDO, SEPARADOR);
+}
+
+QString montarLinhaEspelho(const QStringList& valores) {
+    QStringList protegidos;
+    protegidos.reserve(valores.size());
+    for (const QString& v : valores) protegidos << protegerCampoEspelho(v);
+    return protegidos.join(SEPARADOR);
+}
+
+QString campoEspelho(const QString& linha, int n) {
+    return restaurarCampoEspelho(pegaCampoDelimitado(linha, SEPARADOR_TEXTO, n));
+}
+
+// --- EspelhoKE.txt ------------------------------------------------------------------
+
+QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
+    return montarLinhaEspelho({QString::number(numeroItem), item._codigo, floatParaTexto(item._quantidade),
+                               floatParaTexto(item._PrecoReal)});
+}
+
+TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
+    TLinhaEspelhoItem r;
+    r.numeroItem = inteiroOu(campoEspelho(linha, 1), 0);
+    r.codigo = campoEspelho(linha, 2);
+    static const QRegularExpression soDigitos(QStringLiteral("^[0-9]+$"));
+    textoParaInteiro(r.codigo);   // the conversion's own message
+    if (!soDigitos.match(r.codigo).hasMatch())
+        throw Excecao(QStringLiteral("'%1' não é um valor inteiro válido").arg(r.codigo));
+    r.quantidade = campoEspelho(linha, 3);
+    r.preco = campoEspelho(linha, 4);
+    // As floatParaTexto writes them: digits, an optional decimal comma.
+    static const QRegularExpression numero(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
+    const auto ler = [](const QString& texto, bool zeroServe, const QString& nome) {
+        bool ok = numero.match(texto).hasMatch();
+        const double v = ok ? textoParaFloat(texto, &ok) : 0;
+        if (!ok || !std::isfinite(v) || v > LIMITE_NUMERO_ESPELHO || (v <= 0 && !zeroServe))
+            throw Excecao(QStringLiteral("%1 '%2' inválido").arg(nome, texto));
+    };
+    ler(r.quantidade, false, QStringLiteral("valor de quantidade"));
+    ler(r.preco, true, QStringLiteral("valor de preço"));
+    return r;
+}
+
+// --- EspelhoKEDest.txt ----------------------------------------------------------------
+
+QString linhaEspelhoDestinatario(const TDestinatario2G& dest, bool isNFC, int indPres) {
+    return montarLinhaEspelho({dest._CODIGO, dest._codigoVendedor,
+                               isNFC ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"), dest._CNPJ + dest._CPF,
+                               dest._xNome, QString::number(indPres)});
+}
+
+TLinhaEspelhoDestinatario lerLinhaEspelhoDestinatario(const QString& linha) {
+    TLinhaEspelhoDestinatario r;
+    r.codigo = campoEspelho(linha, 1);
+    r.codigoVendedor = campoEspelho(linha, 2);
+    r.tipoDocumento = campoEspelho(linha, 3);
+    r.cpfCnpj = campoEspelho(linha, 4);
+    r.nome = campoEspelho(linha, 5);
+    r.indPres = inteiroOu(campoEspelho(linha, 6), 1);
+    return r;
+}
+
+QString linhaEspelhoPrevenda(const TPrevenda& prevenda) {
+    return montarLinhaEspelho({prevenda._numero, QString::number(prevenda._codigoVendedor),
+                               QString::number(prevenda._codigoCliente), floatParaTexto(prevenda._valor.paraDouble())});
+}
+
+TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
+    TLinhaEspelhoPrevenda r;
+    r.numero = textoParaInteiro(campoEspelho(linha, 1));
+    r.codigoVendedor = inteiroOu(campoEspelho(linha, 2), 0);
+    r.codigoCliente = inteiroOu(campoEspelho(linha, 3), 0);
+    r.valor = campoEspelho(linha, 4);
+    return r;
+}
+
+// --- EspelhoKEGravado.txt ---------------------------------------------------------------
+
+QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
+    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
+                               marca.data.toString(Qt::ISODate), marca.valor.formatar(4)});
+}
+
+TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
+    TMarcaVendaGravada m;
+    m.numero = campoEspelho(linha, 1);
+    m.status = campoEspelho(linha, 2);
+    if (m.numero.isEmpty() || m.status.isEmpty())
+        throw Excecao(QStringLiteral("A marca de venda gravada não tem o número ou a situação do lançamento."));
+    m.cdPessoa = textoParaInteiro(campoEspelho(linha, 3));
+    m.caixa = textoParaInteiro(campoEspelho(linha, 4));
+    m.data = QDate::fromString(campoEspelho(linha, 5), Qt::ISODate);
+    const std::optional<Currency> valor = Currency::deTexto(campoEspelho(linha, 6));
+    if (!m.data.isValid() || !valor)
+        throw Excecao(QStringLiteral("A marca de venda gravada não tem a data ou o valor do lançamento."));
+    m.valor = *valor;
+    return m;
+}
+
+// --- temp_NF.txt ------------------------------------------------------------------------
+
+QString TNFeLocal::nomeTransportadora() const {
+    return pegaCampoDelimitado(opcoes.transportadora, SEPARADOR_TEXTO, 1);
+}
+
+QStringList linhasNFeLocal(const TOpcoesDestinatarioNFe& opcoes, const TDestinatario2G* dest,
+                           const TLista<TItemNF>* itens) {
+    QStringList linhas;
+    linhas << montarLinhaEspelho({QStringLiteral("REG0"), QStringLiteral("2"), QString::number(opcoes.natureza),
+                                  QString::number(opcoes.indicadorPresenca), QString::number(opcoes.tipoFrete),
+                                  opcoes.valorFrete, QString()});
+    linhas << montarLinhaEspelho({QStringLiteral("REG1"), dest ? dest->_CODIGO : QString(), QStringLiteral(" "),
+                                  dest ? dest->_codigoVendedor : QString(),
+                                  pegaCampoDelimitado(opcoes.transportadora, SEPARADOR_TEXTO, 2),
+                                  opcoes.transportadora});
+    if (itens) {
+        for (const TItemNF* item : *itens) {
+            linhas << montarLinhaEspelho({QStringLiteral("REG2"), item->_codigo + QLatin1Char('-') + item->_descricao,
+                                          item->_CFOP, item->_CST_ICMS, floatParaTexto(item->_pAliquota_ICMS),
+                                          floatParaTexto(item->_pIPI), item->_codigoANVISA, QStringLiteral(" "),
+                                          floatParaTexto(item->_quantidade), floatParaTexto(item->_precoUnitario),
+                                          item->_codigoProdutoNoDestinatario, item->_unidade, item->_NCM,
+                                          item->_codigoSIMPRO});
+        }
+    }
+    return linhas;
+}
+
+TNFeLocal lerNFeLocal(const QStringList& linhas) {
+    TNFeLocal nota;
+    for (const QString& linha : linhas) {
+        const QString registro = campoEspelho(linha, 1);
+        if (registro == QLatin1String("REG0")) {
+            nota.opcoes.tipoLancamento = inteiroOu(campoEspelho(linha, 2), -1);
+            nota.opcoes.natureza = inteiroOu(campoEspelho(linha, 3), -1);
+            nota.opcoes.indicadorPresenca = inteiroOu(campoEspelho(linha, 4), -1);
+            nota.opcoes.tipoFrete = inteiroOu(campoEspelho(linha, 5), -1);
+            nota.opcoes.valorFrete = campoEspelho(linha, 6);
+        } else if (registro == QLatin1String("REG1")) {
+            nota.codigoDestinatario = campoEspelho(linha, 2);
+            nota.codigoVendedor = campoEspelho(linha, 4);
+            nota.codigoTransportadora = campoEspelho(linha, 5);
+            // The carrier text is the rest of the line: one field now, two
+            // ("name | code" split by the separator) in files of older versions.
+            const QStringList campos = linha.split(SEPARADOR);
+            if (campos.size() >= 6)
+                nota.opcoes.transportadora = restaurarCampoEspelho(campos.mid(5).join(SEPARADOR)).trimmed();
+        } else if (registro == QLatin1String("REG2")) {
+            TItemNFeLocal item;
+            const QString codigoDescricao = campoEspelho(linha, 2);
+            const qsizetype traco = codigoDescricao.indexOf(QLatin1Char('-'));
+            item.codigo = (traco < 0 ? codigoDescricao : codigoDescricao.left(traco)).trimmed();
+            item.descricao = traco < 0 ? QString() : codigoDescricao.mid(traco + 1).trimmed();
+            item.CFOP = campoEspelho(linha, 3);
+            item.CST_ICMS = campoEspelho(linha, 4);
+            item.aliquotaICMS = campoEspelho(linha, 5);
+            item.aliquotaIPI = campoEspelho(linha, 6);
+            item.codigoANVISA = campoEspelho(linha, 7);
+            item.quantidade = campoEspelho(linha, 9);
+            item.precoUnitario = campoEspelho(linha, 10);
+            item.codigoProdutoNoDestinatario = campoEspelho(linha, 11);
+            item.unidade = campoEspelho(linha, 12);
+            item.NCM = campoEspelho(linha, 13);
+            item.codigoSIMPRO = campoEspelho(linha, 14);
+            nota.itens << item;
+        }
+    }
+    return nota;
+}
+
+// --- files ------------------------------------------------------------------------------
+
+void gravarLinhasSubstituindo(const QString& caminho, const QStringList& linhas, const AposLinhaGravada& aposLinha) {
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly)) falhaGravacao(caminho, arquivo.errorString());
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QByteArray bytes = toWindows1252(linhas.at(i) + QStringLiteral("\r\n"));
+        if (arquivo.write(bytes) != bytes.size()) falhaGravacao(caminho, arquivo.errorString());
+        if (aposLinha) aposLinha(i);
+    }
+    // Only here does the new file take the old one's place.
+    if (!arquivo.commit()) falhaGravacao(caminho, arquivo.errorString());
+}
+
+void acrescentarLinha(const QString& caminho, const QString& linha) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append)) falhaGravacao(caminho, arquivo.errorString());
+    const QByteArray bytes = toWindows1252(linha + QStringLiteral("\r\n"));
+    if (arquivo.write(bytes) != bytes.size() || !arquivo.flush()) falhaGravacao(caminho, arquivo.errorString());
+}
+
+QStringList lerLinhasAteVazia(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Excecao(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                          .arg(nomeDoArquivo(caminho), arquivo.errorString()));
+    const QString texto = fromWindows1252(arquivo.readAll());
+    QStringList linhas;
+    for (QString linha : texto.split(QLatin1Char('\n'))) {
+        if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
+        if (linha.isEmpty()) break;
+        linhas << linha;
+    }
+    return linhas;
+}
+
+QStringList guardarComData(const QStringList& caminhos, const QDateTime& quando) {
+    const QString carimbo = quando.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QStringList guardados;
+    for (const QString& caminho : caminhos) {
+        if (!QFileInfo::exists(caminho)) continue;
+        const QFileInfo info(caminho);
+        const QString base = info.completeBaseName() + QLatin1Char('-') + carimbo;
+        const QString extensao = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+        QString nome = base + extensao;
+        for (int n = 2; QFileInfo::exists(info.dir().filePath(nome)); ++n)
+            nome = base + QLatin1Char('-') + QString::number(n) + extensao;
+        QFile arquivo(caminho);
+        if (!arquivo.rename(info.dir().filePath(nome)))
+            throw Excecao(QStringLiteral("Não foi possível guardar o arquivo %1 como %2: %3")
+                              .arg(nomeDoArquivo(caminho), nome, arquivo.errorString()));
+        guardados << nome;
+    }
+    return guardados;
+}
+
+// --- the replay --------------------------------------------------------------------------
+
+TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& caminhoDestinatario,
+                                    ITelaEspelho& passos,
+                                    const std::function<void(const TLinhaEspelhoDestinatario&)>& aoLerDestinatario) {
+    TResultadoReplay r;
+    const QStringList linhasDestinatario = lerLinhasAteVazia(caminhoDestinatario);
+    // The item lines a stop before them leaves out.
+    const auto naoTentadasDesde = [&](int primeira) {
+        QStringList linhas;
+        try {
+            linhas = lerLinhasAteVazia(caminhoItens);
+        } catch (const Excecao&) {
+            // Nothing to list: the file cannot be read.
+        }
+        for (int i = primeira; i < linhas.size(); ++i) r.linhasNaoTentadas << i + 1;
+    };
+    r.restaurada = true;
+    for (int i = 0; i < linhasDestinatario.size(); ++i) {
+        if (i == 0) {
+            const TLinhaEspelhoDestinatario d = lerLinhaEspelhoDestinatario(linhasDestinatario.at(0));
+            r.indPres = d.indPres;
+            if (aoLerDestinatario) aoLerDestinatario(d);
+            // A mirror of the NF-e tab restores nothing at all.
+            if (!d.isNFC()) {
+                r.restaurada = false;
+                naoTentadasDesde(0);
+                return r;
+            }
+            try {
+                passos.restaurarDestinatario(d);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("destinatário: ") + mensagemDe(e);
+                naoTentadasDesde(0);
+                return r;
+            }
+        } else {
+            QString numero = campoEspelho(linhasDestinatario.at(i), 1);
+            try {
+                const TLinhaEspelhoPrevenda p = lerLinhaEspelhoPrevenda(linhasDestinatario.at(i));
+                numero = QString::number(p.numero);
+                passos.recarregarPrevenda(p.numero);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("pré-venda %1: %2").arg(numero, mensagemDe(e));
+                return r;
+            }
+            ++r.prevendas;
+        }
+    }
+    // The items of loaded pre-sales come with them; the item mirror counts
+    // only for a sale without pre-sales.
+    if (r.prevendas > 0) return r;
+    const QStringList linhas = lerLinhasAteVazia(caminhoItens);
+    for (int i = 0; i < linhas.size(); ++i) {
+        TLinhaEspelhoItem item;
+        try {
+            item = lerLinhaEspelhoItem(linhas.at(i));
+        } catch (const Excecao& e) {
+            // Damage in the file: never a line at 0; the rest of the sale comes back.
+            r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
+            continue;
+        }
+        try {
+            passos.reentrarItem(item);
+        } catch (const std::exception& e) {
+            r.parada = QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
+            for (int j = i + 1; j < linhas.size(); ++j) r.linhasNaoTentadas << j + 1;
+            return r;
+        }
+        ++r.itens;
+        r.linhasRestauradas << i + 1;
+    }
+    return r;
+}

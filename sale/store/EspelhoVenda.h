@@ -1,0 +1,265 @@
+#pragma once
+// The line format of the sale mirror files and of the NF-e saved on this
+// computer, and the file access they share. No window is involved, so the
+// format is tested on its own; the sale screen's operations
+// (TPrincipal::gravarEspelhoVenda and the others) use it.
+//
+// EspelhoKE.txt      one line per item: number | code | quantity | price
+// EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
+//                    CNPJ followed by CPF | name | buyer-presence indicator;
+//                    then one line per loaded pre-sale:
+//                    number | seller | customer | value
+// temp_NF.txt        REG0 (the recipient form's choices), REG1 (recipient and
+//                    carrier), one REG2 per item
+//
+// Common rules: Windows-1252 text, one record per line ended by CR LF, fields
+// separated by "|". A "|" inside a value is written as "¦" and read back as
+// "|" (so a "¦" typed in a value also comes back as "|"). Numbers are written
+// by floatParaTexto (decimal comma, no thousands separator, "1,5", "3").
+// Fields are read back by position, trimmed (pegaCampoDelimitado), and a
+// file is read up to its end or its first empty line.
+
+#include "core/Objetos.h"
+#include "core/RestauracaoVenda.h"
+#include "sale/store/ConfirmacaoLancamento.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDestinatario2G;
+class TPrincipal;
+
+// --- file names ------------------------------------------------------------------
+
+inline QString nomeEspelhoItens() { return QStringLiteral("EspelhoKE.txt"); }
+inline QString nomeEspelhoDestinatario() { return QStringLiteral("EspelhoKEDest.txt"); }
+inline QString nomeNFeLocal() { return QStringLiteral("temp_NF.txt"); }
+// The mark of a sale being stored: written right before the store commits,
+// removed after the mirror files.
+inline QString nomeEspelhoGravado() { return QStringLiteral("EspelhoKEGravado.txt"); }
+
+// --- fields and lines -------------------------------------------------------------
+
+// "|" becomes "¦".
+QString protegerCampoEspelho(const QString& valor);
+// "¦" becomes "|".
+QString restaurarCampoEspelho(const QString& campo);
+// The values, each protected, joined by "|".
+QString montarLinhaEspelho(const QStringList& valores);
+// Field n (from 1) of a line, trimmed, with its "|" restored; empty when the
+// line has fewer fields.
+QString campoEspelho(const QString& linha, int n);
+
+// --- EspelhoKE.txt ------------------------------------------------------------------
+
+struct TLinhaEspelhoItem {
+    int numeroItem = 0;
+    QString codigo;
+    QString quantidade;   // as written ("1,5"): the item entry normalises it
+    QString preco;        // the effective unit price (_PrecoReal), as written
+};
+
+// numeroItem | _codigo | _quantidade | _PrecoReal
+QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
+// Throws Excecao when a number of the line cannot be read: a code that is
+// not an integer ("'x' não é um valor inteiro válido"), a quantity that is
+// not a number above 0 or a price that is not a number of 0 or more, as
+// written (digits with an optional decimal comma: no sign, no exponent, no
+// NaN), or either above LIMITE_NUMERO_ESPELHO. The item number is not
+// checked (the replay ignores it).
+TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha);
+// No quantity or price of a sale line comes near it: a number above it in
+// the mirror is damage, not a sale.
+inline constexpr double LIMITE_NUMERO_ESPELHO = 999999999.0;
+
+// --- EspelhoKEDest.txt ----------------------------------------------------------------
+
+struct TLinhaEspelhoDestinatario {
+    QString codigo;           // dest._CODIGO
+    QString codigoVendedor;   // dest._codigoVendedor
+    QString tipoDocumento;    // "NFC-e" or "NF-e"
+    QString cpfCnpj;          // CNPJ followed by CPF (one of them is empty)
+    QString nome;             // dest._xNome
+    int indPres = 1;          // 1 when the field is not a number
+    bool isNFC() const { return tipoDocumento == QLatin1String("NFC-e"); }
+};
+
+QString linhaEspelhoDestinatario(const TDestinatario2G& dest, bool isNFC, int indPres);
+TLinhaEspelhoDestinatario lerLinhaEspelhoDestinatario(const QString& linha);
+
+struct TLinhaEspelhoPrevenda {
+    int numero = 0;
+    int codigoVendedor = 0;
+    int codigoCliente = 0;
+    QString valor;            // as written
+};
+
+// _numero | _codigoVendedor | _codigoCliente | _valor
+QString linhaEspelhoPrevenda(const TPrevenda& prevenda);
+// Throws Excecao when the number is not an integer; the other fields are 0
+// when they are not numbers.
+TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
+
+// --- EspelhoKEGravado.txt ---------------------------------------------------------------
+
+// The launch the sale of the mirror files is being stored under, named as
+// the look-up of a COMMIT left unanswered finds it (confirmarLancamento):
+// number | status | customer code | till | business date (yyyy-MM-dd) |
+// header value ("1234,5600"). The same line stays while the store cannot
+// tell whether its COMMIT took.
+using TMarcaVendaGravada = TLancamentoReservado;
+
+QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);
+// Throws Excecao when a field is missing or unreadable (a mark of the old
+// three-field form included: it does not name its sale).
+TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha);
+
+// --- temp_NF.txt ------------------------------------------------------------------------
+
+// The recipient form's choices (TFrmDestinatario), as its controls hold them.
+struct TOpcoesDestinatarioNFe {
+    int tipoLancamento = -1;      // RgTipo index (2: "[F7] Natureza da Operação")
+    int natureza = -1;            // CbxNatureza index
+    int indicadorPresenca = -1;   // cbxIndPresenca index
+    int tipoFrete = -1;           // RGFrete index
+    QString valorFrete;           // EdtVlFrete text
+    QString transportadora;       // CbxTransp text: "name | code"
+};
+
+struct TItemNFeLocal {
+    QString codigo;
+    QString descricao;
+    QString CFOP;
+    QString CST_ICMS;
+    QString aliquotaICMS;
+    QString aliquotaIPI;
+    QString codigoANVISA;
+    QString quantidade;
+    QString precoUnitario;
+    QString codigoProdutoNoDestinatario;
+    QString unidade;
+    QString NCM;
+    QString codigoSIMPRO;
+};
+
+struct TNFeLocal {
+    TOpcoesDestinatarioNFe opcoes;   // tipoLancamento ... valorFrete and transportadora
+    QString codigoDestinatario;
+    QString codigoVendedor;
+    QString codigoTransportadora;    // the part after "|" of the carrier text
+    QList<TItemNFeLocal> itens;
+
+    // The carrier's name: the part before "|" of the carrier text.
+    QString nomeTransportadora() const;
+};
+
+// The lines of temp_NF.txt: REG0, REG1 and one REG2 per item. REG0's launch
+// type is always written as 2. Without a recipient its codes are empty.
+QStringList linhasNFeLocal(const TOpcoesDestinatarioNFe& opcoes, const TDestinatario2G* dest,
+                           const TLista<TItemNF>* itens);
+// Reads the lines back; unknown records are skipped, a missing field reads as
+// empty and a missing index as -1. A REG1 written before "|" was protected
+// (the carrier text spread over fields 6 and 7) is read as well. A REG2's
+// code is what comes before the first "-" of field 2, the description all
+// that follows it.
+TNFeLocal lerNFeLocal(const QStringList& linhas);
+
+// --- files ------------------------------------------------------------------------------
+
+// Called after each line is written (its index from 0); a test uses it to
+// fail or stop the program in the middle of a file.
+using AposLinhaGravada = std::function<void(int linha)>;
+
+// Writes the lines to a temporary file beside `caminho` and renames it over
+// `caminho` only when every line was written, so a failure or a crash in the
+// middle leaves the previous file whole. Throws Excecao on failure.
+void gravarLinhasSubstituindo(const QString& caminho, const QStringList& linhas,
+                              const AposLinhaGravada& aposLinha = {});
+// Appends one line, creating the file when it does not exist. Throws Excecao.
+void acrescentarLinha(const QString& caminho, const QString& linha);
+// The lines up to the end or the first empty line (a CR before LF is
+// dropped). Throws Excecao when the file cannot be read.
+QStringList lerLinhasAteVazia(const QString& caminho);
+// Sets files aside: each existing one is renamed in its folder to
+// "<name>-<yyyyMMdd-HHmmss>.<extension>" with the stamp of `quando` ("-2",
+// "-3"... added when that name is taken). Answers the new names (without
+// folder) of the files that existed. Throws Excecao when one cannot be renamed.
+QStringList guardarComData(const QStringList& caminhos, const QDateTime& quando);
+
+// --- the replay at login ---------------------------------------------------------------
+
+// What the mirror files need from the parts of the sale screen built
+// elsewhere: the recipient form of the NF-e tab and the steps of the replay.
+// TPrincipal uses the one installed in its `telaEspelho`, and its own steps
+// (sale/screen/FrmPrincipalEspelho.cpp) when none is.
+class ITelaEspelho {
+public:
+    virtual ~ITelaEspelho() = default;
+    // The recipient form's choices; false when the form does not exist.
+    virtual bool opcoesDestinatarioNFe(TOpcoesDestinatarioNFe& opcoes) = 0;
+    // The recipient of the mirror: the customer's due-day rules
+    // (PegaVencimento), the price table (getTipoPreco) and the recipient
+    // record (getDestinatario) into Principal.dest.
+    virtual void restaurarDestinatario(const TLinhaEspelhoDestinatario& linha) = 0;
+    // Loads the pre-sale again (carregarPrevendaSelecionada as a sale taken
+    // up again): claimed anew, never freed first, so that a claim another
+    // till made meanwhile is not lost.
+    virtual void recarregarPrevenda(int numero) = 0;
+    // Re-enters one item: quantity and price normalised, the product looked
+    // up, its unit, NFC-e CST, NCM without ".", CFOP and description taken,
+    // and the item added through setDadosItem. Throws when the product is not
+    // found.
+    virtual void reentrarItem(const TLinhaEspelhoItem& linha) = 0;
+};
+
+// What the replay did.
+struct TResultadoReplay {
+    bool restaurada = false;      // false when the recipient line said "NF-e"
+    int indPres = 1;
+    int prevendas = 0;            // pre-sale lines replayed
+    int itens = 0;                // item lines replayed
+    // Item lines whose numbers could not be read, left out of the sale:
+    // "linha N: <reason>", in file order.
+    QStringList linhasDeixadasDeFora;
+    // The item lines that came back (their numbers in the file, from 1).
+    QList<int> linhasRestauradas;
+    // The step that stopped the replay: "linha N: <reason>" for an item line,
+    // "destinatário: <reason>" or "pré-venda N: <reason>"; empty when the
+    // replay went to the end (or stopped at a mirror of "NF-e").
+    QString parada;
+    // The item lines never tried because the replay stopped before them (the
+    // whole file for a mirror of "NF-e").
+    QList<int> linhasNaoTentadas;
+    // True when everything in the files came back.
+    bool inteira() const { return restaurada && parada.isEmpty() && linhasDeixadasDeFora.isEmpty(); }
+};
+
+// Replays the two mirror files through the steps: the recipient line, then
+// each pre-sale line, then, when the file has no pre-sale line, each item
+// line. `aoLerDestinatario` sees the recipient line as soon as it is read,
+// whatever its kind; a line of "NF-e" ends the replay there (restaurada
+// false). An item line that cannot be read (lerLinhaEspelhoItem) is left out
+// and noted; the others are replayed. A failing step stops the replay after
+// the lines already replayed and is noted in `parada`. A file that cannot be
+// read is thrown.
+TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& caminhoDestinatario,
+                                    ITelaEspelho& passos,
+                                    const std::function<void(const TLinhaEspelhoDestinatario&)>& aoLerDestinatario = {});
+
+// --- the restore at login, as the login sees it ------------------------------------------
+
+// Runs Principal's restaurarVendaPendente for the shift start; answers
+// whether a sale is pending afterwards. app/ installs it with
+// definirRestauracaoVenda.
+class TRestauracaoVendaPrincipal : public IRestauracaoVenda {
+public:
+    explicit TRestauracaoVendaPrincipal(TPrincipal& principal) : principal_(principal) {}
+    bool restaurarVendaInacabada() override;
+
+private:
+    TPrincipal& principal_;
+};

@@ -1,0 +1,249 @@
+#pragma once
+// The store of a paid sale: every row of the sale is written in one
+// transaction on the shop's connection, in this order: the claim of the
+// loaded pre-sales and their tables (a till that lost the race for a
+// pre-sale stops there), the launch number (Sequencial, under the engine's
+// write lock held to the commit), the launch header (Lancto "F"), the
+// renumbering of the items when some were cancelled, the item rows
+// (IteLcto), batches and stock, the payment rows (Parcela, Recibo,
+// IteRecibo, Caixa, MovConta), the cheques, the comandas of the loaded pre-sales, the customer's active flag, the
+// components of composite products, the settlement with customer credit
+// (which may do its work before the counter, reservarCredito), the
+// card receivables (Lancto "B" with its Caixa and Parcela rows) and the use of
+// a loyalty prize; after the commit the event-log entries. A failure of any
+// step (the settlement and the comanda finish included) rolls everything back
+// and tells the operator under "Erro ao salvar este pedido.".
+//
+// Windowless: the sale screen hands over its records and shift values in a
+// TVendaParaGravar and reads numeroDaNota / statusLancto / sequenciaPainel
+// back after the store.
+
+#include "core/Objetos.h"
+#include "platform/Excecao.h"
+#include "platform/money/Currency.h"
+#include "sale/store/ConfirmacaoLancamento.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Conexao;
+class Query;
+QString mensagemBancoOcupado();
+QString mensagemTempoEsgotado();
+}
+class IFinalizacaoComanda;
+class ILiquidacaoCredito;
+class TCliente;
+class TDestinatario2G;
+class TPagamentoComposto;
+class TPremio;
+class TParcela;
+class TRegistroDeEventos;
+
+// What the store reads of the sale screen. Pointers are not owned; the lists
+// may be null when empty.
+struct TVendaParaGravar {
+    TLista<TItemNF>* listaDeItensNF = nullptr;                  // renumbered and costed by the store
+    const TLista<TItemNF>* listaDeItensCancelados = nullptr;
+    const TLista<TPrevenda>* listaDePrevendas = nullptr;
+    const TLista<TPedido>* listaDePedidos = nullptr;
+    const TDestinatario2G* dest = nullptr;                      // required
+    const TImpostosNF* totaisNF = nullptr;                      // required
+    const THospitalar* hospitalar = nullptr;
+    TPagamentoComposto* pagamento = nullptr;                    // the cash part gets its receipt number
+    double comissao = 0;                                        // calcularComissaoItens, computed before the store
+    const TLista<TProdutoComposto>* listaDeProdutosCompostos = nullptr;
+    const QList<int>* listaDeMesas = nullptr;                   // tables of the loaded comandas
+    const TCliente* clienteSelecionado = nullptr;               // the customer of the loyalty step
+    const TPremio* premioFidelidade = nullptr;                  // the prize used in this sale (none: null)
+
+    // Later steps the store calls inside its transaction (not owned).
+    // liquidacaoCredito: required only when the settlement is due (else the
+    // sale is refused); finalizacaoComanda: null takes the database part
+    // (TFinalizacaoComandaBanco over listaDeMesas, no turnstile files).
+    ILiquidacaoCredito* liquidacaoCredito = nullptr;
+    IFinalizacaoComanda* finalizacaoComanda = nullptr;
+
+    // Settings and shift values.
+    QString dataServidor;          // "dd/mm/yyyy"; re-read from the server at the start of the store
+    QString codigoOperador;
+    QString vTurno;
+    QString numeroDoCaixaECF;
+    QString vEmpresa;              // installation profile
+    QString CNPJ_Emitente;
+    bool isNFC = true;
+    bool notaDeVenda = true;       // isNotaDeVenda: the note is a sale note
+    int tipoLancamentoNFe = -1;    // the NF-e recipient form's launch type (RgTipo); 5 = "F11 Serviço"
+    bool mostrarDescontoItemPrevenda = false;
+    bool notaRestaurada = false;
+    bool painel = false;           // usaSequenciaPainel(CNPJ_Emitente)
+    bool semFinanceiro = false;    // lancamentoSemFinanceiro of the closing road
+    Currency custoFixoVariavel;    // a percentage
+    QString vBaixaAutomatica_Credito;   // "S", "D" or "N"
+    bool UsaDulmDelivery = false;
+    QString textoBarraDeStatus;    // the first panel of the sale screen's status bar (cheque rows)
+    // The issuer is one whose items keep their text in IteLcto.dsServico
+    // (the installation profile's textoDeServico).
+    bool textoDeServico = false;
+    // The installation profile's servicoNosItens,
+    // quantidadeConvertidaDaPrevenda and prevendasSemBaixa.
+    bool servicoNosItens = false;
+    bool quantidadeConvertidaDaPrevenda = false;
+    bool prevendasSemBaixa = false;
+    // For a cancellation entry of the log (cancelado other than "N").
+    QString cdOperadorCancelamento;
+    QString textoSubTotal;         // edtSubTotalC as shown ("R$ 1.234,56")
+};
+
+class TGravacaoVenda {
+public:
+    // `registro` writes the event log after the commit (may be null: no log).
+    TGravacaoVenda(db::Conexao& conexao, TRegistroDeEventos* registro);
+
+    // Stores the sale; True when committed. On failure: rollback, the error
+    // box "Não foi possível salvar o lançamento de número: <n>. Motivo: <m>"
+    // under "Erro ao salvar este pedido.", False. A sale already committed by
+    // this object is never written again (True at once).
+    bool salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado = QStringLiteral("N"));
+
+    // Called inside the transaction, after the last write and right before
+    // the commit, with what names the launch the sale is stored under (what
+    // confirmarLancamento compares); a throw rolls the store back. The sale
+    // screen marks its mirror files there, so that a stop between the commit
+    // and their removal never brings a stored sale back, and a COMMIT left
+    // unanswered is still known after the program stops.
+    std::function<void(const TLancamentoReservado& lancamento)> antesDaConfirmacao;
+    // The launch whose COMMIT went unanswered (set while confirmacaoPendente()).
+    const std::optional<TLancamentoReservado>& lancamentoPendente() const { return pendente_; }
+
+    // Set by the store (they stay after a rollback too).
+    QString numeroDaNota;
+    QString statusLancto;
+    QString sequenciaPainel;
+    QString dataServidor;          // the business date the store used
+    bool gravada = false;          // committed: the sale is stored
+    // The comandas the store finished (with UsaDulmDelivery, through the
+    // database finish): released at the turnstile once the sale is committed.
+    QList<int> comandasParaLiberar;
+    // Its COMMIT got no answer and the database could not be asked yet: the
+    // next store looks the launch up first and writes nothing blindly.
+    bool confirmacaoPendente() const { return pendente_.has_value(); }
+
+    // Small routines of the store.
+    static QString getStatusLancamento() { return QStringLiteral("F"); }
+    static int getTipoLancamento() { return 6; }
+    static int getTipoBaixaEstoque(bool alterarEstoque) { return alterarEstoque ? 1 : 0; }
+    // Instalment count of the launch header and the receipts.
+    static int getQtdParcelas(const TPagamentoComposto* pagamento, bool semFinanceiro, bool temPedidos);
+    // "<launch>-<n>/<N>", its last ten characters when longer.
+    static QString documentoParcela(const QString& lancamento, int n, int total);
+    // The items get _numeroItem 1, 2, 3 ... in list order.
+    static void renumerarItens(TLista<TItemNF>* itens);
+    // The reason told when a statement of the store gave up waiting for a
+    // lock another till holds.
+    static QString mensagemBancoOcupado() { return db::mensagemBancoOcupado(); }
+    // The reason told when the server did not answer within the command time-out.
+    static QString mensagemTempoEsgotado() { return db::mensagemTempoEsgotado(); }
+    // What the operator is told to do when the connection failed under the
+    // store: nothing of the sale was written.
+    static QString conselhoConexao() {
+        return QStringLiteral(" Nada foi gravado; verifique a conexão e pressione F2 para gravar a venda novamente.");
+    }
+    // More cards than the receivables can hold under the sale's number.
+    static QString mensagemCartoesDemais() {
+        return QStringLiteral("Não é possível gravar os recebíveis destes cartões neste lançamento. "
+                              "Reduza a quantidade de cartões.");
+    }
+
+private:
+    // The COMMIT failed: whether it stored the sale is not known yet.
+    class ErroCommitSemResposta : public Excecao {
+    public:
+        using Excecao::Excecao;
+    };
+    void gravar(TVendaParaGravar& v);
+    void mostrarFalha(const QString& motivo) const;
+    // Looks the pending launch up: false (told to the operator) when the
+    // database cannot say yet; otherwise `gravado` tells.
+    bool resolverConfirmacaoPendente(bool& gravado);
+    // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
+    void salvarTabSequecial(const TVendaParaGravar& v);
+    // A statement bound before the transaction with every value but the
+    // launch number, which goes under `nomeDoNumero` in each of its `linhas`
+    // rows (0: a single-row text) once the counter gives it.
+    struct TInstrucaoPronta {
+        std::unique_ptr<db::Query> q;
+        QString nomeDoNumero;
+        int linhas = 0;
+        QString nomeDoNumeroSemLinha;   // also, outside the rows (the header before the items)
+    };
+    static QString sqlTabLancto();
+    void vincularTabLancto(const TVendaParaGravar& v, db::Query& q);
+    // The item rows; `prefixo` goes before the first statement's text.
+    std::vector<TInstrucaoPronta> prepararTabIteLcto(TVendaParaGravar& v, const QString& prefixo);
+    void executarComNumero(TInstrucaoPronta& instrucao);
+    // The bound statement's text prepared and kept on the connection.
+    void prepararNaConexao(db::Query& q);
+    void salvarTabIteLote(db::Query& q, const TItemNF& item);
+    // PostgreSQL: the batch and stock updates of every item in one statement,
+    // bound before the transaction; null when there are none or when a
+    // product (or an item's batch) repeats: then the item loop writes them.
+    std::unique_ptr<db::Query> prepararEstoqueNumaInstrucao(const TVendaParaGravar& v);
+    void salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaixa, const QString& cfop, double quantidade);
+    void salvarTabParcela(db::Query& q, TVendaParaGravar& v);
+    void salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,
+                             const QVariant& observacao);
+    int salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento, Currency valor);
+    // A till row; the rows of one receipt go in as few statements as can be.
+    struct TLinhaCaixa {
+        int nrRecibo = 0;
+        QString debitoCredito;
+        QString participante;
+        QString tPag;
+        QString dsCaixa;
+        QString dsExtenso;
+        Currency valor;
+    };
+    void salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas);
+    // The till rows' insert of `linhas` rows; `recibo` is the receipt's
+    // number as SQL (a parameter or a subquery) when the rows have one.
+    static QString sqlCaixa(bool comRecibo, int linhas, const QString& recibo);
+    void vincularCaixa(db::Query& q, const TVendaParaGravar& v, const QList<TLinhaCaixa>& linhas, qsizetype inicio,
+                       int n);
+    // The instalment paid on the spot.
+    static QString sqlParcelaAVista();
+    void vincularParcelaAVista(db::Query& q, const QString& documento, Currency aVista);
+    // PostgreSQL: that instalment, its receipt and line and the receipt's till
+    // rows in one statement; gives the receipt's number and sets it in `caixa`.
+    int salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, const QString& documento,
+                                  Currency aVista, QList<TLinhaCaixa>& caixa);
+    void salvarTabCheque(db::Query& q, const TVendaParaGravar& v);
+    // The MAX + 1 locks of MovConta and Cheque the sale needs, all at once (once per store).
+    void bloquearNumeracoesDaVenda(db::Query& q, const TVendaParaGravar& v);
+    void atualizarPrevendasEMesas(bool faturado, db::Query& q, const TVendaParaGravar& v);
+    void finalizarComandasDasPrevendas(db::Query& q, const TVendaParaGravar& v);
+    void salvarTabIteComposicao(const TVendaParaGravar& v);
+    // The settlement is due (refused when it has no implementation).
+    static bool liquidacaoDevida(const TVendaParaGravar& v);
+    void baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v);
+    void salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v);
+    void salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado);
+
+    db::Conexao& conexao_;
+    TRegistroDeEventos* registro_;
+    int cdPessoa_ = 0;   // dest._CODIGO as an integer
+    QDate hoje_;         // dataServidor, read once per store
+    bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
+    Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
+    std::optional<TLancamentoReservado> pendente_;
+};
+

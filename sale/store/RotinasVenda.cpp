@@ -1,0 +1,170 @@
+#include "sale/store/RotinasVenda.h"
+
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+
+#include <iterator>
+
+// --- receivables -------------------------------------------------------------------
+
+bool lancamentoSemFinanceiro(const TSituacaoFinanceiro& s) {
+    if (!s.abaNFe) return s.temPedidos;
+    if (!s.formularioDestinatario) return true;
+    switch (s.tipoLancamento) {
+    case 0:   // F5 Cupom Fiscal
+    case 1:   // F6 Pedido (Produtos)
+    case 3:   // F8 Pedido (Serviços)
+        return true;
+    default: return !s.gerarFinanceiro;
+    }
+}
+
+QString getTipoOperacao(bool isNFC, bool temPedidos, bool temCupons, int natureza) {
+    if (temPedidos) return QStringLiteral("01 - emissao com pedido");
+    if (temCupons) return QStringLiteral("02 - emissao com cupom");
+    if (isNFC) return QStringLiteral("03 - venda");
+    static const char* const textos[] = {
+        "03 - venda",
+        "04 - devolução de cliente",
+        "05 - devolução p fornecedor",
+        "06 - saída simples remessa",
+        "07 - saída conserto",
+        "08 - saída demostração",
+        "09 - outras saídas",
+        "10 - saída transferencia",
+        "11 - nota de complemento",
+        "12 - nota de entrada",
+        "13 - nota de serviço",
+        "14 - nota de ajuste",
+    };
+    if (natureza < 0 || natureza >= static_cast<int>(std::size(textos))) return QString();
+    return QString::fromUtf8(textos[natureza]);
+}
+
+// --- launch number ----------------------------------------------------------------
+
+namespace {
+
+TNumeroNotaFiscal comoNumero(qint64 lancto, qint64 painel, bool comPainel) {
+    TNumeroNotaFiscal r;
+    r.numero = QStringLiteral("%1").arg(lancto, 6, 10, QLatin1Char('0'));
+    if (comPainel) r.sequenciaPainel = QStringLiteral("%1").arg(painel, 3, 10, QLatin1Char('0'));
+    return r;
+}
+
+QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial não tem o registro do contador."); }
+
+TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqueio) {
+    db::Query q(conexao);
+    // Inside the store the row stays locked until its commit or rollback
+    // (SQLite holds the database since BEGIN IMMEDIATE).
+    q.setSQL(comBloqueio ? QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto, COALESCE(nrNotaD1 + 1, 1) "
+                                          "as Painel From Sequencial {UPDLOCK} Where cdCodigo = 1 {FOR_UPDATE}")
+                         : QStringLiteral("Select COALESCE(nrPedidos + 1, 1) as Lancto, COALESCE(nrNotaD1 + 1, 1) "
+                                          "as Painel From Sequencial {NOLOCK} Where cdCodigo = 1"));
+    q.open();
+    if (q.eof()) throw Excecao(semRegistroDoContador());
+    return comoNumero(q.campo(QStringLiteral("Lancto")).asLargeInt(), q.campo(QStringLiteral("Painel")).asLargeInt(),
+                      painel);
+}
+
+} // namespace
+
+TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel,
+                                      bool bloquear) {
+    if (prevendas && !prevendas->isEmpty()) {
+        TNumeroNotaFiscal r;
+        r.numero = prevendas->Items(0)->_numero;
+        return r;
+    }
+    // The store must never go on with an empty number: there the failure
+    // goes on and rolls the sale back.
+    if (bloquear) return lerContadores(conexao, painel, true);
+    try {
+        return lerContadores(conexao, painel, false);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel) {
+    if (!conexao.emTransacao())
+        throw Excecao(QStringLiteral("A numeração do lançamento exige uma transação aberta."));
+    db::Query q(conexao);
+    if (prevendas && !prevendas->isEmpty()) {
+        // The pre-sale keeps its number; the panel still counts the note.
+        if (painel) {
+            q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1"));
+            q.execSQL();
+        }
+        TNumeroNotaFiscal r;
+        r.numero = prevendas->Items(0)->_numero;
+        return r;
+    }
+    if (conexao.motor() != db::Motor::PostgreSQL) {
+        // Read under the lock, then advance. SQL Server refuses its OUTPUT
+        // clause on tables with triggers, which the shared database may have;
+        // SQLite runs in the process (no round trip to save) and would build
+        // a temporary table for the RETURNING rows.
+        const TNumeroNotaFiscal r = lerContadores(conexao, painel, true);
+        q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
+                                         "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1")
+                        : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
+                                         "Where cdCodigo = 1"));
+        q.execSQL();
+        return r;
+    }
+    // PostgreSQL: the update takes the row's write lock and gives the new
+    // values back, one round trip under the lock instead of two.
+    q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
+                                     "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning nrPedidos, nrNotaD1")
+                    : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
+                                     "Where cdCodigo = 1 Returning nrPedidos, 0"));
+    q.open();
+    if (q.eof()) throw Excecao(semRegistroDoContador());
+    const TNumeroNotaFiscal r = comoNumero(q.campo(0).asLargeInt(), q.campo(1).asLargeInt(), painel);
+    // Every returned row is read, so the statement is finished before the next one.
+    while (!q.eof()) q.next();
+    return r;
+}
+
+// --- due days of a customer ------------------------------------------------------
+
+TVencimentoCliente PegaVencimento(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select nrDiaVenc, nrDiaVenc2, dsPublicoPrivado from Cliente {NOLOCK} "
+                            "Where cdPessoa = :COD_PESSOA"));
+    q.param(QStringLiteral("COD_PESSOA"), cdPessoa);
+    q.open();
+    TVencimentoCliente r;
+    if (q.eof()) return r;
+    r.nrDiaVenc = q.campo(QStringLiteral("nrDiaVenc")).asInteger();
+    r.nrDiaVenc2 = q.campo(QStringLiteral("nrDiaVenc2")).asInteger();
+    r.tipoVencimento = q.campo(QStringLiteral("dsPublicoPrivado")).asString().left(1);
+    return r;
+}
+
+// --- loaded launches -------------------------------------------------------------
+
+namespace {
+
+QString semEspacosADireita(const QString& texto) {
+    qsizetype n = texto.size();
+    while (n > 0 && texto.at(n - 1).isSpace()) --n;
+    return texto.left(n);
+}
+
+} // namespace
+
+QStringList retornarListaDeNumeros(const QString& tipo, const TLista<TPedido>* pedidos,
+                                   const TLista<TPrevenda>* prevendas) {
+    QStringList numeros;
+    if (tipo == QLatin1String("pedido") || tipo == QLatin1String("os")) {
+        if (pedidos)
+            for (const TPedido* p : *pedidos) numeros << semEspacosADireita(p->_numero);
+    } else if (tipo == QLatin1String("prevenda") || tipo == QLatin1String("prevendaOS")) {
+        if (prevendas)
+            for (const TPrevenda* p : *prevendas) numeros << semEspacosADireita(p->_numero);
+    }
+    return numeros;
+}
