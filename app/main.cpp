@@ -11,7 +11,7 @@
 #include "platform/ui/RetomadaDeFoco.h"
 #include "platform/ui/Traducao.h"
 #include "printing/ComprovantesA4.h"
-#include "printing/PdvEscPosHookElginDLL.h"
+#include "devices/PdvEscPosHookElginDLL.h"
 #include "devices/vendor/InterfacesVendor.h"
 #include "sale/screen/FrmPrincipal.h"
 

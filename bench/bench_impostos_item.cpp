@@ -5,7 +5,7 @@
 // "leituras" gives the statements a run made); the product rows come from
 // the rows the sale already read, as the recomputation's look-up hands them.
 
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Esquema.h"
 #include "sale/items/ConstrucaoItem.h"

@@ -19,7 +19,7 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ports/PdvDevice.h"
 #include "platform/ui/Mensagem.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 namespace {
 

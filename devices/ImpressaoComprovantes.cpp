@@ -10,7 +10,7 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
 #include "devices/NEGImpressorasNFC.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "devices/uFuncoesECF.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // around its quantity dialog, and that dialog reads a weight every second.
 
 #include "devices/InterfaceBalanca.h"
-#include "printing/PdvBAL.h"
+#include "devices/PdvBAL.h"
 
 #include <QString>
 

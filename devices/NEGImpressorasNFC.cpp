@@ -4,7 +4,7 @@
 
 #include "platform/text/Windows1252.h"
 #include "devices/InterfaceVendor.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "devices/uFuncoesECF.h"
 
 bool TNEGImpressorasNFC::abrirPortaImpressora(bool atendRequisito, const QString& modelo, const QString& porta,

@@ -5,7 +5,7 @@
 #include "core/TeclaEnter.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/NEGImpressorasNFC.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "devices/uFuncoesECF.h"
 #include "platform/ports/PdvDevice.h"
 

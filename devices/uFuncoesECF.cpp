@@ -14,7 +14,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 namespace {
 

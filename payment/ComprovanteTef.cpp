@@ -7,7 +7,7 @@
 #include "platform/text/Windows1252.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/InterfaceVendor.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "devices/uFuncoesECF.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "platform/Excecao.h"
 #include "platform/text/Windows1252.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "devices/vendor/DarumaFramework.h"
 #include "devices/vendor/HprtPrinter.h"
 #include "devices/vendor/InterfaceEpsonNF.h"

@@ -8,7 +8,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "printing/PdvPosPrinterClass.h"
+#include "devices/PdvPosPrinterClass.h"
 
 class TPdvPosPrinter;
 

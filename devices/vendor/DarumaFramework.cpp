@@ -2,7 +2,7 @@
 
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 namespace DarumaFramework {
 

@@ -1,6 +1,6 @@
 #include "devices/vendor/InterfaceEpsonNF.h"
 
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 namespace InterfaceEpsonNF {
 

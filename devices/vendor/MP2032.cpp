@@ -1,6 +1,6 @@
 #include "devices/vendor/MP2032.h"
 
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 namespace MP2032 {
 

@@ -1,7 +1,7 @@
 #include "fiscal/item/FrmCFOP.h"
 
 #include "core/Funcoes.h"
-#include "fiscal/FuncoesFiscais.h"
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ContextoItem.h"

@@ -1,8 +1,8 @@
 #include "fiscal/item/ImpostosItem.h"
 
 #include "core/Funcoes.h"
-#include "fiscal/FuncoesFiscais.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/FuncoesFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"

@@ -2,7 +2,7 @@
 
 #include "core/DAOProduto.h"
 #include "core/Funcoes.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"

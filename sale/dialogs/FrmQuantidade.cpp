@@ -6,7 +6,7 @@
 #include "platform/money/Currency.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceBalanca.h"
-#include "printing/PdvBAL.h"
+#include "devices/PdvBAL.h"
 #include "sale/screen/FrmPrincipal.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "sale/items/ConstrucaoItem.h"
 
 #include "core/Funcoes.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CstItem.h"

@@ -4,7 +4,7 @@
 // form's own source files include this header.
 
 #include "core/FrmCancelamentoVenda.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "sale/screen/FrmPrincipal.h"
 
 #include <QList>

@@ -10,7 +10,7 @@
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "platform/Excecao.h"

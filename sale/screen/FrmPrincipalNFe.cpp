@@ -10,7 +10,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
-#include "fiscal/FuncoesFiscais.h"
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"

@@ -9,7 +9,7 @@
 #include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
-#include "fiscal/FuncoesFiscais.h"
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/ui/EntradaDeDigitos.h"
 #include "platform/ui/Mensagem.h"

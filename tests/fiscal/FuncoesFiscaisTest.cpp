@@ -1,8 +1,8 @@
 // Rates of a state, the interstate rate, the DIFAL share by year and the
 // CFOP checks.
 
-#include "fiscal/FuncoesFiscais.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/FuncoesFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/ModuloDeTeste.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/Mensagem.h"
 #include "payment/ComprovanteTef.h"
 #include "printing/ComprovantesA4.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/payment/TefTeste.h"
 #include "tests/printing/InterfaceVendorFalsa.h"

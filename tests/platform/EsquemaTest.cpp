@@ -15,7 +15,7 @@
 #include "core/LogEventos.h"
 #include "platform/ui/Mensagem.h"
 #include "customers/Destinatario.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "payment/SituacaoFinanceira.h"
 #include "payment/CaixaOperacoes.h"
 #include "sale/store/ComandaJuncao.h"

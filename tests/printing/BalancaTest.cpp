@@ -4,12 +4,12 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceBalanca.h"
 #include "devices/NEGBalanca.h"
-#include "printing/PdvBAL.h"
-#include "printing/PdvBALFilizola.h"
-#include "printing/PdvBALToledo.h"
-#include "printing/PdvBALToledo2090.h"
-#include "printing/PdvBALToledo2180.h"
-#include "printing/PdvBALUrano.h"
+#include "devices/PdvBAL.h"
+#include "devices/PdvBALFilizola.h"
+#include "devices/PdvBALToledo.h"
+#include "devices/PdvBALToledo2090.h"
+#include "devices/PdvBALToledo2180.h"
+#include "devices/PdvBALUrano.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/ImpressaoComprovantes.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"

@@ -16,7 +16,7 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/FrmConfImpresNFCe.h"
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "printing/PdvEscBematech.h"
-#include "printing/PdvEscCustomPos.h"
-#include "printing/PdvEscDaruma.h"
-#include "printing/PdvEscElgin.h"
-#include "printing/PdvEscPosEpson.h"
+#include "devices/PdvEscBematech.h"
+#include "devices/PdvEscCustomPos.h"
+#include "devices/PdvEscDaruma.h"
+#include "devices/PdvEscElgin.h"
+#include "devices/PdvEscPosEpson.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 // The command sets of the other printer families, by their differences.

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "printing/PdvEscPosEpson.h"
+#include "devices/PdvEscPosEpson.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 // ---------------------------------------------------------------------------

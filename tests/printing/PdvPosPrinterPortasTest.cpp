@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "printing/PdvEscDaruma.h"
+#include "devices/PdvEscDaruma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 // The component end to end: a tagged receipt through the in-memory port and a

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "printing/PdvEscDaruma.h"
+#include "devices/PdvEscDaruma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 // ---------------------------------------------------------------------------

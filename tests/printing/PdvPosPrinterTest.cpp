@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "platform/text/Windows1252.h"
-#include "printing/PdvEscPosHook.h"
+#include "devices/PdvEscPosHook.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 namespace {

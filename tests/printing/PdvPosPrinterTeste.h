@@ -5,7 +5,7 @@
 #include <QMap>
 #include <string>
 
-#include "printing/PdvPosPrinter.h"
+#include "devices/PdvPosPrinter.h"
 
 // Bytes written as hexadecimal pairs ("1B 40"), for the expected values.
 inline QByteArray H(const char* hex) {

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "platform/fs/Pastas.h"
-#include "printing/PdvEscPosHookElginDLL.h"
+#include "devices/PdvEscPosHookElginDLL.h"
 #include "devices/InterfaceVendor.h"
-#include "printing/PdvEscPosHookEpsonDLL.h"
+#include "devices/PdvEscPosHookEpsonDLL.h"
 #include "devices/vendor/BibliotecaVendor.h"
 #include "devices/vendor/DarumaFramework.h"
 #include "devices/vendor/HprtPrinter.h"

@@ -5,7 +5,7 @@
 // rows below) and a screen that records what the chain asks of it and serves
 // product rows from memory.
 
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Query.h"
 #include "sale/items/ConstrucaoItem.h"
 #include "fiscal/item/ContextoItem.h"

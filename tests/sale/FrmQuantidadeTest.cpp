@@ -5,7 +5,7 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceBalanca.h"
 #include "devices/NEGBalanca.h"
-#include "printing/PdvBAL.h"
+#include "devices/PdvBAL.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/dialogs/FrmQuantidade.h"
 #include "tests/fixtures/EmuladorBalanca.h"

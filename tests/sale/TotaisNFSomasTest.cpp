@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/TotaisNF.h"

@@ -2,7 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
-#include "fiscal/TabelasFiscais.h"
+#include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"

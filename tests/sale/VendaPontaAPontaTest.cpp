@@ -11,7 +11,7 @@
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "devices/InterfaceBalanca.h"
-#include "printing/PdvBAL.h"
+#include "devices/PdvBAL.h"
 #include "sale/store/EspelhoVenda.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
 #include "sale/dialogs/FrmQuantidade.h"
