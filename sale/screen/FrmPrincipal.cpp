@@ -1,6 +1,6 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
-#include "sale/screen/PortasDaTela.h"
+#include "sale/screen/FrmPrincipalPortas.h"
 
 #include "core/ComparacaoCodigos.h"
 #include "core/ConexaoBanco.h"

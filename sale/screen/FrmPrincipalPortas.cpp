@@ -1,4 +1,4 @@
-#include "sale/screen/PortasDaTela.h"
+#include "sale/screen/FrmPrincipalPortas.h"
 
 #include "core/DOMTipoPremio.h"
 #include "core/DataModulo.h"
@@ -34,6 +34,7 @@ Currency lerValor(const QString& texto) { return TfrmPagamentoDinheiro::lerValor
 
 // --- the payment screen, its discount dialogs and the withdrawal form ---------------------
 
+// What the payment screen reads and asks of the sale screen.
 class ContextoPagamentoPrincipal : public IContextoPagamento {
 public:
     TPrincipal& p() { return telaAberta(); }
@@ -146,6 +147,7 @@ public:
     }
 };
 
+// The discount dialogs' context over the sale screen and the data module.
 class ContextoDescontoPrincipal : public IContextoDesconto {
 public:
     TPrincipal& p() { return telaAberta(); }
@@ -169,6 +171,7 @@ public:
     }
 };
 
+// The withdrawal form's context over the sale screen.
 class ContextoSangriaPrincipal : public IContextoSangria {
 public:
     TPrincipal& p() { return telaAberta(); }
