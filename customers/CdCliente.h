@@ -47,7 +47,7 @@ struct TContextoCadastroCliente {
     std::function<QDate()> hoje = [] { return QDate::currentDate(); };
 };
 
-// The context of the logged shift (Principal and DModulo).
+// The context of the logged shift (the sale screen and DModulo).
 TContextoCadastroCliente contextoCadastroClienteDoCaixa();
 // The menu's door: one form, shown modally, freed when it closes.
 void abrirCadastroDeCliente(QWidget* pai = nullptr);

@@ -5,45 +5,46 @@
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
 #include "customers/PosBaixaTelas.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "customers/TelaVendaClientes.h"
 
 TContextoBaixa contextoBaixaDoCaixa() {
     TContextoBaixa c;
     c.conexao = &DModulo->Conexao;
-    if (Principal) {
-        c.permissoes = &Principal->turno.permissoes;
-        c.registro = &Principal->registroDeEventos;
-        c.nomeUsuarioLogado = Principal->nomeUsuarioLogado;
-        c.codigoOperador = Principal->turno.codigoOperador;
-        c.turno = Principal->vTurno.trimmed().toInt();
-        c.caixa = Principal->numeroDoCaixaECF.trimmed().toInt();
+    if (ITelaVendaClientes* tela = telaVendaClientes()) {
+        const TConfiguracoesPrincipal& cfg = tela->configuracoesDoTurno();
+        const PerfilInstalacao& perfil = tela->perfilDoTurno();
+        c.permissoes = &tela->turnoDoCaixa().permissoes;
+        c.registro = &tela->registroDeEventos();
+        c.nomeUsuarioLogado = cfg.nomeUsuarioLogado;
+        c.codigoOperador = tela->turnoDoCaixa().codigoOperador;
+        c.turno = cfg.vTurno.trimmed().toInt();
+        c.caixa = cfg.numeroDoCaixaECF.trimmed().toInt();
         try {
-            c.dataNegocio = Principal->PegaDatabanco().date();
+            c.dataNegocio = tela->dataDoNegocio().date();
         } catch (const std::exception&) {
             c.dataNegocio = QDate::currentDate();
         }
-        c.baixaAutomaticaCredito = Principal->vBaixaAutomatica_Credito;
-        c.modeloImpressora = Principal->modeloImpressora;
-        if (Principal->statStbPrincipal && Principal->statStbPrincipal->quantidadeDePaineis() > 0)
-            c.textoBarraDeStatus = Principal->statStbPrincipal->texto(0);
-        c.valorBruto = Principal->perfil.baixaComValorBruto;
-        c.creditoSemConferencia = Principal->perfil.creditoSemConferencia;
-        c.descontoContasAReceber = Principal->perfil.descontoContasAReceber;
+        c.baixaAutomaticaCredito = cfg.vBaixaAutomatica_Credito;
+        c.modeloImpressora = cfg.modeloImpressora;
+        c.textoBarraDeStatus = tela->textoBarraDeStatus();
+        c.valorBruto = perfil.baixaComValorBruto;
+        c.creditoSemConferencia = perfil.creditoSemConferencia;
+        c.descontoContasAReceber = perfil.descontoContasAReceber;
     }
     return c;
 }
 
 void abrirBaixaDeCrediario(QWidget* pai) {
-    if (!Principal ||
-        verificarAcesso(Principal->turno.permissoes, QStringLiteral("26"), QStringLiteral("B")) != u"S")
+    ITelaVendaClientes* tela = telaVendaClientes();
+    if (!tela || verificarAcesso(tela->turnoDoCaixa().permissoes, QStringLiteral("26"), QStringLiteral("B")) != u"S")
         return;
     TContextoBaixa contexto = contextoBaixaDoCaixa();
     // After the store: the receipt on the till's printer, the card
     // receivable and the interest form.
-    TPosBaixaTelas depois(*contexto.conexao, Principal->impressaoComprovantes(), contexto.dataNegocio,
+    TPosBaixaTelas depois(*contexto.conexao, tela->impressaoComprovantes(), contexto.dataNegocio,
                           contexto.codigoOperador);
-    depois.reciboSemLogo = Principal->perfil.reciboA4SemLogo;
-    depois.reciboSegundaVia = Principal->perfil.reciboBaixaSegundaVia;
+    depois.reciboSemLogo = tela->perfilDoTurno().reciboA4SemLogo;
+    depois.reciboSegundaVia = tela->perfilDoTurno().reciboBaixaSegundaVia;
     contexto.posBaixa = &depois;
     TFrmReceberParcial form(std::move(contexto), pai);
     form.exec();

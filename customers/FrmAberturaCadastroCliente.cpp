@@ -3,28 +3,31 @@
 
 #include "core/DataModulo.h"
 #include "customers/CdCliente.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "customers/TelaVendaClientes.h"
 
 TContextoCadastroCliente contextoCadastroClienteDoCaixa() {
     TContextoCadastroCliente c;
     c.conexao = &DModulo->Conexao;
-    if (Principal) {
-        c.permissoes = &Principal->turno.permissoes;
-        c.codigoOperador = Principal->turno.codigoOperador;
+    if (const ITelaVendaClientes* tela = telaVendaClientes()) {
+        const TConfiguracoesPrincipal& cfg = tela->configuracoesDoTurno();
+        const TTurno& turno = tela->turnoDoCaixa();
+        const PerfilInstalacao& perfil = tela->perfilDoTurno();
+        c.permissoes = &turno.permissoes;
+        c.codigoOperador = turno.codigoOperador;
         try {
-            c.dataNegocio = Principal->PegaDatabanco().date();
+            c.dataNegocio = tela->dataDoNegocio().date();
         } catch (const std::exception&) {
             c.dataNegocio = QDate::currentDate();
         }
-        c.cep.proxyHost = Principal->turno.proxyNFe;
-        c.cep.proxyUsuario = Principal->turno.proxyUsuario;
-        c.cep.proxySenha = Principal->turno.proxySenha;
-        c.contratos = Principal->perfil.contratosDeClientes;
-        c.descontoContasAReceber = Principal->perfil.descontoContasAReceber;
-        c.matrizDoCliente = Principal->perfil.matrizDoCliente;
-        c.descontoCliente = Principal->vDescontoCliente;
-        c.simplesNacional = Principal->vTipoEmpresa.trimmed().toUpper() == QLatin1String("S");
-        c.limiteCredito = Principal->vLimiteCredito;
+        c.cep.proxyHost = turno.proxyNFe;
+        c.cep.proxyUsuario = turno.proxyUsuario;
+        c.cep.proxySenha = turno.proxySenha;
+        c.contratos = perfil.contratosDeClientes;
+        c.descontoContasAReceber = perfil.descontoContasAReceber;
+        c.matrizDoCliente = perfil.matrizDoCliente;
+        c.descontoCliente = cfg.vDescontoCliente;
+        c.simplesNacional = cfg.vTipoEmpresa.trimmed().toUpper() == QLatin1String("S");
+        c.limiteCredito = cfg.vLimiteCredito;
     }
     return c;
 }

@@ -7,7 +7,7 @@
 #include "customers/formCdPessoa.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "customers/TelaVendaClientes.h"
 
 #include <algorithm>
 
@@ -96,11 +96,17 @@ QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const Q
     return b;
 }
 
+// The form is opened from the sale screen; without one it reads the
+// defaults and asks nothing.
 PerfilDestinatario perfilAtual() {
-    return Principal->perfil.destinatario;
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    return tela ? tela->perfilDoTurno().destinatario : PerfilDestinatario{};
 }
 
-QString textoPrevenda() { return Principal->edtPrevendaC ? Principal->edtPrevendaC->text().trimmed() : QString(); }
+QString textoPrevenda() {
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    return tela ? tela->prevendaDigitada() : QString();
+}
 
 } // namespace
 
@@ -240,12 +246,13 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
 
     // --- the creation -----------------------------------------------------------
     db::Conexao& conexao = DModulo->Conexao;
-    Principal->dest.reset();
+    ITelaVendaClientes* tela = telaVendaClientes();
+    if (tela) tela->descartarDestinatario();
 
     const ConsumidorPadrao consumidor = buscarConsumidorPadrao(conexao);
     edtCodCliente->setText(QString::number(consumidor.codigo));
     EdtNome->setText(consumidor.nome);
-    ufDestinatario = Principal->vEstado;
+    if (tela) ufDestinatario = tela->configuracoesDoTurno().vEstado;
 
     const PerfilDestinatario perfil = perfilAtual();
     if (perfil.rotuloFuncionario) lblVendedor->setText(QStringLiteral("Funcionário"));
@@ -275,7 +282,7 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
         Label9->hide();
     }
 
-    if (Principal->tipoDanfNfc == 5) {
+    if (tela && tela->configuracoesDoTurno().tipoDanfNfc == 5) {
         chkEmail->setChecked(true);
         edtEmail->setEnabled(true);
         pintar(edtEmail, true);
@@ -318,7 +325,8 @@ int TFrmNotaCidada::getCodigoVendedor(const QString& parametro) {
 bool TFrmNotaCidada::inserirVendedorCombo(int codigoVendedor) {
     if (codigoVendedor == 1) {
         bool ok = false;
-        codigoVendedor = Principal->turno.codigoOperador.trimmed().toInt(&ok);
+        const ITelaVendaClientes* tela = telaVendaClientes();
+        codigoVendedor = tela ? tela->turnoDoCaixa().codigoOperador.trimmed().toInt(&ok) : 0;
         if (!ok) codigoVendedor = 0;
     }
     if (codigoVendedor <= 0) return false;
@@ -341,7 +349,9 @@ bool TFrmNotaCidada::inserirVendedorCombo(int codigoVendedor) {
 }
 
 bool TFrmNotaCidada::clienteDeOutroEstado(const QString& UF) {
-    if (UF == Principal->vEstado || Principal->isECF || Principal->indPres != 4) return false;
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    if (!tela || UF == tela->configuracoesDoTurno().vEstado || tela->vendaEmEcf() || tela->indicadorDePresenca() != 4)
+        return false;
     SemEnterComoTab semEnter;
     ui::aviso(QStringLiteral("A legislação não permite emitir um NFC-e para um destinatário de outro estado. "
                              "Favor emitir uma NF-e."));
@@ -378,7 +388,8 @@ void TFrmNotaCidada::receberPessoa(const PessoaPesquisada& pessoa) {
 bool TFrmNotaCidada::prevendaDigitada() const { return !textoPrevenda().isEmpty(); }
 
 bool TFrmNotaCidada::podeBuscarPorDocumento() const {
-    return !prevendaDigitada() || (Principal->vendaComCamanda && Principal->UsaDulmDelivery);
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    return !prevendaDigitada() || (tela && tela->vendaComComanda() && tela->configuracoesDoTurno().UsaDulmDelivery);
 }
 
 bool TFrmNotaCidada::buscarPorDocumento(const QString& documento) {
@@ -457,7 +468,8 @@ void TFrmNotaCidada::atualizarContador() {
 // --- activation and closing ------------------------------------------------------------
 
 void TFrmNotaCidada::FormActivate() {
-    if (Principal->vendaComCamanda && Principal->UsaDulmDelivery &&
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    if (tela && tela->vendaComComanda() && tela->configuracoesDoTurno().UsaDulmDelivery &&
         EdtNome->text().toUpper().contains(QLatin1String("CONSUMIDOR")))
         EdtNome->setReadOnly(false);
 }
@@ -492,7 +504,9 @@ QString TFrmNotaCidada::montarObservacao() const {
 }
 
 void TFrmNotaCidada::BtnConfirmarClick() {
-    TPrincipal& p = *Principal;
+    ITelaVendaClientes* tela = telaVendaClientes();
+    if (!tela) return;
+    ITelaVendaClientes& p = *tela;
     if (clienteDeOutroEstado(ufDestinatario)) {
         EdtCpfCnpj->setFocus();
         return;
@@ -505,11 +519,11 @@ void TFrmNotaCidada::BtnConfirmarClick() {
 
     const int n = static_cast<int>(EdtCpfCnpj->text().size());
     const bool documentoDaPrevenda =
-        prevendaDigitada() && EdtNome->isReadOnly() && !(p.vendaComCamanda && p.UsaDulmDelivery);
+        prevendaDigitada() && EdtNome->isReadOnly() &&
+        !(p.vendaComComanda() && p.configuracoesDoTurno().UsaDulmDelivery);
     if ((n == 11 || n == 14) && !documentoDaPrevenda) buscarPorDocumento(EdtCpfCnpj->text());
 
-    p.indPres = 1;
-    p.isNFC = true;
+    p.venderNfcePresencial();
 
     const QString documento = EdtCpfCnpj->text().trimmed();
     if (!documento.isEmpty() && !::ValidaCpfCnpj(EdtCpfCnpj->text())) {
@@ -524,47 +538,48 @@ void TFrmNotaCidada::BtnConfirmarClick() {
 
     const QString observacao = montarObservacao();
     const int codigoCliente = edtCodCliente->text().trimmed().toInt();
-    p.PegaVencimento(codigoCliente);
-    if (!perfilAtual().precoSemTipoDoCliente) p.precoDeVarejo = getTipoPreco(codigoCliente);
+    p.lerVencimentoDoCliente(codigoCliente);
+    if (!perfilAtual().precoSemTipoDoCliente) p.definirPrecoDeVarejo(getTipoPreco(codigoCliente));
 
     const QString vendedor = pegaCampoDelimitado(cbbVendedor->currentText(), QStringLiteral("|"), 2);
-    if (p.dest) {
-        p.dest->_codigoVendedor = vendedor;
-    } else {
-        p.dest = p.getDestinatario(codigoCliente, documento, EdtNome->text().trimmed(), vendedor, observacao);
-        p.preencherEspelhoNFDestinatario();
-    }
+    if (p.temDestinatario())
+        p.definirVendedorDoDestinatario(vendedor);
+    else
+        p.criarDestinatario(codigoCliente, documento, EdtNome->text().trimmed(), vendedor, observacao);
 
-    p.fidelidadeCliente();
+    p.aplicarFidelidadeDoCliente();
     fechaForm = true;
     accept();
 }
 
 void TFrmNotaCidada::BtnCancelarClick() {
-    TPrincipal& p = *Principal;
+    ITelaVendaClientes* tela = telaVendaClientes();
+    if (!tela) {
+        fechaForm = true;
+        QDialog::reject();
+        return;
+    }
+    ITelaVendaClientes& p = *tela;
     const QString prevenda = textoPrevenda();
-    if ((p.listaDePrevendas && !p.listaDePrevendas->isEmpty()) || !prevenda.isEmpty()) {
+    if (p.temPrevendas() || !prevenda.isEmpty()) {
         bool numero = false;
         const int nrOrcamento = prevenda.toInt(&numero);
         if (numero) {
             // The typed pre-sale goes back to the other stations; a failure
             // is told and the identification closes all the same.
             try {
-                p.DesbloqueiaAlteracaoPreVenda(nrOrcamento);
+                p.desbloquearPrevenda(nrOrcamento);
             } catch (const std::exception& e) {
                 ui::erro(mensagemDe(e));
             }
-            if (p.pgcNFC && p.pgcNFC->currentIndex() == 0 && p.UsaDulmDelivery)
-                p.CancelaVendaCartaoComanda(nrOrcamento);
+            if (p.abaDeVendaNaTela() && p.configuracoesDoTurno().UsaDulmDelivery)
+                p.cancelarVendaComanda(nrOrcamento);
         }
-        if (p.listaDePrevendas) p.listaDePrevendas->Clear();
-    } else if (p.listaDePedidos && !p.listaDePedidos->isEmpty()) {
-        p.listaDePedidos->Clear();
+        p.esquecerPrevendas();
+    } else if (p.temPedidos()) {
+        p.esquecerPedidos();
     }
     fechaForm = true;
     QDialog::reject();
-    if (p.edtPrevendaC) p.edtPrevendaC->clear();
-    if (p.edtCodigoC) p.edtCodigoC->clear();
-    if (p.edtPrecoC) p.edtPrecoC->setText(QStringLiteral("0,00"));
-    if (p.edtQtdC) p.edtQtdC->setText(QStringLiteral("1"));
+    p.limparCamposDoItem();
 }

@@ -2,7 +2,7 @@
 // "Identificação do destinatário": the NFC-e recipient identification of the
 // sale tab. It starts with the default consumer and lets the operator type a
 // CPF/CNPJ or a name, search the customers ('*'), choose the seller and type
-// an observation; F2 builds the recipient (Principal->dest), F4 gives up the
+// an observation; F2 builds the sale screen's recipient, F4 gives up the
 // sale's pre-sale or orders. It closes only through those two.
 
 #include "customers/Destinatario.h"
@@ -24,7 +24,7 @@ class TFrmNotaCidada : public QDialog {
 public:
     // The creation: drops the current recipient, loads the default consumer,
     // the sellers and the typed pre-sale's memo, and turns Enter-as-Tab on.
-    // Principal and DModulo must exist.
+    // The sale screen and DModulo must exist.
     explicit TFrmNotaCidada(QWidget* pai = nullptr);
     ~TFrmNotaCidada() override;
 

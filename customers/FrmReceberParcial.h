@@ -223,7 +223,7 @@ private:
 // cheque dialog read it).
 extern TFrmReceberParcial* FrmReceberParcial;
 
-// The context of the logged shift (Principal and DModulo).
+// The context of the logged shift (the sale screen and DModulo).
 TContextoBaixa contextoBaixaDoCaixa();
 // The menu's door "Baixar Crediário...": permission 26 at "B", then the form,
 // modal, freed when it closes.

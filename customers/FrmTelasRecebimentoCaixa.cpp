@@ -4,7 +4,7 @@
 #include "customers/CreditoCliente.h"
 #include "customers/FrmReceberParcial.h"
 #include "platform/Excecao.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "customers/TelaVendaClientes.h"
 
 void TTelasRecebimentoCaixa::abrirReceberParcial(QWidget* pai) { abrirBaixaDeCrediario(pai); }
 
@@ -14,7 +14,8 @@ void abrirConsultaFinanceira(QWidget* pai) {
     if (!DModulo) throw Excecao(QStringLiteral("Sem conexão com o banco de dados."));
     // The business date, as the settlement takes it.
     const QDate hoje = contextoBaixaDoCaixa().dataNegocio;
-    const int tolerancia = Principal ? Principal->vdtBloqueio : 0;
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    const int tolerancia = tela ? tela->configuracoesDoTurno().vdtBloqueio : 0;
     TFrmCreditoCliente form(DModulo->Conexao, hoje.isValid() ? hoje : QDate::currentDate(), tolerancia, pai);
     form.exec();
 }

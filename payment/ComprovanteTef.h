@@ -23,7 +23,7 @@ struct TLeituraComprovanteTef {
 TLeituraComprovanteTef lerComprovanteTef(const QString& arquivo);
 
 struct TContextoComprovanteTef {
-    QString modelo;                         // Principal.modeloImpressora
+    QString modelo;                         // the shift's modeloImpressora
     int numeroDeVias = 1;                   // numeroDeViasTEF
     TPdvPosPrinter* impressora = nullptr;   // the component (ELGINI9)
     // The fiscal-printer documents (model "ECF..."); unset: 0 (failure).

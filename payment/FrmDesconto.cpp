@@ -1,7 +1,6 @@
 #include "payment/FrmDesconto.h"
 
 #include "core/DataModulo.h"
-#include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/Permissoes.h"
@@ -9,9 +8,9 @@
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
+#include "payment/TelaVendaPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/screen/FrmPrincipal.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -26,31 +25,15 @@
 
 namespace {
 
-// The discount context over the sale screen and the data module.
-class ContextoDescontoPrincipal : public IContextoDesconto {
+// The discount context while no sale screen is open: the company's limit
+// from the data module, no supervisor release, every other question refused.
+class ContextoDescontoSemTela : public IContextoDesconto {
 public:
-    TPrincipal& p() {
-        if (!Principal) throw Excecao(QStringLiteral("A tela de venda não está aberta."));
-        return *Principal;
-    }
     double limiteDesconto() override { return retornarPorcentagemDesconto(DModulo->Conexao); }
-    bool possuiPermissao(const QString& codigo) override {
-        return ::possuiPermissao(p().turno.permissoes, codigo, QStringLiteral("V"));
-    }
-    bool liberarPorSupervisor(const QString& codigo, const QString& titulo, int& cdPessoa) override {
-        try {
-            return TfrmVerificarPermissao::liberar(frmPagamento, codigo, QStringLiteral("V"), titulo,
-                                                   p().nomeUsuarioLogado, cdPessoa);
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    int codigoOperador() override { return p().turno.codigoOperador.trimmed().toInt(); }
-    void registrarEvento(const QString& evento, int cdUsuario) override {
-        const double desconto = p().totaisNF ? p().totaisNF->_vDesconto.paraDouble() : 0.0;
-        p().SalvarLogEventos(evento, p().PegaDatabanco(), p().pegaHoraBanco(), QString(), QString(), desconto,
-                             cdUsuario, QStringLiteral("18"), false, false);
-    }
+    bool possuiPermissao(const QString&) override { recusarSemTelaDeVenda(); }
+    bool liberarPorSupervisor(const QString&, const QString&, int&) override { return false; }
+    int codigoOperador() override { recusarSemTelaDeVenda(); }
+    void registrarEvento(const QString&, int) override { recusarSemTelaDeVenda(); }
 };
 
 IContextoDesconto* contextoDescontoInstalado = nullptr;
@@ -126,8 +109,10 @@ IContextoDesconto* definirContextoDesconto(IContextoDesconto* contexto) {
 }
 
 IContextoDesconto& contextoDesconto() {
-    static ContextoDescontoPrincipal principal;
-    return contextoDescontoInstalado ? *contextoDescontoInstalado : principal;
+    if (contextoDescontoInstalado) return *contextoDescontoInstalado;
+    if (ITelaVendaPagamento* tela = telaVendaPagamento()) return tela->contextoDesconto();
+    static ContextoDescontoSemTela semTela;
+    return semTela;
 }
 
 bool verificarPermissaoDesconto(double p, const QString& texto, TDialogoDesconto dialogo) {

@@ -20,7 +20,7 @@ class QMenu;
 class QPushButton;
 
 // Installs the context of both dialogs (not owned); nullptr brings back the
-// one over `Principal`.
+// one of the open sale screen (payment/TelaVendaPagamento.h).
 IContextoDesconto* definirContextoDesconto(IContextoDesconto* contexto);
 IContextoDesconto& contextoDesconto();
 

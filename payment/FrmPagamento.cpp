@@ -13,12 +13,9 @@
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/FrmTefTela.h"
 #include "payment/PdvTroco.h"
+#include "payment/TelaVendaPagamento.h"
 #include "platform/Excecao.h"
-#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "core/DOMTipoPremio.h"
-#include "sale/screen/FrmPrincipal.h"
-#include "fiscal/item/ImpostosItem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,8 +71,8 @@ TDialogosPagamento dialogosPadrao() {
 }
 TDialogosPagamento dialogosInstalados = dialogosPadrao();
 
-// Defined at the end of this file: the context over `Principal`.
-IContextoPagamento& contextoPrincipal();
+// Defined at the end of this file: the context of the open sale screen.
+IContextoPagamento& contextoDaTela();
 
 void caixa(const QString& texto, const QString& titulo, ui::Icone icone) {
     SemEnterComoTab semEnter;
@@ -169,7 +166,7 @@ IContextoPagamento* definirContextoPagamento(IContextoPagamento* contexto) {
     return anterior;
 }
 
-IContextoPagamento& contextoPagamento() { return contextoInstalado ? *contextoInstalado : contextoPrincipal(); }
+IContextoPagamento& contextoPagamento() { return contextoInstalado ? *contextoInstalado : contextoDaTela(); }
 
 TDialogosPagamento definirDialogosPagamento(TDialogosPagamento dialogos) {
     TDialogosPagamento anterior = std::move(dialogosInstalados);
@@ -1041,128 +1038,44 @@ void TfrmPagamento::descontoSomenteDinheiro() {
     for (QPushButton* b : {btnCartao, btnCrediario, btnCheque, btnCredito}) b->setEnabled(false);
 }
 
-// --- the context over the sale screen ---------------------------------------------------
+// --- the context without a sale screen -------------------------------------------------
 
 namespace {
 
-class ContextoPagamentoPrincipal : public IContextoPagamento {
+// The payment screen's context while no sale screen is open: the data
+// module's connection, and every other question refused.
+class ContextoPagamentoSemTela : public IContextoPagamento {
 public:
-    TPrincipal& p() {
-        if (!Principal) throw Excecao(QStringLiteral("A tela de venda não está aberta."));
-        return *Principal;
-    }
-    const TPrevenda* primeiraPrevenda() {
-        const auto& lista = p().listaDePrevendas;
-        return lista && !lista->isEmpty() ? (*lista)[0] : nullptr;
-    }
-
     db::Conexao* conexao() override { return DModulo ? &DModulo->Conexao : nullptr; }
-    QString valorProdutoFidelizado() override { return p().getValorProdutoFidelizado(); }
-    Currency descontoDocumento() override { return p().totaisNF ? p().totaisNF->_vDesconto : Currency(); }
-    Currency descontoConvenioICMS() override { return TImpostosItem(p().contextoItem()).getValorDescontoConvenioICMS(); }
-    Currency issRetido() override {
-        if (p().contextoItem().isNotaDeVenda() || !p().chkIssRetido || !p().chkIssRetido->isChecked()) return {};
-        return p().EdtValorISSQN ? lerMoeda(p().EdtValorISSQN->text()) : Currency();
-    }
-    bool permitirFormaPagamentoPrevenda(int tipo) override {
-        TContextoPagamentoPrevenda c;
-        c.primeiraPrevenda = primeiraPrevenda();
-        c.selecaoComandaExiste = p().vendaComCamanda;
-        c.outrasFormasDaPrevenda = p().perfil.outrasFormasDaPrevenda;
-        c.permissoes = &p().turno.permissoes;
-        c.nomeUsuarioLogado = p().nomeUsuarioLogado;
-        c.pai = frmPagamento;
-        return ::permitirFormaPagamentoPrevenda(tipo, c);
-    }
-    bool possuiPermissao(const QString& codigo, const QString& nivel) override {
-        return ::possuiPermissao(p().turno.permissoes, codigo, nivel);
-    }
-    void liberarTransferencia() override { p().subirTelaSenhaParaLibercao(7); }
-    bool clientePodeComprarAPrazo() override { return (p().dest && p().dest->_comprarAPrazo) || p().notaRestaurada; }
-    bool verificarFinanceiro(Currency valorPagoAvista) override { return p().verificarFinanceiro(valorPagoAvista); }
-    int codigoCliente() override { return p().dest ? p().dest->_CODIGO.trimmed().toInt() : 0; }
-    bool confirmaCartaoSoHabilitando() override { return p().perfil.cartaoSoHabilita; }
-    bool permiteDescontoSoDinheiro() override { return p().perfil.descontoSoEmDinheiro; }
-    bool temPremioFidelidadeDeValor() override {
-        const TPremio* premio = p().premioFidelidade.get();
-        if (!premio || !premio->tipo()) return false;
-        const QString tipo = premio->tipo()->dsTipo().trimmed();
-        return tipo == QStringLiteral("%") || tipo == QStringLiteral("R$");
-    }
-    bool descontoSoNaPrevenda() override {
-        if (!p().perfil.descontoClienteNaPrevenda || !p().contextoItem().isNotaDeVenda() || !primeiraPrevenda() ||
-            !conexao())
-            return false;
-        // On these installations pessoa.dsEmail holds the customer's own discount percentage.
-        db::Query q(*conexao());
-        q.setSQL(QStringLiteral("Select dsEmail From pessoa {NOLOCK} Where cdpessoa = :COD_PESSOA"));
-        q.param(QStringLiteral("COD_PESSOA"), codigoCliente());
-        q.open();
-        return !q.eof() && lerMoeda(q.campo(QStringLiteral("dsEmail")).asString()) > Currency();
-    }
-    bool origemPedidoOuPrevenda() override {
-        if (p().listaDePedidos && !p().listaDePedidos->isEmpty()) return true;
-        const TPrevenda* prevenda = primeiraPrevenda();
-        if (!prevenda) return false;
-        const QString tipo = prevenda->_tipo_prevenda.texto();
-        return tipo != QStringLiteral("D") && tipo != QStringLiteral("B");
-    }
-    bool origemPermiteDescontoPercentual() override {
-        return p().perfil.descontoQualquerOrigem || p().perfil.descontoPercentualQualquerOrigem;
-    }
-    bool origemPermiteDescontoEmValor() override { return p().perfil.descontoQualquerOrigem; }
-    Currency valorProdutosPodemTerDesconto() override {
-        return Currency::deDouble(p().getValorProdutosPodemTerDesconto());
-    }
-    Currency valorProdutosNaoPodemTerDesconto() override {
-        return Currency::deDouble(p().getValorProdutosNaoPodemTerDesconto());
-    }
-    void aplicarPercentualDesconto(double percentual) override {
-        if (p().totaisNF) p().totaisNF->_pDesconto = percentual;
-        if (p().listaDeItensNF) {
-            TImpostosItem impostos(p().contextoItem());
-            for (TItemNF* item : *p().listaDeItensNF) impostos.recalcularTodosTributos(*item);
-        }
-        p().calcularTotaisNF(percentual);
-    }
-    void voltarPrecos(double acrescimo) override {
-        if (!p().listaDeItensNF) return;
-        const long double f = static_cast<long double>(acrescimo) / 100.0L + 1.0L;
-        for (TItemNF* item : *p().listaDeItensNF) {
-            if (!item->_temDesconto) continue;
-            item->_precoUnitario = static_cast<double>(item->_precoUnitario / f);
-            item->_PrecoReal = static_cast<double>(item->_PrecoReal / f);
-            item->_precoTotal = item->_precoTotal / f;
-            item->_PrecoRealTotal = item->_PrecoRealTotal / f;
-            item->_vDesconto = 0;
-        }
-    }
-    TTotaisDescontoEmValor prepararDescontoEmValor() override {
-        TPrincipal& tela = p();
-        Currency desconto;
-        if (tela.totaisNF && tela.totaisNF->_vDesconto > Currency()) {
-            tela.totaisNF->_vDesconto = Currency();
-            tela.totaisNF->_vDesconto2Casas = Currency();
-            tela.totaisNF->_pDesconto = 0;
-            TImpostosItem(tela.contextoItem()).recalcularPrecoUnitarioItens();
-            tela.calcularTotaisNF(0);
-        } else {
-            tela.calcularTotaisNF(0);
-            if (tela.totaisNF) desconto = tela.totaisNF->_vDesconto;
-        }
-        if (!tela.totaisNF) return {Currency(), desconto, Currency()};
-        return {tela.totaisNF->_vTotalNF, desconto, tela.totaisNF->_vTotalProdutos};
-    }
-    Currency acessoriosDocumento() override {
-        if (!p().totaisNF) return {};
-        const TImpostosNF& t = *p().totaisNF;
-        return t._vFrete + t._vSeg + t._vOutrasDespAcessoria;
-    }
+    QString valorProdutoFidelizado() override { recusarSemTelaDeVenda(); }
+    Currency descontoDocumento() override { recusarSemTelaDeVenda(); }
+    Currency descontoConvenioICMS() override { recusarSemTelaDeVenda(); }
+    Currency issRetido() override { recusarSemTelaDeVenda(); }
+    bool permitirFormaPagamentoPrevenda(int) override { recusarSemTelaDeVenda(); }
+    bool possuiPermissao(const QString&, const QString&) override { recusarSemTelaDeVenda(); }
+    void liberarTransferencia() override { recusarSemTelaDeVenda(); }
+    bool clientePodeComprarAPrazo() override { recusarSemTelaDeVenda(); }
+    bool verificarFinanceiro(Currency) override { recusarSemTelaDeVenda(); }
+    int codigoCliente() override { recusarSemTelaDeVenda(); }
+    bool confirmaCartaoSoHabilitando() override { recusarSemTelaDeVenda(); }
+    bool permiteDescontoSoDinheiro() override { recusarSemTelaDeVenda(); }
+    bool temPremioFidelidadeDeValor() override { recusarSemTelaDeVenda(); }
+    bool descontoSoNaPrevenda() override { recusarSemTelaDeVenda(); }
+    bool origemPedidoOuPrevenda() override { recusarSemTelaDeVenda(); }
+    bool origemPermiteDescontoPercentual() override { recusarSemTelaDeVenda(); }
+    bool origemPermiteDescontoEmValor() override { recusarSemTelaDeVenda(); }
+    Currency valorProdutosPodemTerDesconto() override { recusarSemTelaDeVenda(); }
+    Currency valorProdutosNaoPodemTerDesconto() override { recusarSemTelaDeVenda(); }
+    void aplicarPercentualDesconto(double) override { recusarSemTelaDeVenda(); }
+    void voltarPrecos(double) override { recusarSemTelaDeVenda(); }
+    TTotaisDescontoEmValor prepararDescontoEmValor() override { recusarSemTelaDeVenda(); }
+    Currency acessoriosDocumento() override { recusarSemTelaDeVenda(); }
 };
 
-IContextoPagamento& contextoPrincipal() {
-    static ContextoPagamentoPrincipal contexto;
-    return contexto;
+IContextoPagamento& contextoDaTela() {
+    if (ITelaVendaPagamento* tela = telaVendaPagamento()) return tela->contextoPagamento();
+    static ContextoPagamentoSemTela semTela;
+    return semTela;
 }
 
 }  // namespace

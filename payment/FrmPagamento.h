@@ -13,7 +13,7 @@
 // enabled.
 //
 // What the screen reads and asks of the sale screen goes through
-// IContextoPagamento (the default one reads `Principal`); the tender and
+// IContextoPagamento (the default one is the open sale screen's); the tender and
 // discount dialogs are reached through TDialogosPagamento, whose entries show
 // "Rotina não disponível nesta versão." until their dialogs exist.
 
@@ -63,7 +63,7 @@ public:
 
     // DModulo->Conexao, handed to the new payment.
     virtual db::Conexao* conexao() = 0;
-    // Principal.getValorProdutoFidelizado: "0.00" text or empty.
+    // The sale screen's getValorProdutoFidelizado: "0.00" text or empty.
     virtual QString valorProdutoFidelizado() = 0;
     // totaisNF._vDesconto (0 without totals).
     virtual Currency descontoDocumento() = 0;
@@ -121,8 +121,8 @@ public:
     virtual Currency acessoriosDocumento() = 0;
 };
 
-// Installs the context (not owned); nullptr brings back the one over
-// `Principal`. Returns the one installed before.
+// Installs the context (not owned); nullptr brings back the one of the open
+// sale screen (payment/TelaVendaPagamento.h). Returns the one installed before.
 IContextoPagamento* definirContextoPagamento(IContextoPagamento* contexto);
 IContextoPagamento& contextoPagamento();
 

@@ -37,8 +37,8 @@
 TfrmPagamentoCartao* frmPagamentoCartao = nullptr;
 TfrmComprovanteCartao* frmComprovanteCartao = nullptr;
 
-// Defined in payment/FrmTefTela.cpp: the context over `Principal`.
-TContextoCartaoTela contextoCartaoPrincipal();
+// Defined in payment/FrmTefTela.cpp: the context of the open sale screen.
+TContextoCartaoTela contextoCartaoDaTela();
 
 namespace {
 
@@ -87,7 +87,7 @@ TFonteContextoCartao definirContextoCartao(TFonteContextoCartao fonte) {
     return std::exchange(fonteInstalada(), std::move(fonte));
 }
 
-TContextoCartaoTela contextoCartao() { return fonteInstalada() ? fonteInstalada()() : contextoCartaoPrincipal(); }
+TContextoCartaoTela contextoCartao() { return fonteInstalada() ? fonteInstalada()() : contextoCartaoDaTela(); }
 
 // --- the dialog ---------------------------------------------------------------------------
 

@@ -35,12 +35,12 @@ class Conexao;
 struct TContextoCartaoTela {
     db::Conexao* conexao = nullptr;
     bool emVenda = false;            // the sale screen holds a document (totaisNF)
-    QString numeroDaNota;            // Principal.numeroDaNota
-    QString modeloImpressora;        // Principal.modeloImpressora
+    QString numeroDaNota;            // the sale screen's numeroDaNota
+    QString modeloImpressora;        // the shift's modeloImpressora
     bool alteraVencimento = false;   // the installation lets the due dates be changed (ZENTRAKO)
 };
 using TFonteContextoCartao = std::function<TContextoCartaoTela()>;
-// Installs the source; an empty one brings back the one over `Principal`.
+// Installs the source; an empty one brings back the one of the sale screen.
 // Returns the one installed before.
 TFonteContextoCartao definirContextoCartao(TFonteContextoCartao fonte);
 TContextoCartaoTela contextoCartao();

@@ -8,7 +8,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "payment/TelaVendaPagamento.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -216,6 +216,7 @@ void abrirPagamentoCrediario(TfrmPagamento& tela, Currency valorInicial, db::Con
 
 void abrirPagamentoCrediarioDaVenda(TfrmPagamento& tela, Currency valorInicial) {
     IContextoPagamento& ctx = contextoPagamento();
+    const ITelaVendaPagamento* telaVenda = telaVendaPagamento();
     abrirPagamentoCrediario(tela, valorInicial, ctx.conexao(), ctx.codigoCliente(),
-                            Principal && Principal->perfil.crediarioSeisPrazos);
+                            telaVenda && telaVenda->perfilDoTurno().crediarioSeisPrazos);
 }

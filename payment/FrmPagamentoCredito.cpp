@@ -8,7 +8,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "payment/TelaVendaPagamento.h"
 #include "payment/LiquidacaoCreditoCliente.h"
 
 #include <QHBoxLayout>
@@ -250,11 +250,11 @@ void abrirPagamentoCreditoDaVenda(TfrmPagamento& tela, Currency valorInicial) {
     TContextoCredito c;
     c.conexao = ctx.conexao();
     c.codigoCliente = ctx.codigoCliente();
-    if (Principal) {
-        c.baixaAutomatica = Principal->vBaixaAutomatica_Credito;
-        c.semConferencia = Principal->perfil.creditoSemConferencia;
-        c.porLancamento = Principal->perfil.creditoReferenciado;
-        c.registro = &Principal->creditosReferenciados;
+    if (ITelaVendaPagamento* telaVenda = telaVendaPagamento()) {
+        c.baixaAutomatica = telaVenda->configuracoesDoTurno().vBaixaAutomatica_Credito;
+        c.semConferencia = telaVenda->perfilDoTurno().creditoSemConferencia;
+        c.porLancamento = telaVenda->perfilDoTurno().creditoReferenciado;
+        c.registro = &telaVenda->creditosReferenciados();
     }
     abrirPagamentoCredito(tela, valorInicial, c);
 }

@@ -1,13 +1,12 @@
 #include "payment/FrmSangria.h"
 
 #include "core/Funcoes.h"
-#include "core/FrmVerificarPermissao.h"
 #include "core/TeclaEnter.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "payment/TelaVendaPagamento.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -27,32 +26,24 @@ namespace {
 
 const QString PERMISSAO_SANGRIA = QStringLiteral("834");
 
-// The context over the sale screen.
-class ContextoSangriaPrincipal : public IContextoSangria {
+// The context while no sale screen is open: every question refused.
+class ContextoSangriaSemTela : public IContextoSangria {
 public:
-    TPrincipal& p() {
-        if (!Principal) throw Excecao(QStringLiteral("A tela de venda não está aberta."));
-        return *Principal;
-    }
-    bool possuiPermissao(const QString& codigo, const QString& nivel) override {
-        return ::possuiPermissao(p().turno.permissoes, codigo, nivel);
-    }
-    bool liberarPorSupervisor(const QString& codigo, const QString& titulo, int& cdfuncionario) override {
-        return TfrmVerificarPermissao::liberar(nullptr, codigo, QStringLiteral("V"), titulo, p().nomeUsuarioLogado,
-                                               cdfuncionario);
-    }
-    QString codigoOperador() override { return p().turno.codigoOperador; }
-    QString salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
-                                       const QString& justificativa, int tipoSangria) override {
-        return p().salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativa, tipoSangria);
+    bool possuiPermissao(const QString&, const QString&) override { recusarSemTelaDeVenda(); }
+    bool liberarPorSupervisor(const QString&, const QString&, int&) override { recusarSemTelaDeVenda(); }
+    QString codigoOperador() override { recusarSemTelaDeVenda(); }
+    QString salvarSupSangAberturaCaixa(int, Currency, const QString&, const QString&, int) override {
+        recusarSemTelaDeVenda();
     }
 };
 
 IContextoSangria* contextoSangriaInstalado = nullptr;
 
 IContextoSangria& contextoSangria() {
-    static ContextoSangriaPrincipal principal;
-    return contextoSangriaInstalado ? *contextoSangriaInstalado : principal;
+    if (contextoSangriaInstalado) return *contextoSangriaInstalado;
+    if (ITelaVendaPagamento* tela = telaVendaPagamento()) return tela->contextoSangria();
+    static ContextoSangriaSemTela semTela;
+    return semTela;
 }
 
 } // namespace

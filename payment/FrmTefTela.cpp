@@ -2,28 +2,29 @@
 
 #include "core/DataModulo.h"
 #include "payment/FrmPagamentoCartao.h"
-#include "sale/screen/FrmPrincipal.h"
+#include "payment/TelaVendaPagamento.h"
 
 #include <QDate>
 
-TContextoCartaoTela contextoCartaoPrincipal() {
+TContextoCartaoTela contextoCartaoDaTela() {
     TContextoCartaoTela c;
     c.conexao = DModulo ? &DModulo->Conexao : nullptr;
-    if (!Principal) return c;
-    c.emVenda = Principal->totaisNF != nullptr;
-    c.numeroDaNota = Principal->numeroDaNota;
-    c.modeloImpressora = Principal->modeloImpressora;
-    c.alteraVencimento = Principal->perfil.alteraVencimentoCartao;
+    const ITelaVendaPagamento* tela = telaVendaPagamento();
+    if (!tela) return c;
+    c.emVenda = tela->documentoEmCurso();
+    c.numeroDaNota = tela->numeroDaNota();
+    c.modeloImpressora = tela->configuracoesDoTurno().modeloImpressora;
+    c.alteraVencimento = tela->perfilDoTurno().alteraVencimentoCartao;
     return c;
 }
 
 TContextoComprovanteTef contextoComprovanteTefTela() {
     TContextoComprovanteTef c;
-    if (Principal) {
-        c.modelo = Principal->modeloImpressora;
-        c.numeroDeVias = Principal->numeroDeViasTEF;
-        c.impressora = Principal->PdvPosPrinter.get();
-        ligarImpressoraFiscal(c, Principal->numeroDaNota);
+    if (ITelaVendaPagamento* tela = telaVendaPagamento()) {
+        c.modelo = tela->configuracoesDoTurno().modeloImpressora;
+        c.numeroDeVias = tela->configuracoesDoTurno().numeroDeViasTEF;
+        c.impressora = tela->impressoraDeRecibos();
+        ligarImpressoraFiscal(c, tela->numeroDaNota());
     }
     c.cancelarCartoes = cancelarCartoesTEF;
     return c;
@@ -32,11 +33,11 @@ TContextoComprovanteTef contextoComprovanteTefTela() {
 TContextoAdmTef contextoAdmTefTela() {
     TContextoAdmTef c;
     c.conexao = DModulo ? &DModulo->Conexao : nullptr;
-    if (Principal) {
-        c.operador = Principal->turno.codigoOperador.toInt();
-        c.dataNegocio = QDate::fromString(Principal->turno.dataServidor, QStringLiteral("dd/MM/yyyy"));
-        c.turno = Principal->vTurno.toInt();
-        c.caixa = Principal->numeroDoCaixaECF.toInt();
+    if (const ITelaVendaPagamento* tela = telaVendaPagamento()) {
+        c.operador = tela->turnoDoCaixa().codigoOperador.toInt();
+        c.dataNegocio = QDate::fromString(tela->turnoDoCaixa().dataServidor, QStringLiteral("dd/MM/yyyy"));
+        c.turno = tela->configuracoesDoTurno().vTurno.toInt();
+        c.caixa = tela->configuracoesDoTurno().numeroDoCaixaECF.toInt();
     }
     const TContextoComprovanteTef comprovante = contextoComprovanteTefTela();
     c.imprimir = [comprovante](const QString& arquivo, const QString& nsu, const QString& rede,

@@ -1,5 +1,6 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
+#include "sale/screen/FrmPrincipalPortas.h"
 
 #include "core/ComparacaoCodigos.h"
 #include "core/ConexaoBanco.h"
@@ -586,6 +587,8 @@ TPrincipal::TPrincipal(QWidget* pai)
       mvaSTTemp(venda.mvaSTTemp) {
     // The units without a window read the shift of the screen `Principal` points at.
     definirOrigemTurnoAberto([] { return static_cast<const ITurnoAberto*>(Principal); });
+    // The payment and customer forms reach the screen through its doors.
+    abrirPortasDaTela();
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(QStringLiteral("KELV100 vs 1.0"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -645,6 +648,7 @@ TPrincipal::TPrincipal(QWidget* pai)
 
 TPrincipal::~TPrincipal() {
     if (Principal == this) Principal = nullptr;
+    fecharPortasDaTela();
     desligarDaJanela();
 }
 
