@@ -13,6 +13,7 @@ pacotes=(
   qt6-translations-l10n
   poppler-utils zbar-tools
   openssl
+  python3
 )
 faltando=()
 for p in "${pacotes[@]}"; do

@@ -5,7 +5,9 @@
 // is shown only while a restored NF-e is on screen. Besides its controls it
 // holds the settings of the shift (inherited from TConfiguracoesPrincipal and
 // the shift object `turno`), the records of the current sale and the device
-// components; every part of the program reaches them through `Principal`.
+// components. Its own parts and dialogs (sale/screen, sale/dialogs,
+// sale/nfe) and the start-up reach them through `Principal`; the folders below
+// it, through the doors it installs (sale/screen/FrmPrincipalPortas.h).
 
 #include "core/Configuracoes.h"
 #include "core/DOMCliente.h"
@@ -15,6 +17,7 @@
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "core/PerfilInstalacao.h"
+#include "core/RestauracaoVenda.h"
 #include "core/TurnoAberto.h"
 #include "platform/money/Currency.h"
 #include "devices/PdvBAL.h"
@@ -1330,3 +1333,15 @@ private:
 
 // The sale screen, created at start-up right after the data module.
 extern TPrincipal* Principal;
+
+// Runs the screen's restaurarVendaPendente for the shift start; answers
+// whether a sale is pending afterwards. The start-up installs it with
+// definirRestauracaoVenda.
+class TRestauracaoVendaPrincipal : public IRestauracaoVenda {
+public:
+    explicit TRestauracaoVendaPrincipal(TPrincipal& principal) : principal_(principal) {}
+    bool restaurarVendaInacabada() override;
+
+private:
+    TPrincipal& principal_;
+};

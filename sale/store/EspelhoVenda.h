@@ -31,7 +31,6 @@
 #include <functional>
 
 class TDestinatario2G;
-class TPrincipal;
 
 // --- file names ------------------------------------------------------------------
 
@@ -249,17 +248,3 @@ struct TResultadoReplay {
 TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& caminhoDestinatario,
                                     ITelaEspelho& passos,
                                     const std::function<void(const TLinhaEspelhoDestinatario&)>& aoLerDestinatario = {});
-
-// --- the restore at login, as the login sees it ------------------------------------------
-
-// Runs Principal's restaurarVendaPendente for the shift start; answers
-// whether a sale is pending afterwards. app/ installs it with
-// definirRestauracaoVenda.
-class TRestauracaoVendaPrincipal : public IRestauracaoVenda {
-public:
-    explicit TRestauracaoVendaPrincipal(TPrincipal& principal) : principal_(principal) {}
-    bool restaurarVendaInacabada() override;
-
-private:
-    TPrincipal& principal_;
-};

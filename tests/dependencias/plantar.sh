@@ -168,6 +168,9 @@ casos="aspas_acima relativa_acima angulos_acima escondida interno principal
 
 # ---- Running them ---------------------------------------------------------
 
+# The breaches listed (the clean tree's closing line is no breach).
+lista() { grep -vxF 'Dependências em uma direção: nenhuma inclusão fora da regra.' "$1" | sort; }
+
 falhas=0
 reprovar() { echo "FALHOU $1: $2"; falhas=$((falhas + 1)); }
 
@@ -177,8 +180,8 @@ for caso in $casos; do
     cp -a "$tmp/base" "$raiz"
     "caso_$caso"
     rodar "$raiz"
-    novas="$(comm -13 <(sort "$tmp/base.out") <(sort "$raiz.out"))"
-    sumidas="$(comm -23 <(sort "$tmp/base.out") <(sort "$raiz.out"))"
+    novas="$(comm -13 <(lista "$tmp/base.out") <(lista "$raiz.out"))"
+    sumidas="$(comm -23 <(lista "$tmp/base.out") <(lista "$raiz.out"))"
     [ -z "$sumidas" ] || reprovar "$caso" "lines gone from the list: $sumidas"
     while IFS= read -r inicio; do
         [ -n "$inicio" ] || continue
