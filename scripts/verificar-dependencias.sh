@@ -31,7 +31,7 @@
  5  payment/         tenders, TEF, the till's cash and the settlement with customer credit, below the receipts that print them
  6  printing/        receipts and reports: print what payment/ and fiscal/ computed
  7  customers/       customers, their receivables and settlements, on payment's tenders and printing's receipts
- 8  sale/items/      looking up and building a sale's item: product query, lots, fuel price
+ 8  sale/items/      looking up and building a sale's item: product query, lots
  9  sale/imports/    bringing pre-sales, orders and comandas into a sale
 10  sale/store/      storing the launch, its numbers and the mirrors of the sale in progress
 11  sale/screen/ sale/dialogs/ sale/nfe/   the sale screen (one room): TPrincipal, its parts, and the dialogs and NF-e forms that work on it
