@@ -22,7 +22,7 @@ nfe::ConfiguracaoEnvio lerConfiguracaoNFCe(const QString& caminhoIni, const QStr
                                                 "PR",   "RS", "MS",   "MT", "GO", "SVC-AN"};
     for (const auto& [secao, tpAmb] : {std::pair{QStringLiteral("Producao"), 1}, {QStringLiteral("Homologacao"), 2}}) {
         for (const char* a : autorizadores) {
-            for (const QString servico : {QStringLiteral("Autorizacao"), QStringLiteral("Consulta"), QStringLiteral("Evento")}) {
+            for (const QString& servico : {QStringLiteral("Autorizacao"), QStringLiteral("Consulta"), QStringLiteral("Evento")}) {
                 const QString url =
                     ini.texto(secao, QString::fromLatin1(a) + QLatin1Char('.') + servico).trimmed();
                 if (!url.isEmpty())

@@ -7,10 +7,6 @@ namespace {
 
 QString texto(const db::Query& q, const char* nome) { return q.campo(QString::fromLatin1(nome)).asString(); }
 
-bool igual(const QString& valor, const char* flag) {
-    return valor.trimmed().compare(QLatin1String(flag), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {

@@ -366,8 +366,9 @@ TEST_P(InicioTurno, DecisoesDoInicioDoTurno) {
             for (; !q.eof(); q.next()) caixa << q.campo(0).asCurrency().formatar(2);
         }
         EXPECT_EQ(caixa.join(QLatin1Char(' ')), QString::fromLatin1(c.caixaAbertura));
-        if (!*c.caixaAbertura)
+        if (!*c.caixaAbertura) {
             EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")).toInt(), turnosAntes);
+        }
         EXPECT_EQ(texto(QStringLiteral("select dsPromocao from ItePromocao where cdProduto = 1")),
                   QString::fromLatin1(c.promocao1));
         const QString aviso = Principal->statStbPrincipal->texto(1);

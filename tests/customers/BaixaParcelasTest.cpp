@@ -355,10 +355,11 @@ TEST_P(BaixaDeParcelas, CadaTipoDeBaixaGravaAsLinhasQueSomamODinheiroRecebido) {
                                                    "'Baixa contas a Receber. Cod: 5' and cdOpcao = '3'"),
                          "t"),
                   QStringList{QString::number(static_cast<int>(t.itens.size()))});
-        if (!caso.log.isEmpty())
+        if (!caso.log.isEmpty()) {
             EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsDocumento, vlValor from LogEventos order by cdLogEvento"),
                              "tm"),
                       caso.log);
+        }
     }
 }
 

@@ -268,9 +268,10 @@ TEST(RegrasCadastroCliente, Documentos) {
         SCOPED_TRACE(c.numero);
         const QString m = conferirDocumento(c.juridica, QString::fromLatin1(c.numero));
         EXPECT_EQ(m.isEmpty(), c.aceito) << m.toStdString();
-        if (!c.aceito)
+        if (!c.aceito) {
             EXPECT_EQ(m, c.juridica ? QStringLiteral("CNPJ invalido redigite ou deixe em branco!")
                                     : QStringLiteral("CPF inválido redigite ou deixe em branco!"));
+        }
     }
 }
 

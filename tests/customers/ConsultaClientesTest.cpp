@@ -53,7 +53,7 @@ TEST(MontagemConsultaClientes, CadaFiltroVinculaOTexto) {
         f.texto = QStringLiteral("d'a");
         const TConsultaMontada m = montarConsultaClientes(f);
         EXPECT_FALSE(m.sql.contains(QStringLiteral("d'a"), Qt::CaseInsensitive)) << m.sql.toStdString();
-        if (*c.condicao) EXPECT_TRUE(m.sql.contains(QLatin1String(c.condicao))) << m.sql.toStdString();
+        if (*c.condicao) { EXPECT_TRUE(m.sql.contains(QLatin1String(c.condicao))) << m.sql.toStdString(); }
         if (*c.ordem) EXPECT_TRUE(m.sql.endsWith(QLatin1String(c.ordem))) << m.sql.toStdString();
         else EXPECT_FALSE(m.sql.contains(QStringLiteral("Order By"))) << m.sql.toStdString();
         EXPECT_EQ(valorDe(m, QStringLiteral("TEXTO")), QLatin1String(c.texto));

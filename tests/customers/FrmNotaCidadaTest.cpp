@@ -287,9 +287,10 @@ TEST_P(NotaCidadaEmBanco, EntradaSelecionaRotulosInteirosEPrimeiroVendedor) {
             EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
             EXPECT_TRUE(f.rect().contains(l->geometry())) << l->text().toStdString();
             for (QLabel* outro : rotulos)
-                if (outro != l)
+                if (outro != l) {
                     EXPECT_FALSE(l->geometry().intersects(outro->geometry()))
                         << l->text().toStdString() << " / " << outro->text().toStdString();
+                }
         }
         EXPECT_FALSE(f.Label1->geometry().intersects(f.cbbVendedor->geometry()));
         EXPECT_EQ(f.cbbVendedor->currentIndex(), 0);

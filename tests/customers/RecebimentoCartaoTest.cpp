@@ -70,7 +70,7 @@ TEST(ParcelasCartao, PropostaSomaOValor) {
             EXPECT_EQ(p[i].documento, QStringLiteral("000100-%1/%2").arg(i + 1).arg(p.size()));
             soma += p[i].valor;
         }
-        if (!p.isEmpty()) EXPECT_EQ(soma, R(c.valor));
+        if (!p.isEmpty()) { EXPECT_EQ(soma, R(c.valor)); }
     }
 }
 

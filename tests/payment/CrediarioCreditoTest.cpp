@@ -378,7 +378,7 @@ TEST_P(DialogosAPrazo, CrediarioSeisPrazos) {
         EXPECT_EQ(parcelas[0]->dataVencimento, hoje.addDays(30));
         EXPECT_EQ(parcelas[1]->dataVencimento, hoje.addDays(45));
         EXPECT_EQ(parcelas[2]->dataVencimento, hoje.addDays(50));
-        if (c.geradas == 9) EXPECT_EQ(parcelas[8]->dataVencimento, hoje.addDays(80 + 90));
+        if (c.geradas == 9) { EXPECT_EQ(parcelas[8]->dataVencimento, hoje.addDays(80 + 90)); }
     }
 }
 

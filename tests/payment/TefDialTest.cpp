@@ -368,7 +368,7 @@ TEST_P(AutorizacaoTef, LeituraDaResposta) {
     }
     ASSERT_EQ(cartao->cartoes.Count(), 1);
     const TCartao& c = *cartao->cartoes[0];
-    if (caso.numeroParcelas >= 0) EXPECT_EQ(c.numeroParcelas, caso.numeroParcelas);
+    if (caso.numeroParcelas >= 0) { EXPECT_EQ(c.numeroParcelas, caso.numeroParcelas); }
     EXPECT_EQ(c.parcelas.Count(), caso.parcelasGeradas);
     EXPECT_EQ(c.codigo, caso.codigo);
     EXPECT_EQ(c.nomeCartaoSistema, QLatin1String(caso.nomeCartao));

@@ -149,7 +149,7 @@ TEST(Currency, ForaDoLimiteENaNSaoRecusados) {
         SCOPED_TRACE(c.texto.toStdString());
         const std::optional<Currency> r = Currency::deTexto(c.texto);
         ASSERT_EQ(r.has_value(), c.bruto.has_value());
-        if (r) EXPECT_EQ(r->bruto(), *c.bruto);
+        if (r) { EXPECT_EQ(r->bruto(), *c.bruto); }
     }
 }
 
@@ -197,7 +197,7 @@ TEST(Currency, TextoDecimalArredondado) {
         SCOPED_TRACE(c.texto);
         const std::optional<QString> r = decimal::arredondarTexto(QString::fromLatin1(c.texto), c.casas, c.milhares);
         ASSERT_EQ(r.has_value(), c.esperado.has_value());
-        if (r) EXPECT_EQ(*r, QString::fromLatin1(*c.esperado));
+        if (r) { EXPECT_EQ(*r, QString::fromLatin1(*c.esperado)); }
     }
     // Brazilian marks: dots only between groups of three.
     EXPECT_EQ(decimal::semMarcasBrasileiras(u"1.234,565"), QStringLiteral("1234.565"));

@@ -443,8 +443,9 @@ TEST(DanfeXml, ModalidadeDoFrete) {
         cen.gerar(xmlDe(n));
         ASSERT_EQ(cen.gravadas.paginas.size(), 1) << c.modFrete;
         EXPECT_EQ(cen.texto(0, QStringLiteral("QrlFrete")), c.texto) << c.modFrete;
-        if (n.modFrete == QLatin1String("9"))
+        if (n.modFrete == QLatin1String("9")) {
             EXPECT_TRUE(pdf::temFrase(pdf::texto(cen.gravadas.arquivos.at(0), false), c.texto));
+        }
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(LeiturasECF, RotulosECamposPorItem) {
         EXPECT_EQ(f->RadioGroup1->itemIndex(), -1);   // nothing chosen at first
         EXPECT_EQ(f->BtnArqMFD != nullptr, c.impressao);
         ASSERT_EQ(f->lblMensagem != nullptr, c.mensagem);
-        if (f->lblMensagem) EXPECT_TRUE(f->lblMensagem->text().isEmpty());
+        if (f->lblMensagem) { EXPECT_TRUE(f->lblMensagem->text().isEmpty()); }
         EXPECT_TRUE(f->DtInicial->isVisible());
         EXPECT_FALSE(f->EdtCOOi->isVisible());
         EXPECT_EQ(f->DtInicial->date(), QDate::currentDate());
@@ -98,12 +98,12 @@ TEST_F(LeiturasECF, RotulosECamposPorItem) {
         EXPECT_EQ(f->EdtCOOi->isVisible(), c.contadores);
         EXPECT_EQ(f->EdtCOOf->isVisible(), c.contadores);
         EXPECT_EQ(f->DtFinal->isVisible(), !c.contadores);
-        if (f->BtnArqMFD) EXPECT_EQ(f->BtnArqMFD->isEnabled(), c.item != 2);
+        if (f->BtnArqMFD) { EXPECT_EQ(f->BtnArqMFD->isEnabled(), c.item != 2); }
         // And back to "Período".
         escolher(*f, 0);
         EXPECT_EQ(f->Label2->text(), QStringLiteral("á"));
         EXPECT_TRUE(f->DtInicial->isVisible());
-        if (f->BtnArqMFD) EXPECT_TRUE(f->BtnArqMFD->isEnabled());
+        if (f->BtnArqMFD) { EXPECT_TRUE(f->BtnArqMFD->isEnabled()); }
     }
 }
 

@@ -150,7 +150,7 @@ TEST_P(ConsultaPrevenda, ListasComoTabela) {
         EXPECT_EQ(obtidos, esperados);
         // Typed text and loaded numbers are values, never part of the statement.
         const TSqlConsulta s = montarLista(c.filtro);
-        if (c.filtro.texto.size() > 3) EXPECT_FALSE(s.sql.contains(c.filtro.texto));
+        if (c.filtro.texto.size() > 3) { EXPECT_FALSE(s.sql.contains(c.filtro.texto)); }
         for (const QString& n : c.filtro.numerosCarregados) EXPECT_FALSE(s.sql.contains(n)) << s.sql.toStdString();
     }
 }

@@ -301,7 +301,7 @@ TEST_P(ConsultaProdutoEmBanco, LinhaPorPosicaoIgualALinhaPorNome) {
         ASSERT_EQ(consulta.consultar(QString::number(cd), tiposItemTodos(), porCodigoProduto, ativo), achado);
         if (!achado) continue;
         EXPECT_EQ(camposDaLinha(*consulta.produto()), camposDaLinha(esperado));
-        if (cd == 2) EXPECT_DOUBLE_EQ(consulta.produto()->vlPreco, 1.99);
+        if (cd == 2) { EXPECT_DOUBLE_EQ(consulta.produto()->vlPreco, 1.99); }
         ++comparados;
     }
     EXPECT_GE(comparados, 5);

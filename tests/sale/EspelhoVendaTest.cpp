@@ -1102,7 +1102,7 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
         } else {
             // The mark that names another launch is told before the restore.
             ASSERT_EQ(textos.size(), c.aviso ? 2 : 1) << textos.join(QStringLiteral(" / ")).toStdString();
-            if (c.aviso) EXPECT_TRUE(textos[0].contains(QString::fromUtf8(c.aviso))) << textos[0].toStdString();
+            if (c.aviso) { EXPECT_TRUE(textos[0].contains(QString::fromUtf8(c.aviso))) << textos[0].toStdString(); }
             EXPECT_TRUE(textos.last().startsWith(QStringLiteral("Existe uma venda em aberto"))) << textos.last().toStdString();
         }
         db::Query q(modulo().conexao());

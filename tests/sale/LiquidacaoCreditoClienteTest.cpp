@@ -528,10 +528,11 @@ TEST_P(LiquidacaoCredito, DoisCaixasNaoGastamOMesmoCredito) {
         gravadas += saida.mid(i + 9).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
         // A refused sale was refused for the credit (or a lock wait given up), never for anything else.
         for (const QString& linha : saida.split(QLatin1Char('\n')))
-            if (linha.startsWith(QStringLiteral("MOTIVO ")))
+            if (linha.startsWith(QStringLiteral("MOTIVO "))) {
                 EXPECT_TRUE(linha.endsWith(TLiquidacaoCreditoCliente::mensagemCreditoInsuficiente()) ||
                             linha.endsWith(TGravacaoVenda::mensagemBancoOcupado()))
                     << linha.toStdString();
+            }
     }
     EXPECT_EQ(gravadas, 5);
     EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), gravadas);

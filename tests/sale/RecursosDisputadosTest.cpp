@@ -258,7 +258,7 @@ TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
 
         const QString comandas = QStringLiteral("select count(*) from Comanda where finalizada = 0 and "
                                                 "OrcamentoPrincipal is null");
-        if (caso.ordem == Ordem::AoMesmoTempo) EXPECT_NE(gravada.isEmpty(), roteiro.mostradas().size() == mensagens);
+        if (caso.ordem == Ordem::AoMesmoTempo) { EXPECT_NE(gravada.isEmpty(), roteiro.mostradas().size() == mensagens); }
         if (caso.ordem == Ordem::GravaPrimeiro || (caso.ordem == Ordem::AoMesmoTempo && !gravada.isEmpty())) {
             // Sold: F4 left the stored pre-sale and its comandas alone, and F6
             // no longer finds comanda 11.

@@ -477,7 +477,7 @@ TEST_P(RestauracaoNota, XmlRecusadoOuComFalhaNaoDeixaNadaNaTela) {
         EXPECT_FALSE(t().dest);
         EXPECT_EQ(t().pgcNFC->currentWidget(), t().tsNFC);
         EXPECT_TRUE(menu->isVisible());
-        if (caso.mensagem == ERRO_XML) EXPECT_FALSE(t().notaRestaurada);
+        if (caso.mensagem == ERRO_XML) { EXPECT_FALSE(t().notaRestaurada); }
     }
 }
 

@@ -41,7 +41,7 @@ TEST_P(TextoDePesquisa, NuloOuTextoLongoERecusadoAntesDoSql) {
         SCOPED_TRACE(caso.nome);
         const QString recusa = recusaTextoDePesquisa(caso.texto, caso.tamanho);
         EXPECT_EQ(recusa.isEmpty(), caso.recusa == nullptr) << recusa.toStdString();
-        if (caso.recusa) EXPECT_TRUE(recusa.contains(QString::fromUtf8(caso.recusa))) << recusa.toStdString();
+        if (caso.recusa) { EXPECT_TRUE(recusa.contains(QString::fromUtf8(caso.recusa))) << recusa.toStdString(); }
         const bool pessoa = caso.tamanho == TAMANHO_TEXTO_PESQUISA_PESSOA;
         const int preparacoes = c.preparacoes();
         ui::RoteiroAtivo roteiro;
@@ -80,7 +80,7 @@ TEST_P(TextoDePesquisa, NuloOuTextoLongoERecusadoAntesDoSql) {
             EXPECT_EQ(roteiro.mostradas()[0].texto, caso.recusa ? recusa : QStringLiteral("Produto não encontrado!"));
         }
         // Nothing was prepared for a refused text.
-        if (caso.recusa) EXPECT_EQ(c.preparacoes(), preparacoes);
+        if (caso.recusa) { EXPECT_EQ(c.preparacoes(), preparacoes); }
     }
 }
 
