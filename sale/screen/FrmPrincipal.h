@@ -744,7 +744,7 @@ public:
     QString mensagemProgFidelizacao();
     // ==== END TOTALS AND COMMISSIONS ====
 
-    // ==== BEGIN ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION (sale/FrmPrincipal*.cpp of the screen) ====
+    // ==== BEGIN ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION (sale/screen/FrmPrincipal*.cpp) ====
     // ---- keys: the two popup menus (sale/screen/FrmPrincipalTeclas.cpp) -------------------------
     // The function keys are the shortcuts of the menus' items. The sale tab's
     // controls answer with PopupMenuNFC; the NF-e tab and the form with
