@@ -2,7 +2,7 @@
 # Installs every Debian 12 package the build, the demo and the tests need.
 set -euo pipefail
 pacotes=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache lld pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libsimpleini-dev libpugixml-dev libzint-dev libssl-dev
   fonts-liberation2

@@ -4,6 +4,7 @@
 // looks), the simulated terminal program started as its own process, and the
 // card companies the responses name.
 
+#include "tests/fixtures/CaminhosDeTeste.h"
 #include "payment/EsperaTef.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -99,7 +100,7 @@ public:
         f.close();
         registro = trabalho.path() + QStringLiteral("/registro");
         processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processo.start(QStringLiteral(KELV_SIMULADOR_TEF), {raiz.pasta.path(), arquivo, registro});
+        processo.start(caminhos::simuladorTef(), {raiz.pasta.path(), arquivo, registro});
         QElapsedTimer t;
         t.start();
         while (!QFileInfo::exists(registro + QStringLiteral("/pronto")) && t.elapsed() < 10000) QThread::msleep(5);

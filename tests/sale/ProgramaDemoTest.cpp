@@ -2,6 +2,7 @@
 // meets it: the demo installation, a bare X server without a window
 // manager at 1024x768, and the start-up errors.
 
+#include "tests/fixtures/CaminhosDeTeste.h"
 #include <gtest/gtest.h>
 
 #include "core/Embaralhador.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString PROGRAMA = QStringLiteral(KELV_PROGRAMA);
+const QString PROGRAMA = caminhos::programa();
 
 struct Execucao {
     int codigo = -1;
