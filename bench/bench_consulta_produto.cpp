@@ -9,13 +9,19 @@
 // Beside each look-up the same statement runs through the bare driver
 // (bench/ConsultaNua.h) for the same code: "nua_*" are its times and
 // "x_nua_*" the look-up's over it, measured in the same run.
-// BM_EnterAteALinha times Enter on a scanned code in the sale screen's code
-// field (the real window, offscreen) until the operator sees its line: the
-// line in the grid, the totals recomputed, the mirror file written and the
-// event loop run until the window has painted what changed, for the 1st,
-// 100th and 1 000th item of a sale. "pinturas" and "pixels" are the paint
-// events per line and the area they cover; "cpu_*" the main thread's
-// processor time per Enter.
+// BM_EnterAteALinha times Enter on a code in the sale screen's code field
+// (the real window, offscreen) until the operator sees its line: the line in
+// the grid, the totals kept, the mirror file written and the event loop run
+// until the window has painted what changed, for the 1st, 100th and 1 000th
+// line of a sale, on each kind of line ("via": 0 bar code, 1 scale label,
+// 2 product code, 3 kit of two components). "pinturas" and "pixels" are the
+// paint events per line and the area they cover; "cpu_*" the main thread's
+// processor time (thread clock) per Enter; "instr_linha" the statements the
+// main thread sent per line (the most of any Enter, and on average).
+// At the end the run prints every figure beside its anchor and the ratio:
+// the statements against one per line, the main thread's time against its
+// goal, the wall time's p99 less the bare look-up's p99 of the same run, the
+// 1 000th line against the 100th.
 // PostgreSQL runs on the server named by KELV_TEST_PG (an ADO-style string,
 // see tests/fixtures/BancoDeTeste.h) in a database of its own, dropped at the
 // end; without it the PostgreSQL cases are skipped.
@@ -23,6 +29,7 @@
 #include "core/DataModulo.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Conexao.h"
+#include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
@@ -63,6 +70,10 @@ constexpr int PRODUTOS = 100000;
 // code is the 7-character product part of a scale label, "2" and six digits.
 constexpr int BALANCA = 10000;
 constexpr int PRIMEIRO_BALANCA = PRIMEIRO + PRODUTOS - BALANCA;
+// Kits of two components each, coded after the catalogue: kit k is made of
+// products PRIMEIRO + 2k and PRIMEIRO + 2k + 1, one of each.
+constexpr int KITS = 3000;
+constexpr int PRIMEIRO_KIT = PRIMEIRO + PRODUTOS;
 
 QString codigoDeBarras(int cd) {
     if (cd >= PRIMEIRO_BALANCA) return QStringLiteral("2%1").arg(cd, 6, 10, QLatin1Char('0'));
@@ -158,6 +169,26 @@ private:
                                            unidade) +
                                QStringLiteral(" FROM generate_series(%1, %2) AS n(i)").arg(PRIMEIRO).arg(ultimo));
         }
+        const QString kit = QStringLiteral("INSERT INTO Produto (cdProduto, nmProduto, dsProdutoNota, dsUnidade, "
+                                           "cdFabricante, dsAtivo, dsTIPO_ITEM, tipoComposicao, Fabricacao, cdGrupo, "
+                                           "cdPessoa_1, nrQtdReal, vlPreco, vlAtacado, dsCodTributacao, "
+                                           "dsSituacaoTributaria, cdClassificacaoFiscal, dsCFOPD, dsCFOPF) "
+                                           "SELECT i, 'KIT ' || i, 'KIT ' || i, 'UN', 'K' || i, 'S', '00', 2, 'T', "
+                                           "2, 7, 10, 9.9, 9.5, 'T18', '000', 2, '5102', '6102' FROM ");
+        const QString formula = QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) "
+                                               "SELECT %1 + (i - %2) / 2, i, 1 FROM ")
+                                    .arg(PRIMEIRO_KIT)
+                                    .arg(PRIMEIRO);
+        if (motor_ == db::Motor::SQLite) {
+            const QString serie = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n "
+                                                 "WHERE i < %2) SELECT i FROM n)");
+            conexao_->executar(kit + serie.arg(PRIMEIRO_KIT).arg(PRIMEIRO_KIT + KITS - 1));
+            conexao_->executar(formula + serie.arg(PRIMEIRO).arg(PRIMEIRO + 2 * KITS - 1));
+        } else {
+            const QString serie = QStringLiteral("generate_series(%1, %2) AS n(i)");
+            conexao_->executar(kit + serie.arg(PRIMEIRO_KIT).arg(PRIMEIRO_KIT + KITS - 1));
+            conexao_->executar(formula + serie.arg(PRIMEIRO).arg(PRIMEIRO + 2 * KITS - 1));
+        }
         conexao_->executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, vlAtacado) "
                                           "SELECT cdProduto, 'N', 0, 0 FROM Produto WHERE cdProduto >= %1")
                                .arg(PRIMEIRO));
@@ -249,7 +280,7 @@ BENCHMARK(BM_PesquisaPorDescricao)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmar
 
 // --- a sale of 1 000 look-ups ------------------------------------------------------
 
-enum Via { viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca };
+enum Via { viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca, viaKit };
 
 // What the operator types or scans for product `cd` on a road.
 QString digitado(Via via, int cd) {
@@ -258,6 +289,7 @@ QString digitado(Via via, int cd) {
     case viaCodigoProduto: return QString::number(cd);
     case viaReferenciaInterna: return QStringLiteral("d%1").arg(cd);
     case viaEtiquetaBalanca: return etiquetaBalanca(cd);
+    case viaKit: return QString::number(cd);
     }
     return {};
 }
@@ -265,6 +297,8 @@ QString digitado(Via via, int cd) {
 // Distinct products spread over the road's part of the catalogue.
 int produtoDaVenda(Via via, int n) {
     if (via == viaEtiquetaBalanca) return PRIMEIRO_BALANCA + static_cast<int>((n * 7919LL) % BALANCA);
+    // Each kit once: its components are sold nowhere else in the run.
+    if (via == viaKit) return PRIMEIRO_KIT + n % KITS;
     return PRIMEIRO + static_cast<int>((n * 7919LL) % (PRODUTOS - BALANCA));
 }
 
@@ -459,18 +493,22 @@ public:
         const long long cpu = nsCpuDaThread();
         QElapsedTimer relogio;
         relogio.start();
+        const qint64 instrucoes = db::instrucoesEnviadas();
         teclar(campo, Qt::Key_Return);
         pintarOQueMudou(contador_);
         const double us = static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
         cpuDoEnter = static_cast<double>(nsCpuDaThread() - cpu) / 1000.0;
         pinturasDoEnter = contador_.pinturas - pinturas;
         pixelsDoEnter = contador_.pixels - pixels;
+        instrucoesDoEnter = db::instrucoesEnviadas() - instrucoes;
         return us;
     }
-    // What the last Enter painted, and the main thread's processor time it
-    // took (microseconds; less disturbed by a loaded machine than the clock).
+    // What the last Enter painted, the main thread's processor time it took
+    // (microseconds; less disturbed by a loaded machine than the clock) and
+    // the statements the main thread sent.
     long long pinturasDoEnter = 0, pixelsDoEnter = 0;
     double cpuDoEnter = 0;
+    qint64 instrucoesDoEnter = 0;
 
 private:
     QTemporaryDir pasta_;
@@ -480,20 +518,46 @@ private:
     TelaDeTeste tela_;
 };
 
-// One iteration is a sale of ITENS scanned bar codes (range 1: 0 ordinary
-// bar codes, 1 scale labels) on a fresh screen; counters in microseconds.
+// Each figure of an Enter run beside its anchor, printed when the run ends.
+struct Figura {
+    std::string caso, figura;
+    double valor = 0, ancora = 0;
+    const char* qualAncora = "";
+};
+std::vector<Figura>& figuras() {
+    static std::vector<Figura> lista;
+    return lista;
+}
+
+const char* nomeDaVia(Via via) {
+    switch (via) {
+    case viaCodigoDeBarras: return "codigo de barras";
+    case viaEtiquetaBalanca: return "etiqueta de balanca";
+    case viaCodigoProduto: return "codigo do produto";
+    case viaKit: return "kit";
+    default: return "";
+    }
+}
+
+// One iteration is a sale of ITENS lines of one kind (range 1: 0 bar
+// codes, 1 scale labels, 2 product codes, 3 kits of two components) on a
+// fresh screen; counters in microseconds. A kit's Enter adds two lines: the
+// figures of the 1st, 100th and 1 000th line are those of the Enter that
+// added it.
 void BM_EnterAteALinha(benchmark::State& state) {
     constexpr int ITENS = 1000;
     const db::Motor motor = state.range(0) == 0 ? db::Motor::SQLite : db::Motor::PostgreSQL;
-    const Via via = state.range(1) == 0 ? viaCodigoDeBarras : viaEtiquetaBalanca;
+    static constexpr Via VIAS[] = {viaCodigoDeBarras, viaEtiquetaBalanca, viaCodigoProduto, viaKit};
+    const Via via = VIAS[state.range(1)];
     const bool guardar = state.range(2) != 0;
     Catalogo* c = catalogo(motor);
     if (c->indisponivel()) {
         state.SkipWithError(c->indisponivel());
         return;
     }
-    std::vector<double> primeira, centesima, milesima, todas, nuas, cpus;
-    double pinturas = 0, pixels = 0;
+    std::vector<double> primeira, centesima, milesima, todas, nuas, cpus, cpu1, cpu100, cpu1000;
+    double pinturas = 0, pixels = 0, instrucoes = 0, maisInstrucoes = 0;
+    long long linhasTotais = 0;
     int venda = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -508,21 +572,39 @@ void BM_EnterAteALinha(benchmark::State& state) {
         caixa->consumidorFinal();
         const std::size_t antes = caixa->mostradas().size();
         state.ResumeTiming();
-        for (int k = 1; k <= ITENS; ++k) {
-            const QString codigo = digitado(via, produtoDaVenda(via, venda * ITENS + k));
+        int linhas = 0;
+        for (int k = 1; linhas < ITENS; ++k) {
+            const QString codigo = digitado(via, produtoDaVenda(via, 10 + venda * ITENS + k));
             const double us = caixa->lerComEnter(codigo);
+            const int depois = caixa->tela().listaDeItensNF ? caixa->tela().listaDeItensNF->Count() : 0;
+            const int novas = depois - linhas;
+            if (novas <= 0) break;
             const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, PerfilInstalacao());
             nuas.push_back(c->consultarNua(r.modo, r.codigoProcura));
             todas.push_back(us);
             cpus.push_back(caixa->cpuDoEnter);
             pinturas += static_cast<double>(caixa->pinturasDoEnter);
             pixels += static_cast<double>(caixa->pixelsDoEnter);
-            if (k == 1) primeira.push_back(us);
-            if (k == 100) centesima.push_back(us);
-            if (k == ITENS) milesima.push_back(us);
+            const double porLinha = static_cast<double>(caixa->instrucoesDoEnter) / novas;
+            instrucoes += static_cast<double>(caixa->instrucoesDoEnter);
+            linhasTotais += novas;
+            maisInstrucoes = std::max(maisInstrucoes, porLinha);
+            const auto chegou = [&](int alvo) { return linhas < alvo && depois >= alvo; };
+            if (chegou(1)) {
+                primeira.push_back(us);
+                cpu1.push_back(caixa->cpuDoEnter);
+            }
+            if (chegou(100)) {
+                centesima.push_back(us);
+                cpu100.push_back(caixa->cpuDoEnter);
+            }
+            if (chegou(ITENS)) {
+                milesima.push_back(us);
+                cpu1000.push_back(caixa->cpuDoEnter);
+            }
+            linhas = depois;
         }
         state.PauseTiming();
-        const int linhas = caixa->tela().listaDeItensNF ? caixa->tela().listaDeItensNF->Count() : 0;
         if (caixa->mostradas().size() != antes || linhas != ITENS) {
             const auto& m = caixa->mostradas();
             const std::string erro = "venda com " + std::to_string(linhas) + " linhas; mensagem: " +
@@ -543,22 +625,66 @@ void BM_EnterAteALinha(benchmark::State& state) {
     state.counters["1000a_p99"] = percentil(milesima, 0.99);
     state.counters["todas_p50"] = percentil(todas, 0.5);
     state.counters["todas_p99"] = percentil(todas, 0.99);
-    // The sale's length: the 1 000th line's time over the 1st's.
+    // The sale's length: the 1 000th line's time over the 1st's and the 100th's.
     state.counters["x_1000a_1a"] = percentil(primeira, 0.5) > 0 ? percentil(milesima, 0.5) / percentil(primeira, 0.5) : 0;
+    state.counters["x_1000a_100a"] =
+        percentil(centesima, 0.5) > 0 ? percentil(milesima, 0.5) / percentil(centesima, 0.5) : 0;
     anotarNua(state, todas, nuas);
-    if (!todas.empty()) {
-        state.counters["pinturas"] = pinturas / static_cast<double>(todas.size());
-        state.counters["pixels"] = pixels / static_cast<double>(todas.size());
-        state.counters["cpu_p50"] = percentil(cpus, 0.5);
-        state.counters["cpu_p99"] = percentil(cpus, 0.99);
-    }
-    state.SetItemsProcessed(state.iterations() * ITENS);
+    if (todas.empty()) return;
+    const double n = static_cast<double>(todas.size());
+    state.counters["pinturas"] = pinturas / n;
+    state.counters["pixels"] = pixels / n;
+    state.counters["cpu_p50"] = percentil(cpus, 0.5);
+    state.counters["cpu_p99"] = percentil(cpus, 0.99);
+    state.counters["cpu_1a_p50"] = percentil(cpu1, 0.5);
+    state.counters["cpu_100a_p50"] = percentil(cpu100, 0.5);
+    state.counters["cpu_1000a_p50"] = percentil(cpu1000, 0.5);
+    state.counters["instr_linha"] = maisInstrucoes;
+    state.counters["instr_media"] = linhasTotais > 0 ? instrucoes / static_cast<double>(linhasTotais) : 0;
+    const double p99MenosNua = percentil(todas, 0.99) - percentil(nuas, 0.99);
+    state.counters["p99_menos_nua"] = p99MenosNua;
+
+    // Beside its anchor: the goals of a line, the same run's bare look-up.
+    const std::string caso = std::string(motor == db::Motor::SQLite ? "SQLite" : "PostgreSQL") + ", " +
+                             nomeDaVia(via) + (guardar ? "" : ", sem guardar");
+    auto& f = figuras();
+    const auto ms = [](double us) { return us / 1000.0; };
+    f.push_back({caso, "instrucoes por linha (a mais alta)", maisInstrucoes, 1, "1 por linha"});
+    f.push_back({caso, "instrucoes por linha (media)", linhasTotais > 0 ? instrucoes / static_cast<double>(linhasTotais) : 0,
+                 1, "1 por linha"});
+    f.push_back({caso, "cpu p50, todas (ms)", ms(percentil(cpus, 0.5)), 0.5, "meta 0,5 ms"});
+    f.push_back({caso, "cpu p99, todas (ms)", ms(percentil(cpus, 0.99)), 1, "meta 1 ms"});
+    f.push_back({caso, "cpu p50, 1a linha (ms)", ms(percentil(cpu1, 0.5)), 0.5, "meta 0,5 ms"});
+    f.push_back({caso, "cpu p99, 1a linha (ms)", ms(percentil(cpu1, 0.99)), 1, "meta 1 ms"});
+    f.push_back({caso, "cpu p50, 100a linha (ms)", ms(percentil(cpu100, 0.5)), 0.5, "meta 0,5 ms"});
+    f.push_back({caso, "cpu p99, 100a linha (ms)", ms(percentil(cpu100, 0.99)), 1, "meta 1 ms"});
+    f.push_back({caso, "cpu p50, 1000a linha (ms)", ms(percentil(cpu1000, 0.5)), 0.5, "meta 0,5 ms"});
+    f.push_back({caso, "cpu p99, 1000a linha (ms)", ms(percentil(cpu1000, 0.99)), 1, "meta 1 ms"});
+    f.push_back({caso, "Enter -> linha p99 (ms)", ms(percentil(todas, 0.99)), ms(percentil(nuas, 0.99)),
+                 "consulta nua p99"});
+    f.push_back({caso, "p99 menos a consulta nua (ms)", ms(p99MenosNua), 1.5, "meta 1,5 ms"});
+    f.push_back({caso, "1000a linha p50 (ms)", ms(percentil(milesima, 0.5)), ms(percentil(centesima, 0.5)),
+                 "100a linha p50 (meta 1,1x)"});
 }
 BENCHMARK(BM_EnterAteALinha)
-    ->ArgNames({"pg", "balanca", "guardar"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
+    ->ArgNames({"pg", "via", "guardar"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnterAteALinha)
+    ->ArgNames({"pg", "via", "guardar"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void imprimirFiguras() {
+    if (figuras().empty()) return;
+    std::printf("\nEnter -> linha: cada figura ao lado da sua ancora (mesma execucao)\n");
+    std::printf("%-40s %-36s %10s %10s %8s  %s\n", "caso", "figura", "valor", "ancora", "razao", "ancora e");
+    for (const Figura& f : figuras())
+        std::printf("%-40s %-36s %10.3f %10.3f %8.2f  %s\n", f.caso.c_str(), f.figura.c_str(), f.valor, f.ancora,
+                    f.ancora > 0 ? f.valor / f.ancora : 0.0, f.qualAncora);
+}
 
 } // namespace
 
@@ -570,6 +696,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    imprimirFiguras();
     catalogos().clear();  // the PostgreSQL database is dropped here
     benchmark::Shutdown();
     return 0;

@@ -665,12 +665,25 @@ void BM_VendaCredito(benchmark::State& state) { gravarVendasDoCliente(state, tru
 
 } // namespace
 
-BENCHMARK(BM_BaseNua)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GravacaoVenda)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScriptServidor)->ArgName("pg")->Arg(1)->Threads(1)->Threads(4)->Threads(16)->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// The store and its anchors for the same engine and number of tills run one
+// right after the other, so that the ratios printed at the end compare runs
+// under the same load.
+static void registrarGravacaoEAncoras() {
+    for (int pg : {0, 1})
+        for (int caixas : {1, 4, 16}) {
+            const auto registrar = [&](const char* nome, void (*f)(benchmark::State&)) {
+                benchmark::RegisterBenchmark(nome, f)
+                    ->ArgName("pg")
+                    ->Arg(pg)
+                    ->Threads(caixas)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+            };
+            registrar("BM_BaseNua", BM_BaseNua);
+            registrar("BM_GravacaoVenda", BM_GravacaoVenda);
+            if (pg == 1) registrar("BM_ScriptServidor", BM_ScriptServidor);
+        }
+}
 
 BENCHMARK(BM_VendaDinheiro)->ArgName("pg")->Arg(0)->Arg(1)->Threads(1)->Threads(16)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -681,6 +694,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // A failed store writes its box to the error output instead of a window.
     ui::usarSaidaDeTexto(true);
+    registrarGravacaoEAncoras();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL}) bases()[m] = std::make_unique<Base>(m);

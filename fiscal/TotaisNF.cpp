@@ -90,16 +90,39 @@ TImpostosNF& TTotaisNF::totais() {
     return *ctx_.venda.totaisNF;
 }
 
-bool TTotaisNF::calcularTotaisNF(double pDesconto) {
+bool TTotaisNF::calcularTotaisNF(double pDesconto) { return calcular(pDesconto, false); }
+
+bool TTotaisNF::recontarTotaisNF(double pDesconto) { return calcular(pDesconto, true); }
+
+bool TTotaisNF::soUmaLinhaAcrescentada() const {
+    const TSomasMantidas* m = ctx_.venda.somasMantidas.get();
+    const TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
+    // The NF-e tab spreads its expenses over every line on each run.
+    return m && itens && ctx_.opcoes.isNFC && m->lista == itens && !m->comIcmsST && m->itens >= 1
+           && itens->Count() == m->itens + 1 && itens->Items(m->itens - 1) == m->ultimo;
+}
+
+bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     if (!ctx_.venda.listaDeItensNF) return false;
     if (!o.isNFC && o.natureza == 8 && !o.notaComplementarDeValor) return false;
 
     TImpostosItem impostos(ctx_);
     TImpostosNF& t = totais();
+    TLista<TItemNF>& itens = *ctx_.venda.listaDeItensNF;
+    const bool acrescimo = !recontar && soUmaLinhaAcrescentada();
+    if (!ctx_.venda.somasMantidas) ctx_.venda.somasMantidas = std::make_shared<TSomasMantidas>();
+    TSomasMantidas& m = *ctx_.venda.somasMantidas;
     t._pDesconto = pDesconto < 0 ? 0 : pDesconto;
     // The spreading needs the products total before anything else.
-    t._vTotalProdutos = moeda(getValorTotalProdutos());
+    if (acrescimo) {
+        m.produtos += ext(valorDaLinha(*itens.Items(m.itens)));
+    } else {
+        m = TSomasMantidas();
+        m.lista = &itens;
+        for (const TItemNF* i : itens) m.produtos += ext(valorDaLinha(*i));
+    }
+    t._vTotalProdutos = moeda(arred2(m.produtos));
 
     // Freight: the typed field, or the delivery fee of the first pre-sale.
     if (ctx_.temPrevendaCarregada())
@@ -117,8 +140,16 @@ bool TTotaisNF::calcularTotaisNF(double pDesconto) {
         if (bases > Currency()) impostos.recalcularDifal();
     }
 
-    // Every other per-item sum in one walk (ICMS-ST rewritten on the way).
-    const SomasDosItens s = somarItens(impostos);
+    // Every other per-item sum in one walk (ICMS-ST rewritten on the way),
+    // or only the appended line added to the kept sums.
+    if (acrescimo) {
+        acumularItem(m, *itens.Items(m.itens), impostos);
+    } else {
+        for (TItemNF* i : itens) acumularItem(m, *i, impostos);
+    }
+    m.itens = itens.Count();
+    m.ultimo = m.itens > 0 ? itens.Items(m.itens - 1) : nullptr;
+    const SomasDosItens s = somasDe(m);
 
     t._vBcIcmsFreteProdutos = moeda(s.bcIcmsFrete);
     t._vIcmsFreteProdutos = moeda(s.icmsFrete);
@@ -168,60 +199,56 @@ bool TTotaisNF::calcularTotaisNF(double pDesconto) {
     return true;
 }
 
-TTotaisNF::SomasDosItens TTotaisNF::somarItens(TImpostosItem& impostos) {
+void TTotaisNF::acumularItem(TSomasMantidas& a, TItemNF& item, TImpostosItem& impostos) {
     // Each field is summed in item order with the same precision as its own
     // getter, so the results are exactly the getters' results.
-    struct Acumulado {
-        LD bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
-        LD bcIcms = 0, icms = 0, bcIcmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
-        LD bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
-        LD pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
-        Currency icmsST, icmsUFDest, icmsUFRemet, fcpUFDest;
-    } a;
-    for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
-        a.bcIcmsFrete += ext(i->_vBC_ICMS_Frete);
-        a.icmsFrete += ext(i->_vICMS_Frete);
-        a.bcIcmsSeguro += ext(i->_vBC_ICMS_Seg);
-        a.icmsSeguro += ext(i->_vICMS_Seg);
-        a.bcIcmsOutras += ext(i->_vBC_ICMS_Outro);
-        a.icmsOutras += ext(i->_vICMS_Outro);
-        if (i->_isProduto)
-            a.bcIcms += ext(i->_vBC_ICMS) + ext(i->_vBC_ICMS_Frete) + ext(i->_vBC_ICMS_Seg) + ext(i->_vBC_ICMS_Outro);
-        a.icms += ext(i->_vICMS) + ext(i->_vICMS_Frete) + ext(i->_vICMS_Seg) + ext(i->_vICMS_Outro);
-        // A line's ST value depends on its own ST base only, so both are
-        // rewritten here as getBcIcmsSTProdutos and getValorIcmsSTProdutos do.
-        if (i->_vBC_ST > 0) {
-            i->_vBC_ST = impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST,
-                                                   baseIcmsST(*i));
-            a.bcIcmsST += ext(i->_vBC_ST);
-        }
-        if (i->_vICMS_ST > 0) {
-            i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
-            a.icmsST += moeda(i->_vICMS_ST);
-        }
-        a.ipi += ext(i->_vIPI);
-        a.pis += ext(i->_vPIS);
-        a.pisST += ext(i->_vPIS_ST);
-        a.cofins += ext(i->_vCOFINS);
-        a.cofinsST += ext(i->_vCOFINS_ST);
-        a.bcIssqn += ext(i->_vBC_ISSQN);
-        a.issqn += ext(i->_vISSQN);
-        a.ii += ext(i->_vII);
-        a.ir += ext(retencao(i->_pIR, i->_vBC_ISSQN));
-        a.csll += ext(retencao(i->_pCSLL, i->_vBC_ISSQN));
-        a.inss += ext(retencao(i->_pINSS, i->_vBC_ISSQN));
-        a.icmsDesonerado += ext(i->_vICMSDeson);
-        a.desconto += ext(i->_vDesconto);
-        if (i->_isProduto) {
-            a.pesoBruto += ext(i->_pesoBruto) * ext(i->_quantidade);
-            a.pesoLiquido += ext(i->_pesoLiquido) * ext(i->_quantidade);
-            if (i->_vCredICMSSN > 0) a.creditoSimples += ext(i->_vCredICMSSN);
-        }
-        a.icmsUFDest += Currency::deDouble(i->_vICMSUFDest);
-        a.icmsUFRemet += Currency::deDouble(i->_vICMSUFRemet);
-        a.fcpUFDest += Currency::deDouble(i->_vFCPUFDest);
+    TItemNF* i = &item;
+    a.bcIcmsFrete += ext(i->_vBC_ICMS_Frete);
+    a.icmsFrete += ext(i->_vICMS_Frete);
+    a.bcIcmsSeguro += ext(i->_vBC_ICMS_Seg);
+    a.icmsSeguro += ext(i->_vICMS_Seg);
+    a.bcIcmsOutras += ext(i->_vBC_ICMS_Outro);
+    a.icmsOutras += ext(i->_vICMS_Outro);
+    if (i->_isProduto)
+        a.bcIcms += ext(i->_vBC_ICMS) + ext(i->_vBC_ICMS_Frete) + ext(i->_vBC_ICMS_Seg) + ext(i->_vBC_ICMS_Outro);
+    a.icms += ext(i->_vICMS) + ext(i->_vICMS_Frete) + ext(i->_vICMS_Seg) + ext(i->_vICMS_Outro);
+    // A line's ST value depends on its own ST base only, so both are
+    // rewritten here as getBcIcmsSTProdutos and getValorIcmsSTProdutos do.
+    if (i->_vBC_ST > 0) {
+        a.comIcmsST = true;
+        i->_vBC_ST = impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST,
+                                               baseIcmsST(*i));
+        a.bcIcmsST += ext(i->_vBC_ST);
     }
+    if (i->_vICMS_ST > 0) {
+        a.comIcmsST = true;
+        i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
+        a.icmsST += moeda(i->_vICMS_ST);
+    }
+    a.ipi += ext(i->_vIPI);
+    a.pis += ext(i->_vPIS);
+    a.pisST += ext(i->_vPIS_ST);
+    a.cofins += ext(i->_vCOFINS);
+    a.cofinsST += ext(i->_vCOFINS_ST);
+    a.bcIssqn += ext(i->_vBC_ISSQN);
+    a.issqn += ext(i->_vISSQN);
+    a.ii += ext(i->_vII);
+    a.ir += ext(retencao(i->_pIR, i->_vBC_ISSQN));
+    a.csll += ext(retencao(i->_pCSLL, i->_vBC_ISSQN));
+    a.inss += ext(retencao(i->_pINSS, i->_vBC_ISSQN));
+    a.icmsDesonerado += ext(i->_vICMSDeson);
+    a.desconto += ext(i->_vDesconto);
+    if (i->_isProduto) {
+        a.pesoBruto += ext(i->_pesoBruto) * ext(i->_quantidade);
+        a.pesoLiquido += ext(i->_pesoLiquido) * ext(i->_quantidade);
+        if (i->_vCredICMSSN > 0) a.creditoSimples += ext(i->_vCredICMSSN);
+    }
+    a.icmsUFDest += Currency::deDouble(i->_vICMSUFDest);
+    a.icmsUFRemet += Currency::deDouble(i->_vICMSUFRemet);
+    a.fcpUFDest += Currency::deDouble(i->_vFCPUFDest);
+}
 
+TTotaisNF::SomasDosItens TTotaisNF::somasDe(const TSomasMantidas& a) {
     SomasDosItens s;
     s.bcIcmsFrete = arred2(a.bcIcmsFrete);
     s.icmsFrete = arred2(a.icmsFrete);
@@ -467,9 +494,11 @@ TTextosTotais textosDosTotais(const TImpostosNF& t) {
     r.edtVlII = t._vIIProdutos.formatar(2);
     r.EdtSubTotal = t._vTotalProdutos.formatar(2);
     r.EdtTotal = t._vTotalNF.formatar(2);
-    r.edtSubTotalC = QStringLiteral("R$ ") + t._vTotalNF.formatar(2);
+    r.edtSubTotalC = textoSubtotalVenda(t);
     return r;
 }
+
+QString textoSubtotalVenda(const TImpostosNF& t) { return QStringLiteral("R$ ") + t._vTotalNF.formatar(2); }
 
 // --- group totals ------------------------------------------------------------------------------
 

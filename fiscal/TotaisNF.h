@@ -10,7 +10,11 @@
 // nearest, ties to even). No truncation and no ABNT rounding here.
 //
 // calcularTotaisNF reads no database and walks the items a fixed number of
-// times (the products total, the spreading and one walk for every other sum). The commission reads the group rates (one query per group).
+// times (the products total, the spreading and one walk for every other sum);
+// when the one change since its last run is a line appended on the sale tab,
+// it adds that line to the sums it kept (TSomasMantidas) instead, with the
+// same results to the last bit. The commission reads the group rates (one
+// query per group).
 
 #include "fiscal/item/ContextoItem.h"
 
@@ -20,6 +24,25 @@
 #include <span>
 
 class TImpostosItem;
+
+// The running sums of calcularTotaisNF, in item order and at the precision
+// of the full walk, over the first `itens` lines of `lista` (the last of them
+// `ultimo`). Extended by a line appended on the sale tab; anything else (a
+// line changed, cancelled or re-priced, the NF-e tab's spreading, an ICMS-ST
+// line, another list) walks every line again and starts them anew.
+struct TSomasMantidas {
+    using LD = long double;
+    const TLista<TItemNF>* lista = nullptr;
+    int itens = 0;
+    const TItemNF* ultimo = nullptr;
+    bool comIcmsST = false;   // a line with ICMS-ST: rewritten on every walk
+    LD produtos = 0;
+    LD bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
+    LD bcIcms = 0, icms = 0, bcIcmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
+    LD bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
+    LD pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
+    Currency icmsST, icmsUFDest, icmsUFRemet, fcpUFDest;
+};
 
 class TTotaisNF {
 public:
@@ -32,6 +55,8 @@ public:
     // percentage is recorded as 0. The fields _vDesconto2Casas, _vFCP,
     // _vFCPST, _vFCPSTRet and _vIPIDevol keep their values.
     bool calcularTotaisNF(double pDesconto);
+    // The same, always walking every line (the kept sums started anew).
+    bool recontarTotaisNF(double pDesconto);
 
     // --- per-item sums over venda.listaDeItensNF (0 without the list) ---
     // Each line's quantity x effective price (_PrecoReal) kept with four
@@ -114,7 +139,12 @@ private:
         double pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
         Currency icmsUFDest, icmsUFRemet, fcpUFDest;
     };
-    SomasDosItens somarItens(TImpostosItem& impostos);
+    // Adds one line to the running sums (ICMS-ST rewritten on the way).
+    static void acumularItem(TSomasMantidas& a, TItemNF& i, TImpostosItem& impostos);
+    static SomasDosItens somasDe(const TSomasMantidas& a);
+    // Whether the one change since the kept sums is a line appended on the sale tab.
+    bool soUmaLinhaAcrescentada() const;
+    bool calcular(double pDesconto, bool recontar);
     static Currency totalDaNota(const TImpostosNF& t);
     void totalTributos(TImpostosNF& t, double creditosSimples) const;
 
@@ -145,6 +175,8 @@ struct TTextosTotais {
     QString edtSubTotalC;
 };
 TTextosTotais textosDosTotais(const TImpostosNF& totais);
+// Its edtSubTotalC alone.
+QString textoSubtotalVenda(const TImpostosNF& totais);
 
 // The products total at original prices: each line's quantity x original
 // price (through currency) rounded to two decimals with halves away from zero

@@ -131,6 +131,8 @@ TLinhaProduto montarLinhaProduto(Ler&& ler) {
     p.tipoComposicao = texto("tipoComposicao").trimmed();
     p.nrQtdReal = numero("nrQtdReal");
     if (const std::optional<db::Campo> c = campo("dsPromocao")) p.dsPromocao = c->asString();
+    if (const std::optional<db::Campo> c = campo("unidadeNaoFraciona")) p.unidadeNaoFraciona = c->asBoolean();
+    if (const std::optional<db::Campo> c = campo("cestNCM")) p.cestNCM = c->asString();
     return p;
 }
 
@@ -152,8 +154,9 @@ QString sqlLinhaProduto() {
     // The columns of the product look-up, under its names. A service's "NCM"
     // is its service-list item. A product on promotion (its ItePromocao row
     // "S" with a price) sells at the promotion's price, the price the
-    // product search shows for it; its flag comes with the row, so that item
-    // entry needs no second statement to know it.
+    // product search shows for it; its flag comes with the row, and so do
+    // the unit's fraction flag and the NCM's CEST, so that item entry needs
+    // no second statement.
     return QStringLiteral(
         "SELECT P.cdProduto, P.nmProduto, P.dsProdutoNota AS dsprodutonota, P.dsUnidade, P.cdFabricante, "
         "P.dsICMSCombatePobreza, P.cdGrupo, G.nmGrupo, P.cdControleFCI, P.cdANP, P.vlCompra AS precoCompra, "
@@ -168,11 +171,14 @@ QString sqlLinhaProduto() {
         "P.Fabricacao, "
         "CASE WHEN I.dsPromocao = 'S' AND I.vlPreco > 0 THEN I.vlPreco ELSE P.vlPreco END AS vlPreco, "
         "CASE WHEN I.dsPromocao = 'S' AND I.vlAtacado > 0 THEN I.vlAtacado ELSE P.vlAtacado END AS vlAtacado, "
-        "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal, I.dsPromocao AS dsPromocao "
+        "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal, I.dsPromocao AS dsPromocao, "
+        "U.fracionado AS unidadeNaoFraciona, T.CEST AS cestNCM "
         "FROM Produto P {NOLOCK} "
         "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
+        "LEFT JOIN Unidade U {NOLOCK} ON U.dsUnidade = P.dsUnidade "
         "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodTributacao = P.dsCodTributacao "
         "LEFT JOIN ClFiscal C {NOLOCK} ON C.cdCodigo = P.cdClassificacaoFiscal "
+        "LEFT JOIN TB_CEST T {NOLOCK} ON T.IdCEST = C.IdCEST "
         "LEFT JOIN ClServico S {NOLOCK} ON S.cdAtividade = P.cdClassificacaoFiscal "
         "LEFT JOIN Grupo G {NOLOCK} ON G.cdGrupo = P.cdGrupo ");
 }

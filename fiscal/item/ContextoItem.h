@@ -96,6 +96,11 @@ struct TLinhaProduto {
     // row), when the look-up read it with the row (not through SQL Server's
     // procedure).
     std::optional<QString> dsPromocao;
+    // The unit's `fracionado` flag (1: it may not be sold in fractions; a
+    // unit without a row: false), when the look-up read it with the row.
+    std::optional<bool> unidadeNaoFraciona;
+    // The CEST of the product's NCM (empty: none), likewise.
+    std::optional<QString> cestNCM;
 };
 
 // The product row of the look-up for one product code, read from Produto and
@@ -187,6 +192,10 @@ struct TDadosVenda {
     std::unique_ptr<TLista<TNotaReferenciada>> listaDeReferenciamento;
     std::unique_ptr<TLista<TDevCliente>> listaDeDevCliente;
     std::unique_ptr<TImpostosNF> totaisNF;
+    // The per-item sums behind totaisNF, kept so that a line appended to the
+    // sale adds itself to them instead of a walk over every line
+    // (fiscal/TotaisNF.h).
+    std::shared_ptr<struct TSomasMantidas> somasMantidas;
     // The CFOP selector, created on first use and kept until the screen reset.
     std::unique_ptr<TFormCFOP> formCFOP;
 

@@ -77,7 +77,10 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
         return recusar(QStringLiteral("Está definido nas configurações do sistema que a quantidade máxima de venda de "
                                       "cada item é de: ")
                        + floatParaTexto(ctx_.config.vMaxQtd));
-    if (quantidade != std::trunc(quantidade) && !verificarUnidadeFracionada(ctx_.linhaProduto().dsUnidade)) return false;
+    if (quantidade != std::trunc(quantidade)) {
+        const TLinhaProduto& produto = ctx_.linhaProduto();
+        if (!verificarUnidadeFracionada(produto.dsUnidade, produto.unidadeNaoFraciona)) return false;
+    }
     if (!verificarEstoqueDisponivel(codigoProduto, quantidade)) return false;
 
     // A customer return: the quantities of the referenced notes.
@@ -117,14 +120,16 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
     return true;
 }
 
-bool TRegrasItem::verificarUnidadeFracionada(const QString& unidade) {
-    bool fracionado = false;
+bool TRegrasItem::verificarUnidadeFracionada(const QString& unidade, std::optional<bool> naoFraciona) {
+    bool fracionado = naoFraciona.value_or(false);
     try {
-        db::Query q(ctx_.conexao);
-        q.setSQL(QStringLiteral("Select fracionado From UNIDADE {NOLOCK} Where dsUnidade = :UNIDADE"));
-        q.param(QStringLiteral("UNIDADE"), unidade);
-        q.open();
-        fracionado = !q.eof() && q.campo(QStringLiteral("fracionado")).asBoolean();
+        if (!naoFraciona) {
+            db::Query q(ctx_.conexao);
+            q.setSQL(QStringLiteral("Select fracionado From UNIDADE {NOLOCK} Where dsUnidade = :UNIDADE"));
+            q.param(QStringLiteral("UNIDADE"), unidade);
+            q.open();
+            fracionado = !q.eof() && q.campo(QStringLiteral("fracionado")).asBoolean();
+        }
     } catch (const std::exception& e) {
         // Without the unit's flag the fraction is not accepted.
         EnterComoTabDesligado gancho(ctx_.tela);

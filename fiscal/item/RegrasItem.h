@@ -10,6 +10,7 @@
 #include "fiscal/item/ContextoItem.h"
 
 #include <QString>
+#include <optional>
 
 class TRegrasItem {
 public:
@@ -25,7 +26,9 @@ public:
                                     const QString& codigoTributacao, double quantidade, double precoUnitario);
     // False when the unit may not be sold in fractions, and when its flag
     // cannot be read (a unit without a row imposes nothing).
-    bool verificarUnidadeFracionada(const QString& unidade);
+    // `naoFraciona`, when the product's row brought the unit's flag, answers
+    // without a statement.
+    bool verificarUnidadeFracionada(const QString& unidade, std::optional<bool> naoFraciona = std::nullopt);
     bool verificarEstoqueDisponivel(const QString& codigoProduto, double quantidade);
 
     // True when the product is a kit whose components were added instead of

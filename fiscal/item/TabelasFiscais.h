@@ -31,6 +31,9 @@ public:
     double aliquotaCreditoSN(const QString& cst);
     // TB_CEST.CEST of the NCM (ClFiscal.cdCodigo); empty when none.
     QString cest(int codigoNCM);
+    // The CEST of the NCM as the product's row brought it: the next cest()
+    // of that NCM is answered without a statement.
+    void conhecerCest(int codigoNCM, const QString& cest) { cest_.insert(codigoNCM, cest.trimmed()); }
     // CFOP.FL_AlterarEstoque (null counts as 1); true when the CFOP has no row.
     bool cfopAlteraEstoque(const QString& cfop);
 

@@ -1,4 +1,5 @@
 #include "platform/db/Conexao.h"
+#include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/MensagemConexao.h"
 
 #include "platform/db/Query.h"
@@ -378,6 +379,7 @@ bool Conexao::executarComPrazo(QSqlQuery& q, const QString& sql) {
 }
 
 void Conexao::executar(const QString& sql) {
+    contarInstrucaoEnviada();
     if (!emTransacao_) reabrirSeCaiu();
     if (!conectada()) lancarFechada();
     if (nativa_ && nativa_->temPendentes()) {

@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "platform/db/ContagemInstrucoes.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -8,6 +9,13 @@
 #include <cmath>
 
 namespace db {
+
+namespace {
+thread_local qint64 instrucoesDaThread = 0;
+} // namespace
+
+qint64 instrucoesEnviadas() { return instrucoesDaThread; }
+void contarInstrucaoEnviada() { ++instrucoesDaThread; }
 
 namespace {
 
@@ -175,7 +183,10 @@ void Query::preparar() {
         for (int i = 0; i < valores.size(); ++i) prep_->q.bindValue(i, valores[i]);
 }
 
-bool Query::rodar() { return prep_->nativa ? prep_->nativa->executar() : prep_->q.exec(); }
+bool Query::rodar() {
+    contarInstrucaoEnviada();
+    return prep_->nativa ? prep_->nativa->executar() : prep_->q.exec();
+}
 
 QSqlError Query::erroDaExecucao() const { return prep_->nativa ? prep_->nativa->erro() : prep_->q.lastError(); }
 
@@ -253,6 +264,7 @@ void Query::enfileirar() {
     close();
     preparar();
     DeclaracaoNativa* n = prep_->nativa.get();
+    if (n) contarInstrucaoEnviada();
     if (n ? n->enfileirar() : rodar()) {
         if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
         soltar();
@@ -287,6 +299,7 @@ int Query::recordCount() {
     contar.prepare(texto_->preparado);
     for (int i = 0; i < texto_->chaves.size(); ++i) contar.bindValue(i, valores_.value(texto_->chaves[i]));
     bool contou = false;
+    contarInstrucaoEnviada();
     {
         const db::PrazoDeResposta::Ronda ronda(c_.prazoDeResposta());
         contou = contar.exec();

@@ -273,6 +273,7 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
     bool mensagemNcmNova = false;
     try {
         const TLinhaProduto& prod = ctx_.linhaProduto();
+        if (prod.cestNCM) ctx_.tabelas.conhecerCest(prod.codigoNCM, *prod.cestNCM);
         // 4. to 8.
         item->_numeroItem = posicao;
         item->_codigo = codigoProduto;

@@ -548,6 +548,8 @@ public:
     // The recipient form and the replay's steps (sale/store/EspelhoVenda.h). Not
     // owned; null: the screen's own steps (item entry, recipient look-up).
     class ITelaEspelho* telaEspelho = nullptr;
+    // EspelhoKE.txt kept open between the lines of a sale.
+    std::shared_ptr<class TArquivoDeLinhas> espelhoDosItens_;
     // ==== END MIRROR FILES ====
 
     // ==== BEGIN RECIPIENT (customers/ and sale/screen/FrmPrincipalDestinatario.cpp) ====

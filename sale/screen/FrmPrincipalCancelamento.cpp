@@ -44,6 +44,7 @@ void TPrincipal::limparListas() {
     listaDeCupons.reset();
     listaDePrevendas.reset();
     listaDeItensNF.reset();
+    venda.somasMantidas.reset();
     listaDeCFOP.reset();
     listaDeMensagemNCM.reset();
     listaDeItensCancelados.reset();

@@ -147,10 +147,12 @@ QString TPrincipal::caminhoNFeLocal() { return caminhoNaInstalacao(nomeNFeLocal(
 
 void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
     if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro()) return;
+    if (!espelhoDosItens_) espelhoDosItens_ = std::make_shared<TArquivoDeLinhas>();
     if (item) {
-        acrescentarLinha(caminhoEspelhoItens(), linhaEspelhoItem(item->_numeroItem, *item));
+        espelhoDosItens_->acrescentar(pastaAtual(), nomeEspelhoItens(), linhaEspelhoItem(item->_numeroItem, *item));
         return;
     }
+    espelhoDosItens_->fechar();
     QStringList linhas;
     if (listaDeItensNF) {
         int numero = 0;
@@ -341,6 +343,7 @@ void TPrincipal::apagarEspelhos() {
     // The files of a launch in doubt are what settles it at the next login
     // (an exit included): they stay until it is settled.
     if (!numeroEmDuvida().isEmpty()) return;
+    if (espelhoDosItens_) espelhoDosItens_->fechar();
     const bool itens = apagarSeExistir(caminhoEspelhoItens());
     const bool destinatario = apagarSeExistir(caminhoEspelhoDestinatario());
     // The mark stays while a mirror file does: the next login still knows

@@ -20,8 +20,8 @@
 
 void TPrincipal::calcularTotaisNF(double pDesconto) {
     if (!TTotaisNF(contextoItem()).calcularTotaisNF(pDesconto)) return;
-    const TTextosTotais t = textosDosTotais(*totaisNF);
     if (pgcNFC->currentWidget() == tsNFE) {
+        const TTextosTotais t = textosDosTotais(*totaisNF);
         // A field whose text stays is not drawn again.
         auto mostrar = [](QLineEdit* edit, const QString& texto) {
             if (edit->text() == texto) return;
@@ -46,7 +46,8 @@ void TPrincipal::calcularTotaisNF(double pDesconto) {
         mostrar(EdtSubTotal, t.EdtSubTotal);
         mostrar(EdtTotal, t.EdtTotal);
     } else {
-        edtSubTotalC->setText(t.edtSubTotalC);
+        // The sale tab shows the subtotal only: the one text made.
+        edtSubTotalC->setText(textoSubtotalVenda(*totaisNF));
     }
 }
 

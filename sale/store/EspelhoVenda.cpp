@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/NotaEletronica.h"
 #include "platform/Excecao.h"
+#include "platform/fs/Arquivos.h"
 #include "platform/text/Windows1252.h"
 
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -232,6 +237,66 @@ void acrescentarLinha(const QString& caminho, const QString& linha) {
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append)) falhaGravacao(caminho, arquivo.errorString());
     const QByteArray bytes = toWindows1252(linha + QStringLiteral("\r\n"));
     if (arquivo.write(bytes) != bytes.size() || !arquivo.flush()) falhaGravacao(caminho, arquivo.errorString());
+}
+
+struct TArquivoDeLinhas::Estado {
+    QString pasta;
+    QString nome;
+    QString caminho;
+    QByteArray caminhoLocal;   // as the system takes it
+    QFile arquivo;
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+
+    // Whether the name still leads to the file held.
+    bool mesmoArquivo() const {
+        struct stat st {};
+        return ::stat(caminhoLocal.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == dispositivo
+               && st.st_ino == inode;
+    }
+};
+
+TArquivoDeLinhas::TArquivoDeLinhas() : e_(std::make_unique<Estado>()) {}
+TArquivoDeLinhas::~TArquivoDeLinhas() = default;
+
+bool TArquivoDeLinhas::aberto() const { return e_->arquivo.isOpen(); }
+
+void TArquivoDeLinhas::fechar() {
+    e_->arquivo.close();
+    e_->caminho.clear();
+}
+
+void TArquivoDeLinhas::acrescentar(const QString& pasta, const QString& nome, const QString& linha) {
+    Estado& e = *e_;
+    if (!e.arquivo.isOpen() || pasta != e.pasta || nome != e.nome || !e.mesmoArquivo()) {
+        fechar();
+        e.pasta = pasta;
+        e.nome = nome;
+        e.caminho = acharArquivo(pasta, nome);
+        e.caminhoLocal = QFile::encodeName(e.caminho);
+        e.arquivo.setFileName(e.caminho);
+        if (!e.arquivo.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString motivo = e.arquivo.errorString();
+            const QString caminho = e.caminho;
+            fechar();
+            falhaGravacao(caminho, motivo);
+        }
+        struct stat st {};
+        if (::fstat(e.arquivo.handle(), &st) != 0) {
+            const QString caminho = e.caminho;
+            fechar();
+            falhaGravacao(caminho, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        e.dispositivo = st.st_dev;
+        e.inode = st.st_ino;
+    }
+    const QByteArray bytes = toWindows1252(linha + QStringLiteral("\r\n"));
+    if (e.arquivo.write(bytes) != bytes.size() || !e.arquivo.flush()) {
+        const QString motivo = e.arquivo.errorString();
+        const QString caminho = e.caminho;
+        fechar();
+        falhaGravacao(caminho, motivo);
+    }
 }
 
 QStringList lerLinhasAteVazia(const QString& caminho) {

@@ -29,6 +29,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TDestinatario2G;
 
@@ -180,6 +181,31 @@ void gravarLinhasSubstituindo(const QString& caminho, const QStringList& linhas,
                               const AposLinhaGravada& aposLinha = {});
 // Appends one line, creating the file when it does not exist. Throws Excecao.
 void acrescentarLinha(const QString& caminho, const QString& linha);
+
+// A file that takes one line after another (the item mirror): kept open
+// between lines, each line handed to the system as it is written, as
+// acrescentarLinha does, so what is on disk after each line is the same.
+// The file is found (acharArquivo) and opened again when the folder is
+// another, or when its name no longer leads to the file held (set aside,
+// deleted or replaced by a rename): never a line into a file that left.
+class TArquivoDeLinhas {
+public:
+    TArquivoDeLinhas();
+    ~TArquivoDeLinhas();
+    TArquivoDeLinhas(const TArquivoDeLinhas&) = delete;
+    TArquivoDeLinhas& operator=(const TArquivoDeLinhas&) = delete;
+
+    // Appends `linha` to the file `nome` in `pasta`, creating it when it
+    // does not exist. Throws Excecao (the file is let go).
+    void acrescentar(const QString& pasta, const QString& nome, const QString& linha);
+    // Lets the file go (before it is replaced, set aside or deleted).
+    void fechar();
+    bool aberto() const;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
 // The lines up to the end or the first empty line (a CR before LF is
 // dropped). Throws Excecao when the file cannot be read.
 QStringList lerLinhasAteVazia(const QString& caminho);

@@ -236,6 +236,72 @@ TEST_F(EspelhoVendaArquivos, AcrescentarCriaOArquivoEGravaEmWindows1252) {
     EXPECT_EQ(lerBytes(caminho), QByteArray("1|101|1|2\r\nA\xC7\xC3O \xA6 \x80\r\n"));
 }
 
+// The item mirror kept open between lines: each line reaches the file as
+// it is written (a program that dies right after it leaves it on disk), the
+// bytes are those of acrescentarLinha, and a file set aside, deleted or
+// replaced under its name is never written to again: the next line goes to
+// the file the name leads to, or fails as opening it fails.
+TEST_F(EspelhoVendaArquivos, ArquivoDeLinhasAbertoSegueONomeDoArquivo) {
+    const QString caminho = arquivo(nomeEspelhoItens());
+    const QString comparacao = arquivo(QStringLiteral("comparacao.txt"));
+    TArquivoDeLinhas espelho;
+    QByteArray esperado;
+    const auto linha = [&](const QString& texto) {
+        espelho.acrescentar(pasta.path(), nomeEspelhoItens(), texto);
+        acrescentarLinha(comparacao, texto);
+        esperado += lerBytes(comparacao).mid(esperado.size());
+    };
+    linha(QStringLiteral("1|101|1|2"));
+    EXPECT_TRUE(espelho.aberto());
+    linha(QStringLiteral("2|AÇÃO ¦ €|1,5|3"));
+    EXPECT_EQ(lerBytes(caminho), esperado);
+    EXPECT_EQ(lerBytes(caminho), lerBytes(comparacao));
+
+    // The program stops right after a line: the line is on disk.
+    EXPECT_EXIT(
+        {
+            espelho.acrescentar(pasta.path(), nomeEspelhoItens(), QStringLiteral("3|303|1|4"));
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    esperado += "3|303|1|4\r\n";
+    EXPECT_EQ(lerBytes(caminho), esperado);
+
+    // Set aside under another name: the old file keeps its lines, the next
+    // line starts a new file.
+    const QString guardado = arquivo(QStringLiteral("EspelhoKE-guardado.txt"));
+    ASSERT_TRUE(QFile::rename(caminho, guardado));
+    espelho.acrescentar(pasta.path(), nomeEspelhoItens(), QStringLiteral("1|404|1|5"));
+    EXPECT_EQ(lerBytes(guardado), esperado);
+    EXPECT_EQ(lerBytes(caminho), QByteArray("1|404|1|5\r\n"));
+
+    // Replaced by a rename over it (a whole rewrite): the new file goes on.
+    gravarLinhasSubstituindo(caminho, {QStringLiteral("1|505|1|6")});
+    espelho.acrescentar(pasta.path(), nomeEspelhoItens(), QStringLiteral("2|606|1|7"));
+    EXPECT_EQ(lerBytes(caminho), QByteArray("1|505|1|6\r\n2|606|1|7\r\n"));
+
+    // Deleted, and a folder put in its place: the line fails and is told.
+    ASSERT_TRUE(QFile::remove(caminho));
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(nomeEspelhoItens()));
+    EXPECT_TRUE(mensagemDaExcecao([&] {
+                    espelho.acrescentar(pasta.path(), nomeEspelhoItens(), QStringLiteral("1|707|1|8"));
+                }).startsWith(QStringLiteral("Não foi possível gravar o arquivo EspelhoKE.txt")));
+    EXPECT_FALSE(espelho.aberto());
+    ASSERT_TRUE(QDir(pasta.path()).rmdir(nomeEspelhoItens()));
+    espelho.acrescentar(pasta.path(), nomeEspelhoItens(), QStringLiteral("1|808|1|9"));
+    EXPECT_EQ(lerBytes(caminho), QByteArray("1|808|1|9\r\n"));
+
+    // Another folder, where the file's name is written in capitals: found as
+    // the other mirror files are.
+    QTemporaryDir outra;
+    escreverBytes(outra.filePath(QStringLiteral("ESPELHOKE.TXT")), QByteArray("1|1|1|1\r\n"));
+    espelho.acrescentar(outra.path(), nomeEspelhoItens(), QStringLiteral("2|2|1|1"));
+    EXPECT_EQ(lerBytes(outra.filePath(QStringLiteral("ESPELHOKE.TXT"))), QByteArray("1|1|1|1\r\n2|2|1|1\r\n"));
+    EXPECT_EQ(lerBytes(caminho), QByteArray("1|808|1|9\r\n"));
+    espelho.fechar();
+    EXPECT_FALSE(espelho.aberto());
+}
+
 TEST_F(EspelhoVendaArquivos, FalhaNoMeioDaGravacaoMantemOArquivoAnterior) {
     const QString caminho = arquivo(nomeNFeLocal());
     gravarLinhasSubstituindo(caminho, {QStringLiteral("REG0|antigo|")});

@@ -8,6 +8,8 @@
 
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
+#include "fiscal/TotaisNF.h"
+#include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
@@ -619,6 +622,104 @@ TEST_P(VendaNaTela, DescontoDaPrevendaSoAntesDoPrimeiroItem) {
     tela->MiOcultarDescontoPrevenda->trigger();
     EXPECT_EQ(textosMostrados().last(),
               QStringLiteral("Esta opção só é válida se selicionada antes de adicionar a pré-venda."));
+}
+
+// Every kind of line costs the till one statement: the product's row brings
+// what the item rules ask of it (the promotion flag, the unit's fraction
+// flag of a scale label). Each code is read once before it is counted, so the
+// tables the screen keeps (a CEST, a state's rates) are already known.
+TEST_P(VendaNaTela, UmaInstrucaoPorLinhaEmCadaTipoDeLinha) {
+    struct Caso {
+        const char* tipo;
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {"código de barras", "7899999000039"},
+        {"código do produto", "2"},
+        {"etiqueta de balança", "2000014012340"},  // 1,234 kg of bananas
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        ler(QString::fromUtf8(caso.codigo));
+        const int antes = tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0;
+        const qint64 instrucoes = db::instrucoesEnviadas();
+        ler(QString::fromUtf8(caso.codigo));
+        ASSERT_EQ(tela->listaDeItensNF->Count(), antes + 1)
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(db::instrucoesEnviadas() - instrucoes, 1);
+    }
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    conferirGradeListaETotais();
+}
+
+namespace {
+
+// The document totals calcularTotaisNF writes, to compare two runs.
+QStringList totaisDoDocumento(const TImpostosNF& t) {
+    QStringList r;
+    for (const Currency& c :
+         {t._vTotalProdutos, t._vFrete, t._vSeg, t._vOutrasDespAcessoria, t._vBcIcmsFreteProdutos,
+          t._vIcmsFreteProdutos, t._vBcIcmsSeg, t._vIcmsSeg, t._vBcIcmsOutrasDespAcessorias,
+          t._vIcmsOutrasDespAcessorias, t._vBcIcmsProdutos, t._vIcmsProdutos, t._vBcIcmsSTProdutos,
+          t._vIcmsSTProdutos, t._vIpiProdutos, t._vPisProdutos, t._vPisSTProdutos, t._vCofinsProdutos,
+          t._vCofinsSTProdutos, t._vBcIssqnServicos, t._vIIProdutos, t._vIssqnServicos, t._vTotalIR, t._vTotalCSL,
+          t._vTotalINSS, t._vIcmsDesonerado, t._vDesconto, t._vTotalNF, t._vAcrescimo, t._vPesoBruto,
+          t._vPesoLiquido, t._vICMSUFDest_Opc, t._vICMSUFRemet_Opc, t._vFCPUFDest_Opc, t._vTotalTributos})
+        r << c.paraTextoSql();
+    return r;
+}
+
+} // namespace
+
+// The totals are kept as lines are added, not summed again over every line:
+// after each step of a sale (lines read, a quantity typed, a price lowered,
+// a line cancelled, a discount over the items, a prize line, lines after all
+// of these) they are what a full recount of the lines gives, to the last
+// digit, and the subtotal shown is theirs.
+TEST_P(VendaNaTela, TotaisMantidosIguaisARecontagemACadaPasso) {
+    permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
+    struct Passo {
+        const char* nome;
+        std::function<void()> fazer;
+    };
+    const Passo passos[] = {
+        {"primeira linha", [&] { ler(QStringLiteral("2")); }},
+        {"código de barras", [&] { ler(QStringLiteral("7899999000039")); }},
+        {"etiqueta de balança", [&] { ler(QStringLiteral("2000013004570")); }},
+        {"quantidade digitada",
+         [&] {
+             tela->edtQtdC->setText(QStringLiteral("3"));
+             ler(QStringLiteral("5"));
+         }},
+        {"preço baixado",
+         [&] {
+             respostas << QStringLiteral("2") << QStringLiteral("20,05");
+             tecla(Qt::Key_F10, Qt::ControlModifier);
+         }},
+        {"linha depois do preço", [&] { ler(QStringLiteral("4")); }},
+        {"linha cancelada",
+         [&] {
+             respostas << QStringLiteral("1");
+             tecla(Qt::Key_F3);
+         }},
+        {"linha depois do cancelamento", [&] { ler(QStringLiteral("6")); }},
+        {"desconto nos itens",
+         [&] { tela->aplicarDescontoPeloValorLiquido(tela->totaisNF->_vTotalNF - Currency::deBruto(12345)); }},
+        {"linha depois do desconto", [&] { ler(QStringLiteral("7899999000022")); }},
+        {"linha de prêmio", [&] { ASSERT_TRUE(tela->adicionarItemPeloCodigo(QStringLiteral("6"), tiposItemVenda(), true)); }},
+        {"linha depois do prêmio", [&] { ler(QStringLiteral("3")); }},
+    };
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.nome);
+        passo.fazer();
+        ASSERT_TRUE(tela->totaisNF);
+        const QStringList mantidos = totaisDoDocumento(*tela->totaisNF);
+        EXPECT_EQ(tela->edtSubTotalC->text(), textoSubtotalVenda(*tela->totaisNF));
+        ASSERT_TRUE(TTotaisNF(tela->contextoItem()).recontarTotaisNF(tela->totaisNF->_pDesconto));
+        EXPECT_EQ(mantidos, totaisDoDocumento(*tela->totaisNF));
+    }
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    conferirGradeListaETotais();
 }
 
 INSTANCIAR_EM_CADA_BANCO(VendaNaTela);
