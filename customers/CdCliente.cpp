@@ -12,6 +12,7 @@
 #include "customers/VerMapa.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColunasPeloConteudo.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QCheckBox>
@@ -681,6 +682,8 @@ void TFrmCdCliente::consultarClientes() {
         ADOQryConsulta->appendRow(itens);
     }
     DBGrid1->setColumnHidden(2, !ctx_.contratos);
+    // Every name whole; the name column takes the room left over.
+    ui::ajustarColunasAoConteudo(DBGrid1, 1);
     LblListados->setText(QStringLiteral("Listados --> ") + QString::number(linhas_.size()));
     int linha = 0;
     const QString codigo = EdtCodigo->text().trimmed();
