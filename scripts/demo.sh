@@ -34,6 +34,10 @@ usa_pg=0
 encerrar() {
   trap '' INT TERM
   for p in "${processos[@]}"; do kill "$p" 2>/dev/null || true; done
+  # The virtual screen and the VNC server gone before the script is (2 s at most).
+  for p in "${processos[@]}"; do
+    for _ in $(seq 1 20); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+  done
   if [ "$usa_pg" = "1" ]; then
     "$raiz/scripts/demo-postgres.sh" largar "$$" || true
   fi

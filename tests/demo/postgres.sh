@@ -77,7 +77,7 @@ conexao2="$(usar "$c2")" || { falha "usar do segundo caixa"; cat "$tmp/usar.err"
 [ "$conexao2" = "$conexao" ] || falha "o segundo caixa recebeu outra conexão: $conexao2"
 [ "$(inicio)" = "$antes" ] || falha "o servidor foi reiniciado para o segundo caixa"
 criar "$tmp/demo-pg2/caixa" "$conexao2" --caixa 2
-grep -qx "numero=2" "$tmp/demo-pg2/caixa/Quorvel.ini" || falha "o segundo caixa não é o caixa 2"
+tr -d "\r" <"$tmp/demo-pg2/caixa/Quorvel.ini" | grep -qx "numero=2" || falha "o segundo caixa não é o caixa 2"
 [ -f "$tmp/demo-pg2/caixa/ConfSQL.ini" ] || falha "o segundo caixa não tem ConfSQL.ini"
 [ "$(sql "select n from marca_da_primeira_vez")" = "1" ] || falha "o segundo caixa apagou os dados"
 largar "$c2"
