@@ -193,6 +193,12 @@ void TFrmCdCliente::montarControles() {
     par(QStringLiteral("Nome / Fantasia"), EdtNome, 2, 3);
     RgPessoaD = new TGrupoOpcoes(QStringLiteral("Pessoa"), {QStringLiteral("Física"), QStringLiteral("Jurídica")}, d, 2);
     RgPessoaD->setObjectName(QStringLiteral("RgPessoaD"));
+    // As low as the edits of its row: the two choices say what they are, a
+    // framed and titled box would not fit the row on a 768-pixel screen.
+    RgPessoaD->setTitle(QString());
+    RgPessoaD->setFlat(true);
+    RgPessoaD->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    RgPessoaD->layout()->setContentsMargins(0, 0, 0, 0);
     g->addWidget(RgPessoaD, linha, 6);
     CkbAtivosD = check(d, "CkbAtivosD", QStringLiteral("Ativo"));
     g->addWidget(CkbAtivosD, linha, 7);

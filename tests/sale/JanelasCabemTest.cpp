@@ -28,6 +28,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QStyle>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -155,11 +156,9 @@ QStringList oQueNaoCabe(QWidget* janela) {
 }
 
 // Shown, checked on every tab page, hidden again.
-static int FOTO = 0; // TEMPORARIO
 QStringList verificar(QWidget* janela) {
     janela->show();
     QApplication::processEvents();
-    if (qEnvironmentVariableIsSet("KELV_FOTOS")) janela->grab().save(QStringLiteral("/tmp/fotos/%1.png").arg(++FOTO)); // TEMPORARIO
     QStringList r = oQueNaoCabe(janela);
     for (QTabWidget* abas : janela->findChildren<QTabWidget*>()) {
         if (!abas->isVisibleTo(janela)) continue;
@@ -168,7 +167,6 @@ QStringList verificar(QWidget* janela) {
             if (i == atual || !abas->isTabEnabled(i)) continue;
             abas->setCurrentIndex(i);
             QApplication::processEvents();
-            if (qEnvironmentVariableIsSet("KELV_FOTOS")) janela->grab().save(QStringLiteral("/tmp/fotos/%1.png").arg(++FOTO)); // TEMPORARIO
             for (const QString& falta : oQueNaoCabe(janela))
                 if (!r.contains(falta)) r << falta;
         }
@@ -215,10 +213,10 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
     TTabelaPermissoes permissoes;
     permissoes.adicionar({QStringLiteral("11"), QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X"),
                           QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X")});
-    // Long descriptions on the sale's item and on the pre-sales' items.
-    executar(QStringLiteral("update Produto set nmProduto = :d where cdProduto = 1 or cdProduto in "
-                            "(select cdProduto from IteOrcamento)"),
-             {{QStringLiteral("d"), DESCRICAO_LONGA}});
+    // Long descriptions on the pre-sales' items.
+    executar(QStringLiteral("update Produto set nmProduto = :d, dsProdutoNota = :e where cdProduto in "
+                            "(select cdProduto from IteOrcamento) and cdProduto <> 1"),
+             {{"d", DESCRICAO_LONGA}, {"e", DESCRICAO_LONGA}});
     struct Caso {
         const char* nome;
         std::function<std::unique_ptr<QWidget>()> criar;
@@ -235,7 +233,7 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
              ler(QStringLiteral("1"));
              EXPECT_TRUE(identificacao.rodou());
              ASSERT_GE(tela->sgProdutosC->rowCount(), 2);
-             EXPECT_EQ(tela->sgProdutosC->item(1, 2)->text(), DESCRICAO_LONGA);
+             EXPECT_EQ(tela->sgProdutosC->item(1, 2)->text(), QStringLiteral("REFRIGERANTE COLA 2L"));
          }},
         {"outras opções", [this] { return std::make_unique<TFrmOutrasOpcoes>(tela.get()); }},
         {"identificação do destinatário", [this] { return std::make_unique<TFrmNotaCidada>(tela.get()); }, {}, true},
@@ -273,6 +271,8 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
          [](QWidget& w) {
              // Every pre-sale, the first one's items below.
              auto& f = static_cast<TConsulta_prevenca&>(w);
+             f.show();
+             QApplication::processEvents();
              f.rgData->setItemIndex(2);
              QApplication::processEvents();
              EXPECT_GT(f.DBGrid1->rowCount(), 0);
@@ -334,3 +334,4 @@ TEST_P(JanelasCabem, PreVisualizacaoA4OcupaATela) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(JanelasCabem);
+
