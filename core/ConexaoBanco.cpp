@@ -105,7 +105,8 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
                 pedirConexao = true;
             }
         } else {
-            ui::mostrar({QStringLiteral("Configure a Conexão com o Banco SQL Server"), QStringLiteral("Conexão"),
+            // The engine is chosen in the dialog that follows, whose prompt names it.
+            ui::mostrar({QStringLiteral("Configure a Conexão com o Banco de Dados."), QStringLiteral("Conexão"),
                          ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                         pai);
         }

@@ -50,7 +50,7 @@ TEST_F(ConectarBancoDeDados, SemArquivoPedeConexaoGravaEmbaralhadoEConecta) {
     }));
     EXPECT_TRUE(dm.Conexao.conectada());
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Configure a Conexão com o Banco SQL Server"));
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Configure a Conexão com o Banco de Dados."));
     EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Conexão"));
     EXPECT_TRUE(modeloRecebido.startsWith(QStringLiteral("Provider=SQLOLEDB.1;")));
     const QString gravado = ArquivoIni::lerTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path"));
@@ -61,7 +61,7 @@ TEST_F(ConectarBancoDeDados, SemArquivoPedeConexaoGravaEmbaralhadoEConecta) {
 TEST_F(ConectarBancoDeDados, DialogoCanceladoNaoGravaNadaEFalha) {
     EXPECT_FALSE(conectarBancoDeDados(dm, nullptr, [](const QString&) { return std::optional<QString>(); }));
     EXPECT_FALSE(QFileInfo::exists(confSql()));
-    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Configure a Conexão com o Banco SQL Server"), FALHA}));
+    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Configure a Conexão com o Banco de Dados."), FALHA}));
     EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Atenção"));
 }
 

@@ -342,7 +342,7 @@ TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o diálogo não depende do banco";
     programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
 
-    // "Configure a Conexão com o Banco SQL Server".
+    // "Configure a Conexão com o Banco de Dados."
     ASSERT_NE(naFrente(QStringLiteral("Conexão")), XCB_NONE);
     x->tecla(ServidorXDeTeste::RETURN);
     ASSERT_NE(naFrente(QStringLiteral("Propriedades da conexão")), XCB_NONE);
