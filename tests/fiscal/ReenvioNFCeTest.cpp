@@ -223,8 +223,8 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
         case 17: resp.corpo = retEnvi(17, 100, "P17").replace("<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"); break;
         case 18:
             resp.corpo = consulta ? retConsSit(18, 101, "Cancelamento de NF-e homologado", protNFe(18, 100, "P18"),
-                                               eventoCancelamento(18, "P18").replace("12345678000195",
-                                                                                     "99888777000166"))
+                                               eventoCancelamento(18, "P18").replace("<CNPJ>12345678000195</CNPJ>",
+                                                                                     "<CNPJ>99888777000166</CNPJ>"))
                                   : retEnvi(18, 204, "");
             break;
         default: resp.status = 404;
