@@ -125,6 +125,8 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     }
 
     QString numero;
+    // One deadline for the store and, when its answer is lost, the look-up.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     db::Operacao op = db::novaOperacao(QString::fromLatin1(TIPOS_DE_OPERACAO[tipo >= 1 && tipo <= 3 ? tipo : 0]),
                                        inteiroDe(numeroDoCaixaECF));
     try {
@@ -139,7 +141,7 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
         dados.insert(QStringLiteral("especie"), especie);
         dados.insert(QStringLiteral("numero"), numeroEmGravacao_);
         guardarPendencia(arquivoEmDuvida(), {op, dados});
-        return resolverEscritaPendente();
+        return resolverEscritaPendente(prazo, nullptr);
     } catch (...) {
         avisar(tipo == CAIXA_ABERTURA
                    ? QStringLiteral("Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor "
@@ -155,6 +157,10 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
 QString TCaixaOperacoes::arquivoEmDuvida() const { return arquivoDePendencia(pastaDoCaixa, nomeArquivoEmDuvida()); }
 
 QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
+    return resolverEscritaPendente(db::prazoDaConsulta(conexao_), resolvida);
+}
+
+QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida) {
     if (resolvida) *resolvida = true;
     const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida());
     if (!p) return {};
@@ -163,7 +169,7 @@ QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
     const Currency valor = Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency());
     const QString numero = d.value(QStringLiteral("numero")).toString();
     const QString oQue = aOperacao(tipo, valor, numero);
-    const db::SituacaoOperacao s = consultarEscrita(conexao_, p->operacao, db::prazoDaConsulta(conexao_));
+    const db::SituacaoOperacao s = consultarEscrita(conexao_, p->operacao, prazo);
     if (s == db::SituacaoOperacao::EmDuvida) {
         if (resolvida) *resolvida = false;
         avisar(mensagemEscritaEmDuvida(oQue, foiGravada(tipo)));

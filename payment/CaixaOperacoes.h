@@ -111,6 +111,7 @@ private:
     void depoisDaGravacao(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& justificativa,
                           const QString& especie, const QString& numero);
     QString arquivoEmDuvida() const;
+    QString resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida);
     QString numeroEmGravacao_;
     void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie);
 

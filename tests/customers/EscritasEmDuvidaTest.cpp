@@ -18,6 +18,7 @@
 #include "customers/RecebimentoCartao.h"
 #include "fiscal/CancelamentoPedido.h"
 #include "payment/CaixaOperacoes.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "platform/ui/Mensagem.h"
@@ -155,7 +156,8 @@ public:
     }
     void fechar() override { form.reset(); }
     void confirmar() override {
-        if (form) form->BtnConfirmarClick();
+        // A form that closed after storing takes no F2.
+        if (form && form->isVisible()) form->BtnConfirmarClick();
     }
     qint64 gravadas(db::Conexao& admin) override {
         return numero(admin, QStringLiteral("select count(*) from Recibo where cdPessoa = 5"));
@@ -543,8 +545,9 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     const qint64 primeira = relogio.elapsed();
     if (falha == Falha::BackendCongelado) {
         EXPECT_TRUE(congelado->foiParado());
-        // Answered within the command time-out and a margin.
-        EXPECT_LT(primeira, tempoDeComando + 3000);
+        // Answered within the command time-out and the look-up's margin
+        // (and what the machine takes to schedule the test's threads).
+        EXPECT_LT(primeira, tempoDeComando + db::margemDaConsulta() + 500);
         admin().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
         congelado->retomar();
     } else {
