@@ -13,6 +13,7 @@
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
