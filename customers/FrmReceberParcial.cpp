@@ -1125,7 +1125,7 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     // Stored: what follows the commit runs now, once.
     operacao_ = {};
     ultimaBaixa_ = b.resultado;
-    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo.paraDouble();
+    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo;
     if (aoAbrir) {
         aviso(mensagemPendenteGravada(aBaixa(b.dados) + QStringLiteral(" (recibo ") + b.resultado.numeroDoRecibo +
                                           QLatin1Char(')'),
@@ -1157,7 +1157,7 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     vTotalSelecao = Currency();
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (marcada(i)) vTotalSelecao += parcelaDaLinha(i).saldo;
-    auxiliarAcrescimo = 0;
+    auxiliarAcrescimo = Currency();
     TDadosBaixa d;
     try {
         d = dadosDaTela();
@@ -1198,7 +1198,7 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     }
     operacao_ = {};
     BtnConfirmar->setEnabled(true);
-    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo.paraDouble();
+    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo;
     EdtAcrescimo->setText(ZERO);
     depoisDaGravacao(d);
     accept();

@@ -139,7 +139,7 @@ public:
     int cont = 0;
     int parcSel = 0;
     bool usaControleBancario = false;
-    double auxiliarAcrescimo = 0;
+    Currency auxiliarAcrescimo;
     Currency vTotalSelecao;
     QString ultimoLancamentoMarcado;
     // What the last store left (receipt number, partial text...).
