@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
 #include "sale/nfe/FrmDestinatario.h"
@@ -26,7 +27,6 @@
 
 #include <functional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/TurnoAberto.h"
 #include "payment/CadCheque.h"
 #include "payment/ChequesLiquidacao.h"
@@ -39,10 +40,6 @@
 
 #include <functional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
-static void PrintTo(const QStringList& textos, std::ostream* saida) {
-    *saida << '[' << textos.join(QStringLiteral("] [")).toStdString() << ']';
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ConexaoBanco.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "sale/store/ConfirmacaoLancamento.h"
@@ -29,7 +30,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

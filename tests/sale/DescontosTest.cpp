@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
@@ -31,7 +32,6 @@
 #include <cmath>
 #include <vector>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
@@ -29,7 +30,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

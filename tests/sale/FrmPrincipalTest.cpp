@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Embaralhador.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
@@ -32,7 +33,6 @@
 #include <QTime>
 
 // Texts in the failure messages as text.
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Permissoes.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
@@ -20,7 +21,6 @@
 
 #include <optional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

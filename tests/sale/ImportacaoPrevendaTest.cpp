@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
@@ -22,7 +23,6 @@
 #include <atomic>
 #include <barrier>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

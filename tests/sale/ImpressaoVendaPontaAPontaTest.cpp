@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -37,7 +38,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

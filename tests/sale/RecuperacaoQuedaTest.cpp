@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Embaralhador.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "startup/FrmPedeSenha.h"
 #include "core/Funcoes.h"
 #include "core/InstanciaPrograma.h"
@@ -45,7 +46,6 @@
 
 #include <signal.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

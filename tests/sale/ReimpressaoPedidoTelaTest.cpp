@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/report/Saida.h"
 #include "platform/text/Windows1252.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
