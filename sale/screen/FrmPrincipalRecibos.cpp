@@ -44,10 +44,11 @@ void avisarFalhaDeImpressao(const QString& numeroDaNota, const QString& qual, co
 // the drawer's pulse at the reset would only wait for it again.
 bool impressoraCaladaNaVenda = false;
 
-// A printer that did not answer in time: told once for the whole printing
-// of the sale, which is stored and can be printed again from "Outras opções".
+// A printer that did not answer in time or could not be reached: told once
+// for the whole printing of the sale, which is stored and can be printed
+// again from "Outras opções".
 bool impressoraCalada(TPdvPosPrinter* impressora) {
-    return impressora && impressora->Device().prazoEsgotado();
+    return impressora && (impressora->Device().prazoEsgotado() || impressora->Device().falhouAoAtivar());
 }
 
 void avisarImpressoraCalada(const QString& numeroDaNota, const std::exception& e) {
@@ -205,7 +206,8 @@ void TPrincipal::imprimirPedido() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     const TVariantesComprovanteVenda variantes = variantesDoComprovanteVenda(perfil);
     TPagamentoComposto* pg = pagamentoComposto.get();
-    // The sale's printing within the printer's time limit.
+    // The printer's time limit on each operation of its port during the
+    // sale's printing; the boxes shown between them do not count.
     std::optional<PrazoDaPorta> prazo;
     if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
     bool calada = false;
