@@ -22,6 +22,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QTabWidget>
