@@ -18,6 +18,7 @@
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/uFuncoesECF.h"
 #include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "platform/money/TextoDecimal.h"
@@ -270,13 +271,24 @@ void TPrincipal::imprimirPedido() {
 void TPrincipal::imprimirCancelamentoTela() {
     if (!listaDeItensNF || listaDeItensNF->Count() == 0) return;
     TImpressaoComprovantes& imp = impressaoComprovantes();
+    // Within the printer's time limit, as the sale's printing; the reset
+    // goes on whatever fails, and the failure is told once.
+    std::optional<PrazoDaPorta> prazo;
+    if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
+    bool aberta = false;
     try {
         imp.abrirPorta(imp.requisitoCSC());
-        try {
-            impressaoCancelamento(imp, listaDeItensNF.get(), totaisNF ? totaisNF->_vTotalProdutos : Currency());
-        } catch (const std::exception&) {
-            // The reset goes on.
-        }
+        aberta = true;
+        // A printer out of reach: told by its port and reason, not once more
+        // by the drawer and again by the receipt.
+        if (PdvPosPrinter && PdvPosPrinter->Device().falhouAoAtivar())
+            throw Excecao(PdvPosPrinter->Device().falhaAoAtivar());
+        impressaoCancelamento(imp, listaDeItensNF.get(), totaisNF ? totaisNF->_vTotalProdutos : Currency());
+    } catch (const std::exception&) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("O comprovante da venda cancelada não foi impresso."));
+    }
+    if (!aberta) return;
+    try {
         imp.fecharPorta();
     } catch (const std::exception&) {
     }
@@ -305,6 +317,7 @@ void TPrincipal::abrirGavetaVendaPaga() {
         imp.fecharPorta();
     } catch (const std::exception&) {
         // The reset goes on; the port is closed all the same.
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A gaveta não foi aberta."));
         try {
             imp.fecharPorta();
         } catch (const std::exception&) {

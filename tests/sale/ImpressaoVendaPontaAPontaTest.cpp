@@ -19,6 +19,7 @@
 #include "devices/NEGPdvNFe.h"
 #include "payment/CaixaOperacoes.h"
 #include "sale/screen/PosGravacaoVenda.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -600,6 +601,34 @@ TEST_P(ImpressaoVendaPontaAPonta, ImpressoraForaDoArGravaAVendaEAvisaQueOReciboN
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
     EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
     EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+}
+
+// A sale abandoned with F4 while the printer's connection is refused: the
+// screen is reset, and the cancellation receipt that did not print is told
+// once, with the port and its reason (not once more by the drawer).
+TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComImpressoraForaDoArAvisaUmaVez) {
+    const QString porta = portaSemImpressora();
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(porta));
+    c->roteiro.roteiro().mostradas.clear();
+    {
+        Vigia v = c->identificarPorCpf(CPF_MARIA);
+        c->ler(QStringLiteral("2"));
+        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+    }
+    c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    c->responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    LogDoPrograma log;
+    c->tecla(Qt::Key_F4);
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    const QStringList textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textos[0], QStringLiteral("Deseja cancelar este lançamento?"));
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("O comprovante da venda cancelada não foi impresso.\rMotivo: "
+                                                    "Não foi possível conectar à porta %1")
+                                         .arg(porta)))
+        << textos[1].toStdString();
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("O comprovante da venda cancelada não foi impresso.")))
+        << log.texto().toStdString();
 }
 
 // A printer that never answers holds the till no longer than the
