@@ -136,8 +136,9 @@ bool acionarGaveta(const QString& modelo, const TConfiguracoesPrincipal& princip
     try {
         executarGaveta(modelo, turno, impressora);
     } catch (const std::exception& e) {
-        // A printer that did not answer in its time limit is told as such.
-        if (impressora.Device().prazoEsgotado())
+        // A printer that did not answer in its time limit, or could not be
+        // reached, is told as such (with its port).
+        if (impressora.Device().prazoEsgotado() || impressora.Device().falhouAoAtivar())
             ui::mostrar({mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
         else
             ui::mostrar({MENSAGEM_ERRO_GAVETA, QString(), ui::Icone::Nenhum, ui::Botoes::Ok, ui::Resposta::Ok});

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -522,6 +523,24 @@ QString principal_interno::celula(const QTableWidget* grid, int linha, int colun
 }
 
 bool principal_interno::flagDePromocao(const QString& dsPromocao) { return mesmoCodigo(dsPromocao, QStringLiteral("S")); }
+
+void principal_interno::avisarFalhaNaTela(const QString& oQue) noexcept {
+    try {
+        QString motivo;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            motivo = mensagemDe(e);
+        } catch (...) {
+            motivo = QStringLiteral("erro desconhecido.");
+        }
+        const QString texto = motivo.trimmed().isEmpty() ? oQue : oQue + QStringLiteral("\rMotivo: ") + motivo;
+        qWarning().noquote() << texto.simplified();
+        ui::aviso(texto, QStringLiteral("Atenção"));
+    } catch (...) {
+        // The box itself failed: the log line above is all that can be done.
+    }
+}
 
 int principal_interno::inteiroOuZero(const QString& numero) {
     bool ok = false;

@@ -282,7 +282,9 @@ void TPrincipal::subirTelaSenhaParaLibercao(int proposito) {
         tela->setWindowTitle(TFrmCancelamentoVenda::tituloDoProposito(proposito, abaVenda));
         tela->exec();
     } catch (...) {
-        // Not reported: the sale stays on screen as it was.
+        // The sale stays on screen as it was.
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A tela de liberação não pôde ser aberta; a venda segue "
+                                                            "como estava."));
         delete tela.data();
         FrmCancelamentoVenda = nullptr;
     }
@@ -369,6 +371,9 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
         transacao.confirmar();
     } catch (...) {
         // Rolled back; the comandas stay as they were.
+        principal_interno::avisarFalhaNaTela(
+            QStringLiteral("A pré-venda %1 não pôde ser liberada; as comandas continuam como estavam.")
+                .arg(nrOrcamento));
     }
 }
 

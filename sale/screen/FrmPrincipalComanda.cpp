@@ -56,6 +56,8 @@ void TPrincipal::abrirVendaComanda() {
                 edtPrevendaC->clear();
             }
         } catch (const std::exception&) {
+            principal_interno::avisarFalhaNaTela(
+                QStringLiteral("A pré-venda %1 da comanda não pôde ser carregada.").arg(numero));
             cancelarTela(1, false, false);
         }
     }
@@ -82,6 +84,7 @@ QString TPrincipal::mostrarSelecaoComandas() {
         dialogo->exec();
         if (dialogo) numero = dialogo->vNrOrcamento;
     } catch (...) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A seleção de comandas não pôde ser aberta."));
     }
     delete dialogo.data();
     FrmVendaComanda = nullptr;
@@ -131,6 +134,7 @@ void TPrincipal::DesbloquearComandacatraca1Click() {
         tela->setWindowTitle(QStringLiteral("Liberar saída pela catraca"));
         tela->exec();
     } catch (...) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A liberação da saída pela catraca não pôde ser aberta."));
     }
     delete tela.data();
     FrmCancelamentoVenda = nullptr;
@@ -216,6 +220,7 @@ void TPrincipal::mostrarConteudoListas() {
         dialogo = new TFrmConsultaListas(conteudo, this);
         dialogo->exec();
     } catch (...) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A consulta dos documentos da venda não pôde ser aberta."));
     }
     delete dialogo.data();
     FrmConsultaListas = nullptr;

@@ -2,6 +2,7 @@
 // decide when it is asked for, open the identification and build the record.
 
 #include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipalInterno.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
@@ -113,6 +114,7 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
         try {
             FrmNotaCidada->exec();
         } catch (...) {
+            principal_interno::avisarFalhaNaTela(QStringLiteral("A identificação do cliente não pôde ser aberta."));
             liberarFrmNotaCidada();
         }
         return false;
@@ -138,6 +140,7 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
         try {
             f->exec();
         } catch (...) {
+            principal_interno::avisarFalhaNaTela(QStringLiteral("A identificação do cliente não pôde ser aberta."));
             liberarFrmNotaCidada();
         }
         return true;

@@ -248,8 +248,10 @@ bool TPrincipal::espelhoAceitaNovoItem() {
     try {
         if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
         if (dest) preencherEspelhoNFDestinatario();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << mensagemDe(e);
+    } catch (const std::exception&) {
+        // The sale goes on; only its copy on disk is behind.
+        principal_interno::avisarFalhaNaTela(
+            QStringLiteral("A cópia da venda em disco não pôde ser atualizada; a venda segue na tela."));
     }
     return true;
 }

@@ -25,6 +25,8 @@
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <functional>
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -203,26 +205,41 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
 }
 
 // The database out of reach while the sale is rung up (the till's backend
-// gone, every new connection refused): a code scanned adds nothing and is
-// told with the code typed and the connection's text, and the program's log
-// has it; nothing is swallowed without a word.
-TEST_P(CommitEmDuvidaNaTela, CodigoLidoComOBancoForaDizAConexaoComOCodigo) {
+// gone, every new connection refused): each handler that needs it adds or
+// changes nothing and tells what it could not do with the connection's
+// text, and the program's log has it; nothing is swallowed without a word.
+// A code scanned is told with the code typed; the release of a delivery's
+// pre-sale (F4 on a comanda sale) with the pre-sale's number.
+TEST_P(CommitEmDuvidaNaTela, HandlersComOBancoForaDizemAConexao) {
+    const struct {
+        const char* nome;
+        std::function<void()> acao;
+        QString inicio;
+    } casos[] = {
+        {"código lido", [this] { ler(QStringLiteral("3")); },
+         QStringLiteral("O código 3 não foi lançado.")},
+        {"pré-venda da comanda liberada", [this] { tela->CancelaVendaCartaoComanda(7); },
+         QStringLiteral("A pré-venda 7 não pôde ser liberada; as comandas continuam como estavam.")},
+    };
     consumidorFinal();
     tela->preencherEspelhoNFDestinatario();
     ler(QStringLiteral("2"));
     ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
-    roteiro.roteiro().mostradas.clear();
     proxy->recusarConexoes(true);
     admin->executar(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid <> "
                                    "pg_backend_pid() and datname = current_database()"));
-    LogDoPrograma log;
-    ler(QStringLiteral("3"));
-    const QStringList textos = textosMostrados();
-    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O código 3 não foi lançado."))) << textos[0].toStdString();
-    EXPECT_TRUE(textos[0].contains(QStringLiteral("banco de dados"))) << textos[0].toStdString();
-    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
-    EXPECT_TRUE(log.texto().contains(QStringLiteral("O código 3 não foi lançado."))) << log.texto().toStdString();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        roteiro.roteiro().mostradas.clear();
+        LogDoPrograma log;
+        c.acao();
+        const QStringList textos = textosMostrados();
+        ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textos[0].startsWith(c.inicio)) << textos[0].toStdString();
+        EXPECT_TRUE(textos[0].contains(QStringLiteral("banco de dados"))) << textos[0].toStdString();
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+        EXPECT_TRUE(log.texto().contains(c.inicio.simplified())) << log.texto().toStdString();
+    }
     proxy->recusarConexoes(false);
 }
 
