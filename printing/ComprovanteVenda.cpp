@@ -5,6 +5,7 @@
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
@@ -17,7 +18,7 @@ namespace {
 const QString LF = QStringLiteral("\n");
 
 QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
-QString v00(Currency valor) { return v00(valor.paraDouble()); }
+QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 
 // The text in pieces of 40 characters; nothing for an empty text.
 QStringList pedacos40(const QString& texto) {
@@ -58,7 +59,7 @@ QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& 
     r << completarComEspacos(v00(item._quantidade), 6, 1) + QLatin1Char(' ') +
              completarComEspacos(v00(item._PrecoReal), 8, 1) + QLatin1Char(' ') +
              completarComEspacos(v00(item._precoUnitario), 8, 1) + QStringLiteral("     ") +
-             completarComEspacos(v00(item._quantidade * item._precoUnitario), 8, 1) + QLatin1Char(' ');
+             completarComEspacos(v00(item._precoTotal), 8, 1) + QLatin1Char(' ');
     return r;
 }
 

@@ -17,6 +17,7 @@
 #include "fiscal/FrmDescontoNF.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/TotaisNF.h"
+#include "fiscal/item/ImpostosItem.h"
 #include "tests/sale/CenarioItem.h"
 
 #include <QAction>
@@ -349,6 +350,73 @@ TEST_P(DescontoNaVenda, PercentualDigitadoEAplicadoAosItens) {
     EXPECT_EQ(t()._vTotalNF, reais(28));
     EXPECT_EQ(tela->total, QStringLiteral("28,00"));
     EXPECT_TRUE(tela->liberacoes.isEmpty());
+}
+
+// A document discount given as a value (the loyalty prize's way: the value
+// over the total as a percentage on every line) over lines with three- and
+// four-decimal prices. Made exact: the discount held and stored is the value
+// to the cent, the lines' discounts add up to it, each line's net (what the
+// receipt prints) is its gross less its share, quantity x the stored unit
+// price rounds back to that net (the order report's line), and the nets add
+// up to the total; the total is the products less the discount.
+TEST_P(DescontoNaVenda, DescontoEmValorExatoNosItens) {
+    struct Linha {
+        const char* quantidade;
+        const char* preco;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Linha> linhas;
+        const char* desconto;
+    };
+    const Caso casos[] = {
+        {"prêmio de 10,00 em 64,81", {{"1", "12,345"}, {"3", "7,8995"}, {"2", "4,125"}, {"1", "10,2825"}}, "10,00"},
+        {"três casas em empate", {{"1", "1,005"}, {"1", "0,285"}, {"1", "2,675"}, {"1", "0,145"}}, "0,33"},
+        {"quatro casas e quantidades", {{"7", "1,0005"}, {"2", "3,3333"}, {"11", "0,0999"}}, "1,00"},
+        {"meio centavo exato", {{"1", "1,00"}, {"1", "1,00"}}, "0,01"},
+        {"desconto de quase tudo", {{"1", "0,999"}, {"3", "2,2225"}}, "7,65"},
+    };
+    const auto m = [](const char* t) { return *Currency::deTexto(QString::fromLatin1(t)); };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c().venda.listaDeItensNF->Clear();
+        c().venda.totaisNF.reset();
+        int produto = 101;
+        for (const Linha& l : caso.linhas)
+            ASSERT_TRUE(c().construir(produtoDeTeste(produto++), QString::fromLatin1(l.quantidade),
+                                      QString::fromLatin1(l.preco), QStringLiteral("5102"), nullptr, true));
+        tela->calcularTotaisNF(0);
+        const Currency produtos = t()._vTotalProdutos;
+        const Currency desconto = m(caso.desconto);
+        // The prize's percentage on every line.
+        t()._pDesconto = desconto.paraDouble() / t()._vTotalNF.paraDouble() * 100;
+        TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
+        tela->calcularTotaisNF(t()._pDesconto);
+        const Currency totalMostrado = t()._vTotalNF;
+        EXPECT_EQ(totalMostrado, produtos - desconto);
+
+        EXPECT_EQ(TTotaisNF(*c().ctx).fixarDescontoDoDocumento(), desconto);
+        EXPECT_EQ(t()._vDesconto, desconto);
+        EXPECT_EQ(t()._vTotalNF, totalMostrado);
+        Currency partes, liquidos;
+        for (const TItemNF* i : *c().venda.listaDeItensNF) {
+            const Currency parte = Currency::deDouble(i->_vDesconto);
+            EXPECT_EQ(parte, parte.arredondada(2)) << i->_codigo.toStdString();
+            const Currency bruto = Currency::deExtended(static_cast<long double>(i->_quantidade) * i->_PrecoReal);
+            EXPECT_EQ(i->_precoTotal, bruto.arredondada(2) - parte) << i->_codigo.toStdString();
+            EXPECT_EQ(Currency::deExtended(static_cast<long double>(i->_quantidade) * i->_precoUnitario).arredondada(2),
+                      i->_precoTotal)
+                << i->_codigo.toStdString();
+            partes += parte;
+            liquidos += i->_precoTotal;
+        }
+        EXPECT_EQ(partes, desconto);
+        EXPECT_EQ(liquidos, t()._vTotalNF);
+        // Recomputing the totals from the lines keeps them.
+        tela->calcularTotaisNF(t()._pDesconto);
+        EXPECT_EQ(t()._vDesconto, desconto);
+        EXPECT_EQ(t()._vTotalNF, totalMostrado);
+    }
 }
 
 TEST_P(DescontoNaVenda, CaminhosDaPermissaoDoPercentualDigitado) {
