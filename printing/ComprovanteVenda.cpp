@@ -59,7 +59,7 @@ QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& 
     r << completarComEspacos(v00(item._quantidade), 6, 1) + QLatin1Char(' ') +
              completarComEspacos(v00(item._PrecoReal), 8, 1) + QLatin1Char(' ') +
              completarComEspacos(v00(item._precoUnitario), 8, 1) + QStringLiteral("     ") +
-             completarComEspacos(v00(item._precoTotal), 8, 1) + QLatin1Char(' ');
+             completarComEspacos(v00(item._quantidade * item._precoUnitario), 8, 1) + QLatin1Char(' ');
     return r;
 }
 
