@@ -223,7 +223,7 @@ void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {
         db::Transacao transacao(conexao);
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
-            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and ") +
+            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and dsEmUso = 'S' and ") +
                  condicaoPrevendaNaoImpressa());
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
         q.execSQL();

@@ -523,7 +523,7 @@ TEST_P(BaixaDeParcelas, NotaDoDescontoNuncaPassaDaObservacao) {
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(),
-              (longa + QStringLiteral(" Desconto na baixa R$ 30,00")).left(200));
+              QString(longa + QStringLiteral(" Desconto na baixa R$ 30,00")).left(200));
     EXPECT_FALSE(q.campo(QStringLiteral("dtPagamento")).isNull());
     q.next();
     EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), QStringLiteral("CURTA Desconto na baixa R$ 30,00"));
