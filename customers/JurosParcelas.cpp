@@ -1,5 +1,6 @@
 #include "customers/JurosParcelas.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -135,7 +136,7 @@ std::optional<Currency> acrescimoAtual(db::Conexao& conexao, int cdPessoa, const
 } // namespace
 
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
-                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma) {
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma, db::Operacao* operacao) {
     // The questions come first, so that no box is open while the rows are
     // held by the transaction; each is asked from the row as it is now (another
     // till may have added its surcharge since the list was read), and the
@@ -153,7 +154,11 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     if (gravar.isEmpty()) return 0;
     for (const TParcelaJuros& p : gravar)
         if (p.observacao.size() > TAMANHO_OBSERVACAO) throw Excecao(mensagemObservacaoLonga(p.documento));
+    db::Operacao propria;
+    if (!operacao) propria = db::novaOperacao(QStringLiteral("JUROS"), 0, QString::number(cdPessoa));
+    db::prepararOperacao(conexao);
     db::Transacao t(conexao);
+    db::registrarOperacao(conexao, operacao ? *operacao : propria);
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Update Parcela set vlAcrescimo = COALESCE(vlAcrescimo, 0) + :vlAcrescimo, "
                             "vlDesconto = :vlDesconto, dsObservacao = :dsObservacao ") +
@@ -168,6 +173,6 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         // it was read; the whole write is rolled back.
         if (q.execSQL() != 1) throw Excecao(mensagemParcelaMudou(p.documento));
     }
-    t.confirmar();
+    confirmarEscrita(t);
     return gravar.size();
 }

@@ -14,6 +14,7 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
 // The width of Parcela.dsObservacao: a longer observation is refused, never cut.
@@ -74,9 +75,11 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
 // the row was listed with; an instalment that no longer matches (paid,
 // amortised or given a surcharge by another till meanwhile, or gone) rolls
 // the whole write back with Excecao (mensagemParcelaMudou). Returns the rows
-// written.
+// written. The transaction's first write is the key of `operacao` (none: one
+// of its own); a COMMIT without answer is ErroCommitEmDuvida.
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
-                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma);
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma,
+                          db::Operacao* operacao = nullptr);
 
 QString mensagemParcelaMudou(const QString& documento);
 
