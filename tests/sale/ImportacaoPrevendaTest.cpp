@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -95,6 +96,10 @@ public:
                      {{"n", p.numero}, {"k", ++k}, {"p", i.produto}, {"q", i.quantidade}, {"preco", i.preco},
                       {"cheio", i.precoCheio}});
     }
+
+    // The file of this till's marks in the sale's folder (read by path: once
+    // the screen is closed the working folder is no longer the sale's).
+    QString arquivoDeMarcas() const { return QDir(pasta.path()).filePath(nomeEspelhoMarcasPrevenda()); }
 
     QString emUso(int numero) {
         db::Query q(modulo().conexao());
@@ -634,7 +639,7 @@ TEST_P(ImportacaoPrevenda, RetomadaReclamaEDevolveSoAMarcaPropria) {
     executar(QStringLiteral("update Orcamento set cdCliente = 2 where nrOrcamento = 123"));
     pararComAPrevenda();
     // The mark is not this till's (another till's claim after it was freed).
-    QFile::remove(TPrincipal::caminhoMarcasPrevenda());
+    ASSERT_TRUE(QFile::remove(arquivoDeMarcas()));
     executar(QStringLiteral("update Orcamento set cdCliente = 3 where nrOrcamento = 123"));
     retomar();
     EXPECT_TRUE(numerosCarregados().isEmpty());
@@ -710,7 +715,7 @@ TEST_P(ImportacaoPrevenda, ParadaNaIdentificacaoLiberadaNoLogin) {
     // The state the stop left: the claim set, the file naming it, no mirror.
     executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 123"));
     {
-        QFile arquivo(TPrincipal::caminhoMarcasPrevenda());
+        QFile arquivo(arquivoDeMarcas());
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
         arquivo.write(marcasNaParada);
     }
