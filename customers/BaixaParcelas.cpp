@@ -1,4 +1,5 @@
 #include "customers/BaixaParcelas.h"
+#include "customers/JurosParcelas.h"
 
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
@@ -406,10 +407,13 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
 
             if (b.integral) {
                 if (d.modoDesconto && p.marcada) {
+                    // The note goes after the observation as far as the
+                    // column holds: what passes its width is cut.
                     q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vldesconto = "
                                             "COALESCE(vldesconto, 0) + :DESCONTO, dsObservacao = "
-                                            "COALESCE(dsObservacao, '') {CONCAT} :OBS, vlAmortizado "
-                                            "= COALESCE(vlAmortizado, 0) + :valor_amortizado") +
+                                            "{SUBSTR}(COALESCE(dsObservacao, '') {CONCAT} :OBS, 1, %1), vlAmortizado "
+                                            "= COALESCE(vlAmortizado, 0) + :valor_amortizado")
+                                 .arg(TAMANHO_OBSERVACAO) +
                              CHAVE);
                     q.param(QStringLiteral("DESCONTO"), b.desconto);
                     q.param(QStringLiteral("OBS"),

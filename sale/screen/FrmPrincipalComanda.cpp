@@ -75,6 +75,7 @@ QString TPrincipal::mostrarSelecaoComandas() {
         *listaDeMesas << mesas;
     };
     contexto.carregarPrevenda = [this](int nrOrcamento) { carregarPrevendaDaComanda(nrOrcamento); };
+    contexto.juntadas = [this](int nrOrcamento) { registrarJuncaoPropria(nrOrcamento); };
 
     const bool ligado = processaMsgAtivo();
     int numero = 0;
@@ -106,6 +107,7 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
     // sold: the merge is undone and the comandas are open on their tables.
     try {
         const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, nrOrcamento);
+        esquecerJuncaoPropria(nrOrcamento);
         if (devolvidas.isEmpty()) return;
         QStringList nomes;
         for (int c : devolvidas) nomes << QString::number(c);

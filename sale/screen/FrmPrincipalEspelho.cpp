@@ -257,6 +257,14 @@ bool TPrincipal::espelhoAceitaNovoItem() {
 }
 
 void TPrincipal::restaurarVendaPendente() {
+    // What the replay does not claim again of the marks a stop left behind
+    // goes back to the other stations (not while a store is in doubt).
+    struct MarcasDeixadas {
+        TPrincipal& p;
+        ~MarcasDeixadas() {
+            if (!p.lancamentoEmDuvidaDoLogin) p.liberarMarcasDeixadas();
+        }
+    } marcas{*this};
     if (descartarEspelhoDeVendaGravada()) return;
     const QString itens = caminhoEspelhoItens();
     const QString destinatario = caminhoEspelhoDestinatario();

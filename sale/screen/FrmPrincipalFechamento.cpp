@@ -27,6 +27,7 @@
 #include "sale/store/GravacaoVenda.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "sale/screen/PosGravacaoVenda.h"
+#include "fiscal/TotaisNF.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <QDebug>
@@ -281,6 +282,10 @@ void TPrincipal::confirmarVendaNFCe() {
         // 7.
         aplicarDescontoCadastroCliente();
         aplicarDescontoAVistaCliente();
+        // The document discount to the cent on the lines (a pre-sale's or an
+        // order's lines keep the discounts they came with).
+        if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia())
+            TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
 
         // 8 and 9.
         pagarEFinalizar(totaisNF ? totaisNF->_vTotalNF : Currency());

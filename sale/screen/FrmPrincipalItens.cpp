@@ -15,6 +15,7 @@
 #include "payment/FrmPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/items/ConstrucaoItem.h"
@@ -562,6 +563,17 @@ QString TPrincipal::textoTotalDaLinha(const QString& quantidade, const QString& 
     // of the sale tab shows that text; the item keeps its four decimals.
     if (isNFC && modeloImpressora.left(3).toUpper() == QLatin1String("ECF"))
         return floatParaTexto(truncarCasasDecimais(2, static_cast<double>(total)));
+    // Otherwise the exact product of the two texts, rounded once (a price of
+    // 0,285 is 0,29, where its double would give 0,28).
+    const auto exato = [](const QString& texto) -> std::optional<Currency> {
+        const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed());
+        const qsizetype ponto = t ? t->indexOf(QLatin1Char('.')) : -1;
+        if (!t || t->contains(QLatin1Char('e'), Qt::CaseInsensitive) || (ponto >= 0 && t->size() - ponto - 1 > 4))
+            return std::nullopt;   // held whole by Currency only up to four decimals
+        return Currency::deTexto(*t);
+    };
+    const std::optional<Currency> q = exato(quantidade), p = exato(preco);
+    if (q && p) return decimal::formatarMoeda(Currency::produtoArredondado(*q, *p, 1, 2));
     return formatarFloat(static_cast<double>(total), QStringLiteral("0.00"));
 }
 
@@ -667,7 +679,7 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
         const bool complementarSemValor = opcoesDocumento_.natureza == 8 && !notaComplementarDeValor;
         EdtSubTotal->setText(complementarSemValor || !totaisNF
                                  ? QStringLiteral("0,00")
-                                 : formatarValorComCasas(2, totaisNF->_vTotalProdutos.paraDouble()));
+                                 : decimal::formatarMoeda(totaisNF->_vTotalProdutos));
     }
     return ok;
 }

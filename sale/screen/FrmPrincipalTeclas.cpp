@@ -95,7 +95,7 @@ private:
                 const double quantidade = textoParaFloat(celula(stGrid, linha, 2)) + item->_quantidade;
                 escreverCelula(stGrid, linha, 2, formatarValorComCasas(casas, quantidade));
                 valores_[linha - 1] += item->_precoTotal;
-                escreverCelula(stGrid, linha, 3, formatarFloat(valores_[linha - 1].paraDouble(), QStringLiteral("0.00")));
+                escreverCelula(stGrid, linha, 3, decimal::formatarMoeda(valores_[linha - 1]));
             }
         }
     }

@@ -19,6 +19,7 @@
 #include "core/RecebivelCartao.h"
 #include "sale/store/RotinasVenda.h"
 #include "fiscal/TotaisNF.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QSet>
 
@@ -306,7 +307,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The use of the loyalty prize (nothing without a prize), against the
     // prize's customer, whose points are read again under a lock.
     TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
-                                               statusLancto);
+                                               statusLancto, cdPessoa_);
 
     // What finds the launch again should the COMMIT's answer be lost.
     const TLancamentoReservado reservado{numeroDaNota, cdPessoa_, statusLancto, hoje_, valorDoCabecalho_,
@@ -514,7 +515,8 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
             q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
             q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
-            q.param(QStringLiteral("VALOR_DESCONTO"), v.totaisNF->_pDesconto);
+            // The document's percentage as it is typed and logged ("0.0000").
+            q.param(QStringLiteral("VALOR_DESCONTO"), decimal::arredondado(v.totaisNF->_pDesconto, 4));
             q.param(QStringLiteral("BASE_C_ICMS"), item->_vBC_ICMS);
             q.param(QStringLiteral("bcFrete"), item->_vBC_ICMS_Frete);
             q.param(QStringLiteral("BASE_C_ICMSSUB"), item->_vBC_ST);
@@ -1000,6 +1002,7 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
         // still refuses the sale.
         for (const TPrevenda* prevenda : *v.listaDePrevendas)
             conferirPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero));
+        conferirLancamentoDaPrevenda(q, v.listaDePrevendas->Items(0)->_numero, numeroDaNota, cdPessoa_, statusLancto);
         return;
     }
     const QDate data = hoje_;
