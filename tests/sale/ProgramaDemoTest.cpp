@@ -29,6 +29,22 @@ namespace {
 
 const QString PROGRAMA = caminhos::programa();
 
+// A till's folder of its own: caixa/ inside a temporary folder. The program
+// keeps KELV100.ini and KELV100.lock beside its folder, so a till started
+// straight in a temporary folder would share them, in /tmp, with every
+// other test program that starts one at the same time.
+class PastaDeCaixa {
+public:
+    PastaDeCaixa() { valida_ = raiz_.isValid() && QDir(raiz_.path()).mkpath(QStringLiteral("caixa")); }
+    bool isValid() const { return valida_; }
+    QString path() const { return raiz_.filePath(QStringLiteral("caixa")); }
+    QString filePath(const QString& nome) const { return path() + QLatin1Char('/') + nome; }
+
+private:
+    QTemporaryDir raiz_;
+    bool valida_ = false;
+};
+
 struct Execucao {
     int codigo = -1;
     QString saida;  // standard output and error together
@@ -155,7 +171,7 @@ protected:
         return GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString();
     }
 
-    QTemporaryDir pasta;
+    PastaDeCaixa pasta;
     std::unique_ptr<ServidorXDeTeste> x;
     std::unique_ptr<ProgramaNaTela> programa;
 };
@@ -469,7 +485,7 @@ TEST(ErrosDeArranque, CadaFalhaDizOQueAconteceuENadaECriado) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        QTemporaryDir pasta;
+        PastaDeCaixa pasta;
         c.preparar(pasta.path());
         const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
         EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
@@ -508,7 +524,7 @@ TEST(ErrosDeArranque, ConexaoQueFalhaMostraOMotivo) {
     }
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        QTemporaryDir pasta;
+        PastaDeCaixa pasta;
         ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")), QStringLiteral("BD"),
                                 QStringLiteral("Path"), embaralharTexto(QStringLiteral("C"), c.conexao));
         const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
@@ -547,7 +563,7 @@ TEST(ErrosDeArranque, CriarDemoSemBancoNaoGravaNadaEDizPorque) {
 class BancoSomenteLeitura : public TesteEmBanco {};
 
 TEST_P(BancoSomenteLeitura, ProgramaAvisaEParaAntesDoLogin) {
-    QTemporaryDir pasta;
+    PastaDeCaixa pasta;
     QString stringConexao = banco().stringConexao();
     if (GetParam() == db::Motor::PostgreSQL) {
         const QString nome = db::StringConexao::ler(stringConexao).banco;
@@ -584,7 +600,7 @@ TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
         if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
         GTEST_SKIP() << banco.indisponivel().toStdString();
     }
-    QTemporaryDir pasta;
+    PastaDeCaixa pasta;
     criarDemo(pasta.path(), banco.stringConexao());
     if (HasFatalFailure()) return;
     EXPECT_EQ(embaralharTexto(QStringLiteral("D"), ArquivoIni::lerTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")),
