@@ -15,6 +15,9 @@ etapa_feita PostgreSQL "$inicio"
 export KELV_EXIGIR_PG=1
 export QT_QPA_PLATFORM=offscreen
 cd "$raiz/build"
-# Two entries a core: many tests spend their time waiting on purpose (a frozen
-# server, a restart, a lost answer), and a core would sit idle through them.
-etapa suite ctest --output-on-failure -j "$((2 * $(nproc)))" "$@"
+# Two entries a core, and at least six: many tests spend their time waiting on
+# purpose (a frozen server, a restart, a lost answer), and a core would sit
+# idle through them.
+entradas=$((2 * $(nproc)))
+[ "$entradas" -lt 6 ] && entradas=6
+etapa suite ctest --output-on-failure -j "$entradas" "$@"
