@@ -722,6 +722,7 @@ void TPrincipal::Alterarovalorunitriodoitem1Click() {
 }
 
 bool TPrincipal::alterarPrecoUnitarioNFCe() {
+    if (recusarComLancamentoEmDuvida()) return false;
     // Every ending gives the code field back with Enter as Tab on.
     struct Fim {
         TPrincipal& p;
@@ -881,6 +882,7 @@ void TPrincipal::perguntarQualItemExcluir() {
 }
 
 bool TPrincipal::cancelarItem(int numeroItem) {
+    if (recusarComLancamentoEmDuvida()) return false;
     if (!isNFC) return false;
     QTableWidget* grid = sgProdutosC;
     const int n = numeroItem;

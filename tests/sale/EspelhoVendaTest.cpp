@@ -1064,7 +1064,11 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
         {"número reusado em outro dia", "000077|F|1|1|2026-03-13|5,0000\r\n", false, "000077 não está"},
         {"mesmo número de outro cliente", "000077|F|2|1|2026-03-14|5,0000\r\n", false, "000077 não está"},
         {"mesmo número em outra situação", "000077|C|1|1|2026-03-14|5,0000\r\n", false, "000077 não está"},
-        {"marca antiga, sem caixa, data e valor", "000077|F|1\r\n", false, "não pôde ser lida"},
+        // The old three-field form is looked up too (number, customer,
+        // status, no other till's rows), never restored blindly.
+        {"marca antiga de três campos, gravada", "000077|F|1\r\n", true, nullptr},
+        {"marca antiga de três campos, de outro caixa", "000078|F|1\r\n", false, "000078 não está"},
+        {"marca antiga de três campos, não gravada", "000079|F|1\r\n", false, "000079 não está"},
         {"marca ilegível", "000077\r\n", false, "não pôde ser lida"},
     };
     for (const Caso& c : casos) {
@@ -1123,6 +1127,44 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
     q.setSQL(QStringLiteral("select count(*) from Lancto"));
     q.open();
     EXPECT_EQ(q.campo(0).asInteger(), 2);
+}
+
+// A launch the screen does not mirror (no financial) leaves only its mark:
+// the login settles it by the same look-up before the mark goes, and tells
+// the operator whether it was stored (before, the mark went without a word).
+TEST_P(EspelhoVendaEmBanco, MarcaSemEspelhoResolvidaEDita) {
+    const QDate hoje(2026, 3, 14);
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, vlValor) "
+                            "values ('000077', 1, 'F', 6, :D, 5)"),
+             {{"D", QDateTime(hoje, QTime(0, 0))}});
+    struct Caso {
+        const char* marca;
+        bool gravado;
+        const char* aviso;
+    };
+    for (const Caso& c : {Caso{"000077|F|1|1|2026-03-14|5,0000\r\n", true, "O lançamento 000077 foi gravado."},
+                          Caso{"000079|F|1|1|2026-03-14|5,0000\r\n", false, "O lançamento 000079 não foi gravado"}}) {
+        SCOPED_TRACE(c.marca);
+        novoLogin();
+        roteiro.roteiro().mostradas.clear();
+        QFile::remove(arquivo(nomeEspelhoItens()));
+        QFile::remove(arquivo(nomeEspelhoDestinatario()));
+        QFile m(arquivo(nomeEspelhoGravado()));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        m.write(c.marca);
+        m.close();
+
+        tela->restaurarVendaPendente();
+
+        EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoGravado())));
+        EXPECT_FALSE(tela->existeVendaPendente);
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+        QStringList textos;
+        for (const ui::Mensagem& t : roteiro.mostradas()) textos << t.texto;
+        ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textos[0].startsWith(QString::fromUtf8(c.aviso))) << textos[0].toStdString();
+    }
 }
 
 namespace {
