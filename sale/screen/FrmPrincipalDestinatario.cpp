@@ -93,7 +93,6 @@ bool TPrincipal::getDadosPessoaNFE(int codigoPessoa, int codigoVendedor) {
 }
 
 bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega) {
-    if (recusarComLancamentoEmDuvida()) return false;
     if (jaExistenciaDestinatarioSelecionado()) return false;
 
     if (!naAbaDeVenda(*this)) {

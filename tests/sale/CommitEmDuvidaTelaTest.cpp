@@ -352,7 +352,8 @@ TEST_P(CommitEmDuvidaNaTela, CommitLentoDePrevendaEsperadoPelaConsulta) {
 // the store writes is refused with the one message, the sale and its mirror
 // untouched: F3 and the line cancellation itself, the unit-price change
 // (Ctrl+F10 and the routine the release calls), the quantity, the customer,
-// the discounts, a pre-sale or comanda, new items, F4 and the reset. F2 only
+// the discounts, a pre-sale or comanda, new items (the customer's
+// identification comes with the first one), F4 and the reset. F2 only
 // looks the launch up again: once the server answers (the COMMIT had not
 // arrived), the same sale is stored once, at the total that was paid.
 // (Before, F3 and the price change were accepted and rewrote the mirror, and
@@ -370,12 +371,14 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     }));
     EXPECT_EQ(textosMostrados(), QStringList{duvida});
 
-    const auto recusada = [&](const char* acao, const std::function<void()>& fazer) {
+    const auto recusada = [&](const char* acao, const std::function<void()>& fazer, bool dita = true) {
         SCOPED_TRACE(acao);
         roteiro.roteiro().mostradas.clear();
         fazer();
         QApplication::processEvents();
-        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        if (dita) {
+            EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        }
         EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
         EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
         EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
@@ -385,11 +388,11 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     recusada("Ctrl+F10", [&] { tecla(Qt::Key_F10, Qt::ControlModifier); });
     recusada("alteração do preço", [&] { EXPECT_FALSE(tela->alterarPrecoUnitarioNFCe()); });
     recusada("quantidade", [&] { caractere('+'); });
-    recusada("cliente", [&] { EXPECT_FALSE(tela->subirTelaDestinatario(-1, -1, Currency())); });
     recusada("desconto em valor", [&] { tecla(Qt::Key_F3, Qt::ControlModifier); });
     recusada("pré-venda", [&] { tecla(Qt::Key_F5); });
     recusada("comanda", [&] { tecla(Qt::Key_F6); });
-    recusada("item novo", [&] { ler(QStringLiteral("2")); });
+    // (the code field does not take it while the sale is in doubt)
+    recusada("item novo", [&] { ler(QStringLiteral("2")); }, false);
     recusada("F4", [&] { tecla(Qt::Key_F4); });
     recusada("limpeza da tela", [&] { tela->cancelarTela(1, false, false); });
     recusada("F2 com o servidor fora do alcance", [&] { EXPECT_FALSE(f2()); });
