@@ -353,8 +353,13 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
     r.plano = planejar(d);
     const QString hora = horaDoServidor(conexao_);
 
+    db::Operacao propria;
+    if (!operacao) propria = db::novaOperacao(QStringLiteral("BAIXA"), d.caixa, QString::number(d.cdPessoa));
+    db::Operacao& op = operacao ? *operacao : propria;
+    db::prepararOperacao(conexao_);
     conexao_.iniciarTransacao();
     try {
+        db::registrarOperacao(conexao_, op);
         db::Query q(conexao_);
         Currency totalRecibo;
         for (const TBaixaPlanejada& b : r.plano) totalRecibo += b.pagamento;
@@ -510,7 +515,11 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
         }
 
         if (antesDeConfirmar) antesDeConfirmar(q);
-        conexao_.confirmarTransacao();
+        try {
+            confirmarEscrita(conexao_);
+        } catch (const ErroCommitEmDuvida& e) {
+            throw ErroBaixaEmDuvida(e.mensagem(), r);
+        }
     } catch (...) {
         if (conexao_.emTransacao()) {
             try {

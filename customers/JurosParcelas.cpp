@@ -1,5 +1,6 @@
 #include "customers/JurosParcelas.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -96,7 +97,7 @@ QString perguntaAcrescimoExistente(const TParcelaJuros& p) {
 }
 
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
-                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma) {
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma, db::Operacao* operacao) {
     // The questions come first, so that no box is open while the rows are
     // held by the transaction.
     QList<const TParcelaJuros*> gravar;
@@ -109,7 +110,11 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     for (const TParcelaJuros* p : gravar)
         if (p->observacao.size() > TAMANHO_OBSERVACAO)
             throw Excecao(mensagemObservacaoLonga(p->documento));
+    db::Operacao propria;
+    if (!operacao) propria = db::novaOperacao(QStringLiteral("JUROS"), 0, QString::number(cdPessoa));
+    db::prepararOperacao(conexao);
     db::Transacao t(conexao);
+    db::registrarOperacao(conexao, operacao ? *operacao : propria);
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
         "Update Parcela set vlAcrescimo = vlAcrescimo + :vlAcrescimo, vlDesconto = :vlDesconto, "
@@ -129,6 +134,6 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
             throw Excecao(QStringLiteral("A parcela ") + p->documento +
                           QStringLiteral(" não está mais em aberto; nada foi gravado."));
     }
-    t.confirmar();
+    confirmarEscrita(t);
     return gravar.size();
 }

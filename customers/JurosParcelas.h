@@ -14,6 +14,7 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
 // The width of Parcela.dsObservacao: a longer observation is refused, never cut.
@@ -71,8 +72,11 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
 // zero is first put to `confirmarSoma` (its stored surcharge): false leaves
 // that row alone. An instalment that is no longer open (paid meanwhile or
 // gone) rolls the whole write back with Excecao. Returns the rows written.
+// The transaction's first write is the key of `operacao` (none: one of its
+// own); a COMMIT without answer is ErroCommitEmDuvida.
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
-                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma);
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma,
+                          db::Operacao* operacao = nullptr);
 
 // The question for a row that already holds a surcharge.
 QString perguntaAcrescimoExistente(const TParcelaJuros& p);

@@ -156,8 +156,11 @@ bool verificarRetornoImpressora(int codigo, const QString& modelo, const QString
     else
         return false;
     if (codigo == 1) return true;
+    // The caption names the call and its port; with no window manager there
+    // is no title bar, so the text names them too.
     if (exibirMensagem)
-        mostrarSemTeclaEnter({mensagem, funcao, ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+        mostrarSemTeclaEnter({funcao.isEmpty() ? mensagem : mensagem + QStringLiteral("\r(") + funcao + QLatin1Char(')'),
+                              funcao, ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
     return false;
 }
 

@@ -158,15 +158,14 @@ void Conexao::abrir() {
     }
     if (!banco_.open()) {
         // The driver's text only: the connection string (and its password) stays out.
-        QString msg = banco_.lastError().text();
-        // Should a driver ever echo it, the password does not leave here.
-        if (s.senha.size() >= 3) msg.replace(s.senha, QStringLiteral("***"));
+        const QString msg = banco_.lastError().text();
         banco_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
-        // The driver's own text (English, several lines) goes to the log;
-        // the operator reads ours.
+        // The driver's own text (English, several lines) goes to the log,
+        // with the password masked should a driver ever echo it; the
+        // operator reads ours, whose cause comes from the text as it was.
         qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados não abriu: %2")
-                                    .arg(nome_, msg.simplified());
+                                    .arg(nome_, semSenha(msg, s.senha).simplified());
         throw ErroBanco(mensagemFalhaDeConexao(s, msg));
     }
     nativa_ = SessaoNativa::abrir(banco_, motor_);

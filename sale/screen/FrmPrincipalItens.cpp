@@ -25,6 +25,7 @@
 #include "fiscal/item/RegrasItem.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -305,9 +306,14 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
             ProcessaMsg();
             return;
         }
-    } catch (const std::exception&) {
-        // A failure (a look-up of the database, say) adds nothing and leaves
-        // the field ready for the code again.
+    } catch (const std::exception& e) {
+        // A failure (a look-up of the database, say) adds nothing: it is told
+        // with the code typed, goes to the program's log, and the field is
+        // ready for the code again.
+        const QString motivo = QStringLiteral("O código %1 não foi lançado.\rMotivo: %2")
+                                   .arg(edtCodigoC->text().trimmed(), mensagemDe(e));
+        qWarning().noquote() << motivo.simplified();
+        ui::aviso(motivo, QStringLiteral("Atenção"));
         edtCodigoC->setFocus();
         edtCodigoC->selectAll();
         ProcessaMsg();

@@ -370,7 +370,11 @@ void TPrincipal::abrirConsultaGrupo() {
     try {
         dialogo = new TFormConsutaGrupos(listaDeItensNF.get(), vCasasQtd, this);
         dialogo->exec();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Told and logged; the sale goes on as it was.
+        qWarning("Consulta de grupos: %s", qUtf8Printable(mensagemDe(e)));
+        ui::aviso(QStringLiteral("A consulta de grupos não pôde ser aberta.\rMotivo: ") + mensagemDe(e),
+                  QStringLiteral("Atenção"));
     }
     delete dialogo;
 }

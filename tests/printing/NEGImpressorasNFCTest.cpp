@@ -77,7 +77,8 @@ TEST_F(PortaImpressora, EpsonQueNaoRespondeEAvisado) {
                                       QStringLiteral("EPSON - IniciaPorta(USB)"),
                                       QStringLiteral("EPSON - IniciaPorta: \\\\CAIXA\\EPSON")}));
     for (const auto& m : roteiro.mostradas())
-        EXPECT_EQ(m.texto, QStringLiteral("Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal."));
+        EXPECT_EQ(m.texto, QStringLiteral("Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal.\r(") +
+                               m.titulo + QLatin1Char(')'));
 }
 
 TEST_F(PortaImpressora, BematechPelaBiblioteca) {

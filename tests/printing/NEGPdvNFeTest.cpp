@@ -141,7 +141,9 @@ TEST_F(ImpressoraNoLogin, ElginI9QueNaoAbreEAvisado) {
     preparar("ELGINI9", "S", porta);
     // The set-up's test, then the port opening for the printout.
     ASSERT_EQ(roteiro.mostradas().size(), 2u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(NAO_FISCAL));
+    // The port is in the text as well as in the caption.
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QString::fromUtf8(NAO_FISCAL) + QStringLiteral("\r(SPOOLER - IniciaPorta(") + porta + QStringLiteral("))"));
     EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("SPOOLER - IniciaPorta(") + porta + QLatin1Char(')'));
     EXPECT_EQ(roteiro.mostradas()[1].titulo, QStringLiteral("SPOOLER - IniciaPorta: ") + porta);
     EXPECT_EQ(status, (QStringList{QStringLiteral("Aguarde... Verificando status da impressora!"),

@@ -206,7 +206,8 @@ TEST_F(ReimpressaoPedidoCopia, ImpressoraForaDoArFalhaEFechaAPorta) {
     EXPECT_ANY_THROW(imprimirCopiaReimpressao(imp, LINHAS_DO_PEDIDO, HOJE));
     EXPECT_FALSE(impressora.Ativo());
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_ERRO_IMPRESSORA_NAO_FISCAL);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              MENSAGEM_ERRO_IMPRESSORA_NAO_FISCAL + QStringLiteral("\r(") + roteiro.mostradas()[0].titulo + QLatin1Char(')'));
     EXPECT_TRUE(comandos.isEmpty());
 }
 

@@ -91,7 +91,8 @@ TEST(VerificarRetornoImpressora, CadaFamiliaComSuaMensagem) {
             continue;
         }
         ASSERT_EQ(roteiro.mostradas().size(), 1u) << c.modelo;
-        EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(c.mensagem));
+        // The caption is written in the text too (no title bar without a window manager).
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(c.mensagem) + QStringLiteral("\r(Rotulo - X)"));
         EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Rotulo - X"));
         EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
         EXPECT_TRUE(processaMsgAtivo()) << "Enter-as-Tab is switched on again after the box";

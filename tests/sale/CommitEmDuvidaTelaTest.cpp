@@ -20,6 +20,7 @@
 #include "platform/Excecao.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -199,6 +200,30 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
         EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000002")});
         EXPECT_EQ(vendas(), 2);
     }
+}
+
+// The database out of reach while the sale is rung up (the till's backend
+// gone, every new connection refused): a code scanned adds nothing and is
+// told with the code typed and the connection's text, and the program's log
+// has it; nothing is swallowed without a word.
+TEST_P(CommitEmDuvidaNaTela, CodigoLidoComOBancoForaDizAConexaoComOCodigo) {
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
+    roteiro.roteiro().mostradas.clear();
+    proxy->recusarConexoes(true);
+    admin->executar(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid <> "
+                                   "pg_backend_pid() and datname = current_database()"));
+    LogDoPrograma log;
+    ler(QStringLiteral("3"));
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O código 3 não foi lançado."))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("banco de dados"))) << textos[0].toStdString();
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("O código 3 não foi lançado."))) << log.texto().toStdString();
+    proxy->recusarConexoes(false);
 }
 
 TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { reiniciarComOuSemServidor(true); }

@@ -662,8 +662,10 @@ TEST_P(PrincipalEmBanco, SemConexaoACriacaoParaNoBanco) {
 
     EXPECT_FALSE(tela->FormCreate());
 
-    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral(
-                                     "Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema")});
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados()[0].startsWith(QStringLiteral(
+        "Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema\rMotivo: ")))
+        << textosMostrados()[0].toStdString();
     EXPECT_EQ(tela->turno.dataServidor, QStringLiteral("intocada"));
     EXPECT_EQ(tela->windowTitle(), QStringLiteral("KELV100 vs 1.0"));
     EXPECT_TRUE(tela->bloqueioDulm);

@@ -342,7 +342,7 @@ TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o diálogo não depende do banco";
     programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
 
-    // "Configure a Conexão com o Banco SQL Server".
+    // "Configure a Conexão com o Banco de Dados."
     ASSERT_NE(naFrente(QStringLiteral("Conexão")), XCB_NONE);
     x->tecla(ServidorXDeTeste::RETURN);
     ASSERT_NE(naFrente(QStringLiteral("Propriedades da conexão")), XCB_NONE);
@@ -478,6 +478,67 @@ TEST(ErrosDeArranque, CadaFalhaDizOQueAconteceuENadaECriado) {
         EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("loja.db"))));
         EXPECT_FALSE(e.saida.contains(QStringLiteral("Traduções do Qt"))) << e.saida.toStdString();
     }
+}
+
+// A server that cannot be reached is told on screen with the reason after
+// the system's text: server, port and cause, in Portuguese (a closed port;
+// on the real server, a database that does not exist).
+TEST(ErrosDeArranque, ConexaoQueFalhaMostraOMotivo) {
+    struct Caso {
+        const char* nome;
+        QString conexao;
+        QString motivo;
+    };
+    std::vector<Caso> casos = {
+        {"porta fechada",
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=loja;User ID=u;Password=segredo1"),
+         QStringLiteral("Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão recusada.")},
+    };
+    const QString pg = qEnvironmentVariable("KELV_TEST_PG");
+    if (!pg.isEmpty()) {
+        db::StringConexao s = db::StringConexao::ler(pg);
+        s.banco = QStringLiteral("kelv_banco_que_nao_existe");
+        casos.push_back({"banco inexistente", s.texto(),
+                         QStringLiteral("Não foi possível conectar ao banco de dados (%1, %2): o banco de dados não "
+                                        "existe no servidor.")
+                             .arg(s.servidor)
+                             .arg(s.porta > 0 ? s.porta : 5432)});
+    } else if (BancoDeTeste::postgresExigido()) {
+        FAIL() << "KELV_TEST_PG não definido";
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")), QStringLiteral("BD"),
+                                QStringLiteral("Path"), embaralharTexto(QStringLiteral("C"), c.conexao));
+        const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
+        EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+        // The box itself: the system's text, then the reason.
+        EXPECT_TRUE(e.saida.contains(QStringLiteral("Atenção: Não foi possível conectar com o banco de dados.\nEntre em "
+                                                    "contato com o suporte do sistema\nMotivo: ") +
+                                     c.motivo))
+            << e.saida.toStdString();
+        EXPECT_FALSE(e.saida.contains(QStringLiteral("segredo1"))) << e.saida.toStdString();
+    }
+}
+
+// --criar-demo against a database that cannot be reached writes nothing (no
+// ConfSQL.ini pointing at it, not even the folder) and prints why.
+TEST(ErrosDeArranque, CriarDemoSemBancoNaoGravaNadaEDizPorque) {
+    QTemporaryDir raiz;
+    const QString pasta = raiz.filePath(QStringLiteral("demo"));
+    const Execucao e = rodar({QStringLiteral("--pasta"), pasta, QStringLiteral("--criar-demo"), QStringLiteral("--banco"),
+                              QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=loja;"
+                                             "User ID=u;Password=segredo1")},
+                             raiz.path());
+    EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+    EXPECT_TRUE(e.saida.contains(QStringLiteral("A instalação de demonstração não foi criada; nada foi gravado. Motivo: "
+                                                "Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão "
+                                                "recusada.")))
+        << e.saida.toStdString();
+    EXPECT_FALSE(e.saida.contains(QStringLiteral("Exceção no"))) << e.saida.toStdString();
+    EXPECT_FALSE(e.saida.contains(QStringLiteral("segredo1"))) << e.saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta)) << "nothing written";
 }
 
 // A database that takes no writes is told before any sale: a PostgreSQL
