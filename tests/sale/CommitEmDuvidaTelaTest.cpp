@@ -92,7 +92,8 @@ protected:
         consumidorFinal();
         tela->preencherEspelhoNFDestinatario();
         for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
-        ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+        ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 3) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
 
     qint64 vendas() { return contar(*admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); }
@@ -377,8 +378,8 @@ TEST_P(CommitEmDuvidaNaTela, CommitLentoDePrevendaEsperadoPelaConsulta) {
 // the store writes is refused with the one message, the sale and its mirror
 // untouched: F3 and the line cancellation itself, the unit-price change
 // (Ctrl+F10 and the routine the release calls), the quantity, the customer,
-// the discounts, a pre-sale or comanda, new items (the customer's
-// identification comes with the first one), F4 and the reset. F2 only
+// the discounts, a pre-sale or comanda, new items (refused before the code
+// is looked up), F4 and the reset. F2 only
 // looks the launch up again: once the server answers (the COMMIT had not
 // arrived), the same sale is stored once, at the total that was paid.
 // (Before, F3 and the price change were accepted and rewrote the mirror, and
@@ -396,14 +397,12 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     }));
     EXPECT_EQ(textosMostrados(), QStringList{duvida});
 
-    const auto recusada = [&](const char* acao, const std::function<void()>& fazer, bool dita = true) {
+    const auto recusada = [&](const char* acao, const std::function<void()>& fazer) {
         SCOPED_TRACE(acao);
         roteiro.roteiro().mostradas.clear();
         fazer();
         QApplication::processEvents();
-        if (dita) {
-            EXPECT_EQ(textosMostrados(), QStringList{duvida});
-        }
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
         EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
         EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
         EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
@@ -413,11 +412,18 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     recusada("Ctrl+F10", [&] { tecla(Qt::Key_F10, Qt::ControlModifier); });
     recusada("alteração do preço", [&] { EXPECT_FALSE(tela->alterarPrecoUnitarioNFCe()); });
     recusada("quantidade", [&] { caractere('+'); });
+    // With lines on screen the identification would open over the sale.
+    recusada("cliente", [&] {
+        const Vigia aberta = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+            ADD_FAILURE() << "a identificação do cliente abriu sobre a venda em dúvida";
+            static_cast<QDialog&>(f).reject();
+        });
+        EXPECT_FALSE(tela->subirTelaDestinatario(-1, -1, Currency()));
+    });
     recusada("desconto em valor", [&] { tecla(Qt::Key_F3, Qt::ControlModifier); });
     recusada("pré-venda", [&] { tecla(Qt::Key_F5); });
     recusada("comanda", [&] { tecla(Qt::Key_F6); });
-    // (the code field does not take it while the sale is in doubt)
-    recusada("item novo", [&] { ler(QStringLiteral("2")); }, false);
+    recusada("item novo", [&] { ler(QStringLiteral("2")); });
     recusada("F4", [&] { tecla(Qt::Key_F4); });
     recusada("limpeza da tela", [&] { tela->cancelarTela(1, false, false); });
     recusada("F2 com o servidor fora do alcance", [&] { EXPECT_FALSE(f2()); });
@@ -434,9 +440,13 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento like 'Pedido KE%'")), 1);
     EXPECT_TRUE(tela->listaDeItensEstaVazia());
     EXPECT_FALSE(existe(nomeEspelhoGravado()));
-    // The screen takes the next sale.
+    // The screen takes the next sale (its customer as the first sale's).
     roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(tela->dest);
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
     ler(QStringLiteral("2"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
 }
 
