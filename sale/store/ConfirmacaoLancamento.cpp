@@ -43,6 +43,9 @@ TSituacaoLancamento procurarLancamento(db::Conexao& conexao, const TLancamentoRe
     q.param(QStringLiteral("S"), l.status);
     try {
         conexao.sobSavepoint([&q] { q.execSQL(); });
+        // The key was free: no header of that launch was committed. (The row
+        // just inserted would also answer the old form's look-up below.)
+        return TSituacaoLancamento::NaoGravado;
     } catch (const db::ErroConexaoPerdida&) {
         throw;
     } catch (const db::ErroBanco& e) {

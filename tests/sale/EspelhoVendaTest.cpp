@@ -1074,6 +1074,8 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         novoLogin();
+        // This till is till 1 (what the old form's look-up goes by).
+        tela->numeroDoCaixaECF = QStringLiteral("01");
         roteiro.roteiro().mostradas.clear();
         executar(QStringLiteral("delete from LogEventos"));
         QFile f(arquivo(nomeEspelhoItens()));
