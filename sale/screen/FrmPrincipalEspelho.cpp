@@ -412,8 +412,3 @@ void TPrincipal::salvarNFeLocal() {
         QStringLiteral("NF-e armazenada com sucesso! Esta nota, somente poderá ser recuperada neste mesmo computador."),
         QStringLiteral("Informação"));
 }
-
-bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
-    principal_.restaurarVendaPendente();
-    return principal_.existeVendaPendente;
-}
