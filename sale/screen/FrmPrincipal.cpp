@@ -1353,15 +1353,34 @@ void TPrincipal::lerFocoNaPrevenda() {
     focoNoEditPreVenda = lerValorIni(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag"), QString()) == u"S";
 }
 
+namespace {
+
+// The till's cash operations as this shift makes them.
+std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
+    auto operacao = std::make_unique<TCaixaOperacoes>(conexaoDoModulo(), p.registroDeEventos);
+    operacao->codigoOperador = p.turno.codigoOperador;
+    operacao->dataServidor = p.turno.dataServidor;
+    operacao->numeroDoCaixaECF = p.numeroDoCaixaECF;
+    operacao->vTurno = p.vTurno;
+    operacao->textoBarraDeStatus = p.statStbPrincipal->texto(0);
+    return operacao;
+}
+
+} // namespace
+
 QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
                                                const QString& justificativaSangria, int tipoSangria) {
-    TCaixaOperacoes operacao(conexaoDoModulo(), registroDeEventos);
-    operacao.codigoOperador = turno.codigoOperador;
-    operacao.dataServidor = turno.dataServidor;
-    operacao.numeroDoCaixaECF = numeroDoCaixaECF;
-    operacao.vTurno = vTurno;
-    operacao.textoBarraDeStatus = statStbPrincipal->texto(0);
-    return operacao.salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria, tipoSangria);
+    return operacoesDoCaixa(*this)->salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria,
+                                                              tipoSangria);
+}
+
+// The shift's start settles first what the last run left in doubt: an
+// opening, supply or withdrawal (the look-up of its operation; stored, its
+// receipt and log once), then the sale.
+bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
+    operacoesDoCaixa(principal_)->resolverEscritaPendente();
+    principal_.restaurarVendaPendente();
+    return principal_.existeVendaPendente;
 }
 
 int TPrincipal::getTpEmis() const { return ::getTpEmis(); }

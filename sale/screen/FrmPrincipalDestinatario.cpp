@@ -94,6 +94,9 @@ bool TPrincipal::getDadosPessoaNFE(int codigoPessoa, int codigoVendedor) {
 }
 
 bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega) {
+    // With lines on screen the identification still opens and would change
+    // the customer of a sale whose store is in doubt.
+    if (recusarComLancamentoEmDuvida()) return false;
     if (jaExistenciaDestinatarioSelecionado()) return false;
 
     if (!naAbaDeVenda(*this)) {

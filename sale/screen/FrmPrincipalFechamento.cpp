@@ -32,6 +32,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -105,12 +106,14 @@ bool TPrincipal::recusarComLancamentoEmDuvida() {
 bool TPrincipal::concluirDuvidaDoLogin() {
     if (!lancamentoEmDuvidaDoLogin) return false;
     const QString numero = lancamentoEmDuvidaDoLogin->numero;
+    // A launch without mirror files is told by the look-up itself.
+    const bool espelhada = QFileInfo::exists(caminhoEspelhoItens()) && QFileInfo::exists(caminhoEspelhoDestinatario());
     // The mark is looked up again; not stored, the sale comes back now.
     if (!descartarEspelhoDeVendaGravada()) {
         restaurarVendaPendente();
         return true;
     }
-    if (!lancamentoEmDuvidaDoLogin)
+    if (!lancamentoEmDuvidaDoLogin && espelhada)
         atencao(QStringLiteral("O lançamento ") + numero +
                     QStringLiteral(" foi gravado: a venda em aberto não volta. O pedido pode ser reimpresso pela "
                                    "reimpressão de pedidos."),
@@ -192,13 +195,15 @@ void TPrincipal::confirmarVendaNFCe() {
     // A launch the login could not settle is settled first (its sale may be
     // stored; nothing is restored or stored until it is known).
     if (concluirDuvidaDoLogin()) return;
+    // A store in doubt is settled first, whatever the list shows now (the
+    // till is never stuck on it).
+    if (concluirGravacaoPendente()) return;
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
     // A sale already committed (its reset did not finish) is never stored
     // again: the reset is tried once more.
     if (limparVendaJaGravada()) return;
-    if (concluirGravacaoPendente()) return;
 
     // 2.
     {
@@ -301,11 +306,11 @@ void TPrincipal::confirmarVendaNFCe() {
 
 void TPrincipal::confirmarNFe() {
     if (concluirDuvidaDoLogin()) return;
+    if (concluirGravacaoPendente()) return;
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
     if (limparVendaJaGravada()) return;
-    if (concluirGravacaoPendente()) return;
 
     // 2. A complementary note needs a value to complement.
     lerOpcoesDocumento();

@@ -267,6 +267,14 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
     try {
         if (Key == ENTER) {
             if (edtCodigoC->text().trimmed().isEmpty()) return;
+            // Neither a new line nor the customer's identification while the
+            // last store is in doubt, and no look-up of the code either.
+            if (recusarComLancamentoEmDuvida()) {
+                edtCodigoC->setFocus();
+                edtCodigoC->selectAll();
+                ProcessaMsg();
+                return;
+            }
             if (!listaDePedidosEstaVazia()) {
                 ui::aviso(QStringLiteral("Na transformação de pedido em NFC-e/Cupom Fiscal, não é permidito adiconar "
                                          "ou remover algum item."),
@@ -382,6 +390,10 @@ void TPrincipal::EdtCodigoKeyPress(QChar& Key) {
     const QChar ENTER(13);
     if (Key == ENTER) {
         if (EdtCodigo->text().trimmed().isEmpty()) return;
+        if (recusarComLancamentoEmDuvida()) {
+            EdtCodigo->selectAll();
+            return;
+        }
         if (!dest) {
             // The NF-e recipient selection (its form may answer that it is
             // not available in this version).
@@ -740,6 +752,7 @@ void TPrincipal::Alterarovalorunitriodoitem1Click() {
 }
 
 bool TPrincipal::alterarPrecoUnitarioNFCe() {
+    if (recusarComLancamentoEmDuvida()) return false;
     // Every ending gives the code field back with Enter as Tab on.
     struct Fim {
         TPrincipal& p;
@@ -899,6 +912,7 @@ void TPrincipal::perguntarQualItemExcluir() {
 }
 
 bool TPrincipal::cancelarItem(int numeroItem) {
+    if (recusarComLancamentoEmDuvida()) return false;
     if (!isNFC) return false;
     QTableWidget* grid = sgProdutosC;
     const int n = numeroItem;

@@ -30,6 +30,7 @@ TContextoLote contextoLote(const TPrincipal& principal) {
 } // namespace
 
 void TPrincipal::abrirTelaQuantidade() {
+    if (recusarComLancamentoEmDuvida()) return;
     NaoProcessaMsg();
     InterfaceBalanca& escala = balanca();
     {
