@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QTextStream>
@@ -64,10 +65,15 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = QCoreApplication::arguments();
     const bool verificar = args.contains(QStringLiteral("--verificar"));
+    // A demo folder this run creates goes again when the demo cannot be made.
+    QString pastaCriada;
     try {
         if (args.contains(QStringLiteral("--criar-demo"))) {
             const qsizetype i = args.indexOf(QStringLiteral("--pasta"));
-            if (i > 0 && i + 1 < args.size()) QDir().mkpath(args[i + 1]);
+            if (i > 0 && i + 1 < args.size() && !QFileInfo::exists(args[i + 1])) {
+                QDir().mkpath(args[i + 1]);
+                pastaCriada = args[i + 1];
+            }
         }
         definirPastaPelaLinhaDeComando(args);
         if (args.contains(QStringLiteral("--criar-demo"))) {
@@ -81,7 +87,14 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            criarInstalacaoDemo(pastaInstalacao(), b > 0 && b + 1 < args.size() ? args[b + 1] : QString(), caixa);
+            try {
+                criarInstalacaoDemo(pastaInstalacao(), b > 0 && b + 1 < args.size() ? args[b + 1] : QString(), caixa);
+            } catch (const std::exception& e) {
+                if (!pastaCriada.isEmpty()) QDir().rmdir(pastaCriada);
+                QTextStream(stderr) << "A instalação de demonstração não foi criada; nada foi gravado. Motivo: "
+                                    << mensagemDe(e) << "\n";
+                return 1;
+            }
             QTextStream(stdout) << "Instalação de demonstração pronta em " << pastaInstalacao() << "\n";
             return 0;
         }

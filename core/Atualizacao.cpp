@@ -146,6 +146,38 @@ QByteArray mensagemAssinada(const QString& versao, const QByteArray& binario) {
 
 QString TProgramaLocal::nome() const { return QFileInfo(caminho).fileName(); }
 QString TProgramaLocal::caminhoAssinatura() const { return caminho + QStringLiteral(".sig"); }
+namespace {
+
+// The new signature while an installation is under way, hidden beside the
+// executable: written before anything moves, renamed over
+// "<executable>.sig" right after the executable's own rename.
+QString caminhoAssinaturaPendente(const TProgramaLocal& programa) {
+    return QFileInfo(programa.caminho)
+        .absoluteDir()
+        .filePath(QStringLiteral(".") + QFileInfo(programa.caminhoAssinatura()).fileName() + QStringLiteral(".novo"));
+}
+
+// The executable's signature, read; when "<executable>.sig" is not its own
+// and the pending one is (a stop between the two renames of an
+// installation), the pending one first takes its place. Nothing when
+// neither signs these bytes.
+std::optional<QByteArray> assinaturaDoPrograma(const TProgramaLocal& programa,
+                                               const std::function<bool(const QByteArray&)>& confere) {
+    const auto atual = lerArquivo(programa.caminhoAssinatura());
+    if (atual && confere(*atual)) return atual;
+    const QString pendente = caminhoAssinaturaPendente(programa);
+    const auto lida = lerArquivo(pendente);
+    if (!lida || !confere(*lida)) return std::nullopt;
+    // The installation stopped after the executable took its place: the
+    // pair is completed now.
+    if (::rename(QFile::encodeName(pendente).constData(), QFile::encodeName(programa.caminhoAssinatura()).constData()) ==
+        0)
+        sincronizarPasta(QFileInfo(programa.caminho).absolutePath());
+    return lida;
+}
+
+} // namespace
+
 QString TProgramaLocal::caminhoBackup() const {
     return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("OLD_") + nome());
 }
@@ -160,9 +192,7 @@ bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QBy
     const QFileInfo atual(programa.caminho);
     const QString pasta = atual.absolutePath();
     const QString novo = QDir(pasta).filePath(QStringLiteral(".") + programa.nome() + QStringLiteral(".novo"));
-    const QString assinaturaNova =
-        QDir(pasta).filePath(QStringLiteral(".") + QFileInfo(programa.caminhoAssinatura()).fileName() +
-                             QStringLiteral(".novo"));
+    const QString assinaturaNova = caminhoAssinaturaPendente(programa);
     const QString backup = programa.caminhoBackup();
     const QString backupNovo = backup + QStringLiteral(".novo");
     auto falhar = [&](const QString& m) {
@@ -289,8 +319,10 @@ std::optional<std::pair<QByteArray, QByteArray>> programaAssinado(const TAmbient
                         QStringLiteral("não foi possível ler o executável %1; nada foi publicado.").arg(a.programa.caminho));
         return std::nullopt;
     }
-    const auto assinatura = lerArquivo(a.programa.caminhoAssinatura());
-    if (!assinatura || !a.chave.confere(mensagemAssinada(a.programa.versao, *binario), *assinatura)) {
+    const auto assinatura = assinaturaDoPrograma(a.programa, [&](const QByteArray& s) {
+        return a.chave.confere(mensagemAssinada(a.programa.versao, *binario), s);
+    });
+    if (!assinatura) {
         registrarUmaVez(*a.memoria, QStringLiteral("assinatura-local"),
                         QStringLiteral("o executável desta versão (%1) não tem assinatura válida em %2; ele não é "
                                        "publicado.")

@@ -105,7 +105,8 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
                 pedirConexao = true;
             }
         } else {
-            ui::mostrar({QStringLiteral("Configure a Conexão com o Banco SQL Server"), QStringLiteral("Conexão"),
+            // The engine is chosen in the dialog that follows, whose prompt names it.
+            ui::mostrar({QStringLiteral("Configure a Conexão com o Banco de Dados."), QStringLiteral("Conexão"),
                          ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                         pai);
         }
@@ -156,9 +157,13 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
         dm.Conexao.definirStringConexao(*stringConexao);
         dm.Conexao.abrir();
     } catch (...) {
-        // The cause goes to the program's log (the driver's text: no connection string, no password).
-        qWarning().noquote() << QStringLiteral("Falha ao conectar com o banco de dados: ") + causaDaFalha();
-        ui::mostrar({QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema"),
+        // The reason in our words (server, port, cause; never the connection
+        // string or the password) on screen and in the program's log.
+        const QString causa = causaDaFalha();
+        qWarning().noquote() << QStringLiteral("Falha ao conectar com o banco de dados: ") + causa;
+        ui::mostrar({QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do "
+                                    "sistema\rMotivo: ") +
+                         causa,
                      QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);
         return false;

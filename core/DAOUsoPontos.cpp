@@ -8,11 +8,14 @@ const QString PREMIO_ZERAR = QStringLiteral("ZERAR PONTUAÇÃO");
 }
 
 // The use belongs to the prize's customer, whoever the launch's recipient
-// is: the launch is found by its number and status.
+// is: the launch is found by its number, status and person (the recipient
+// recorded with the use; the prize's customer for uses recorded before it
+// was kept), since numbers repeat across persons.
 QString TDAOUsoPontos::sqlUltimoUso() {
     return QStringLiteral(
         "SELECT {TOP 1} L.dtDataHora as dtemissao FROM Lancto L {NOLOCK} INNER JOIN Usopontos U {NOLOCK} "
         "ON L.dslancamento = U.dslancamento AND L.dsstatus = U.dsstatus "
+        "AND L.cdPessoa = COALESCE(U.cdPessoaLancto, U.cdPessoa) "
         "WHERE U.cdpessoa = :cdPessoa AND (L.dscancelado IS NULL OR UPPER(RTRIM(L.dscancelado)) <> 'S') "
         "ORDER BY U.iduso DESC {LIMIT 1}");
 }
@@ -27,8 +30,8 @@ QString TDAOUsoPontos::sqlUltimaZerada() {
 }
 
 QString TDAOUsoPontos::sqlRegistrarUso() {
-    return QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso) "
-                          "values (:idPremio, :cdPessoa, :dsLancamento, :dsStatus, :dtUso)");
+    return QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso, cdPessoaLancto) "
+                          "values (:idPremio, :cdPessoa, :dsLancamento, :dsStatus, :dtUso, :cdPessoaLancto)");
 }
 
 QDateTime TDAOUsoPontos::GetUltimaDataDeUsoDePontos(const TCliente& cliente) {
@@ -67,7 +70,7 @@ void TDAOUsoPontos::bloquearPontosDoCliente(db::Query& qry, int cdPessoa) {
 
 void TDAOUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                                 const QString& dsLancamento, const QString& dsStatus,
-                                                const QDateTime& agora) {
+                                                int cdPessoaLancamento, const QDateTime& agora) {
     try {
         if (!Premio) throw Excecao(QStringLiteral("prêmio não informado."));
         if (!Cliente) throw Excecao(QStringLiteral("cliente não informado."));
@@ -77,6 +80,7 @@ void TDAOUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* P
         qry.param(QStringLiteral("dsLancamento"), dsLancamento);
         qry.param(QStringLiteral("dsStatus"), dsStatus);
         qry.param(QStringLiteral("dtUso"), agora);
+        qry.param(QStringLiteral("cdPessoaLancto"), cdPessoaLancamento);
         qry.execSQL();
     } catch (const std::exception& e) {
         throw Excecao(QStringLiteral("Erro ao registrar uso de pontos. Motivo: ") + mensagemDe(e));

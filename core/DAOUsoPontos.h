@@ -18,13 +18,15 @@ public:
     // blanks); invalid when there is none.
     static QDateTime GetUltimaDataZerouPontos(const TCliente& cliente);
     static QDateTime GetUltimaDataZerouPontos(db::Conexao& conexao, const TCliente& cliente);
-    // Records the use of the prize by the customer in the launch, stamped
+    // Records the use of the prize by the customer in the launch (its number,
+    // status and person, the recipient it was stored for), stamped
     // `agora` (the machine's clock), on the caller's query, so inside the
     // caller's transaction. A failure (also a missing prize or customer) is
     // raised as Excecao "Erro ao registrar uso de pontos. Motivo: " + the
     // message.
     static void RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                             const QString& dsLancamento, const QString& dsStatus,
+                                            int cdPessoaLancamento,
                                             const QDateTime& agora = QDateTime::currentDateTime());
 
     static QString sqlUltimoUso();

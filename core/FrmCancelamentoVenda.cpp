@@ -46,6 +46,12 @@ TFrmCancelamentoVenda::TFrmCancelamentoVenda(IContextoLiberacao& principal, QWid
     // Tool-window border, no border icons.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
+    lblProposito = new QLabel(this);
+    lblProposito->setObjectName(QStringLiteral("lblProposito"));
+    QFont negrito = lblProposito->font();
+    negrito.setBold(true);
+    lblProposito->setFont(negrito);
+    lblProposito->hide();
     lblUsuario = new QLabel(QStringLiteral("Usuário"), this);
     lblSenha = new QLabel(QStringLiteral("Senha"), this);
     cbbUsuario = new QComboBox(this);
@@ -57,10 +63,11 @@ TFrmCancelamentoVenda::TFrmCancelamentoVenda(IContextoLiberacao& principal, QWid
     instalarFiltroTecla(cbbUsuario, bloquearTeclaNumero);
 
     auto* grade = new QGridLayout(this);
-    grade->addWidget(lblUsuario, 0, 0);
-    grade->addWidget(cbbUsuario, 1, 0);
-    grade->addWidget(lblSenha, 2, 0);
-    grade->addWidget(EdtSenha, 3, 0);
+    grade->addWidget(lblProposito, 0, 0);
+    grade->addWidget(lblUsuario, 1, 0);
+    grade->addWidget(cbbUsuario, 2, 0);
+    grade->addWidget(lblSenha, 3, 0);
+    grade->addWidget(EdtSenha, 4, 0);
     setTabOrder(cbbUsuario, EdtSenha);
 
     PopupMenu1 = new QMenu(this);
@@ -118,6 +125,16 @@ QString TFrmCancelamentoVenda::tituloDoProposito(int proposito, bool isNFC) {
 void TFrmCancelamentoVenda::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
     centralizarNaTela(this);
+}
+
+void TFrmCancelamentoVenda::changeEvent(QEvent* evento) {
+    QDialog::changeEvent(evento);
+    if (evento->type() != QEvent::WindowTitleChange || !lblProposito) return;
+    // The plain "Senha" says nothing the fields do not.
+    const QString titulo = windowTitle();
+    lblProposito->setText(titulo);
+    lblProposito->setVisible(!titulo.isEmpty() && titulo != QLatin1String("Senha"));
+    adjustSize();
 }
 
 void TFrmCancelamentoVenda::done(int resultado) {

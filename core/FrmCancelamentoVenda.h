@@ -85,6 +85,9 @@ public:
     // an unknown one).
     static QString tituloDoProposito(int proposito, bool isNFC);
 
+    // What is being released (the caption), shown inside the window too: with
+    // no window manager there is no title bar.
+    QLabel* lblProposito = nullptr;
     QLabel* lblUsuario = nullptr;
     QLabel* lblSenha = nullptr;
     QComboBox* cbbUsuario = nullptr;
@@ -96,6 +99,7 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
     void done(int resultado) override;
     void showEvent(QShowEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
 
 private:
     // The supervisor's check for a code; on a grant cdOperadorCancelamento

@@ -169,14 +169,20 @@ QStringList emissoresSequenciaPainel() {
     return lista;
 }
 
-void reiniciarSequenciaPainelSeNecessario(db::Conexao& conexao) {
+bool reiniciarSequenciaPainelSeNecessario(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select COALESCE((nrNotaD1 + 1), 1) as Painel From sequencial"));
+    q.setSQL(QStringLiteral("Select nrNotaD1 From Sequencial Where cdCodigo = 1"));
     q.open();
-    const int painel = q.eof() ? 1 : q.campo(QStringLiteral("Painel")).asInteger();
+    if (q.eof() || q.campo(QStringLiteral("nrNotaD1")).isNull()) return false;
+    const int lido = q.campo(QStringLiteral("nrNotaD1")).asInteger();
     q.close();
-    if (painel > 100) {
-        q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = 0 Where cdCodigo = 1"));
-        q.execSQL();
-    }
+    if (lido + 1 <= 100) return false;
+    // Only the counter as it was read goes back to 0: a number a sale took
+    // meanwhile, or another till's reset, is left as it is.
+    q.setSQL(QStringLiteral("Update Sequencial Set nrNotaD1 = 0 Where cdCodigo = 1 and nrNotaD1 = :lido"));
+    q.param(QStringLiteral("lido"), lido);
+    if (q.execSQL() == 1) return true;
+    qWarning().noquote() << QStringLiteral("Sequência do painel não reiniciada: o contador mudou desde a leitura (%1).")
+                                .arg(lido);
+    return false;
 }

@@ -91,6 +91,8 @@ bool ofereceAberturaCaixa(const TSituacaoTurno& situacao);
 QStringList emissoresSequenciaPainel();
 
 // The panel sequence of an issuer that numbers its panel tickets: when the
-// next number (Sequencial.nrNotaD1 + 1) would pass 100, the counter goes back
-// to 0.
-void reiniciarSequenciaPainelSeNecessario(db::Conexao& conexao);
+// next number (Sequencial.nrNotaD1 + 1 of row 1) would pass 100, the counter
+// goes back to 0, written only while it still holds the value read. True
+// when it was reset; a counter changed meanwhile is left alone and told in
+// the program's log.
+bool reiniciarSequenciaPainelSeNecessario(db::Conexao& conexao);

@@ -87,10 +87,9 @@ void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao, int
                                                                             QStringLiteral("Path")));
     if (conexao.isEmpty()) conexao = QStringLiteral("Provider=SQLite;Data Source=demo.db");
     db::StringConexao::ler(conexao);  // an unknown provider stops here
-    if (!QFileInfo::exists(confSql))
-        ArquivoIni::gravarTexto(confSql, QStringLiteral("BD"), QStringLiteral("Path"),
-                                embaralharTexto(QStringLiteral("C"), conexao));
 
+    // The database first: one that cannot be reached leaves no ConfSQL.ini
+    // pointing at it.
     {
         db::Conexao c(QStringLiteral("Demo"));
         c.definirPastaBase(pasta);
@@ -107,6 +106,9 @@ void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao, int
             registrarCrediarioEmAberto(c);
         }
     }
+    if (!QFileInfo::exists(confSql))
+        ArquivoIni::gravarTexto(confSql, QStringLiteral("BD"), QStringLiteral("Path"),
+                                embaralharTexto(QStringLiteral("C"), conexao));
 
     const QString quorvel = dir.filePath(QStringLiteral("Quorvel.ini"));
     if (!QFileInfo::exists(quorvel)) {

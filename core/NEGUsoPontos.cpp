@@ -77,7 +77,7 @@ int TNEGUsoPontos::GetTotalPontosClienteFidelidade(db::Conexao& conexao, const T
 
 void TNEGUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                                 const QString& dsLancamento, const QString& dsStatus,
-                                                const QDateTime& agora) {
+                                                int cdPessoaLancamento, const QDateTime& agora) {
     if (!Premio) return;
     if (Cliente) {
         bool cobre = false;
@@ -89,7 +89,8 @@ void TNEGUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* P
         }
         if (!cobre) throw ErroSaldoDePontos();
     }
-    TDAOUsoPontos::RegistraUsoPontosFidelidade(qry, Premio, Cliente, dsLancamento, dsStatus, agora);
+    TDAOUsoPontos::RegistraUsoPontosFidelidade(qry, Premio, Cliente, dsLancamento, dsStatus, cdPessoaLancamento,
+                                               agora);
 }
 
 // --- the loyalty questions of TNEGCliente ------------------------------------------

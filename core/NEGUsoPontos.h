@@ -45,8 +45,10 @@ public:
     // transaction: holds the prize's customer (so two tills spend one balance
     // in turn), reads the points again and refuses with ErroSaldoDePontos when
     // they no longer reach the prize's nrPontos; then TDAOUsoPontos records the
-    // use against that customer, whoever the launch's recipient is.
+    // use against that customer, whoever the launch's recipient is (the
+    // launch's person `cdPessoaLancamento` is kept with it).
     static void RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                             const QString& dsLancamento, const QString& dsStatus,
+                                            int cdPessoaLancamento,
                                             const QDateTime& agora = QDateTime::currentDateTime());
 };

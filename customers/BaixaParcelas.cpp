@@ -1,4 +1,5 @@
 #include "customers/BaixaParcelas.h"
+#include "customers/JurosParcelas.h"
 
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
@@ -353,8 +354,13 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
     r.plano = planejar(d);
     const QString hora = horaDoServidor(conexao_);
 
+    db::Operacao propria;
+    if (!operacao) propria = db::novaOperacao(QStringLiteral("BAIXA"), d.caixa, QString::number(d.cdPessoa));
+    db::Operacao& op = operacao ? *operacao : propria;
+    db::prepararOperacao(conexao_);
     conexao_.iniciarTransacao();
     try {
+        db::registrarOperacao(conexao_, op);
         db::Query q(conexao_);
         Currency totalRecibo;
         for (const TBaixaPlanejada& b : r.plano) totalRecibo += b.pagamento;
@@ -401,10 +407,13 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
 
             if (b.integral) {
                 if (d.modoDesconto && p.marcada) {
+                    // The note goes after the observation as far as the
+                    // column holds: what passes its width is cut.
                     q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vldesconto = "
                                             "COALESCE(vldesconto, 0) + :DESCONTO, dsObservacao = "
-                                            "COALESCE(dsObservacao, '') {CONCAT} :OBS, vlAmortizado "
-                                            "= COALESCE(vlAmortizado, 0) + :valor_amortizado") +
+                                            "{SUBSTR}(COALESCE(dsObservacao, '') {CONCAT} :OBS, 1, %1), vlAmortizado "
+                                            "= COALESCE(vlAmortizado, 0) + :valor_amortizado")
+                                 .arg(TAMANHO_OBSERVACAO) +
                              CHAVE);
                     q.param(QStringLiteral("DESCONTO"), b.desconto);
                     q.param(QStringLiteral("OBS"),
@@ -510,7 +519,11 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
         }
 
         if (antesDeConfirmar) antesDeConfirmar(q);
-        conexao_.confirmarTransacao();
+        try {
+            confirmarEscrita(conexao_);
+        } catch (const ErroCommitEmDuvida& e) {
+            throw ErroBaixaEmDuvida(e.mensagem(), r);
+        }
     } catch (...) {
         if (conexao_.emTransacao()) {
             try {

@@ -18,6 +18,7 @@
 // are read under a lock held to the commit. A lost race rolls everything
 // back with mensagemConcorrencia().
 
+#include "core/EscritaEmDuvida.h"
 #include "platform/money/Currency.h"
 
 #include <QDate>
@@ -121,6 +122,15 @@ struct TResultadoBaixa {
     std::vector<TBaixaPlanejada> plano;
 };
 
+// The COMMIT's answer was lost: the settlement may be stored or not (the
+// look-up of its operation tells); `resultado` is what it leaves when stored.
+class ErroBaixaEmDuvida : public ErroCommitEmDuvida {
+public:
+    ErroBaixaEmDuvida(const QString& mensagem, TResultadoBaixa r)
+        : ErroCommitEmDuvida(mensagem), resultado(std::move(r)) {}
+    TResultadoBaixa resultado;
+};
+
 class TBaixaParcelas {
 public:
     explicit TBaixaParcelas(db::Conexao& conexao, TRegistroDeEventos* registro = nullptr);
@@ -129,9 +139,12 @@ public:
     // the message for the operator; nothing is written.
     static std::vector<TBaixaPlanejada> planejar(const TDadosBaixa& d);
 
-    // Checks, plans and stores in one transaction; on any failure the
-    // transaction is rolled back and the exception passes on.
+    // Checks, plans and stores in one transaction whose first write is the
+    // key of `operacao` (none: an operation of its own); on any failure the
+    // transaction is rolled back and the exception passes on, a COMMIT
+    // without answer as ErroBaixaEmDuvida.
     TResultadoBaixa gravar(const TDadosBaixa& d);
+    db::Operacao* operacao = nullptr;
 
     // For tests: runs inside the transaction just before the commit.
     std::function<void(db::Query&)> antesDeConfirmar;

@@ -12,6 +12,7 @@
 #include "customers/VerMapa.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColunasPeloConteudo.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QCheckBox>
@@ -192,6 +193,12 @@ void TFrmCdCliente::montarControles() {
     par(QStringLiteral("Nome / Fantasia"), EdtNome, 2, 3);
     RgPessoaD = new TGrupoOpcoes(QStringLiteral("Pessoa"), {QStringLiteral("Física"), QStringLiteral("Jurídica")}, d, 2);
     RgPessoaD->setObjectName(QStringLiteral("RgPessoaD"));
+    // As low as the edits of its row: the two choices say what they are, a
+    // framed and titled box would not fit the row on a 768-pixel screen.
+    RgPessoaD->setTitle(QString());
+    RgPessoaD->setFlat(true);
+    RgPessoaD->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    RgPessoaD->layout()->setContentsMargins(0, 0, 0, 0);
     g->addWidget(RgPessoaD, linha, 6);
     CkbAtivosD = check(d, "CkbAtivosD", QStringLiteral("Ativo"));
     g->addWidget(CkbAtivosD, linha, 7);
@@ -681,6 +688,8 @@ void TFrmCdCliente::consultarClientes() {
         ADOQryConsulta->appendRow(itens);
     }
     DBGrid1->setColumnHidden(2, !ctx_.contratos);
+    // Every name whole; the name column takes the room left over.
+    ui::ajustarColunasAoConteudo(DBGrid1, 1);
     LblListados->setText(QStringLiteral("Listados --> ") + QString::number(linhas_.size()));
     int linha = 0;
     const QString codigo = EdtCodigo->text().trimmed();

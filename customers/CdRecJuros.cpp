@@ -1,5 +1,6 @@
 #include "customers/CdRecJuros.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "customers/RelRecJuros.h"
 #include "platform/Excecao.h"
@@ -11,6 +12,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,8 +52,9 @@ QDateEdit* novaData(QWidget* pai, const QString& nome, const QDate& d) {
 }  // namespace
 
 TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoCliente, const QString& textoCliente,
-                               const QDate& dataNegocio, QWidget* pai)
-    : QDialog(pai), conexao_(conexao), dataNegocio_(dataNegocio) {
+                               const QDate& dataNegocio, QWidget* pai, const QString& pasta)
+    : QDialog(pai), conexao_(conexao), dataNegocio_(dataNegocio),
+      arquivoEmDuvida_(arquivoDePendencia(pasta, nomeArquivoEmDuvida())) {
     setObjectName(QStringLiteral("FrmCdRecJuros"));
     setWindowTitle(QStringLiteral("Cálculo de Juros / Multa em parcelas atrasadas"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -143,7 +146,49 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
     connect(dtFinal, &QDateEdit::dateChanged, this, [this] { carregarLista(); });
     connect(edtLancto, &QLineEdit::editingFinished, this, [this] { carregarLista(); });
 
+    // A save left in doubt is settled before anything else.
+    if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida_)) {
+        operacao_ = p->operacao;
+        emDuvida_ = true;
+        clienteEmDuvida_ = p->dados.value(QStringLiteral("cdPessoa")).toInt();
+        resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
+    }
     carregarLista();
+}
+
+namespace {
+
+QString osAcrescimos(int cdPessoa) {
+    return QStringLiteral("os acréscimos de juros e multa das parcelas do cliente ") + QString::number(cdPessoa);
+}
+
+} // namespace
+
+bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
+    const QString oQue = osAcrescimos(clienteEmDuvida_);
+    const db::SituacaoOperacao s = consultarEscrita(conexao_, operacao_, prazo);
+    if (s == db::SituacaoOperacao::EmDuvida) {
+        ui::aviso(mensagemEscritaEmDuvida(oQue, QStringLiteral("foram gravados")), QStringLiteral("Aviso"));
+        return false;
+    }
+    emDuvida_ = false;
+    apagarPendencia(arquivoEmDuvida_);
+    if (s == db::SituacaoOperacao::NaoGravada) {
+        if (aoAbrir) operacao_ = {};
+        ui::aviso(mensagemEscritaNaoGravada(oQue, QStringLiteral("foram gravados"),
+                                            aoAbrir ? QStringLiteral("Calcule as taxas e salve de novo.")
+                                                    : QStringLiteral("Pressione \"Salvar\" para gravar novamente.")),
+                  QStringLiteral("Aviso"));
+        return true;
+    }
+    operacao_ = {};
+    if (aoAbrir) {
+        ui::informacao(mensagemPendenteGravada(oQue, QStringLiteral("foram gravados")));
+        return true;
+    }
+    ui::informacao(QStringLiteral("Alteração Ok!"));
+    BtnMdSairClick();
+    return true;
 }
 
 void TFrmCdRecJuros::carregarLista() {
@@ -255,22 +300,48 @@ void TFrmCdRecJuros::BtnMdExcluirClick() {
 }
 
 void TFrmCdRecJuros::BtnMdSalvarClick() {
+    // In doubt, "Salvar" only looks the last save up again.
+    if (emDuvida_) {
+        resolverEmDuvida(db::prazoDaConsulta(conexao_), false);
+        return;
+    }
     if (!ui::pergunta(QStringLiteral("Tem certeza que deseja atualizar a(s) parcela(s)?"))) return;
     QString erro;
     if (!lerGrade(erro)) {
         ui::erro(erro);
         return;
     }
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
+    if (operacao_.vazia()) operacao_ = db::novaOperacao(QStringLiteral("JUROS"), 0, QString::number(cdPessoa_));
     try {
-        gravarAcrescimosJuros(conexao_, cdPessoa_, parcelas_, [](const TParcelaJuros& p) {
-            return ui::pergunta(perguntaAcrescimoExistente(p), QStringLiteral("Confirmação"), ui::Resposta::Sim);
-        });
+        gravarAcrescimosJuros(
+            conexao_, cdPessoa_, parcelas_,
+            [](const TParcelaJuros& p) {
+                return ui::pergunta(perguntaAcrescimoExistente(p), QStringLiteral("Confirmação"), ui::Resposta::Sim);
+            },
+            &operacao_);
+    } catch (const ErroCommitEmDuvida&) {
+        emDuvida_ = true;
+        clienteEmDuvida_ = cdPessoa_;
+        QJsonObject dados;
+        dados.insert(QStringLiteral("cdPessoa"), cdPessoa_);
+        guardarPendencia(arquivoEmDuvida_, {operacao_, dados});
+        resolverEmDuvida(prazo, false);
+        return;
     } catch (const std::exception& e) {
+        if (db::operacaoJaGravada(e)) {
+            // An earlier attempt of this very save took.
+            operacao_ = {};
+            ui::informacao(QStringLiteral("Estes acréscimos já estavam gravados; nada foi gravado de novo."));
+            BtnMdSairClick();
+            return;
+        }
         const auto* ex = dynamic_cast<const Excecao*>(&e);
         ui::erro(QStringLiteral("Não foi possivel salvar os dados!\rMotivo: ") +
                  (ex ? ex->mensagem() : QString::fromUtf8(e.what())));
         return;
     }
+    operacao_ = {};
     ui::informacao(QStringLiteral("Alteração Ok!"));
     BtnMdSairClick();
 }

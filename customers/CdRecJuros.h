@@ -6,6 +6,7 @@
 // in the customer and reloads its list when this form closes.
 
 #include "customers/JurosParcelas.h"
+#include "platform/db/OperacaoUnica.h"
 
 #include <QDialog>
 
@@ -26,8 +27,11 @@ class TFrmCdRecJuros : public QDialog {
 public:
     // `dataNegocio` is the business date: the base of the days late and the
     // latest due date listed.
+    // `pasta`: the till's folder, where a save whose COMMIT had no answer
+    // waits until the look-up settles it (empty: the current folder); the
+    // form settles one left there before anything else.
     TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoCliente, const QString& textoCliente,
-                   const QDate& dataNegocio, QWidget* pai = nullptr);
+                   const QDate& dataNegocio, QWidget* pai = nullptr, const QString& pasta = QString());
 
     QLineEdit* EdtCdCredDeb = nullptr;
     QLineEdit* EdtCliente = nullptr;
@@ -56,6 +60,10 @@ public:
     void BtnMdSairClick();
 
     const QList<TParcelaJuros>& parcelas() const { return parcelas_; }
+    // The save's COMMIT had no answer and the look-up has not settled it:
+    // "&Salvar" only looks it up again.
+    bool emDuvida() const { return emDuvida_; }
+    static QString nomeArquivoEmDuvida() { return QStringLiteral("JurosEmDuvida.txt"); }
 
 public Q_SLOTS:
     // Esc prints the simulation, as "&Imprimir" does.
@@ -64,9 +72,15 @@ public Q_SLOTS:
 private:
     void mostrarLinhas();
     bool lerGrade(QString& erro);
+    // True when settled (stored or not); `aoAbrir`: left by an earlier form.
+    bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
 
     db::Conexao& conexao_;
     int cdPessoa_ = 0;
     QDate dataNegocio_;
     QList<TParcelaJuros> parcelas_;
+    QString arquivoEmDuvida_;
+    db::Operacao operacao_;     // the same for the retries of one save
+    bool emDuvida_ = false;
+    int clienteEmDuvida_ = 0;
 };

@@ -281,6 +281,8 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
         MaskEdit2->hide();
         Label9->hide();
     }
+    // The form ends where its frame does, with the same margin as above it.
+    setFixedSize(width(), Bevel1->geometry().bottom() + 1 + Bevel1->y());
 
     if (tela && tela->configuracoesDoTurno().tipoDanfNfc == 5) {
         chkEmail->setChecked(true);

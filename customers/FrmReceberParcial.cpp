@@ -21,6 +21,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +85,78 @@ void aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso")
     semEnterComoTab([&] { return ui::mostrar({texto, titulo, ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok}); });
 }
 
+// --- a settlement in doubt, kept in the till's folder ------------------------------------------
+
+QString dinheiro(Currency c) { return c.formatar(4); }
+Currency dinheiroDe(const QJsonValue& v) { return Currency::deTexto(v.toString()).value_or(Currency()); }
+QString dia(const QDate& d) { return d.toString(Qt::ISODate); }
+QDate diaDe(const QJsonValue& v) { return QDate::fromString(v.toString(), Qt::ISODate); }
+
+// What the steps after the commit read of the settlement (the cheques, the
+// card part, the receipt).
+QJsonObject emJson(const TDadosBaixa& d, const TResultadoBaixa& r) {
+    QJsonObject o;
+    o.insert(QStringLiteral("cdPessoa"), d.cdPessoa);
+    o.insert(QStringLiteral("textoCliente"), d.textoCliente);
+    o.insert(QStringLiteral("dataBaixa"), dia(d.dataBaixa));
+    o.insert(QStringLiteral("dataNegocio"), dia(d.dataNegocio));
+    o.insert(QStringLiteral("obs"), d.obs);
+    o.insert(QStringLiteral("valorBaixa"), dinheiro(d.valorBaixa));
+    o.insert(QStringLiteral("acrescimo"), dinheiro(d.acrescimo));
+    o.insert(QStringLiteral("selecao"), dinheiro(d.selecao));
+    o.insert(QStringLiteral("modoDesconto"), d.modoDesconto);
+    const TRecebimentoBaixa& t = d.recebido;
+    QJsonArray tenders;
+    for (Currency c : {t.dinheiro, t.chequeVista, t.chequePrazo, t.deposito, t.credito, t.boleto, t.transferencia, t.pix,
+                       t.cartao})
+        tenders.append(dinheiro(c));
+    o.insert(QStringLiteral("recebido"), tenders);
+    QJsonArray parcelas;
+    for (const TParcelaAberta& p : d.parcelas)
+        if (p.marcada) parcelas.append(dinheiro(p.saldo));
+    o.insert(QStringLiteral("marcadas"), parcelas);
+    o.insert(QStringLiteral("numeroDoRecibo"), r.numeroDoRecibo);
+    o.insert(QStringLiteral("lancamentoDaParcela"), r.lancamentoDaParcela);
+    o.insert(QStringLiteral("statusDaParcela"), r.statusDaParcela);
+    o.insert(QStringLiteral("mensagemRestante"), r.mensagemRestante);
+    o.insert(QStringLiteral("auxiliarAcrescimo"), dinheiro(r.auxiliarAcrescimo));
+    return o;
+}
+
+void deJson(const QJsonObject& o, TDadosBaixa& d, TResultadoBaixa& r) {
+    d.cdPessoa = o.value(QStringLiteral("cdPessoa")).toInt();
+    d.textoCliente = o.value(QStringLiteral("textoCliente")).toString();
+    d.dataBaixa = diaDe(o.value(QStringLiteral("dataBaixa")));
+    d.dataNegocio = diaDe(o.value(QStringLiteral("dataNegocio")));
+    d.obs = o.value(QStringLiteral("obs")).toString();
+    d.valorBaixa = dinheiroDe(o.value(QStringLiteral("valorBaixa")));
+    d.acrescimo = dinheiroDe(o.value(QStringLiteral("acrescimo")));
+    d.selecao = dinheiroDe(o.value(QStringLiteral("selecao")));
+    d.modoDesconto = o.value(QStringLiteral("modoDesconto")).toBool();
+    const QJsonArray t = o.value(QStringLiteral("recebido")).toArray();
+    TRecebimentoBaixa& x = d.recebido;
+    Currency* tenders[] = {&x.dinheiro, &x.chequeVista, &x.chequePrazo, &x.deposito, &x.credito,
+                           &x.boleto,   &x.transferencia, &x.pix,       &x.cartao};
+    for (int i = 0; i < static_cast<int>(std::size(tenders)) && i < t.size(); ++i) *tenders[i] = dinheiroDe(t.at(i));
+    for (const QJsonValue& v : o.value(QStringLiteral("marcadas")).toArray()) {
+        TParcelaAberta p;
+        p.saldo = dinheiroDe(v);
+        p.marcada = true;
+        d.parcelas.push_back(p);
+    }
+    r.numeroDoRecibo = o.value(QStringLiteral("numeroDoRecibo")).toString();
+    r.lancamentoDaParcela = o.value(QStringLiteral("lancamentoDaParcela")).toString();
+    r.statusDaParcela = o.value(QStringLiteral("statusDaParcela")).toString();
+    r.mensagemRestante = o.value(QStringLiteral("mensagemRestante")).toString();
+    r.auxiliarAcrescimo = dinheiroDe(o.value(QStringLiteral("auxiliarAcrescimo")));
+}
+
+// "a baixa de R$ 60,00 do cliente 5"
+QString aBaixa(const TDadosBaixa& d) {
+    return QStringLiteral("a baixa de R$ ") + decimal::formatarMoeda(d.valorBaixa + d.acrescimo, true) +
+           QStringLiteral(" do cliente ") + QString::number(d.cdPessoa);
+}
+
 } // namespace
 
 // --- what follows the store, while the other screens are missing ----------------------------
@@ -115,6 +189,17 @@ TFrmReceberParcial::TFrmReceberParcial(TContextoBaixa contexto, QWidget* pai)
     montarTela();
     FrmReceberParcial = this;
     FormCreate();
+    // A settlement left in doubt (by this form or by the program before
+    // it stopped) is settled before anything else.
+    if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida())) {
+        TBaixaEmDuvida b;
+        b.operacao = p->operacao;
+        deJson(p->dados, b.dados, b.resultado);
+        b.imprimir = p->dados.value(QStringLiteral("imprimir")).toBool(true);
+        b.imprimirRestante = p->dados.value(QStringLiteral("imprimirRestante")).toBool(true);
+        emDuvida_ = std::move(b);
+        resolverEmDuvida(db::prazoDaConsulta(*ctx_.conexao), true);
+    }
 }
 
 TFrmReceberParcial::~TFrmReceberParcial() {
@@ -303,6 +388,12 @@ void TFrmReceberParcial::montarTela() {
     for (QWidget* w : std::initializer_list<QWidget*>{EdtCdCliente, CbxCliente, EdtSomaCheque, EdtBaixa, EdtAcrescimo,
                                                       EdtDinheiro, EdtBoleto, edtTransf, edtPix, EdtDeposito,
                                                       EdtChequeV, EdtChequeP, EdtCredito, edtCartao})
+        w->installEventFilter(this);
+    // What a settlement in doubt refuses (the keys and clicks of its list,
+    // amounts and tenders).
+    for (QWidget* w : std::initializer_list<QWidget*>{CbxCliente->lineEdit(), CheckListBox1, CheckListBox1->viewport(),
+                                                      DtBaixas, EdtObs, CbnmBanco, CbConta, CbImprime, CheckBox1,
+                                                      BtnMarcarTodas, Button1, BtnSelecionadas, SpeedButton1, BtnJuros})
         w->installEventFilter(this);
 
     // Menus and keys.
@@ -542,6 +633,7 @@ void TFrmReceberParcial::CbxClienteExit() {
 }
 
 void TFrmReceberParcial::SpeedButton1Click() {
+    if (recusadoEmDuvida()) return;
     QString resposta;
     if (!ui::pedirTexto(QStringLiteral("Localizar cliente"),
                         QStringLiteral("Entre com o número do CPF ou CNPJ do cliente para pesquisar."), resposta, this))
@@ -593,6 +685,7 @@ void TFrmReceberParcial::somarParcelasMarcadas() {
 }
 
 void TFrmReceberParcial::BtnMarcarTodasClick() {
+    if (recusadoEmDuvida()) return;
     Currency soma;
     for (int i = 0; i < CheckListBox1->count(); ++i) {
         marcar(i, true);
@@ -604,12 +697,14 @@ void TFrmReceberParcial::BtnMarcarTodasClick() {
 }
 
 void TFrmReceberParcial::Button1Click() {
+    if (recusadoEmDuvida()) return;
     for (int i = 0; i < CheckListBox1->count(); ++i) marcar(i, false);
     EdtBaixa->setText(ZERO);
     EdtSomaCheque->setText(ZERO);
 }
 
 void TFrmReceberParcial::BtnSelecionadasClick() {
+    if (recusadoEmDuvida()) return;
     std::vector<TParcelaAberta> marcadas, outras;
     for (int i = 0; i < CheckListBox1->count(); ++i) (marcada(i) ? marcadas : outras).push_back(parcelaDaLinha(i));
     if (marcadas.empty()) {
@@ -629,6 +724,7 @@ void TFrmReceberParcial::BtnSelecionadasClick() {
 }
 
 void TFrmReceberParcial::selecionarParcelasDeUmLancamento() {
+    if (recusadoEmDuvida()) return;
     if (CheckListBox1->count() == 0) {
         aviso(QStringLiteral("Não existem lançamentos para esse cliente"));
         return;
@@ -648,6 +744,7 @@ void TFrmReceberParcial::selecionarParcelasDeUmLancamento() {
 }
 
 void TFrmReceberParcial::selecionarApenasUmLancamento() {
+    if (recusadoEmDuvida()) return;
     if (EdtCdCliente->text().trimmed().isEmpty()) {
         aviso(QStringLiteral("Para localizar um lançamento, é preciso ter um cliente selecionado!"));
         EdtCdCliente->setFocus();
@@ -733,6 +830,7 @@ void TFrmReceberParcial::EdtAcrescimoExit() {
 }
 
 void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
+    if (recusadoEmDuvida()) return;
     const bool ativo = processaMsgAtivo();
     NaoProcessaMsg();
     bool permitido = ctx_.permissoes && possuiPermissao(*ctx_.permissoes, QStringLiteral("726"), QStringLiteral("V"));
@@ -830,6 +928,7 @@ void TFrmReceberParcial::CbnmBancoChange() {
 }
 
 void TFrmReceberParcial::BtnJurosClick() {
+    if (recusadoEmDuvida()) return;
     if (lerValor(EdtTotal->text()).value_or(Currency()).eZero()) {
         ui::mostrar({QStringLiteral("O valor dos documentos desse cliente, tem que ser maior que zero."),
                      QStringLiteral("Atenção"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -838,8 +937,40 @@ void TFrmReceberParcial::BtnJurosClick() {
     if (ctx_.posBaixa->calcularJuros(this)) montaParcelas(codigoDoCliente(), QString());
 }
 
+bool TFrmReceberParcial::congelado(QObject* alvo) const {
+    for (const QObject* w : std::initializer_list<const QObject*>{
+             EdtCdCliente, CbxCliente, CbxCliente->lineEdit(), EdtSomaCheque, EdtBaixa, EdtAcrescimo, EdtDinheiro,
+             EdtBoleto, edtTransf, edtPix, EdtDeposito, EdtChequeV, EdtChequeP, EdtCredito, edtCartao, CheckListBox1,
+             CheckListBox1->viewport(), DtBaixas, EdtObs, CbnmBanco, CbConta, CbImprime, CheckBox1, BtnMarcarTodas,
+             Button1, BtnSelecionadas, SpeedButton1, BtnJuros})
+        if (alvo == w) return true;
+    return false;
+}
+
 bool TFrmReceberParcial::eventFilter(QObject* alvo, QEvent* evento) {
-    if (evento->type() == QEvent::FocusOut && !ocupado_) {
+    if (emDuvida_ && congelado(alvo)) {
+        switch (evento->type()) {
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent*>(evento)->key();
+            // Moving between the fields stays free.
+            if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter ||
+                k == Qt::Key_Escape)
+                break;
+            recusadoEmDuvida();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            recusadoEmDuvida();
+            return true;
+        case QEvent::MouseButtonRelease: return true;
+        case QEvent::FocusOut:
+            // Nothing could change: no exit handler runs.
+            return QDialog::eventFilter(alvo, evento);
+        default: break;
+        }
+    }
+    if (evento->type() == QEvent::FocusOut && !ocupado_ && !emDuvida_) {
         const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
         if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason) return false;
         ocupado_ = true;
@@ -959,7 +1090,63 @@ bool TFrmReceberParcial::conferirEPerguntar(Currency valor, Currency acrescimo, 
     return true;
 }
 
+QString TFrmReceberParcial::arquivoEmDuvida() const {
+    return arquivoDePendencia(ctx_.pastaDoCaixa, nomeArquivoEmDuvida());
+}
+
+QString TFrmReceberParcial::mensagemEmDuvida() const {
+    return emDuvida_ ? mensagemEscritaEmDuvida(aBaixa(emDuvida_->dados), QStringLiteral("foi gravada")) : QString();
+}
+
+bool TFrmReceberParcial::recusadoEmDuvida() {
+    if (!emDuvida_) return false;
+    aviso(mensagemEmDuvida());
+    return true;
+}
+
+bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
+    const db::SituacaoOperacao s = consultarEscrita(*ctx_.conexao, emDuvida_->operacao, prazo);
+    if (s == db::SituacaoOperacao::EmDuvida) {
+        ui::mostrar({mensagemEmDuvida(), QStringLiteral("Aviso"), ui::Icone::Aviso});
+        return false;
+    }
+    const TBaixaEmDuvida b = std::move(*emDuvida_);
+    emDuvida_.reset();
+    apagarPendencia(arquivoEmDuvida());
+    if (s == db::SituacaoOperacao::NaoGravada) {
+        // The same operation may be tried again: nothing of it is stored.
+        operacao_ = b.operacao;
+        ui::mostrar({mensagemEscritaNaoGravada(aBaixa(b.dados), QStringLiteral("foi gravada"),
+                                               aoAbrir ? QStringLiteral("Faça a baixa de novo.")
+                                                       : QStringLiteral("Pressione F2 para gravar a baixa novamente.")),
+                     QStringLiteral("Aviso"), ui::Icone::Aviso});
+        return true;
+    }
+    // Stored: what follows the commit runs now, once.
+    operacao_ = {};
+    ultimaBaixa_ = b.resultado;
+    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo;
+    if (aoAbrir) {
+        aviso(mensagemPendenteGravada(aBaixa(b.dados) + QStringLiteral(" (recibo ") + b.resultado.numeroDoRecibo +
+                                          QLatin1Char(')'),
+                                      QStringLiteral("foi gravada")));
+        CbImprime->setChecked(b.imprimir);
+        CheckBox1->setChecked(b.imprimirRestante);
+        depoisDaGravacao(b.dados);
+        return true;
+    }
+    EdtAcrescimo->setText(ZERO);
+    depoisDaGravacao(b.dados);
+    accept();
+    return true;
+}
+
 void TFrmReceberParcial::BtnConfirmarClick() {
+    // In doubt, F2 only looks the settlement up again.
+    if (emDuvida_) {
+        resolverEmDuvida(db::prazoDaConsulta(*ctx_.conexao), false);
+        return;
+    }
     const TRecebimentoBaixa t = recebimentoDaTela();
     const bool ativo = processaMsgAtivo();
     NaoProcessaMsg();
@@ -970,7 +1157,7 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     vTotalSelecao = Currency();
     for (int i = 0; i < CheckListBox1->count(); ++i)
         if (marcada(i)) vTotalSelecao += parcelaDaLinha(i).saldo;
-    auxiliarAcrescimo = 0;
+    auxiliarAcrescimo = Currency();
     TDadosBaixa d;
     try {
         d = dadosDaTela();
@@ -979,17 +1166,39 @@ void TFrmReceberParcial::BtnConfirmarClick() {
         return;
     }
     BtnConfirmar->setEnabled(false);
+    // One deadline for the store and, when its answer is lost, the look-up.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(*ctx_.conexao);
+    if (operacao_.vazia()) operacao_ = db::novaOperacao(QStringLiteral("BAIXA"), ctx_.caixa, QString::number(d.cdPessoa));
     try {
         TBaixaParcelas store(*ctx_.conexao, ctx_.registro);
+        store.operacao = &operacao_;
         ultimaBaixa_ = store.gravar(d);
+    } catch (const ErroBaixaEmDuvida& e) {
+        BtnConfirmar->setEnabled(true);
+        TBaixaEmDuvida b{operacao_, d, e.resultado, CbImprime->isChecked(), CheckBox1->isChecked()};
+        QJsonObject dados = emJson(d, e.resultado);
+        dados.insert(QStringLiteral("imprimir"), b.imprimir);
+        dados.insert(QStringLiteral("imprimirRestante"), b.imprimirRestante);
+        guardarPendencia(arquivoEmDuvida(), {b.operacao, dados});
+        emDuvida_ = std::move(b);
+        resolverEmDuvida(prazo, false);
+        return;
     } catch (const std::exception& e) {
         BtnConfirmar->setEnabled(true);
+        if (db::operacaoJaGravada(e)) {
+            // An earlier attempt of this very settlement took.
+            operacao_ = {};
+            aviso(QStringLiteral("Esta baixa já estava gravada; nada foi gravado de novo."));
+            accept();
+            return;
+        }
         ui::mostrar({QStringLiteral("Não foi possivel salvar os dados!\r") + mensagemDe(e), QStringLiteral("Erro"),
                      ui::Icone::Erro});
         return;
     }
+    operacao_ = {};
     BtnConfirmar->setEnabled(true);
-    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo.paraDouble();
+    auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo;
     EdtAcrescimo->setText(ZERO);
     depoisDaGravacao(d);
     accept();
@@ -1010,7 +1219,7 @@ void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
         if (campo4 == u"S") {
             TDadosLiquidacaoCheques dados;
             dados.cdPessoa = d.cdPessoa;
-            dados.dsVendedor = CbxCliente->currentText();
+            dados.dsVendedor = d.textoCliente;
             dados.codigoOperador = ctx_.codigoOperador;
             dados.textoBarraDeStatus = ctx_.textoBarraDeStatus;
             dados.dataServidor = d.dataNegocio.toString(QStringLiteral("dd/MM/yyyy"));

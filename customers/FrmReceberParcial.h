@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -89,6 +90,9 @@ struct TContextoBaixa {
     // The registration of the settlement's cheques (default: the cheque
     // dialog in its settlement case); true when they were written.
     std::function<bool(QWidget* pai, Currency valor, const TDadosLiquidacaoCheques& dados)> registrarCheques;
+    // The till's folder: a settlement whose COMMIT had no answer waits there
+    // (BaixaEmDuvida.txt) until the look-up settles it (empty: the current folder).
+    QString pastaDoCaixa;
 };
 
 class TFrmReceberParcial : public QDialog {
@@ -135,11 +139,17 @@ public:
     int cont = 0;
     int parcSel = 0;
     bool usaControleBancario = false;
-    double auxiliarAcrescimo = 0;
+    Currency auxiliarAcrescimo;
     Currency vTotalSelecao;
     QString ultimoLancamentoMarcado;
     // What the last store left (receipt number, partial text...).
     const TResultadoBaixa& ultimaBaixa() const { return ultimaBaixa_; }
+    // A settlement whose COMMIT had no answer and that the look-up has not
+    // settled yet: the form is frozen (what would change it is refused) and
+    // F2 only looks it up again.
+    bool emDuvida() const { return emDuvida_.has_value(); }
+    QString mensagemEmDuvida() const;
+    static QString nomeArquivoEmDuvida() { return QStringLiteral("BaixaEmDuvida.txt"); }
 
     QLineEdit* EdtCdCliente = nullptr;
     QLabel* Label1 = nullptr;
@@ -210,6 +220,22 @@ private:
     TRecebimentoBaixa recebimentoDaTela() const;
     TDadosBaixa dadosDaTela() const;
     void depoisDaGravacao(const TDadosBaixa& d);
+    // The settlement in doubt: kept, looked up, and finished once stored.
+    struct TBaixaEmDuvida {
+        db::Operacao operacao;
+        TDadosBaixa dados;
+        TResultadoBaixa resultado;
+        bool imprimir = true;
+        bool imprimirRestante = true;
+    };
+    QString arquivoEmDuvida() const;
+    // Looks the settlement in doubt up; true when it was settled (stored or
+    // not), false when still in doubt. `aoAbrir`: left by an earlier run of
+    // the form or of the program.
+    bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
+    // While in doubt: tells the operator and returns true.
+    bool recusadoEmDuvida();
+    bool congelado(QObject* alvo) const;
 
     TContextoBaixa ctx_;
     TPosBaixaPendente posPendente_;
@@ -217,6 +243,8 @@ private:
     bool modoDesconto_ = false;
     bool ocupado_ = false;      // a handler runs: the focus-out of its boxes is not an exit
     TResultadoBaixa ultimaBaixa_;
+    db::Operacao operacao_;     // of the settlement being confirmed, the same for its retries
+    std::optional<TBaixaEmDuvida> emDuvida_;
 };
 
 // The single instance while the form is open (the interest form and the

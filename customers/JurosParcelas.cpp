@@ -1,5 +1,6 @@
 #include "customers/JurosParcelas.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -7,6 +8,7 @@
 #include "platform/money/TextoDecimal.h"
 
 #include <algorithm>
+#include <optional>
 
 QString mensagemObservacaoLonga(const QString& documento) {
     return QStringLiteral("A observação da parcela ") + documento + QStringLiteral(" passa de ") +
@@ -95,40 +97,82 @@ QString perguntaAcrescimoExistente(const TParcelaJuros& p) {
            QStringLiteral("; somar o novo acréscimo?");
 }
 
+QString mensagemParcelaMudou(const QString& documento) {
+    return QStringLiteral("A parcela ") + documento +
+           QStringLiteral(" mudou desde que foi listada (acréscimo ou pagamento de outro caixa); nada foi gravado. "
+                          "Liste as parcelas de novo.");
+}
+
+namespace {
+
+// The key of the instalment and its state as this till knows it: open, with
+// the amortised amount it was listed with and the surcharge read at the save.
+const char* const CHAVE_JUROS =
+    "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
+    "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null "
+    "and ROUND(COALESCE(vlAmortizado, 0), 4) = :vlAmortizadoListado";
+
+void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("dsLancamento"), p.lancamento);
+    q.param(QStringLiteral("dsStatus"), p.status);
+    q.param(QStringLiteral("nrParcelas"), p.parcela);
+    q.param(QStringLiteral("dsDocumento"), p.documento);
+    q.param(QStringLiteral("vlAmortizadoListado"), p.amortizado);
+}
+
+// The stored surcharge of the row as it is now; none when the row is no
+// longer open or was amortised since it was listed.
+std::optional<Currency> acrescimoAtual(db::Conexao& conexao, int cdPessoa, const TParcelaJuros& p) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select COALESCE(vlAcrescimo, 0) as vlAcrescimo From Parcela ") +
+             QLatin1String(CHAVE_JUROS));
+    chaveJuros(q, cdPessoa, p);
+    q.open();
+    if (q.eof()) return std::nullopt;
+    return q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+}
+
+} // namespace
+
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
-                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma) {
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma, db::Operacao* operacao) {
     // The questions come first, so that no box is open while the rows are
-    // held by the transaction.
-    QList<const TParcelaJuros*> gravar;
+    // held by the transaction; each is asked from the row as it is now (another
+    // till may have added its surcharge since the list was read), and the
+    // write states the surcharge the question showed.
+    QList<TParcelaJuros> gravar;
     for (const TParcelaJuros& p : parcelas) {
         if (!p.calculado || p.acrescimo <= Currency()) continue;
-        if (p.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(p)) continue;
-        gravar << &p;
+        const std::optional<Currency> atual = acrescimoAtual(conexao, cdPessoa, p);
+        if (!atual) throw Excecao(mensagemParcelaMudou(p.documento));
+        TParcelaJuros lida = p;
+        lida.acrescimoGravado = *atual;
+        if (lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
+        gravar << lida;
     }
     if (gravar.isEmpty()) return 0;
-    for (const TParcelaJuros* p : gravar)
-        if (p->observacao.size() > TAMANHO_OBSERVACAO)
-            throw Excecao(mensagemObservacaoLonga(p->documento));
+    for (const TParcelaJuros& p : gravar)
+        if (p.observacao.size() > TAMANHO_OBSERVACAO) throw Excecao(mensagemObservacaoLonga(p.documento));
+    db::Operacao propria;
+    if (!operacao) propria = db::novaOperacao(QStringLiteral("JUROS"), 0, QString::number(cdPessoa));
+    db::prepararOperacao(conexao);
     db::Transacao t(conexao);
+    db::registrarOperacao(conexao, operacao ? *operacao : propria);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral(
-        "Update Parcela set vlAcrescimo = vlAcrescimo + :vlAcrescimo, vlDesconto = :vlDesconto, "
-        "dsObservacao = :dsObservacao "
-        "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
-        "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null"));
-    for (const TParcelaJuros* p : gravar) {
-        q.param(QStringLiteral("vlAcrescimo"), p->acrescimo);
-        q.param(QStringLiteral("vlDesconto"), p->desconto);
-        q.param(QStringLiteral("dsObservacao"), p->observacao);
-        q.param(QStringLiteral("cdPessoa"), cdPessoa);
-        q.param(QStringLiteral("dsLancamento"), p->lancamento);
-        q.param(QStringLiteral("dsStatus"), p->status);
-        q.param(QStringLiteral("nrParcelas"), p->parcela);
-        q.param(QStringLiteral("dsDocumento"), p->documento);
-        if (q.execSQL() != 1)
-            throw Excecao(QStringLiteral("A parcela ") + p->documento +
-                          QStringLiteral(" não está mais em aberto; nada foi gravado."));
+    q.setSQL(QStringLiteral("Update Parcela set vlAcrescimo = COALESCE(vlAcrescimo, 0) + :vlAcrescimo, "
+                            "vlDesconto = :vlDesconto, dsObservacao = :dsObservacao ") +
+             QLatin1String(CHAVE_JUROS) + QStringLiteral(" and ROUND(COALESCE(vlAcrescimo, 0), 4) = :vlAcrescimoLido"));
+    for (const TParcelaJuros& p : gravar) {
+        q.param(QStringLiteral("vlAcrescimo"), p.acrescimo);
+        q.param(QStringLiteral("vlDesconto"), p.desconto);
+        q.param(QStringLiteral("dsObservacao"), p.observacao);
+        chaveJuros(q, cdPessoa, p);
+        q.param(QStringLiteral("vlAcrescimoLido"), p.acrescimoGravado);
+        // No row: paid, amortised or given a surcharge by another till since
+        // it was read; the whole write is rolled back.
+        if (q.execSQL() != 1) throw Excecao(mensagemParcelaMudou(p.documento));
     }
-    t.confirmar();
+    confirmarEscrita(t);
     return gravar.size();
 }

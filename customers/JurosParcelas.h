@@ -14,6 +14,7 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
 // The width of Parcela.dsObservacao: a longer observation is refused, never cut.
@@ -68,11 +69,19 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
 // Writes the computed surcharges in one transaction: each row whose computed
 // surcharge is above zero adds it to the stored surcharge and takes the
 // row's discount and observation. A row already holding a surcharge above
-// zero is first put to `confirmarSoma` (its stored surcharge): false leaves
-// that row alone. An instalment that is no longer open (paid meanwhile or
-// gone) rolls the whole write back with Excecao. Returns the rows written.
+// zero is first put to `confirmarSoma` with the surcharge stored now (read
+// again at the save, never the listed one): false leaves that row alone.
+// Each write states the surcharge it was read with and the amortised amount
+// the row was listed with; an instalment that no longer matches (paid,
+// amortised or given a surcharge by another till meanwhile, or gone) rolls
+// the whole write back with Excecao (mensagemParcelaMudou). Returns the rows
+// written. The transaction's first write is the key of `operacao` (none: one
+// of its own); a COMMIT without answer is ErroCommitEmDuvida.
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
-                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma);
+                          const std::function<bool(const TParcelaJuros&)>& confirmarSoma,
+                          db::Operacao* operacao = nullptr);
+
+QString mensagemParcelaMudou(const QString& documento);
 
 // The question for a row that already holds a surcharge.
 QString perguntaAcrescimoExistente(const TParcelaJuros& p);

@@ -1,5 +1,6 @@
 #include "customers/ReceberCartao.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/RecebivelCartao.h"
 #include "platform/Excecao.h"
@@ -109,7 +110,7 @@ double lerTaxaCartao(db::Conexao& conexao, int cdCartao, TipoCartaoReceber tipo)
     return taxa.arredondada(2).paraDouble();
 }
 
-QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r) {
+QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r, db::Operacao* operacao) {
     if (r.cdCartao <= 0) throw Excecao(QStringLiteral("Campos obrigatórios não preenchidos!"));
     if (r.parcelas.isEmpty())
         throw Excecao(r.tipo == TipoCartaoReceber::ParcelaLoja
@@ -118,7 +119,11 @@ QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& 
     const QString erro = validarParcelasCartao(r.parcelas, r.valor);
     if (!erro.isEmpty()) throw Excecao(erro);
 
+    db::Operacao propria;
+    if (!operacao) propria = db::novaOperacao(QStringLiteral("RECEBIVEL"), 0, r.lancamento.left(12));
+    db::prepararOperacao(conexao);
     db::Transacao t(conexao);
+    db::registrarOperacao(conexao, operacao ? *operacao : propria);
     db::Query q(conexao);
     const QString lancamento =
         primeiroNumeroLivreDeRecebivel(q, r.cdCartao, numerosDeRecebivelCartao(r.lancamento.left(12), 15, 15, false));
@@ -161,6 +166,6 @@ QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& 
         q.param(QStringLiteral("DESCONTO"), taxaSobre(p.valor, r.taxa));
         q.execSQL();
     }
-    t.confirmar();
+    confirmarEscrita(t);
     return lancamento;
 }

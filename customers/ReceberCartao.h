@@ -14,6 +14,7 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
 // The card types in the order the form lists them.
@@ -75,5 +76,6 @@ struct TRecebimentoCartao {
 // launch's, or, when a receivable of that company holds it already, the first
 // free of "0", "00", ... followed by it (at most 15 characters), chosen under
 // a lock; the number used is returned. With none free: Excecao, nothing
-// written.
-QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r);
+// written. The transaction's first write is the key of `operacao` (none:
+// an operation of its own); a COMMIT without answer is ErroCommitEmDuvida.
+QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& r, db::Operacao* operacao = nullptr);

@@ -1,5 +1,6 @@
 #include "customers/RecebimentoCartao.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -22,8 +24,10 @@ QString v00(Currency v) { return decimal::formatarMoeda(v); }
 }  // namespace
 
 TFrmRecebimentoCartao::TFrmRecebimentoCartao(db::Conexao& conexao, Currency valor, const QString& lancamento,
-                                             const QDate& dataNegocio, const QString& codigoOperador, QWidget* pai)
-    : QDialog(pai), conexao_(conexao), valor_(valor), dataNegocio_(dataNegocio), codigoOperador_(codigoOperador) {
+                                             const QDate& dataNegocio, const QString& codigoOperador, QWidget* pai,
+                                             const QString& pasta)
+    : QDialog(pai), conexao_(conexao), valor_(valor), dataNegocio_(dataNegocio), codigoOperador_(codigoOperador),
+      arquivoEmDuvida_(arquivoDePendencia(pasta, nomeArquivoEmDuvida())) {
     setObjectName(QStringLiteral("FrmRecebimentoCartao"));
     setWindowTitle(QStringLiteral("Recebimento em cartão"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -98,6 +102,56 @@ TFrmRecebimentoCartao::TFrmRecebimentoCartao(db::Conexao& conexao, Currency valo
     connect(CbxParcelas, &QComboBox::currentIndexChanged, this, [this] { montarGrade(); });
     montarGrade();
     CbxPessoa->setFocus();
+
+    // A receivable left in doubt is settled before anything else.
+    if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida_)) {
+        operacao_ = p->operacao;
+        emDuvida_ = true;
+        valorEmDuvida_ = Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
+        lancamentoEmDuvida_ = p->dados.value(QStringLiteral("lancamento")).toString();
+        resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
+    }
+}
+
+QString TFrmRecebimentoCartao::oRecebimento(Currency valor, const QString& lancamento) const {
+    return QStringLiteral("o recebimento em cartão de R$ ") + v00(valor) + QStringLiteral(" do lançamento ") +
+           lancamento;
+}
+
+bool TFrmRecebimentoCartao::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
+    const QString oQue = oRecebimento(valorEmDuvida_, lancamentoEmDuvida_);
+    const db::SituacaoOperacao s = consultarEscrita(conexao_, operacao_, prazo);
+    if (s == db::SituacaoOperacao::EmDuvida) {
+        ui::mostrar({mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravado")), QStringLiteral("Aviso"),
+                     ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+        return false;
+    }
+    emDuvida_ = false;
+    apagarPendencia(arquivoEmDuvida_);
+    // The one this form is for, or another one left by an earlier form.
+    const bool esteMesmo = lancamentoEmDuvida_ == vLancamento && valorEmDuvida_ == valor_;
+    if (s == db::SituacaoOperacao::NaoGravada) {
+        if (!esteMesmo) operacao_ = {};
+        ui::mostrar({mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
+                                               esteMesmo ? QStringLiteral("Pressione F2 para gravar novamente.")
+                                                         : QString()),
+                     QStringLiteral("Aviso"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+        return true;
+    }
+    operacao_ = {};
+    if (!esteMesmo || aoAbrir) {
+        ui::mostrar({mensagemPendenteGravada(oQue, QStringLiteral("foi gravado")), QStringLiteral("Informação"),
+                     ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+        if (!esteMesmo) return true;
+        lancado_ = true;
+        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+        return true;
+    }
+    lancado_ = true;
+    ui::mostrar({QStringLiteral("Lançamento realizado com sucesso!"), QStringLiteral("Informação"),
+                 ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+    accept();
+    return true;
 }
 
 int TFrmRecebimentoCartao::codigoSelecionado(QComboBox* c) const {
@@ -186,6 +240,12 @@ QList<TParcelaCartao> TFrmRecebimentoCartao::parcelasDaGrade(QString& erro) cons
 }
 
 void TFrmRecebimentoCartao::BtnConfirmarClick() {
+    if (lancado_) return;
+    // In doubt, F2 only looks the receivable up again.
+    if (emDuvida_) {
+        resolverEmDuvida(db::prazoDaConsulta(conexao_), false);
+        return;
+    }
     if (codigoSelecionado(CbxPessoa) <= 0 || CbxTipo->currentIndex() < 0) {
         ui::mostrar({QStringLiteral("Campos obrigatórios não preenchidos!"), QStringLiteral("Aviso"), ui::Icone::Aviso,
                      ui::Botoes::Ok, ui::Resposta::Ok});
@@ -214,15 +274,37 @@ void TFrmRecebimentoCartao::BtnConfirmarClick() {
     r.taxa = vtx_Cartao;
     r.codigoOperador = codigoOperador_;
     r.dataNegocio = dataNegocio_;
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
+    if (operacao_.vazia()) operacao_ = db::novaOperacao(QStringLiteral("RECEBIVEL"), 0, vLancamento);
     try {
-        gravarRecebimentoCartao(conexao_, r);
+        gravarRecebimentoCartao(conexao_, r, &operacao_);
+    } catch (const ErroCommitEmDuvida&) {
+        emDuvida_ = true;
+        valorEmDuvida_ = valor_;
+        lancamentoEmDuvida_ = vLancamento;
+        QJsonObject dados;
+        dados.insert(QStringLiteral("valor"), valor_.formatar(4));
+        dados.insert(QStringLiteral("lancamento"), vLancamento);
+        guardarPendencia(arquivoEmDuvida_, {operacao_, dados});
+        resolverEmDuvida(prazo, false);
+        return;
     } catch (const std::exception& e) {
+        if (db::operacaoJaGravada(e)) {
+            // An earlier attempt of this very receivable took.
+            operacao_ = {};
+            lancado_ = true;
+            ui::mostrar({QStringLiteral("Este recebimento em cartão já estava gravado; nada foi gravado de novo."),
+                         QStringLiteral("Informação"), ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+            accept();
+            return;
+        }
         const QString motivo =
             dynamic_cast<const Excecao*>(&e) ? static_cast<const Excecao&>(e).mensagem() : QString::fromUtf8(e.what());
         ui::mostrar({QStringLiteral("Não foi possível salvar os dados, tente novamente!\rMotivo: ") + motivo,
                      QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
         return;
     }
+    operacao_ = {};
     lancado_ = true;
     ui::mostrar({QStringLiteral("Lançamento realizado com sucesso!"), QStringLiteral("Informação"),
                  ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -234,9 +316,14 @@ void TFrmRecebimentoCartao::reject() {
         QDialog::reject();
         return;
     }
-    const QString texto = QStringLiteral("O recebimento em cartão de R$ ") + v00(valor_) +
-                          QStringLiteral(" do lançamento ") + vLancamento +
-                          QStringLiteral(" não foi lançado e ficará pendente.\rDeseja sair assim mesmo?");
+    const QString texto =
+        emDuvida_ ? QString(mensagemEscritaEmDuvida(oRecebimento(valorEmDuvida_, lancamentoEmDuvida_),
+                                                    QStringLiteral("foi gravado")) +
+                            QStringLiteral("\rEle será conferido quando o recebimento em cartão for aberto de novo. "
+                                           "Deseja sair assim mesmo?"))
+                  : QString(QStringLiteral("O recebimento em cartão de R$ ") + v00(valor_) +
+                            QStringLiteral(" do lançamento ") + vLancamento +
+                            QStringLiteral(" não foi lançado e ficará pendente.\rDeseja sair assim mesmo?"));
     if (ui::pergunta(texto, QStringLiteral("Confirmação"))) QDialog::reject();
 }
 

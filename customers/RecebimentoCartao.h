@@ -7,6 +7,7 @@
 // and the form says so.
 
 #include "customers/ReceberCartao.h"
+#include "platform/db/OperacaoUnica.h"
 
 #include <QDialog>
 
@@ -22,8 +23,11 @@ class Conexao;
 class TFrmRecebimentoCartao : public QDialog {
     Q_OBJECT
 public:
+    // `pasta`: the till's folder, where a receivable whose COMMIT had no
+    // answer waits until the look-up settles it (empty: the current folder);
+    // the form settles one left there before anything else.
     TFrmRecebimentoCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                          const QString& codigoOperador, QWidget* pai = nullptr);
+                          const QString& codigoOperador, QWidget* pai = nullptr, const QString& pasta = QString());
 
     QComboBox* cbxAdm = nullptr;
     QComboBox* CbxPessoa = nullptr;
@@ -43,6 +47,10 @@ public:
     QList<TParcelaCartao> parcelasDaGrade(QString& erro) const;
     // Whether the receivable was stored.
     bool lancado() const { return lancado_; }
+    // Its COMMIT had no answer and the look-up has not settled it: F2 only
+    // looks it up again.
+    bool emDuvida() const { return emDuvida_; }
+    static QString nomeArquivoEmDuvida() { return QStringLiteral("RecebivelCartaoEmDuvida.txt"); }
 
 public Q_SLOTS:
     void reject() override;
@@ -52,12 +60,20 @@ private:
     void tipoMudou();
     void montarGrade();
     int codigoSelecionado(QComboBox* c) const;
+    QString oRecebimento(Currency valor, const QString& lancamento) const;
+    // True when settled (stored or not); `aoAbrir`: left by an earlier form.
+    bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
 
     db::Conexao& conexao_;
     Currency valor_;
     QDate dataNegocio_;
     QString codigoOperador_;
     bool lancado_ = false;
+    QString arquivoEmDuvida_;
+    db::Operacao operacao_;     // the same for the retries of one receivable
+    bool emDuvida_ = false;
+    Currency valorEmDuvida_;
+    QString lancamentoEmDuvida_;
 };
 
 // Opens the form modally for the card part of a settlement stored under

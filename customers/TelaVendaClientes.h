@@ -57,7 +57,8 @@ public:
                                    const QString& codigoVendedor, const QString& observacao) = 0;
     // The loyalty step after the recipient is confirmed.
     virtual void aplicarFidelidadeDoCliente() = 0;
-    // Frees a pre-sale for the other stations; a failure throws Excecao.
+    // Frees a pre-sale for the other stations when this till set its mark
+    // (never another till's); a failure throws Excecao.
     virtual void desbloquearPrevenda(int numero) = 0;
     // Returns the comandas of an abandoned comanda sale to their open state.
     virtual void cancelarVendaComanda(int numero) = 0;

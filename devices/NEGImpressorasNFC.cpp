@@ -42,9 +42,11 @@ bool TNEGImpressorasNFC::abrirPortaImpressora(bool atendRequisito, const QString
             PdvPosPrinter.setPorta(porta);
             if (!PdvPosPrinter.Ativo()) PdvPosPrinter.Ativar();
         } catch (const std::exception&) {
-            // Printing goes on and fails in the printing routine (a printer
-            // that did not answer in its time limit is told there, once).
-            if (!PdvPosPrinter.Device().prazoEsgotado())
+            // Printing goes on and fails in the printing routine, which tells
+            // once why (the port and its reason: a printer that could not be
+            // reached or did not answer in its time limit).
+            const TPdvDevice& dispositivo = PdvPosPrinter.Device();
+            if (!dispositivo.prazoEsgotado() && !dispositivo.falhouAoAtivar())
                 verificarRetornoImpressora(0, modelo, QStringLiteral("SPOOLER - IniciaPorta: ") + porta, true);
         }
     }

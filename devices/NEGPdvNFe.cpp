@@ -98,19 +98,24 @@ void TNEGPdvNFe::prepararImpressoraNoLogin(TConfiguracoesPrincipal& principal, c
         if (imprimePeloComponente(principal.modeloImpressora) &&
             !congigurarPdvPosPrinter(impressora, principal.modeloImpressora, porta, 38400, true,
                                      principal.driveSpooler)) {
-            if (impressora.Device().prazoEsgotado()) {
-                // Told once; the rest of the check would only wait again.
+            const bool calada = impressora.Device().prazoEsgotado();
+            if (calada || impressora.Device().falhouAoAtivar()) {
+                // Told once, with the port and the reason; the rest of the
+                // check would only wait or fail again.
+                const QString motivo =
+                    calada ? QStringLiteral("A impressora não respondeu em %1 %2 (porta %3).")
+                                 .arg(principal.tempoLimiteImpressora)
+                                 .arg(principal.tempoLimiteImpressora == 1 ? QStringLiteral("segundo")
+                                                                           : QStringLiteral("segundos"))
+                                 .arg(porta)
+                           : impressora.Device().falhaAoAtivar();
                 try {
                     impressora.Desativar();
                 } catch (const std::exception&) {
                 }
                 SemEnterComoTab semEnter;
-                ui::mostrar({QStringLiteral("A impressora não respondeu em %1 %2 (porta %3). O caixa segue sem "
-                                            "ela; verifique a impressora antes de imprimir.")
-                                 .arg(principal.tempoLimiteImpressora)
-                                 .arg(principal.tempoLimiteImpressora == 1 ? QStringLiteral("segundo")
-                                                                           : QStringLiteral("segundos"))
-                                 .arg(porta),
+                ui::mostrar({motivo + QStringLiteral(" O caixa segue sem ela; verifique a impressora antes de "
+                                                     "imprimir."),
                              QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
                 registrarTempoInicializacao(inicio, QStringLiteral("Teste comunicacao impressora Pdv"));
                 status(QStringLiteral("Aguarde... Finalizando configurações da impressora!"));

@@ -618,7 +618,11 @@ void TPdvPosPrinter::Imprimir(const QString& AString, bool PulaLinha, bool Decod
     const QByteArray L = posPrinter_->Cmd.PuloDeLinha;
     QString texto;
     try {
-        if (!ControlePorta && !ativo_) throw EPosPrinterException(QStringLiteral("Não está Ativo"));
+        if (!ControlePorta && !ativo_) {
+            // The port that could not be opened and why, when that is known.
+            const QString motivo = Device().falhaAoAtivar();
+            throw EPosPrinterException(motivo.isEmpty() ? QStringLiteral("Não está Ativo") : motivo);
+        }
         if (!ativo_) Ativar();
         if (VerificarImpressora) {
             const TPdvPosPrinterStatus st = LerStatusImpressora(1);

@@ -136,8 +136,9 @@ bool acionarGaveta(const QString& modelo, const TConfiguracoesPrincipal& princip
     try {
         executarGaveta(modelo, turno, impressora);
     } catch (const std::exception& e) {
-        // A printer that did not answer in its time limit is told as such.
-        if (impressora.Device().prazoEsgotado())
+        // A printer that did not answer in its time limit, or could not be
+        // reached, is told as such (with its port).
+        if (impressora.Device().prazoEsgotado() || impressora.Device().falhouAoAtivar())
             ui::mostrar({mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
         else
             ui::mostrar({MENSAGEM_ERRO_GAVETA, QString(), ui::Icone::Nenhum, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -156,8 +157,11 @@ bool verificarRetornoImpressora(int codigo, const QString& modelo, const QString
     else
         return false;
     if (codigo == 1) return true;
+    // The caption names the call and its port; with no window manager there
+    // is no title bar, so the text names them too.
     if (exibirMensagem)
-        mostrarSemTeclaEnter({mensagem, funcao, ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+        mostrarSemTeclaEnter({funcao.isEmpty() ? mensagem : mensagem + QStringLiteral("\r(") + funcao + QLatin1Char(')'),
+                              funcao, ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/ComparacaoCodigos.h"
 #include "core/DAOEmissor.h"
+#include "core/EscritaEmDuvida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
@@ -25,6 +26,8 @@ bool cfopDeEntradaOuSaida(const QString& cfop) {
 void informar(const QString& texto, ui::Icone icone) {
     ui::mostrar({texto, QStringLiteral("Atenção"), icone, ui::Botoes::Ok, ui::Resposta::Ok});
 }
+
+QString oCancelamento(const QString& numero) { return QStringLiteral("o cancelamento do pedido ") + numero; }
 
 } // namespace
 
@@ -144,6 +147,8 @@ bool TCancelamentoPedido::perguntarReaproveitarPrevenda(const TPedidoEncontrado&
 bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QString& numeroLancamento,
                                              const QString& justificativa, const TPedidoEncontrado& pedido) {
     gravado_ = false;
+    // In doubt, a retry only looks the last cancellation up again.
+    if (emDuvida_) return resolverEmDuvida(db::prazoDaConsulta(conexao_), false);
     if (justificativa.trimmed().length() < 15) {
         informar(QStringLiteral("A justificativa deve conter pelo menos 15 caracteres!"), ui::Icone::Erro);
         return false;
@@ -160,23 +165,90 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
     const bool reaproveitar = perguntarReaproveitarPrevenda(pedido);
 
     mensagem(QStringLiteral("Salvando o cancelamento no banco de dados. Aguarde..."));
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
+    if (operacao_.vazia() || operacao_.referencia != pedido.dsLancamento)
+        operacao_ = db::novaOperacao(QStringLiteral("CANCELAMENTO"), 0, pedido.dsLancamento);
     try {
+        db::prepararOperacao(conexao_);
         db::Transacao t(conexao_);
+        db::registrarOperacao(conexao_, operacao_);
         // The credit the order took is read under the transaction, after the
         // order's row is held (step a), so two tills never give it back twice.
         executarTransacao(pedido, justificativa, reaproveitar);
-        t.confirmar();
+        confirmarEscrita(t);
         gravado_ = true;
+    } catch (const ErroCommitEmDuvida&) {
+        emDuvida_ = true;
+        pedidoEmDuvida_ = pedido;
+        justificativaEmDuvida_ = justificativa;
+        QJsonObject dados;
+        dados.insert(QStringLiteral("lancamento"), pedido.dsLancamento);
+        dados.insert(QStringLiteral("cdPessoa"), pedido.cdPessoa);
+        dados.insert(QStringLiteral("valor"), pedido.valor.formatar(4));
+        dados.insert(QStringLiteral("justificativa"), justificativa);
+        guardarPendencia(arquivoEmDuvida(), {operacao_, dados});
+        mensagem(QStringLiteral("Mensagem:"));
+        return resolverEmDuvida(prazo, false);
     } catch (const Recusa& e) {
         mensagem(QStringLiteral("Mensagem:"));
         informar(e.mensagem(), ui::Icone::Informacao);
         return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         mensagem(QStringLiteral("Mensagem:"));
+        if (db::operacaoJaGravada(e)) {
+            // An earlier attempt of this very cancellation took.
+            operacao_ = {};
+            gravado_ = true;
+            informar(QStringLiteral("Este cancelamento já estava gravado; nada foi gravado de novo."),
+                     ui::Icone::Informacao);
+            return true;
+        }
         informar(QStringLiteral("Não foi possível cancelar este pedido!"), ui::Icone::Erro);
         return false;
     }
+    operacao_ = {};
+    return concluirCancelamento(pedido, justificativa, true);
+}
 
+QString TCancelamentoPedido::arquivoEmDuvida() const { return arquivoDePendencia(pastaDoCaixa, nomeArquivoEmDuvida()); }
+
+bool TCancelamentoPedido::resolverEscritaPendente() {
+    const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida());
+    if (!p) return false;
+    operacao_ = p->operacao;
+    emDuvida_ = true;
+    pedidoEmDuvida_ = {};
+    pedidoEmDuvida_.dsLancamento = p->dados.value(QStringLiteral("lancamento")).toString();
+    pedidoEmDuvida_.cdPessoa = p->dados.value(QStringLiteral("cdPessoa")).toInt();
+    pedidoEmDuvida_.valor =
+        Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
+    justificativaEmDuvida_ = p->dados.value(QStringLiteral("justificativa")).toString();
+    return resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
+}
+
+bool TCancelamentoPedido::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
+    const QString oQue = oCancelamento(pedidoEmDuvida_.dsLancamento);
+    const db::SituacaoOperacao s = consultarEscrita(conexao_, operacao_, prazo);
+    if (s == db::SituacaoOperacao::EmDuvida) {
+        informar(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravado")), ui::Icone::Aviso);
+        return false;
+    }
+    emDuvida_ = false;
+    apagarPendencia(arquivoEmDuvida());
+    if (s == db::SituacaoOperacao::NaoGravada) {
+        informar(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
+                                           QStringLiteral("Confirme o cancelamento novamente.")),
+                 ui::Icone::Aviso);
+        return false;
+    }
+    operacao_ = {};
+    gravado_ = true;
+    if (aoAbrir) informar(mensagemPendenteGravada(oQue, QStringLiteral("foi gravado")), ui::Icone::Informacao);
+    return concluirCancelamento(pedidoEmDuvida_, justificativaEmDuvida_, !aoAbrir);
+}
+
+bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa,
+                                               bool avisar) {
     bool resultado = true;
     try {
         if (registro_) {
@@ -205,7 +277,7 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         resultado = false;
     }
     mensagem(QStringLiteral("Mensagem:"));
-    ui::informacao(QStringLiteral("Pedido cancelado com sucesso!"), QStringLiteral("Aviso"));
+    if (avisar) ui::informacao(QStringLiteral("Pedido cancelado com sucesso!"), QStringLiteral("Aviso"));
     return resultado;
 }
 

@@ -8,6 +8,7 @@
 // Boxes and questions go through platform/ui (tests script the answers).
 
 #include "core/LogEventos.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
@@ -64,8 +65,19 @@ public:
     // Cancels the order found by localizarLancamento. True when the
     // transaction was committed (the log row follows; its failure only
     // makes the answer False). Every refusal and failure shows its box.
+    // The transaction's first write is the key of the cancellation's
+    // operation; when the COMMIT's answer is lost the look-up settles it,
+    // and while it cannot, the cancellation is kept in the till's folder and
+    // the next call only looks it up again.
     bool cancelarLancamento(int tipoLancamento, const QString& numeroLancamento, const QString& justificativa,
                             const TPedidoEncontrado& pedido);
+    // Settles a cancellation left in doubt by an earlier run (the form's
+    // start); true when it was stored.
+    bool resolverEscritaPendente();
+    bool emDuvida() const { return emDuvida_; }
+    static QString nomeArquivoEmDuvida() { return QStringLiteral("CancelamentoEmDuvida.txt"); }
+    // The till's folder (empty: the current folder).
+    QString pastaDoCaixa;
 
     // The status line's text while the transaction runs (the form repaints it).
     std::function<void(const QString&)> aoMudarMensagem;
@@ -85,6 +97,10 @@ private:
     bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido);
     bool perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido);
     void executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa, bool reaproveitar);
+    // The log row of a stored cancellation and the operator's message.
+    bool concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa, bool avisar);
+    bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
+    QString arquivoEmDuvida() const;
     void devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado);
     void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
     void passo(char p) {
@@ -98,4 +114,8 @@ private:
     TRegistroDeEventos* registro_;
     TAmbienteCancelamento ambiente_;
     bool gravado_ = false;
+    db::Operacao operacao_;     // the same for the retries of one cancellation
+    bool emDuvida_ = false;
+    TPedidoEncontrado pedidoEmDuvida_;
+    QString justificativaEmDuvida_;
 };

@@ -109,6 +109,8 @@ TFrmCancelamentoNF::TFrmCancelamentoNF(db::Conexao& conexao, TRegistroDeEventos*
         lblMensagem->setText(t);
         lblMensagem->repaint();
     };
+    // A cancellation left in doubt by an earlier run is settled first.
+    regras_.resolverEscritaPendente();
 }
 
 void TFrmCancelamentoNF::limparCampos() {

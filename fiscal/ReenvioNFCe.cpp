@@ -79,6 +79,25 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
     }
 }
 
+QString respostaDeOutraNota(const nfe::RespostaSefaz& resposta, const QString& chave, int tpAmb) {
+    if (resposta.chaves.isEmpty())
+        return QStringLiteral("a resposta do serviço não diz de que nota é; nada foi gravado");
+    for (const QString& c : resposta.chaves)
+        if (c != chave)
+            return QStringLiteral("a resposta do serviço é de outra nota (chave %1); nada foi gravado").arg(c.left(44));
+    for (int a : resposta.ambientes)
+        if (a != tpAmb)
+            return QStringLiteral("a resposta do serviço é de outro ambiente (%1, pedido %2); nada foi gravado")
+                .arg(a)
+                .arg(tpAmb);
+    // The issuer's CNPJ is part of the key (after the state and the month).
+    const QString emitente = chave.mid(6, 14);
+    for (const QString& c : resposta.cnpjs)
+        if (c != emitente)
+            return QStringLiteral("a resposta do serviço é de outro emitente (CNPJ %1); nada foi gravado").arg(c.left(14));
+    return {};
+}
+
 int tpAmbDoAmbiente(int ambienteNFe) { return ambienteNFe == 2 ? 2 : 1; }
 
 QString autorizadorDoEnvio(const TAmbienteReenvio& a) {
@@ -182,6 +201,10 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     const int situacao = situacaoDoStatus(resp.cStat);
     if (situacao < 0 || resp.nProt.isEmpty())
         return falhou(QStringLiteral("status %1 %2").arg(resp.cStat).arg(resp.xMotivo).trimmed());
+    // Only an answer about this note is recorded as this note's: a misrouted
+    // or replayed one leaves it pending.
+    const QString outra = respostaDeOutraNota(resp, chave, tpAmb);
+    if (!outra.isEmpty()) return falhou(outra);
 
     const QByteArray autorizado =
         resp.protNFe.isEmpty() ? QByteArray()

@@ -47,6 +47,10 @@ struct TAmbienteReenvio {
 // The environment of the service and the authoriser code for a configured
 // ambienteNFe.
 int tpAmbDoAmbiente(int ambienteNFe);
+// Why an answer is not about the note of key `chave` in environment `tpAmb`
+// (another key, no key at all, another environment, another issuer's CNPJ);
+// empty when it is.
+QString respostaDeOutraNota(const nfe::RespostaSefaz& resposta, const QString& chave, int tpAmb);
 QString autorizadorDoEnvio(const TAmbienteReenvio& a);
 
 struct TRelatorioReenvio {

@@ -6,7 +6,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using LD = long double;
 
@@ -346,6 +348,51 @@ double TTotaisNF::getValorDescontoItens(const TLista<TItemNF>* itens) {
     if (itens)
         for (const TItemNF* i : *itens) soma += ext(i->_vDesconto);
     return static_cast<double>(soma);
+}
+
+Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto) {
+    std::vector<TItemNF*> linhas;
+    std::vector<Currency> bases;
+    Currency soma;
+    for (TItemNF* i : itens) {
+        if (!(i->_vDesconto > 0)) continue;
+        const Currency base = moeda(valorDaLinha(*i));
+        if (base <= Currency()) continue;
+        linhas.push_back(i);
+        bases.push_back(base);
+        soma += base;
+    }
+    if (linhas.empty() || desconto <= Currency()) return Currency();
+    if (desconto > soma) desconto = soma;
+    Currency acumulado, repartido;
+    for (std::size_t k = 0; k < linhas.size(); ++k) {
+        acumulado += bases[k];
+        const Currency alvo = k + 1 == linhas.size() ? desconto
+                                                      : Currency::proporcaoArredondada(acumulado, desconto, soma, 2);
+        const Currency parte = std::min(std::max(alvo - repartido, Currency()), bases[k]);
+        repartido += parte;
+        TItemNF& i = *linhas[k];
+        const Currency liquido = bases[k] - parte;
+        i._vDesconto = parte.paraDouble();
+        i._precoTotal = liquido;
+        double inteira = 0;
+        if (i._quantidade >= 1 && std::modf(i._quantidade, &inteira) == 0.0 && inteira < 1e9)
+            i._precoUnitario = liquido.divididaArredondada(static_cast<std::int64_t>(inteira), 4).paraDouble();
+        else if (i._quantidade != 0)
+            i._precoUnitario = Currency::deExtended(liquido.paraExtended() / ext(i._quantidade)).paraDouble();
+    }
+    return repartido;
+}
+
+Currency TTotaisNF::fixarDescontoDoDocumento() {
+    TImpostosNF* t = ctx_.venda.totaisNF.get();
+    TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
+    if (!t || !itens || t->_vDesconto <= Currency()) return t ? t->_vDesconto : Currency();
+    // The net the total is made of, as totalDaNota rounds it.
+    const Currency liquido = moeda(arredondarCasasDecimais(2, (t->_vTotalProdutos - t->_vDesconto).paraDouble()));
+    t->_vDesconto = repartirDescontoNosItens(*itens, t->_vTotalProdutos - liquido);
+    t->_vTotalNF = totalDaNota(*t);
+    return t->_vDesconto;
 }
 
 double TTotaisNF::getBcIcmsFrete() const {

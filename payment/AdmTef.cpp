@@ -116,7 +116,6 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         falhas << e.mensagem();
     }
     QString status, msgOperador, identificacao, documento, rede, nsu, tipo, finalizacao, textoValor;
-    bool fim = false;
     int linhasComprovante = 0;
     int n = 0;
     for (const QString& l : linhas) {
@@ -132,28 +131,37 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
             atencao(QStringLiteral("Transação não efetuada!"));
             return;
         }
-        const QString sete = l.left(7);
-        if (sete == QLatin1String("009-000")) status = tef::valorDoCampo(l, 3).trimmed();
-        else if (sete == QLatin1String("028-000")) {
-            const std::optional<int> contagem = tef::contagem(tef::valorDoCampo(l, 2), -1, 99);
-            if (contagem && *contagem >= 0) linhasComprovante = *contagem;
-            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(tef::valorDoCampo(l, 2));
-        } else if (sete == QLatin1String("030-000")) {
-            if (tef::valorDoCampo(l, 40) != QLatin1String(" ")) msgOperador = tef::valorDoCampo(l, 40);
-        } else if (sete == QLatin1String("031-000")) {
-            if (tef::valorDoCampo(l, 40) != QLatin1String(" ")) espera.esperar(500);
-        }
-        const QString quatro = l.left(4);
-        if (quatro == QLatin1String("001-")) identificacao = tef::semAspas(tef::valorDoCampo(l, 10));
-        else if (quatro == QLatin1String("002-")) documento = tef::semAspas(tef::valorDoCampo(l, 12));
-        else if (quatro == QLatin1String("003-")) textoValor = l.mid(10);
-        else if (quatro == QLatin1String("010-")) rede = tef::semAspas(tef::valorDoCampo(l, 12));
-        else if (quatro == QLatin1String("012-")) nsu = tef::semAspas(tef::valorDoCampo(l, 12));
-        else if (quatro == QLatin1String("011-")) tipo = tef::semBrancos(tef::valorDoCampo(l, 2));
-        else if (quatro == QLatin1String("027-")) finalizacao = tef::semAspas(tef::valorDoCampo(l, 30));
-        else if (quatro == QLatin1String("999-")) fim = true;
     }
-    if (!fim && falhas.isEmpty()) falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
+    // Read by the grammar: a line of another shape, a field given twice or
+    // anything after 999-999 is never read at some other value.
+    const tef::RespostaTef lida = tef::lerResposta(linhas, QStringLiteral("ADM"));
+    falhas << lida.falhas;
+    for (const tef::CampoTef& c : lida.campos) {
+        const QString& v = c.valor;
+        switch (c.numero) {
+        case 1: identificacao = tef::semAspas(v.left(10)); break;
+        case 2: documento = tef::semAspas(v.left(12)); break;
+        case 3: textoValor = v; break;
+        case 9: status = v.left(3).trimmed(); break;
+        case 10: rede = tef::semAspas(v.left(12)); break;
+        case 11: tipo = tef::semBrancos(v.left(2)); break;
+        case 12: nsu = tef::semAspas(v.left(12)); break;
+        case 27: finalizacao = tef::semAspas(v.left(30)); break;
+        case 28: {
+            const std::optional<int> contagem = tef::contagem(v.left(2), -1, 99);
+            if (contagem && *contagem >= 0) linhasComprovante = *contagem;
+            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(v.left(2));
+            break;
+        }
+        case 30:
+            if (v.left(40) != QLatin1String(" ")) msgOperador = v.left(40);
+            break;
+        case 31:
+            if (v.left(40) != QLatin1String(" ")) espera.esperar(500);
+            break;
+        default: break;
+        }
+    }
     // The amount counts only for a top-up, where it is recorded: cents, or
     // no amount at all.
     Currency valor;

@@ -4,6 +4,7 @@
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ void escrever(QTableWidget* g, int linha, int coluna, const QString& texto) {
     g->setItem(linha, coluna, new QTableWidgetItem(texto));
 }
 
-Currency somaDuasCasas(Currency valor) { return *Currency::deTexto(formatarValorComCasas(2, valor.paraDouble())); }
+Currency somaDuasCasas(Currency valor) { return valor.arredondada(2); }
 
 } // namespace
 
@@ -90,7 +91,7 @@ void TfrmCheque::iniciar(Currency valorEmCheque) {
     setObjectName(QStringLiteral("frmCheque"));
     setWindowTitle(QStringLiteral("Cadastro de Cheques"));
     montarTela();
-    EdtSolicitado->setText(formatarValorComCasas(2, valorEmCheque.paraDouble()));
+    EdtSolicitado->setText(decimal::formatarMoeda(valorEmCheque));
     Edit1->setFocus();
 }
 
@@ -208,8 +209,8 @@ void TfrmCheque::montarTela() {
 }
 
 void TfrmCheque::reabrir(Currency solicitado, Currency valor) {
-    EdtSolicitado->setText(formatarValorComCasas(2, solicitado.paraDouble()));
-    edtValor->setText(formatarValorComCasas(2, valor.paraDouble()));
+    EdtSolicitado->setText(decimal::formatarMoeda(solicitado));
+    edtValor->setText(decimal::formatarMoeda(valor));
     Edit1->setFocus();
     Edit1->selectAll();
 }

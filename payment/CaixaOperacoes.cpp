@@ -1,5 +1,6 @@
 #include "payment/CaixaOperacoes.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/LogEventos.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -30,6 +31,20 @@ QString usuarioDaBarra(const QString& texto) {
 
 void avisar(const QString& texto) {
     ui::mostrar({texto, QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+}
+
+const char* const TIPOS_DE_OPERACAO[] = {"", "ABERTURA", "SUPRIMENTO", "SANGRIA"};
+
+// "o suprimento de R$ 50,00 (lançamento 12)"
+QString aOperacao(int tipo, Currency valor, const QString& numero) {
+    const QString nome = tipo == CAIXA_ABERTURA    ? QStringLiteral("a abertura do caixa")
+                         : tipo == CAIXA_SANGRIA ? QStringLiteral("a sangria")
+                                                 : QStringLiteral("o suprimento");
+    return nome + QStringLiteral(" de R$ ") + valor.formatar(2) + QStringLiteral(" (lançamento ") + numero +
+           QLatin1Char(')');
+}
+QString foiGravada(int tipo) {
+    return tipo == CAIXA_SUPRIMENTO ? QStringLiteral("foi gravado") : QStringLiteral("foi gravada");
 }
 
 } // namespace
@@ -85,6 +100,17 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     // An opening is stored even with nothing in the till.
     if (tipo != CAIXA_ABERTURA && valor.eZero()) return {};
 
+    // An operation left in doubt is settled first; a retry of it (the same
+    // kind and amount) is only that look-up, and nothing else goes on while
+    // it cannot be settled.
+    if (const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida())) {
+        const bool mesma = p->dados.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
+                           Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()) == valor;
+        bool resolvida = true;
+        const QString numero = resolverEscritaPendente(&resolvida);
+        if (mesma || !resolvida) return numero;
+    }
+
     QString justificativa;
     QString especie;
     if (tipo == CAIXA_SUPRIMENTO) {
@@ -99,8 +125,23 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     }
 
     QString numero;
+    // One deadline for the store and, when its answer is lost, the look-up.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
+    db::Operacao op = db::novaOperacao(QString::fromLatin1(TIPOS_DE_OPERACAO[tipo >= 1 && tipo <= 3 ? tipo : 0]),
+                                       inteiroDe(numeroDoCaixaECF));
     try {
-        numero = gravar(tipo, valor, justificativa, especie);
+        numero = gravar(tipo, valor, justificativa, especie, op);
+    } catch (const ErroCommitEmDuvida&) {
+        // Kept until the look-up settles it, here or at a later call.
+        QJsonObject dados;
+        dados.insert(QStringLiteral("tipoCaixa"), tipo);
+        dados.insert(QStringLiteral("valor"), valor.formatar(4));
+        dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
+        dados.insert(QStringLiteral("justificativa"), justificativa);
+        dados.insert(QStringLiteral("especie"), especie);
+        dados.insert(QStringLiteral("numero"), numeroEmGravacao_);
+        guardarPendencia(arquivoEmDuvida(), {op, dados});
+        return resolverEscritaPendente(prazo, nullptr);
     } catch (...) {
         avisar(tipo == CAIXA_ABERTURA
                    ? QStringLiteral("Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor "
@@ -109,6 +150,44 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
         return {};
     }
 
+    depoisDaGravacao(tipo, valor, codigoQuemAutorizou, justificativa, especie, numero);
+    return numero;
+}
+
+QString TCaixaOperacoes::arquivoEmDuvida() const { return arquivoDePendencia(pastaDoCaixa, nomeArquivoEmDuvida()); }
+
+QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
+    return resolverEscritaPendente(db::prazoDaConsulta(conexao_), resolvida);
+}
+
+QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida) {
+    if (resolvida) *resolvida = true;
+    const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida());
+    if (!p) return {};
+    const QJsonObject& d = p->dados;
+    const int tipo = d.value(QStringLiteral("tipoCaixa")).toInt();
+    const Currency valor = Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency());
+    const QString numero = d.value(QStringLiteral("numero")).toString();
+    const QString oQue = aOperacao(tipo, valor, numero);
+    const db::SituacaoOperacao s = consultarEscrita(conexao_, p->operacao, prazo);
+    if (s == db::SituacaoOperacao::EmDuvida) {
+        if (resolvida) *resolvida = false;
+        avisar(mensagemEscritaEmDuvida(oQue, foiGravada(tipo)));
+        return {};
+    }
+    apagarPendencia(arquivoEmDuvida());
+    if (s == db::SituacaoOperacao::NaoGravada) {
+        avisar(mensagemEscritaNaoGravada(oQue, foiGravada(tipo), QStringLiteral("Faça o lançamento de novo.")));
+        return {};
+    }
+    depoisDaGravacao(tipo, valor, d.value(QStringLiteral("autorizou")).toString(),
+                     d.value(QStringLiteral("justificativa")).toString(), d.value(QStringLiteral("especie")).toString(),
+                     numero);
+    return numero;
+}
+
+void TCaixaOperacoes::depoisDaGravacao(int tipo, Currency valor, const QString& codigoQuemAutorizou,
+                                       const QString& justificativa, const QString& especie, const QString& numero) {
     if (tipo != CAIXA_ABERTURA)
         ui::mostrar({QStringLiteral("Lançamento confirmado com sucesso!"), QStringLiteral("Atenção"),
                      ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -129,10 +208,10 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
         avisar(QStringLiteral("O lançamento ") + numero +
                QStringLiteral(" foi salvo, mas não foi registrado no log de eventos.\rMotivo: ") + mensagemDe(e));
     }
-    return numero;
 }
 
-QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie) {
+QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie,
+                                db::Operacao& op) {
     QString historico, tipoMovimento, debitoCredito, extenso, caixa;
     switch (tipo) {
     case CAIXA_ABERTURA:
@@ -161,7 +240,9 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
 
     // The query outlives the transaction: it is released after the rollback.
     db::Query q(conexao_);
+    db::prepararOperacao(conexao_);
     db::Transacao transacao(conexao_);
+    db::registrarOperacao(conexao_, op);
     const QDate data = converterDataServidor(dataServidor).date();
     const int operador = inteiroDe(codigoOperador);
     const int turno = inteiroDe(vTurno);
@@ -219,7 +300,8 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
     q.param(QStringLiteral("cd_Caixa"), numeroDoCaixa);
     q.execSQL();
 
-    transacao.confirmar();
+    numeroEmGravacao_ = numero;
+    confirmarEscrita(transacao);
     return numero;
 }
 

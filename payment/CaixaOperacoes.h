@@ -7,6 +7,7 @@
 // receipt of a supply or withdrawal and writes the event-log entry (option
 // "8").
 
+#include "platform/db/OperacaoUnica.h"
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -72,6 +73,9 @@ public:
     QString numeroDoCaixaECF;    // till number
     QString vTurno;              // shift of the open till, "0" when none is recorded
     QString textoBarraDeStatus;  // the first panel of the status bar ("USUARIO | Cx. 01 | ...")
+    // The till's folder: an operation whose COMMIT had no answer waits there
+    // (CaixaEmDuvida.txt) until the look-up settles it (empty: the current folder).
+    QString pastaDoCaixa;
 
     // Stores an opening (tipo 1), supply (2) or withdrawal (3) of `valor`
     // (negative counts as 0; 0 stores nothing unless it is an opening) and
@@ -84,8 +88,17 @@ public:
     // Portuguese and returns an empty text. A failure of the receipt or of the
     // log entry after the commit keeps the rows and the number, and tells the
     // operator that the launch was saved.
+    // The transaction's first write is the key of an operation of its own.
+    // When the COMMIT's answer is lost the look-up settles it: stored, it
+    // goes on as stored; not stored, the operator is told so; unsettled, it
+    // is kept in the till's folder and every later call settles it first
+    // (a retry of the same operation is only that look-up).
     QString salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
                                        const QString& justificativaSangria, int tipoSangria);
+    // Settles an operation left in doubt (at the shift's start); its number
+    // when it was stored, empty otherwise. False in `resolvida` while still in doubt.
+    QString resolverEscritaPendente(bool* resolvida = nullptr);
+    static QString nomeArquivoEmDuvida() { return QStringLiteral("CaixaEmDuvida.txt"); }
 
     // The kind of a withdrawal: "Dinheiro", "Cheque", or empty for any other value.
     static QString especieDaSangria(int tipoSangria);
@@ -93,7 +106,13 @@ public:
     static QString tituloDoComprovante(int tipo, const QString& especie, const QString& vTurno);
 
 private:
-    QString gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie);
+    QString gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie, db::Operacao& op);
+    // What follows a stored operation: the message, the receipt, the log.
+    void depoisDaGravacao(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& justificativa,
+                          const QString& especie, const QString& numero);
+    QString arquivoEmDuvida() const;
+    QString resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida);
+    QString numeroEmGravacao_;
     void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie);
 
     db::Conexao& conexao_;

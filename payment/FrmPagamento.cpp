@@ -125,6 +125,10 @@ void titulos(QTableWidget* grid, const QStringList& textos) {
         auto* item = new QTableWidgetItem(textos.at(c));
         item->setFlags(Qt::ItemIsEnabled);
         grid->setItem(0, c, item);
+        // Each title whole: a column only widens to take it.
+        const int largura = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        grid->setColumnWidth(c, std::max(largura, grid->columnWidth(c)));
     }
 }
 

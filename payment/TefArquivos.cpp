@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tef {
 
@@ -106,9 +107,23 @@ bool soDigitosAscii(QStringView texto) {
 
 }  // namespace
 
+std::optional<CampoTef> lerCampo(const QString& linha) {
+    const QStringView l(linha);
+    if (l.size() < 9 || !soDigitosAscii(l.left(3)) || l[3] != QLatin1Char('-') || !soDigitosAscii(l.mid(4, 3)) ||
+        l.mid(7, 2) != QLatin1String(" ="))
+        return std::nullopt;
+    CampoTef c;
+    c.numero = l.left(3).toInt();
+    c.sequencia = l.mid(4, 3).toInt();
+    if (l.size() == 9) return c;
+    if (l[9] != QLatin1Char(' ')) return std::nullopt;
+    c.valor = linha.mid(10);
+    return c;
+}
+
 int numeroDoCampoOu(const QString& linha) {
-    const QStringView numero = QStringView(linha).left(3);
-    return numero.size() == 3 && soDigitosAscii(numero) ? numero.toInt() : -1;
+    const std::optional<CampoTef> c = lerCampo(linha);
+    return c ? c->numero : -1;
 }
 
 int numeroDoCampo(const QString& linha) {
@@ -117,7 +132,81 @@ int numeroDoCampo(const QString& linha) {
     return n;
 }
 
-QString valorDoCampo(const QString& linha, int tamanho) { return linha.mid(10, tamanho); }
+QString valorDoCampo(const QString& linha, int tamanho) {
+    const std::optional<CampoTef> c = lerCampo(linha);
+    return c ? c->valor.left(tamanho) : QString();
+}
+
+bool campoDeVariasLinhas(int numero) { return numero == 29 || numero == 711 || numero == 713 || numero == 715; }
+
+namespace {
+
+// A piece of a line as the operator may read it: what does not print shows
+// as "?".
+QString trechoLegivel(const QString& texto, int tamanho) {
+    QString t = texto.left(tamanho);
+    for (QChar& c : t)
+        if (!c.isPrint()) c = QLatin1Char('?');
+    return t;
+}
+
+}  // namespace
+
+RespostaTef lerResposta(const QStringList& linhas, const QString& operacaoPedida) {
+    RespostaTef r;
+    QSet<qint64> vistos;
+    bool cabecalho = false;
+    bool fim = false;
+    for (const QString& l : linhas) {
+        if (l.trimmed().isEmpty()) continue;
+        if (fim) {
+            r.falhas << QStringLiteral("a linha \"%1\" vem depois da linha final").arg(trechoLegivel(l, 20));
+            break;
+        }
+        const std::optional<CampoTef> c = lerCampo(l);
+        if (!c) {
+            r.falhas << QStringLiteral("a linha \"%1\" não tem a forma \"NNN-SSS = valor\"").arg(trechoLegivel(l, 20));
+            continue;
+        }
+        const QString nome = l.left(7);
+        if (!vistos.contains(c->numero * 1000LL + c->sequencia)) {
+            vistos.insert(c->numero * 1000LL + c->sequencia);
+        } else {
+            r.falhas << QStringLiteral("o campo %1 vem mais de uma vez").arg(nome);
+            continue;
+        }
+        if (!cabecalho) {
+            cabecalho = true;
+            if (c->numero != 0 || c->sequencia != 0) {
+                r.falhas << QStringLiteral("a resposta não começa pela operação (000-000)");
+            } else {
+                r.operacao = c->valor.trimmed();
+                if (r.operacao == QLatin1String("NCN")) r.recusada = true;
+                else if (r.operacao != operacaoPedida)
+                    r.falhas << QStringLiteral("a resposta é de outra operação (%1, pedida %2)")
+                                    .arg(trechoLegivel(r.operacao, 10), operacaoPedida);
+                continue;
+            }
+        }
+        if (c->numero == 999) {
+            if (c->sequencia != 999) r.falhas << QStringLiteral("o campo %1 não é a linha final").arg(nome);
+            fim = true;
+            continue;
+        }
+        if (c->sequencia != 0 && !campoDeVariasLinhas(c->numero)) {
+            r.falhas << QStringLiteral("o campo %1 tem uma sequência que ele não tem").arg(nome);
+            continue;
+        }
+        if (c->numero == 0) {
+            r.falhas << QStringLiteral("a operação (000-000) vem fora do começo");
+            continue;
+        }
+        r.campos << *c;
+    }
+    if (!fim && r.falhas.isEmpty() && !r.recusada)
+        r.falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
+    return r;
+}
 
 QString semBrancos(QString texto) { return texto.remove(QLatin1Char(' ')); }
 

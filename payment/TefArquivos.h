@@ -1,8 +1,9 @@
 #pragma once
 // The files of the TEF exchanges: Windows-1252 text, lines ended by CR LF,
 // in Windows folders mapped under the configured root (platform/fs/
-// PastasWindows.h). A TEF Dial line is "NNN-SSS = value": the field number in
-// the first three characters, the value from character 11.
+// PastasWindows.h). A TEF Dial line is "NNN-SSS = value": three digits of the
+// field number, "-", three digits of its sequence, " = " and the value; a
+// line that does not have that shape is not read at all.
 
 #include <QString>
 #include <QStringList>
@@ -40,13 +41,40 @@ bool enviarRequisicao(const QString& pastaRequisicao, const QStringList& linhas,
 // or the operator gave up.
 bool aguardarStatus(const QString& pastaWindows, const QString& nome, int vezes, int intervaloMs);
 
-// The field number of a line; a line that does not start with three digits
-// (ASCII, no sign, no blank) throws Excecao.
+// One line read by its grammar "NNN-SSS = value" (ASCII digits, exactly one
+// blank each side of "="; a line ending in "NNN-SSS =" has an empty value).
+struct CampoTef {
+    int numero = -1;
+    int sequencia = -1;
+    QString valor;
+};
+std::optional<CampoTef> lerCampo(const QString& linha);
+
+// The field number of a line; a line that does not fit the grammar throws
+// Excecao.
 int numeroDoCampo(const QString& linha);
-// The field number, or -1 when the line does not start with three digits.
+// The field number, or -1 when the line does not fit the grammar.
 int numeroDoCampoOu(const QString& linha);
-// The value: up to `tamanho` characters from character 11.
+// The value: up to `tamanho` characters after " = "; empty when the line
+// does not fit the grammar.
 QString valorDoCampo(const QString& linha, int tamanho);
+
+// A whole reply read by the grammar, line by line. Blank lines (some clients
+// end their files with one) are read through. What the reply cannot mean is
+// collected in `falhas`: a line that does not fit, a field (number and
+// sequence) given twice, a sequence other than 000 on a field that has one
+// value, anything after the final 999-999, no final 999-999, a first line that
+// is not the header 000-000 or a header that is not the operation asked.
+// A header "NCN" (the client refusing) is not a fault: `recusada` says so.
+struct RespostaTef {
+    QList<CampoTef> campos;   // in order, the header and the final line left out
+    QString operacao;         // the header's value
+    bool recusada = false;
+    QStringList falhas;
+};
+RespostaTef lerResposta(const QStringList& linhas, const QString& operacaoPedida);
+// The fields that carry several values, one per sequence (voucher lines).
+bool campoDeVariasLinhas(int numero);
 QString semBrancos(QString texto);
 QString semAspas(QString texto);
 // A whole number, or `padrao` when the text is not one.

@@ -116,11 +116,26 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
     };
     QString linha;
     try {
-        linha = tef::lerLinhas(arquivoResposta).value(0);
+        const QStringList linhas = tef::lerLinhas(arquivoResposta);
+        linha = linhas.value(0);
+        // The answer is one line: whatever follows it is not the module's.
+        for (qsizetype i = 1; i < linhas.size(); ++i)
+            if (!linhas[i].trimmed().isEmpty())
+                return naoConfirmado(QStringLiteral("a resposta do módulo tem mais de uma linha."));
     } catch (const Excecao& e) {
         return naoConfirmado(e.mensagem());
     }
-    if (linha.mid(18, 2) != QLatin1String("00")) {
+    const QString codigo = linha.mid(18, 2);
+    if (codigo.size() != 2 || !codigo[0].isDigit() || !codigo[1].isDigit() || codigo[0].unicode() > 127 ||
+        codigo[1].unicode() > 127)
+        return naoConfirmado(QStringLiteral("a resposta do módulo não traz o código de retorno."));
+    if (codigo == QLatin1String("00")) {
+        // Nothing past the voucher text the answer declares.
+        const std::optional<int> tamanho = tef::contagem(linha.mid(20, 4), -1, 9999);
+        if (tamanho && *tamanho >= 0 && !linha.mid(24 + *tamanho).trimmed().isEmpty())
+            return naoConfirmado(QStringLiteral("a resposta do módulo tem texto além do comprovante declarado."));
+    }
+    if (codigo != QLatin1String("00")) {
         esperaTef().esperar(2000);
         QFile::remove(arquivoResposta);
         esperaTef().esperar(2000);
@@ -147,10 +162,10 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
         cartao->horaTransacao = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
         int parcelas = 1;
         for (const QString& l : respostaBaneseConvertida_) {
-            const QString campo = l.left(3);
-            if (campo == QLatin1String("011")) cartao->tipoTransacao = tef::semAspas(tef::valorDoCampo(l, 3));
-            else if (campo == QLatin1String("012")) cartao->numeroTransacaoNSU = tef::semAspas(tef::valorDoCampo(l, 12));
-            else if (campo == QLatin1String("018")) {
+            const int campo = tef::numeroDoCampoOu(l);
+            if (campo == 11) cartao->tipoTransacao = tef::semAspas(tef::valorDoCampo(l, 3));
+            else if (campo == 12) cartao->numeroTransacaoNSU = tef::semAspas(tef::valorDoCampo(l, 12));
+            else if (campo == 18) {
                 const QString texto = tef::semAspas(tef::valorDoCampo(l, 3));
                 const std::optional<int> n = tef::contagem(texto, 1, MAXIMO_PARCELAS_TEF);
                 if (!n)

@@ -26,8 +26,6 @@ QString linha(const char* campo, const QString& valor) { return QString::fromLat
 
 bool aprovado(const QString& status) { return status == QLatin1String("0") || status == QLatin1String("P1"); }
 
-bool eNcn(const QString& l) { return l.left(13).contains(QLatin1String("000-000 = NCN")); }
-
 // A piece of a line as the operator may read it: what does not print
 // (control characters, a NUL) shows as "?".
 QString trecho(const QString& texto, int tamanho) {
@@ -95,7 +93,6 @@ bool TPagamentoEmCartao::aguardarResposta(const QString& identificador) {
     IEsperaTef& espera = esperaTef();
     const qint64 limite = espera.limiteRespostaMs();
     qint64 esperado = 0;
-    const QString procurado = QStringLiteral("001-000 = ") + identificador;
     for (;;) {
         const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
         if (QFileInfo::exists(caminho)) {
@@ -110,9 +107,10 @@ bool TPagamentoEmCartao::aguardarResposta(const QString& identificador) {
                 bool outra = false;
                 for (const QString& l : *linhas) {
                     // The number must be the whole value: the wait for 12 is
-                    // not answered by the response to 123.
-                    if (l.contains(QLatin1String("001-000 =")) &&
-                        !(l.startsWith(procurado) && l.mid(procurado.size()).trimmed().isEmpty())) {
+                    // not answered by the response to 123. A line of another
+                    // shape is left to the reading, which refuses it.
+                    const std::optional<tef::CampoTef> c = tef::lerCampo(l);
+                    if (c && c->numero == 1 && c->sequencia == 0 && c->valor.trimmed() != identificador) {
                         outra = true;
                         break;
                     }
@@ -171,62 +169,61 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
     QString status;
     int parcelas = numParcelas;
     std::optional<qint64> centavos;
-    bool fim = false;
-    for (const QString& l : linhas) {
-        // Some clients end the file with a blank line.
-        if (l.trimmed().isEmpty()) continue;
-        const int campo = tef::numeroDoCampoOu(l);
-        if (campo < 0) {
-            falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(trecho(l, 20));
-            continue;
-        }
-        switch (campo) {
-        case 0:
-            if (eNcn(l)) {
-                descartar();
-                return false;
-            }
+    // The reply is read by its grammar: a line that does not fit, a field
+    // given twice, anything after 999-999 or a reply to another operation
+    // is never read at some other value.
+    const tef::RespostaTef resposta = tef::lerResposta(linhas, QStringLiteral("CRT"));
+    falhas << resposta.falhas;
+    if (resposta.recusada) {
+        descartar();
+        return false;
+    }
+    for (const tef::CampoTef& c : resposta.campos) {
+        const QString& v = c.valor;
+        switch (c.numero) {
+        case 1:
+            cartao->identificacao = tef::semBrancos(v.left(10));
+            if (tef::semBrancos(v) != identificador)
+                falhas << QStringLiteral("a resposta é de outra requisição (%1, pedida %2)")
+                              .arg(trecho(v.trimmed(), 12), identificador);
             break;
-        case 1: cartao->identificacao = tef::semBrancos(tef::valorDoCampo(l, 10)); break;
-        case 2: cartao->documentoFiscalVinculado = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
+        case 2: cartao->documentoFiscalVinculado = tef::semBrancos(v.left(12)); break;
         case 3:
-            centavos = tef::centavos(l.mid(10));
-            if (!centavos) falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(trecho(l.mid(10), 20));
+            centavos = tef::centavos(v);
+            if (!centavos) falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(trecho(v, 20));
             break;
-        case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
-        case 10: cartao->nomeRede = tef::semBrancos(tef::valorDoCampo(l, 15)).toUpper(); break;
-        case 11: cartao->tipoTransacao = tef::semBrancos(tef::valorDoCampo(l, 2)); break;
-        case 12: cartao->numeroTransacaoNSU = tef::semBrancos(tef::valorDoCampo(l, 12)); break;
-        case 14: cartao->numeroLoteTransacao = tef::semBrancos(tef::valorDoCampo(l, 10)); break;
+        case 9: status = v.left(3).trimmed(); break;
+        case 10: cartao->nomeRede = tef::semBrancos(v.left(15)).toUpper(); break;
+        case 11: cartao->tipoTransacao = tef::semBrancos(v.left(2)); break;
+        case 12: cartao->numeroTransacaoNSU = tef::semBrancos(v.left(12)); break;
+        case 14: cartao->numeroLoteTransacao = tef::semBrancos(v.left(10)); break;
         case 18: {
-            const std::optional<int> n = tef::contagem(tef::semBrancos(tef::valorDoCampo(l, 3)), 1, MAXIMO_PARCELAS_TEF);
+            const std::optional<int> n = tef::contagem(tef::semBrancos(v.left(3)), 1, MAXIMO_PARCELAS_TEF);
             if (n) parcelas = *n;
-            else falhas << QStringLiteral("o número de parcelas \"%1\" não é válido").arg(tef::valorDoCampo(l, 3));
+            else falhas << QStringLiteral("o número de parcelas \"%1\" não é válido").arg(trecho(v.left(3), 3));
             break;
         }
-        case 23: cartao->horaTransacao = tef::semBrancos(tef::valorDoCampo(l, 8)); break;
-        case 27: cartao->finalizacao = tef::semBrancos(tef::valorDoCampo(l, 30)); break;
+        case 23: cartao->horaTransacao = tef::semBrancos(v.left(8)); break;
+        case 27: cartao->finalizacao = tef::semBrancos(v.left(30)); break;
         case 28:
         case 712:
         case 714: {
-            const std::optional<int> n = tef::contagem(tef::valorDoCampo(l, 2), 18, 99);
+            const std::optional<int> n = tef::contagem(v.left(2), 18, 99);
             if (n) numLinhasComprovante += *n;
-            else falhas << QStringLiteral("o número de linhas \"%1\" não é válido").arg(tef::valorDoCampo(l, 2));
+            else falhas << QStringLiteral("o número de linhas \"%1\" não é válido").arg(trecho(v.left(2), 2));
             break;
         }
         case 29:
-            if (cartao->nomeRede != QLatin1String("HIPERCARD") && l.left(7).contains(QLatin1String("029-004")) &&
-                tef::semBrancos(tef::semAspas(tef::valorDoCampo(l, 30))) == QLatin1String("HIPERCARD"))
+            if (cartao->nomeRede != QLatin1String("HIPERCARD") && c.sequencia == 4 &&
+                tef::semBrancos(tef::semAspas(v.left(30))) == QLatin1String("HIPERCARD"))
                 cartao->nomeCartaoSistema = QStringLiteral("HIPERCARD");
             break;
-        case 30: msgAoOperador = tef::valorDoCampo(l, 40); break;
-        case 31: msgAoCliente = tef::valorDoCampo(l, 40); break;
-        case 999: fim = true; break;
+        case 30: msgAoOperador = v.left(40); break;
+        case 31: msgAoCliente = v.left(40); break;
         default: break;
         }
     }
     if (parcelas == 0) parcelas = 1;
-    if (!fim && falhas.isEmpty()) falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
     const bool aprovada = aprovado(status);
     if (aprovada && falhas.isEmpty()) {
         if (!centavos || *centavos == 0) falhas << QStringLiteral("a resposta não traz o valor aprovado");
@@ -347,8 +344,6 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
     }
     const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
     QString status;
-    bool ncn = false;
-    bool fim = false;
     int linhas = 0;
     QStringList falhas;
     QStringList conteudo;
@@ -359,29 +354,31 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
     }
     QFile::remove(caminho);
     tef::apagar(pastaResposta, INTPOS_STS);
-    for (const QString& l : conteudo) {
-        if (l.trimmed().isEmpty()) continue;
-        const int campo = tef::numeroDoCampoOu(l);
-        switch (campo) {
-        case -1: falhas << QStringLiteral("a linha \"%1\" não começa pelo número de um campo").arg(trecho(l, 20)); break;
-        case 0: ncn = ncn || eNcn(l); break;
-        case 9: status = tef::valorDoCampo(l, 3).trimmed(); break;
+    const tef::RespostaTef resposta = tef::lerResposta(conteudo, QStringLiteral("CNC"));
+    if (resposta.recusada) return false;
+    falhas << resposta.falhas;
+    for (const tef::CampoTef& campo : resposta.campos) {
+        const QString& v = campo.valor;
+        switch (campo.numero) {
+        case 1:
+            if (tef::semBrancos(v) != c.identificacao)
+                falhas << QStringLiteral("a resposta é de outra requisição (%1, pedida %2)")
+                              .arg(trecho(v.trimmed(), 12), c.identificacao);
+            break;
+        case 9: status = v.left(3).trimmed(); break;
         case 28: {
             // No default here: a count that is not a number is a response
             // the till cannot read.
-            const std::optional<int> n = tef::contagem(tef::valorDoCampo(l, 2), -1, 99);
+            const std::optional<int> n = tef::contagem(v.left(2), -1, 99);
             if (n && *n >= 0) linhas = *n;
-            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(tef::valorDoCampo(l, 2));
+            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(trecho(v.left(2), 2));
             break;
         }
-        case 30: msgAoOperador = tef::valorDoCampo(l, 40); break;
-        case 31: msgAoCliente = tef::valorDoCampo(l, 40); break;
-        case 999: fim = true; break;
+        case 30: msgAoOperador = v.left(40); break;
+        case 31: msgAoCliente = v.left(40); break;
         default: break;
         }
     }
-    if (ncn) return false;
-    if (!fim && falhas.isEmpty()) falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
     if (!falhas.isEmpty()) {
         // Not confirmed, the cancellation does not take: the card stays.
         msgAoOperador = QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "

@@ -32,7 +32,7 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         const bool fracionada = std::modf(item->_quantidade, &inteira) != 0.0;
         const QString qtd = formatarValorComCasas(fracionada ? casasQtd : 0, item->_quantidade);
         const QString preco = formatarValorComCasas(casasPreco, item->_PrecoReal);
-        const QString total = formatarValorComCasas(2, item->_PrecoRealTotal.paraDouble());
+        const QString total = decimal::formatarMoeda(item->_PrecoRealTotal);
         const QString curta = QString::number(sequencia) + QLatin1Char(' ') + codigo + QLatin1Char(' ') +
                               completarComEspacos(item->_descricao.left(24), 24, 1) + QLatin1Char(' ') + qtd +
                               item->_unidade + QLatin1Char('x') + preco + QLatin1Char(' ');

@@ -5,6 +5,7 @@
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
@@ -17,7 +18,7 @@ namespace {
 const QString LF = QStringLiteral("\n");
 
 QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
-QString v00(Currency valor) { return v00(valor.paraDouble()); }
+QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 
 // The text in pieces of 40 characters; nothing for an empty text.
 QStringList pedacos40(const QString& texto) {

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "printing/RelPedidos.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
-QString v00(Currency valor) { return v00(valor.paraDouble()); }
+QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 // Rounded to four decimals first, as a currency value.
 QString moeda4(double valor) { return v00(Currency::deDouble(valor)); }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (ccache keeps rebuilds quick).
+# Configures and builds into build/ (ccache keeps rebuilds quick), one line
+# per step with its time.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
@@ -10,5 +11,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # The precompiled header is only cacheable with these sloppiness flags.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-cmake -S "$raiz" -B "$raiz/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$raiz/build" -j "$(nproc)"
+source "$raiz/scripts/etapas.sh"
+configurar() { cmake -S "$raiz" -B "$raiz/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null; }
+etapa configurar configurar "$@"
+etapa compilar cmake --build "$raiz/build" -j "$(nproc)"

@@ -3,6 +3,9 @@
 # the connection string the tests read from KELV_TEST_PG.
 # PostgreSQL refuses to run as root: as root the cluster belongs to the
 # unprivileged "postgres" user.
+# Without an action a cluster that is not running is thrown away and made
+# anew. "retomar" keeps one: a running cluster is used, a stopped one started
+# with its data, and only a missing one created (the demo's server).
 # "reiniciar" restarts the cluster (fast shutdown: sessions are cut),
 # "desligar" stops it and keeps its folder (the next start finds its data) and
 # "parar" stops it and removes its folder; a test that does either runs its
@@ -30,16 +33,26 @@ case "$acao" in
     rm -rf "$pasta"
     exit 0 ;;
 esac
-if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" status >/dev/null 2>&1; then
-  rm -rf "$pasta"
-  mkdir -p "$pasta"
-  chown "$dono" "$pasta"
-  "${como[@]}" "$bin/initdb" -D "$pasta" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+# A throwaway cluster need not survive a crash of the machine; a kept one does.
+rapido="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+[ "$acao" = "retomar" ] && rapido=""
+ligar() {
   if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w -t 60 \
-    -o "-h 127.0.0.1 -p $porta -k $pasta -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null; then
+    -o "-h 127.0.0.1 -p $porta -k $pasta $rapido -c max_connections=200" start >/dev/null; then
     echo "pg_ctl start falhou na porta $porta; fim do log do servidor:" >&2
     tail -n 20 "$pasta/servidor.log" >&2 || true
     exit 1
+  fi
+}
+if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" status >/dev/null 2>&1; then
+  if [ "$acao" = "retomar" ] && [ -f "$pasta/PG_VERSION" ]; then
+    ligar
+  else
+    rm -rf "$pasta"
+    mkdir -p "$pasta"
+    chown "$dono" "$pasta"
+    "${como[@]}" "$bin/initdb" -D "$pasta" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+    ligar
   fi
 fi
 echo "Provider=PostgreSQL;Data Source=127.0.0.1:$porta;Initial Catalog=postgres;User ID=postgres;Password="

@@ -46,6 +46,19 @@ private:
     QElapsedTimer desde_;
 };
 
+// ctest runs the long programs in shards (GTEST_TOTAL_SHARDS and
+// GTEST_SHARD_INDEX). gtest has chosen this shard's tests before the global
+// set-up: from then on the variables go, so a test that starts this program
+// again for one named test runs that test, not a shard of it.
+class FimDasFatias : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+        qunsetenv("GTEST_SHARD_STATUS_FILE");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +70,7 @@ int main(int argc, char** argv) {
     QTemporaryDir pastaDeTrabalho;
     if (pastaDeTrabalho.isValid()) QDir::setCurrent(pastaDeTrabalho.path());
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new FimDasFatias);
     GuardaDeDialogos guarda;
     return RUN_ALL_TESTS();
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +60,23 @@ bool podeRepetir(const QString& sql) {
     return re.match(sql).hasMatch();
 }
 
+// The session's name on the server: the program and twelve random hex digits.
+QString novoNomeDeSessao() {
+    const quint64 n = QRandomGenerator::system()->generate64();
+    return QStringLiteral("kelv-%1").arg(n & 0xFFFFFFFFFFFFull, 12, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+PGconn* conexaoPg(QSqlDatabase& banco) {
+    if (!banco.isValid() || !banco.driver()) return nullptr;
+    const QVariant h = banco.driver()->handle();
+    const bool ehPg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
+    return ehPg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+}
+
+namespace {
+
 std::shared_ptr<TextoSql> trabalharTexto(const QString& sql, const Dialeto* dialeto) {
     auto t = std::make_shared<TextoSql>();
     t->expandido = dialeto != nullptr;
@@ -92,6 +110,10 @@ void Conexao::abrir() {
     textos_.clear();
     const StringConexao s = StringConexao::ler(stringConexao_);
     motor_ = s.motor;
+    // The session's name on the server (its application name), new at every
+    // opening: with the process number it names this session and never a
+    // later one that got the same number (see OperacaoUnica).
+    const QString sessao = novoNomeDeSessao();
     dialeto_ = criarDialeto(motor_);
     descricao_ = s.descricao();
     banco_ = QSqlDatabase();
@@ -122,13 +144,14 @@ void Conexao::abrir() {
         banco_.setDatabaseName(s.banco);
         banco_.setUserName(s.usuario);
         banco_.setPassword(s.senha);
-        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
+        banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_) +
+                                 QStringLiteral(";application_name=") + sessao);
         break;
     case Motor::SQLServer: {
         banco_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), nome_);
-        QString odbc = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD={%6};TDS_Version=7.4;ClientCharset=UTF-8")
+        QString odbc = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD={%6};TDS_Version=7.4;ClientCharset=UTF-8;APP=%7")
                            .arg(s.driverOdbc, s.servidor, QString::number(s.porta > 0 ? s.porta : 1433), s.banco,
-                                s.usuario, QString(s.senha).replace(QLatin1Char('}'), QStringLiteral("}}")));
+                                s.usuario, QString(s.senha).replace(QLatin1Char('}'), QStringLiteral("}}")), sessao);
         banco_.setDatabaseName(odbc);
         banco_.setConnectOptions(opcoesDeConexao(motor_, tempoLimite_, tempoDeComando_));
         break;
@@ -136,15 +159,14 @@ void Conexao::abrir() {
     }
     if (!banco_.open()) {
         // The driver's text only: the connection string (and its password) stays out.
-        QString msg = banco_.lastError().text();
-        // Should a driver ever echo it, the password does not leave here.
-        if (s.senha.size() >= 3) msg.replace(s.senha, QStringLiteral("***"));
+        const QString msg = banco_.lastError().text();
         banco_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
-        // The driver's own text (English, several lines) goes to the log;
-        // the operator reads ours.
+        // The driver's own text (English, several lines) goes to the log,
+        // with the password masked should a driver ever echo it; the
+        // operator reads ours, whose cause comes from the text as it was.
         qWarning().noquote() << QStringLiteral("Conexão %1 com o banco de dados não abriu: %2")
-                                    .arg(nome_, msg.simplified());
+                                    .arg(nome_, semSenha(msg, s.senha).simplified());
         throw ErroBanco(mensagemFalhaDeConexao(s, msg));
     }
     nativa_ = SessaoNativa::abrir(banco_, motor_);
@@ -359,7 +381,17 @@ void Conexao::reabrirSeCaiu() {
     // reopening stands; a failure of its line is told in the program's log.
     if (aoReabrir_ && quedaSemRegistro_) {
         try {
-            aoReabrir_(causa);
+            if (motor_ == Motor::PostgreSQL) {
+                // The line's commit does not wait for the server to flush its
+                // log: a backend stopped while holding the log's lock (a
+                // frozen COMMIT) never holds the statement that reopened.
+                Transacao linha(*this);
+                executar(QStringLiteral("SET LOCAL synchronous_commit TO off"));
+                aoReabrir_(causa);
+                linha.confirmar();
+            } else {
+                aoReabrir_(causa);
+            }
             quedaSemRegistro_ = false;
         } catch (const std::exception& e) {
             qWarning().noquote() << QStringLiteral("Conexão %1 reaberta, mas o registro da reabertura falhou: %2")
@@ -432,9 +464,7 @@ void Conexao::copiarSemRegistro(const QString& tabela, const QList<QStringList>&
         throw ErroBanco(QStringLiteral("A cópia de linhas exige o PostgreSQL e uma transação aberta."));
     if (!conectada()) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     aguardarEscritas();
-    const QVariant h = banco_.driver()->handle();
-    const bool ehPg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0);
-    PGconn* pg = ehPg ? *static_cast<PGconn* const*>(h.constData()) : nullptr;
+    PGconn* pg = conexaoPg(banco_);
     if (!pg) throw ErroBanco(QStringLiteral("Conexão com o banco de dados fechada."));
     const auto falha = [&](PGresult* r) {
         const QString texto = QString::fromUtf8(PQerrorMessage(pg)).trimmed();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,6 +17,8 @@ namespace db {
 DialogoConexao::DialogoConexao(const QString& stringInicial, QWidget* pai, Testar testar)
     : QDialog(pai), testar_(std::move(testar)) {
     setWindowTitle(QStringLiteral("Propriedades da conexão"));
+    lblPedido = new QLabel(this);
+    lblPedido->setObjectName(QStringLiteral("lblPedido"));
     cbMotor = new QComboBox(this);
     cbMotor->addItem(QStringLiteral("SQL Server"), int(Motor::SQLServer));
     cbMotor->addItem(QStringLiteral("PostgreSQL"), int(Motor::PostgreSQL));
@@ -41,6 +44,7 @@ DialogoConexao::DialogoConexao(const QString& stringInicial, QWidget* pai, Testa
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblPedido);
     layout->addLayout(form);
     layout->addWidget(botoes);
 
@@ -59,6 +63,7 @@ DialogoConexao::DialogoConexao(const QString& stringInicial, QWidget* pai, Testa
 }
 
 void DialogoConexao::motorMudou() {
+    lblPedido->setText(QStringLiteral("Configure a Conexão com o Banco ") + cbMotor->currentText());
     const bool arquivo = Motor(cbMotor->currentData().toInt()) == Motor::SQLite;
     edtPorta->setEnabled(!arquivo);
     edtBanco->setEnabled(!arquivo);

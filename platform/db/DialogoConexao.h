@@ -4,6 +4,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -29,6 +30,8 @@ public:
 
     void accept() override;
 
+    // "Configure a Conexão com o Banco " and the engine chosen below it.
+    QLabel* lblPedido;
     QComboBox* cbMotor;
     QLineEdit* edtServidor;
     QSpinBox* edtPorta;

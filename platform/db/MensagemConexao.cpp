@@ -1,5 +1,7 @@
 #include "platform/db/MensagemConexao.h"
 
+#include <QRegularExpression>
+
 #include <initializer_list>
 #include <utility>
 
@@ -54,6 +56,15 @@ QString mensagemFalhaDeConexao(const StringConexao& c, const QString& textoDoDri
         .arg(c.servidor.isEmpty() ? QStringLiteral("localhost") : c.servidor)
         .arg(porta)
         .arg(porque);
+}
+
+QString semSenha(const QString& texto, const QString& senha) {
+    if (senha.isEmpty()) return texto;
+    QString r = texto;
+    if (senha.size() >= 3) return r.replace(senha, QStringLiteral("***"));
+    const QRegularExpression sozinha(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(senha) +
+                                     QStringLiteral("(?![\\p{L}\\p{N}])"));
+    return r.replace(sozinha, QStringLiteral("***"));
 }
 
 } // namespace db

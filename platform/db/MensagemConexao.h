@@ -12,4 +12,10 @@ namespace db {
 // the file instead of a server. Never carries the password.
 QString mensagemFalhaDeConexao(const StringConexao& conexao, const QString& textoDoDriver);
 
+// The text with the password masked ("***") whatever its length: anywhere
+// when it has three characters or more, and as a word of its own (not
+// inside another word or number) when it is shorter, so that the rest of
+// the text stays readable.
+QString semSenha(const QString& texto, const QString& senha);
+
 } // namespace db

@@ -212,6 +212,25 @@ RespostaSoap postarSoap(const ConfiguracaoEnvio& c, const QString& url, const QB
     return r;
 }
 
+namespace {
+
+// Every element of the answer that names a note, an environment or an issuer.
+void coletarIdentidade(pugi::xml_node n, RespostaSefaz& r) {
+    for (pugi::xml_node c : n.children()) {
+        if (c.type() != pugi::node_element) continue;
+        const char* nome = c.name();
+        const char* doisPontos = std::strchr(nome, ':');
+        const QByteArray local(doisPontos ? doisPontos + 1 : nome);
+        const QString texto = QString::fromUtf8(c.child_value()).trimmed();
+        if (local == "chNFe") r.chaves << texto;
+        else if (local == "tpAmb") r.ambientes << texto.toInt();
+        else if (local == "CNPJ") r.cnpjs << texto;
+        coletarIdentidade(c, r);
+    }
+}
+
+} // namespace
+
 RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao, const QByteArray& corpo) {
     RespostaSefaz r;
     const RespostaSoap soap = postarSoap(c_, url, acao, corpo);
@@ -231,6 +250,7 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
     }
     r.cStat = textoDe(ret, "cStat").toInt();
     r.xMotivo = textoDe(ret, "xMotivo");
+    coletarIdentidade(ret, r);
     if (pugi::xml_node prot = filho(ret, "protNFe")) {
         pugi::xml_node inf = filho(prot, "infProt");
         // The send's status of the note is its protocol's (the answer's own

@@ -24,6 +24,11 @@ struct RespostaSefaz {
     QString nProt;
     QString chNFe;
     QByteArray protNFe;       // the protNFe element as received (empty when none)
+    // What the answer says it is about, wherever in it: every chNFe, every
+    // tpAmb and every CNPJ (an event's author) it carries.
+    QStringList chaves;
+    QList<int> ambientes;
+    QStringList cnpjs;
     // Why no answer could be read (connection, TLS, HTTP status, SOAP fault,
     // malformed XML, time-out); empty when the service answered.
     QString falha;

@@ -129,6 +129,9 @@ struct TPdvDevice::Impl {
     QByteArray memEnviada;
     QDeadlineTimer prazo{QDeadlineTimer::Forever};
     int prazoMs = 0;
+    int operacoes = 0;      // operations under way (nested ones share the outer limit)
+    bool calada = false;    // an operation ran out of the limit
+    QString falhaAoAtivar;  // why the last activation failed
 
     bool usaSerial() const { return tipo == dtSerial || tipo == dtBlueTooth; }
 
@@ -138,6 +141,16 @@ struct TPdvDevice::Impl {
         fdLeitura = false;
     }
 };
+
+namespace {
+
+// A send or read on a port that is not open: why it could not be opened,
+// when that is known.
+QString porInativa(const QString& porta, const QString& falhaAoAtivar) {
+    return falhaAoAtivar.isEmpty() ? QStringLiteral("A porta %1 não está ativa").arg(porta) : falhaAoAtivar;
+}
+
+}  // namespace
 
 TPdvDevice::TPdvDevice() : d(std::make_unique<Impl>()) {}
 
@@ -202,15 +215,46 @@ void TPdvDevice::setTimeOut(int segundos) { TimeOutMilissegundos = std::max(0, s
 
 bool TPdvDevice::Ativo() const { return d->ativo; }
 
+class TPdvDevice::Operacao {
+public:
+    explicit Operacao(const TPdvDevice& porta) : p_(porta) {
+        if (p_.d->operacoes++ > 0) return;
+        if (p_.d->calada) {
+            --p_.d->operacoes;
+            p_.semResposta();
+        }
+        p_.d->prazo = p_.d->prazoMs > 0 ? QDeadlineTimer(p_.d->prazoMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    ~Operacao() {
+        if (--p_.d->operacoes > 0) return;
+        // A wait the limit cut (a read returns what came) counts as silence.
+        if (!p_.d->prazo.isForever() && p_.d->prazo.remainingTime() <= 50) p_.d->calada = true;
+        p_.d->prazo = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    Operacao(const Operacao&) = delete;
+    Operacao& operator=(const Operacao&) = delete;
+
+private:
+    const TPdvDevice& p_;
+};
+
 void TPdvDevice::definirPrazo(int milissegundos) {
     d->prazoMs = std::max(0, milissegundos);
-    d->prazo = d->prazoMs > 0 ? QDeadlineTimer(d->prazoMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    d->prazo = QDeadlineTimer(QDeadlineTimer::Forever);
+    d->calada = false;
 }
 
 // A wait the limit cut short ends a moment before the limit itself.
-bool TPdvDevice::prazoEsgotado() const { return !d->prazo.isForever() && d->prazo.remainingTime() <= 50; }
+bool TPdvDevice::prazoEsgotado() const {
+    return d->calada || (!d->prazo.isForever() && d->prazo.remainingTime() <= 50);
+}
+
+bool TPdvDevice::falhouAoAtivar() const { return !d->ativo && !d->falhaAoAtivar.isEmpty(); }
+
+QString TPdvDevice::falhaAoAtivar() const { return d->ativo ? QString() : d->falhaAoAtivar; }
 
 void TPdvDevice::semResposta() const {
+    d->calada = true;
     const int segundos = (d->prazoMs + 999) / 1000;
     throw Excecao(QStringLiteral("A impressora não respondeu em %1 %2 (porta %3).")
                       .arg(segundos)
@@ -249,6 +293,17 @@ bool TPdvDevice::PodeLer() const {
 
 void TPdvDevice::Ativar() {
     if (d->ativo) return;
+    Operacao operacao(*this);
+    try {
+        ativarPorta();
+    } catch (const Excecao& e) {
+        d->falhaAoAtivar = e.mensagem();
+        throw;
+    }
+    d->falhaAoAtivar.clear();
+}
+
+void TPdvDevice::ativarPorta() {
     const QString& porta = d->porta;
     if (porta.trimmed().isEmpty()) throw Excecao(QStringLiteral("Porta não definida"));
     if (d->tipo == dtNenhum) throw Excecao(QStringLiteral("Porta não reconhecida: %1").arg(porta));
@@ -362,9 +417,9 @@ void TPdvDevice::Desativar() {
 }
 
 void TPdvDevice::EnviaString(const QByteArray& dados) {
-    if (!d->ativo) throw Excecao(QStringLiteral("A porta %1 não está ativa").arg(d->porta));
+    if (!d->ativo) throw Excecao(porInativa(d->porta, d->falhaAoAtivar));
     if (dados.isEmpty()) return;
-    dentroDoPrazo(1);
+    Operacao operacao(*this);
 
     if (d->tipo == dtRawPrinter) {
         // One print job for each send.
@@ -523,8 +578,9 @@ QByteArray TPdvDevice::lerBloco(int esperaMs, bool& semMaisDados) {
 }
 
 QByteArray TPdvDevice::LeString(int timeoutMs, int quantidade, const QByteArray& terminador) {
-    if (!d->ativo) throw Excecao(QStringLiteral("A porta %1 não está ativa").arg(d->porta));
+    if (!d->ativo) throw Excecao(porInativa(d->porta, d->falhaAoAtivar));
     if (!PodeLer()) throw Excecao(QStringLiteral("Leitura não disponível na porta %1").arg(d->porta));
+    Operacao operacao(*this);
     if (timeoutMs <= 0) timeoutMs = TimeOutMilissegundos;
     timeoutMs = std::max(1, dentroDoPrazo(timeoutMs));
     if (d->tipo == dtHook) return HookLeString ? HookLeString(quantidade, timeoutMs) : QByteArray();

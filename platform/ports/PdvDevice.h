@@ -79,14 +79,23 @@ public:
     void Desativar();
     bool Ativo() const;
 
-    // A limit on everything the port does from now until it is lifted
-    // (milissegundos 0 or less lifts it): every wait (a connection, a send, a
-    // read, a print job) ends by then, and once it has passed each call
-    // raises "A impressora não respondeu em N segundos (porta P).". A
-    // printer that never answers holds the till no longer than that.
+    // A limit on each operation of the port from now until it is lifted
+    // (milissegundos 0 or less lifts it): a connection, a send, a read or a
+    // print job ends within it, counted from the operation's start, so time
+    // spent between operations (an operator reading a box) never counts. An
+    // operation the limit cut raises "A impressora não respondeu em N
+    // segundos (porta P)." (a read returns what came), and from then on each
+    // operation raises it at once until the limit is set again: a printer
+    // that never answers holds the till about one limit.
     void definirPrazo(int milissegundos);
-    // The limit has passed (or is a moment away: a wait it cut has ended).
+    // An operation ran out of the limit (or the one under way is a moment
+    // from it: a wait it cut has ended).
     bool prazoEsgotado() const;
+    // The last activation failed (the port could not be opened or connected;
+    // the reason in falhaAoAtivar, which also the sends and reads on the
+    // port raise until it opens).
+    bool falhouAoAtivar() const;
+    QString falhaAoAtivar() const;
 
     void EnviaString(const QByteArray& dados);
     // Reads with a time-out (ms, 0 = TimeOutMilissegundos): `quantidade` bytes
@@ -141,6 +150,9 @@ private:
     // `ms` cut to what is left of the limit; raises once it has passed.
     int dentroDoPrazo(int ms) const;
     [[noreturn]] void semResposta() const;
+    // The limit of one operation, armed by the outermost one.
+    class Operacao;
+    void ativarPorta();
 
     void enviarBloco(const QByteArray& dados);
     QByteArray lerBloco(int esperaMs, bool& semMaisDados);

@@ -7,6 +7,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/ColunasPeloConteudo.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/imports/ImportacaoPrevendaTela.h"
@@ -566,6 +567,8 @@ void TConsulta_prevenca::mostrarItens() {
     }
     if (faltaEstoque && p_.perfil.consultaPrevendaEstoque && tipoConsulta != TTipoConsulta::cupom)
         SgDados->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    // Every item's description whole (the red bold style is measured too).
+    ui::ajustarColunasAoConteudo(SgDados, 1);
     if (vendedor > 0) {
         const QString pessoa = buscarClientePeloCodigo(DModulo->Conexao, vendedor);
         Label4->setText(QStringLiteral("Vendedor : ") + QString::number(vendedor) + QStringLiteral(" - ") +

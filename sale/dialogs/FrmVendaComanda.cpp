@@ -270,6 +270,7 @@ void TFrmVendaComanda::BtnConfirmarClick() {
                 juncao.juntar(comandas, contexto_.dataServidor ? contexto_.dataServidor() : QDate::currentDate());
             // Committed: from here the tables belong to the sale.
             vNrOrcamento = r.nrOrcamento;
+            if (contexto_.juntadas) contexto_.juntadas(r.nrOrcamento);
             if (contexto_.adicionarMesas) contexto_.adicionarMesas(r.mesas);
             fechar = true;
         } catch (const std::exception& e) {

@@ -38,6 +38,9 @@ struct TContextoVendaComanda {
     std::function<void(const QList<int>&)> adicionarMesas;
     // The sale screen's pre-sale import of the number (0: nothing chosen).
     std::function<void(int nrOrcamento)> carregarPrevenda;
+    // A merge just committed, named as this till's before anything else, so
+    // that a stop before its sale is undone at the next login.
+    std::function<void(int nrOrcamento)> juntadas;
 };
 
 class TFrmVendaComanda : public QDialog {

@@ -192,6 +192,19 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
     if (!livre) throw Excecao(mensagemJaFaturada(numeroExibido));
 }
 
+void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
+                                  int cdPessoa, const QString& status) {
+    q.setSQL(QStringLiteral("select dsLancamento from Lancto where dsLancamento = :N_LANCAMENTO and cdPessoa = "
+                            ":CDPESSOA and dsStatus = :STATUS"));
+    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.param(QStringLiteral("STATUS"), status);
+    q.open();
+    const bool gravado = !q.eof();
+    q.close();
+    if (gravado) throw Excecao(mensagemJaFaturada(numeroExibido));
+}
+
 // --- orders and coupons --------------------------------------------------------------
 
 namespace {

@@ -114,6 +114,11 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
 // leaves the pre-sale as it was): the row is read under a lock held to the
 // commit, and an invoiced or merged pre-sale throws the same message.
 void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero);
+// With the pre-sale left unwritten, the sale of it another till stored first
+// is its launch under the pre-sale's number: read after the lock above, it
+// throws the same message (never the engine's duplicate-key text).
+void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
+                                  int cdPessoa, const QString& status);
 
 // --- orders and coupons --------------------------------------------------------------
 

@@ -1327,11 +1327,13 @@ void TFrmDestinatario::btnSairCClick() {
         if (p.isNFC) {
             if (!p.listaDePrevendaEstaVazia()) {
                 for (const TPrevenda* pv : *p.listaDePrevendas) {
-                    p.DesbloqueiaAlteracaoPreVenda(inteiroOuZero(pv->_numero));
+                    p.liberarMarcaPropria(inteiroOuZero(pv->_numero));
                     if (p.UsaDulmDelivery) p.CancelaVendaCartaoComanda(inteiroOuZero(pv->_numero));
                 }
             } else if (!p.edtPrevendaC->text().trimmed().isEmpty()) {
-                p.DesbloqueiaAlteracaoPreVenda(inteiroOuZero(p.edtPrevendaC->text()));
+                // A pre-sale being loaded: only a mark this till set goes
+                // (the load frees its own too, once this form is gone).
+                p.liberarMarcaPropria(inteiroOuZero(p.edtPrevendaC->text()));
             }
             telaAResetar = 1;
             p.dest.reset();

@@ -117,7 +117,7 @@ void TFormReimpNFContinuo::buscarPedido(const QString& numeroLancamento) {
         ui::aviso(QStringLiteral("Pedido não encontrdo."));
         return;
     }
-    edtValor->setText(formatarFloat((p.valor - p.desconto).paraDouble(), QStringLiteral("0.000")));
+    edtValor->setText((p.valor - p.desconto).formatar(3));
     edtDestinatario->setText(QString::number(p.cdPessoa) + QLatin1Char('|') + p.destinatario);
     edtEmissao->setText(p.emissao.toString(QStringLiteral("dd/MM/yyyy")));
     btnReimprimir->setEnabled(true);

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -249,6 +251,23 @@ public:
     // painted together once, not in two passes.
     void disporAgora() { executeDelayedItemsLayout(); }
 
+    // The widest text of a column below the titles' row. Kept as cells are
+    // written (one measure per cell); counted again only after rows left.
+    QString maisLarga(int coluna) {
+        if (recontar_) {
+            recontar_ = false;
+            for (QString& t : maisLarga_) t.clear();
+            for (int l = 1; l < rowCount(); ++l)
+                for (int c = 0; c < columnCount() && c < COLUNAS; ++c)
+                    if (const QTableWidgetItem* i = item(l, c)) guardarSeMaisLarga(c, i->text());
+        }
+        return coluna >= 0 && coluna < COLUNAS ? maisLarga_[coluna] : QString();
+    }
+
+    // Called when a cell gets a text wider than its column: the columns are
+    // shared out again.
+    std::function<void()> aoAlargar;
+
     void doItemsLayout() override {
         const int primeira = primeiraAcrescentada_;
         primeiraAcrescentada_ = -1;
@@ -276,6 +295,19 @@ public:
     }
 
 protected:
+    void dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis) override {
+        QTableWidget::dataChanged(de, ate, papeis);
+        if (recontar_ || !(papeis.isEmpty() || papeis.contains(Qt::DisplayRole))) return;
+        bool alargar = false;
+        const QFontMetrics fm(font());
+        for (int l = std::max(de.row(), 1); l <= ate.row(); ++l)
+            for (int c = de.column(); c <= ate.column() && c < COLUNAS; ++c) {
+                const QTableWidgetItem* i = item(l, c);
+                if (!i || !guardarSeMaisLarga(c, i->text())) continue;
+                if (fm.horizontalAdvance(i->text()) + MARGEM > columnWidth(c)) alargar = true;
+            }
+        if (alargar && aoAlargar) aoAlargar();
+    }
     void rowsInserted(const QModelIndex& pai, int inicio, int fim) override {
         // Rows appended after the last one; the earliest start wins when
         // several appends wait for the same layout.
@@ -288,10 +320,12 @@ protected:
     }
     void rowsAboutToBeRemoved(const QModelIndex& pai, int inicio, int fim) override {
         primeiraAcrescentada_ = -2;
+        recontar_ = true;
         QTableWidget::rowsAboutToBeRemoved(pai, inicio, fim);
     }
     void reset() override {
         primeiraAcrescentada_ = -2;
+        recontar_ = true;
         QTableWidget::reset();
     }
 
@@ -346,6 +380,22 @@ private:
         return true;
     }
 
+    static constexpr int COLUNAS = 10;
+    // Measured in the grid's design font (the font may go a point smaller).
+    bool guardarSeMaisLarga(int coluna, const QString& texto) {
+        const QFontMetrics fm(property("fonteDoProjeto").value<QFont>());
+        if (texto.isEmpty() || fm.horizontalAdvance(texto) <= fm.horizontalAdvance(maisLarga_[coluna])) return false;
+        maisLarga_[coluna] = texto;
+        return true;
+    }
+
+public:
+    // The room a cell's text needs besides the text: the cell's own margin.
+    static constexpr int MARGEM = 8;
+
+private:
+    QString maisLarga_[COLUNAS];
+    bool recontar_ = false;
     // -1: nothing waits; -2: a change that needs the full layout waits;
     // otherwise the first row appended since the last layout.
     int primeiraAcrescentada_ = -1;
@@ -398,14 +448,12 @@ void ajustarFonteDaFaixa(QLineEdit* faixa) {
 }
 
 // The sale grid's columns share the grid's width: at the design widths when
-// there is room (the description takes what is left over); on a narrower
-// screen each column shrinks in proportion, never below what its title and
-// its usual contents need, and the description takes what remains. When that
-// leaves the description too little (a 1024-pixel screen), the grid's text
-// goes one point smaller.
-void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
-    static const char* const AMOSTRAS[10] = {"000",   "7899999000015", "",     "UND",  "9.999,999",
-                                             "99.999,99", "999.999,99", "Cancelado", "5405", ""};
+// there is room, on a narrower screen each in proportion, and the
+// description takes what is left over. Every text in the grid shows whole:
+// when the description left over is too narrow for the widest one in the
+// sale, the other columns give up what their titles and contents do not use,
+// and when that is not enough either the grid's text goes one point smaller.
+void distribuirColunas(TGradeItens* grid, const int (&larguras)[10]) {
     constexpr int DESCRICAO_MINIMA = 120;
     // Called on the grid's resize, before its viewport follows: the width
     // inside the frame less the vertical scroll bar.
@@ -414,25 +462,33 @@ void distribuirColunas(QTableWidget* grid, const int (&larguras)[10]) {
     if (disponivel <= 0) return;
     int projeto = 0;
     for (int c = 0; c < 10; ++c) projeto += larguras[c];
-    // The cell's own text margin, each side.
-    const int margem = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
     QFont fonte = grid->property("fonteDoProjeto").value<QFont>();
     const int pontosDoProjeto = fonte.pointSize();
     int novas[10];
-    for (int pontos = pontosDoProjeto;; --pontos) {
-        if (pontos > 0) fonte.setPointSize(pontos);
+    for (int pontos = pontosDoProjeto; pontos >= pontosDoProjeto - 1 && pontos > 0; --pontos) {
+        fonte.setPointSize(pontos);
         const QFontMetrics fm(fonte);
+        int precisa[10];
+        for (int c = 0; c < 10; ++c) {
+            const QTableWidgetItem* titulo = grid->item(0, c);
+            precisa[c] = std::max(fm.horizontalAdvance(titulo ? titulo->text() : QString()),
+                                  fm.horizontalAdvance(grid->maisLarga(c))) + TGradeItens::MARGEM;
+        }
+        const int descricao = std::max(precisa[2], DESCRICAO_MINIMA);
         int usadas = 0;
         for (int c = 0; c < 10; ++c) {
             if (c == 2) continue;
-            const QTableWidgetItem* titulo = grid->item(0, c);
-            const int minimo = std::max(fm.horizontalAdvance(titulo ? titulo->text() : QString()),
-                                        fm.horizontalAdvance(QString::fromLatin1(AMOSTRAS[c]))) + margem;
-            novas[c] = std::max(minimo, disponivel >= projeto ? larguras[c] : larguras[c] * disponivel / projeto);
+            novas[c] = std::max(precisa[c], disponivel >= projeto ? larguras[c] : larguras[c] * disponivel / projeto);
             usadas += novas[c];
         }
-        novas[2] = std::max(fm.horizontalAdvance(QStringLiteral("Descrição")) + margem, disponivel - usadas);
-        if (disponivel - usadas >= DESCRICAO_MINIMA || pontos <= 0 || pontos <= pontosDoProjeto - 1) break;
+        if (disponivel - usadas < descricao) {
+            // The others down to what they show.
+            usadas = 0;
+            for (int c = 0; c < 10; ++c)
+                if (c != 2) usadas += novas[c] = precisa[c];
+        }
+        novas[2] = std::max(precisa[2], disponivel - usadas);
+        if (disponivel - usadas >= descricao) break;
     }
     if (grid->font() != fonte) grid->setFont(fonte);
     for (int c = 0; c < 10; ++c)
@@ -467,6 +523,24 @@ QString principal_interno::celula(const QTableWidget* grid, int linha, int colun
 }
 
 bool principal_interno::flagDePromocao(const QString& dsPromocao) { return mesmoCodigo(dsPromocao, QStringLiteral("S")); }
+
+void principal_interno::avisarFalhaNaTela(const QString& oQue) noexcept {
+    try {
+        QString motivo;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            motivo = mensagemDe(e);
+        } catch (...) {
+            motivo = QStringLiteral("erro desconhecido.");
+        }
+        const QString texto = motivo.trimmed().isEmpty() ? oQue : oQue + QStringLiteral("\rMotivo: ") + motivo;
+        qWarning().noquote() << texto.simplified();
+        ui::aviso(texto, QStringLiteral("Atenção"));
+    } catch (...) {
+        // The box itself failed: the log line above is all that can be done.
+    }
+}
 
 int principal_interno::inteiroOuZero(const QString& numero) {
     bool ok = false;
@@ -808,6 +882,9 @@ void TPrincipal::montarAbaVenda() {
     auto* lugarDaGrade = new QGridLayout;
     CRIAR(sgProdutosC, TGradeItens, pnl1);
     configurarGrid(sgProdutosC, LARGURAS_GRID_C);
+    static_cast<TGradeItens*>(sgProdutosC)->aoAlargar = [this] {
+        distribuirColunas(static_cast<TGradeItens*>(sgProdutosC), LARGURAS_GRID_C);
+    };
     sgProdutosC->setToolTip(QStringLiteral("Clique duas vezes no item para visualizar todo seu conteúdo"));
     sgProdutosC->hide();
     novaImagem(imgLivre, "imgLivre", pnl1, desenho(QSize(600, 400), QStringLiteral("Caixa Livre"), QColor(0, 90, 170)));
@@ -1128,7 +1205,7 @@ bool TPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::Resize && (objeto == edtCaixaLivreC || objeto == sgProdutosC)) {
         arredondarBordas(static_cast<QWidget*>(objeto));
         if (objeto == edtCaixaLivreC) ajustarFonteDaFaixa(edtCaixaLivreC);
-        else distribuirColunas(sgProdutosC, LARGURAS_GRID_C);
+        else if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) distribuirColunas(grade, LARGURAS_GRID_C);
     }
     return QMainWindow::eventFilter(objeto, evento);
 }
@@ -1276,15 +1353,34 @@ void TPrincipal::lerFocoNaPrevenda() {
     focoNoEditPreVenda = lerValorIni(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag"), QString()) == u"S";
 }
 
+namespace {
+
+// The till's cash operations as this shift makes them.
+std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
+    auto operacao = std::make_unique<TCaixaOperacoes>(conexaoDoModulo(), p.registroDeEventos);
+    operacao->codigoOperador = p.turno.codigoOperador;
+    operacao->dataServidor = p.turno.dataServidor;
+    operacao->numeroDoCaixaECF = p.numeroDoCaixaECF;
+    operacao->vTurno = p.vTurno;
+    operacao->textoBarraDeStatus = p.statStbPrincipal->texto(0);
+    return operacao;
+}
+
+} // namespace
+
 QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
                                                const QString& justificativaSangria, int tipoSangria) {
-    TCaixaOperacoes operacao(conexaoDoModulo(), registroDeEventos);
-    operacao.codigoOperador = turno.codigoOperador;
-    operacao.dataServidor = turno.dataServidor;
-    operacao.numeroDoCaixaECF = numeroDoCaixaECF;
-    operacao.vTurno = vTurno;
-    operacao.textoBarraDeStatus = statStbPrincipal->texto(0);
-    return operacao.salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria, tipoSangria);
+    return operacoesDoCaixa(*this)->salvarSupSangAberturaCaixa(tipo, valor, codigoQuemAutorizou, justificativaSangria,
+                                                              tipoSangria);
+}
+
+// The shift's start settles first what the last run left in doubt: an
+// opening, supply or withdrawal (the look-up of its operation; stored, its
+// receipt and log once), then the sale.
+bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
+    operacoesDoCaixa(principal_)->resolverEscritaPendente();
+    principal_.restaurarVendaPendente();
+    return principal_.existeVendaPendente;
 }
 
 int TPrincipal::getTpEmis() const { return ::getTpEmis(); }

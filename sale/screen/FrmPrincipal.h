@@ -910,6 +910,23 @@ public:
     // printed); own transaction. A failure is rolled back and thrown
     // (Excecao naming the pre-sale) for the caller to tell.
     void DesbloqueiaAlteracaoPreVenda(int nrOrcamento);
+    // The marks this till set, named in a file beside the mirror
+    // (MarcasPrevenda): a load that sets or claims a mark names it there, and
+    // only a named mark is freed (liberarMarcaPropria: a failure keeps the
+    // name and throws like DesbloqueiaAlteracaoPreVenda; a number not named
+    // is left alone, whoever marked it).
+    static QString caminhoMarcasPrevenda();
+    void registrarMarcaPropria(int nrOrcamento);
+    void liberarMarcaPropria(int nrOrcamento);
+    // A comanda merge this till committed, named in the same file until its
+    // pre-sale is sold or the merge undone.
+    void registrarJuncaoPropria(int nrOrcamento);
+    void esquecerJuncaoPropria(int nrOrcamento);
+    // At the login, after the replay: every named mark no pre-sale on screen
+    // holds (a stop before the identification, a replay refused) is freed,
+    // and every named merge whose pre-sale is not on screen and never reached
+    // a sale is undone (its comandas open again on their tables).
+    void liberarMarcasDeixadas();
     // What the liberation-password screen reads and does on this screen.
     IContextoLiberacao& contextoLiberacao();
     // ==== END ITEM ENTRY, CHANGES, KEYS, RESET, CANCELLATION ====

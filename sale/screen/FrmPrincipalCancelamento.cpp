@@ -4,6 +4,7 @@
 // abandoned comanda sale.
 
 #include "sale/screen/FrmPrincipalInterno.h"
+#include "sale/store/MarcasPrevenda.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
@@ -129,9 +130,13 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     isPrecoVenda = true;
     mvaSTTemp = 0;
 
-    // 4. The pre-sales go back to the other stations.
-    if (listaDePrevendas)
-        for (const TPrevenda* p : *listaDePrevendas) passo([&] { DesbloqueiaAlteracaoPreVenda(inteiroOuZero(p->_numero)); });
+    // 4. The pre-sales this till marked go back to the other stations (a mark
+    //    another till set stays its own).
+    //    Also a mark of a pre-sale the screen forgot (an identification
+    //    cancelled): every mark named as this till's.
+    QList<int> marcas;
+    passo([&] { marcas = lerMarcasPrevenda(caminhoMarcasPrevenda()); });
+    for (int numero : marcas) passo([&] { liberarMarcaPropria(numero); });
 
     // 5. The drawer of a paid sale.
     passo([&] { abrirGavetaVendaPaga(); });
@@ -219,7 +224,7 @@ void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {
         db::Transacao transacao(conexao);
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
-            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and ") +
+            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and dsEmUso = 'S' and ") +
                  condicaoPrevendaNaoImpressa());
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
         q.execSQL();
@@ -283,7 +288,9 @@ void TPrincipal::subirTelaSenhaParaLibercao(int proposito) {
         tela->setWindowTitle(TFrmCancelamentoVenda::tituloDoProposito(proposito, abaVenda));
         tela->exec();
     } catch (...) {
-        // Not reported: the sale stays on screen as it was.
+        // The sale stays on screen as it was.
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A tela de liberação não pôde ser aberta; a venda segue "
+                                                            "como estava."));
         delete tela.data();
         FrmCancelamentoVenda = nullptr;
     }
@@ -370,6 +377,9 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
         transacao.confirmar();
     } catch (...) {
         // Rolled back; the comandas stay as they were.
+        principal_interno::avisarFalhaNaTela(
+            QStringLiteral("A pré-venda %1 não pôde ser liberada; as comandas continuam como estavam.")
+                .arg(nrOrcamento));
     }
 }
 

@@ -56,6 +56,8 @@ void TPrincipal::abrirVendaComanda() {
                 edtPrevendaC->clear();
             }
         } catch (const std::exception&) {
+            principal_interno::avisarFalhaNaTela(
+                QStringLiteral("A pré-venda %1 da comanda não pôde ser carregada.").arg(numero));
             cancelarTela(1, false, false);
         }
     }
@@ -73,6 +75,7 @@ QString TPrincipal::mostrarSelecaoComandas() {
         *listaDeMesas << mesas;
     };
     contexto.carregarPrevenda = [this](int nrOrcamento) { carregarPrevendaDaComanda(nrOrcamento); };
+    contexto.juntadas = [this](int nrOrcamento) { registrarJuncaoPropria(nrOrcamento); };
 
     const bool ligado = processaMsgAtivo();
     int numero = 0;
@@ -82,6 +85,7 @@ QString TPrincipal::mostrarSelecaoComandas() {
         dialogo->exec();
         if (dialogo) numero = dialogo->vNrOrcamento;
     } catch (...) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A seleção de comandas não pôde ser aberta."));
     }
     delete dialogo.data();
     FrmVendaComanda = nullptr;
@@ -103,6 +107,7 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
     // sold: the merge is undone and the comandas are open on their tables.
     try {
         const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, nrOrcamento);
+        esquecerJuncaoPropria(nrOrcamento);
         if (devolvidas.isEmpty()) return;
         QStringList nomes;
         for (int c : devolvidas) nomes << QString::number(c);
@@ -131,6 +136,7 @@ void TPrincipal::DesbloquearComandacatraca1Click() {
         tela->setWindowTitle(QStringLiteral("Liberar saída pela catraca"));
         tela->exec();
     } catch (...) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A liberação da saída pela catraca não pôde ser aberta."));
     }
     delete tela.data();
     FrmCancelamentoVenda = nullptr;
@@ -216,6 +222,7 @@ void TPrincipal::mostrarConteudoListas() {
         dialogo = new TFrmConsultaListas(conteudo, this);
         dialogo->exec();
     } catch (...) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A consulta dos documentos da venda não pôde ser aberta."));
     }
     delete dialogo.data();
     FrmConsultaListas = nullptr;

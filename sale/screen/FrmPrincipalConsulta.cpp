@@ -4,6 +4,7 @@
 #include "core/TeclaEnter.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "platform/Excecao.h"
+#include "platform/ui/Mensagem.h"
 #include "sale/items/ConsultaProduto.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -49,8 +50,11 @@ void TPrincipal::abrirConsultaProduto() {
         TFrmConsultaProduto consulta(DModulo->Conexao, contexto, campos, this);
         consulta.exec();
     } catch (const std::exception& e) {
-        // The search could not be opened; the sale goes on as it was.
+        // The search could not be opened: told and logged; the sale goes on
+        // as it was.
         qWarning("Consulta de produtos: %s", qUtf8Printable(mensagemDe(e)));
+        ui::aviso(QStringLiteral("A consulta de produtos não pôde ser aberta.\rMotivo: ") + mensagemDe(e),
+                  QStringLiteral("Atenção"));
     }
     ProcessaMsg();
 }

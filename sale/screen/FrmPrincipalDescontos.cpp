@@ -108,6 +108,8 @@ void TPrincipal::EdtDescontoKeyPress(QChar& Key) {
 }
 
 void TPrincipal::EdtDescontoExit() {
+    // The discount typed while a store is in doubt is not applied.
+    if (usuarioAlterouDesconto && recusarComLancamentoEmDuvida()) return;
     try {
         Descontos(*this).documento.EdtDescontoExit(usuarioAlterouDesconto);
     } catch (const std::exception& e) {
@@ -131,6 +133,7 @@ void TPrincipal::aplicarDescontoPeloValorLiquido(Currency valorLiquido) {
 Currency TPrincipal::valorLiquidoDoTotalNF() { return Descontos(*this).documento.valorLiquidoDoTotal(); }
 
 void TPrincipal::abrirDescontoEmValor() {
+    if (recusarComLancamentoEmDuvida()) return;
     if (!EdtDesconto->isEnabled()) {
         ui::aviso(QStringLiteral("O desconto da nota fiscal não pode ser alterado neste momento."),
                   QStringLiteral("Aviso"));

@@ -2,6 +2,7 @@
 // decide when it is asked for, open the identification and build the record.
 
 #include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipalInterno.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
@@ -93,6 +94,9 @@ bool TPrincipal::getDadosPessoaNFE(int codigoPessoa, int codigoVendedor) {
 }
 
 bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Currency taxaEntrega) {
+    // With lines on screen the identification still opens and would change
+    // the customer of a sale whose store is in doubt.
+    if (recusarComLancamentoEmDuvida()) return false;
     if (jaExistenciaDestinatarioSelecionado()) return false;
 
     if (!naAbaDeVenda(*this)) {
@@ -113,6 +117,7 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
         try {
             FrmNotaCidada->exec();
         } catch (...) {
+            principal_interno::avisarFalhaNaTela(QStringLiteral("A identificação do cliente não pôde ser aberta."));
             liberarFrmNotaCidada();
         }
         return false;
@@ -138,6 +143,7 @@ bool TPrincipal::subirTelaDestinatario(int codigoCliente, int codigoVendedor, Cu
         try {
             f->exec();
         } catch (...) {
+            principal_interno::avisarFalhaNaTela(QStringLiteral("A identificação do cliente não pôde ser aberta."));
             liberarFrmNotaCidada();
         }
         return true;

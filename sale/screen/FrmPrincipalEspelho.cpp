@@ -2,6 +2,7 @@
 // NF-e saved on this computer (temp_NF.txt). Line format: sale/store/EspelhoVenda.h.
 
 #include "sale/store/EspelhoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 
@@ -124,6 +125,17 @@ private:
     bool& flag_;
 };
 
+// The sale's own event-log rows ("Pedido KE") of a sale the login found
+// stored: once, whoever settled it.
+void registrarVendaGravadaNoLogin(TRegistroDeEventos& registro, const TMarcaVendaGravada& marca) {
+    try {
+        TGravacaoVenda::registrarVendaGravada(DModulo->Conexao, registro, marca);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("O lançamento %1 foi gravado, mas o registro de eventos falhou: %2")
+                                    .arg(marca.numero, mensagemDe(e));
+    }
+}
+
 // The old mirror files could not be set aside (`motivo`).
 QString mensagemEspelhoPorSeparar(const QString& motivo) {
     return QStringLiteral("O espelho da venda anterior não pôde ser guardado (%1). Nenhum item novo entra na venda até "
@@ -174,18 +186,22 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
 }
 
 void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento) {
-    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(lancamento)});
+    // The store's operation goes in the mark too: what settles it later.
+    TMarcaVendaGravada marca(lancamento);
+    if (gravacaoVenda && gravacaoVenda->marcaReservada() && gravacaoVenda->marcaReservada()->numero == lancamento.numero)
+        marca = *gravacaoVenda->marcaReservada();
+    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(marca)});
 }
 
 bool TPrincipal::descartarEspelhoDeVendaGravada() {
     lancamentoEmDuvidaDoLogin.reset();
     const QString caminho = caminhoEspelhoGravado();
     if (!QFileInfo::exists(caminho)) return false;
-    // Without the mirror files there is no sale to restore or to discard.
-    if (!QFileInfo::exists(caminhoEspelhoItens()) || !QFileInfo::exists(caminhoEspelhoDestinatario())) {
-        apagarSeExistir(caminho);
-        return false;
-    }
+    // Without the mirror files (a launch the screen does not mirror: no
+    // financial) there is no sale to restore or to discard, but its store is
+    // settled all the same and the operator told.
+    const bool semEspelho =
+        !QFileInfo::exists(caminhoEspelhoItens()) || !QFileInfo::exists(caminhoEspelhoDestinatario());
     std::optional<TMarcaVendaGravada> marca;
     QString ilegivel;
     try {
@@ -196,10 +212,16 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
         ilegivel = e.mensagem();
         qWarning().noquote() << "Marca de venda gravada ilegível:" << ilegivel;
     }
+    if (!marca && semEspelho) {
+        apagarSeExistir(caminho);
+        return false;
+    }
+    // The old form names no till: it was this one's.
+    if (marca && marca->formaAntiga) marca->caixa = principal_interno::inteiroOuZero(numeroDoCaixaECF);
     TSituacaoLancamento situacao = TSituacaoLancamento::NaoGravado;
     if (marca) {
         try {
-            situacao = confirmarLancamento(DModulo->Conexao, *marca);
+            situacao = confirmarVenda(DModulo->Conexao, *marca);
         } catch (const std::exception& e) {
             // Nobody can tell yet: the sale is neither restored (it may be
             // stored) nor dropped (it may not be); F2 asks again.
@@ -209,6 +231,18 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
             ui::erro(mensagemConfirmacaoImpossivel(marca->numero), QStringLiteral("Atenção"));
             return true;
         }
+    }
+    if (semEspelho) {
+        const bool gravado = situacao == TSituacaoLancamento::Gravado;
+        if (gravado) registrarVendaGravadaNoLogin(registroDeEventos, *marca);
+        apagarSeExistir(caminho);
+        ui::aviso(gravado ? QStringLiteral("O lançamento %1 foi gravado.").arg(marca->numero)
+                          : QStringLiteral("O lançamento %1 não foi gravado: a conexão caiu antes de a gravação ser "
+                                           "confirmada. Lance-o novamente.")
+                                .arg(marca->numero),
+                  QStringLiteral("Atenção"));
+        existeVendaPendente = false;
+        return gravado;
     }
     if (situacao == TSituacaoLancamento::NaoGravado) {
         // Not this till's stored sale (not stored at all, or another till's
@@ -228,6 +262,7 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     qInfo().noquote() << texto << marca->numero;
     SalvarLogEventos(texto, PegaDatabanco(), pegaHoraBanco(), marca->numero, QStringLiteral("KELV100"), 0,
                      principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
+    registrarVendaGravadaNoLogin(registroDeEventos, *marca);
     apagarEspelhos();
     existeVendaPendente = false;
     return true;
@@ -250,13 +285,23 @@ bool TPrincipal::espelhoAceitaNovoItem() {
     try {
         if (!listaDeItensEstaVazia()) gravarEspelhoVenda();
         if (dest) preencherEspelhoNFDestinatario();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << mensagemDe(e);
+    } catch (const std::exception&) {
+        // The sale goes on; only its copy on disk is behind.
+        principal_interno::avisarFalhaNaTela(
+            QStringLiteral("A cópia da venda em disco não pôde ser atualizada; a venda segue na tela."));
     }
     return true;
 }
 
 void TPrincipal::restaurarVendaPendente() {
+    // What the replay does not claim again of the marks a stop left behind
+    // goes back to the other stations (not while a store is in doubt).
+    struct MarcasDeixadas {
+        TPrincipal& p;
+        ~MarcasDeixadas() {
+            if (!p.lancamentoEmDuvidaDoLogin) p.liberarMarcasDeixadas();
+        }
+    } marcas{*this};
     if (descartarEspelhoDeVendaGravada()) return;
     const QString itens = caminhoEspelhoItens();
     const QString destinatario = caminhoEspelhoDestinatario();
@@ -379,9 +424,4 @@ void TPrincipal::salvarNFeLocal() {
     ui::informacao(
         QStringLiteral("NF-e armazenada com sucesso! Esta nota, somente poderá ser recuperada neste mesmo computador."),
         QStringLiteral("Informação"));
-}
-
-bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
-    principal_.restaurarVendaPendente();
-    return principal_.existeVendaPendente;
 }

@@ -27,10 +27,12 @@
 #include "sale/store/GravacaoVenda.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "sale/screen/PosGravacaoVenda.h"
+#include "fiscal/TotaisNF.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,12 +106,14 @@ bool TPrincipal::recusarComLancamentoEmDuvida() {
 bool TPrincipal::concluirDuvidaDoLogin() {
     if (!lancamentoEmDuvidaDoLogin) return false;
     const QString numero = lancamentoEmDuvidaDoLogin->numero;
+    // A launch without mirror files is told by the look-up itself.
+    const bool espelhada = QFileInfo::exists(caminhoEspelhoItens()) && QFileInfo::exists(caminhoEspelhoDestinatario());
     // The mark is looked up again; not stored, the sale comes back now.
     if (!descartarEspelhoDeVendaGravada()) {
         restaurarVendaPendente();
         return true;
     }
-    if (!lancamentoEmDuvidaDoLogin)
+    if (!lancamentoEmDuvidaDoLogin && espelhada)
         atencao(QStringLiteral("O lançamento ") + numero +
                     QStringLiteral(" foi gravado: a venda em aberto não volta. O pedido pode ser reimpresso pela "
                                    "reimpressão de pedidos."),
@@ -191,13 +195,15 @@ void TPrincipal::confirmarVendaNFCe() {
     // A launch the login could not settle is settled first (its sale may be
     // stored; nothing is restored or stored until it is known).
     if (concluirDuvidaDoLogin()) return;
+    // A store in doubt is settled first, whatever the list shows now (the
+    // till is never stuck on it).
+    if (concluirGravacaoPendente()) return;
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
     // A sale already committed (its reset did not finish) is never stored
     // again: the reset is tried once more.
     if (limparVendaJaGravada()) return;
-    if (concluirGravacaoPendente()) return;
 
     // 2.
     {
@@ -281,6 +287,10 @@ void TPrincipal::confirmarVendaNFCe() {
         // 7.
         aplicarDescontoCadastroCliente();
         aplicarDescontoAVistaCliente();
+        // The document discount to the cent on the lines (a pre-sale's or an
+        // order's lines keep the discounts they came with).
+        if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia())
+            TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
 
         // 8 and 9.
         pagarEFinalizar(totaisNF ? totaisNF->_vTotalNF : Currency());
@@ -296,11 +306,11 @@ void TPrincipal::confirmarVendaNFCe() {
 
 void TPrincipal::confirmarNFe() {
     if (concluirDuvidaDoLogin()) return;
+    if (concluirGravacaoPendente()) return;
     // 1.
     if (listaDeItensEstaVazia() || !dest) return;
 
     if (limparVendaJaGravada()) return;
-    if (concluirGravacaoPendente()) return;
 
     // 2. A complementary note needs a value to complement.
     lerOpcoesDocumento();

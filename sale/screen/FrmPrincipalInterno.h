@@ -103,4 +103,9 @@ void habilitarCampo(QWidget* w, bool sim);
 // Entering and leaving the code field of the NF-e tab.
 void entrarNoCodigoNFe(TPrincipal& p);
 void sairDoCodigoNFe(TPrincipal& p);
+// Inside a handler's catch: the failure being handled told where the
+// operator looks ("<oQue>" and, below it, "Motivo: <reason>") and written to
+// the program's log. Nothing escapes it, so the handler ends there instead
+// of throwing on through the event loop.
+void avisarFalhaNaTela(const QString& oQue) noexcept;
 } // namespace principal_interno

@@ -15,6 +15,7 @@
 #include "payment/FrmPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/items/ConstrucaoItem.h"
@@ -25,6 +26,7 @@
 #include "fiscal/item/RegrasItem.h"
 
 #include <QCheckBox>
+#include <QDebug>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -265,6 +267,14 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
     try {
         if (Key == ENTER) {
             if (edtCodigoC->text().trimmed().isEmpty()) return;
+            // Neither a new line nor the customer's identification while the
+            // last store is in doubt, and no look-up of the code either.
+            if (recusarComLancamentoEmDuvida()) {
+                edtCodigoC->setFocus();
+                edtCodigoC->selectAll();
+                ProcessaMsg();
+                return;
+            }
             if (!listaDePedidosEstaVazia()) {
                 ui::aviso(QStringLiteral("Na transformação de pedido em NFC-e/Cupom Fiscal, não é permidito adiconar "
                                          "ou remover algum item."),
@@ -305,9 +315,14 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
             ProcessaMsg();
             return;
         }
-    } catch (const std::exception&) {
-        // A failure (a look-up of the database, say) adds nothing and leaves
-        // the field ready for the code again.
+    } catch (const std::exception& e) {
+        // A failure (a look-up of the database, say) adds nothing: it is told
+        // with the code typed, goes to the program's log, and the field is
+        // ready for the code again.
+        const QString motivo = QStringLiteral("O código %1 não foi lançado.\rMotivo: %2")
+                                   .arg(edtCodigoC->text().trimmed(), mensagemDe(e));
+        qWarning().noquote() << motivo.simplified();
+        ui::aviso(motivo, QStringLiteral("Atenção"));
         edtCodigoC->setFocus();
         edtCodigoC->selectAll();
         ProcessaMsg();
@@ -375,6 +390,10 @@ void TPrincipal::EdtCodigoKeyPress(QChar& Key) {
     const QChar ENTER(13);
     if (Key == ENTER) {
         if (EdtCodigo->text().trimmed().isEmpty()) return;
+        if (recusarComLancamentoEmDuvida()) {
+            EdtCodigo->selectAll();
+            return;
+        }
         if (!dest) {
             // The NF-e recipient selection (its form may answer that it is
             // not available in this version).
@@ -556,6 +575,17 @@ QString TPrincipal::textoTotalDaLinha(const QString& quantidade, const QString& 
     // of the sale tab shows that text; the item keeps its four decimals.
     if (isNFC && modeloImpressora.left(3).toUpper() == QLatin1String("ECF"))
         return floatParaTexto(truncarCasasDecimais(2, static_cast<double>(total)));
+    // Otherwise the exact product of the two texts, rounded once (a price of
+    // 0,285 is 0,29, where its double would give 0,28).
+    const auto exato = [](const QString& texto) -> std::optional<Currency> {
+        const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed());
+        const qsizetype ponto = t ? t->indexOf(QLatin1Char('.')) : -1;
+        if (!t || t->contains(QLatin1Char('e'), Qt::CaseInsensitive) || (ponto >= 0 && t->size() - ponto - 1 > 4))
+            return std::nullopt;   // held whole by Currency only up to four decimals
+        return Currency::deTexto(*t);
+    };
+    const std::optional<Currency> q = exato(quantidade), p = exato(preco);
+    if (q && p) return decimal::formatarMoeda(Currency::produtoArredondado(*q, *p, 1, 2));
     return formatarFloat(static_cast<double>(total), QStringLiteral("0.00"));
 }
 
@@ -661,7 +691,7 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
         const bool complementarSemValor = opcoesDocumento_.natureza == 8 && !notaComplementarDeValor;
         EdtSubTotal->setText(complementarSemValor || !totaisNF
                                  ? QStringLiteral("0,00")
-                                 : formatarValorComCasas(2, totaisNF->_vTotalProdutos.paraDouble()));
+                                 : decimal::formatarMoeda(totaisNF->_vTotalProdutos));
     }
     return ok;
 }
@@ -722,6 +752,7 @@ void TPrincipal::Alterarovalorunitriodoitem1Click() {
 }
 
 bool TPrincipal::alterarPrecoUnitarioNFCe() {
+    if (recusarComLancamentoEmDuvida()) return false;
     // Every ending gives the code field back with Enter as Tab on.
     struct Fim {
         TPrincipal& p;
@@ -881,6 +912,7 @@ void TPrincipal::perguntarQualItemExcluir() {
 }
 
 bool TPrincipal::cancelarItem(int numeroItem) {
+    if (recusarComLancamentoEmDuvida()) return false;
     if (!isNFC) return false;
     QTableWidget* grid = sgProdutosC;
     const int n = numeroItem;

@@ -6,6 +6,7 @@
 #include "devices/InterfaceBalanca.h"
 #include "sale/dialogs/FrmCalculaPrecoPetrobas.h"
 #include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/dialogs/FrmQuantidade.h"
 #include "sale/dialogs/FrmSelecionarLote.h"
 #include "sale/items/LoteValidade.h"
@@ -29,6 +30,7 @@ TContextoLote contextoLote(const TPrincipal& principal) {
 } // namespace
 
 void TPrincipal::abrirTelaQuantidade() {
+    if (recusarComLancamentoEmDuvida()) return;
     NaoProcessaMsg();
     InterfaceBalanca& escala = balanca();
     {
@@ -40,6 +42,7 @@ void TPrincipal::abrirTelaQuantidade() {
             escala.abrirPorta();
             dialogo->exec();
         } catch (const std::exception&) {
+            principal_interno::avisarFalhaNaTela(QStringLiteral("A tela de quantidade não pôde ser aberta."));
             escala.fecharPorta();
         }
         FrmQuantidade = nullptr;

@@ -81,8 +81,8 @@ void TPrincipal::EdtQtdExit() {
         // The quantity price rule reads the product of the line.
         ctx.produto = ADOSPQryProduto().produto();
         TRegrasItem(ctx).ajustarTabelaPrecoPorQuantidade(numeroDoTexto(EdtQtd->text()));
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Quantidade do item da NF-e:" << mensagemDe(e);
+    } catch (const std::exception&) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A quantidade do item não pôde ser conferida."));
         EdtQtd->setText(QStringLiteral("0,000"));
         EdtCodigo->setFocus();
         return;

@@ -270,7 +270,7 @@ public:
         p.preencherEspelhoNFDestinatario();
     }
     void aplicarFidelidadeDoCliente() override { telaAberta().fidelidadeCliente(); }
-    void desbloquearPrevenda(int numero) override { telaAberta().DesbloqueiaAlteracaoPreVenda(numero); }
+    void desbloquearPrevenda(int numero) override { telaAberta().liberarMarcaPropria(numero); }
     void cancelarVendaComanda(int numero) override { telaAberta().CancelaVendaCartaoComanda(numero); }
     void esquecerPrevendas() override {
         TPrincipal& p = telaAberta();

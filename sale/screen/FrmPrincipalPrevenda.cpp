@@ -12,6 +12,8 @@
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
+#include "platform/fs/Arquivos.h"
+#include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
@@ -21,6 +23,8 @@
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/imports/RegrasItemPrevenda.h"
 #include "sale/imports/ImportacaoPrevendaTela.h"
+#include "sale/store/ComandaJuncao.h"
+#include "sale/store/MarcasPrevenda.h"
 #include "fiscal/item/RegrasItem.h"
 
 #include <QApplication>
@@ -32,6 +36,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QtDebug>
 
 using namespace principal_interno;
 
@@ -190,6 +195,91 @@ bool TPrincipal::bloquearPrevendaEmUso(int numero) {
     return marcarPrevendaEmUso(DModulo->Conexao, numero);
 }
 
+// --- the marks this till set --------------------------------------------------------------
+
+QString TPrincipal::caminhoMarcasPrevenda() { return acharArquivo(pastaAtual(), nomeEspelhoMarcasPrevenda()); }
+
+void TPrincipal::registrarMarcaPropria(int nrOrcamento) {
+    try {
+        acrescentarMarcaPrevenda(caminhoMarcasPrevenda(), nrOrcamento);
+    } catch (const std::exception& e) {
+        // The mark is held all the same; only a stop would leave it behind.
+        qWarning().noquote() << "Marca da pré-venda" << nrOrcamento << "não registrada:" << mensagemDe(e);
+    }
+}
+
+void TPrincipal::liberarMarcaPropria(int nrOrcamento) {
+    const QString caminho = caminhoMarcasPrevenda();
+    if (!marcaPrevendaPropria(caminho, nrOrcamento)) return;
+    DesbloqueiaAlteracaoPreVenda(nrOrcamento);
+    retirarMarcaPrevenda(caminho, nrOrcamento);
+}
+
+void TPrincipal::registrarJuncaoPropria(int nrOrcamento) {
+    try {
+        acrescentarJuncaoPrevenda(caminhoMarcasPrevenda(), nrOrcamento);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Junção de comandas" << nrOrcamento << "não registrada:" << mensagemDe(e);
+    }
+}
+
+void TPrincipal::esquecerJuncaoPropria(int nrOrcamento) {
+    try {
+        retirarJuncaoPrevenda(caminhoMarcasPrevenda(), nrOrcamento);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+    }
+}
+
+void TPrincipal::liberarMarcasDeixadas() {
+    QList<int> deixadas, juncoes;
+    try {
+        deixadas = lerMarcasPrevenda(caminhoMarcasPrevenda());
+        juncoes = lerJuncoesPrevenda(caminhoMarcasPrevenda());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+        return;
+    }
+    const auto naTela = [this](int numero) {
+        return TPrevenda::retornarPrevenda(QString::number(numero), listaDePrevendas.get()) != nullptr;
+    };
+    for (int numero : deixadas) {
+        try {
+            if (!naTela(numero)) liberarMarcaPropria(numero);
+        } catch (const std::exception& e) {
+            avisar(mensagemDe(e), ui::Icone::Erro);
+        }
+    }
+    for (int numero : juncoes) {
+        try {
+            if (naTela(numero)) continue;
+            switch (situacaoDaJuncao(DModulo->Conexao, numero)) {
+            case SituacaoJuncao::Vendida:
+                esquecerJuncaoPropria(numero);
+                break;
+            case SituacaoJuncao::EmUso:
+                break;   // another till loaded it: asked again at the next login
+            case SituacaoJuncao::Aberta: {
+                const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, numero);
+                esquecerJuncaoPropria(numero);
+                QStringList nomes;
+                for (int c : devolvidas) nomes << QString::number(c);
+                if (!nomes.isEmpty())
+                    avisar(QStringLiteral("As comandas %1 não foram lançadas na venda e continuam abertas.")
+                               .arg(nomes.join(QStringLiteral(", "))),
+                           ui::Icone::Informacao);
+                break;
+            }
+            }
+        } catch (const std::exception& e) {
+            avisar(QStringLiteral("A junção das comandas (pré-venda %1) não pôde ser desfeita. Motivo: %2")
+                       .arg(numero)
+                       .arg(mensagemDe(e)),
+                   ui::Icone::Erro);
+        }
+    }
+}
+
 // --- the load --------------------------------------------------------------------------------
 
 bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
@@ -202,13 +292,18 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
     marca.compostos = listaDeProdutosCompostos ? listaDeProdutosCompostos->Count() : 0;
     marca.prevendas = listaDePrevendas ? listaDePrevendas->Count() : 0;
 
-    // Set once this load holds the pre-sale: every refusal after that frees it.
+    // Set once this load holds the pre-sale (named as this till's mark):
+    // every refusal after that frees it.
     bool reservada = false;
+    const auto reservar = [&] {
+        reservada = true;
+        registrarMarcaPropria(numero);
+    };
     const auto liberar = [&] {
         if (!reservada) return;
         reservada = false;
         try {
-            DesbloqueiaAlteracaoPreVenda(numero);
+            liberarMarcaPropria(numero);
         } catch (const std::exception& e) {
             avisar(mensagemDe(e), ui::Icone::Erro);
         }
@@ -255,11 +350,17 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
 
     try {
         // 0. A sale taken up again after a stop: this till held the pre-sale
-        //    when it stopped. It is claimed again, never freed first: a mark
-        //    found set may be the one it left or a later claim of another
-        //    till, so it is neither a refusal nor this load's to free.
-        if (retomada && !jaCarregada && !perfil.prevendasSemBaixa)
-            reservada = reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada;
+        //    when it stopped. It is claimed again, never freed first. A mark
+        //    found set is this load's own when the file of this till's marks
+        //    names it (the mark it left), and so freed on a refusal; any other
+        //    mark found set is another till's, neither a refusal nor this
+        //    load's to free.
+        if (retomada && !jaCarregada && !perfil.prevendasSemBaixa) {
+            if (reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada)
+                reservar();
+            else if (marcaPrevendaPropria(caminhoMarcasPrevenda(), numero))
+                reservada = true;
+        }
         // 1. Where another till may hold it, it is claimed here, once.
         if ((vPreVendaEmUso || vConferencia) && !jaCarregada && !retomada) {
             if (prevendaBloqueada(numero)) {
@@ -277,7 +378,7 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
                     return false;
                 }
                 if (r == ResultadoReserva::Reservada) {
-                    reservada = true;
+                    reservar();
                 } else if (lerSituacaoPrevenda(conexao, numero)) {
                     // Another till claimed it between the look and the claim.
                     avisar(QStringLiteral("Pré-Venda/Orçamento está em alteração. Verifique!"));
@@ -359,7 +460,7 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
 
         // 11. Claimed already, or the plain mark (owned, and so freed on a
         //     refusal, only when this load set it).
-        if (!reservada && !jaCarregada) reservada = bloquearPrevendaEmUso(numero);
+        if (!reservada && !jaCarregada && bloquearPrevendaEmUso(numero)) reservar();
 
         // 12. and 13.
         if (!registrarPrevendaCarregada(QString::number(numero), cabecalho.cdCliente, cabecalho.cdMesa,

@@ -18,6 +18,7 @@
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/uFuncoesECF.h"
 #include "sale/screen/FrmPrincipal.h"
+#include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "platform/money/TextoDecimal.h"
@@ -44,10 +45,11 @@ void avisarFalhaDeImpressao(const QString& numeroDaNota, const QString& qual, co
 // the drawer's pulse at the reset would only wait for it again.
 bool impressoraCaladaNaVenda = false;
 
-// A printer that did not answer in time: told once for the whole printing
-// of the sale, which is stored and can be printed again from "Outras opções".
+// A printer that did not answer in time or could not be reached: told once
+// for the whole printing of the sale, which is stored and can be printed
+// again from "Outras opções".
 bool impressoraCalada(TPdvPosPrinter* impressora) {
-    return impressora && impressora->Device().prazoEsgotado();
+    return impressora && (impressora->Device().prazoEsgotado() || impressora->Device().falhouAoAtivar());
 }
 
 void avisarImpressoraCalada(const QString& numeroDaNota, const std::exception& e) {
@@ -205,7 +207,8 @@ void TPrincipal::imprimirPedido() {
     TImpressaoComprovantes& imp = impressaoComprovantes();
     const TVariantesComprovanteVenda variantes = variantesDoComprovanteVenda(perfil);
     TPagamentoComposto* pg = pagamentoComposto.get();
-    // The sale's printing within the printer's time limit.
+    // The printer's time limit on each operation of its port during the
+    // sale's printing; the boxes shown between them do not count.
     std::optional<PrazoDaPorta> prazo;
     if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
     bool calada = false;
@@ -268,13 +271,24 @@ void TPrincipal::imprimirPedido() {
 void TPrincipal::imprimirCancelamentoTela() {
     if (!listaDeItensNF || listaDeItensNF->Count() == 0) return;
     TImpressaoComprovantes& imp = impressaoComprovantes();
+    // Within the printer's time limit, as the sale's printing; the reset
+    // goes on whatever fails, and the failure is told once.
+    std::optional<PrazoDaPorta> prazo;
+    if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
+    bool aberta = false;
     try {
         imp.abrirPorta(imp.requisitoCSC());
-        try {
-            impressaoCancelamento(imp, listaDeItensNF.get(), totaisNF ? totaisNF->_vTotalProdutos : Currency());
-        } catch (const std::exception&) {
-            // The reset goes on.
-        }
+        aberta = true;
+        // A printer out of reach: told by its port and reason, not once more
+        // by the drawer and again by the receipt.
+        if (PdvPosPrinter && PdvPosPrinter->Device().falhouAoAtivar())
+            throw Excecao(PdvPosPrinter->Device().falhaAoAtivar());
+        impressaoCancelamento(imp, listaDeItensNF.get(), totaisNF ? totaisNF->_vTotalProdutos : Currency());
+    } catch (const std::exception&) {
+        principal_interno::avisarFalhaNaTela(QStringLiteral("O comprovante da venda cancelada não foi impresso."));
+    }
+    if (!aberta) return;
+    try {
         imp.fecharPorta();
     } catch (const std::exception&) {
     }
@@ -303,6 +317,7 @@ void TPrincipal::abrirGavetaVendaPaga() {
         imp.fecharPorta();
     } catch (const std::exception&) {
         // The reset goes on; the port is closed all the same.
+        principal_interno::avisarFalhaNaTela(QStringLiteral("A gaveta não foi aberta."));
         try {
             imp.fecharPorta();
         } catch (const std::exception&) {

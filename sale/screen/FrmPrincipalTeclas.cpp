@@ -95,7 +95,7 @@ private:
                 const double quantidade = textoParaFloat(celula(stGrid, linha, 2)) + item->_quantidade;
                 escreverCelula(stGrid, linha, 2, formatarValorComCasas(casas, quantidade));
                 valores_[linha - 1] += item->_precoTotal;
-                escreverCelula(stGrid, linha, 3, formatarFloat(valores_[linha - 1].paraDouble(), QStringLiteral("0.00")));
+                escreverCelula(stGrid, linha, 3, decimal::formatarMoeda(valores_[linha - 1]));
             }
         }
     }
@@ -110,9 +110,29 @@ private:
 void TPrincipal::montarMenus() {
     // A handler run by a key or a click: a failure is shown and the screen
     // goes on.
-    auto rodar = [this](void (TPrincipal::*handler)()) {
-        return [this, handler] {
+    // While a store is in doubt, no action that would change what it stores
+    // runs (the guard tells why); F2 settles it, and these change nothing of
+    // the sale.
+    using Acao = void (TPrincipal::*)();
+    const QList<Acao> foraDaGuarda{&TPrincipal::Confirmar1Click,
+                                   &TPrincipal::Confirmar2Click,
+                                   &TPrincipal::Abrirgavetadodinheiro1Click,
+                                   &TPrincipal::Abrirgavetadodinheiro2Click,
+                                   &TPrincipal::Menu1Click,
+                                   &TPrincipal::Menu2Click,
+                                   &TPrincipal::abrirMenuVenda,
+                                   &TPrincipal::Sair1Click,
+                                   &TPrincipal::Sair2Click,
+                                   &TPrincipal::sairDoSistema,
+                                   &TPrincipal::a1Click,
+                                   &TPrincipal::Nmerodaprximanota1Click,
+                                   &TPrincipal::Consultartipodeartigogrupo1Click,
+                                   &TPrincipal::DesbloquearComandacatraca1Click};
+    auto rodar = [this, foraDaGuarda](void (TPrincipal::*handler)()) {
+        const bool guardada = !foraDaGuarda.contains(handler);
+        return [this, handler, guardada] {
             try {
+                if (guardada && recusarComLancamentoEmDuvida()) return;
                 (this->*handler)();
             } catch (const std::exception& e) {
                 ui::erro(mensagemDe(e), QGuiApplication::applicationDisplayName());
@@ -350,7 +370,11 @@ void TPrincipal::abrirConsultaGrupo() {
     try {
         dialogo = new TFormConsutaGrupos(listaDeItensNF.get(), vCasasQtd, this);
         dialogo->exec();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Told and logged; the sale goes on as it was.
+        qWarning("Consulta de grupos: %s", qUtf8Printable(mensagemDe(e)));
+        ui::aviso(QStringLiteral("A consulta de grupos não pôde ser aberta.\rMotivo: ") + mensagemDe(e),
+                  QStringLiteral("Atenção"));
     }
     delete dialogo;
 }

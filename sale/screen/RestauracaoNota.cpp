@@ -8,6 +8,7 @@
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/EspelhoVenda.h"
@@ -369,7 +370,7 @@ bool importarXmlDistribuicao(TPrincipal& p, const QString& arquivo, QWidget* men
         if (nfce) {
             p.caixaLivre(!algum);
             p.edtSubTotalC->setText(QStringLiteral("R$ ") +
-                                    formatarValorComCasas(2, p.totaisNF ? p.totaisNF->_vTotalProdutos.paraDouble() : 0));
+                                    decimal::formatarMoeda(p.totaisNF ? p.totaisNF->_vTotalProdutos : Currency()));
         }
 
         p.chaveAcessoNota = n.chNFe;

@@ -113,6 +113,19 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         mesasAteAqui << mesa;
         resultado.mesas << mesa;
 
+        // What the finish changes, kept on the comanda's row for an undo.
+        q.setSQL(QStringLiteral(
+            "update comanda set juncaoGuardada = 1, dsStatusAntesJuncao = (select A.dsStatus from AndamentoPedido A "
+            "where A.nrOrcamento = comanda.nrOrcamento), dtFinalizacaoAntesJuncao = (select A.dtFinalizacao from "
+            "AndamentoPedido A where A.nrOrcamento = comanda.nrOrcamento), hrChegadaAntesJuncao = (select "
+            "A.hrChegada from AndamentoPedido A where A.nrOrcamento = comanda.nrOrcamento), mesaEmUsoAntesJuncao = "
+            "(select M.emUso from Mesa M where M.cdMesa = :cdMesa) where nrComanda = :nrComanda and nrOrcamento = "
+            ":nrOrcamento"));
+        q.param(QStringLiteral("cdMesa"), mesa);
+        q.param(QStringLiteral("nrComanda"), c.comanda.trimmed().toLongLong());
+        q.param(QStringLiteral("nrOrcamento"), m);
+        q.execSQL();
+
         // Finished, the order progress closed where no open comanda is left;
         // the tables stay in use.
         finalizacao.finalizaComanda_e_AbreMesa(m, q, false);
@@ -214,17 +227,50 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     return resultado;
 }
 
+SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select O.dsImpresso, O.dsEmUso from Orcamento O where O.nrOrcamento = :n and exists "
+                            "(select 1 from comanda C where C.OrcamentoPrincipal = O.nrOrcamento)"));
+    q.param(QStringLiteral("n"), nrOrcamento);
+    q.open();
+    if (q.eof()) return SituacaoJuncao::Vendida;
+    if (q.campo(0).asString().trimmed().toUpper() == QLatin1String("S")) return SituacaoJuncao::Vendida;
+    if (q.campo(1).asString().trimmed().toUpper() == QLatin1String("S")) return SituacaoJuncao::EmUso;
+    return SituacaoJuncao::Aberta;
+}
+
 QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {
     db::Transacao transacao(conexao);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select nrComanda, nrOrcamento from comanda where OrcamentoPrincipal = :principal "
-                            "order by nrComanda"));
+    q.setSQL(QStringLiteral("select C.nrComanda, C.nrOrcamento, C.juncaoGuardada, C.dsStatusAntesJuncao, "
+                            "C.dtFinalizacaoAntesJuncao, C.hrChegadaAntesJuncao, C.mesaEmUsoAntesJuncao, O.cdMesa "
+                            "from comanda C left join Orcamento O on O.nrOrcamento = C.nrOrcamento "
+                            "where C.OrcamentoPrincipal = :principal order by C.nrComanda"));
     q.param(QStringLiteral("principal"), nrOrcamento);
     q.open();
+    // The state each comanda's progress and table had before the merge.
+    struct Antes {
+        bool guardado = false;
+        QVariant status, finalizacao, chegada, mesaEmUso;
+        int mesa = 0;
+    };
     QList<int> comandas, orcamentos;
+    QList<Antes> antes;
     for (; !q.eof(); q.next()) {
         comandas << q.campo(0).asInteger();
         orcamentos << q.campo(1).asInteger();
+        Antes a;
+        a.guardado = !q.campo(2).isNull() && q.campo(2).asInteger() == 1;
+        const auto valor = [&q](int i, QMetaType::Type tipo) {
+            return q.campo(i).isNull() ? QVariant(QMetaType(tipo)) : q.campo(i).valor();
+        };
+        a.status = valor(3, QMetaType::QString);
+        a.finalizacao = q.campo(4).isNull() ? QVariant(QMetaType(QMetaType::QDateTime))
+                                            : QVariant(q.campo(4).asDateTime());
+        a.chegada = valor(5, QMetaType::QString);
+        a.mesaEmUso = q.campo(6).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(q.campo(6).asInteger());
+        a.mesa = q.campo(7).isNull() ? 0 : q.campo(7).asInteger();
+        antes << a;
     }
     q.close();
     if (comandas.isEmpty()) return comandas;
@@ -242,15 +288,36 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {
         q.execSQL();
     }
 
-    q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null where "
-                            "OrcamentoPrincipal = :principal"));
+    q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null, juncaoGuardada = null, "
+                            "dsStatusAntesJuncao = null, dtFinalizacaoAntesJuncao = null, hrChegadaAntesJuncao = null, "
+                            "mesaEmUsoAntesJuncao = null where OrcamentoPrincipal = :principal"));
     q.param(QStringLiteral("principal"), nrOrcamento);
     q.execSQL();
-    for (int m : orcamentos) {
+    for (qsizetype k = 0; k < orcamentos.size(); ++k) {
+        const int m = orcamentos[k];
+        const Antes& a = antes[k];
         q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
         q.param(QStringLiteral("nrOrcamento"), m);
         q.execSQL();
-        // The finish closed its progress (a table's comanda keeps its status).
+        if (a.guardado) {
+            // The progress and the table exactly as the merge found them.
+            q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = :status, dtFinalizacao = :finalizacao, "
+                                    "hrChegada = :chegada where nrOrcamento = :nrOrcamento"));
+            q.param(QStringLiteral("status"), a.status);
+            q.param(QStringLiteral("finalizacao"), a.finalizacao);
+            q.param(QStringLiteral("chegada"), a.chegada);
+            q.param(QStringLiteral("nrOrcamento"), m);
+            q.execSQL();
+            if (a.mesa > 0 && !a.mesaEmUso.isNull()) {
+                q.setSQL(QStringLiteral("update mesa set emUso = :emUso where cdMesa = :cdMesa"));
+                q.param(QStringLiteral("emUso"), a.mesaEmUso);
+                q.param(QStringLiteral("cdMesa"), a.mesa);
+                q.execSQL();
+            }
+            continue;
+        }
+        // A merge of an older version: the finish closed its progress (a
+        // table's comanda keeps its status).
         q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when dsStatus = 'F' then 'E' else "
                                 "dsStatus end, dtFinalizacao = null, hrChegada = null where nrOrcamento = :nrOrcamento"));
         q.param(QStringLiteral("nrOrcamento"), m);

@@ -45,6 +45,11 @@ struct TResultadoJuncao {
     QList<int> mesas;      // the table of each merged comanda, in the order listed
 };
 
+// What became of a merged pre-sale: sold (printed, or gone, or no longer a
+// merge), held by a till, or still open with nothing sold.
+enum class SituacaoJuncao { Aberta, EmUso, Vendida };
+SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento);
+
 class TJuncaoComandas {
 public:
     // verificarEmUso: the installation marks loaded pre-sales in use
@@ -69,7 +74,9 @@ public:
     // merged pre-sale `nrOrcamento` (still unprinted and held by no till)
     // and its items, memo and order progress go; each comanda merged into it
     // is open again (not finished, not merged) with its own pre-sale
-    // unprinted and its order progress unfinished. One transaction; returns
+    // unprinted, its order progress and its table as the merge found them
+    // (kept on the comanda's row by the merge; a merge of an older version
+    // reopens the progress: 'F' back to 'E', no finish time). One transaction; returns
     // the comandas given back, in order (empty when `nrOrcamento` is no
     // merge). Throws Excecao (nothing written) when the merged pre-sale is
     // gone, printed or in use, or on any database failure.

@@ -1,7 +1,9 @@
 #include "sale/store/ConfirmacaoLancamento.h"
+#include "sale/store/MarcaDaVenda.h"
 
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/Excecao.h"
 
 namespace {
 
@@ -21,7 +23,9 @@ QString motivoCommitNaoGravado() {
                           "não foi gravado. Pressione F2 para gravar a venda novamente.");
 }
 
-TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoReservado& l) {
+namespace {
+
+TSituacaoLancamento procurarLancamento(db::Conexao& conexao, const TLancamentoReservado& l, bool formaAntiga) {
     // BEGIN opens the connection again when it was lost.
     db::Transacao transacao(conexao);
     if (conexao.motor() == db::Motor::PostgreSQL)
@@ -39,6 +43,9 @@ TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoR
     q.param(QStringLiteral("S"), l.status);
     try {
         conexao.sobSavepoint([&q] { q.execSQL(); });
+        // The key was free: no header of that launch was committed. (The row
+        // just inserted would also answer the old form's look-up below.)
+        return TSituacaoLancamento::NaoGravado;
     } catch (const db::ErroConexaoPerdida&) {
         throw;
     } catch (const db::ErroBanco& e) {
@@ -47,19 +54,45 @@ TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoR
         // already taken is read below.
         if (e.esperaPorBloqueio() || e.tempoEsgotado()) throw;
     }
+    // The old three-field mark names no day nor value: the launch of that
+    // number, customer and status that no other till's rows claim.
     q.setSQL(QStringLiteral(
-        "Select count(*) From Lancto L {NOLOCK} Where L.dsLancamento = :N and L.cdPessoa = :P and L.dsStatus = :S "
-        "and L.dtEmissao = :D and L.vlValor = :V and not exists (Select 1 From Caixa C {NOLOCK} Where "
+        "Select count(*) From Lancto L {NOLOCK} Where L.dsLancamento = :N and L.cdPessoa = :P and L.dsStatus = :S ") +
+             (formaAntiga ? QString() : QStringLiteral("and L.dtEmissao = :D and L.vlValor = :V ")) +
+             QStringLiteral("and not exists (Select 1 From Caixa C {NOLOCK} Where "
         "C.dsLancamento = L.dsLancamento and C.cdPessoa = L.cdPessoa and C.dsStatus = L.dsStatus and "
         "C.cd_Caixa <> :CAIXA)"));
     q.param(QStringLiteral("N"), l.numero);
     q.param(QStringLiteral("P"), l.cdPessoa);
     q.param(QStringLiteral("S"), l.status);
-    q.param(QStringLiteral("D"), l.data);
-    q.param(QStringLiteral("V"), l.valor);
+    if (!formaAntiga) {
+        q.param(QStringLiteral("D"), l.data);
+        q.param(QStringLiteral("V"), l.valor);
+    }
     q.param(QStringLiteral("CAIXA"), l.caixa);
     q.open();
     const bool gravado = !q.eof() && q.campo(0).asLargeInt() > 0;
     q.close();
     return gravado ? TSituacaoLancamento::Gravado : TSituacaoLancamento::NaoGravado;
+}
+
+} // namespace
+
+TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoReservado& l) {
+    return procurarLancamento(conexao, l, false);
+}
+
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& m) {
+    return confirmarVenda(conexao, m, db::prazoDaConsulta(conexao));
+}
+
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& m, QDeadlineTimer prazo) {
+    if (m.operacao.vazia()) return procurarLancamento(conexao, m, m.formaAntiga);
+    QString motivo;
+    switch (db::consultarOperacao(conexao, m.operacao, prazo, &motivo)) {
+    case db::SituacaoOperacao::Gravada: return TSituacaoLancamento::Gravado;
+    case db::SituacaoOperacao::NaoGravada: return TSituacaoLancamento::NaoGravado;
+    case db::SituacaoOperacao::EmDuvida: break;
+    }
+    throw Excecao(motivo);
 }

@@ -128,7 +128,9 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
     return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
-                               marca.data.toString(Qt::ISODate), marca.valor.formatar(4)});
+                               marca.data.toString(Qt::ISODate), marca.valor.formatar(4), marca.operacao.texto(),
+                               marca.totalNF.formatar(4), QString::number(marca.operador),
+                               marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N")});
 }
 
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
@@ -138,12 +140,23 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     if (m.numero.isEmpty() || m.status.isEmpty())
         throw Excecao(QStringLiteral("A marca de venda gravada não tem o número ou a situação do lançamento."));
     m.cdPessoa = textoParaInteiro(campoEspelho(linha, 3));
+    if (pegaCampoDelimitado(linha, SEPARADOR_TEXTO, 4).isEmpty() && pegaCampoDelimitado(linha, SEPARADOR_TEXTO, 5).isEmpty()) {
+        // The old three-field form (number, status, customer): settled by
+        // what it names, on this till.
+        m.formaAntiga = true;
+        return m;
+    }
     m.caixa = textoParaInteiro(campoEspelho(linha, 4));
     m.data = QDate::fromString(campoEspelho(linha, 5), Qt::ISODate);
     const std::optional<Currency> valor = Currency::deTexto(campoEspelho(linha, 6));
     if (!m.data.isValid() || !valor)
         throw Excecao(QStringLiteral("A marca de venda gravada não tem a data ou o valor do lançamento."));
     m.valor = *valor;
+    // Since the operations: the store's operation and what its event-log row needs.
+    m.operacao = db::Operacao::lida(campoEspelho(linha, 7));
+    if (const std::optional<Currency> total = Currency::deTexto(campoEspelho(linha, 8))) m.totalNF = *total;
+    m.operador = inteiroOu(campoEspelho(linha, 9), 0);
+    m.comPrevendas = campoEspelho(linha, 10) == u"S";
     return m;
 }
 

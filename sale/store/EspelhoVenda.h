@@ -22,6 +22,7 @@
 #include "core/Objetos.h"
 #include "core/RestauracaoVenda.h"
 #include "sale/store/ConfirmacaoLancamento.h"
+#include "sale/store/MarcaDaVenda.h"
 
 #include <QDateTime>
 #include <QList>
@@ -109,13 +110,14 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
 // The launch the sale of the mirror files is being stored under, named as
 // the look-up of a COMMIT left unanswered finds it (confirmarLancamento):
 // number | status | customer code | till | business date (yyyy-MM-dd) |
-// header value ("1234,5600"). The same line stays while the store cannot
-// tell whether its COMMIT took.
-using TMarcaVendaGravada = TLancamentoReservado;
+// header value ("1234,5600") | the store's operation ("key;process;session")
+// | the note's total | operator | "S" when from pre-sales. The same line
+// stays while the store cannot tell whether its COMMIT took.
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);
-// Throws Excecao when a field is missing or unreadable (a mark of the old
-// three-field form included: it does not name its sale).
+// Throws Excecao when a field is missing or unreadable. A mark of the old
+// three-field form is read with formaAntiga set (it names neither the till,
+// the day nor the value: the caller fills the till).
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha);
 
 // --- temp_NF.txt ------------------------------------------------------------------------

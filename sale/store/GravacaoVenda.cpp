@@ -8,6 +8,7 @@
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
@@ -19,6 +20,7 @@
 #include "core/RecebivelCartao.h"
 #include "sale/store/RotinasVenda.h"
 #include "fiscal/TotaisNF.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QSet>
 
@@ -116,10 +118,12 @@ void TGravacaoVenda::mostrarFalha(const QString& motivo) const {
                  ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
 }
 
-bool TGravacaoVenda::resolverConfirmacaoPendente(bool& gravado) {
+bool TGravacaoVenda::resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer prazo) {
     gravado = false;
     try {
-        gravado = confirmarLancamento(conexao_, *pendente_) == TSituacaoLancamento::Gravado;
+        TMarcaVendaGravada marca(*pendente_);
+        marca.operacao = operacao_;
+        gravado = confirmarVenda(conexao_, marca, prazo) == TSituacaoLancamento::Gravado;
     } catch (const std::exception&) {
         ui::mostrar({mensagemConfirmacaoImpossivel(pendente_->numero), QStringLiteral("Erro ao salvar este pedido."),
                      ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -133,14 +137,16 @@ bool TGravacaoVenda::resolverConfirmacaoPendente(bool& gravado) {
 bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado) {
     // A committed sale is never written a second time (a second F2, a retry).
     if (gravada) return true;
+    // One deadline for the whole retry: the store, a cut, the look-up.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     // A COMMIT left unanswered is settled before anything is written again.
     bool gravado = false;
-    if (pendente_ && !resolverConfirmacaoPendente(gravado)) return false;
+    if (pendente_ && !resolverConfirmacaoPendente(gravado, prazo)) return false;
     if (!gravado) {
         try {
             gravar(venda);
         } catch (const ErroCommitSemResposta&) {
-            if (!resolverConfirmacaoPendente(gravado)) return false;
+            if (!resolverConfirmacaoPendente(gravado, prazo)) return false;
             if (!gravado) {
                 mostrarFalha(motivoCommitNaoGravado());
                 return false;
@@ -160,27 +166,39 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             ui::aviso(mensagemDe(e), QStringLiteral("Atenção"));
             return false;
         } catch (const std::exception& e) {
-            // The transaction was rolled back by its guard. A wait for another
-            // till's lock that ran out, or a server that did not answer in
-            // time, is told as such: the sale stays for F2.
-            const auto* erroBanco = dynamic_cast<const db::ErroBanco*>(&e);
-            if (erroBanco && erroBanco->esperaPorBloqueio())
-                mostrarFalha(mensagemBancoOcupado());
-            else if (erroBanco && erroBanco->tempoEsgotado())
-                mostrarFalha(mensagemTempoEsgotado());
-            else if (erroBanco && (conexao_.caiu() || !conexao_.conectada()))
-                // A connection found closed (a reopening that did not hold).
-                mostrarFalha(mensagemDe(e) + conselhoConexao());
-            else
-                mostrarFalha(mensagemDe(e));
-            return false;
+            // An earlier attempt of this sale took (its key is there): it is
+            // stored under what that attempt reserved, never again.
+            if (db::operacaoJaGravada(e) && reservado_) {
+                numeroDaNota = reservado_->numero;
+                statusLancto = reservado_->status;
+                gravado = true;
+            }
+            if (!gravado) {
+                // The transaction was rolled back by its guard. A wait for another
+                // till's lock that ran out, or a server that did not answer in
+                // time, is told as such: the sale stays for F2.
+                const auto* erroBanco = dynamic_cast<const db::ErroBanco*>(&e);
+                if (erroBanco && erroBanco->esperaPorBloqueio())
+                    mostrarFalha(mensagemBancoOcupado());
+                else if (erroBanco && erroBanco->tempoEsgotado())
+                    mostrarFalha(mensagemTempoEsgotado());
+                else if (erroBanco && (conexao_.caiu() || !conexao_.conectada()))
+                    // A connection found closed (a reopening that did not hold).
+                    mostrarFalha(mensagemDe(e) + conselhoConexao());
+                else
+                    mostrarFalha(mensagemDe(e));
+                return false;
+            }
         }
     }
     gravada = true;
     // The sale is committed: a failure of the log is reported as such and
-    // never as an unsaved sale (which would invite a second store).
+    // never as an unsaved sale (which would invite a second store). The log
+    // goes with the operation's mark of completion: a login that settles
+    // this sale later never writes it again.
     try {
-        salvarLogLancamento(venda, cancelado);
+        if (registro_)
+            db::concluirOperacao(conexao_, operacao_, [&] { salvarLogLancamento(venda, cancelado); });
     } catch (const std::exception& e) {
         ui::aviso(QStringLiteral("O lançamento ") + numeroDaNota +
                       QStringLiteral(" foi salvo, mas o registro de eventos falhou. Motivo: ") + mensagemDe(e),
@@ -206,11 +224,14 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
              conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d"));
     try {
         q.open();
-    } catch (const db::ErroBanco&) {
+    } catch (const db::ErroBanco& e) {
         // A connection lost again right after it was reopened (its event-log
         // row lost the answer, say) is opened once more for this read, so
-        // that a failure further on can name the number.
-        if ((!conexao_.caiu() && conexao_.conectada()) || conexao_.emTransacao()) throw;
+        // that a failure further on can name the number; never a read the
+        // time-out cut (the server did not answer: the operator decides).
+        if ((!conexao_.caiu() && conexao_.conectada()) || conexao_.emTransacao() || e.tempoEsgotado() ||
+            conexao_.cortadaPorTempo())
+            throw;
         conexao_.reabrirSeCaiu();
         q.open();
     }
@@ -261,9 +282,15 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     for (TInstrucaoPronta& linhas : itens) prepararNaConexao(*linhas.q);
     if (estoque) prepararNaConexao(*estoque);
     prepararNaConexao(pessoa);
+    db::prepararOperacao(conexao_);
 
     // The queries outlive the transaction: they are released after the rollback.
+    if (operacao_.vazia())
+        operacao_ = db::novaOperacao(QStringLiteral("VENDA"), v.numeroDoCaixaECF.trimmed().toInt());
     db::Transacao transacao(conexao_);
+    // The sale's operation key first: it travels with the next statement and
+    // commits with the sale (a retry of a sale that took fails on it).
+    db::registrarOperacao(conexao_, operacao_);
 
     // The claim of the loaded pre-sales goes first: the header and the items
     // take the pre-sale's number, so a till that lost the race to invoice it
@@ -306,13 +333,23 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The use of the loyalty prize (nothing without a prize), against the
     // prize's customer, whose points are read again under a lock.
     TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
-                                               statusLancto);
+                                               statusLancto, cdPessoa_);
 
     // What finds the launch again should the COMMIT's answer be lost.
-    const TLancamentoReservado reservado{numeroDaNota, cdPessoa_, statusLancto, hoje_, valorDoCabecalho_,
-                                         v.numeroDoCaixaECF.trimmed().toInt()};
+    TMarcaVendaGravada reservado;
+    reservado.numero = numeroDaNota;
+    reservado.cdPessoa = cdPessoa_;
+    reservado.status = statusLancto;
+    reservado.data = hoje_;
+    reservado.valor = valorDoCabecalho_;
+    reservado.caixa = v.numeroDoCaixaECF.trimmed().toInt();
+    reservado.operacao = operacao_;
+    reservado.totalNF = v.totaisNF->_vTotalNF;
+    reservado.operador = v.codigoOperador.trimmed().toInt();
+    reservado.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
+    reservado_ = reservado;
     if (antesDaConfirmacao) antesDaConfirmacao(reservado);
-    pendente_ = reservado;
+    pendente_ = static_cast<const TLancamentoReservado&>(reservado);
     try {
         transacao.confirmar();
     } catch (const db::ErroConexaoPerdida& e) {
@@ -514,7 +551,8 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
             q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
             q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
-            q.param(QStringLiteral("VALOR_DESCONTO"), v.totaisNF->_pDesconto);
+            // The document's percentage as it is typed and logged ("0.0000").
+            q.param(QStringLiteral("VALOR_DESCONTO"), decimal::arredondado(v.totaisNF->_pDesconto, 4));
             q.param(QStringLiteral("BASE_C_ICMS"), item->_vBC_ICMS);
             q.param(QStringLiteral("bcFrete"), item->_vBC_ICMS_Frete);
             q.param(QStringLiteral("BASE_C_ICMSSUB"), item->_vBC_ST);
@@ -1000,6 +1038,7 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
         // still refuses the sale.
         for (const TPrevenda* prevenda : *v.listaDePrevendas)
             conferirPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero));
+        conferirLancamentoDaPrevenda(q, v.listaDePrevendas->Items(0)->_numero, numeroDaNota, cdPessoa_, statusLancto);
         return;
     }
     const QDate data = hoje_;
@@ -1192,13 +1231,21 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
 
 // --- event log ---------------------------------------------------------------------
 
+namespace {
+
+// The document of the sale's event-log row.
+QString documentoDoLog(bool comPrevendas) {
+    const QDateTime dataExe = pegaDataArquivo(QCoreApplication::applicationFilePath());
+    return QStringLiteral("Pedido KE ") + (comPrevendas ? QStringLiteral("c/ Pré-Venda(s) (") : QStringLiteral("(")) +
+           dataExe.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char(')');
+}
+
+} // namespace
+
 void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado) {
     if (!registro_) return;
     const bool comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
-    const QDateTime dataExe = pegaDataArquivo(QCoreApplication::applicationFilePath());
-    const QString documento = QStringLiteral("Pedido KE ") +
-                              (comPrevendas ? QStringLiteral("c/ Pré-Venda(s) (") : QStringLiteral("(")) +
-                              dataExe.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char(')');
+    const QString documento = documentoDoLog(comPrevendas);
     const QString hora = lerHoraServidor(conexao_);
     bool gravado = true;
     if (cancelado == u"N") {
@@ -1219,4 +1266,18 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
     if (!gravado) throw Excecao(registro_->ultimaFalha());
     // A discount or release that waited for the number.
     if (registro_->logEvento && !registro_->gravarEventoAdiado(numeroDaNota)) throw Excecao(registro_->ultimaFalha());
+}
+
+bool TGravacaoVenda::registrarVendaGravada(db::Conexao& conexao, TRegistroDeEventos& registro,
+                                           const TMarcaVendaGravada& l) {
+    const auto pedido = [&] {
+        if (!registro.SalvarLogEventos(documentoDoLog(l.comPrevendas), l.data.startOfDay(), lerHoraServidor(conexao),
+                                       l.numero, QStringLiteral("Pedido KE "), l.totalNF.paraDouble(), l.operador,
+                                       QStringLiteral("8"), true, true))
+            throw Excecao(registro.ultimaFalha());
+    };
+    // A mark of an older version names no operation, nor the sale's total
+    // and operator: its row cannot be told apart from one written already.
+    if (l.operacao.vazia()) return false;
+    return db::concluirOperacao(conexao, l.operacao, pedido);
 }

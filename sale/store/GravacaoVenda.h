@@ -22,8 +22,10 @@
 #include "platform/Excecao.h"
 #include "platform/money/Currency.h"
 #include "sale/store/ConfirmacaoLancamento.h"
+#include "sale/store/MarcaDaVenda.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -124,6 +126,20 @@ public:
     std::function<void(const TLancamentoReservado& lancamento)> antesDaConfirmacao;
     // The launch whose COMMIT went unanswered (set while confirmacaoPendente()).
     const std::optional<TLancamentoReservado>& lancamentoPendente() const { return pendente_; }
+    // The operation of this sale (db/OperacaoUnica.h): made at its first
+    // attempt, the same on every retry, registered first in each attempt's
+    // transaction; what the look-up reads after a lost answer.
+    const db::Operacao& operacao() const { return operacao_; }
+    // The event-log rows of a sale found stored after the program stopped
+    // (the next login), from its mark: once, whoever settles it (false:
+    // written already, or a mark of an older version that names no
+    // operation). Throws on failure.
+    static bool registrarVendaGravada(db::Conexao& conexao, TRegistroDeEventos& registro,
+                                      const TMarcaVendaGravada& marca);
+    // What the last attempt reserved, with the operation and what the
+    // event-log row needs: set right before antesDaConfirmacao is called
+    // (the screen writes it into the mark).
+    const std::optional<TMarcaVendaGravada>& marcaReservada() const { return reservado_; }
 
     // Set by the store (they stay after a rollback too).
     QString numeroDaNota;
@@ -174,7 +190,7 @@ private:
     void mostrarFalha(const QString& motivo) const;
     // Looks the pending launch up: false (told to the operator) when the
     // database cannot say yet; otherwise `gravado` tells.
-    bool resolverConfirmacaoPendente(bool& gravado);
+    bool resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer prazo);
     // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
     void salvarTabSequecial(const TVendaParaGravar& v);
     // A statement bound before the transaction with every value but the
@@ -245,5 +261,8 @@ private:
     bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
     Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
     std::optional<TLancamentoReservado> pendente_;
+    db::Operacao operacao_;
+    // What the last attempt reserved (a retry that finds the key taken was stored under it).
+    std::optional<TMarcaVendaGravada> reservado_;
 };
 

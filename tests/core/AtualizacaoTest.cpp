@@ -521,6 +521,38 @@ TEST_P(AtualizacaoEmBanco, InstaladaLevaSuaAssinaturaEPublicaDepoisDoReinicio) {
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.10|C|1|assinada")});
 }
 
+// A stop between the installation's two renames (the new executable in
+// place, its signature still under the pending name, the old signature
+// beside it) does not leave the build without its signature: the next check
+// completes the pair and the build publishes itself.
+TEST_P(AtualizacaoEmBanco, ParadaEntreAsDuasTrocasNaoDeixaABuildSemAssinatura) {
+    const QByteArray assinaturaAntiga = lerBytes(programa.caminhoAssinatura());
+    // Where the installation keeps the new signature until its rename.
+    const QString pendente = pasta.filePath(QStringLiteral(".KELV100.sig.novo"));
+    publicadaAssinada(QStringLiteral("1.0.0.10"), 'C');
+    ASSERT_TRUE(verificar().feito);
+    // The state such a stop leaves.
+    const QByteArray assinaturaNova = lerBytes(programa.caminhoAssinatura());
+    ASSERT_TRUE(QFile::rename(programa.caminhoAssinatura(), pendente));
+    if (!assinaturaAntiga.isEmpty()) {
+        QFile f(programa.caminhoAssinatura());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(assinaturaAntiga);
+    }
+
+    programa.versao = QStringLiteral("1.0.0.10");
+    memoria = std::make_shared<TMemoriaAtualizacao>();
+    conexao().executar(QStringLiteral("delete from ProgramasQuorvel"));
+    conexao().executar(QStringLiteral("delete from kelv_assinatura_programa"));
+    publicadaAssinada(QStringLiteral("1.0.0.4"), 'B');
+    const TResultadoAtualizacao r = verificar();
+    EXPECT_EQ(r.decisao, Decisao::PublicarSobre);
+    EXPECT_TRUE(r.feito);
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.10|C|1|assinada")});
+    EXPECT_EQ(lerBytes(programa.caminhoAssinatura()), assinaturaNova) << "the pair completed";
+    EXPECT_FALSE(QFileInfo::exists(pendente));
+}
+
 // A copy whose signature does not verify is never installed; the operator is
 // told once per start, and later checks go on.
 TEST_P(AtualizacaoEmBanco, AssinaturaErradaNaoMudaNada) {

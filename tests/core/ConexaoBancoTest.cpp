@@ -18,7 +18,11 @@
 
 namespace {
 
+// The system's text, followed by the reason ("Motivo: ...").
 const QString FALHA = QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema");
+bool falhaComMotivo(const QString& texto) {
+    return texto.startsWith(FALHA + QStringLiteral("\rMotivo: ")) && texto.size() > FALHA.size() + 12;
+}
 
 class ConectarBancoDeDados : public ::testing::Test {
 protected:
@@ -50,7 +54,7 @@ TEST_F(ConectarBancoDeDados, SemArquivoPedeConexaoGravaEmbaralhadoEConecta) {
     }));
     EXPECT_TRUE(dm.Conexao.conectada());
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Configure a Conexão com o Banco SQL Server"));
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Configure a Conexão com o Banco de Dados."));
     EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Conexão"));
     EXPECT_TRUE(modeloRecebido.startsWith(QStringLiteral("Provider=SQLOLEDB.1;")));
     const QString gravado = ArquivoIni::lerTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path"));
@@ -61,7 +65,9 @@ TEST_F(ConectarBancoDeDados, SemArquivoPedeConexaoGravaEmbaralhadoEConecta) {
 TEST_F(ConectarBancoDeDados, DialogoCanceladoNaoGravaNadaEFalha) {
     EXPECT_FALSE(conectarBancoDeDados(dm, nullptr, [](const QString&) { return std::optional<QString>(); }));
     EXPECT_FALSE(QFileInfo::exists(confSql()));
-    EXPECT_EQ(textos(), (QStringList{QStringLiteral("Configure a Conexão com o Banco SQL Server"), FALHA}));
+    ASSERT_EQ(textos().size(), 2);
+    EXPECT_EQ(textos()[0], QStringLiteral("Configure a Conexão com o Banco de Dados."));
+    EXPECT_TRUE(falhaComMotivo(textos()[1])) << textos()[1].toStdString();
     EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Atenção"));
 }
 
@@ -75,7 +81,8 @@ TEST_F(ConectarBancoDeDados, TextoInvalidoNoArquivoEFalhaDeConexao) {
             ADD_FAILURE() << "não deve pedir conexão com o arquivo presente";
             return std::nullopt;
         })) << texto.toStdString();
-        EXPECT_EQ(textos(), QStringList{FALHA}) << texto.toStdString();
+        ASSERT_EQ(textos().size(), 1) << texto.toStdString();
+        EXPECT_TRUE(falhaComMotivo(textos()[0])) << textos()[0].toStdString();
     }
 }
 
@@ -217,7 +224,10 @@ TEST_F(ConectarBancoDeDados, CausaDaFalhaVaiParaOLogSemASenha) {
             LogDoPrograma log;
             EXPECT_FALSE(conectarBancoDeDados(dm));
         }
-        EXPECT_EQ(textos(), QStringList{FALHA});
+        ASSERT_EQ(textos().size(), 1);
+        EXPECT_TRUE(falhaComMotivo(textos()[0])) << textos()[0].toStdString();
+        EXPECT_TRUE(textos()[0].contains(c.causa)) << textos()[0].toStdString();
+        EXPECT_FALSE(textos()[0].contains(senha)) << textos()[0].toStdString();
         EXPECT_FALSE(dm.Conexao.conectada());
         const QString log = LogDoPrograma::texto();
         EXPECT_TRUE(log.contains(QStringLiteral("Falha ao conectar com o banco de dados: "))) << log.toStdString();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -177,6 +178,29 @@ TEST_P(LiberacaoPorSenha, FormaDaTela) {
 
     EXPECT_EQ(TFrmCancelamentoVenda::tituloDoProposito(1, true), QStringLiteral("Liberação para Cancelamento da NFC-e"));
     EXPECT_EQ(TFrmCancelamentoVenda::tituloDoProposito(2, true), QStringLiteral("Senha"));
+}
+
+// With no window manager there is no title bar: what the box releases is
+// written inside it, whole; the plain "Senha" adds nothing and stays out.
+TEST_P(LiberacaoPorSenha, PropositoEscritoDentroDaJanela) {
+    for (int proposito : {0, 1, 3, 5, 7, 11, 12, 2}) {
+        for (bool nfc : {true, false}) {
+            principal->nfc = nfc;
+            abrir(proposito);
+            const QString titulo = TFrmCancelamentoVenda::tituloDoProposito(proposito, nfc);
+            SCOPED_TRACE(titulo.toStdString());
+            QLabel* l = tela->lblProposito;
+            ASSERT_TRUE(l);
+            if (titulo == QLatin1String("Senha")) {
+                EXPECT_FALSE(l->isVisible());
+                continue;
+            }
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_EQ(l->text(), titulo);
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(titulo), l->contentsRect().width());
+            EXPECT_TRUE(tela->rect().contains(l->geometry()));
+        }
+    }
 }
 
 TEST_P(LiberacaoPorSenha, DescontoDentroDoLimiteNaNFe) {

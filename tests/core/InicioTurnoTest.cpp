@@ -394,8 +394,24 @@ TEST_P(InicioTurno, SequenciaDoPainelRecomecaDepoisDe100) {
     EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial")), QStringLiteral("0"));
 
     executar(QStringLiteral("UPDATE Sequencial SET nrNotaD1 = 99"));
-    reiniciarSequenciaPainelSeNecessario(modulo().conexao());
+    EXPECT_FALSE(reiniciarSequenciaPainelSeNecessario(modulo().conexao()));
     EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial")), QStringLiteral("99"));
+}
+
+// Only row 1 is the counter: another row past 100 (found first by the engine
+// after row 1 was last written) never resets it, and row 1 past 100 is reset
+// whatever the other row holds.
+TEST_P(InicioTurno, SequenciaDoPainelLidaDaLinha1) {
+    executar(QStringLiteral("INSERT INTO Sequencial (cdCodigo, nrPedidos, nrTef, nrNotaD1) VALUES (2, 0, 0, 500)"));
+    executar(QStringLiteral("UPDATE Sequencial SET nrNotaD1 = 7 WHERE cdCodigo = 1"));
+    EXPECT_FALSE(reiniciarSequenciaPainelSeNecessario(modulo().conexao()));
+    EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial where cdCodigo = 1")), QStringLiteral("7"));
+
+    executar(QStringLiteral("UPDATE Sequencial SET nrNotaD1 = 3 WHERE cdCodigo = 2"));
+    executar(QStringLiteral("UPDATE Sequencial SET nrNotaD1 = 100 WHERE cdCodigo = 1"));
+    EXPECT_TRUE(reiniciarSequenciaPainelSeNecessario(modulo().conexao()));
+    EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial where cdCodigo = 1")), QStringLiteral("0"));
+    EXPECT_EQ(texto(QStringLiteral("select nrNotaD1 from Sequencial where cdCodigo = 2")), QStringLiteral("3"));
 }
 
 TEST_P(InicioTurno, LoteValidadeCscEAVendaInacabada) {

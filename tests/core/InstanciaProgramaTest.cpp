@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/InstanciaPrograma.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/ini/ArquivoIni.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <string>
 
 // Texts in the failure messages as text.
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

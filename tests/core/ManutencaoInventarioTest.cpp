@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ManutencaoInventario.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
 #include "platform/db/Dialeto.h"
 #include "platform/db/Query.h"
@@ -14,7 +15,6 @@
 #include <optional>
 
 // Texts in the failure messages as text.
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -52,10 +52,13 @@ protected:
                                 "values (:n, 2, 'F', :v, 'Dinheiro', 'Venda de Produtos')"),
                  {{"n", numero}, {"v", valor}});
     }
-    void uso(int idPremio, const QString& numero, const QDateTime& dtUso, int cdPessoa = 2) {
-        executar(QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso) "
-                                "values (:i, :p, :n, 'F', :d)"),
-                 {{"i", idPremio}, {"p", cdPessoa}, {"n", numero}, {"d", dtUso}});
+    // A use of the prize; `pessoaLancamento` the person the launch was stored
+    // for (none: a use recorded before it was kept).
+    void uso(int idPremio, const QString& numero, const QDateTime& dtUso, int cdPessoa = 2,
+             const QVariant& pessoaLancamento = QVariant()) {
+        executar(QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso, "
+                                "cdPessoaLancto) values (:i, :p, :n, 'F', :d, :pl)"),
+                 {{"i", idPremio}, {"p", cdPessoa}, {"n", numero}, {"d", dtUso}, {"pl", pessoaLancamento}});
     }
     int usosGravados() {
         db::Query q(modulo().conexao());
@@ -108,6 +111,30 @@ TEST_P(UsoPontosEmBanco, InicioDoPeriodoPeloUltimoUsoEPelaZerada) {
     uso(2, QStringLiteral("000004"), em(5, 17, 9, 30));
     EXPECT_EQ(TDAOUsoPontos::GetUltimaDataZerouPontos(*c), em(5, 17, 9, 30));
     EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 17, 9, 30));
+}
+
+// Launch numbers repeat across persons. The customer's prize sale 000777 was
+// cancelled, and another customer has a sale 000777 of her own: that sale
+// never counts as the use (the balance is not left spent), and a use is
+// matched to the launch of the person it was stored for, also when that is
+// another recipient.
+TEST_P(UsoPontosEmBanco, UsoCasadoComOLancamentoDaSuaPessoa) {
+    auto c = clienteFidelizado(em(1, 1), 30);
+    lancamento(QStringLiteral("000777"), em(5, 10), 2, QStringLiteral("S"));
+    lancamento(QStringLiteral("000777"), em(5, 15), 3);
+    uso(1, QStringLiteral("000777"), em(5, 10), 2, 2);
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(4, 20));
+
+    // A use of an older version (no person kept): read as the customer's own launch.
+    executar(QStringLiteral("update UsoPontos set cdPessoaLancto = null"));
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(4, 20));
+
+    // A prize taken in a sale stored for the consumer (person 9), whose number
+    // the customer's own cancelled sale also has.
+    lancamento(QStringLiteral("000778"), em(5, 12), 9);
+    lancamento(QStringLiteral("000778"), em(5, 11), 2, QStringLiteral("S"));
+    uso(1, QStringLiteral("000778"), em(5, 12), 2, 9);
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA), em(5, 12));
 }
 
 TEST_P(UsoPontosEmBanco, UsoAntigoDaJanela) {
@@ -193,26 +220,27 @@ TEST_P(UsoPontosEmBanco, RegistraUsoNaTransacaoDoChamador) {
     db::Query q(DModulo->Conexao);
     {
         db::Transacao t(DModulo->Conexao);
-        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, nullptr, c.get(), QStringLiteral("000123"), QStringLiteral("F"),
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, nullptr, c.get(), QStringLiteral("000123"), QStringLiteral("F"), 2,
                                                    quando);
-        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000123"), QStringLiteral("F"),
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000123"), QStringLiteral("F"), 2,
                                                    quando);
         t.confirmar();
     }
     {
         db::Transacao t(DModulo->Conexao);  // undone: nothing stays
-        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000124"), QStringLiteral("F"),
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000124"), QStringLiteral("F"), 2,
                                                    quando);
     }
     ASSERT_EQ(usosGravados(), 1);
     db::Query l(modulo().conexao());
-    l.setSQL(QStringLiteral("select idPremio, cdPessoa, dsLancamento, dsStatus, dtUso from UsoPontos"));
+    l.setSQL(QStringLiteral("select idPremio, cdPessoa, dsLancamento, dsStatus, dtUso, cdPessoaLancto from UsoPontos"));
     l.open();
     EXPECT_EQ(l.campo(QStringLiteral("idPremio")).asInteger(), 1);
     EXPECT_EQ(l.campo(QStringLiteral("cdPessoa")).asInteger(), 2);
     EXPECT_EQ(l.campo(QStringLiteral("dsLancamento")).asString(), QStringLiteral("000123"));
     EXPECT_EQ(l.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("F"));
     EXPECT_EQ(l.campo(QStringLiteral("dtUso")).asDateTime(), quando);
+    EXPECT_EQ(l.campo(QStringLiteral("cdPessoaLancto")).asInteger(), 2);
 }
 
 TEST_P(UsoPontosEmBanco, FalhaAoRegistrarUso) {
@@ -222,7 +250,7 @@ TEST_P(UsoPontosEmBanco, FalhaAoRegistrarUso) {
     db::Query q(DModulo->Conexao);
     const QString prefixo = QStringLiteral("Erro ao registrar uso de pontos. Motivo: ");
     try {
-        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, nullptr, QStringLiteral("1"), QStringLiteral("F"));
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, nullptr, QStringLiteral("1"), QStringLiteral("F"), 2);
         ADD_FAILURE() << "sem cliente";
     } catch (const Excecao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(prefixo)) << e.mensagem().toStdString();
@@ -230,7 +258,7 @@ TEST_P(UsoPontosEmBanco, FalhaAoRegistrarUso) {
     modulo().conexao().executar(QStringLiteral("drop table UsoPontos"));
     try {
         db::Transacao t(DModulo->Conexao);
-        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("1"), QStringLiteral("F"));
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("1"), QStringLiteral("F"), 2);
         ADD_FAILURE() << "sem tabela";
     } catch (const Excecao& e) {
         EXPECT_TRUE(e.mensagem().startsWith(prefixo)) << e.mensagem().toStdString();

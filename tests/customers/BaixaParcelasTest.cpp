@@ -501,6 +501,34 @@ TEST_P(BaixaDeParcelas, ParcelaMudadaPorOutroCaixaDepoisDaListaDesfazABaixa) {
     }
 }
 
+// The discount-mode note appended to an observation near the column's 200
+// characters: the settlement goes through, the observation keeps its text
+// and as much of the note as fits, never passing the column.
+TEST_P(BaixaDeParcelas, NotaDoDescontoNuncaPassaDaObservacao) {
+    const QString longa = QStringLiteral("CLIENTE COMBINOU PAGAR COM DESCONTO NA LOJA ").repeated(5).left(190);
+    db::Query u(conexao());
+    u.setSQL(QStringLiteral("update Parcela set dsObservacao = :o where dsDocumento = '100-1/2'"));
+    u.param(QStringLiteral("o"), longa);
+    u.execSQL();
+    conexao().executar(QStringLiteral("update Parcela set dsObservacao = 'CURTA' where dsDocumento = '100-2/2'"));
+    TDadosBaixa d = baixa(conexao(), {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}, "100");
+    d.modoDesconto = true;
+    d.selecao = v("100");
+    d.recebido.dinheiro = v("100");
+    TBaixaParcelas store(conexao());
+    ASSERT_NO_THROW(store.gravar(d));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsDocumento, dsObservacao, dtPagamento from Parcela "
+                            "where dsDocumento in ('100-1/2', '100-2/2') order by dsDocumento"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(),
+              QString(longa + QStringLiteral(" Desconto na baixa R$ 30,00")).left(200));
+    EXPECT_FALSE(q.campo(QStringLiteral("dtPagamento")).isNull());
+    q.next();
+    EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), QStringLiteral("CURTA Desconto na baixa R$ 30,00"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(BaixaDeParcelas);
 
 // The receipt's number is the one the insert itself returns, on every engine.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/Destinatario.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/customers/CenarioPessoas.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 // --- CPF / CNPJ check ----------------------------------------------------------------
 

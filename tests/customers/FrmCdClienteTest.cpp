@@ -162,7 +162,8 @@ TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
     f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
     QApplication::setActiveWindow(&f);
     QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier);
-    QTest::qWait(300);   // the button's animated click
+    // The button's click is animated: wait for it, a loaded machine included.
+    QTest::qWaitFor([&] { return f.Status() == TipoStatus{Tstatus::Novo}; }, 5000);
     ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
     EXPECT_EQ(QApplication::focusWidget(), f.EdtNome)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nenhum");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
 #include "sale/nfe/FrmDestinatario.h"
@@ -8,12 +9,14 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
+#include "sale/store/MarcasPrevenda.h"
 #include "tests/customers/CenarioPessoas.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,7 +29,6 @@
 
 #include <functional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -351,29 +353,35 @@ TEST_P(NotaCidadaEmBanco, CancelarLimpaAPrevendaENaoCriaDestinatario) {
     EXPECT_EQ(tela->edtQtdC->text(), QStringLiteral("1"));
 }
 
-// F4 gives the typed pre-sale back to the other stations (a printed one
-// stays as it is); a release that fails is told and the form closes all the
-// same.
+// F4 gives the typed pre-sale back to the other stations when this till set
+// its mark (a printed one stays as it is); a mark another till set stays its
+// own; a release that fails is told, the mark stays named as this till's, and
+// the form closes all the same.
 TEST_P(NotaCidadaEmBanco, F4LiberaAPrevendaDigitada) {
     struct Caso {
         const char* nome;
+        bool marcaPropria;
         const char* impresso;
         bool falha;
         const char* emUsoDepois;
+        QList<int> marcasDepois;
         QStringList textos;
     };
     const Caso casos[] = {
-        {"pré-venda em uso volta às outras estações", "N", false, "N", {}},
-        {"pré-venda impressa fica como está", "S", false, "S", {}},
-        {"falha na liberação é avisada", "N", true, "S",
+        {"pré-venda marcada por este caixa volta às outras estações", true, "N", false, "N", {}, {}},
+        {"pré-venda impressa fica como está", true, "S", false, "S", {}, {}},
+        {"marca de outro caixa fica", false, "N", false, "S", {}, {}},
+        {"falha na liberação é avisada", true, "N", true, "S", {15},
          {QStringLiteral("Não foi possível liberar a pré-venda 15 para as outras estações. Motivo: ")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         executar(QStringLiteral("delete from Orcamento"));
+        QFile::remove(TPrincipal::caminhoMarcasPrevenda());
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto, dsEmUso, dsImpresso) "
                                 "values (15, 51, 0, 'S', :impresso)"),
                  {{"impresso", QString::fromLatin1(c.impresso)}});
+        if (c.marcaPropria) tela->registrarMarcaPropria(15);
         if (c.falha)
             criarGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"),
                                 QStringLiteral("1 = 1"), QStringLiteral("pré-venda presa"));
@@ -387,6 +395,7 @@ TEST_P(NotaCidadaEmBanco, F4LiberaAPrevendaDigitada) {
         q.open();
         EXPECT_EQ(q.campo(0).asString(), QString::fromLatin1(c.emUsoDepois));
         q.close();
+        EXPECT_EQ(lerMarcasPrevenda(TPrincipal::caminhoMarcasPrevenda()), c.marcasDepois);
         const QStringList t = textos();
         ASSERT_EQ(t.size(), c.textos.size()) << t.join(QStringLiteral(" / ")).toStdString();
         for (int i = 0; i < t.size(); ++i) {

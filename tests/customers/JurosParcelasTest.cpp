@@ -185,3 +185,80 @@ TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(JurosParcelas);
+
+namespace {
+
+class JurosDoisCaixas : public JurosParcelas {
+protected:
+    QList<TParcelaJuros> listar(db::Conexao& c) {
+        QList<TParcelaJuros> l =
+            carregarParcelasJuros(c, 51, receber::HOJE.addDays(-3650), receber::HOJE, receber::HOJE, QString());
+        calcularJurosDasParcelas(l, Currency(), m("0,033"));   // 0,99 on the overdue one, 0 on the other
+        return l;
+    }
+};
+
+} // namespace
+
+// Two tills list the same overdue instalment with no surcharge and each
+// computes 0,99. The first stores it; the second is asked from the row as
+// it is at its save (0,99 already there) and, told no, stores nothing: the
+// instalment never ends with 1,98 that nobody agreed to.
+TEST_P(JurosDoisCaixas, SegundoCaixaPerguntadoPeloQueEstaGravado) {
+    auto outro = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    QList<TParcelaJuros> primeiro = listar(modulo().conexao());
+    QList<TParcelaJuros> segundo = listar(*outro);
+    ASSERT_EQ(segundo[0].acrescimoGravado, Currency());
+    QStringList perguntas;
+    const auto nao = [&perguntas](const TParcelaJuros& p) {
+        perguntas << perguntaAcrescimoExistente(p);
+        return false;
+    };
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, primeiro, nao), 1);
+    EXPECT_EQ(gravarAcrescimosJuros(*outro, 51, segundo, nao), 0);
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Esta parcela já tem acréscimo de R$ 0,99; somar o novo acréscimo?")});
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("0,99"));
+}
+
+// The other till stores its surcharge while this one's question is open:
+// the write states the surcharge the question showed, hits no row, is told
+// and changes nothing (not even the other rows of the save).
+TEST_P(JurosDoisCaixas, AcrescimoGravadoDuranteAPerguntaNaoSomaDuasVezes) {
+    executar(QStringLiteral("update Parcela set vlAcrescimo = 0.5 where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    auto outro = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    QList<TParcelaJuros> primeiro = listar(modulo().conexao());
+    QList<TParcelaJuros> segundo = listar(*outro);
+    segundo[1].acrescimo = m("3");   // a row without a question, written in the same save
+    ASSERT_EQ(primeiro[0].acrescimoGravado, m("0,5"));
+    bool outroGravou = false;
+    try {
+        gravarAcrescimosJuros(*outro, 51, segundo, [&](const TParcelaJuros& p) {
+            EXPECT_EQ(p.acrescimoGravado, m("0,5"));
+            outroGravou = gravarAcrescimosJuros(modulo().conexao(), 51, primeiro,
+                                                [](const TParcelaJuros&) { return true; }) == 1;
+            return true;
+        });
+        ADD_FAILURE() << "somou sobre o acréscimo que o outro caixa acabara de gravar";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemParcelaMudou(QStringLiteral("000100-1/3")));
+    }
+    EXPECT_TRUE(outroGravou);
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("1,49"));
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), Currency());
+}
+
+// A partial settlement by another till since the list: the surcharge was
+// computed on a balance that is gone; nothing is written.
+TEST_P(JurosDoisCaixas, ParcelaAmortizadaDepoisDaListaNaoRecebeJuros) {
+    QList<TParcelaJuros> l = listar(modulo().conexao());
+    executar(QStringLiteral("update Parcela set vlAmortizado = 40 where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    try {
+        gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        ADD_FAILURE() << "gravou juros sobre o saldo listado de uma parcela amortizada";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemParcelaMudou(QStringLiteral("000100-1/3")));
+    }
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
+}
+
+INSTANCIAR_EM_CADA_BANCO(JurosDoisCaixas);

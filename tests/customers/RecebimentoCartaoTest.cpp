@@ -199,6 +199,24 @@ TEST_P(RecebimentoCartao, DebitoGravaLancamentoEParcela) {
 
 // The fee exact on its half cent (2,5 % of 40,20 is 1,005: 1,01), and the
 // store instalments cut to the cent on the exact amount, the rest on the last.
+// A second attempt of the same receivable (the same operation: an answer
+// that was lost after the first one took) fails on the operation's key and
+// stores nothing: never the same card payment again under "0" + the number.
+TEST_P(RecebimentoCartao, MesmaOperacaoGravaUmaVez) {
+    db::Operacao op = db::novaOperacao(QStringLiteral("RECEBIVEL"), 0, QStringLiteral("000100"));
+    EXPECT_EQ(gravarRecebimentoCartao(modulo().conexao(), debito(), &op), QStringLiteral("000100"));
+    try {
+        gravarRecebimentoCartao(modulo().conexao(), debito(), &op);
+        ADD_FAILURE() << "gravou de novo";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(db::operacaoJaGravada(e)) << e.what();
+    }
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'B'")), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where dsStatus = 'B'")), 1);
+    // Another receivable of the launch is another operation.
+    EXPECT_EQ(gravarRecebimentoCartao(modulo().conexao(), debito()), QStringLiteral("0000100"));
+}
+
 TEST_P(RecebimentoCartao, TaxaEParcelasExatasNoCentavo) {
     TRecebimentoCartao r = debito();
     r.valor = *Currency::deTexto(QStringLiteral("40,20"));

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "core/NotaEletronica.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/DadosAdicionaisNFe.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QHash>
 #include <QSet>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

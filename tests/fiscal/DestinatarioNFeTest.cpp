@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/DestinatarioNFe.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "platform/db/Query.h"
@@ -19,7 +20,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/formCdPessoa.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "sale/nfe/FrmListaPedidos.h"
 #include "sale/store/EspelhoVenda.h"
@@ -23,7 +24,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

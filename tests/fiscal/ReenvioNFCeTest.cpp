@@ -164,6 +164,12 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
         {12, "204 e consulta 302 (denegada)", 4, "P12", 302},
         {13, "150 (autorizada fora de prazo)", 0, "P13", 150},
         {14, "204 e consulta 155 (cancelada fora de prazo)", 2, "P14", 100},
+        // An answer about another note, environment or issuer is never
+        // recorded as this note's: the note stays pending, the failure counted.
+        {15, "100 de outra nota", -1, "", 0},
+        {16, "204 e consulta 100 de outra nota", -1, "", 0},
+        {17, "100 de outro ambiente", -1, "", 0},
+        {18, "204 e consulta 101 com evento de outro emitente", -1, "", 0},
     };
     const QDateTime hoje = agora(conexao());
     for (const Caso& c : casos) inserirNota(conexao(), c.n, hoje.addDays(-1));
@@ -171,7 +177,7 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
         ServidorHttpsTeste::Resposta resp;
         int n = 0;
-        for (int i = 1; i <= 14; ++i)
+        for (int i = 1; i <= 18; ++i)
             if (r.corpo.contains(chave(i).toLatin1())) n = i;
         const bool consulta = r.alvo == "/consulta";
         switch (n) {
@@ -209,6 +215,18 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
                                                protNFe(14, 100, "P14"), eventoCancelamento(14, "P14"))
                                   : retEnvi(14, 204, "");
             break;
+        case 15: resp.corpo = retEnvi(99, 100, "P15"); break;
+        case 16:
+            resp.corpo = consulta ? retConsSit(99, 100, "Autorizado o uso da NF-e", protNFe(99, 100, "P16"))
+                                  : retEnvi(16, 204, "");
+            break;
+        case 17: resp.corpo = retEnvi(17, 100, "P17").replace("<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"); break;
+        case 18:
+            resp.corpo = consulta ? retConsSit(18, 101, "Cancelamento de NF-e homologado", protNFe(18, 100, "P18"),
+                                               eventoCancelamento(18, "P18").replace("<CNPJ>12345678000195</CNPJ>",
+                                                                                     "<CNPJ>99888777000166</CNPJ>"))
+                                  : retEnvi(18, 204, "");
+            break;
         default: resp.status = 404;
         }
         return resp;
@@ -217,13 +235,22 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     nfe::TEnvioNFCeSoap envio(cfg);
     TReenvioNFCe reenvio(conexao(), envio, ambiente_);
     const TRelatorioReenvio r = reenvio.executar(0);
-    EXPECT_EQ(r.encontradas, 14);
+    EXPECT_EQ(r.encontradas, 18);
     EXPECT_EQ(r.autorizadas, 3);
     EXPECT_EQ(r.denegadas, 4);
     EXPECT_EQ(r.canceladas, 2);
-    EXPECT_EQ(r.falhas, 5);
+    EXPECT_EQ(r.falhas, 9);
     const QString texto = r.texto();
-    for (int n : {6, 7, 8, 9, 10}) EXPECT_TRUE(texto.contains(chave(n))) << n;
+    for (int n : {6, 7, 8, 9, 10, 15, 16, 17, 18}) EXPECT_TRUE(texto.contains(chave(n))) << n;
+    for (int n : {15, 16})
+        EXPECT_TRUE(texto.contains(chave(n) + QStringLiteral(": a resposta do serviço é de outra nota (chave ") +
+                                   chave(99) + QLatin1Char(')')))
+            << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave(17) + QStringLiteral(": a resposta do serviço é de outro ambiente (1, pedido 2)")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave(18) + QStringLiteral(": a resposta do serviço é de outro emitente (CNPJ "
+                                                          "99888777000166)")))
+        << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("status 225"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Servidor ocupado"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("HTTP 500"))) << texto.toStdString();
@@ -281,7 +308,7 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
         r.status = 500;
         return r;
     });
-    EXPECT_EQ(reenvio.executar(0).encontradas, 5);
+    EXPECT_EQ(reenvio.executar(0).encontradas, 9);
 }
 
 TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
@@ -338,6 +365,8 @@ public:
         const QString versao = nfe::versaoDoLeiaute(xml);
         r.cStat = 100;
         r.nProt = QStringLiteral("P%1").arg(n);
+        const qsizetype id = xml.indexOf("Id=\"NFe");
+        r.chaves << QString::fromLatin1(xml.mid(id + 7, 44));
         r.protNFe = "<protNFe versao=\"" + versao.toLatin1() + "\"><infProt><nProt>" + r.nProt.toLatin1() +
                     "</nProt><cStat>100</cStat></infProt></protNFe>";
         return r;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "sale/nfe/FrmReferenciamento.h"
 #include "fiscal/Referenciamento.h"
@@ -22,7 +23,6 @@
 
 using namespace referencias;
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 TEST(Referenciamento, CodigosIBGEEModelos) {
     const std::vector<std::pair<const char*, int>> casos{{"RO", 11}, {"RN", 24}, {"SP", 35}, {"DF", 53},

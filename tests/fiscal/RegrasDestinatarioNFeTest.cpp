@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/RegrasDestinatarioNFe.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 
 using namespace regras_destinatario;
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

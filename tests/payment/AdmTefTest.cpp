@@ -150,6 +150,10 @@ TEST_P(AdmTef, RespostaMalformadaNaoImprimeNaoGravaEVaiNcn) {
         {"recarga com virgula", "003-000 = 15,00\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
         {"recarga negativa", "003-000 = -1500\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
         {"recarga cortada", "009-000 = 0\n011-000 = 99\n028-000 = 3\n003-000 = 15", false},
+        // Read by the grammar, never by column.
+        {"recarga sem brancos no igual", "003-000=1500\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
+        {"linhas repetidas", "009-000 = 0\n028-000 = 3\n028-000 = 9\n029-001 = \"X\"", true},
+        {"outra sequencia", "009-000 = 0\n028-001 = 3\n029-001 = \"X\"", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/TurnoAberto.h"
 #include "payment/CadCheque.h"
 #include "payment/ChequesLiquidacao.h"
@@ -39,10 +40,6 @@
 
 #include <functional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
-static void PrintTo(const QStringList& textos, std::ostream* saida) {
-    *saida << '[' << textos.join(QStringLiteral("] [")).toStdString() << ']';
-}
 
 namespace {
 
@@ -605,6 +602,20 @@ TEST_P(ChequesNaLiquidacao, SomaAcimaDoSolicitadoFicaAberto) {
     EXPECT_FALSE(liquidar("80", [&](TfrmCheque& d) { cheque(d, cmc7("237", "0044", "000001", "0012345678"), "90"); }));
     EXPECT_EQ(textos(), QStringList{u("O somatório dos cheques digitados é MAIOR que o que resta a pagar!")});
     EXPECT_TRUE(cheques().isEmpty());
+}
+
+// Amounts on a tie are rounded on their exact decimal, never through a
+// double: 1,005 asked shows 1,01; a cheque of 0,285 is 0,29 in the grid and
+// in the sum (the double's 0,28499… gave 0,28 and 1,00).
+TEST_P(ChequesNaLiquidacao, EmpatesArredondadosNoValorExato) {
+    liquidar("1,005", [&](TfrmCheque& d) {
+        EXPECT_EQ(d.EdtSolicitado->text(), u("1,01"));
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "0,285");
+        EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("0,29"), QString()}));
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,29"));
+        cheque(d, cmc7("237", "0044", "000002", "0012345678"), "0,145");
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,44"));
+    });
 }
 
 // Two tills registering settlement cheques at once never share a code.

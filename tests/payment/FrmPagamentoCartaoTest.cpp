@@ -619,6 +619,17 @@ TEST_P(ModuloTef, TrocaQueFalhaDeixaODialogoUsavelEOModuloLivre) {
                       "[tef]\nsts = 1\n"),
          false, false, u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
          {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD", "000-000 = CRT", "000-000 = CNF"}},
+        // Replies read by their grammar: a value without the blanks around
+        // "=", a reply headed by another operation.
+        {"valor sem brancos", u("[tef]\nsts = 1\natraso = 20\nresposta:\n") +
+                                  QString(APROVADO).replace(u("003-000 = 2590"), u("003-000=2590")) +
+                                  u("[tef]\nsts = 1\n"),
+         false, false, u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
+         {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD", "000-000 = CRT", "000-000 = CNF"}},
+        {"cabecalho CNC", u("[tef]\nsts = 1\natraso = 20\nresposta:\n") +
+                              QString(APROVADO).replace(u("000-000 = CRT"), u("000-000 = CNC")) + u("[tef]\nsts = 1\n"),
+         false, false, u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
+         {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD", "000-000 = CRT", "000-000 = CNF"}},
         {"banco que falha depois da aprovacao", u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO +
                                                     u("[tef]\nsts = 1\n"),
          false, true, u("O pagamento aprovado pelo TEF não pôde ser registrado e foi desfeito."),

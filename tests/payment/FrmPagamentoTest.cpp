@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
 #include "payment/FrmDesconto.h"
@@ -24,7 +25,6 @@
 #include <optional>
 #include <type_traits>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FrmVerificarPermissao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/LogEventos.h"
 #include "payment/FrmSangria.h"
 #include "platform/db/Query.h"
@@ -20,10 +21,6 @@
 #include <QTest>
 #include <QTimer>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
-static void PrintTo(const QStringList& textos, std::ostream* saida) {
-    *saida << '[' << textos.join(QStringLiteral("] [")).toStdString() << ']';
-}
 
 namespace {
 

@@ -159,6 +159,14 @@ TEST(TefBaneseVirtual, AprovadaQueNaoSePodeRegistrarNaoEConfirmada) {
         {"cortada", aprovada.left(24 + 100), "O comprovante do TEF Banese veio incompleto"},
         {"parcelas negativas", parcelasNegativas, "O número de parcelas do comprovante"},
         {"cartao sem cadastro", aprovada, "O cartão BANESECARD"},
+        // The answer read by its grammar: one line, a two-digit code, nothing
+        // past the voucher text it declares.
+        {"linha depois da resposta", aprovada + QStringLiteral("\nRRRRRRRRRRRRRRRRRR990000"),
+         "a resposta do módulo tem mais de uma linha."},
+        {"texto alem do comprovante", aprovada + QStringLiteral("RESTO"),
+         "a resposta do módulo tem texto além do comprovante declarado."},
+        {"codigo que nao e numero", aprovada.left(18) + QStringLiteral("0O") + aprovada.mid(20),
+         "a resposta do módulo não traz o código de retorno."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -169,7 +177,7 @@ TEST(TefBaneseVirtual, AprovadaQueNaoSePodeRegistrarNaoEConfirmada) {
         EsperaInstalada instalada(&espera);
         ui::RoteiroAtivo roteiro;
         escrever(raiz.bResp(QStringLiteral("status.txt")), "00\r\n");
-        escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({caso.resposta}));
+        escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf(caso.resposta.split(QLatin1Char('\n'))));
         TPagamentoEmCartao cartao(&banco.conexao());
         QString op, cli;
         int linhas = 0;

@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAutorizacao{"Status0", com({"009-000 = 0"}), true, 1, 1, 1, 0, 20, "REDECARD", "25,90"},
         CasoAutorizacao{"StatusP1", com({"009-000 = P1"}), true, 1, 1, 1, 0, 20, "REDECARD", "25,90"},
         CasoAutorizacao{"Status05", com({"009-000 = 05", "028-000 = 3"}), false, 1, -1, 0, 3, 0, "", "0"},
-        CasoAutorizacao{"UltimoStatusDecide", com({"009-000 = 0", "009-000 = 05"}), false, 1, -1, 0, 0, 0, "", "0"},
+        CasoAutorizacao{"StatusRepetidoRecusado", com({"009-000 = 0", "009-000 = 05"}), false, 1, -1, 0, 0, 0, "", "0"},
         CasoAutorizacao{"CabecalhoNCN", QStringList{QStringLiteral("000-000 = NCN"), QStringLiteral("009-000 = 0")},
                         false, 1, -1, 0, 0, 0, "", "0"},
         CasoAutorizacao{"Sem018UsaODoChamador", com({"009-000 = 0", "011-000 = 11"}), true, 3, 3, 3, 0, 20,
@@ -486,6 +486,21 @@ TEST_F(TefDialVirtual, RespostaMalformadaNaoEContadaEVaiNcn) {
         {"numero de campo com branco", resposta("003-000 = 2590\r\n 03-000 = 1\r\n"), nullptr},
         {"lixo", resposta("003-000 = 2590\r\n\x8F\x90lixo sem campo\r\n"), nullptr},
         {"cortada no valor", resposta("003-000 = 25", ""), nullptr},
+        // Read by the grammar "NNN-SSS = valor", never by column.
+        {"linhas do comprovante em sequencia", resposta("003-000 = 2590\r\n029-001 = \"A\"\r\n029-002 = \"B\"\r\n"),
+         "25,90"},
+        {"sem brancos em volta do igual", resposta("003-000=2590\r\n"), nullptr},
+        {"um branco so antes do igual", resposta("003-000 =2590\r\n"), nullptr},
+        {"um branco so depois do igual", resposta("003-000= 2590\r\n"), nullptr},
+        {"campo repetido", resposta("003-000 = 2590\r\n003-000 = 1000\r\n"), nullptr},
+        {"status repetido", resposta("003-000 = 2590\r\n009-000 = 0\r\n"), nullptr},
+        {"linha depois da final", resposta("003-000 = 2590\r\n", "999-999 = 0\r\n003-000 = 1000\r\n"), nullptr},
+        {"valor so depois da final", resposta("", "999-999 = 0\r\n003-000 = 2590\r\n"), nullptr},
+        {"cabecalho CNC", QByteArray(resposta("003-000 = 2590\r\n")).replace("000-000 = CRT", "000-000 = CNC"),
+         nullptr},
+        {"sem cabecalho", QByteArray(resposta("003-000 = 2590\r\n")).replace("000-000 = CRT\r\n", ""), nullptr},
+        {"outra sequencia do valor", resposta("003-001 = 2590\r\n"), nullptr},
+        {"final com outra sequencia", resposta("003-000 = 2590\r\n", "999-000 = 0\r\n"), nullptr},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/MensagemConexao.h"
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -158,6 +160,50 @@ TEST(Conexao, FalhaDeConexaoEmPortuguesComServidorEPorta) {
         EXPECT_FALSE(log.contains(QStringLiteral("SenhaSecreta123")));
         EXPECT_FALSE(c.conectada());
     }
+}
+
+// A password a driver would echo never reaches the log, whatever its
+// length; the cause the operator reads still comes from the driver's text.
+TEST(Conexao, SenhaMascaradaQualquerQueSejaOTamanho) {
+    struct Caso {
+        QString senha;
+        QString texto;
+        QString mascarado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("x"), QStringLiteral("connection refused; password=x;"),
+         QStringLiteral("connection refused; password=***;")},
+        {QStringLiteral("ab"), QStringLiteral("login failed (PWD={ab}) for tab"),
+         QStringLiteral("login failed (PWD={***}) for tab")},
+        {QStringLiteral("7"), QStringLiteral("senha \"7\" recusada na porta 5432"),
+         QStringLiteral("senha \"***\" recusada na porta 5432")},
+        {QStringLiteral("a.b"), QStringLiteral("password a.b rejected, a.bc"),
+         QStringLiteral("password *** rejected, ***c")},
+        {QString(), QStringLiteral("connection refused"), QStringLiteral("connection refused")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.senha.toStdString());
+        EXPECT_EQ(db::semSenha(c.texto, c.senha), c.mascarado);
+    }
+    // The cause is read from the text as the driver gave it, not from the
+    // masked one: a password "e" does not hide "connection refused".
+    db::StringConexao s = db::StringConexao::ler(
+        QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=x;User ID=u;Password=e"));
+    EXPECT_EQ(db::mensagemFalhaDeConexao(s, QStringLiteral("connection refused")),
+              QStringLiteral("Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão recusada."));
+    db::Conexao conexao(QStringLiteral("SenhaCurta"));
+    conexao.definirStringConexao(s.texto());
+    logDaFalha.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(&guardarLog);
+    QString mensagem;
+    try {
+        conexao.abrir();
+    } catch (const db::ErroBanco& e) {
+        mensagem = e.mensagem();
+    }
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(mensagem, QStringLiteral("Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão recusada."));
+    EXPECT_TRUE(logDaFalha.join(QLatin1Char('\n')).contains(QStringLiteral("refused"))) << "the log stays readable";
 }
 
 // The installation's SQLite database must be a file: names SQLite reads

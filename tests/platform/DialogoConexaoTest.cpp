@@ -4,6 +4,7 @@
 #include "platform/db/StringConexao.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -45,4 +46,19 @@ TEST(DialogoConexao, ComecaDaStringRecebida) {
     EXPECT_EQ(d.edtServidor->text(), QStringLiteral("demo.db"));
     EXPECT_FALSE(d.edtSenha->isEnabled());
     EXPECT_EQ(d.stringConexao(), QStringLiteral("Provider=SQLite;Data Source=demo.db"));
+}
+
+// The prompt names the engine being configured, following the choice.
+TEST(DialogoConexao, PedidoNomeiaOBancoEscolhido) {
+    db::DialogoConexao d(db::MODELO_STRING_CONEXAO);
+    d.show();
+    EXPECT_TRUE(d.lblPedido->isVisible());
+    EXPECT_EQ(d.lblPedido->text(), QStringLiteral("Configure a Conexão com o Banco SQL Server"));
+    d.cbMotor->setFocus();
+    QTest::keyClick(d.cbMotor, Qt::Key_Down);
+    EXPECT_EQ(d.lblPedido->text(), QStringLiteral("Configure a Conexão com o Banco PostgreSQL"));
+    QTest::keyClick(d.cbMotor, Qt::Key_Down);
+    EXPECT_EQ(d.lblPedido->text(), QStringLiteral("Configure a Conexão com o Banco SQLite"));
+    db::DialogoConexao sqlite(QStringLiteral("Provider=SQLite;Data Source=demo.db"));
+    EXPECT_EQ(sqlite.lblPedido->text(), QStringLiteral("Configure a Conexão com o Banco SQLite"));
 }

@@ -610,6 +610,31 @@ TEST_F(PdvDeviceTcp, ConexaoRecusadaNomeiaAPorta) {
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Não foi possível conectar à porta %1").arg(porta))) << msg.toStdString();
     EXPECT_TRUE(msg.endsWith(QStringLiteral("conexão recusada"))) << msg.toStdString();
     EXPECT_FALSE(device_.Ativo());
+    // What is sent or read on it afterwards fails with that reason, the port
+    // named, not as a port merely closed.
+    EXPECT_TRUE(device_.falhouAoAtivar());
+    EXPECT_EQ(device_.falhaAoAtivar(), msg);
+    EXPECT_EQ(falha([&] { device_.EnviaString("x"); }), msg);
+    EXPECT_EQ(falha([&] { device_.LeString(10, 1); }), msg);
+}
+
+// The port's limit counts each operation from its start: time spent between
+// two operations (an operator reading a box) never makes a printer that
+// answers silent.
+TEST(PdvDevicePrazo, TempoEntreOperacoesNaoConta) {
+    TPdvDevice device;
+    device.setPorta("MEM:");
+    PrazoDaPorta prazo(device, 300);
+    device.Ativar();
+    device.EnviaString("a");
+    QThread::msleep(500);
+    EXPECT_FALSE(device.prazoEsgotado());
+    EXPECT_EQ(falha([&] { device.EnviaString("b"); }), "");
+    device.MemoriaResponder("ok");
+    QThread::msleep(500);
+    EXPECT_EQ(device.LeString(100, 2), "ok");
+    EXPECT_EQ(device.MemoriaEnviada(), "ab");
+    EXPECT_FALSE(device.prazoEsgotado());
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Excecao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/report/CodigoBarras.h"
 #include "platform/report/Desenho.h"
 #include "platform/report/Relatorio.h"
@@ -20,7 +21,6 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QDate>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 TEST(ValoresEmLinhas, RenomeiaOsParametrosDeCadaLinha) {
     struct Caso {

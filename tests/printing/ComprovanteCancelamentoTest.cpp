@@ -55,6 +55,18 @@ TEST_F(ComprovanteCancelamento, LinhaLongaEmDuasComNumeroDeTresDigitosEServicoSe
     EXPECT_TRUE(blocoItensCancelamento(QStringLiteral("DARUMA"), itens, 3, 2).endsWith(QStringLiteral("1549,37<l></l>")));
 }
 
+// A line total on a half cent is printed rounded on its exact value (1,0050
+// gives 1,01 and 0,2850 gives 0,29; through a double they gave 1,00 and 0,28).
+TEST_F(ComprovanteCancelamento, TotalDaLinhaNoEmpateArredondadoNoValorExato) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 1, 1.005, 1.005);
+    item(QStringLiteral("78"), QString(), QStringLiteral("Cha"), QStringLiteral("UN"), 1, 0.285, 0.285);
+    const QString bloco = blocoItensCancelamento(QStringLiteral("ELGINI9"), itens, 3, 2);
+    const QStringList linhas = bloco.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral(" 1,01"))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" 0,29"))) << linhas[1].toStdString();
+}
+
 TEST_F(ComprovanteCancelamento, ElginChamaDeNfcePelaRede) {
     item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
     principal.modeloImpressora = QStringLiteral("ELGINI9");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/PerfilInstalacao.h"
 #include "platform/fs/Pastas.h"
 #include "platform/report/Relatorio.h"
@@ -23,7 +24,6 @@
 
 #include <pugixml.hpp>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

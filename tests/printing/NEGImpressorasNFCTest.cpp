@@ -77,7 +77,8 @@ TEST_F(PortaImpressora, EpsonQueNaoRespondeEAvisado) {
                                       QStringLiteral("EPSON - IniciaPorta(USB)"),
                                       QStringLiteral("EPSON - IniciaPorta: \\\\CAIXA\\EPSON")}));
     for (const auto& m : roteiro.mostradas())
-        EXPECT_EQ(m.texto, QStringLiteral("Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal."));
+        EXPECT_EQ(m.texto, QStringLiteral("Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal.\r(") +
+                               m.titulo + QLatin1Char(')'));
 }
 
 TEST_F(PortaImpressora, BematechPelaBiblioteca) {
@@ -111,13 +112,20 @@ TEST_F(PortaImpressora, ComponenteAtivadoEDesativado) {
     EXPECT_TRUE(roteiro.mostradas().empty());
 }
 
-TEST_F(PortaImpressora, ComponenteQueNaoAtivaEAvisadoSoNoElginI9) {
-    EXPECT_TRUE(abrir("SPOOLER", "FILE:/nao/existe/kelv.prn", ""));
-    EXPECT_TRUE(roteiro.mostradas().empty());
-    EXPECT_TRUE(abrir("ELGINI9", "FILE:/nao/existe/kelv.prn", ""));
-    EXPECT_EQ(titulos(), QStringList{QStringLiteral("SPOOLER - IniciaPorta: FILE:/nao/existe/kelv.prn")});
-    EXPECT_FALSE(imp.pp.Ativo());
-    EXPECT_TRUE(fechar("ELGINI9", "FILE:/nao/existe/kelv.prn"));
+// A component that does not open shows no box at the opening (neither model):
+// the printing that follows fails with the port and its reason, which the
+// component keeps, and that is told once, with no generic box before it.
+TEST_F(PortaImpressora, ComponenteQueNaoAtivaGuardaOMotivoSemCaixa) {
+    for (const char* modelo : {"SPOOLER", "ELGINI9"}) {
+        SCOPED_TRACE(modelo);
+        EXPECT_TRUE(abrir(modelo, "FILE:/nao/existe/kelv.prn", ""));
+        EXPECT_TRUE(roteiro.mostradas().empty());
+        EXPECT_FALSE(imp.pp.Ativo());
+        EXPECT_TRUE(imp.pp.Device().falhouAoAtivar());
+        EXPECT_TRUE(imp.pp.Device().falhaAoAtivar().startsWith(QStringLiteral("Erro ao abrir a porta FILE:/nao/existe/kelv.prn")))
+            << imp.pp.Device().falhaAoAtivar().toStdString();
+        EXPECT_TRUE(fechar(modelo, "FILE:/nao/existe/kelv.prn"));
+    }
 }
 
 TEST_F(PortaImpressora, OutrosModelosNaoMexemEmNada) {

@@ -139,11 +139,14 @@ protected:
 TEST_F(ImpressoraNoLogin, ElginI9QueNaoAbreEAvisado) {
     const QString porta = QStringLiteral("FILE:/nao/existe/kelv.prn");
     preparar("ELGINI9", "S", porta);
-    // The set-up's test, then the port opening for the printout.
-    ASSERT_EQ(roteiro.mostradas().size(), 2u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(NAO_FISCAL));
-    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("SPOOLER - IniciaPorta(") + porta + QLatin1Char(')'));
-    EXPECT_EQ(roteiro.mostradas()[1].titulo, QStringLiteral("SPOOLER - IniciaPorta: ") + porta);
+    // Once, the useful text first: the port and its reason, and that the
+    // till goes on without it (no generic box before it).
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    const QString texto = roteiro.mostradas()[0].texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Erro ao abrir a porta ") + porta)) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("O caixa segue sem ela; verifique a impressora antes de imprimir.")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QString::fromUtf8(NAO_FISCAL))) << texto.toStdString();
     EXPECT_EQ(status, (QStringList{QStringLiteral("Aguarde... Verificando status da impressora!"),
                                    QStringLiteral("Aguarde... Finalizando configurações da impressora!")}));
     EXPECT_EQ(principal.modeloImpressora, QStringLiteral("ELGINI9"));

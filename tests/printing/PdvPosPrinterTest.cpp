@@ -79,6 +79,23 @@ TEST(PdvPosPrinter, InativoSemControleDePortaRecusaEEsvaziaOBuffer) {
     EXPECT_TRUE(imp.enviado().isEmpty());
 }
 
+// After a port that could not be opened, a print refused tells that port and
+// its reason rather than only that the printer is not active.
+TEST(PdvPosPrinter, InativoDepoisDeFalharAoAtivarDizAPortaEOMotivo) {
+    TPdvPosPrinter pp;
+    pp.Dormir = [](int) {};
+    pp.setPorta(QStringLiteral("FILE:/nao/existe/kelv/impressora.prn"));
+    EXPECT_ANY_THROW(pp.Ativar());
+    try {
+        pp.Imprimir("x");
+        FAIL() << "imprimiu inativo";
+    } catch (const EPosPrinterException& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Erro ao abrir a porta FILE:/nao/existe/kelv/impressora.prn")))
+            << S(e.mensagem());
+    }
+    EXPECT_EQ(pp.Buffer.Count(), 0);
+}
+
 TEST(PdvPosPrinter, ControleDePortaAbreEFechaACadaEnvio) {
     ImpressoraMemoria imp;
     imp.pp.ControlePorta = true;

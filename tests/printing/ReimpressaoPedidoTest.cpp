@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Excecao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/ReimpressaoPedido.h"
@@ -193,9 +194,9 @@ TEST_F(ReimpressaoPedidoCopia, ArquivoTextoComCincoLinhasECorte) {
     EXPECT_EQ(comandos, QStringList{comandoEsperado()});
 }
 
-// The printer off: the port does not open, the operator is told (the message
-// box, scripted here, is the only wait), the copy fails and the port is left
-// closed.
+// The printer off: the port does not open, the copy fails with the port and
+// its reason (which the reprint form tells, once: no generic box before it)
+// and the port is left closed.
 TEST_F(ReimpressaoPedidoCopia, ImpressoraForaDoArFalhaEFechaAPorta) {
     ui::RoteiroAtivo roteiro;
     principal.modeloImpressora = QStringLiteral("ELGINI9");
@@ -203,10 +204,16 @@ TEST_F(ReimpressaoPedidoCopia, ImpressoraForaDoArFalhaEFechaAPorta) {
     fechado.listen(QHostAddress::LocalHost, 0);
     turno.portaDaImpressora = QStringLiteral("TCP:127.0.0.1:%1").arg(fechado.serverPort());
     fechado.close();
-    EXPECT_ANY_THROW(imprimirCopiaReimpressao(imp, LINHAS_DO_PEDIDO, HOJE));
+    QString motivo;
+    try {
+        imprimirCopiaReimpressao(imp, LINHAS_DO_PEDIDO, HOJE);
+    } catch (const std::exception& e) {
+        motivo = mensagemDe(e);
+    }
+    EXPECT_TRUE(motivo.startsWith(QStringLiteral("Não foi possível conectar à porta ") + turno.portaDaImpressora))
+        << motivo.toStdString();
     EXPECT_FALSE(impressora.Ativo());
-    ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_ERRO_IMPRESSORA_NAO_FISCAL);
+    EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_TRUE(comandos.isEmpty());
 }
 

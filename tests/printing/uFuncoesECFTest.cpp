@@ -91,7 +91,8 @@ TEST(VerificarRetornoImpressora, CadaFamiliaComSuaMensagem) {
             continue;
         }
         ASSERT_EQ(roteiro.mostradas().size(), 1u) << c.modelo;
-        EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(c.mensagem));
+        // The caption is written in the text too (no title bar without a window manager).
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(c.mensagem) + QStringLiteral("\r(Rotulo - X)"));
         EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Rotulo - X"));
         EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
         EXPECT_TRUE(processaMsgAtivo()) << "Enter-as-Tab is switched on again after the box";
@@ -196,8 +197,11 @@ TEST_F(Gaveta, EpsonPorArquivoRecebeOPulso) {
     EXPECT_TRUE(vendor.chamadas().isEmpty()) << "the library is not called when the path is set";
 }
 
+// A drawer that fails answers false and is told once: the Epson path by the
+// drawer's message; the component on a port that cannot be opened by the
+// port and its reason (the printer is out of reach, the drawer setting is
+// not the fault).
 TEST_F(Gaveta, FalhaMostraAMensagemERespondeFalso) {
-    const QString mensagem = MENSAGEM_ERRO_GAVETA;
     // Epson path in a folder that does not exist.
     turno.caminhoImpressoraEpson = QStringLiteral("/nao/existe/kelv/epson.prn");
     EXPECT_FALSE(acionar("EPSON"));
@@ -205,7 +209,10 @@ TEST_F(Gaveta, FalhaMostraAMensagemERespondeFalso) {
     imp.pp.setPorta(QStringLiteral("FILE:/nao/existe/kelv/gaveta.prn"));
     EXPECT_FALSE(acionar("ELGINI9"));
     ASSERT_EQ(roteiro.mostradas().size(), 2u);
-    for (const auto& m : roteiro.mostradas()) EXPECT_EQ(m.texto, mensagem);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_ERRO_GAVETA);
+    EXPECT_TRUE(roteiro.mostradas()[1].texto.startsWith(
+        QStringLiteral("Erro ao abrir a porta FILE:/nao/existe/kelv/gaveta.prn")))
+        << roteiro.mostradas()[1].texto.toStdString();
 }
 
 TEST_F(Gaveta, PulsoChegaAImpressoraDeRede) {

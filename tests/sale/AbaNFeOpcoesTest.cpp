@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FrmVerificarPermissao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "sale/nfe/FrmDeclaracaoImportacao.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

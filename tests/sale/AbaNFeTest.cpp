@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
 #include "sale/store/EspelhoVenda.h"
 #include "tests/sale/TelaAbaNFe.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QTabWidget>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

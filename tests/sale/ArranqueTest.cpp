@@ -186,8 +186,10 @@ TEST_P(Arranque, SemBancoParaAntesDoLogin) {
     EXPECT_EQ(programa->login(), nullptr);
     EXPECT_FALSE(splashNaTela());
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto,
-              QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema"));
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+        QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema\r"
+                       "Motivo: ")))
+        << roteiro.mostradas()[0].texto.toStdString();
     EXPECT_TRUE(Principal->turno.dataServidor.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -14,7 +15,6 @@
 #include <thread>
 
 // Texts in the failure messages as text.
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

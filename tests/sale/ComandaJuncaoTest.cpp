@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Excecao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -13,7 +14,6 @@
 
 #include <QDate>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Permissoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
@@ -26,7 +27,6 @@
 
 #include <pugixml.hpp>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ConexaoBanco.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "sale/store/ConfirmacaoLancamento.h"
@@ -20,15 +21,17 @@
 #include "platform/Excecao.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/sale/CenarioTela.h"
+
+#include <functional>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -91,7 +94,8 @@ protected:
         consumidorFinal();
         tela->preencherEspelhoNFDestinatario();
         for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
-        ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+        ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 3) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
 
     qint64 vendas() { return contar(*admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); }
@@ -199,6 +203,45 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
         EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000002")});
         EXPECT_EQ(vendas(), 2);
     }
+}
+
+// The database out of reach while the sale is rung up (the till's backend
+// gone, every new connection refused): each handler that needs it adds or
+// changes nothing and tells what it could not do with the connection's
+// text, and the program's log has it; nothing is swallowed without a word.
+// A code scanned is told with the code typed; the release of a delivery's
+// pre-sale (F4 on a comanda sale) with the pre-sale's number.
+TEST_P(CommitEmDuvidaNaTela, HandlersComOBancoForaDizemAConexao) {
+    const struct {
+        const char* nome;
+        std::function<void()> acao;
+        QString inicio;
+    } casos[] = {
+        {"código lido", [this] { ler(QStringLiteral("3")); },
+         QStringLiteral("O código 3 não foi lançado.")},
+        {"pré-venda da comanda liberada", [this] { tela->CancelaVendaCartaoComanda(7); },
+         QStringLiteral("A pré-venda 7 não pôde ser liberada; as comandas continuam como estavam.")},
+    };
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
+    proxy->recusarConexoes(true);
+    admin->executar(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where pid <> "
+                                   "pg_backend_pid() and datname = current_database()"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        roteiro.roteiro().mostradas.clear();
+        LogDoPrograma log;
+        c.acao();
+        const QStringList textos = textosMostrados();
+        ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textos[0].startsWith(c.inicio)) << textos[0].toStdString();
+        EXPECT_TRUE(textos[0].contains(QStringLiteral("banco de dados"))) << textos[0].toStdString();
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+        EXPECT_TRUE(log.texto().contains(c.inicio.simplified())) << log.texto().toStdString();
+    }
+    proxy->recusarConexoes(false);
 }
 
 TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { reiniciarComOuSemServidor(true); }
@@ -346,6 +389,126 @@ TEST_P(CommitEmDuvidaNaTela, CommitLentoDePrevendaEsperadoPelaConsulta) {
     roteiro.roteiro().mostradas.clear();
     EXPECT_FALSE(f2());
     tudoUmaVez();
+}
+
+// While the sale's COMMIT is in doubt, every action that would change what
+// the store writes is refused with the one message, the sale and its mirror
+// untouched: F3 and the line cancellation itself, the unit-price change
+// (Ctrl+F10 and the routine the release calls), the quantity, the customer,
+// the discounts, a pre-sale or comanda, new items (refused before the code
+// is looked up), F4 and the reset. F2 only
+// looks the launch up again: once the server answers (the COMMIT had not
+// arrived), the same sale is stored once, at the total that was paid.
+// (Before, F3 and the price change were accepted and rewrote the mirror, and
+// the sale was then stored with lines the payment did not cover.)
+TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    venderTresItens();
+    const Currency total = tela->totaisNF->_vTotalNF;
+    const QByteArray itensNoEspelho = bytes(nomeEspelhoItens());
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+    proxy->recusarConexoes(true);
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+
+    const auto recusada = [&](const char* acao, const std::function<void()>& fazer) {
+        SCOPED_TRACE(acao);
+        roteiro.roteiro().mostradas.clear();
+        fazer();
+        QApplication::processEvents();
+        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+        EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
+        EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
+    };
+    recusada("F3", [&] { tecla(Qt::Key_F3); });
+    recusada("cancelamento da linha", [&] { EXPECT_FALSE(tela->cancelarItem(1)); });
+    recusada("Ctrl+F10", [&] { tecla(Qt::Key_F10, Qt::ControlModifier); });
+    recusada("alteração do preço", [&] { EXPECT_FALSE(tela->alterarPrecoUnitarioNFCe()); });
+    recusada("quantidade", [&] { caractere('+'); });
+    // With lines on screen the identification would open over the sale.
+    recusada("cliente", [&] {
+        const Vigia aberta = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+            ADD_FAILURE() << "a identificação do cliente abriu sobre a venda em dúvida";
+            static_cast<QDialog&>(f).reject();
+        });
+        EXPECT_FALSE(tela->subirTelaDestinatario(-1, -1, Currency()));
+    });
+    recusada("desconto em valor", [&] { tecla(Qt::Key_F3, Qt::ControlModifier); });
+    recusada("pré-venda", [&] { tecla(Qt::Key_F5); });
+    recusada("comanda", [&] { tecla(Qt::Key_F6); });
+    recusada("item novo", [&] { ler(QStringLiteral("2")); });
+    recusada("F4", [&] { tecla(Qt::Key_F4); });
+    recusada("limpeza da tela", [&] { tela->cancelarTela(1, false, false); });
+    recusada("F2 com o servidor fora do alcance", [&] { EXPECT_FALSE(f2()); });
+    EXPECT_EQ(vendas(), 0);
+
+    // The server answers: F2 finds it was not stored and stores this sale once.
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2()) << "F2 mostrou a tela de pagamento de novo";
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(vendas(), 1);
+    EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+    EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento like 'Pedido KE%'")), 1);
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    // The screen takes the next sale (its customer as the first sale's).
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(tela->dest);
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
+    ler(QStringLiteral("2"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
+}
+
+// A sale found stored at the login (its COMMIT's answer lost, the program
+// stopped) gets its own event-log row ("Pedido KE") there, once, as F2
+// would have written it; before, only the discarded-mirror line.
+TEST_P(CommitEmDuvidaNaTela, VendaAchadaGravadaNoLoginGanhaSeuRegistroUmaVez) {
+    venderTresItens();
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+    proxy->recusarConexoes(true);
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    QDeadlineTimer prazo(30000);
+    while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
+    ASSERT_EQ(vendas(), 1);
+    const auto pedidos = [this] {
+        return contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento like 'Pedido KE%' and "
+                                             "dsLancamento = '000001' and cdUsuario = 5"));
+    };
+    EXPECT_EQ(pedidos(), 0);
+    // What the first login finds, put back before the second (a stop before
+    // the files went): the row is still not written twice.
+    QMap<QString, QByteArray> arquivos;
+    for (const QString& nome : {nomeEspelhoGravado(), nomeEspelhoItens(), nomeEspelhoDestinatario()})
+        arquivos[nome] = bytes(nome);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        fechar();
+        pagamentoComposto.reset();
+        proxy->recusarConexoes(false);
+        for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it) {
+            QFile f(QDir(pasta.path()).filePath(it.key()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(it.value());
+        }
+        roteiro.roteiro().mostradas.clear();
+        entrar();
+        tela->restaurarVendaPendente();
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_EQ(pedidos(), 1);
+    }
+    EXPECT_EQ(vendas(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "platform/ui/Mensagem.h"
@@ -25,7 +26,6 @@
 
 using namespace cenario_gravacao;
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

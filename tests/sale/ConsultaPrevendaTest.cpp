@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

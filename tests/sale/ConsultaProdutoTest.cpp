@@ -2,6 +2,7 @@
 // on the demo catalogue of each engine.
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/items/ConsultaProduto.h"
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 // --- roads -------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FuncoesConsulta.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "payment/CadCheque.h"
 #include "payment/FrmPagamentoCrediario.h"
 #include "payment/FrmPagamentoCredito.h"
@@ -22,7 +23,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
@@ -28,7 +29,6 @@
 #include <QTabWidget>
 #include <QTextCursor>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
@@ -17,6 +18,9 @@
 #include "fiscal/FrmDescontoNF.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/TotaisNF.h"
+#include "fiscal/item/ImpostosItem.h"
+#include "payment/ClassesPagamento.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/sale/CenarioItem.h"
 
 #include <QAction>
@@ -31,7 +35,6 @@
 #include <cmath>
 #include <vector>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -237,6 +240,40 @@ private:
     TContextoItem& ctx_;
 };
 
+// A document discount given as a value (the loyalty prize's way: the value
+// over the total as a percentage on every line) over lines with three- and
+// four-decimal prices.
+struct LinhaComDesconto {
+    const char* quantidade;
+    const char* preco;
+};
+struct DescontoEmValor {
+    const char* nome;
+    std::vector<LinhaComDesconto> linhas;
+    const char* produtos;   // the products total of the lines
+    const char* desconto;
+};
+const std::vector<DescontoEmValor>& descontosEmValor() {
+    static const std::vector<DescontoEmValor> casos = {
+        {"prêmio de 10,00 em 64,81", {{"1", "22,5812"}, {"3", "7,8995"}, {"2", "4,125"}, {"1", "10,2825"}}, "64,81",
+         "10,00"},
+        {"prêmio de 10,00 em 54,58", {{"1", "12,345"}, {"3", "7,8995"}, {"2", "4,125"}, {"1", "10,2825"}}, "54,58",
+         "10,00"},
+        {"três casas em empate", {{"1", "1,005"}, {"1", "0,285"}, {"1", "2,675"}, {"1", "0,145"}}, "4,09", "0,33"},
+        {"quatro casas e quantidades", {{"7", "1,0005"}, {"2", "3,3333"}, {"11", "0,0999"}}, "14,77", "1,00"},
+        {"meio centavo exato", {{"1", "1,00"}, {"1", "1,00"}}, "2,00", "0,01"},
+        {"desconto de quase tudo", {{"1", "0,999"}, {"3", "2,2225"}}, "7,67", "7,65"},
+    };
+    return casos;
+}
+Currency moedaDe(const char* t) { return *Currency::deTexto(QString::fromLatin1(t)); }
+// A line's gross as the products total counts it: quantity x price kept with
+// four decimals, then the screen's rounding to two (1 x 1,005 is 1,00).
+Currency linhaDosProdutos(double quantidade, double preco) {
+    const Currency total = Currency::deExtended(static_cast<long double>(quantidade) * preco);
+    return Currency::deDouble(arredondarCasasDecimais(2, total.paraDouble()));
+}
+
 struct Evento {
     QString dsEvento;
     int cdUsuario = 0;
@@ -322,6 +359,28 @@ protected:
         });
     }
 
+    // A fresh sale of the case's lines, the discount applied as the close
+    // applies a prize of a value (its percentage over the total on every
+    // line) and made exact; `produtos` the products total, `total` the total
+    // shown after the discount.
+    void aplicarDescontoEmValor(const DescontoEmValor& caso, Currency& produtos, Currency& total) {
+        c().venda.listaDeItensNF.reset();
+        c().venda.totaisNF.reset();
+        int produto = 101;
+        for (const LinhaComDesconto& l : caso.linhas)
+            ASSERT_TRUE(c().construir(produtoDeTeste(produto++), QString::fromLatin1(l.quantidade),
+                                      QString::fromLatin1(l.preco), QStringLiteral("5102"), nullptr, true));
+        tela->calcularTotaisNF(0);
+        produtos = t()._vTotalProdutos;
+        EXPECT_EQ(produtos, moedaDe(caso.produtos)) << produtos.formatar(2).toStdString();
+        const Currency desconto = moedaDe(caso.desconto);
+        t()._pDesconto = desconto.paraDouble() / t()._vTotalNF.paraDouble() * 100;
+        TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
+        tela->calcularTotaisNF(t()._pDesconto);
+        total = t()._vTotalNF;
+        EXPECT_EQ(TTotaisNF(*c().ctx).fixarDescontoDoDocumento(), desconto);
+    }
+
     ui::RoteiroAtivo roteiro;
     TTabelaPermissoes tabela;
     std::unique_ptr<TRegistroDeEventos> registro;
@@ -349,6 +408,113 @@ TEST_P(DescontoNaVenda, PercentualDigitadoEAplicadoAosItens) {
     EXPECT_EQ(t()._vTotalNF, reais(28));
     EXPECT_EQ(tela->total, QStringLiteral("28,00"));
     EXPECT_TRUE(tela->liberacoes.isEmpty());
+}
+
+// Made exact: the discount held and stored is the value to the cent, the
+// lines' discounts add up to it, each line's net (what the receipt prints) is
+// its gross less its share, quantity x the stored unit price rounds back to
+// that net (the order report's line), and the nets add up to the total; the
+// total is the products less the discount.
+TEST_P(DescontoNaVenda, DescontoEmValorExatoNosItens) {
+    for (const DescontoEmValor& caso : descontosEmValor()) {
+        SCOPED_TRACE(caso.nome);
+        Currency produtos, totalMostrado;
+        ASSERT_NO_FATAL_FAILURE(aplicarDescontoEmValor(caso, produtos, totalMostrado));
+        const Currency desconto = moedaDe(caso.desconto);
+        EXPECT_EQ(totalMostrado, produtos - desconto);
+        EXPECT_EQ(t()._vDesconto, desconto);
+        EXPECT_EQ(t()._vTotalNF, totalMostrado);
+        Currency partes, liquidos;
+        for (const TItemNF* i : *c().venda.listaDeItensNF) {
+            const Currency parte = Currency::deDouble(i->_vDesconto);
+            EXPECT_EQ(parte, parte.arredondada(2)) << i->_codigo.toStdString();
+            EXPECT_EQ(i->_precoTotal, linhaDosProdutos(i->_quantidade, i->_PrecoReal) - parte)
+                << i->_codigo.toStdString();
+            EXPECT_EQ(Currency::deExtended(static_cast<long double>(i->_quantidade) * i->_precoUnitario).arredondada(2),
+                      i->_precoTotal)
+                << i->_codigo.toStdString();
+            partes += parte;
+            liquidos += i->_precoTotal;
+        }
+        EXPECT_EQ(partes, desconto);
+        EXPECT_EQ(liquidos, t()._vTotalNF);
+        // Recomputing the totals from the lines keeps them.
+        tela->calcularTotaisNF(t()._pDesconto);
+        EXPECT_EQ(t()._vDesconto, desconto);
+        EXPECT_EQ(t()._vTotalNF, totalMostrado);
+    }
+}
+
+// The same sales stored: the header's discount and value are the screen's to
+// the cent (no 10,0008 / 64,8108), the cash row is the total, and the lines as
+// stored (quantity x the gross unit price as the products total counts it,
+// less quantity x the net one to the cent) give back the products, the
+// document's discount and the total.
+TEST_P(DescontoNaVenda, DescontoEmValorGravadoExato) {
+    for (const DescontoEmValor& caso : descontosEmValor()) {
+        SCOPED_TRACE(caso.nome);
+        Currency produtos, totalMostrado;
+        ASSERT_NO_FATAL_FAILURE(aplicarDescontoEmValor(caso, produtos, totalMostrado));
+        const Currency desconto = moedaDe(caso.desconto);
+
+        TLista<TItemNF> cancelados;
+        TPagamentoComposto pagamento(&modulo().conexao());
+        pagamento.valor = t()._vTotalNF;
+        pagamento.addPagamentoEmDinheiro(t()._vTotalNF, t()._vTotalNF);
+        TVendaParaGravar v;
+        v.listaDeItensNF = c().venda.listaDeItensNF.get();
+        v.listaDeItensCancelados = &cancelados;
+        v.dest = c().venda.dest.get();
+        v.totaisNF = c().venda.totaisNF.get();
+        v.pagamento = &pagamento;
+        v.dataServidor = QStringLiteral("15/03/2024");
+        v.codigoOperador = QStringLiteral("5");
+        v.vTurno = QStringLiteral("1");
+        v.numeroDoCaixaECF = QStringLiteral("1");
+        TGravacaoVenda g(modulo().conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(v)) << (roteiro.mostradas().empty()
+                                                          ? std::string()
+                                                          : roteiro.mostradas().back().texto.toStdString());
+
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlDesconto, vlValor, vlvalorProd from Lancto where dsLancamento = :n"));
+        q.param(QStringLiteral("n"), g.numeroDaNota);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlDesconto")).asCurrency(), desconto);
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), produtos);
+        EXPECT_EQ(q.campo(QStringLiteral("vlvalorProd")).asCurrency(), produtos);
+        q.close();
+
+        q.setSQL(QStringLiteral("select nrQtd, vlUnitario, vlUnitario_Bruto from IteLcto where dsLancamento = :n "
+                                "order by cdIteLcto"));
+        q.param(QStringLiteral("n"), g.numeroDaNota);
+        q.open();
+        Currency brutos, descontos, liquidos;
+        int linhas = 0;
+        for (; !q.eof(); q.next(), ++linhas) {
+            const double qtd = q.campo(QStringLiteral("nrQtd")).asFloat();
+            const Currency bruto = linhaDosProdutos(qtd, q.campo(QStringLiteral("vlUnitario_Bruto")).asFloat());
+            const Currency liquido =
+                Currency::deExtended(static_cast<long double>(qtd) *
+                                     q.campo(QStringLiteral("vlUnitario")).asCurrency().paraExtended())
+                    .arredondada(2);
+            brutos += bruto;
+            descontos += bruto - liquido;
+            liquidos += liquido;
+        }
+        q.close();
+        EXPECT_EQ(linhas, static_cast<int>(caso.linhas.size()));
+        EXPECT_EQ(brutos, produtos);
+        EXPECT_EQ(descontos, desconto);
+        EXPECT_EQ(liquidos, totalMostrado);
+
+        q.setSQL(QStringLiteral("select vlValor from Caixa where dsLancamento = :n"));
+        q.param(QStringLiteral("n"), g.numeroDaNota);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), totalMostrado);
+    }
 }
 
 TEST_P(DescontoNaVenda, CaminhosDaPermissaoDoPercentualDigitado) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
@@ -10,6 +11,9 @@
 #include "platform/money/Currency.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/EspelhoVenda.h"
+#include "core/EscritaEmDuvida.h"
+#include "payment/CaixaOperacoes.h"
+#include "platform/db/OperacaoUnica.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TurnoDeTeste.h"
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -29,7 +34,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -1130,12 +1134,18 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
         {"número reusado em outro dia", "000077|F|1|1|2026-03-13|5,0000\r\n", false, "000077 não está"},
         {"mesmo número de outro cliente", "000077|F|2|1|2026-03-14|5,0000\r\n", false, "000077 não está"},
         {"mesmo número em outra situação", "000077|C|1|1|2026-03-14|5,0000\r\n", false, "000077 não está"},
-        {"marca antiga, sem caixa, data e valor", "000077|F|1\r\n", false, "não pôde ser lida"},
+        // The old three-field form is looked up too (number, customer,
+        // status, no other till's rows), never restored blindly.
+        {"marca antiga de três campos, gravada", "000077|F|1\r\n", true, nullptr},
+        {"marca antiga de três campos, de outro caixa", "000078|F|1\r\n", false, "000078 não está"},
+        {"marca antiga de três campos, não gravada", "000079|F|1\r\n", false, "000079 não está"},
         {"marca ilegível", "000077\r\n", false, "não pôde ser lida"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         novoLogin();
+        // This till is till 1 (what the old form's look-up goes by).
+        tela->numeroDoCaixaECF = QStringLiteral("01");
         roteiro.roteiro().mostradas.clear();
         executar(QStringLiteral("delete from LogEventos"));
         QFile f(arquivo(nomeEspelhoItens()));
@@ -1189,6 +1199,131 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
     q.setSQL(QStringLiteral("select count(*) from Lancto"));
     q.open();
     EXPECT_EQ(q.campo(0).asInteger(), 2);
+}
+
+// A launch the screen does not mirror (no financial) leaves only its mark:
+// the login settles it by the same look-up before the mark goes, and tells
+// the operator whether it was stored (before, the mark went without a word).
+TEST_P(EspelhoVendaEmBanco, MarcaSemEspelhoResolvidaEDita) {
+    const QDate hoje(2026, 3, 14);
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, vlValor) "
+                            "values ('000077', 1, 'F', 6, :D, 5)"),
+             {{"D", QDateTime(hoje, QTime(0, 0))}});
+    struct Caso {
+        const char* marca;
+        bool gravado;
+        const char* aviso;
+    };
+    for (const Caso& c : {Caso{"000077|F|1|1|2026-03-14|5,0000\r\n", true, "O lançamento 000077 foi gravado."},
+                          Caso{"000079|F|1|1|2026-03-14|5,0000\r\n", false, "O lançamento 000079 não foi gravado"}}) {
+        SCOPED_TRACE(c.marca);
+        novoLogin();
+        roteiro.roteiro().mostradas.clear();
+        QFile::remove(arquivo(nomeEspelhoItens()));
+        QFile::remove(arquivo(nomeEspelhoDestinatario()));
+        QFile m(arquivo(nomeEspelhoGravado()));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        m.write(c.marca);
+        m.close();
+
+        tela->restaurarVendaPendente();
+
+        EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoGravado())));
+        EXPECT_FALSE(tela->existeVendaPendente);
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+        QStringList textos;
+        for (const ui::Mensagem& t : roteiro.mostradas()) textos << t.texto;
+        ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textos[0].startsWith(QString::fromUtf8(c.aviso))) << textos[0].toStdString();
+    }
+}
+
+namespace {
+
+class ComprovantesContados : public IImpressaoCaixa {
+public:
+    void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&, const QString& lancamento,
+                                        double) override {
+        impressos << titulo.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + lancamento;
+    }
+    QStringList impressos;
+};
+
+} // namespace
+
+// A supply or withdrawal whose COMMIT's answer was lost, the program then
+// stopped, is settled at the next shift's start (the login's restore) by the
+// look-up of its operation: stored, its receipt and its event-log row come
+// once and the operator is told; not stored, the operator is told to make it
+// again. Either way the file that kept it goes, and a second login does
+// nothing. (Before, it waited for the next supply or withdrawal.)
+TEST_P(EspelhoVendaEmBanco, OperacaoDeCaixaEmDuvidaResolvidaNoLogin) {
+    ComprovantesContados comprovantes;
+    IImpressaoCaixa* anterior = definirImpressaoCaixa(&comprovantes);
+    struct Caso {
+        const char* nome;
+        int tipo;
+        bool gravada;
+        QStringList impressos;   // after both logins
+        qint64 registros;        // event-log rows of the operation
+        const char* aviso;       // part of the only message
+    };
+    const Caso casos[] = {
+        {"suprimento gravado", CAIXA_SUPRIMENTO, true, {QStringLiteral("SUPRIMENTO 41")}, 1, "Lançamento confirmado"},
+        {"sangria gravada", CAIXA_SANGRIA, true, {QStringLiteral("SANGRIA 42")}, 1, "Lançamento confirmado"},
+        {"suprimento não gravado", CAIXA_SUPRIMENTO, false, {}, 0, "o suprimento de R$ 50,00 (lançamento 43) não foi gravado"},
+    };
+    int numero = 41;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoLogin();
+        tela->numeroDoCaixaECF = QStringLiteral("01");
+        comprovantes.impressos.clear();
+        executar(QStringLiteral("delete from LogEventos"));
+        // What the lost COMMIT left: the operation's key committed or not,
+        // and the file beside the till's other files.
+        db::Operacao op = db::novaOperacao(QStringLiteral("SUPRIMENTO"), 1, QString::number(numero));
+        if (c.gravada) {
+            // On a session of its own, as the lost one was.
+            const std::unique_ptr<db::Conexao> perdida = banco().novaConexao(QStringLiteral("Perdida"));
+            db::prepararOperacao(*perdida);
+            db::Transacao t(*perdida);
+            db::registrarOperacao(*perdida, op);
+            t.confirmar();
+        }
+        QJsonObject dados;
+        dados.insert(QStringLiteral("tipoCaixa"), c.tipo);
+        dados.insert(QStringLiteral("valor"), QStringLiteral("50,0000"));
+        dados.insert(QStringLiteral("autorizou"), QString());
+        dados.insert(QStringLiteral("justificativa"), QStringLiteral("Passar Troco"));
+        dados.insert(QStringLiteral("especie"), c.tipo == CAIXA_SANGRIA ? QStringLiteral("Dinheiro") : QString());
+        dados.insert(QStringLiteral("numero"), QString::number(numero++));
+        const QString arquivo = arquivoDePendencia(QString(), TCaixaOperacoes::nomeArquivoEmDuvida());
+        ASSERT_TRUE(guardarPendencia(arquivo, {op, dados}));
+
+        for (int login = 1; login <= 2; ++login) {
+            SCOPED_TRACE(login);
+            if (login == 2) novoLogin();
+            roteiro.roteiro().mostradas.clear();
+            TRestauracaoVendaPrincipal(*tela).restaurarVendaInacabada();
+            QStringList textos;
+            for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+            if (login == 1) {
+                ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+                EXPECT_TRUE(textos[0].contains(QString::fromUtf8(c.aviso))) << textos[0].toStdString();
+            } else {
+                EXPECT_TRUE(textos.isEmpty()) << textos.join(QStringLiteral(" / ")).toStdString();
+            }
+            EXPECT_FALSE(QFile::exists(arquivo));
+            EXPECT_EQ(comprovantes.impressos, c.impressos);
+            db::Query q(modulo().conexao());
+            q.setSQL(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'"));
+            q.open();
+            EXPECT_EQ(q.campo(0).asLargeInt(), c.registros);
+        }
+    }
+    definirImpressaoCaixa(anterior);
 }
 
 namespace {

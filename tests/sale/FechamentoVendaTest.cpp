@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ConexaoBanco.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/NEGCliente.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/db/Query.h"
@@ -17,7 +18,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // engine.
 
 #include "core/FuncoesArquivo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
@@ -26,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 TEST(PesquisaProdutosSql, SqlServerChamaOProcedimentoSemReescrever) {
     for (int criterio = 1; criterio <= 8; ++criterio) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Embaralhador.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
@@ -32,7 +33,6 @@
 #include <QTime>
 
 // Texts in the failure messages as text.
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -662,8 +662,10 @@ TEST_P(PrincipalEmBanco, SemConexaoACriacaoParaNoBanco) {
 
     EXPECT_FALSE(tela->FormCreate());
 
-    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral(
-                                     "Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema")});
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_TRUE(textosMostrados()[0].startsWith(QStringLiteral(
+        "Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema\rMotivo: ")))
+        << textosMostrados()[0].toStdString();
     EXPECT_EQ(tela->turno.dataServidor, QStringLiteral("intocada"));
     EXPECT_EQ(tela->windowTitle(), QStringLiteral("KELV100 vs 1.0"));
     EXPECT_TRUE(tela->bloqueioDulm);

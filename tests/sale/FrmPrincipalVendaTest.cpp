@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Permissoes.h"
 #include "fiscal/TotaisNF.h"
 #include "platform/db/ContagemInstrucoes.h"
@@ -15,15 +16,17 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
 #include "sale/dialogs/FrmOutrasOpcoes.h"
+#include "sale/items/ConsultaProduto.h"
 #include "tests/sale/CenarioTela.h"
+#include "sale/store/MarcasPrevenda.h"
 
 #include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -445,16 +448,31 @@ TEST_P(VendaNaTela, F4ComPermissaoPerguntaELimpaATela) {
     EXPECT_EQ(roteiro.mostradas().size(), antes);
 }
 
-// The reset gives the sale's pre-sales back to the other stations; a release
-// that fails is told like every other step of the reset, and the screen still
-// ends idle.
+// The reset gives back to the other stations the pre-sales this till marked
+// (a mark another till set stays its own); a release that fails is told like
+// every other step of the reset, the mark stays named as this till's, and the
+// screen still ends idle.
 TEST_P(VendaNaTela, LimpezaLiberaAsPrevendasEAvisaAFalha) {
-    for (const bool falha : {false, true}) {
-        SCOPED_TRACE(falha ? "falha" : "liberada");
+    struct Caso {
+        const char* nome;
+        bool marcaPropria;
+        bool falha;
+        const char* emUsoDepois;
+        QList<int> marcasDepois;
+    };
+    const Caso casos[] = {
+        {"marcada por este caixa, liberada", true, false, "N", {}},
+        {"marca de outro caixa fica", false, false, "S", {}},
+        {"falha avisada", true, true, "S", {15}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
         executar(QStringLiteral("delete from Orcamento"));
+        QFile::remove(TPrincipal::caminhoMarcasPrevenda());
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto, dsEmUso, dsImpresso) "
                                 "values (15, 5, 0, 'S', 'N')"));
-        if (falha)
+        if (c.marcaPropria) tela->registrarMarcaPropria(15);
+        if (c.falha)
             criarGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"),
                                 QStringLiteral("1 = 1"), QStringLiteral("pré-venda presa"));
         ler(QStringLiteral("2"));
@@ -470,9 +488,10 @@ TEST_P(VendaNaTela, LimpezaLiberaAsPrevendasEAvisaAFalha) {
         db::Query q(modulo().conexao());
         q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = 15"));
         q.open();
-        EXPECT_EQ(q.campo(0).asString(), falha ? QStringLiteral("S") : QStringLiteral("N"));
+        EXPECT_EQ(q.campo(0).asString(), QString::fromLatin1(c.emUsoDepois));
         q.close();
-        if (!falha) {
+        EXPECT_EQ(lerMarcasPrevenda(TPrincipal::caminhoMarcasPrevenda()), c.marcasDepois);
+        if (!c.falha) {
             EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
             continue;
         }

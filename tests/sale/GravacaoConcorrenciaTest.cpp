@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -38,7 +39,6 @@
 
 using namespace cenario_gravacao;
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

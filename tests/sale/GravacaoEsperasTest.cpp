@@ -35,6 +35,7 @@ namespace {
 const char* const FILHO_STRING = "KELV_FILHO_PREVENDA";       // the connection string of the database
 const char* const FILHO_LARGADA = "KELV_FILHO_LARGADA";       // the file whose creation starts the store
 const char* const FILHO_PREVENDA = "KELV_FILHO_NUMERO";       // the pre-sale's number
+const char* const FILHO_SEM_BAIXA = "KELV_FILHO_SEM_BAIXA";   // set: the store leaves the pre-sale unwritten
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
 
@@ -153,18 +154,36 @@ TEST_P(GravacaoEsperas, BloqueioDeOutroCaixaEmCadaLinhaEContadoComoTal) {
 // Four tills (processes of their own) store the same pre-sale at once: one
 // stores it, the three others write nothing and are told that the pre-sale
 // was invoiced already; no key of the winner's rows is ever in their way.
+// So under each setting: the pre-sale marked in use by the load or not, and
+// the store that writes the pre-sale off or leaves it as it was
+// (prevendasSemBaixa, where the winner's launch under the pre-sale's number
+// is what the others find).
 TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
     conexao().executar(QStringLiteral("update Pessoa set dsAtivo = 'S' where cdPessoa = 5"));
     const QString pastaDosFilhos = banco().pasta() + QStringLiteral("/filhos");
     QDir().mkpath(pastaDosFilhos);
-    for (int rodada = 1; rodada <= 3; ++rodada) {
-        SCOPED_TRACE(rodada);
-        const int prevenda = 120 + rodada;
+    struct Caso {
+        const char* emUso;
+        bool semBaixa;
+    };
+    // One round each (three of the first, two of the last).
+    const Caso casos[] = {{"S", false}, {"S", false}, {"S", false}, {"N", false},
+                          {"S", true},  {"N", true},  {"N", true}};
+    int prevenda = 120;
+    int vendas = 0;
+    for (const Caso& caso : casos) {
+        ++prevenda;
+        SCOPED_TRACE(QStringLiteral("pré-venda %1: em uso %2, sem baixa %3")
+                         .arg(prevenda)
+                         .arg(QLatin1String(caso.emUso))
+                         .arg(caso.semBaixa)
+                         .toStdString());
         const QString exibido = QStringLiteral("%1").arg(prevenda, 6, 10, QLatin1Char('0'));
         conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dtEmissao, vlValor, "
-                                "dsImpresso, dsEmUso, tipoPedido) values (%1, 7, 5, '2030-01-01', 8, 'N', 'S', 'P')")
-                     .arg(prevenda));
-        const QString largada = pastaDosFilhos + QStringLiteral("/largada%1").arg(rodada);
+                                "dsImpresso, dsEmUso, tipoPedido) values (%1, 7, 5, '2030-01-01', 8, 'N', '%2', 'P')")
+                     .arg(prevenda)
+                     .arg(QLatin1String(caso.emUso)));
+        const QString largada = pastaDosFilhos + QStringLiteral("/largada%1").arg(prevenda);
         std::vector<std::unique_ptr<QProcess>> caixas;
         for (int k = 1; k <= 4; ++k) {
             auto p = std::make_unique<QProcess>();
@@ -172,6 +191,7 @@ TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
             env.insert(QLatin1String(FILHO_STRING), banco().stringConexao());
             env.insert(QLatin1String(FILHO_LARGADA), largada);
             env.insert(QLatin1String(FILHO_PREVENDA), exibido);
+            if (caso.semBaixa) env.insert(QLatin1String(FILHO_SEM_BAIXA), QStringLiteral("1"));
             env.insert(QStringLiteral("TMPDIR"), pastaDosFilhos);
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::MergedChannels);
@@ -196,6 +216,7 @@ TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
                 if (linha.startsWith(QStringLiteral("MOTIVO "))) motivos << linha.mid(7).trimmed();
         }
         EXPECT_EQ(gravadas, 1);
+        ++vendas;
         const QString perdeu = u("Não foi possível salvar o lançamento de número: ") + exibido +
                                u(". Motivo: A pré-venda de número: ") + exibido +
                                u(", já fora faturada anteriormente.");
@@ -204,11 +225,11 @@ TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
         EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from IteLcto where dsLancamento = '%1'").arg(exibido)), 3);
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsImpresso, dsLancamento_1 from Orcamento where nrOrcamento = %1")
                                         .arg(prevenda)),
-                  QStringList{QStringLiteral("S|") + exibido});
+                  QStringList{caso.semBaixa ? QStringLiteral("N|null") : QStringLiteral("S|") + exibido});
     }
-    EXPECT_EQ(contar("Lancto"), 3);
+    EXPECT_EQ(contar("Lancto"), vendas);
     EXPECT_DOUBLE_EQ(real(conexao(), QStringLiteral("select nrQtdReal from Produto where cdProduto = 202")),
-                     ESTOQUE_INICIAL - 3 * QTD_202);
+                     ESTOQUE_INICIAL - vendas * QTD_202);
 }
 
 // The till's connection dropped while it stood idle, and the event-log row
@@ -376,6 +397,7 @@ TEST(PrevendaDisputadaFilho, Grava) {
     p->_codigoCliente = 5;
     prevendas.Add(std::move(p));
     venda.v.listaDePrevendas = &prevendas;
+    venda.v.prevendasSemBaixa = !qEnvironmentVariable(FILHO_SEM_BAIXA).isEmpty();
     TGravacaoVenda g(c, nullptr);
     const QString largada = qEnvironmentVariable(FILHO_LARGADA);
     for (int i = 0; i < 3000 && !QFile::exists(largada); ++i) QThread::msleep(5);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "payment/ClassesPagamento.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
 #include "platform/db/Dialeto.h"
 #include "platform/db/Query.h"
@@ -19,7 +20,6 @@
 
 #include <vector>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DOMCliente.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/NotaEletronica.h"
 #include "core/PerfilInstalacao.h"
 #include "payment/ClassesPagamento.h"
@@ -28,7 +29,6 @@
 
 #include <functional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

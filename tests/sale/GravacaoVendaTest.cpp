@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/NotaEletronica.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <functional>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

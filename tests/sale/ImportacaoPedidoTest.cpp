@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/imports/ImportacaoPrevendaTela.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -17,7 +18,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
     struct Caso {

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/store/MarcasPrevenda.h"
+#include "customers/FrmNotaCidada.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -18,11 +21,14 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
 
 #include <atomic>
 #include <barrier>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -90,6 +96,10 @@ public:
                      {{"n", p.numero}, {"k", ++k}, {"p", i.produto}, {"q", i.quantidade}, {"preco", i.preco},
                       {"cheio", i.precoCheio}});
     }
+
+    // The file of this till's marks in the sale's folder (read by path: once
+    // the screen is closed the working folder is no longer the sale's).
+    QString arquivoDeMarcas() const { return QDir(pasta.path()).filePath(nomeEspelhoMarcasPrevenda()); }
 
     QString emUso(int numero) {
         db::Query q(modulo().conexao());
@@ -557,7 +567,9 @@ TEST_P(ImportacaoPrevenda, RecusaDepoisDaMarcaDevolveSoAPropria) {
         EXPECT_TRUE(numerosCarregados().isEmpty());
         EXPECT_TRUE(tela->listaDeItensEstaVazia());
         EXPECT_EQ(emUso(123), QString::fromLatin1(c.depois));
+        // Nor does the reset free another till's mark.
         tela->cancelarTela(1, false, false);
+        EXPECT_EQ(emUso(123), QString::fromLatin1(c.depois));
         tela->vPreVendaEmUso = false;
         for (const char* t : {"IteOrcamento", "Orcamento"})
             executar(QStringLiteral("delete from %1 where nrOrcamento = 123").arg(QLatin1String(t)));
@@ -582,10 +594,11 @@ TEST_P(ImportacaoPrevenda, ImpressoNuloLiberadoPelaLimpeza) {
 }
 
 // The sale taken up again after the till stopped: the pre-sale is claimed
-// again, never freed first. Freed meanwhile, it is claimed and loaded; held
-// (by the mark it left or by another till's later claim), a replay that is
-// refused leaves the mark as it found it.
-TEST_P(ImportacaoPrevenda, RetomadaReclamaSemDevolverAMarca) {
+// again, never freed first. Freed meanwhile, it is claimed and loaded. Held
+// by the mark this till left (the file of its marks names it), the replay
+// owns it: refused, it frees it. Held by another till (not named), a replay
+// that is refused leaves the mark as it found it.
+TEST_P(ImportacaoPrevenda, RetomadaReclamaEDevolveSoAMarcaPropria) {
     const auto pararComAPrevenda = [this] {
         tela->vPreVendaEmUso = true;
         destinatario(2);
@@ -613,11 +626,107 @@ TEST_P(ImportacaoPrevenda, RetomadaReclamaSemDevolverAMarca) {
     EXPECT_EQ(emUso(123), QStringLiteral("N"));
 
     pararComAPrevenda();
-    // Meanwhile the pre-sale changed hands: the replay's load is refused.
+    // Meanwhile the pre-sale changed hands: the replay's load is refused and
+    // frees the mark this till left (before, every till read «em alteração»
+    // for good).
+    executar(QStringLiteral("update Orcamento set cdCliente = 3 where nrOrcamento = 123"));
+    retomar();
+    EXPECT_TRUE(numerosCarregados().isEmpty());
+    EXPECT_EQ(emUso(123), QStringLiteral("N"));
+    EXPECT_TRUE(lerMarcasPrevenda(TPrincipal::caminhoMarcasPrevenda()).isEmpty());
+    tela->cancelarTela(1, false, false);
+
+    executar(QStringLiteral("update Orcamento set cdCliente = 2 where nrOrcamento = 123"));
+    pararComAPrevenda();
+    // The mark is not this till's (another till's claim after it was freed).
+    ASSERT_TRUE(QFile::remove(arquivoDeMarcas()));
     executar(QStringLiteral("update Orcamento set cdCliente = 3 where nrOrcamento = 123"));
     retomar();
     EXPECT_TRUE(numerosCarregados().isEmpty());
     EXPECT_EQ(emUso(123), QStringLiteral("S"));
+}
+
+// The identification cancelled while a pre-sale is being loaded (no
+// recipient yet): a mark this load set before it (the claim of the in-use
+// settings) goes; a mark another till set stays, as does the pre-sale when
+// this till set none. The claim is named as this till's before the
+// identification opens, so a stop there is known at the next login.
+TEST_P(ImportacaoPrevenda, IdentificacaoCanceladaSoLiberaAMarcaPropria) {
+    struct Caso {
+        const char* nome;
+        bool reserva;
+        const char* antes;
+        const char* depois;
+    } casos[] = {
+        {"marca de outro caixa, sem reserva", false, "S", "S"},
+        {"sem marca, sem reserva", false, "N", "N"},
+        {"reserva desta carga", true, "N", "N"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->vPreVendaEmUso = c.reserva;
+        tela->dest.reset();
+        Prevenda p;
+        p.emUso = QString::fromLatin1(c.antes);
+        gravar(p);
+        QString marcaNaIdentificacao;
+        QList<int> nomeadas;
+        Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([&](TFrmNotaCidada& f) {
+            marcaNaIdentificacao = emUso(123);
+            nomeadas = lerMarcasPrevenda(TPrincipal::caminhoMarcasPrevenda());
+            f.BtnCancelar->click();
+        });
+        digitarPrevenda(QStringLiteral("123"));
+        EXPECT_TRUE(v.rodou());
+        EXPECT_EQ(marcaNaIdentificacao, c.reserva ? QStringLiteral("S") : QString::fromLatin1(c.antes));
+        EXPECT_EQ(nomeadas, c.reserva ? QList<int>{123} : QList<int>{});
+        EXPECT_TRUE(numerosCarregados().isEmpty());
+        EXPECT_EQ(emUso(123), QString::fromLatin1(c.depois));
+        tela->cancelarTela(1, false, false);
+        EXPECT_EQ(emUso(123), QString::fromLatin1(c.depois));
+        EXPECT_TRUE(lerMarcasPrevenda(TPrincipal::caminhoMarcasPrevenda()).isEmpty());
+        tela->vPreVendaEmUso = false;
+        for (const char* t : {"IteOrcamento", "Orcamento"})
+            executar(QStringLiteral("delete from %1 where nrOrcamento = 123").arg(QLatin1String(t)));
+    }
+}
+
+// The till stops while the identification of a pre-sale load is open: the
+// claim is set and named, nothing is on the mirror. The next login frees
+// that mark (and only a mark this till named).
+TEST_P(ImportacaoPrevenda, ParadaNaIdentificacaoLiberadaNoLogin) {
+    gravar(Prevenda{});
+    Prevenda outra;
+    outra.numero = 124;
+    outra.emUso = QStringLiteral("S");   // another till's
+    gravar(outra);
+    tela->vPreVendaEmUso = true;
+    tela->dest.reset();
+    QByteArray marcasNaParada;
+    Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([&](TFrmNotaCidada& f) {
+        QFile arquivo(TPrincipal::caminhoMarcasPrevenda());
+        if (arquivo.open(QIODevice::ReadOnly)) marcasNaParada = arquivo.readAll();
+        f.BtnCancelar->click();
+    });
+    digitarPrevenda(QStringLiteral("123"));
+    ASSERT_TRUE(v.rodou());
+    ASSERT_FALSE(marcasNaParada.isEmpty());
+    fechar();
+    // The state the stop left: the claim set, the file naming it, no mirror.
+    executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 123"));
+    {
+        QFile arquivo(arquivoDeMarcas());
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(marcasNaParada);
+    }
+    abrir(pasta.path(), [](TPrincipal& t) {
+        t.isNFC = true;
+        t.vPreVendaEmUso = true;
+    });
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(emUso(123), QStringLiteral("N"));
+    EXPECT_EQ(emUso(124), QStringLiteral("S"));
+    EXPECT_FALSE(QFileInfo::exists(TPrincipal::caminhoMarcasPrevenda()));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPrevenda);

@@ -13,15 +13,18 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/NEGPdvNFe.h"
 #include "payment/CaixaOperacoes.h"
 #include "sale/screen/PosGravacaoVenda.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QTabWidget>
@@ -37,7 +40,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -562,8 +564,19 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComF4ImprimeOCancelamentoDepois
         << cancelamento.toHex(' ').toStdString();
 }
 
+// A printer whose connection is refused at once: one message at the login
+// and one after the sale, each naming the port and its reason first (no
+// generic box before them); the sale's says it is stored and where to print
+// it again.
 TEST_P(ImpressaoVendaPontaAPonta, ImpressoraForaDoArGravaAVendaEAvisaQueOReciboNaoSaiu) {
-    ASSERT_NO_FATAL_FAILURE(iniciarTurno(portaSemImpressora()));
+    const QString porta = portaSemImpressora();
+    const QString conectar = QStringLiteral("Não foi possível conectar à porta %1").arg(porta);
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(porta));
+    QStringList noLogin = c->textosMostrados();
+    ASSERT_EQ(noLogin.size(), 1) << noLogin.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(noLogin[0].startsWith(conectar)) << noLogin[0].toStdString();
+    EXPECT_TRUE(noLogin[0].endsWith(QStringLiteral("O caixa segue sem ela; verifique a impressora antes de imprimir.")))
+        << noLogin[0].toStdString();
     c->roteiro.roteiro().mostradas.clear();
 
     ASSERT_NO_FATAL_FAILURE(venderEPagar());
@@ -574,12 +587,13 @@ TEST_P(ImpressaoVendaPontaAPonta, ImpressoraForaDoArGravaAVendaEAvisaQueOReciboN
     EXPECT_TRUE((*c)->listaDeItensEstaVazia());
     EXPECT_FALSE(pagamentoComposto);
 
-    // The operator hears that the receipt did not print, not that the sale failed.
+    // The operator hears once that the sale is stored and did not print,
+    // why (the port), and where to print it again.
     const QStringList textos = c->textosMostrados();
-    const QString aviso = QStringLiteral("O lançamento 000001 foi gravado, mas o comprovante do pedido não foi impresso.");
-    EXPECT_EQ(std::count_if(textos.begin(), textos.end(), [&](const QString& t) { return t.startsWith(aviso); }), 1)
-        << textos.join(QStringLiteral(" / ")).toStdString();
-    for (const QString& t : textos) EXPECT_FALSE(t.contains(QStringLiteral("Não foi possível salvar"))) << t.toStdString();
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O lançamento 000001 foi gravado, mas não foi impresso: ") + conectar))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("Reimprimir Pedido..."))) << textos[0].toStdString();
 
     // F2 again has nothing to store.
     c->roteiro.roteiro().mostradas.clear();
@@ -587,6 +601,34 @@ TEST_P(ImpressaoVendaPontaAPonta, ImpressoraForaDoArGravaAVendaEAvisaQueOReciboN
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
     EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
     EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+}
+
+// A sale abandoned with F4 while the printer's connection is refused: the
+// screen is reset, and the cancellation receipt that did not print is told
+// once, with the port and its reason (not once more by the drawer).
+TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComImpressoraForaDoArAvisaUmaVez) {
+    const QString porta = portaSemImpressora();
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(porta));
+    c->roteiro.roteiro().mostradas.clear();
+    {
+        Vigia v = c->identificarPorCpf(CPF_MARIA);
+        c->ler(QStringLiteral("2"));
+        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+    }
+    c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    c->responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    LogDoPrograma log;
+    c->tecla(Qt::Key_F4);
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    const QStringList textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textos[0], QStringLiteral("Deseja cancelar este lançamento?"));
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("O comprovante da venda cancelada não foi impresso.\rMotivo: "
+                                                    "Não foi possível conectar à porta %1")
+                                         .arg(porta)))
+        << textos[1].toStdString();
+    EXPECT_TRUE(log.texto().contains(QStringLiteral("O comprovante da venda cancelada não foi impresso.")))
+        << log.texto().toStdString();
 }
 
 // A printer that never answers holds the till no longer than the
@@ -621,6 +663,54 @@ TEST_P(ImpressaoVendaPontaAPonta, ImpressoraQueNaoRespondeNaoPrendeOCaixa) {
                                                     "não respondeu em 1 segundo")))
         << textos[0].toStdString();
     EXPECT_TRUE(textos[0].contains(QStringLiteral("Reimprimir Pedido..."))) << textos[0].toStdString();
+}
+
+// The printer's time limit counts only the printer: with a printer that
+// answers, the boxes of the printing path (the change confirmation, the
+// payment receipt's question) each answered after the limit leave the
+// receipt whole, the payment receipt printed, the drawer pulsed at the
+// reset and no message but the two boxes.
+TEST_P(ImpressaoVendaPontaAPonta, CaixasRespondidasDepoisDoLimiteNaoCalamAImpressora) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta(), QStringLiteral("TempoLimite=1\r\n")));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+    c->roteiro.roteiro().mostradas.clear();
+    (*c)->perfil.comprovanteConfirmarTroco = true;
+
+    {
+        Vigia v = c->identificarPorCpf(CPF_MARIA);
+        c->ler(QStringLiteral("2"));
+        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+    }
+    vendedor = (*c)->dest->_codigoVendedor;
+    c->ler(QStringLiteral("3"));
+    c->ler(QStringLiteral("5"));
+    // From here every box is read for longer than the printer's limit.
+    c->roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        QThread::msleep(1300);
+        return m.padrao;
+    };
+    ASSERT_TRUE(c->f2([](TfrmPagamento& p) {
+        CenarioTela::pagarEmDinheiro(p, QStringLiteral("50"));
+        p.chkRecibo->setChecked(true);
+        CenarioTela::confirmarPagamento(p);
+    })) << "a tela de pagamento não abriu";
+    c->roteiro.roteiro().responder = nullptr;
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+
+    const QStringList textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("Lançamento de n° 000001 ?"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].startsWith(QStringLiteral("Selecione Sim para imprimir o recibo no papel 40 colunas")))
+        << textos[1].toStdString();
+
+    QList<QByteArray> recebido;
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    ASSERT_GE(recebido.size(), 4) << "nada chegou à impressora";
+    EXPECT_EQ(recebido[0], reciboDaVenda());
+    EXPECT_TRUE(recebido.join().contains("RECIBO      n:")) << "the payment receipt";
+    EXPECT_EQ(recebido[recebido.size() - 2], INICIALIZA + GAVETA_1) << "the drawer pulsed at the reset";
+    EXPECT_EQ(recebido.last(), MARCA);
 }
 
 // F7 on the idle sale tab: the port opened, the drawer pulsed, the port

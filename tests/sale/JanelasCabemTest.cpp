@@ -1,8 +1,10 @@
 // Every window the till opens fits a 1024x768 screen with no window manager
 // and shows its captions whole: the frame within the screen, no visible
 // control outside the widget that holds it, no label, button or column
-// header whose text is wider than the room it has. Each form opened on the
-// demo database, as the till opens it.
+// header whose text is wider than the room it has, no group or option lower
+// than its contents need, no cell of a list whose text is cut (a list wider
+// than its view scrolls sideways instead). Each form opened on the demo
+// database, as the till opens it.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,9 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -69,6 +74,30 @@ bool rolavel(const QWidget* w) {
     return false;
 }
 
+// The cells of a list whose text is wider than their column (the cell's own
+// margin included); a list's sale-grid titles in its first row count too.
+QStringList celulasCortadas(const QTableView* t) {
+    QStringList r;
+    const QAbstractItemModel* m = t->model();
+    const int margem = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (t->isColumnHidden(c) || t->columnWidth(c) == 0) continue;
+        for (int l = 0; l < std::min(m->rowCount(), 200); ++l) {
+            if (t->isRowHidden(l)) continue;
+            const QModelIndex i = m->index(l, c);
+            const QString texto = i.data(Qt::DisplayRole).toString();
+            if (texto.isEmpty()) continue;
+            const QVariant f = i.data(Qt::FontRole);
+            const QFontMetrics fm(f.isValid() ? f.value<QFont>() : t->font());
+            const int largura = larguraDoTexto(fm, texto) + margem;
+            if (largura > t->columnWidth(c))
+                r << QStringLiteral("célula (%1, %2) \"%3\" de %4: texto de %5 px em %6 px")
+                         .arg(l).arg(c).arg(texto, nomeDe(t)).arg(largura).arg(t->columnWidth(c));
+        }
+    }
+    return r;
+}
+
 // What does not fit in `janela` (shown), on each page of its tab widgets.
 QStringList oQueNaoCabe(QWidget* janela) {
     QStringList r;
@@ -84,6 +113,10 @@ QStringList oQueNaoCabe(QWidget* janela) {
                      .arg(nomeDe(w), nomeDe(pai))
                      .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
                      .arg(pai->width()).arg(pai->height());
+        if (auto* g = qobject_cast<QGroupBox*>(w); g && g->layout() &&
+                                                     g->height() + 1 < g->layout()->minimumSize().height())
+            r << QStringLiteral("grupo %1 \"%2\": pede %3 px de altura, tem %4 px")
+                     .arg(nomeDe(g), g->title()).arg(g->layout()->minimumSize().height()).arg(g->height());
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
             const int texto = larguraDoTexto(l->fontMetrics(), semAtalho(l->text()));
@@ -101,9 +134,14 @@ QStringList oQueNaoCabe(QWidget* janela) {
             if (!b->text().isEmpty() && b->sizeHint().width() > b->width() + 2)
                 r << QStringLiteral("opção %1 \"%2\": pede %3 px, tem %4 px")
                          .arg(nomeDe(b), b->text()).arg(b->sizeHint().width()).arg(b->width());
+            if (!b->text().isEmpty() && b->sizeHint().height() > b->height() + 2)
+                r << QStringLiteral("opção %1 \"%2\": pede %3 px de altura, tem %4 px")
+                         .arg(nomeDe(b), b->text()).arg(b->sizeHint().height()).arg(b->height());
         } else if (auto* t = qobject_cast<QTableView*>(w)) {
+            if (!t->model()) continue;
+            r << celulasCortadas(t);
             const QHeaderView* h = t->horizontalHeader();
-            if (!h->isVisible() || !t->model()) continue;
+            if (!h->isVisible()) continue;
             for (int c = 0; c < t->model()->columnCount(); ++c) {
                 if (h->isSectionHidden(c) || h->sectionSize(c) == 0) continue;
                 const QString titulo = t->model()->headerData(c, Qt::Horizontal).toString();
@@ -138,6 +176,18 @@ QStringList verificar(QWidget* janela) {
     return r;
 }
 
+// The height left empty below the lowest control (with no window manager the
+// window is its geometry).
+int faixaEmbaixo(const QWidget* janela) {
+    int fundo = 0;
+    for (const QWidget* w : janela->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(janela) && !w->isWindow()) fundo = std::max(fundo, w->geometry().bottom() + 1);
+    return janela->height() - fundo;
+}
+
+// Descriptions as long as a shop writes them.
+const QString DESCRICAO_LONGA = QStringLiteral("REFRIGERANTE COLA 2L GARRAFA PET RETORNAVEL");
+
 class JanelasCabem : public TesteEmModulo, protected CenarioTela {
 protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
@@ -163,14 +213,30 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
     TTabelaPermissoes permissoes;
     permissoes.adicionar({QStringLiteral("11"), QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X"),
                           QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("X")});
+    // Long descriptions on the pre-sales' items.
+    executar(QStringLiteral("update Produto set nmProduto = :d, dsProdutoNota = :e where cdProduto in "
+                            "(select cdProduto from IteOrcamento) and cdProduto <> 1"),
+             {{"d", DESCRICAO_LONGA}, {"e", DESCRICAO_LONGA}});
     struct Caso {
         const char* nome;
         std::function<std::unique_ptr<QWidget>()> criar;
+        // What the form shows before it is measured.
+        std::function<void(QWidget&)> preparar = {};
+        // Its controls reach its bottom edge (no empty strip below them).
+        bool semFaixa = false;
     };
     const std::vector<Caso> casos = {
-        {"tela de venda", [] { return std::unique_ptr<QWidget>(); }},
+        {"tela de venda", [] { return std::unique_ptr<QWidget>(); },
+         [this](QWidget&) {
+             Vigia identificacao = Vigia::quandoAbrir<TFrmNotaCidada>(
+                 [](TFrmNotaCidada& f) { QTest::keyClick(f.EdtNome, Qt::Key_F2); });
+             ler(QStringLiteral("1"));
+             EXPECT_TRUE(identificacao.rodou());
+             ASSERT_GE(tela->sgProdutosC->rowCount(), 2);
+             EXPECT_EQ(tela->sgProdutosC->item(1, 2)->text(), QStringLiteral("REFRIGERANTE COLA 2L"));
+         }},
         {"outras opções", [this] { return std::make_unique<TFrmOutrasOpcoes>(tela.get()); }},
-        {"identificação do destinatário", [this] { return std::make_unique<TFrmNotaCidada>(tela.get()); }},
+        {"identificação do destinatário", [this] { return std::make_unique<TFrmNotaCidada>(tela.get()); }, {}, true},
         {"cadastro de clientes",
          [&] {
              TContextoCadastroCliente c;
@@ -179,6 +245,12 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
              c.codigoOperador = QStringLiteral("5");
              c.dataNegocio = QDate::currentDate();
              return std::make_unique<TFrmCdCliente>(std::move(c));
+         },
+         [](QWidget& w) {
+             // The list holds the demo's customers (the consumer among them).
+             auto& f = static_cast<TFrmCdCliente&>(w);
+             ASSERT_TRUE(f.DBGrid1->model());
+             EXPECT_GT(f.DBGrid1->model()->rowCount(), 1);
          }},
         {"baixa de documentos",
          [&] {
@@ -195,7 +267,18 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
              c.conexao = &modulo().conexao();
              return std::make_unique<TFrmVendaComanda>(std::move(c), tela.get());
          }},
-        {"consulta de pré-vendas", [this] { return std::make_unique<TConsulta_prevenca>(*tela, tela.get()); }},
+        {"consulta de pré-vendas", [this] { return std::make_unique<TConsulta_prevenca>(*tela, tela.get()); },
+         [](QWidget& w) {
+             // Every pre-sale, the first one's items below.
+             auto& f = static_cast<TConsulta_prevenca&>(w);
+             f.show();
+             QApplication::processEvents();
+             f.rgData->setItemIndex(2);
+             QApplication::processEvents();
+             EXPECT_GT(f.DBGrid1->rowCount(), 0);
+             ASSERT_GT(f.SgDados->rowCount(), 1);
+             EXPECT_EQ(f.SgDados->item(0, 1)->text(), DESCRICAO_LONGA);
+         }},
         {"quantidade", [this] { return std::make_unique<TFrmQuantidade>(tela.get()); }},
         {"liberação do supervisor",
          [this] { return std::make_unique<TFrmCancelamentoVenda>(tela->contextoLiberacao(), nullptr); }},
@@ -211,6 +294,12 @@ TEST_P(JanelasCabem, CadaFormularioCabeNaTelaComOsTextosInteiros) {
         std::unique_ptr<QWidget> janela = c.criar();
         QWidget* alvo = janela ? janela.get() : tela.get();
         if (!janela) tela->resize(TELA);
+        if (c.preparar) c.preparar(*alvo);
+        if (c.semFaixa) {
+            alvo->show();
+            QApplication::processEvents();
+            EXPECT_LE(faixaEmbaixo(alvo), 12) << "faixa vazia embaixo";
+        }
         const QStringList faltas = verificar(alvo);
         EXPECT_TRUE(faltas.isEmpty()) << faltas.join(QLatin1Char('\n')).toStdString();
         if (!janela) tela->show();
@@ -245,3 +334,4 @@ TEST_P(JanelasCabem, PreVisualizacaoA4OcupaATela) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(JanelasCabem);
+

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "customers/CdCliente.h"
 #include "customers/FrmReceberParcial.h"
 #include "customers/TelaVendaClientes.h"
@@ -17,7 +18,6 @@
 
 #include <memory>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 // The doors through which payment/ and customers/ reach the sale screen:
 // they answer for the screen `Principal` points at, whichever screen built

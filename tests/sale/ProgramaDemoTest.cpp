@@ -29,6 +29,22 @@ namespace {
 
 const QString PROGRAMA = caminhos::programa();
 
+// A till's folder of its own: caixa/ inside a temporary folder. The program
+// keeps KELV100.ini and KELV100.lock beside its folder, so a till started
+// straight in a temporary folder would share them, in /tmp, with every
+// other test program that starts one at the same time.
+class PastaDeCaixa {
+public:
+    PastaDeCaixa() { valida_ = raiz_.isValid() && QDir(raiz_.path()).mkpath(QStringLiteral("caixa")); }
+    bool isValid() const { return valida_; }
+    QString path() const { return raiz_.filePath(QStringLiteral("caixa")); }
+    QString filePath(const QString& nome) const { return path() + QLatin1Char('/') + nome; }
+
+private:
+    QTemporaryDir raiz_;
+    bool valida_ = false;
+};
+
 struct Execucao {
     int codigo = -1;
     QString saida;  // standard output and error together
@@ -155,7 +171,7 @@ protected:
         return GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString();
     }
 
-    QTemporaryDir pasta;
+    PastaDeCaixa pasta;
     std::unique_ptr<ServidorXDeTeste> x;
     std::unique_ptr<ProgramaNaTela> programa;
 };
@@ -342,7 +358,7 @@ TEST_P(ProgramaSemGerenciador, ConexaoRecusadaNoDialogoNaoEGravada) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: o diálogo não depende do banco";
     programa = std::make_unique<ProgramaNaTela>(*x, pasta.path());
 
-    // "Configure a Conexão com o Banco SQL Server".
+    // "Configure a Conexão com o Banco de Dados."
     ASSERT_NE(naFrente(QStringLiteral("Conexão")), XCB_NONE);
     x->tecla(ServidorXDeTeste::RETURN);
     ASSERT_NE(naFrente(QStringLiteral("Propriedades da conexão")), XCB_NONE);
@@ -469,7 +485,7 @@ TEST(ErrosDeArranque, CadaFalhaDizOQueAconteceuENadaECriado) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        QTemporaryDir pasta;
+        PastaDeCaixa pasta;
         c.preparar(pasta.path());
         const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
         EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
@@ -480,13 +496,74 @@ TEST(ErrosDeArranque, CadaFalhaDizOQueAconteceuENadaECriado) {
     }
 }
 
+// A server that cannot be reached is told on screen with the reason after
+// the system's text: server, port and cause, in Portuguese (a closed port;
+// on the real server, a database that does not exist).
+TEST(ErrosDeArranque, ConexaoQueFalhaMostraOMotivo) {
+    struct Caso {
+        const char* nome;
+        QString conexao;
+        QString motivo;
+    };
+    std::vector<Caso> casos = {
+        {"porta fechada",
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=loja;User ID=u;Password=segredo1"),
+         QStringLiteral("Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão recusada.")},
+    };
+    const QString pg = qEnvironmentVariable("KELV_TEST_PG");
+    if (!pg.isEmpty()) {
+        db::StringConexao s = db::StringConexao::ler(pg);
+        s.banco = QStringLiteral("kelv_banco_que_nao_existe");
+        casos.push_back({"banco inexistente", s.texto(),
+                         QStringLiteral("Não foi possível conectar ao banco de dados (%1, %2): o banco de dados não "
+                                        "existe no servidor.")
+                             .arg(s.servidor)
+                             .arg(s.porta > 0 ? s.porta : 5432)});
+    } else if (BancoDeTeste::postgresExigido()) {
+        FAIL() << "KELV_TEST_PG não definido";
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PastaDeCaixa pasta;
+        ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")), QStringLiteral("BD"),
+                                QStringLiteral("Path"), embaralharTexto(QStringLiteral("C"), c.conexao));
+        const Execucao e = rodar({QStringLiteral("--pasta"), pasta.path(), QStringLiteral("--verificar")}, pasta.path());
+        EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+        // The box itself: the system's text, then the reason.
+        EXPECT_TRUE(e.saida.contains(QStringLiteral("Atenção: Não foi possível conectar com o banco de dados.\nEntre em "
+                                                    "contato com o suporte do sistema\nMotivo: ") +
+                                     c.motivo))
+            << e.saida.toStdString();
+        EXPECT_FALSE(e.saida.contains(QStringLiteral("segredo1"))) << e.saida.toStdString();
+    }
+}
+
+// --criar-demo against a database that cannot be reached writes nothing (no
+// ConfSQL.ini pointing at it, not even the folder) and prints why.
+TEST(ErrosDeArranque, CriarDemoSemBancoNaoGravaNadaEDizPorque) {
+    QTemporaryDir raiz;
+    const QString pasta = raiz.filePath(QStringLiteral("demo"));
+    const Execucao e = rodar({QStringLiteral("--pasta"), pasta, QStringLiteral("--criar-demo"), QStringLiteral("--banco"),
+                              QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=loja;"
+                                             "User ID=u;Password=segredo1")},
+                             raiz.path());
+    EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+    EXPECT_TRUE(e.saida.contains(QStringLiteral("A instalação de demonstração não foi criada; nada foi gravado. Motivo: "
+                                                "Não foi possível conectar ao banco de dados (127.0.0.1, 1): conexão "
+                                                "recusada.")))
+        << e.saida.toStdString();
+    EXPECT_FALSE(e.saida.contains(QStringLiteral("Exceção no"))) << e.saida.toStdString();
+    EXPECT_FALSE(e.saida.contains(QStringLiteral("segredo1"))) << e.saida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta)) << "nothing written";
+}
+
 // A database that takes no writes is told before any sale: a PostgreSQL
 // database whose transactions are read-only, and, where the tests do not
 // run as root (root writes any file), a SQLite file without write access.
 class BancoSomenteLeitura : public TesteEmBanco {};
 
 TEST_P(BancoSomenteLeitura, ProgramaAvisaEParaAntesDoLogin) {
-    QTemporaryDir pasta;
+    PastaDeCaixa pasta;
     QString stringConexao = banco().stringConexao();
     if (GetParam() == db::Motor::PostgreSQL) {
         const QString nome = db::StringConexao::ler(stringConexao).banco;
@@ -523,7 +600,7 @@ TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
         if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
         GTEST_SKIP() << banco.indisponivel().toStdString();
     }
-    QTemporaryDir pasta;
+    PastaDeCaixa pasta;
     criarDemo(pasta.path(), banco.stringConexao());
     if (HasFatalFailure()) return;
     EXPECT_EQ(embaralharTexto(QStringLiteral("D"), ArquivoIni::lerTexto(pasta.filePath(QStringLiteral("ConfSQL.ini")),

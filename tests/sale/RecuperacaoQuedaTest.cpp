@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Embaralhador.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "startup/FrmPedeSenha.h"
 #include "core/Funcoes.h"
 #include "core/InstanciaPrograma.h"
@@ -27,6 +28,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
 #include "sale/dialogs/FrmQuantidade.h"
+#include "sale/dialogs/FrmVendaComanda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/EmuladorBalanca.h"
@@ -45,7 +47,6 @@
 
 #include <signal.h>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -746,6 +747,106 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
         QDeadlineTimer prazo(60000);
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
+    }
+    DModulo = moduloAnterior;
+}
+
+namespace {
+
+// Comandas 11 and 12 of table 2 (demo data) as the database holds them:
+// each comanda, its pre-sale and order progress, and the table.
+QStringList estadoDasComandas(db::Conexao& c) {
+    QStringList r;
+    db::Query q(c);
+    q.setSQL(QStringLiteral(
+        "select C.nrComanda, C.finalizada, C.OrcamentoPrincipal, O.dsImpresso, A.dsStatus, A.dtFinalizacao, "
+        "A.hrChegada, M.emUso from Comanda C inner join Orcamento O on O.nrOrcamento = C.nrOrcamento "
+        "left join AndamentoPedido A on A.nrOrcamento = C.nrOrcamento left join Mesa M on M.cdMesa = O.cdMesa "
+        "order by C.nrComanda"));
+    q.open();
+    for (; !q.eof(); q.next()) {
+        QStringList l;
+        for (int i = 0; i < q.quantidadeDeCampos(); ++i)
+            l << (q.campo(i).isNull() ? QStringLiteral("null") : q.campo(i).asString().trimmed());
+        r << l.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+} // namespace
+
+// The till is killed with comandas 11 and 12 merged into a new pre-sale that
+// is loading (its identification open), before any sale. The next login
+// undoes the merge: the comandas are open again on their table, their
+// pre-sales, order progress and the table as they were, the merged pre-sale
+// gone.
+TEST_P(RecuperacaoQueda, ComandasJuntadasSemVendaVoltamAbertasNoLogin) {
+    const QStringList antes = estadoDasComandas(conexao());
+    ASSERT_EQ(antes.size(), 2);
+    iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.JuntaComandasEEsperaSerMorto"), QString());
+    const QString juntada = esperarSinal(SINAL_PRONTO, {});
+    ASSERT_FALSE(juntada.isEmpty());
+    const QStringList juntadas = estadoDasComandas(conexao());
+    for (const QString& l : juntadas) EXPECT_EQ(l.section(QLatin1Char('|'), 1, 2), QStringLiteral("1|") + juntada);
+    ASSERT_NO_FATAL_FAILURE(matarFilho());
+
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    EXPECT_EQ(estadoDasComandas(conexao()), antes) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select count(*) from Orcamento where nrOrcamento = :n"));
+    q.param(QStringLiteral("n"), juntada.toInt());
+    q.open();
+    EXPECT_EQ(q.campo(0).asInteger(), 0);
+    EXPECT_TRUE(textosMostrados().contains(QStringLiteral("As comandas 11, 12 não foram lançadas na venda e continuam "
+                                                           "abertas.")))
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+// The child's part of the case above: F6, comandas 11 and 12 of table 2
+// merged; with the identification of the merged pre-sale open it tells the
+// merged number and waits to be killed.
+TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+
+    TDModulo modulo;
+    modulo.Conexao.definirStringConexao(banco);
+    modulo.Conexao.abrir();
+    TDModulo* moduloAnterior = DModulo;
+    DModulo = &modulo;
+    {
+        CenarioTela c(pasta);
+        c.responder = [](const ui::Mensagem& m) {
+            return m.texto == QStringLiteral("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim
+                                                                                                  : m.padrao;
+        };
+        Vigia selecao = Vigia::quandoAbrir<TFrmVendaComanda>([](TFrmVendaComanda& d) {
+            for (const char* comanda : {"11", "12"}) {
+                d.EdtComanda->setFocus();
+                d.EdtComanda->selectAll();
+                QTest::keyClicks(d.EdtComanda, QString::fromLatin1(comanda));
+                QTest::keyClick(d.EdtComanda, Qt::Key_Return);
+                d.EdtCdMesa->selectAll();
+                QTest::keyClicks(d.EdtCdMesa, QStringLiteral("2"));
+                QTest::keyClick(d.EdtCdMesa, Qt::Key_Return);
+                QTest::keyClick(d.BtnAdd, Qt::Key_Return);
+            }
+            QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+        });
+        Vigia identificacao = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada&) {
+            db::Query q(DModulo->Conexao);
+            q.setSQL(QStringLiteral("select max(OrcamentoPrincipal) from Comanda"));
+            q.open();
+            std::printf("%s%d\n", SINAL_PRONTO.constData(), q.campo(0).asInteger());
+            std::fflush(stdout);
+            QDeadlineTimer prazo(60000);
+            while (!prazo.hasExpired()) QTest::qWait(50);
+            ADD_FAILURE() << "o processo pai não encerrou o filho";
+        });
+        c.tecla(Qt::Key_F6);
+        ADD_FAILURE() << "a identificação não abriu: " << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
     DModulo = moduloAnterior;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NEGCliente.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
 #include "sale/store/GravacaoVenda.h"
@@ -24,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

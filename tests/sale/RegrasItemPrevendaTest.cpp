@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "core/PerfilInstalacao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/imports/RegrasItemPrevenda.h"
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

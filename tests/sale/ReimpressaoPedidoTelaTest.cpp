@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/report/Saida.h"
 #include "platform/text/Windows1252.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 
@@ -118,6 +118,13 @@ protected:
 };
 
 TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
+    // A net value on a tie of its third decimal (1,0015 - 0,0010): shown
+    // rounded on the exact amount, 1,001 (its double gave 1,000).
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto) "
+                            "values ('000126', 2, 'F', :d, 1.0015, 0.001)"),
+             {{"d", QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario) values ('000126', 2, 'F', 1, 5, 1, 1.0015)"));
     TFormReimpNFContinuo& f = abrirForma();
     EXPECT_FALSE(f.btnReimprimir->isEnabled());
     const struct {
@@ -130,6 +137,7 @@ TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
         {"000123", "80,000", "2|MARIA DA SILVA", "09/03/2026", true},
         {"000124", "0.00", "", "", false},   // cancelled
         {"000125", "0,000", "2|MARIA DA SILVA", "09/03/2026", true},
+        {"000126", "1,001", "2|MARIA DA SILVA", "09/03/2026", true},
         {"999", "0.00", "", "", false},
     };
     for (const auto& caso : casos) {

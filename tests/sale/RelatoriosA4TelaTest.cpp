@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "printing/ComprovantesA4.h"
@@ -16,7 +17,6 @@
 
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

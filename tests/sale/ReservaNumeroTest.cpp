@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Excecao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "sale/store/RotinasVenda.h"
@@ -14,7 +15,6 @@
 #include <QSet>
 
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

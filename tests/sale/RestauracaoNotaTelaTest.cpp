@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/XmlDistribuicao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/text/Windows1252.h"
 #include "sale/items/ConsultaProduto.h"
 #include "fiscal/item/ContextoItem.h"
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

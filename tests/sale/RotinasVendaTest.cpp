@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/Excecao.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/RotinasVenda.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

@@ -35,24 +35,33 @@ public:
             indisponivel_ = QStringLiteral("Xvfb não instalado (scripts/dependencias.sh instala o pacote xvfb)");
             return;
         }
-        for (int n = 140; n < 200 && tela_.isEmpty(); ++n)
-            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                tela_ = QStringLiteral(":%1").arg(n);
-        if (tela_.isEmpty()) {
-            erro_ = QStringLiteral("nenhuma tela livre para o Xvfb");
-            return;
-        }
+        // The server picks a free display itself and writes its number on
+        // stdout: two test programs starting at once never share one, as they
+        // could when each looked for a free number and then started on it.
         xvfb_.setProgram(QStringLiteral("Xvfb"));
-        xvfb_.setArguments({tela_, QStringLiteral("-screen"), QStringLiteral("0"),
+        xvfb_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"),
                             QStringLiteral("%1x%2x24").arg(tamanho.width()).arg(tamanho.height()),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        xvfb_.setProcessChannelMode(QProcess::MergedChannels);
+        xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
         xvfb_.start();
         if (!xvfb_.waitForStarted(10000)) {
             erro_ = QStringLiteral("o Xvfb não iniciou");
             return;
         }
+        QByteArray numero;
+        QDeadlineTimer prazoTela(15000);
+        while (!numero.contains('\n') && !prazoTela.hasExpired() && xvfb_.state() == QProcess::Running) {
+            xvfb_.waitForReadyRead(100);
+            numero += xvfb_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = numero.trimmed().toInt(&ok);
+        if (!numero.contains('\n') || !ok) {
+            erro_ = QStringLiteral("o Xvfb não disse a tela: %1").arg(QString::fromLocal8Bit(xvfb_.readAllStandardError()));
+            return;
+        }
+        tela_ = QStringLiteral(":%1").arg(n);
         const QByteArray nome = tela_.toLatin1();
         QDeadlineTimer prazo(15000);
         while (!prazo.hasExpired()) {
@@ -63,7 +72,7 @@ public:
             QThread::msleep(50);
         }
         if (!c_) {
-            erro_ = QStringLiteral("sem conexão com o Xvfb em %1: %2").arg(tela_, QString::fromLocal8Bit(xvfb_.readAll()));
+            erro_ = QStringLiteral("sem conexão com o Xvfb em %1: %2").arg(tela_, QString::fromLocal8Bit(xvfb_.readAllStandardError()));
             return;
         }
         raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;

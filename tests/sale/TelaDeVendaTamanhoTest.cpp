@@ -57,7 +57,15 @@ protected:
                 << "coluna \"" << titulo->text().toStdString() << "\" em " << tamanho.width() << "x" << tamanho.height();
         }
         EXPECT_LE(soma, g->viewport()->width()) << tamanho.width() << "x" << tamanho.height();
-        // The description keeps room for a few words.
+        // Every cell shows whole, the longest description a product may have
+        // (40 characters) among them: the other columns give up what their
+        // contents do not use.
+        for (int linha = 1; linha < g->rowCount(); ++linha)
+            for (int col = 0; col < g->columnCount(); ++col)
+                if (const QTableWidgetItem* item = g->item(linha, col))
+                    EXPECT_GE(g->columnWidth(col), fm.horizontalAdvance(item->text()) + 4)
+                        << "\"" << item->text().toStdString() << "\" cortado em " << tamanho.width() << "x"
+                        << tamanho.height();
         EXPECT_GE(g->columnWidth(2), 120) << tamanho.width() << "x" << tamanho.height();
         EXPECT_FALSE(g->horizontalScrollBar()->isVisible()) << tamanho.width() << "x" << tamanho.height();
         const QRect janela(QPoint(0, 0), tamanho);
@@ -71,7 +79,10 @@ protected:
 };
 
 TEST_P(TelaDeVendaTamanho, FaixaEGradeCabemEm1024E1366) {
-    // A line of the sale: the banner shows the description and the price.
+    // A line of the sale with the longest description a product may have:
+    // the banner shows the description and the price, the grid the whole line.
+    executar(QStringLiteral("update Produto set nmProduto = 'PAPEL HIGIENICO FOLHA DUPLA NEUTRO 30 RL', "
+                            "dsProdutoNota = 'PAPEL HIGIENICO FOLHA DUPLA NEUTRO 30 RL' where cdProduto = 12"));
     {
         Vigia v = c->identificarPorCpf(QStringLiteral("52998224725"));
         c->ler(QStringLiteral("7899999000121"));

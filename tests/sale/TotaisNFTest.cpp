@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
@@ -17,7 +18,6 @@
 #include <functional>
 #include <vector>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 static void PrintTo(const Currency& valor, std::ostream* saida) { *saida << valor.paraTextoSql().toStdString(); }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "devices/InterfaceBalanca.h"
 #include "devices/PdvBAL.h"
@@ -23,7 +24,6 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 
-static void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace {
 

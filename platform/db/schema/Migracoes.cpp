@@ -22,6 +22,8 @@ extern const Migracao V041_NATUREZAS_OPERACAO;
 extern const Migracao V042_BAIXA_PARCELAS;
 extern const Migracao V043_JUROS_RECEBIMENTO;
 extern const Migracao V046_INDICES_RESUMO_CAIXA;
+extern const Migracao V047_OPERACOES_DE_CAIXA;
+extern const Migracao V048_USO_PONTOS_E_JUNCAO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -45,6 +47,8 @@ const std::vector<Migracao>& migracoes() {
         V042_BAIXA_PARCELAS,
         V043_JUROS_RECEBIMENTO,
         V046_INDICES_RESUMO_CAIXA,
+        V047_OPERACOES_DE_CAIXA,
+        V048_USO_PONTOS_E_JUNCAO,
     };
     return lista;
 }

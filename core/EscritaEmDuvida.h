@@ -1,0 +1,52 @@
+#pragma once
+// A money write of the till whose COMMIT went out and whose answer was lost
+// (the settlement, its card receivable, the interest save, a supply or
+// withdrawal, an order cancellation). Its transaction carries an operation
+// (platform/db/OperacaoUnica.h); the look-up settles it. While it cannot be
+// settled the write waits in a small file of the till's folder, with what
+// the steps after its commit need, so that the next start of its form (or of
+// the till) settles it before anything else and runs those steps once.
+
+#include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The COMMIT's answer was lost: the write may or may not be stored.
+class ErroCommitEmDuvida : public Excecao {
+public:
+    using Excecao::Excecao;
+};
+
+// Commits the write's transaction; a connection lost at the COMMIT (its
+// fate unknown) becomes ErroCommitEmDuvida, any other failure goes on.
+void confirmarEscrita(db::Transacao& t);
+void confirmarEscrita(db::Conexao& conexao);
+
+// The look-up of `op` bounded by `prazo`; `motivo` gets why it is still in
+// doubt (the program's log has it too).
+db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, const db::Operacao& op, QDeadlineTimer prazo);
+
+// A write in doubt kept in `arquivo` (a name in the till's folder): its
+// operation and the values its form needs to finish it.
+struct TEscritaPendente {
+    db::Operacao operacao;
+    QJsonObject dados;
+};
+// The file's path in `pasta` (empty: the program's current folder).
+QString arquivoDePendencia(const QString& pasta, const QString& nome);
+// Writes it; false (and the program's log) when the file cannot be written.
+bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p);
+// None when there is no file or it cannot be read.
+std::optional<TEscritaPendente> lerPendencia(const QString& arquivo);
+void apagarPendencia(const QString& arquivo);
+
+// What the operator reads: `oQue` names the write with its article ("a
+// baixa de R$ 60,00 do cliente 5"), `foiGravado` agrees with it ("foi
+// gravada", "foram gravados").
+QString mensagemEscritaEmDuvida(const QString& oQue, const QString& foiGravado);
+QString mensagemEscritaNaoGravada(const QString& oQue, const QString& foiGravado, const QString& comoRepetir);
+QString mensagemPendenteGravada(const QString& oQue, const QString& foiGravado);

@@ -1,0 +1,32 @@
+#pragma once
+// What settles a sale's store after an answer was lost, in memory and in
+// the mark beside the mirror files (EspelhoKEGravado.txt): the launch it
+// reserved and the store's operation (platform/db/OperacaoUnica.h), with
+// what the sale's event-log row needs when the next login finds it stored.
+
+#include "platform/db/OperacaoUnica.h"
+#include "sale/store/ConfirmacaoLancamento.h"
+
+#include <QDeadlineTimer>
+
+struct TMarcaVendaGravada : TLancamentoReservado {
+    TMarcaVendaGravada() = default;
+    explicit TMarcaVendaGravada(const TLancamentoReservado& l) : TLancamentoReservado(l) {}
+    // The store's operation: its key and the server session it ran on.
+    // Empty in a mark of an older version.
+    db::Operacao operacao;
+    Currency totalNF;   // the note's total
+    int operador = 0;
+    bool comPrevendas = false;
+    // A mark of the old three-field form: only the number, the status and
+    // the customer are known (the till is the reader's).
+    bool formaAntiga = false;
+};
+
+// The look-up of a sale's store: by its operation when the mark names one
+// (db::consultarOperacao: the old session ended first, then the key read,
+// all within `prazo`); a mark of an older version by its launch
+// (confirmarLancamento; the old three-field form by number, customer and
+// status, with no other till's rows). Throws when it cannot tell yet.
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& marca, QDeadlineTimer prazo);
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& marca);

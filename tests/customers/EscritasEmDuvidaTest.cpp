@@ -1,0 +1,704 @@
+// Every write that moves money, outside the sale, when the answer to its
+// transaction is lost, on PostgreSQL through the suite's proxy: the
+// customer settlement in cash (and cheque), the settlement by card, the
+// card receivable, the interest save, a supply, a withdrawal and an order
+// cancellation, each against each fault — the answer of the operation's key
+// lost, the COMMIT's answer lost after it reached the server, the COMMIT
+// never reaching it, the server slow on the COMMIT, the backend frozen at
+// the COMMIT, the form (or the till) started again while in doubt. The
+// operator retries as the messages say; afterwards the write is stored
+// exactly once, what follows its commit ran once, and every message the
+// operator read was true when it was shown.
+
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "customers/CdRecJuros.h"
+#include "customers/FrmReceberParcial.h"
+#include "customers/RecebimentoCartao.h"
+#include "fiscal/CancelamentoPedido.h"
+#include "payment/CaixaOperacoes.h"
+#include "platform/db/OperacaoUnica.h"
+#include "platform/db/Query.h"
+#include "platform/db/StringConexao.h"
+#include "platform/ui/Mensagem.h"
+#include "tests/customers/CenarioBaixa.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ProxyPostgres.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using namespace cenario_baixa;
+
+
+namespace {
+
+enum class Falha {
+    RespostaDaChave,    // the answer to the statement that writes the operation's key is lost
+    CommitChegou,       // the COMMIT reaches the server, its answer is lost
+    CommitNaoChegou,    // the COMMIT never reaches the server
+    ServidorLento,      // the COMMIT takes two seconds on the server, its answer is lost
+    BackendCongelado,   // the backend stops (SIGSTOP) inside the COMMIT
+    ReinicioEmDuvida,   // the COMMIT's answer lost with the server out of reach; the form (the till) starts again
+};
+
+std::string nomeDaFalha(const ::testing::TestParamInfo<Falha>& info) {
+    switch (info.param) {
+    case Falha::RespostaDaChave: return "RespostaDaChave";
+    case Falha::CommitChegou: return "CommitChegou";
+    case Falha::CommitNaoChegou: return "CommitNaoChegou";
+    case Falha::ServidorLento: return "ServidorLento";
+    case Falha::BackendCongelado: return "BackendCongelado";
+    case Falha::ReinicioEmDuvida: return "ReinicioEmDuvida";
+    }
+    return "?";
+}
+
+qint64 numero(db::Conexao& c, const QString& sql) {
+    db::Query q(c);
+    q.setSQL(sql);
+    q.open();
+    return q.eof() || q.campo(0).isNull() ? 0 : q.campo(0).asLargeInt();
+}
+
+// Leaves a field as the operator does (the form's exit handlers run).
+void sair(QWidget* w) {
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+void digitar(QLineEdit* e, const QString& texto) {
+    e->setText(texto);
+    sair(e);
+}
+
+// One kind of write, as the operator drives it on a till whose connection
+// and folder the test gives.
+class Escrita {
+public:
+    virtual ~Escrita() = default;
+    virtual const char* nome() const = 0;
+    // The rows the write works on (admin's connection).
+    virtual void preparar(db::Conexao& admin) = 0;
+    // The form opened (the till started): `preencher` types what the
+    // operator types before confirming.
+    virtual void abrir(db::Conexao& caixa, const QString& pasta, bool preencher) = 0;
+    // The form closed, the till gone (while in doubt).
+    virtual void fechar() = 0;
+    // The operator confirms (F2, "Salvar", ...).
+    virtual void confirmar() = 0;
+    // How many times it is stored.
+    virtual qint64 gravadas(db::Conexao& admin) = 0;
+    // What ran after the commit so far, and what one store runs.
+    virtual QStringList posCommit(db::Conexao& admin) = 0;
+    virtual QStringList posCommitDeUmaGravacao() const = 0;
+    // The message that tells it was stored (empty: none of its own).
+    virtual QString sucesso() const = 0;
+    // A table the write changes one row of, for the slow and the frozen COMMIT.
+    virtual QString tabelaDoCommit() const = 0;
+};
+
+// Customer 5 settles 60,00 of instalment 100-1/2: 40,00 in cash and 20,00
+// in a cheque at sight (the installation registers cheques); no receipt.
+class BaixaEmDinheiro : public Escrita {
+public:
+    const char* nome() const override { return "baixa em dinheiro"; }
+    void preparar(db::Conexao& admin) override {
+        prepararClienteDevedor(admin);
+        admin.executar(QStringLiteral("insert into Configuracao (cdConfiguracao, ControleBancario, Campo_4) "
+                                      "values (1, 0, 'S')"));
+    }
+    TContextoBaixa contexto(db::Conexao& caixa, const QString& pasta) {
+        TContextoBaixa c;
+        c.conexao = &caixa;
+        c.posBaixa = &pos;
+        c.codigoOperador = QStringLiteral("17");
+        c.turno = 2;
+        c.caixa = 3;
+        c.dataNegocio = DATA_BAIXA;
+        c.hoje = [] { return DATA_BAIXA; };
+        c.baixaAutomaticaCredito = QStringLiteral("S");
+        c.registrarCheques = [this](QWidget*, Currency valor, const TDadosLiquidacaoCheques&) {
+            feitos << QStringLiteral("cheques ") + valor.formatar(2);
+            return true;
+        };
+        c.pastaDoCaixa = pasta;
+        return c;
+    }
+    void abrir(db::Conexao& caixa, const QString& pasta, bool preencher) override {
+        form = std::make_unique<TFrmReceberParcial>(contexto(caixa, pasta));
+        form->show();
+        if (preencher) digitarBaixa();
+    }
+    virtual void digitarBaixa() {
+        form->CbImprime->setChecked(false);
+        digitar(form->EdtCdCliente, QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("60"));
+        digitar(form->EdtDinheiro, QStringLiteral("40"));
+        digitar(form->EdtChequeV, QStringLiteral("20"));
+    }
+    void fechar() override { form.reset(); }
+    void confirmar() override {
+        // A form that closed after storing takes no F2.
+        if (form && form->isVisible()) form->BtnConfirmarClick();
+    }
+    qint64 gravadas(db::Conexao& admin) override {
+        return numero(admin, QStringLiteral("select count(*) from Recibo where cdPessoa = 5"));
+    }
+    QStringList posCommit(db::Conexao&) override { return feitos + pos.feitos; }
+    QStringList posCommitDeUmaGravacao() const override { return {QStringLiteral("cheques 20,00")}; }
+    QString sucesso() const override { return QStringLiteral("Baixa Ok!"); }
+    QString tabelaDoCommit() const override { return QStringLiteral("Recibo"); }
+
+    struct Pos : IPosBaixa {
+        QStringList feitos;
+        void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool quarenta, bool) override {
+            feitos << QStringLiteral("recibo ") + (quarenta ? QStringLiteral("40") : QStringLiteral("A4")) +
+                          (r.numeroDoRecibo.isEmpty() ? QStringLiteral(" sem número") : QString());
+        }
+        bool lancarCartao(Currency valor, const QString& lancamento, int cliente) override {
+            feitos << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
+            return true;
+        }
+        bool calcularJuros(QWidget*) override { return false; }
+    } pos;
+    QStringList feitos;
+    std::unique_ptr<TFrmReceberParcial> form;
+};
+
+// The same 60,00 by card, with the 40-column receipt asked for.
+class BaixaEmCartao : public BaixaEmDinheiro {
+public:
+    const char* nome() const override { return "baixa em cartão"; }
+    void digitarBaixa() override {
+        form->CbImprime->setChecked(true);
+        digitar(form->EdtCdCliente, QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("60"));
+        digitar(form->edtCartao, QStringLiteral("60"));
+    }
+    QStringList posCommitDeUmaGravacao() const override {
+        return {QStringLiteral("cartao 60,00 100 5"), QStringLiteral("recibo 40")};
+    }
+    QString sucesso() const override { return {}; }
+};
+
+// The card part of a settlement of launch 100 (30,00 by debit card) stored
+// as the card company's receivable.
+class RecebivelDoCartao : public Escrita {
+public:
+    const char* nome() const override { return "recebível do cartão"; }
+    void preparar(db::Conexao& admin) override {
+        for (const char* sql : {
+                 "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (40, 'Rede Adm', 'T', 'J', 'S')",
+                 "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (60, 'Visa Loja', 'T', 'J', 'S')",
+                 "insert into admCartao (cdPessoa, Prioridade) values (40, 1)",
+                 "insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) values (60, 3, 4.5, 5, 2.5, 40)",
+             })
+            admin.executar(QString::fromUtf8(sql));
+    }
+    void abrir(db::Conexao& caixa, const QString& pasta, bool preencher) override {
+        form = std::make_unique<TFrmRecebimentoCartao>(caixa, v("30"), QStringLiteral("100"), DATA_BAIXA,
+                                                       QStringLiteral("17"), nullptr, pasta);
+        form->show();
+        if (preencher) {
+            form->CbxPessoa->setCurrentIndex(0);
+            form->CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+        }
+    }
+    void fechar() override { form.reset(); }
+    void confirmar() override {
+        if (form && !form->lancado()) form->BtnConfirmarClick();
+    }
+    qint64 gravadas(db::Conexao& admin) override {
+        return numero(admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"));
+    }
+    QStringList posCommit(db::Conexao&) override { return {}; }
+    QStringList posCommitDeUmaGravacao() const override { return {}; }
+    QString sucesso() const override { return QStringLiteral("Lançamento realizado com sucesso!"); }
+    QString tabelaDoCommit() const override { return QStringLiteral("Lancto"); }
+
+    std::unique_ptr<TFrmRecebimentoCartao> form;
+};
+
+// Customer 5's overdue instalments (60,00 and 70,00) take a fine of 2 %:
+// 1,20 and 1,40.
+class SalvarJuros : public Escrita {
+public:
+    const char* nome() const override { return "juros"; }
+    void preparar(db::Conexao& admin) override {
+        prepararClienteDevedor(admin);
+        admin.executar(QStringLiteral("update Parcela set nrParcelas = case dsDocumento when '100-2/2' then 2 else 1 "
+                                      "end"));
+    }
+    void abrir(db::Conexao& caixa, const QString& pasta, bool preencher) override {
+        form = std::make_unique<TFrmCdRecJuros>(caixa, QStringLiteral("5"), QStringLiteral("MARIA DEVEDORA | 5"),
+                                                DATA_BAIXA, nullptr, pasta);
+        form->show();
+        if (preencher) {
+            digitar(form->EdtJuros, QStringLiteral("0"));
+            digitar(form->EdtMulta, QStringLiteral("2"));
+            form->BtnMdExcluirClick();
+        }
+    }
+    void fechar() override { form.reset(); }
+    void confirmar() override {
+        if (form && form->isVisible()) form->BtnMdSalvarClick();
+    }
+    qint64 gravadas(db::Conexao& admin) override {
+        // Each save adds 2,60 to the two instalments.
+        return numero(admin, QStringLiteral("select CAST(ROUND(sum(vlAcrescimo) * 100) AS INTEGER) from Parcela "
+                                            "where cdPessoa = 5 and dsLancamento = '100'")) /
+               260;
+    }
+    QStringList posCommit(db::Conexao&) override { return {}; }
+    QStringList posCommitDeUmaGravacao() const override { return {}; }
+    QString sucesso() const override { return QStringLiteral("Alteração Ok!"); }
+    QString tabelaDoCommit() const override { return QStringLiteral("Parcela"); }
+
+    std::unique_ptr<TFrmCdRecJuros> form;
+};
+
+// The receipts of the cash operations, counted.
+class ImpressaoContada : public IImpressaoCaixa {
+public:
+    void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&, const QString& lancamento,
+                                        double) override {
+        impressos << QStringLiteral("comprovante ") + titulo.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') +
+                         lancamento;
+    }
+    QStringList impressos;
+};
+
+// A supply of 50,00 (or a withdrawal of 30,00 in cash) on till 03.
+class OperacaoDeCaixa : public Escrita {
+public:
+    explicit OperacaoDeCaixa(int tipo) : tipo_(tipo) {}
+    const char* nome() const override { return tipo_ == CAIXA_SUPRIMENTO ? "suprimento" : "sangria"; }
+    void preparar(db::Conexao&) override {}
+    void abrir(db::Conexao& caixa, const QString& pasta, bool preencher) override {
+        registro = std::make_unique<TRegistroDeEventos>(caixa);
+        operacao = std::make_unique<TCaixaOperacoes>(caixa, *registro);
+        operacao->pastaDoCaixa = pasta;
+        operacao->codigoOperador = QStringLiteral("17");
+        operacao->dataServidor = QStringLiteral("14/12/2026");
+        operacao->numeroDoCaixaECF = QStringLiteral("03");
+        operacao->vTurno = QStringLiteral("2");
+        operacao->textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+        if (IImpressaoCaixa* antes = definirImpressaoCaixa(&impressora); antes != &impressora) anterior_ = antes;
+        // The shift's start settles what the till left in doubt.
+        if (!preencher) operacao->resolverEscritaPendente();
+    }
+    void fechar() override {
+        definirImpressaoCaixa(anterior_);
+        operacao.reset();
+        registro.reset();
+    }
+    void confirmar() override {
+        if (tipo_ == CAIXA_SUPRIMENTO)
+            operacao->salvarSupSangAberturaCaixa(CAIXA_SUPRIMENTO, v("50"), QStringLiteral("17"), QString(), 0);
+        else
+            operacao->salvarSupSangAberturaCaixa(CAIXA_SANGRIA, v("30"), QStringLiteral("17"),
+                                                 QStringLiteral("TROCO PARA O BANCO"), SANGRIA_DINHEIRO);
+    }
+    qint64 gravadas(db::Conexao& admin) override {
+        return numero(admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'N' and cdTipo = 13"));
+    }
+    QStringList posCommit(db::Conexao& admin) override {
+        QStringList r = impressora.impressos;
+        for (qint64 i = numero(admin, QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")); i > 0; --i)
+            r << QStringLiteral("registro de eventos");
+        return r;
+    }
+    QStringList posCommitDeUmaGravacao() const override {
+        return {tipo_ == CAIXA_SUPRIMENTO ? QStringLiteral("comprovante SUPRIMENTO 1")
+                                          : QStringLiteral("comprovante SANGRIA 1"),
+                QStringLiteral("registro de eventos")};
+    }
+    QString sucesso() const override { return QStringLiteral("Lançamento confirmado com sucesso!"); }
+    QString tabelaDoCommit() const override { return QStringLiteral("MovCaixa"); }
+
+    int tipo_;
+    ImpressaoContada impressora;
+    IImpressaoCaixa* anterior_ = nullptr;
+    std::unique_ptr<TRegistroDeEventos> registro;
+    std::unique_ptr<TCaixaOperacoes> operacao;
+};
+
+// Order 000012 of customer 10 (one item, 60,00 in cash) cancelled.
+class CancelarPedido : public Escrita {
+public:
+    const char* nome() const override { return "cancelamento de pedido"; }
+    void preparar(db::Conexao& admin) override {
+        for (const char* sql : {
+                 "insert into Pessoa (cdPessoa, nmPessoa) values (10, 'CLIENTE DO PEDIDO')",
+                 "insert into Produto (cdProduto, nmProduto, nrQtdReal, dsAtivo) values (501, 'CANETA', 10, 'S')",
+                 "insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, vlAcrescimo, "
+                 "dsModelo) values ('000012', 10, 'F', '2026-12-10', 60, 0, 0, '65')",
+                 "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, dsCFOP, "
+                 "fl_Estoque) values ('000012', 10, 'F', 1, 501, 2, '5102', 1)",
+                 "insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dtData) values "
+                 "('000012', 10, 'F', 'Dinheiro', 60, '2026-12-10')",
+             })
+            admin.executar(QString::fromUtf8(sql));
+    }
+    void abrir(db::Conexao& caixa, const QString& pasta, bool) override {
+        registro = std::make_unique<TRegistroDeEventos>(caixa);
+        regras = std::make_unique<TCancelamentoPedido>(caixa, registro.get(), TAmbienteCancelamento{5, false});
+        regras->pastaDoCaixa = pasta;
+        pedido = {};
+        // The form's start settles a cancellation left in doubt.
+        if (regras->resolverEscritaPendente()) pedido = {};
+    }
+    void fechar() override {
+        regras.reset();
+        registro.reset();
+    }
+    void confirmar() override {
+        // The operator searches (F3) when the form shows nothing, then confirms.
+        if (pedido.vazio() && !regras->localizarLancamento(0, QStringLiteral("000012"), pedido)) return;
+        if (regras->cancelarLancamento(0, QStringLiteral("000012"), QStringLiteral("CLIENTE DESISTIU DA COMPRA"),
+                                       pedido) ||
+            regras->gravado())
+            pedido = {};
+    }
+    qint64 gravadas(db::Conexao& admin) override {
+        return numero(admin, QStringLiteral("select count(*) from Lancto where dsCancelado = 'S'"));
+    }
+    QStringList posCommit(db::Conexao& admin) override {
+        QStringList r;
+        for (qint64 i = numero(admin, QStringLiteral("select count(*) from LogEventos where cdOpcao = '9'")); i > 0; --i)
+            r << QStringLiteral("registro de eventos");
+        return r;
+    }
+    QStringList posCommitDeUmaGravacao() const override { return {QStringLiteral("registro de eventos")}; }
+    QString sucesso() const override { return QStringLiteral("Pedido cancelado com sucesso!"); }
+    QString tabelaDoCommit() const override { return QStringLiteral("Lancto"); }
+
+    std::unique_ptr<TRegistroDeEventos> registro;
+    std::unique_ptr<TCancelamentoPedido> regras;
+    TPedidoEncontrado pedido;
+};
+
+std::vector<std::unique_ptr<Escrita>> escritas() {
+    std::vector<std::unique_ptr<Escrita>> r;
+    r.push_back(std::make_unique<BaixaEmDinheiro>());
+    r.push_back(std::make_unique<BaixaEmCartao>());
+    r.push_back(std::make_unique<RecebivelDoCartao>());
+    r.push_back(std::make_unique<SalvarJuros>());
+    r.push_back(std::make_unique<OperacaoDeCaixa>(CAIXA_SUPRIMENTO));
+    r.push_back(std::make_unique<OperacaoDeCaixa>(CAIXA_SANGRIA));
+    r.push_back(std::make_unique<CancelarPedido>());
+    return r;
+}
+
+// A message claims that nothing was stored.
+bool dizNaoGravado(const QString& t) {
+    for (const char* s : {"Nada foi gravado", "não foi gravad", "não foram gravad", "não foi cancelado",
+                          "transação em andamento foi perdida",
+                          "Não foi possível salvar", "Não foi possivel salvar", "Não foi possível cancelar",
+                          "já fora cancelado", "Outro caixa alterou", "não está mais em aberto"})
+        if (t.contains(QString::fromUtf8(s))) return true;
+    return false;
+}
+bool emDuvida(const QString& t) { return t.startsWith(QStringLiteral("Não foi possível confirmar")); }
+
+class EscritaDeDinheiroUmaVez : public ::testing::TestWithParam<Falha> {
+protected:
+    void TearDown() override {
+        caixa_.reset();
+        proxy_.reset();
+        banco_.reset();
+        servidor_.reset();
+    }
+    // A fresh database (on a cluster of the test's own when its backend is
+    // to be stopped) and the proxy in front of it.
+    bool novoBanco() {
+        caixa_.reset();
+        proxy_.reset();
+        banco_.reset();
+        BancoDeTeste::Opcoes o;
+        if (GetParam() == Falha::BackendCongelado) {
+            if (!servidor_) servidor_ = std::make_unique<ServidorPostgresProprio>();
+            if (!servidor_->indisponivel().isEmpty()) {
+                indisponivel_ = servidor_->indisponivel();
+                return false;
+            }
+            o.servidorPg = servidor_->stringConexao();
+        }
+        banco_ = std::make_unique<BancoDeTeste>(db::Motor::PostgreSQL, o);
+        if (!banco_->indisponivel().isEmpty()) {
+            indisponivel_ = banco_->indisponivel();
+            return false;
+        }
+        const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
+        proxy_ = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        indisponivel_ = proxy_->indisponivel();
+        return indisponivel_.isEmpty();
+    }
+    // A till's connection through the proxy.
+    db::Conexao& abrirCaixa(int tempoDeComando) {
+        db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
+        s.servidor = QStringLiteral("127.0.0.1");
+        s.porta = proxy_->porta();
+        caixa_ = std::make_unique<db::Conexao>(QStringLiteral("CaixaPeloProxy"));
+        caixa_->definirStringConexao(s.texto());
+        caixa_->definirTempoDeComando(tempoDeComando);
+        caixa_->definirTempoLimite(1);
+        caixa_->abrir();
+        return *caixa_;
+    }
+    db::Conexao& admin() { return banco_->conexao(); }
+
+    void rodar(Escrita& e);
+
+    std::unique_ptr<ServidorPostgresProprio> servidor_;
+    std::unique_ptr<BancoDeTeste> banco_;
+    std::unique_ptr<ProxyPostgres> proxy_;
+    std::unique_ptr<db::Conexao> caixa_;
+    QString indisponivel_;
+};
+
+// The statement that writes the operation's key.
+const QByteArray COMANDO_DA_CHAVE = "Insert Into OperacaoCaixa";
+
+void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
+    using C = ProxyPostgres::Corte;
+    const Falha falha = GetParam();
+    if (!novoBanco()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << indisponivel_.toStdString();
+        GTEST_SKIP() << indisponivel_.toStdString();
+    }
+    e.preparar(admin());
+    QTemporaryDir pasta;
+    const int tempoDeComando = falha == Falha::BackendCongelado ? 2000 : 0;
+    db::Conexao& caixa = abrirCaixa(tempoDeComando);
+
+    // Every message checked against the database at the moment it is shown.
+    ui::RoteiroAtivo roteiro;
+    QStringList mentiras;
+    QStringList avisos;   // the messages that are no question, in order
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        const qint64 n = e.gravadas(admin());
+        if (m.botoes == ui::Botoes::Ok) avisos << m.texto;
+        if (n > 1) mentiras << QStringLiteral("gravada %1 vezes quando mostrou: %2").arg(n).arg(m.texto);
+        if (n == 1 && dizNaoGravado(m.texto)) mentiras << QStringLiteral("gravada, mas mostrou: ") + m.texto;
+        if (n == 0 && !e.sucesso().isEmpty() && m.texto == e.sucesso())
+            mentiras << QStringLiteral("nada gravado, mas mostrou: ") + m.texto;
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+    };
+    roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString&) { return false; };
+
+    e.abrir(caixa, pasta.path(), true);
+
+    std::unique_ptr<ProcessoCongelado> congelado;
+    switch (falha) {
+    case Falha::RespostaDaChave: proxy_->cortarNo(COMANDO_DA_CHAVE, C::DepoisDeChegar); break;
+    case Falha::CommitChegou: proxy_->cortarNo("COMMIT", C::DepoisDeChegar); break;
+    case Falha::CommitNaoChegou: proxy_->cortarNo("COMMIT", C::AntesDeChegar); break;
+    case Falha::ServidorLento:
+    case Falha::BackendCongelado: {
+        const bool lento = falha == Falha::ServidorLento;
+        admin().executar(
+            QStringLiteral("CREATE FUNCTION kelv_no_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF current_setting('kelv.no_commit', true) IS DISTINCT FROM '1' THEN "
+                           "PERFORM set_config('kelv.no_commit', '1', true); ") +
+            (lento ? QStringLiteral("PERFORM pg_sleep(2); ") : QStringLiteral("PERFORM pg_advisory_xact_lock(4747); ")) +
+            QStringLiteral("END IF; RETURN NULL; END $$"));
+        admin().executar(QStringLiteral("CREATE CONSTRAINT TRIGGER no_commit AFTER INSERT OR UPDATE ON ") +
+                         e.tabelaDoCommit() +
+                         QStringLiteral(" DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION kelv_no_commit()"));
+        if (lento) {
+            proxy_->cortarNo("COMMIT", C::DepoisDeChegar);
+        } else {
+            admin().executar(QStringLiteral("select pg_advisory_lock(4747)"));
+            const pid_t processo = static_cast<pid_t>(numero(caixa, QStringLiteral("select pg_backend_pid()")));
+            congelado = std::make_unique<ProcessoCongelado>(processo, 1000, 20000);
+        }
+        break;
+    }
+    case Falha::ReinicioEmDuvida:
+        proxy_->cortarNo("COMMIT", C::DepoisDeChegar);
+        proxy_->recusarConexoes(true);
+        break;
+    }
+
+    QElapsedTimer relogio;
+    relogio.start();
+    e.confirmar();
+    const qint64 primeira = relogio.elapsed();
+    if (falha == Falha::BackendCongelado) {
+        EXPECT_TRUE(congelado->foiParado());
+        // Answered within the command time-out and the look-up's margin
+        // (and what the machine takes to schedule the test's threads).
+        EXPECT_LT(primeira, tempoDeComando + db::margemDaConsulta() + 500);
+        admin().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
+        congelado->retomar();
+    } else {
+        EXPECT_EQ(proxy_->cortesFeitos(), 1);
+    }
+    if (falha == Falha::ReinicioEmDuvida) {
+        ASSERT_FALSE(avisos.isEmpty());
+        EXPECT_TRUE(emDuvida(avisos.last())) << avisos.join(QStringLiteral(" || ")).toStdString();
+        // The till goes away in doubt; it starts again with the server back.
+        e.fechar();
+        caixa_.reset();
+        proxy_->recusarConexoes(false);
+        e.abrir(abrirCaixa(0), pasta.path(), false);
+    }
+    // The operator does as the messages say, until one says it was stored.
+    for (int vez = 0; vez < 3; ++vez) {
+        const bool concluida = e.gravadas(admin()) == 1 && e.posCommit(admin()).size() >= e.posCommitDeUmaGravacao().size() &&
+                               (avisos.isEmpty() || !dizNaoGravado(avisos.last())) &&
+                               (avisos.isEmpty() || !emDuvida(avisos.last()));
+        if (concluida) break;
+        if (falha == Falha::ReinicioEmDuvida && vez == 0 && e.gravadas(admin()) == 0) {
+            // Told that it was not stored: the operator types it again.
+            e.fechar();
+            e.abrir(*caixa_, pasta.path(), true);
+        }
+        e.confirmar();
+    }
+    EXPECT_EQ(e.gravadas(admin()), 1) << avisos.join(QStringLiteral(" || ")).toStdString();
+    EXPECT_EQ(e.posCommit(admin()), e.posCommitDeUmaGravacao()) << avisos.join(QStringLiteral(" || ")).toStdString();
+    EXPECT_TRUE(mentiras.isEmpty()) << mentiras.join(QStringLiteral(" || ")).toStdString();
+    if (!e.sucesso().isEmpty()) {
+        ASSERT_FALSE(avisos.isEmpty());
+        EXPECT_TRUE(avisos.last() == e.sucesso() || (avisos.last().contains(QStringLiteral("gravad")) &&
+                                                     !dizNaoGravado(avisos.last()) && !emDuvida(avisos.last())))
+            << avisos.join(QStringLiteral(" || ")).toStdString();
+    }
+    e.fechar();
+}
+
+} // namespace
+
+TEST_P(EscritaDeDinheiroUmaVez, CadaEscritaGravadaUmaVez) {
+    for (const auto& e : escritas()) {
+        SCOPED_TRACE(e->nome());
+        rodar(*e);
+        if (IsSkipped()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Falhas, EscritaDeDinheiroUmaVez,
+                         ::testing::Values(Falha::RespostaDaChave, Falha::CommitChegou, Falha::CommitNaoChegou,
+                                           Falha::ServidorLento, Falha::BackendCongelado, Falha::ReinicioEmDuvida),
+                         nomeDaFalha);
+
+namespace {
+
+// The settlement form while its settlement is in doubt, on PostgreSQL
+// through the proxy: the COMMIT's answer is lost with the server out of
+// reach.
+class BaixaEmDuvidaNaTela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco_ = std::make_unique<BancoDeTeste>(db::Motor::PostgreSQL);
+        if (!banco_->indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco_->indisponivel().toStdString();
+            GTEST_SKIP() << banco_->indisponivel().toStdString();
+        }
+        const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
+        proxy_ = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        ASSERT_TRUE(proxy_->indisponivel().isEmpty()) << proxy_->indisponivel().toStdString();
+        db::StringConexao t = s;
+        t.servidor = QStringLiteral("127.0.0.1");
+        t.porta = proxy_->porta();
+        caixa_ = std::make_unique<db::Conexao>(QStringLiteral("CaixaPeloProxy"));
+        caixa_->definirStringConexao(t.texto());
+        caixa_->definirTempoLimite(1);
+        caixa_->abrir();
+    }
+    std::unique_ptr<BancoDeTeste> banco_;
+    std::unique_ptr<ProxyPostgres> proxy_;
+    std::unique_ptr<db::Conexao> caixa_;
+};
+
+} // namespace
+
+// Every entry that would change what the settlement stores is refused with
+// the settlement's own words (the list, the customer, the amounts, the
+// tenders, the discount and selection keys); F2 only looks it up again,
+// and once the server answers it finishes the stored settlement once.
+TEST_F(BaixaEmDuvidaNaTela, FormularioCongeladoAteAConsulta) {
+    BaixaEmDinheiro e;
+    e.preparar(banco_->conexao());
+    QTemporaryDir pasta;
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+    };
+    auto textos = [&] {
+        QStringList t;
+        for (const ui::Mensagem& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    };
+    e.abrir(*caixa_, pasta.path(), true);
+    TFrmReceberParcial& f = *e.form;
+    proxy_->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+    proxy_->recusarConexoes(true);
+    f.BtnConfirmarClick();
+    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a baixa de R$ 60,00 do cliente 5 foi "
+                                            "gravada. Verifique a conexão e tente novamente.");
+    ASSERT_EQ(textos(), QStringList{emDuvida});
+    EXPECT_TRUE(f.emDuvida());
+    EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida())));
+
+    // Keys and clicks on what the settlement is made of, and the menu keys.
+    QApplication::setActiveWindow(&f);
+    const int antes = static_cast<int>(roteiro.mostradas().size());
+    QTest::keyClicks(f.EdtDinheiro, QStringLiteral("9"));
+    QTest::keyClicks(f.edtCartao, QStringLiteral("1"));
+    QTest::keyClicks(f.EdtBaixa, QStringLiteral("1"));
+    QTest::keyClicks(f.EdtCdCliente, QStringLiteral("6"));
+    QTest::keyClick(f.CheckListBox1, Qt::Key_Space);
+    QTest::mouseClick(f.CheckListBox1->viewport(), Qt::LeftButton, {},
+                      f.CheckListBox1->visualItemRect(f.CheckListBox1->item(1)).center());
+    f.BtnMarcarTodasClick();
+    f.Button1Click();
+    f.habilitarDesconto(false);
+    f.selecionarParcelasDeUmLancamento();
+    f.BtnJurosClick();
+    const QStringList recusas = textos().mid(antes);
+    EXPECT_EQ(recusas, QStringList(11, emDuvida));
+    EXPECT_EQ(f.EdtDinheiro->text(), QStringLiteral("40,00"));
+    EXPECT_EQ(f.edtCartao->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("60,00"));
+    EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(f.modoDesconto());
+
+    // F2 while the server is still out of reach: the look-up only.
+    roteiro.roteiro().mostradas.clear();
+    f.BtnConfirmarClick();
+    EXPECT_EQ(textos(), QStringList{emDuvida});
+    EXPECT_TRUE(e.feitos.isEmpty());
+
+    // The server back: F2 finds it stored and finishes it once.
+    proxy_->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    f.BtnConfirmarClick();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Baixa Ok!")});
+    EXPECT_FALSE(f.emDuvida());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(e.feitos, QStringList{QStringLiteral("cheques 20,00")});
+    EXPECT_EQ(numero(banco_->conexao(), QStringLiteral("select count(*) from Recibo")), 1);
+    EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida())));
+}
