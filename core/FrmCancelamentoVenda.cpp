@@ -148,9 +148,21 @@ bool TFrmCancelamentoVenda::eventFilter(QObject* alvo, QEvent* evento) {
     case QEvent::FocusIn:
         if (naSenha) NaoProcessaMsg();
         // The user's name is selected on entry: a name typed replaces it.
+        // The line edit settles its own selection after this event, so the
+        // selection is shown a moment later, unless a key came first: then
+        // that key selects it, and the name typed fast is never cut.
         if ((alvo == cbbUsuario || alvo == cbbUsuario->lineEdit()) &&
-            static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason)
-            QMetaObject::invokeMethod(cbbUsuario->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+            static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason) {
+            nomeASelecionar_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!nomeASelecionar_) return;
+                    nomeASelecionar_ = false;
+                    cbbUsuario->lineEdit()->selectAll();
+                },
+                Qt::QueuedConnection);
+        }
         break;
     case QEvent::FocusOut: {
         // Moving to another control brings Enter-as-Tab back; a message box
@@ -162,6 +174,10 @@ bool TFrmCancelamentoVenda::eventFilter(QObject* alvo, QEvent* evento) {
     case QEvent::KeyPress: {
         const int tecla = static_cast<QKeyEvent*>(evento)->key();
         if (naSenha) NaoProcessaMsg();
+        if (nomeASelecionar_ && (alvo == cbbUsuario || alvo == cbbUsuario->lineEdit())) {
+            nomeASelecionar_ = false;
+            if (!static_cast<QKeyEvent*>(evento)->text().isEmpty()) cbbUsuario->lineEdit()->selectAll();
+        }
         if (tecla == Qt::Key_Escape) {
             try {
                 sair();

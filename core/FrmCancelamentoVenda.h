@@ -115,6 +115,8 @@ private:
     void focarSenha();
 
     IContextoLiberacao& principal_;
+    // The user's name is to be selected on entry and nothing typed yet.
+    bool nomeASelecionar_ = false;
 };
 
 // The screen while it exists.

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/core/PermissoesEmBanco.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -342,6 +343,23 @@ TEST_P(LiberacaoPorSenha, EnterComoTabNoUsuarioEEnterDeVerdadeNaSenha) {
     QCoreApplication::processEvents();
     EXPECT_EQ(principal->feito, (QStringList{QStringLiteral("alterarPrecoUnitarioNFCe"), QStringLiteral("foco EdtCodigo")}));
     EXPECT_TRUE(processaMsgAtivo());
+}
+
+// A supervisor who types his name the moment the screen has the keyboard
+// replaces the logged-in name whole, however soon the keys come after the
+// focus: the first key selects what was there.
+TEST_P(LiberacaoPorSenha, NomeDigitadoLogoNaEntradaSubstituiOLogado) {
+    abrir(11);
+    tela->EdtSenha->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tela->cbbUsuario->currentText(), QStringLiteral("CAIXA"));
+    // Back to the name by Tab, and typed before anything else runs.
+    tela->cbbUsuario->setFocus(Qt::BacktabFocusReason);
+    tela->cbbUsuario->lineEdit()->deselect();
+    QTest::keyClicks(tela->cbbUsuario, QStringLiteral("GERENTE"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela->cbbUsuario->currentText(), QStringLiteral("GERENTE"));
+    EXPECT_FALSE(tela->cbbUsuario->lineEdit()->hasSelectedText());
 }
 
 TEST_P(LiberacaoPorSenha, PropositoDesconhecidoNaoFazNada) {
