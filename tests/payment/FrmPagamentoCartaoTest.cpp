@@ -572,7 +572,7 @@ TEST_P(ModuloTef, BaneseDepoisDoTefQueNaoRespondeu) {
     EXPECT_TRUE(r.chamadas[0].startsWith(u("ImprimeTextoTag(") + u("BANESECARD").leftJustified(48)))
         << r.chamadas[0].toStdString();
     const QList<QByteArray> req = sim.requisicoes();
-    ASSERT_EQ(req.size(), 3);
+    ASSERT_EQ(req.size(), 3) << QByteArray(req.join("\n---\n")).toStdString();
     EXPECT_TRUE(req[0].startsWith("000-000 = CRT\r\n"));
     EXPECT_EQ(req[1], QByteArray("SP0001TTTTC000000002590\r\n"));
     EXPECT_EQ(req[2], QByteArray("CF0001TTTT00"));

@@ -152,9 +152,12 @@ int main(int argc, char** argv) {
         if (!req.isEmpty()) {
             QFile f(req);
             QByteArray bytes;
-            if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+            // The client may take its request back between the look and the
+            // open (it gave up waiting): that is no request.
+            const bool lida = f.open(QIODevice::ReadOnly);
+            if (lida) bytes = f.readAll();
             f.close();
-            if (bytes != ignorada.toLatin1() || ignorada.isEmpty()) {
+            if (lida && (bytes != ignorada.toLatin1() || ignorada.isEmpty())) {
                 registrar(bytes, "tef");
                 if (tef.empty() || !tef.front().sts) {
                     if (!tef.empty()) tef.pop_front();
@@ -186,11 +189,12 @@ int main(int argc, char** argv) {
         if (!pergunta.isEmpty()) {
             QFile f(pergunta);
             QByteArray bytes;
-            if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+            const bool lida = f.open(QIODevice::ReadOnly);
+            if (lida) bytes = f.readAll();
             f.close();
-            registrar(bytes, "banese");
+            if (lida) registrar(bytes, "banese");
             QFile::remove(pergunta);
-            if (!banese.empty()) {
+            if (lida && !banese.empty()) {
                 Bloco b = banese.front();
                 banese.pop_front();
                 if (b.temStatus) gravar(bcResp + QStringLiteral("/status.txt"), linhas({b.status}));
