@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -39,7 +40,32 @@ db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, const db::Operacao& 
 }
 
 QString arquivoDePendencia(const QString& pasta, const QString& nome) {
-    return QDir(pasta.isEmpty() ? pastaAtual() : pasta).filePath(nome);
+    return QDir(pasta.isEmpty() ? pastaInstalacao() : pasta).filePath(nome);
+}
+
+bool TArquivoEmDuvida::existe() const { return QFileInfo::exists(caminho_); }
+
+void TArquivoEmDuvida::gravar(const QByteArray& conteudo) const {
+    QSaveFile f(caminho_);
+    // Only the commit puts the new file in the old one's place.
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
+        throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                          .arg(QFileInfo(caminho_).fileName(), f.errorString()));
+}
+
+std::optional<QByteArray> TArquivoEmDuvida::ler() const {
+    QFile f(caminho_);
+    if (!f.exists()) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly))
+        throw Excecao(QStringLiteral("Não foi possível ler o arquivo %1: %2")
+                          .arg(QFileInfo(caminho_).fileName(), f.errorString()));
+    return f.readAll();
+}
+
+bool TArquivoEmDuvida::apagar() const {
+    if (!QFileInfo::exists(caminho_) || QFile::remove(caminho_)) return true;
+    qCWarning(logEscrita).noquote() << "Não foi possível apagar" << caminho_;
+    return false;
 }
 
 bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) {
@@ -48,18 +74,24 @@ bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) {
     o.insert(QStringLiteral("tipo"), p.operacao.tipo);
     o.insert(QStringLiteral("referencia"), p.operacao.referencia);
     o.insert(QStringLiteral("caixa"), p.operacao.caixa);
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(o).toJson()) < 0 || !f.commit()) {
-        qCWarning(logEscrita).noquote() << "Não foi possível gravar" << arquivo << ":" << f.errorString();
+    try {
+        TArquivoEmDuvida(arquivo).gravar(QJsonDocument(o).toJson());
+    } catch (const Excecao& e) {
+        qCWarning(logEscrita).noquote() << e.mensagem();
         return false;
     }
     return true;
 }
 
 std::optional<TEscritaPendente> lerPendencia(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = TArquivoEmDuvida(arquivo).ler();
+    } catch (const Excecao& e) {
+        qCWarning(logEscrita).noquote() << e.mensagem();
+    }
+    if (!bytes) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (!doc.isObject()) {
         qCWarning(logEscrita).noquote() << "Arquivo ilegível:" << arquivo;
         return std::nullopt;
@@ -77,10 +109,7 @@ std::optional<TEscritaPendente> lerPendencia(const QString& arquivo) {
     return p;
 }
 
-void apagarPendencia(const QString& arquivo) {
-    if (QFile::exists(arquivo) && !QFile::remove(arquivo))
-        qCWarning(logEscrita).noquote() << "Não foi possível apagar" << arquivo;
-}
+void apagarPendencia(const QString& arquivo) { TArquivoEmDuvida(arquivo).apagar(); }
 
 QString mensagemEscritaEmDuvida(const QString& oQue, const QString& foiGravado) {
     return QStringLiteral("Não foi possível confirmar se ") + oQue + QLatin1Char(' ') + foiGravado +

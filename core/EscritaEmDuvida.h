@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The COMMIT's answer was lost: the write may or may not be stored.
 class ErroCommitEmDuvida : public Excecao {
@@ -30,13 +31,34 @@ void confirmarEscrita(db::Conexao& conexao);
 // doubt (the program's log has it too).
 db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, const db::Operacao& op, QDeadlineTimer prazo);
 
+// The small file that keeps a write in doubt beside the till until it is
+// settled, whatever the write (the sale's mark beside its mirror files, a
+// settlement, a cash operation): written whole or not at all (a stop half-way
+// leaves the one before it), read back, removed once settled.
+class TArquivoEmDuvida {
+public:
+    explicit TArquivoEmDuvida(QString caminho) : caminho_(std::move(caminho)) {}
+    const QString& caminho() const { return caminho_; }
+    bool existe() const;
+    // Throws Excecao (the file's name and why) when it cannot be written.
+    void gravar(const QByteArray& conteudo) const;
+    // None when there is no file; throws Excecao when it cannot be read.
+    std::optional<QByteArray> ler() const;
+    // False (and the program's log) when it is there and cannot be removed.
+    bool apagar() const;
+
+private:
+    QString caminho_;
+};
+
 // A write in doubt kept in `arquivo` (a name in the till's folder): its
 // operation and the values its form needs to finish it.
 struct TEscritaPendente {
     db::Operacao operacao;
     QJsonObject dados;
 };
-// The file's path in `pasta` (empty: the program's current folder).
+// The file's path in `pasta` (empty: the till's folder, the installation
+// folder that holds its Quorvel.ini, whatever the program's current folder).
 QString arquivoDePendencia(const QString& pasta, const QString& nome);
 // Writes it; false (and the program's log) when the file cannot be written.
 bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p);

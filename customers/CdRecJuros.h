@@ -28,7 +28,7 @@ public:
     // `dataNegocio` is the business date: the base of the days late and the
     // latest due date listed.
     // `pasta`: the till's folder, where a save whose COMMIT had no answer
-    // waits until the look-up settles it (empty: the current folder); the
+    // waits until the look-up settles it (empty: the installation folder); the
     // form settles one left there before anything else.
     TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoCliente, const QString& textoCliente,
                    const QDate& dataNegocio, QWidget* pai = nullptr, const QString& pasta = QString());

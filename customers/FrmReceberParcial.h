@@ -91,7 +91,7 @@ struct TContextoBaixa {
     // dialog in its settlement case); true when they were written.
     std::function<bool(QWidget* pai, Currency valor, const TDadosLiquidacaoCheques& dados)> registrarCheques;
     // The till's folder: a settlement whose COMMIT had no answer waits there
-    // (BaixaEmDuvida.txt) until the look-up settles it (empty: the current folder).
+    // (BaixaEmDuvida.txt) until the look-up settles it (empty: the installation folder).
     QString pastaDoCaixa;
 };
 

@@ -24,7 +24,7 @@ class TFrmRecebimentoCartao : public QDialog {
     Q_OBJECT
 public:
     // `pasta`: the till's folder, where a receivable whose COMMIT had no
-    // answer waits until the look-up settles it (empty: the current folder);
+    // answer waits until the look-up settles it (empty: the installation folder);
     // the form settles one left there before anything else.
     TFrmRecebimentoCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
                           const QString& codigoOperador, QWidget* pai = nullptr, const QString& pasta = QString());

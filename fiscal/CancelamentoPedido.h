@@ -76,7 +76,7 @@ public:
     bool resolverEscritaPendente();
     bool emDuvida() const { return emDuvida_; }
     static QString nomeArquivoEmDuvida() { return QStringLiteral("CancelamentoEmDuvida.txt"); }
-    // The till's folder (empty: the current folder).
+    // The till's folder (empty: the installation folder).
     QString pastaDoCaixa;
 
     // The status line's text while the transaction runs (the form repaints it).

@@ -74,7 +74,7 @@ public:
     QString vTurno;              // shift of the open till, "0" when none is recorded
     QString textoBarraDeStatus;  // the first panel of the status bar ("USUARIO | Cx. 01 | ...")
     // The till's folder: an operation whose COMMIT had no answer waits there
-    // (CaixaEmDuvida.txt) until the look-up settles it (empty: the current folder).
+    // (CaixaEmDuvida.txt) until the look-up settles it (empty: the installation folder).
     QString pastaDoCaixa;
 
     // Stores an opening (tipo 1), supply (2) or withdrawal (3) of `valor`

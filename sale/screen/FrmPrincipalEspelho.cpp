@@ -3,6 +3,7 @@
 
 #include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
+#include "sale/store/VendaGravadaNoLogin.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 
@@ -125,15 +126,15 @@ private:
     bool& flag_;
 };
 
-// The sale's own event-log rows ("Pedido KE") of a sale the login found
-// stored: once, whoever settled it.
-void registrarVendaGravadaNoLogin(TRegistroDeEventos& registro, const TMarcaVendaGravada& marca) {
-    try {
-        TGravacaoVenda::registrarVendaGravada(DModulo->Conexao, registro, marca);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("O lançamento %1 foi gravado, mas o registro de eventos falhou: %2")
-                                    .arg(marca.numero, mensagemDe(e));
-    }
+// The steps after the commit of a sale the login found stored (its
+// event-log row, its receipt, the drawer), once; the operator's message.
+QString concluirVendaGravadaNoLogin(TPrincipal& p, const TMarcaVendaGravada& marca) {
+    TEmpresaReimpressao empresa;
+    empresa.nome = p.vEmpresa;
+    empresa.endereco = p.enderecoEmitente;
+    empresa.descricaoLonga = p.perfil.comprovanteDescricao60Colunas;
+    TPassosVendaGravadaNaImpressora passos(p.impressaoComprovantes(), empresa, p.tempoLimiteImpressora);
+    return concluirVendaAchadaGravada(DModulo->Conexao, p.registroDeEventos, marca, passos);
 }
 
 // The old mirror files could not be set aside (`motivo`).
@@ -190,7 +191,7 @@ void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento
     TMarcaVendaGravada marca(lancamento);
     if (gravacaoVenda && gravacaoVenda->marcaReservada() && gravacaoVenda->marcaReservada()->numero == lancamento.numero)
         marca = *gravacaoVenda->marcaReservada();
-    gravarLinhasSubstituindo(caminhoEspelhoGravado(), {linhaMarcaVendaGravada(marca)});
+    guardarMarcaVendaGravada(caminhoEspelhoGravado(), marca);
 }
 
 bool TPrincipal::descartarEspelhoDeVendaGravada() {
@@ -205,15 +206,13 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     std::optional<TMarcaVendaGravada> marca;
     QString ilegivel;
     try {
-        const QStringList linhas = lerLinhasAteVazia(caminho);
-        if (linhas.isEmpty()) throw Excecao(QStringLiteral("A marca de venda gravada está vazia."));
-        marca = lerMarcaVendaGravada(linhas.first());
+        marca = lerArquivoMarcaVendaGravada(caminho);
     } catch (const Excecao& e) {
         ilegivel = e.mensagem();
         qWarning().noquote() << "Marca de venda gravada ilegível:" << ilegivel;
     }
     if (!marca && semEspelho) {
-        apagarSeExistir(caminho);
+        apagarMarcaVendaGravada(caminho);
         return false;
     }
     // The old form names no till: it was this one's.
@@ -234,9 +233,10 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     }
     if (semEspelho) {
         const bool gravado = situacao == TSituacaoLancamento::Gravado;
-        if (gravado) registrarVendaGravadaNoLogin(registroDeEventos, *marca);
-        apagarSeExistir(caminho);
-        ui::aviso(gravado ? QStringLiteral("O lançamento %1 foi gravado.").arg(marca->numero)
+        // The mark goes only after the steps ran.
+        const QString texto = gravado ? concluirVendaGravadaNoLogin(*this, *marca) : QString();
+        apagarMarcaVendaGravada(caminho);
+        ui::aviso(gravado ? texto
                           : QStringLiteral("O lançamento %1 não foi gravado: a conexão caiu antes de a gravação ser "
                                            "confirmada. Lance-o novamente.")
                                 .arg(marca->numero),
@@ -247,7 +247,7 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     if (situacao == TSituacaoLancamento::NaoGravado) {
         // Not this till's stored sale (not stored at all, or another till's
         // sale under a number this one freed): the sale comes back.
-        apagarSeExistir(caminho);
+        apagarMarcaVendaGravada(caminho);
         ui::aviso(marca ? QStringLiteral("A venda em aberto não foi gravada (o lançamento %1 não está no banco de "
                                          "dados com os dados desta venda) e será recuperada.")
                               .arg(marca->numero)
@@ -262,9 +262,10 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     qInfo().noquote() << texto << marca->numero;
     SalvarLogEventos(texto, PegaDatabanco(), pegaHoraBanco(), marca->numero, QStringLiteral("KELV100"), 0,
                      principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
-    registrarVendaGravadaNoLogin(registroDeEventos, *marca);
+    const QString passos = concluirVendaGravadaNoLogin(*this, *marca);
     apagarEspelhos();
     existeVendaPendente = false;
+    ui::aviso(passos, QStringLiteral("Atenção"));
     return true;
 }
 
@@ -393,7 +394,7 @@ void TPrincipal::apagarEspelhos() {
     const bool destinatario = apagarSeExistir(caminhoEspelhoDestinatario());
     // The mark stays while a mirror file does: the next login still knows
     // its sale was stored.
-    if (itens && destinatario) apagarSeExistir(caminhoEspelhoGravado());
+    if (itens && destinatario) apagarMarcaVendaGravada(caminhoEspelhoGravado());
 }
 
 void TPrincipal::salvarNFeLocal() {

@@ -105,19 +105,9 @@ bool TPrincipal::recusarComLancamentoEmDuvida() {
 
 bool TPrincipal::concluirDuvidaDoLogin() {
     if (!lancamentoEmDuvidaDoLogin) return false;
-    const QString numero = lancamentoEmDuvidaDoLogin->numero;
-    // A launch without mirror files is told by the look-up itself.
-    const bool espelhada = QFileInfo::exists(caminhoEspelhoItens()) && QFileInfo::exists(caminhoEspelhoDestinatario());
     // The mark is looked up again; not stored, the sale comes back now.
-    if (!descartarEspelhoDeVendaGravada()) {
-        restaurarVendaPendente();
-        return true;
-    }
-    if (!lancamentoEmDuvidaDoLogin && espelhada)
-        atencao(QStringLiteral("O lançamento ") + numero +
-                    QStringLiteral(" foi gravado: a venda em aberto não volta. O pedido pode ser reimpresso pela "
-                                   "reimpressão de pedidos."),
-                ui::Icone::Informacao);
+    // Stored, its steps run and the operator is told by the look-up itself.
+    if (!descartarEspelhoDeVendaGravada()) restaurarVendaPendente();
     return true;
 }
 
@@ -475,7 +465,7 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             // commit goes; the mark of a COMMIT in doubt stays, so that a
             // restart settles it before anything is restored.
             if (!gravacaoVenda->salvarNotaFiscal_Fase2(venda, QStringLiteral("N"))) {
-                if (!gravacaoVenda->confirmacaoPendente()) QFile::remove(caminhoEspelhoGravado());
+                if (!gravacaoVenda->confirmacaoPendente()) apagarMarcaVendaGravada(caminhoEspelhoGravado());
                 return true;
             }
             numeroDaNota = gravacaoVenda->numeroDaNota;

@@ -20,6 +20,7 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/store/GravacaoVenda.h"
+#include "sale/store/VendaGravadaNoLogin.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "platform/money/TextoDecimal.h"
 
@@ -307,21 +308,10 @@ void TPrincipal::abrirGavetaVendaPaga() {
     std::optional<PrazoDaPorta> prazo;
     if (PdvPosPrinter) prazo.emplace(PdvPosPrinter->Device(), tempoLimiteImpressora * 1000);
     try {
-        if (modeloImpressora == QLatin1String("DARUMA")) {
-            imp.verificarStatusImpressoraDaruma();
-            imp.abrirGaveta();
-            return;
-        }
-        imp.abrirPorta(true);
-        imp.abrirGaveta();
-        imp.fecharPorta();
+        pulsarGaveta(imp);
     } catch (const std::exception&) {
-        // The reset goes on; the port is closed all the same.
+        // The reset goes on; the port was closed all the same.
         principal_interno::avisarFalhaNaTela(QStringLiteral("A gaveta não foi aberta."));
-        try {
-            imp.fecharPorta();
-        } catch (const std::exception&) {
-        }
     }
 }
 

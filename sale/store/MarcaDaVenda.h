@@ -8,6 +8,9 @@
 #include "sale/store/ConfirmacaoLancamento.h"
 
 #include <QDeadlineTimer>
+#include <QString>
+
+#include <optional>
 
 struct TMarcaVendaGravada : TLancamentoReservado {
     TMarcaVendaGravada() = default;
@@ -30,3 +33,14 @@ struct TMarcaVendaGravada : TLancamentoReservado {
 // status, with no other till's rows). Throws when it cannot tell yet.
 TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& marca, QDeadlineTimer prazo);
 TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& marca);
+
+// The mark's file, kept as every write in doubt is (core/EscritaEmDuvida.h,
+// TArquivoEmDuvida): one line (sale/store/EspelhoVenda.h) in Windows-1252,
+// written whole or not at all right before the commit. Throws Excecao when
+// it cannot be written (the store then rolls back).
+void guardarMarcaVendaGravada(const QString& caminho, const TMarcaVendaGravada& marca);
+// The mark of the file; none without a file. Throws Excecao when it cannot be
+// read, holds no line or its line is not a mark.
+std::optional<TMarcaVendaGravada> lerArquivoMarcaVendaGravada(const QString& caminho);
+// False (and the program's log) when it is there and cannot be removed.
+bool apagarMarcaVendaGravada(const QString& caminho);

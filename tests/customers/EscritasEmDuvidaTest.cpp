@@ -5,7 +5,7 @@
 // cancellation, each against each fault — the answer of the operation's key
 // lost, the COMMIT's answer lost after it reached the server, the COMMIT
 // never reaching it, the server slow on the COMMIT, the backend frozen at
-// the COMMIT, the form (or the till) started again while in doubt. The
+// the COMMIT or at a statement before it, the form (or the till) started again while in doubt. The
 // operator retries as the messages say; afterwards the write is stored
 // exactly once, what follows its commit ran once, and every message the
 // operator read was true when it was shown.
@@ -24,6 +24,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
@@ -57,6 +58,7 @@ enum class Falha {
     CommitNaoChegou,    // the COMMIT never reaches the server
     ServidorLento,      // the COMMIT takes two seconds on the server, its answer is lost
     BackendCongelado,   // the backend stops (SIGSTOP) inside the COMMIT
+    CongeladoNoMeio,    // the backend stops (SIGSTOP) at a statement after the key, before the COMMIT
     ReinicioEmDuvida,   // the COMMIT's answer lost with the server out of reach; the form (the till) starts again
 };
 
@@ -67,6 +69,7 @@ std::string nomeDaFalha(const ::testing::TestParamInfo<Falha>& info) {
     case Falha::CommitNaoChegou: return "CommitNaoChegou";
     case Falha::ServidorLento: return "ServidorLento";
     case Falha::BackendCongelado: return "BackendCongelado";
+    case Falha::CongeladoNoMeio: return "CongeladoNoMeio";
     case Falha::ReinicioEmDuvida: return "ReinicioEmDuvida";
     }
     return "?";
@@ -434,7 +437,7 @@ protected:
         proxy_.reset();
         banco_.reset();
         BancoDeTeste::Opcoes o;
-        if (GetParam() == Falha::BackendCongelado) {
+        if (congela()) {
             if (!servidor_) servidor_ = std::make_unique<ServidorPostgresProprio>();
             if (!servidor_->indisponivel().isEmpty()) {
                 indisponivel_ = servidor_->indisponivel();
@@ -447,24 +450,21 @@ protected:
             indisponivel_ = banco_->indisponivel();
             return false;
         }
-        const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-        proxy_ = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        proxy_ = proxyNaFrente(banco_->stringConexao());
         indisponivel_ = proxy_->indisponivel();
         return indisponivel_.isEmpty();
     }
     // A till's connection through the proxy.
     db::Conexao& abrirCaixa(int tempoDeComando) {
-        db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-        s.servidor = QStringLiteral("127.0.0.1");
-        s.porta = proxy_->porta();
-        caixa_ = std::make_unique<db::Conexao>(QStringLiteral("CaixaPeloProxy"));
-        caixa_->definirStringConexao(s.texto());
+        caixa_ = caixaPeloProxy(banco_->stringConexao(), *proxy_);
         caixa_->definirTempoDeComando(tempoDeComando);
         caixa_->definirTempoLimite(1);
         caixa_->abrir();
         return *caixa_;
     }
     db::Conexao& admin() { return banco_->conexao(); }
+    // The cells whose backend is stopped (on a cluster of their own).
+    bool congela() const { return GetParam() == Falha::BackendCongelado || GetParam() == Falha::CongeladoNoMeio; }
 
     void rodar(Escrita& e);
 
@@ -487,7 +487,7 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     }
     e.preparar(admin());
     QTemporaryDir pasta;
-    const int tempoDeComando = falha == Falha::BackendCongelado ? 2000 : 0;
+    const int tempoDeComando = congela() ? 2000 : 0;
     db::Conexao& caixa = abrirCaixa(tempoDeComando);
 
     // Every message checked against the database at the moment it is shown.
@@ -533,6 +533,21 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
         }
         break;
     }
+    case Falha::CongeladoNoMeio: {
+        // The write's statement on the table waits (the lock the test holds)
+        // and its backend is stopped there: the key is in, the COMMIT not sent.
+        admin().executar(QStringLiteral(
+            "CREATE FUNCTION kelv_no_meio() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF current_setting('kelv.no_meio', true) IS DISTINCT FROM '1' THEN "
+            "PERFORM set_config('kelv.no_meio', '1', true); PERFORM pg_advisory_xact_lock(4747); "
+            "END IF; RETURN NULL; END $$"));
+        admin().executar(QStringLiteral("CREATE TRIGGER no_meio BEFORE INSERT OR UPDATE ON ") + e.tabelaDoCommit() +
+                         QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION kelv_no_meio()"));
+        admin().executar(QStringLiteral("select pg_advisory_lock(4747)"));
+        const pid_t processo = static_cast<pid_t>(numero(caixa, QStringLiteral("select pg_backend_pid()")));
+        congelado = std::make_unique<ProcessoCongelado>(processo, 1000, 20000);
+        break;
+    }
     case Falha::ReinicioEmDuvida:
         proxy_->cortarNo("COMMIT", C::DepoisDeChegar);
         proxy_->recusarConexoes(true);
@@ -543,7 +558,7 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     relogio.start();
     e.confirmar();
     const qint64 primeira = relogio.elapsed();
-    if (falha == Falha::BackendCongelado) {
+    if (congela()) {
         EXPECT_TRUE(congelado->foiParado());
         // Answered within the command time-out and the look-up's margin
         // (and what the machine takes to schedule the test's threads).
@@ -599,7 +614,8 @@ TEST_P(EscritaDeDinheiroUmaVez, CadaEscritaGravadaUmaVez) {
 
 INSTANTIATE_TEST_SUITE_P(Falhas, EscritaDeDinheiroUmaVez,
                          ::testing::Values(Falha::RespostaDaChave, Falha::CommitChegou, Falha::CommitNaoChegou,
-                                           Falha::ServidorLento, Falha::BackendCongelado, Falha::ReinicioEmDuvida),
+                                           Falha::ServidorLento, Falha::BackendCongelado, Falha::CongeladoNoMeio,
+                                           Falha::ReinicioEmDuvida),
                          nomeDaFalha);
 
 namespace {
@@ -615,14 +631,9 @@ protected:
             if (BancoDeTeste::postgresExigido()) FAIL() << banco_->indisponivel().toStdString();
             GTEST_SKIP() << banco_->indisponivel().toStdString();
         }
-        const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-        proxy_ = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        proxy_ = proxyNaFrente(banco_->stringConexao());
         ASSERT_TRUE(proxy_->indisponivel().isEmpty()) << proxy_->indisponivel().toStdString();
-        db::StringConexao t = s;
-        t.servidor = QStringLiteral("127.0.0.1");
-        t.porta = proxy_->porta();
-        caixa_ = std::make_unique<db::Conexao>(QStringLiteral("CaixaPeloProxy"));
-        caixa_->definirStringConexao(t.texto());
+        caixa_ = caixaPeloProxy(banco_->stringConexao(), *proxy_);
         caixa_->definirTempoLimite(1);
         caixa_->abrir();
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ConexaoBanco.h"
+#include "core/NotaEletronica.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
@@ -22,7 +23,7 @@
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/LogDoPrograma.h"
-#include "tests/fixtures/ProxyPostgres.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <functional>
@@ -56,14 +57,10 @@ protected:
         TesteEmModulo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(pasta.isValid());
-        const db::StringConexao s = db::StringConexao::ler(banco().stringConexao());
-        proxy = std::make_unique<ProxyPostgres>(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        proxy = proxyNaFrente(banco().stringConexao());
         ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
         // The till's connection goes through the proxy; the checks go straight.
-        db::StringConexao pelaProxy = s;
-        pelaProxy.servidor = QStringLiteral("127.0.0.1");
-        pelaProxy.porta = proxy->porta();
-        modulo().conexao().definirStringConexao(pelaProxy.texto());
+        modulo().conexao().definirStringConexao(conexaoPeloProxy(banco().stringConexao(), *proxy));
         modulo().conexao().abrir();
         admin = banco().novaConexao(QStringLiteral("Admin"));
         anteriorImpressao = definirImpressaoPedidoVenda(&impressao);
@@ -100,6 +97,35 @@ protected:
 
     qint64 vendas() { return contar(*admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); }
 
+    // F2 on the sale on screen, paid in cash (50,00), with the COMMIT cut
+    // as `corte` says and every new connection refused.
+    void pagarComCommitCortado(ProxyPostgres::Corte corte) {
+        proxy->cortarNo("COMMIT", corte);
+        proxy->recusarConexoes(true);
+        ASSERT_TRUE(f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        }));
+    }
+
+    // The server finishes the COMMIT it received on its own time.
+    void esperarVendaGravada() {
+        QDeadlineTimer prazo(30000);
+        while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
+        ASSERT_EQ(vendas(), 1);
+    }
+
+    // The program stops and starts again on the same folder, the login's
+    // restore included; what it shows from then on is kept.
+    void reiniciar(bool servidorDeVolta) {
+        fechar();
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        if (servidorDeVolta) proxy->recusarConexoes(false);
+        entrar();
+        tela->restaurarVendaPendente();
+    }
+
     // Everything of the in-doubt launch is refused with the one message.
     void tudoRecusado(const QString& duvida) {
         roteiro.roteiro().mostradas.clear();
@@ -131,18 +157,10 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
     {
         venderTresItens();
         const QByteArray itensNoEspelho = bytes(nomeEspelhoItens());
-        proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
-        proxy->recusarConexoes(true);
-        ASSERT_TRUE(f2([](TfrmPagamento& p) {
-            pagarEmDinheiro(p, QStringLiteral("50"));
-            confirmarPagamento(p);
-        }));
+        ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::DepoisDeChegar));
         EXPECT_EQ(proxy->cortesFeitos(), 1);
         EXPECT_EQ(textosMostrados(), QStringList{duvida});
-        // The server finishes the COMMIT it received on its own time.
-        QDeadlineTimer prazo(30000);
-        while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
-        ASSERT_EQ(vendas(), 1);
+        ASSERT_NO_FATAL_FAILURE(esperarVendaGravada());
         EXPECT_TRUE(impressao.numeros.isEmpty());
         EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
         tudoRecusado(duvida);
@@ -152,12 +170,7 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
         EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
 
         // The program stops and starts again on the same folder.
-        fechar();
-        pagamentoComposto.reset();
-        roteiro.roteiro().mostradas.clear();
-        if (servidorVoltaNoReinicio) proxy->recusarConexoes(false);
-        entrar();
-        tela->restaurarVendaPendente();
+        reiniciar(servidorVoltaNoReinicio);
         if (!servidorVoltaNoReinicio) {
             // Nothing restored, nothing dropped: the launch stays in doubt.
             EXPECT_EQ(textosMostrados(), QStringList{duvida});
@@ -176,9 +189,10 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
             roteiro.roteiro().mostradas.clear();
             EXPECT_FALSE(f2());
             ASSERT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-            EXPECT_TRUE(textosMostrados()[0].contains(QStringLiteral("000001 foi gravado"))) << textosMostrados()[0].toStdString();
+            EXPECT_EQ(textosMostrados()[0], QStringLiteral("O lançamento 000001 foi gravado."));
         } else {
-            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            // Told once, at the login, that it was stored.
+            EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("O lançamento 000001 foi gravado.")});
         }
         EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
         EXPECT_TRUE(tela->listaDeItensEstaVazia());
@@ -257,20 +271,11 @@ TEST_P(CommitEmDuvidaNaTela, CommitQueNaoChegouVoltaATelaEGravaUmaVez) {
     const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
     venderTresItens();
     const Currency total = tela->totaisNF->_vTotalNF;
-    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
-    proxy->recusarConexoes(true);
-    ASSERT_TRUE(f2([](TfrmPagamento& p) {
-        pagarEmDinheiro(p, QStringLiteral("50"));
-        confirmarPagamento(p);
-    }));
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::AntesDeChegar));
     EXPECT_EQ(textosMostrados(), QStringList{duvida});
     EXPECT_EQ(vendas(), 0);
 
-    fechar();
-    pagamentoComposto.reset();
-    roteiro.roteiro().mostradas.clear();
-    entrar();
-    tela->restaurarVendaPendente();
+    reiniciar(false);
     EXPECT_EQ(textosMostrados(), QStringList{duvida});
     EXPECT_TRUE(tela->listaDeItensEstaVazia());
 
@@ -406,12 +411,7 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     venderTresItens();
     const Currency total = tela->totaisNF->_vTotalNF;
     const QByteArray itensNoEspelho = bytes(nomeEspelhoItens());
-    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
-    proxy->recusarConexoes(true);
-    ASSERT_TRUE(f2([](TfrmPagamento& p) {
-        pagarEmDinheiro(p, QStringLiteral("50"));
-        confirmarPagamento(p);
-    }));
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::AntesDeChegar));
     EXPECT_EQ(textosMostrados(), QStringList{duvida});
 
     const auto recusada = [&](const char* acao, const std::function<void()>& fazer) {
@@ -472,15 +472,8 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
 // would have written it; before, only the discarded-mirror line.
 TEST_P(CommitEmDuvidaNaTela, VendaAchadaGravadaNoLoginGanhaSeuRegistroUmaVez) {
     venderTresItens();
-    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
-    proxy->recusarConexoes(true);
-    ASSERT_TRUE(f2([](TfrmPagamento& p) {
-        pagarEmDinheiro(p, QStringLiteral("50"));
-        confirmarPagamento(p);
-    }));
-    QDeadlineTimer prazo(30000);
-    while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
-    ASSERT_EQ(vendas(), 1);
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::DepoisDeChegar));
+    ASSERT_NO_FATAL_FAILURE(esperarVendaGravada());
     const auto pedidos = [this] {
         return contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento like 'Pedido KE%' and "
                                              "dsLancamento = '000001' and cdUsuario = 5"));
@@ -504,11 +497,94 @@ TEST_P(CommitEmDuvidaNaTela, VendaAchadaGravadaNoLoginGanhaSeuRegistroUmaVez) {
         roteiro.roteiro().mostradas.clear();
         entrar();
         tela->restaurarVendaPendente();
-        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        // Told once each time: stored; the second time its steps had been
+        // claimed already, so the order may not have come out.
+        ASSERT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(textosMostrados()[0], vez == 0 ? QStringLiteral("O lançamento 000001 foi gravado.")
+                                                 : QStringLiteral("O lançamento 000001 foi gravado. O pedido pode não ter "
+                                                                  "sido impresso: se preciso, reimprima-o em Outras opções "
+                                                                  "(F9), \"Reimprimir Pedido...\"."));
         EXPECT_TRUE(tela->listaDeItensEstaVazia());
         EXPECT_EQ(pedidos(), 1);
     }
     EXPECT_EQ(vendas(), 1);
+}
+
+// A launch left in doubt at the last stop (the server out of reach at the
+// login) freezes the NF-e tab too: a code typed into the tab's code field is
+// refused with the in-doubt message before it is looked up, and nothing
+// changes (no line, the code still in the field, the mirror as it was). F2 on
+// the tab with the server still out of reach says the same; once it answers,
+// F2 settles the launch (stored: told once) and the tab takes the code.
+TEST_P(CommitEmDuvidaNaTela, CodigoNaAbaDaNFeRecusadoAteOF2Resolver) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    venderTresItens();
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::DepoisDeChegar));
+    ASSERT_NO_FATAL_FAILURE(esperarVendaGravada());
+    reiniciar(false);
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    ASSERT_TRUE(tela->lancamentoEmDuvidaDoLogin);
+
+    // The operator on the NF-e tab with a recipient (person 3, a company).
+    TPrincipal& t = *tela;
+    t.pgcNFC->setCurrentWidget(t.tsNFE);
+    ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
+    t.isNFC = false;
+    DadosDestinatario d;
+    d.codigo = QStringLiteral("3");
+    d.UF = QStringLiteral("SP");
+    d.idDest = 1;
+    d.indIEDest = QStringLiteral("1");
+    d.IE = QStringLiteral("111222333");
+    d.tipoDestinatario = QStringLiteral("PJCOMIE");
+    t.dest = TDestinatario2G::NovoDestinatario(d);
+    t.habilitaPainel(true);
+    t.contextoItem().opcoes.tipoLancamento = 2;
+    t.contextoItem().opcoes.natureza = 0;
+    const QByteArray espelho = bytes(nomeEspelhoItens());
+    const auto digitarCodigo = [&t] {
+        ativar(t.EdtCodigo->window());
+        t.EdtCodigo->setFocus();
+        t.EdtCodigo->selectAll();
+        QTest::keyClicks(t.EdtCodigo, QStringLiteral("2"));
+        QTest::keyClick(t.EdtCodigo, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto f2NaAba = [&t] {
+        ativar(t.EdtCodigo->window());
+        t.EdtCodigo->setFocus();
+        QTest::keyClick(t.EdtCodigo, Qt::Key_F2);
+        QApplication::processEvents();
+    };
+
+    roteiro.roteiro().mostradas.clear();
+    digitarCodigo();
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_TRUE(t.listaDeItensEstaVazia());
+    EXPECT_EQ(t.EdtCodigo->text(), QStringLiteral("2"));
+    EXPECT_TRUE(t.EdtDescricao->text().isEmpty()) << "o código foi consultado";
+    EXPECT_EQ(bytes(nomeEspelhoItens()), espelho);
+
+    roteiro.roteiro().mostradas.clear();
+    f2NaAba();
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_TRUE(t.lancamentoEmDuvidaDoLogin);
+    EXPECT_EQ(bytes(nomeEspelhoItens()), espelho);
+
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    f2NaAba();
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("O lançamento 000001 foi gravado.")});
+    EXPECT_FALSE(t.lancamentoEmDuvidaDoLogin);
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    EXPECT_EQ(vendas(), 1);
+
+    // The tab takes the code now: the product is looked up into the line.
+    roteiro.roteiro().mostradas.clear();
+    digitarCodigo();
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(t.EdtDescricao->text().contains(QStringLiteral("AGUA"))) << t.EdtDescricao->text().toStdString();
+    t.cancelarTela(2, false, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);

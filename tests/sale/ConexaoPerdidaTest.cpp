@@ -16,7 +16,7 @@
 #include "sale/store/ConfirmacaoLancamento.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
-#include "tests/fixtures/ProxyPostgres.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QDeadlineTimer>
@@ -91,11 +91,7 @@ protected:
 
     // A till's connection through the proxy.
     std::unique_ptr<db::Conexao> caixaPeloProxy(ProxyPostgres& proxy) {
-        db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-        auto c = std::make_unique<db::Conexao>(QStringLiteral("CaixaPeloProxy"));
-        s.servidor = QStringLiteral("127.0.0.1");
-        s.porta = proxy.porta();
-        c->definirStringConexao(s.texto());
+        auto c = ::caixaPeloProxy(banco_->stringConexao(), proxy);
         c->abrir();
         registrarReaberturasNoLog(*c);
         return c;
@@ -122,8 +118,8 @@ TEST_F(ConexaoPerdida, CadaCorteGravaAVendaUmaVez) {
         SCOPED_TRACE(caso.nome);
         SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-        ProxyPostgres proxy(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+        const std::unique_ptr<ProxyPostgres> naFrente = proxyNaFrente(banco_->stringConexao());
+        ProxyPostgres& proxy = *naFrente;
         ASSERT_TRUE(proxy.indisponivel().isEmpty()) << proxy.indisponivel().toStdString();
         auto caixa = caixaPeloProxy(proxy);
         TRegistroDeEventos registro(*caixa);
@@ -226,8 +222,8 @@ TEST_F(ConexaoPerdida, CommitLentoDeVendaDePrevendaEEsperadoPelaConsulta) {
     admin().executar(QStringLiteral("CREATE CONSTRAINT TRIGGER commit_lento AFTER INSERT ON Lancto DEFERRABLE "
                                     "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION kelv_commit_lento()"));
     admin().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) values (700, 5)"));
-    const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-    ProxyPostgres proxy(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+    const std::unique_ptr<ProxyPostgres> naFrente = proxyNaFrente(banco_->stringConexao());
+    ProxyPostgres& proxy = *naFrente;
     ASSERT_TRUE(proxy.indisponivel().isEmpty()) << proxy.indisponivel().toStdString();
     auto caixa = caixaPeloProxy(proxy);
     TRegistroDeEventos registro(*caixa);
@@ -268,8 +264,8 @@ TEST_F(ConexaoPerdida, CommitLentoDeVendaDePrevendaEEsperadoPelaConsulta) {
 // while the server is out of reach are spaced by the connection's interval
 // (never longer); the event log gets one line per outage.
 TEST_F(ConexaoPerdida, ConexaoEncontradaFechadaEReabertaTodaVez) {
-    const db::StringConexao s = db::StringConexao::ler(banco_->stringConexao());
-    ProxyPostgres proxy(s.servidor, quint16(s.porta > 0 ? s.porta : 5432));
+    const std::unique_ptr<ProxyPostgres> naFrente = proxyNaFrente(banco_->stringConexao());
+    ProxyPostgres& proxy = *naFrente;
     ASSERT_TRUE(proxy.indisponivel().isEmpty()) << proxy.indisponivel().toStdString();
     auto caixa = caixaPeloProxy(proxy);
     caixa->definirIntervaloEntreReaberturas(400);

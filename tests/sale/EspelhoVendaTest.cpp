@@ -905,6 +905,28 @@ protected:
 
     QString arquivo(const QString& nome) const { return pasta.filePath(nome); }
 
+    // What a cash operation whose COMMIT's answer was lost leaves: its key
+    // committed (`gravada`) on a session of its own, as the lost one was, or
+    // not, and its file (`arquivoPendente`) with what the operation stores.
+    bool caixaEmDuvida(int tipo, int numero, bool gravada, const QString& arquivoPendente) {
+        db::Operacao op = db::novaOperacao(QStringLiteral("SUPRIMENTO"), 1, QString::number(numero));
+        if (gravada) {
+            const std::unique_ptr<db::Conexao> perdida = banco().novaConexao(QStringLiteral("Perdida"));
+            db::prepararOperacao(*perdida);
+            db::Transacao t(*perdida);
+            db::registrarOperacao(*perdida, op);
+            t.confirmar();
+        }
+        QJsonObject dados;
+        dados.insert(QStringLiteral("tipoCaixa"), tipo);
+        dados.insert(QStringLiteral("valor"), QStringLiteral("50,0000"));
+        dados.insert(QStringLiteral("autorizou"), QString());
+        dados.insert(QStringLiteral("justificativa"), QStringLiteral("Passar Troco"));
+        dados.insert(QStringLiteral("especie"), tipo == CAIXA_SANGRIA ? QStringLiteral("Dinheiro") : QString());
+        dados.insert(QStringLiteral("numero"), QString::number(numero));
+        return guardarPendencia(arquivoPendente, {op, dados});
+    }
+
     QTemporaryDir pasta;
     QString pastaAnterior;
     ui::RoteiroAtivo roteiro;
@@ -1174,7 +1196,12 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
         QStringList textos;
         for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
         if (c.descartada) {
-            EXPECT_TRUE(textos.isEmpty()) << textos.join(QStringLiteral(" / ")).toStdString();
+            // Told once that it was stored; a mark of an older version names
+            // no operation, so whether its order came out is not known.
+            ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(textos[0].startsWith(
+                QStringLiteral("O lançamento 000077 foi gravado. O pedido pode não ter sido impresso")))
+                << textos[0].toStdString();
         } else {
             // The mark that names another launch is told before the restore.
             ASSERT_EQ(textos.size(), c.aviso ? 2 : 1) << textos.join(QStringLiteral(" / ")).toStdString();
@@ -1283,24 +1310,8 @@ TEST_P(EspelhoVendaEmBanco, OperacaoDeCaixaEmDuvidaResolvidaNoLogin) {
         executar(QStringLiteral("delete from LogEventos"));
         // What the lost COMMIT left: the operation's key committed or not,
         // and the file beside the till's other files.
-        db::Operacao op = db::novaOperacao(QStringLiteral("SUPRIMENTO"), 1, QString::number(numero));
-        if (c.gravada) {
-            // On a session of its own, as the lost one was.
-            const std::unique_ptr<db::Conexao> perdida = banco().novaConexao(QStringLiteral("Perdida"));
-            db::prepararOperacao(*perdida);
-            db::Transacao t(*perdida);
-            db::registrarOperacao(*perdida, op);
-            t.confirmar();
-        }
-        QJsonObject dados;
-        dados.insert(QStringLiteral("tipoCaixa"), c.tipo);
-        dados.insert(QStringLiteral("valor"), QStringLiteral("50,0000"));
-        dados.insert(QStringLiteral("autorizou"), QString());
-        dados.insert(QStringLiteral("justificativa"), QStringLiteral("Passar Troco"));
-        dados.insert(QStringLiteral("especie"), c.tipo == CAIXA_SANGRIA ? QStringLiteral("Dinheiro") : QString());
-        dados.insert(QStringLiteral("numero"), QString::number(numero++));
         const QString arquivo = arquivoDePendencia(QString(), TCaixaOperacoes::nomeArquivoEmDuvida());
-        ASSERT_TRUE(guardarPendencia(arquivo, {op, dados}));
+        ASSERT_TRUE(caixaEmDuvida(c.tipo, numero++, c.gravada, arquivo));
 
         for (int login = 1; login <= 2; ++login) {
             SCOPED_TRACE(login);
@@ -1324,6 +1335,36 @@ TEST_P(EspelhoVendaEmBanco, OperacaoDeCaixaEmDuvidaResolvidaNoLogin) {
         }
     }
     definirImpressaoCaixa(anterior);
+}
+
+// The file of a supply left in doubt lives in the till's folder (the
+// installation folder, with its Quorvel.ini), whatever folder the program
+// runs in: the shift's start run from another current folder finds it there,
+// settles it (stored: its receipt once, the operator told) and removes it, and
+// leaves nothing in the current folder. (Before, it looked in the current
+// folder, found nothing, and the supply stayed in doubt.)
+TEST_P(EspelhoVendaEmBanco, OperacaoDeCaixaEmDuvidaNaPastaDoCaixaResolvidaDeOutraPastaAtual) {
+    ComprovantesContados comprovantes;
+    IImpressaoCaixa* anteriorImpressao = definirImpressaoCaixa(&comprovantes);
+    tela->numeroDoCaixaECF = QStringLiteral("01");
+    const QString noCaixa = arquivo(TCaixaOperacoes::nomeArquivoEmDuvida());
+    ASSERT_TRUE(caixaEmDuvida(CAIXA_SUPRIMENTO, 44, true, noCaixa));
+
+    QTemporaryDir outra;
+    ASSERT_TRUE(outra.isValid());
+    ASSERT_TRUE(QDir::setCurrent(outra.path()));
+    roteiro.roteiro().mostradas.clear();
+    TRestauracaoVendaPrincipal(*tela).restaurarVendaInacabada();
+    QDir::setCurrent(pasta.path());
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("Lançamento confirmado"))) << textos[0].toStdString();
+    EXPECT_EQ(comprovantes.impressos, QStringList{QStringLiteral("SUPRIMENTO 44")});
+    EXPECT_FALSE(QFile::exists(noCaixa));
+    EXPECT_TRUE(QDir(outra.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << QDir(outra.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(QLatin1Char(' ')).toStdString();
+    definirImpressaoCaixa(anteriorImpressao);
 }
 
 namespace {

@@ -20,6 +20,8 @@
 #include "devices/NEGPdvNFe.h"
 #include "payment/CaixaOperacoes.h"
 #include "sale/screen/PosGravacaoVenda.h"
+#include "sale/store/EspelhoVenda.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
@@ -342,14 +344,18 @@ protected:
         impressora.esquecer();
     }
 
+    // The first item, water (code 2), read: the identification that opens
+    // takes MARIA by her CPF.
+    void primeiroItemParaMaria() {
+        Vigia v = c->identificarPorCpf(CPF_MARIA);
+        c->ler(QStringLiteral("2"));
+        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
+    }
+
     // Water (2,50), rice (24,90) and sugar (4,99) for MARIA, 32,39; F2,
     // cash 50,00 (change 17,61), confirmed.
     void venderEPagar() {
-        {
-            Vigia v = c->identificarPorCpf(CPF_MARIA);
-            c->ler(QStringLiteral("2"));
-            ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
-        }
+        ASSERT_NO_FATAL_FAILURE(primeiroItemParaMaria());
         ASSERT_TRUE((*c)->dest);
         vendedor = (*c)->dest->_codigoVendedor;
         c->ler(QStringLiteral("3"));
@@ -523,11 +529,7 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComF4ImprimeOCancelamentoDepois
     ImpressoraDeRede impressora;
     ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
     ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
-    {
-        Vigia v = c->identificarPorCpf(CPF_MARIA);
-        c->ler(QStringLiteral("2"));
-        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
-    }
+    ASSERT_NO_FATAL_FAILURE(primeiroItemParaMaria());
     c->ler(QStringLiteral("2"));
     c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
     c->responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
@@ -610,11 +612,7 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComImpressoraForaDoArAvisaUmaVe
     const QString porta = portaSemImpressora();
     ASSERT_NO_FATAL_FAILURE(iniciarTurno(porta));
     c->roteiro.roteiro().mostradas.clear();
-    {
-        Vigia v = c->identificarPorCpf(CPF_MARIA);
-        c->ler(QStringLiteral("2"));
-        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
-    }
+    ASSERT_NO_FATAL_FAILURE(primeiroItemParaMaria());
     c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
     c->responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
     LogDoPrograma log;
@@ -677,11 +675,7 @@ TEST_P(ImpressaoVendaPontaAPonta, CaixasRespondidasDepoisDoLimiteNaoCalamAImpres
     c->roteiro.roteiro().mostradas.clear();
     (*c)->perfil.comprovanteConfirmarTroco = true;
 
-    {
-        Vigia v = c->identificarPorCpf(CPF_MARIA);
-        c->ler(QStringLiteral("2"));
-        ASSERT_TRUE(v.rodou()) << "a identificação do destinatário não abriu";
-    }
+    ASSERT_NO_FATAL_FAILURE(primeiroItemParaMaria());
     vendedor = (*c)->dest->_codigoVendedor;
     c->ler(QStringLiteral("3"));
     c->ler(QStringLiteral("5"));
@@ -731,6 +725,110 @@ TEST_P(ImpressaoVendaPontaAPonta, F7AbreAGavetaComAPortaAbertaEFechada) {
     EXPECT_EQ(recebido.value(recebido.size() - 1), MARCA);
     EXPECT_FALSE(recebido.join().contains(GAVETA_1));
     EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+// A sale paid in cash whose store committed while the till stopped before
+// anything after it (the mark beside the mirror files, no event-log row, no
+// receipt, no drawer). The next login finds it stored and runs those steps
+// there, once: the order printed from the database, the drawer pulsed after
+// it, its "Pedido KE" row, one message that says so. A stop before the files
+// went (they are put back) runs nothing again and says the order may not have
+// printed; a third login finds nothing. (Before, the login printed nothing,
+// opened no drawer and said nothing.)
+TEST_P(ImpressaoVendaPontaAPonta, VendaAchadaGravadaNoLoginImprimeEAbreAGavetaUmaVez) {
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+    ASSERT_NO_FATAL_FAILURE(primeiroItemParaMaria());
+    c->ler(QStringLiteral("3"));
+    c->ler(QStringLiteral("5"));
+    TPrincipal& t = *c->tela;
+    ASSERT_EQ(t.totaisNF->_vTotalNF, Currency::deBruto(323900));
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&modulo().conexao());
+    pagamentoComposto->valor = t.totaisNF->_vTotalNF;
+    pagamentoComposto->addPagamentoEmDinheiro(t.totaisNF->_vTotalNF, Currency::deBruto(500000));
+    pagamentoComposto->confirmado = true;
+    TVendaParaGravar venda;
+    t.montarVendaParaGravar(venda);
+    // The store commits with its mark written, and the till stops there:
+    // without the event log (no registro) and without the road's steps.
+    {
+        TGravacaoVenda parada(modulo().conexao(), nullptr);
+        parada.antesDaConfirmacao = [&](const TLancamentoReservado&) {
+            ASSERT_TRUE(parada.marcaReservada());
+            guardarMarcaVendaGravada(t.caminhoEspelhoGravado(), *parada.marcaReservada());
+        };
+        ASSERT_TRUE(parada.salvarNotaFiscal_Fase2(venda));
+    }
+    pagamentoComposto.reset();
+    const QDir dir(pasta.path());
+    QMap<QString, QByteArray> arquivos;
+    for (const QString& nome : {nomeEspelhoGravado(), nomeEspelhoItens(), nomeEspelhoDestinatario()}) {
+        QFile f(dir.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        arquivos[nome] = f.readAll();
+    }
+    const auto pedidosKE = [this] {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select count(*) from LogEventos where dsEvento like 'Pedido KE%' and "
+                                "dsLancamento = '000001'"));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    EXPECT_EQ(pedidosKE(), 0);
+
+    // The program starts again on the same folder: the login's printer step, then the restore.
+    const auto reiniciar = [&] {
+        c.reset();
+        c = std::make_unique<CenarioTela>(pasta.path());
+        ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+        ASSERT_NO_FATAL_FAILURE(sincronizar(impressora));
+        c->roteiro.roteiro().mostradas.clear();
+        c->tela->restaurarVendaPendente();
+    };
+    ASSERT_NO_FATAL_FAILURE(reiniciar());
+    QStringList textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textos[0], QStringLiteral("O lançamento 000001 foi gravado. O pedido foi impresso. A gaveta foi aberta."));
+    QList<QByteArray> recebido;
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    ASSERT_EQ(recebido.size(), 3) << "o pedido, a gaveta e a marca do teste";
+    for (const QByteArray& parte : {QByteArray("REIMPRESSAO DE PEDIDO"), QByteArray("Pedido N.: 000001"),
+                                    QByteArray("AGUA MINERAL SEM GAS 500ML"), QByteArray("ARROZ BRANCO TIPO 1 5KG"),
+                                    QByteArray("ACUCAR REFINADO 1KG"), QByteArray("TOTAL ======>   32,39"),
+                                    QByteArray("A vista: ")})
+        EXPECT_TRUE(recebido[0].contains(parte)) << parte.toStdString() << " em " << recebido[0].toStdString();
+    EXPECT_EQ(recebido[0].count("Pedido N.: "), 1);
+    EXPECT_EQ(recebido[1], INICIALIZA + GAVETA_1);
+    EXPECT_EQ(pedidosKE(), 1);
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    EXPECT_FALSE((*c)->existeVendaPendente);
+    for (const QString& nome : arquivos.keys()) EXPECT_FALSE(QFile::exists(dir.filePath(nome))) << nome.toStdString();
+
+    // Stopped before the files went: they are there again at the next login.
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it) {
+        QFile f(dir.filePath(it.key()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(it.value());
+    }
+    ASSERT_NO_FATAL_FAILURE(reiniciar());
+    textos = c->textosMostrados();
+    ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(textos[0].startsWith(QStringLiteral("O lançamento 000001 foi gravado. O pedido pode não ter sido impresso")))
+        << textos[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    EXPECT_EQ(recebido, QList<QByteArray>{MARCA}) << "nada sai de novo";
+    EXPECT_EQ(pedidosKE(), 1);
+    EXPECT_TRUE((*c)->listaDeItensEstaVazia());
+    for (const QString& nome : arquivos.keys()) EXPECT_FALSE(QFile::exists(dir.filePath(nome))) << nome.toStdString();
+
+    // Nothing left to settle.
+    ASSERT_NO_FATAL_FAILURE(reiniciar());
+    EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_NO_FATAL_FAILURE(sincronizar(impressora, &recebido));
+    EXPECT_EQ(recebido, QList<QByteArray>{MARCA});
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImpressaoVendaPontaAPonta);

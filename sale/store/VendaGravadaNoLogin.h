@@ -1,0 +1,62 @@
+#pragma once
+// A sale whose store was in doubt when the till stopped, found stored by the
+// next login (or by F2 after it): the steps that follow its commit, run here
+// once whoever settles it. The sale's event-log row, the order's receipt
+// (read back from the database, as its reprint reads it) and the drawer when
+// it was paid in cash.
+//
+// "Once" is the operation's completion (db::concluirOperacao): the event-log
+// row commits with it, before the receipt and the drawer, and the caller
+// drops the mark only after these returned. A stop after that commit and
+// before the mark went (the receipt may or may not have come out) runs
+// nothing again at the next login: the operator is told the order may not
+// have been printed and where to print it again. A receipt printed twice
+// would be a second paper for goods paid once; one missing is printed again
+// from "Reimprimir Pedido...".
+
+#include "printing/ReimpressaoPedido.h"
+#include "sale/store/MarcaDaVenda.h"
+
+#include <QString>
+
+class TImpressaoComprovantes;
+class TRegistroDeEventos;
+
+// The till's receipt printer as these steps use it.
+class IPassosVendaGravada {
+public:
+    virtual ~IPassosVendaGravada() = default;
+    // The order's receipt of the stored sale; false when the installation
+    // prints none. Throws on failure.
+    virtual bool imprimirPedido(const TPedidoReimpressao& pedido) = 0;
+    // The drawer's pulse; false when the till has no drawer on its printer.
+    // Throws on failure.
+    virtual bool abrirGaveta() = 0;
+};
+
+// Through the shift's printer: the 40-column copy where the sale's receipt
+// prints (a print command or the "ELGINI9" component), the drawer where the
+// shift opens it (the drawer flag and a printer model). Each within the
+// printer's time limit.
+class TPassosVendaGravadaNaImpressora : public IPassosVendaGravada {
+public:
+    TPassosVendaGravadaNaImpressora(TImpressaoComprovantes& impressao, const TEmpresaReimpressao& empresa,
+                                    int tempoLimiteSegundos);
+    bool imprimirPedido(const TPedidoReimpressao& pedido) override;
+    bool abrirGaveta() override;
+
+private:
+    TImpressaoComprovantes& imp_;
+    TEmpresaReimpressao empresa_;
+    int tempoLimite_;
+};
+
+// The drawer's pulse through the printer: the Daruma library on "DARUMA",
+// otherwise the port opened, the pulse and the port closed. On a failure the
+// port is closed all the same and the failure goes on to the caller.
+void pulsarGaveta(TImpressaoComprovantes& impressao);
+
+// Runs the steps of the sale of `marca`, found stored, and answers the one
+// message for the operator (what was done, and what was not and why).
+QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& registro, const TMarcaVendaGravada& marca,
+                                   IPassosVendaGravada& passos);
