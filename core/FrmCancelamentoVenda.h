@@ -18,6 +18,8 @@
 // application's Enter-as-Tab switch is off; it is back on when the focus
 // leaves it, after a denial and when the screen closes.
 
+#include "platform/money/Currency.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -49,10 +51,10 @@ public:
     virtual void setTextoDesconto(const QString& texto) = 0;
     // totaisNF._pDesconto := percentual; recalcularPrecoUnitarioItens; calcularTotaisNF.
     virtual void aplicarPercentualDesconto(double percentual) = 0;
-    virtual double valorDesconto() const = 0;         // totaisNF._vDesconto
+    virtual Currency valorDesconto() const = 0;         // totaisNF._vDesconto
 
     // --- cancellation (purpose 1) ---------------------------------------------
-    virtual double valorTotalProdutos() const = 0;    // totaisNF._vTotalProdutos
+    virtual Currency valorTotalProdutos() const = 0;    // totaisNF._vTotalProdutos
     virtual QString codigoDestinatario() const = 0;   // dest._CODIGO
     virtual bool usaDulmDelivery() const = 0;
     virtual QList<int> numerosDasPrevendas() const = 0;  // the loaded pre-sales, in order

@@ -10,10 +10,10 @@
 TRegistroDeEventos::TRegistroDeEventos(db::Conexao& conexao, DescontoAtual descontoAtual)
     : conexao_(conexao), descontoAtual_(std::move(descontoAtual)) {}
 
-double TRegistroDeEventos::descontoAtual() const { return descontoAtual_ ? descontoAtual_().paraDouble() : 0.0; }
+Currency TRegistroDeEventos::descontoAtual() const { return descontoAtual_ ? descontoAtual_() : Currency(); }
 
 void TRegistroDeEventos::inserir(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
-                                 const QString& dsLancamento, const QString& dsDocumento, double vlvalor,
+                                 const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor,
                                  int cdUsuario, const QString& cdOpcao) {
     db::Query q(conexao_);
     q.setSQL(QStringLiteral(
@@ -37,7 +37,7 @@ void TRegistroDeEventos::inserir(const QString& dsEvento, const QDateTime& dtEve
 
 bool TRegistroDeEventos::SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento,
                                           const QString& hrEvento, const QString& dsLancamento,
-                                          const QString& dsDocumento, double vlvalor, int cdUsuario,
+                                          const QString& dsDocumento, Currency vlvalor, int cdUsuario,
                                           const QString& cdOpcao, bool salvarAgora, bool transacao) {
     if (!salvarAgora) {
         if (!logEvento) logEvento = std::make_unique<TLogEvento>();
@@ -94,7 +94,7 @@ void registrarReaberturasNoLog(db::Conexao& conexao) {
         const QDateTime agora = QDateTime::currentDateTime();
         TRegistroDeEventos registro(conexao);
         if (!registro.SalvarLogEventos(textoConexaoReaberta(), QDateTime(agora.date(), QTime(0, 0)),
-                                       agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(), 0, 0,
+                                       agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(), Currency(), 0,
                                        QString(), true, true))
             throw Excecao(registro.ultimaFalha());
     });

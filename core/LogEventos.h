@@ -21,7 +21,7 @@ public:
     QString dsEvento;
     QString dsLancamento;
     QString dsDocumento;
-    double vlValor = 0;
+    Currency vlValor;
     int cdUsuario = 0;
     QString cdOpcao;
 };
@@ -54,7 +54,7 @@ public:
     // arguments, with the current document discount as its value (vlvalor is
     // not used); `transacao` is ignored.
     bool SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
-                          const QString& dsLancamento, const QString& dsDocumento, double vlvalor, int cdUsuario,
+                          const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor, int cdUsuario,
                           const QString& cdOpcao, bool salvarAgora, bool transacao);
     // Why the last write failed (empty after one that succeeded).
     const QString& ultimaFalha() const { return ultimaFalha_; }
@@ -71,9 +71,9 @@ public:
 
 private:
     void inserir(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
-                 const QString& dsLancamento, const QString& dsDocumento, double vlvalor, int cdUsuario,
+                 const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor, int cdUsuario,
                  const QString& cdOpcao);
-    double descontoAtual() const;
+    Currency descontoAtual() const;
 
     db::Conexao& conexao_;
     DescontoAtual descontoAtual_;

@@ -206,7 +206,7 @@ public:
     double _PrecoReal = 0;
     Currency _precoTotal;
     Currency _PrecoRealTotal;
-    double _vDesconto = 0;
+    Currency _vDesconto;
     double _vDescontoConvenioICMS = 0;
     double _valorComissao = 0;
     double _aliqComissaoDistribuidora = 0;

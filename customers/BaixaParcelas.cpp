@@ -22,8 +22,7 @@ const QString SALDO = QStringLiteral(
 // list showed it: open, with the listed balance.
 const QString CHAVE = QStringLiteral(
     " Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = :DOCUMENTO and dsStatus = :STATUS "
-    "and dtPagamento is null and ROUND(") +
-                      SALDO + QStringLiteral(", 4) = :SALDO_LISTADO");
+    "and dtPagamento is null and ") + db::condicaoValorLido(SALDO, QStringLiteral("SALDO_LISTADO"));
 
 QString campo(const QString& valor, int largura) { return valor.leftJustified(largura, QLatin1Char(' ')); }
 
@@ -38,9 +37,7 @@ void chave(db::Query& q, const TParcelaAberta& p, int cdPessoa, Currency saldoLi
 }
 
 // Runs an update of one instalment that must change exactly that row.
-void atualizarUma(db::Query& q) {
-    if (q.execSQL() != 1) throw Excecao(TBaixaParcelas::mensagemConcorrencia());
-}
+void atualizarUma(db::Query& q) { db::executarNaLinhaLida(q, TBaixaParcelas::mensagemConcorrencia()); }
 
 QString horaDoServidor(db::Conexao& c) {
     db::Query q(c);
@@ -449,7 +446,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             if (registro_)
                 registro_->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: ") + QString::number(d.cdPessoa),
                                             d.dataNegocio.startOfDay(), hora, r.lancamentoDaParcela, p.documento,
-                                            valorDoLog.paraDouble(), d.operador, QStringLiteral("3"), true, false);
+                                            valorDoLog, d.operador, QStringLiteral("3"), true, false);
             if (b.acrescimo > Currency() && r.auxiliarAcrescimo.eZero()) r.auxiliarAcrescimo = b.acrescimo;
             ultima = &p;
         }

@@ -1115,7 +1115,7 @@ void TFrmCdCliente::registrarEvento(const QString& evento, int codigo) {
         agora = QDateTime::currentDateTime();
     }
     log.SalvarLogEventos(evento, QDateTime(ctx_.dataNegocio, QTime()), agora.time().toString(QStringLiteral("hh:mm:ss")),
-                         QString::number(codigo), QString(), 0, inteiroOuZero(ctx_.codigoOperador), QStringLiteral("1"),
+                         QString::number(codigo), QString(), Currency(), inteiroOuZero(ctx_.codigoOperador), QStringLiteral("1"),
                          true, true);
 }
 

@@ -107,10 +107,10 @@ namespace {
 
 // The key of the instalment and its state as this till knows it: open, with
 // the amortised amount it was listed with and the surcharge read at the save.
-const char* const CHAVE_JUROS =
-    "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
-    "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null "
-    "and ROUND(COALESCE(vlAmortizado, 0), 4) = :vlAmortizadoListado";
+const QString CHAVE_JUROS =
+    QStringLiteral("Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
+                   "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null and ") +
+    db::condicaoValorLido(QStringLiteral("COALESCE(vlAmortizado, 0)"), QStringLiteral("vlAmortizadoListado"));
 
 void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
@@ -126,7 +126,7 @@ void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
 std::optional<Currency> acrescimoAtual(db::Conexao& conexao, int cdPessoa, const TParcelaJuros& p) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select COALESCE(vlAcrescimo, 0) as vlAcrescimo From Parcela ") +
-             QLatin1String(CHAVE_JUROS));
+             CHAVE_JUROS);
     chaveJuros(q, cdPessoa, p);
     q.open();
     if (q.eof()) return std::nullopt;
@@ -162,7 +162,8 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Update Parcela set vlAcrescimo = COALESCE(vlAcrescimo, 0) + :vlAcrescimo, "
                             "vlDesconto = :vlDesconto, dsObservacao = :dsObservacao ") +
-             QLatin1String(CHAVE_JUROS) + QStringLiteral(" and ROUND(COALESCE(vlAcrescimo, 0), 4) = :vlAcrescimoLido"));
+             CHAVE_JUROS + QStringLiteral(" and ") +
+             db::condicaoValorLido(QStringLiteral("COALESCE(vlAcrescimo, 0)"), QStringLiteral("vlAcrescimoLido")));
     for (const TParcelaJuros& p : gravar) {
         q.param(QStringLiteral("vlAcrescimo"), p.acrescimo);
         q.param(QStringLiteral("vlDesconto"), p.desconto);
@@ -171,7 +172,7 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         q.param(QStringLiteral("vlAcrescimoLido"), p.acrescimoGravado);
         // No row: paid, amortised or given a surcharge by another till since
         // it was read; the whole write is rolled back.
-        if (q.execSQL() != 1) throw Excecao(mensagemParcelaMudou(p.documento));
+        db::executarNaLinhaLida(q, mensagemParcelaMudou(p.documento));
     }
     confirmarEscrita(t);
     return gravar.size();

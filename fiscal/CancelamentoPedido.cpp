@@ -270,7 +270,7 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
                                             QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
                                             justificativa.left(100),
                                         QDateTime(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
-                                        pedido.dsLancamento, QString(), pedido.valor.paraDouble(),
+                                        pedido.dsLancamento, QString(), pedido.valor,
                                         ambiente_.cdOperadorCancelamento, QStringLiteral("9"), true, true);
         }
     } catch (const std::exception&) {

@@ -31,21 +31,21 @@ double somaArredondada(const TContextoItem& ctx, F campo) {
     return arred2(soma);
 }
 
-// A line's quantity x effective price kept with four decimals, then rounded
-// to two.
-double valorDaLinha(const TItemNF& i) {
-    const Currency total = Currency::deExtended(ext(i._quantidade) * ext(i._PrecoReal));
-    return arredondarCasasDecimais(2, total.paraDouble());
+// A line's quantity x effective price, the exact product rounded once to
+// the cent (1 x 1,005 gives 1,01), as the line's text is.
+Currency valorDaLinha(const TItemNF& i) {
+    return Currency::produtoArredondado(Currency::deDouble(i._quantidade), Currency::deDouble(i._PrecoReal), 1, 2);
 }
 
-// Products total over the lines the filter accepts.
+// Products total over the lines the filter accepts: the exact sum of the
+// lines at the cent, so the lines shown add up to it.
 template <class F>
 double totalDasLinhas(const TContextoItem& ctx, F aceita) {
-    LD soma = 0;
+    Currency soma;
     if (const TLista<TItemNF>* itens = itensDe(ctx))
         for (const TItemNF* i : *itens)
-            if (aceita(*i)) soma += ext(valorDaLinha(*i));
-    return arred2(soma);
+            if (aceita(*i)) soma += valorDaLinha(*i);
+    return soma.paraDouble();
 }
 
 // rate / 100 x the line's ISSQN base, rounded; 0 when the arithmetic fails.
@@ -118,13 +118,13 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     t._pDesconto = pDesconto < 0 ? 0 : pDesconto;
     // The spreading needs the products total before anything else.
     if (acrescimo) {
-        m.produtos += ext(valorDaLinha(*itens.Items(m.itens)));
+        m.produtos += valorDaLinha(*itens.Items(m.itens));
     } else {
         m = TSomasMantidas();
         m.lista = &itens;
-        for (const TItemNF* i : itens) m.produtos += ext(valorDaLinha(*i));
+        for (const TItemNF* i : itens) m.produtos += valorDaLinha(*i);
     }
-    t._vTotalProdutos = moeda(arred2(m.produtos));
+    t._vTotalProdutos = m.produtos;
 
     // Freight: the typed field, or the delivery fee of the first pre-sale.
     if (ctx_.temPrevendaCarregada())
@@ -186,7 +186,7 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     t._vTotalINSS = moeda(s.inss);
     t._vIcmsDesonerado = moeda(s.icmsDesonerado);
 
-    t._vDesconto = moeda(s.desconto);
+    t._vDesconto = s.desconto;
     t._vTotalNF = totalDaNota(t);
     t._vAcrescimo = moeda(impostos.getValorAcrescimo());
 
@@ -239,7 +239,7 @@ void TTotaisNF::acumularItem(TSomasMantidas& a, TItemNF& item, TImpostosItem& im
     a.csll += ext(retencao(i->_pCSLL, i->_vBC_ISSQN));
     a.inss += ext(retencao(i->_pINSS, i->_vBC_ISSQN));
     a.icmsDesonerado += ext(i->_vICMSDeson);
-    a.desconto += ext(i->_vDesconto);
+    a.desconto += i->_vDesconto;
     if (i->_isProduto) {
         a.pesoBruto += ext(i->_pesoBruto) * ext(i->_quantidade);
         a.pesoLiquido += ext(i->_pesoLiquido) * ext(i->_quantidade);
@@ -274,7 +274,7 @@ TTotaisNF::SomasDosItens TTotaisNF::somasDe(const TSomasMantidas& a) {
     s.csll = arred2(a.csll);
     s.inss = arred2(a.inss);
     s.icmsDesonerado = arred2(a.icmsDesonerado);
-    s.desconto = static_cast<double>(a.desconto);
+    s.desconto = a.desconto;
     s.pesoBruto = static_cast<double>(a.pesoBruto);
     s.pesoLiquido = static_cast<double>(a.pesoLiquido);
     s.creditoSimples = static_cast<double>(a.creditoSimples);
@@ -292,10 +292,10 @@ Currency TTotaisNF::getValorTotalNF() {
 }
 
 Currency TTotaisNF::totalDaNota(const TImpostosNF& t) {
-    const double liquido = arredondarCasasDecimais(2, (t._vTotalProdutos - t._vDesconto).paraDouble());
-    const LD total = ext(liquido) + ext(t._vIcmsSTProdutos) + ext(t._vIpiProdutos) + ext(t._vFrete) + ext(t._vSeg)
-                     + ext(t._vOutrasDespAcessoria) + ext(t._vIIProdutos) - ext(t._vIcmsDesonerado);
-    return moeda(arred2(total));
+    const Currency liquido = (t._vTotalProdutos - t._vDesconto).arredondada(2);
+    const Currency total = liquido + t._vIcmsSTProdutos + t._vIpiProdutos + t._vFrete + t._vSeg
+                           + t._vOutrasDespAcessoria + t._vIIProdutos - t._vIcmsDesonerado;
+    return total.arredondada(2);
 }
 
 void TTotaisNF::calcularTotalTributos() {
@@ -344,10 +344,10 @@ double TTotaisNF::getValorItensForaDaPrevenda() const {
 }
 
 double TTotaisNF::getValorDescontoItens(const TLista<TItemNF>* itens) {
-    LD soma = 0;
+    Currency soma;
     if (itens)
-        for (const TItemNF* i : *itens) soma += ext(i->_vDesconto);
-    return static_cast<double>(soma);
+        for (const TItemNF* i : *itens) soma += i->_vDesconto;
+    return soma.paraDouble();
 }
 
 Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto) {
@@ -355,8 +355,8 @@ Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency de
     std::vector<Currency> bases;
     Currency soma;
     for (TItemNF* i : itens) {
-        if (!(i->_vDesconto > 0)) continue;
-        const Currency base = moeda(valorDaLinha(*i));
+        if (!(i->_vDesconto > Currency())) continue;
+        const Currency base = valorDaLinha(*i);
         if (base <= Currency()) continue;
         linhas.push_back(i);
         bases.push_back(base);
@@ -373,7 +373,7 @@ Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency de
         repartido += parte;
         TItemNF& i = *linhas[k];
         const Currency liquido = bases[k] - parte;
-        i._vDesconto = parte.paraDouble();
+        i._vDesconto = parte;
         i._precoTotal = liquido;
         double inteira = 0;
         if (i._quantidade >= 1 && std::modf(i._quantidade, &inteira) == 0.0 && inteira < 1e9)
@@ -389,7 +389,7 @@ Currency TTotaisNF::fixarDescontoDoDocumento() {
     TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
     if (!t || !itens || t->_vDesconto <= Currency()) return t ? t->_vDesconto : Currency();
     // The net the total is made of, as totalDaNota rounds it.
-    const Currency liquido = moeda(arredondarCasasDecimais(2, (t->_vTotalProdutos - t->_vDesconto).paraDouble()));
+    const Currency liquido = (t->_vTotalProdutos - t->_vDesconto).arredondada(2);
     t->_vDesconto = repartirDescontoNosItens(*itens, t->_vTotalProdutos - liquido);
     t->_vTotalNF = totalDaNota(*t);
     return t->_vDesconto;

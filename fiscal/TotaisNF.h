@@ -36,10 +36,11 @@ struct TSomasMantidas {
     int itens = 0;
     const TItemNF* ultimo = nullptr;
     bool comIcmsST = false;   // a line with ICMS-ST: rewritten on every walk
-    LD produtos = 0;
+    Currency produtos;   // the lines at the cent, summed exactly
     LD bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
     LD bcIcms = 0, icms = 0, bcIcmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
-    LD bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
+    LD bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0;
+    Currency desconto;   // the lines' discounts, summed exactly
     LD pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
     Currency icmsST, icmsUFDest, icmsUFRemet, fcpUFDest;
 };
@@ -153,7 +154,8 @@ private:
     struct SomasDosItens {
         double bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
         double bcIcms = 0, icms = 0, bcIcmsST = 0, icmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
-        double bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0, desconto = 0;
+        double bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0;
+        Currency desconto;
         double pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
         Currency icmsUFDest, icmsUFRemet, fcpUFDest;
     };

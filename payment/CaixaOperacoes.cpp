@@ -327,5 +327,5 @@ void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& c
     default: cdUsuario = inteiroDe(codigoOperador); break;
     }
     registro_.SalvarLogEventos(texto, converterDataServidor(dataServidor), lerHoraServidor(conexao_), QString(),
-                               QString(), valor.paraDouble(), cdUsuario, QStringLiteral("8"), true, true);
+                               QString(), valor, cdUsuario, QStringLiteral("8"), true, true);
 }

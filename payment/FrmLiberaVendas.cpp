@@ -209,7 +209,7 @@ void TFrmLiberaVendas::registrarLiberacao() {
         q.close();
         registro_->SalvarLogEventos(QStringLiteral("Liberação de Vendas"), data, lerHoraServidor(conexao_),
                                     LblValorFaturar->text().left(12), QString(),
-                                    Currency::deTexto(EdtAFaturar->text()).value_or(Currency()).paraDouble(),
+                                    Currency::deTexto(EdtAFaturar->text()).value_or(Currency()),
                                     cdPessoaLiberou, QStringLiteral("18"), true, true);
     } catch (const std::exception&) {
         // A release is not undone by its log.

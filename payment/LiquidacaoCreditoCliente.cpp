@@ -294,6 +294,6 @@ void TLiquidacaoCreditoCliente::gravar(db::Query& qry) {
         qry.param(QStringLiteral("STATUS"), QStringLiteral("Y"));
         // The balance read under the lock is the balance updated: anything
         // else means the lock did not hold, and nothing may be written.
-        if (qry.execSQL() != 1) throw Excecao(mensagemCreditoInsuficiente());
+        db::executarNaLinhaLida(qry, mensagemCreditoInsuficiente());
     }
 }

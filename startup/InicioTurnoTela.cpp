@@ -187,7 +187,7 @@ void TFrmPedeSenha::concluirInicioTurno() {
         qWarning().noquote() << avisoPromocoes;
         p.registroDeEventos.SalvarLogEventos(cortar(avisoPromocoes, 50), hoje.startOfDay(),
                                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), QString(),
-                                             QStringLiteral("KELV100"), 0, textoParaInteiro(turno.codigoOperador),
+                                             QStringLiteral("KELV100"), Currency(), textoParaInteiro(turno.codigoOperador),
                                              QStringLiteral("8"), true, true);
     }
 

@@ -117,9 +117,9 @@ void TImpostosItem::calcularPrecosItem(TItemNF& item, Currency descontoPrevenda,
     }
     const bool temDescontoPrevenda = item._itemDePrevenda && descontoPrevenda > Currency();
     if (temDescontoPrevenda || (percentualDesconto + item._vDescontoConvenioICMS > 0 && item._temDesconto))
-        item._vDesconto = (item._PrecoRealTotal - item._precoTotal).paraDouble();
+        item._vDesconto = item._PrecoRealTotal - item._precoTotal;
     else
-        item._vDesconto = 0;
+        item._vDesconto = Currency();
 }
 
 // --- ICMS -------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+#include "platform/Excecao.h"
 #include "platform/db/ContagemInstrucoes.h"
 
 #include <QLocale>
@@ -96,6 +97,14 @@ QString numerarPosicionais(const QString& sql, int& quantos) {
     return trocarMarcas(
         sql, [](const QString& s, qsizetype i) -> qsizetype { return s[i] == u'?' ? 1 : 0; },
         [&](QString& saida, QStringView) { saida += QLatin1Char('$') + QString::number(++quantos); });
+}
+
+QString condicaoValorLido(const QString& expressao, const QString& parametro) {
+    return QStringLiteral("ROUND(") + expressao + QStringLiteral(", 4) = :") + parametro;
+}
+
+void executarNaLinhaLida(Query& q, const QString& mensagem) {
+    if (q.execSQL() != 1) throw Excecao(mensagem);
 }
 
 QString valoresEmLinhas(const QString& tupla, int linhas) {

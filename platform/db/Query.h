@@ -129,6 +129,16 @@ private:
 // ":nome_k" (bind them after Query::paraLinha(k)).
 QString valoresEmLinhas(const QString& tupla, int linhas);
 
+// A row two tills can reach is written only where it still holds what this
+// till read: "ROUND(<expressao>, 4) = :<parametro>", the money expression
+// compared at its columns' four decimals with the value read (bound as
+// Currency).
+QString condicaoValorLido(const QString& expressao, const QString& parametro);
+// Runs such a write, which must change exactly the one row it names;
+// otherwise (another till changed the row since it was read) throws Excecao
+// with `mensagem`, so that the caller's transaction writes nothing.
+void executarNaLinhaLida(Query& q, const QString& mensagem);
+
 // Splits ":nome" placeholders out of SQL text (outside quotes and comments;
 // "::" casts are kept) into "?" and the names in order.
 QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes);

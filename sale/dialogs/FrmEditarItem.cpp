@@ -347,7 +347,8 @@ void TfrmEditarItem::preencher(const TItemNF& item) {
     mostrar(edtQuantidadeItem, texto(item._quantidade));
     mostrar(edtPrecoItem, texto(item._precoUnitario));
     mostrar(edtPrecoTotalItem, texto(item._precoTotal.paraDouble()));
-    mostrar(edtDescontoItem, texto(item._vDesconto - item._vDescontoConvenioICMS));
+    mostrar(edtDescontoItem, texto(static_cast<double>(item._vDesconto.paraExtended() -
+                                                       static_cast<long double>(item._vDescontoConvenioICMS))));
     mostrar(edtNCMItem, item._NCM);
     mostrar(edtCest, item._CEST_Opc);
     mostrar(edtCFOPItem, item._CFOP);
@@ -511,8 +512,9 @@ bool TfrmEditarItem::BitMdSalvarClick() {
         if (lidos.contains(edtDescontoItem))
             digitado = lidos.value(edtDescontoItem);
         else
-            digitado = item->_vDesconto - item->_vDescontoConvenioICMS;
-        item->_vDesconto = digitado + convenio;
+            digitado = static_cast<double>(item->_vDesconto.paraExtended() -
+                                           static_cast<long double>(item->_vDescontoConvenioICMS));
+        item->_vDesconto = Currency::deExtended(static_cast<long double>(digitado) + convenio);
     }
     for (const CampoValor& c : valores_)
         if (c.salva && lidos.contains(c.edit)) item->*(c.campo) = lidos.value(c.edit);

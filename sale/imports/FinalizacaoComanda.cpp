@@ -2,6 +2,16 @@
 
 #include "platform/db/Query.h"
 
+bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
+    qry.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
+                              "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
+    qry.param(QStringLiteral("cdMesa"), cdMesa);
+    qry.open();
+    const bool aberta = !qry.eof();
+    qry.close();
+    return aberta;
+}
+
 TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar,
                                                    std::function<QDateTime()> agora)
     : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {
@@ -65,13 +75,7 @@ void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Q
             qry.execSQL();
             continue;
         }
-        qry.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
-                                  "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
-        qry.param(QStringLiteral("cdMesa"), mesa);
-        qry.open();
-        const bool comandaAberta = !qry.eof();
-        qry.close();
-        if (comandaAberta) continue;   // the table stays in use
+        if (mesaComComandaAberta(qry, mesa)) continue;   // the table stays in use
         qry.setSQL(QStringLiteral("update andamentoPedido set dtFinalizacao = :data where nrOrcamento = :nrOrcamento"));
         qry.param(QStringLiteral("data"), agora_());
         qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);

@@ -21,6 +21,10 @@ namespace db {
 class Query;
 }
 
+// True while a comanda of the table `cdMesa` is open (not finished): the
+// table stays in use. Runs on `qry`, inside the caller's transaction.
+bool mesaComComandaAberta(db::Query& qry, int cdMesa);
+
 class IFinalizacaoComanda {
 public:
     virtual ~IFinalizacaoComanda() = default;

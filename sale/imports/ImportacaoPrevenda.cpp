@@ -101,13 +101,15 @@ QList<TLinhaOrcamento> lerOrcamentoNfe(db::Conexao& conexao, int numero, int ord
 
 std::optional<TSituacaoPrevenda> lerSituacaoPrevenda(db::Conexao& conexao, int numero) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select dsEmUso, Conferido from orcamento {NOLOCK} where nrOrcamento = :nrOrcamento "));
+    q.setSQL(QStringLiteral("select dsEmUso, Conferido, dsImpresso from orcamento {NOLOCK} where nrOrcamento = "
+                            ":nrOrcamento "));
     q.param(QStringLiteral("nrOrcamento"), numero);
     q.open();
     if (q.eof()) return std::nullopt;
     TSituacaoPrevenda s;
     s.emUso = q.campo(QStringLiteral("dsEmUso")).asString().trimmed().toUpper() == u"S";
     s.conferido = q.campo(QStringLiteral("Conferido")).asBoolean();
+    s.impresso = q.campo(QStringLiteral("dsImpresso")).asString().trimmed().toUpper() == u"S";
     return s;
 }
 
@@ -173,7 +175,7 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("ORCAMENTO"), numero);
     q.param(QStringLiteral("CLIENTE"), cdCliente);
-    if (q.execSQL() != 1) throw Excecao(mensagemJaFaturada(numeroExibido));
+    db::executarNaLinhaLida(q, mensagemJaFaturada(numeroExibido));
 }
 
 void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero) {

@@ -70,8 +70,10 @@ QList<TLinhaOrcamento> lerOrcamentoNfe(db::Conexao& conexao, int numero, int ord
 struct TSituacaoPrevenda {
     bool emUso = false;      // dsEmUso 'S'
     bool conferido = false;  // released by the conference
+    bool impresso = false;   // dsImpresso 'S': invoiced
 };
-// dsEmUso and Conferido of the pre-sale; empty when it does not exist.
+// dsEmUso, Conferido and dsImpresso of the pre-sale; empty when it does not
+// exist.
 std::optional<TSituacaoPrevenda> lerSituacaoPrevenda(db::Conexao& conexao, int numero);
 // An open comanda (finalizada 0) belongs to the pre-sale.
 bool existeComandaAberta(db::Conexao& conexao, int numero);

@@ -311,7 +311,7 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
         p = regras.aplicarDescontoConvenioICMS(*item, p);
         item->_PrecoReal = numeroEstrito(p);
         item->_codigoANP = prod.cdANP;
-        item->_vDesconto = 0;
+        item->_vDesconto = Currency();
         item->_temDesconto = itemComDesconto;
         const long double compra =
             o.isNFC ? static_cast<long double>(prod.precoCompra) * item->_quantidade

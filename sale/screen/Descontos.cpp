@@ -69,27 +69,27 @@ double distribuirDiferencaDesconto(TLista<TItemNF>& itens, double diferenca, boo
         if (d == 0) break;
         if (notaDeServico == item->_isProduto) continue;   // goods on a goods note, services on a service note
         if (d < 0) {
-            const double novo = quatroCasas(static_cast<LD>(item->_vDesconto) + d);
-            if (novo < 0) {
+            const Currency novo = Currency::deExtended(item->_vDesconto.paraExtended() + d);
+            if (novo < Currency()) {
                 // The item's discount goes to 0; the rest goes on.
-                d = novo;
-                item->_vDesconto = 0;
+                d = novo.paraExtended();
+                item->_vDesconto = Currency();
                 continue;
             }
             item->_vDesconto = novo;
             d = 0;
             break;
         }
-        const LD restante = item->_precoTotal.paraExtended() - static_cast<LD>(item->_vDesconto);
+        const LD restante = (item->_precoTotal - item->_vDesconto).paraExtended();
         if (d < restante) {
-            item->_vDesconto = quatroCasas(static_cast<LD>(item->_vDesconto) + d);
+            item->_vDesconto = Currency::deExtended(item->_vDesconto.paraExtended() + d);
             d = 0;
             break;
         }
         // The item takes all it can but one cent; the rest goes on.
         const LD parte = restante - UM_CENTAVO;
         if (parte <= 0) continue;
-        item->_vDesconto = quatroCasas(static_cast<LD>(item->_vDesconto) + parte);
+        item->_vDesconto = Currency::deExtended(item->_vDesconto.paraExtended() + parte);
         d = quatroCasas(d - parte);
     }
     return static_cast<double>(d);
@@ -204,7 +204,7 @@ void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesc
     if (ateOLimite && acimaDoLimite) {
         aplicarPercentual(p);
         // The row names the band the percentage is in and the discount granted.
-        permissoes_.valorDoEvento = totais()._vDesconto.paraDouble();
+        permissoes_.valorDoEvento = totais()._vDesconto;
         permissoes_.registrarEvento(textoEventoDesconto(false, p, p <= limite), permissoes_.codigoOperador());
         return;
     }
@@ -218,7 +218,7 @@ void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesc
 
 bool TDescontoDocumento::verificarLimiteDesconto(double p, double valorDoDesconto) {
     if (p <= 0 || !ctx_.isNotaDeVenda()) return true;
-    permissoes_.valorDoEvento = valorDoDesconto;
+    permissoes_.valorDoEvento = Currency::deDouble(valorDoDesconto);
     return verificarPermissaoDesconto(permissoes_, p, formatarValorComCasas(4, p));
 }
 

@@ -96,7 +96,7 @@ public:
                           int codigoOperador, const QString& nomeUsuarioLogado, const QString& dataServidor,
                           QWidget* pai);
     // The value the next event row carries: the discount being granted.
-    double valorDoEvento = 0;
+    Currency valorDoEvento;
 
     double limiteDesconto() override;
     bool possuiPermissao(const QString& codigo) override;

@@ -1216,7 +1216,7 @@ bool TPrincipal::conectarBancoDeDados() {
 }
 
 void TPrincipal::SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
-                                  const QString& dsLancamento, const QString& dsDocumento, double vlvalor,
+                                  const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor,
                                   int cdUsuario, const QString& cdOpcao, bool salvarAgora, bool transacao) {
     registroDeEventos.SalvarLogEventos(dsEvento, dtEvento, hrEvento, dsLancamento, dsDocumento, vlvalor, cdUsuario,
                                        cdOpcao, salvarAgora, transacao);

@@ -144,7 +144,7 @@ public:
 
     // The event log (the entry is written at once or deferred in logEvento).
     void SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
-                          const QString& dsLancamento, const QString& dsDocumento, double vlvalor, int cdUsuario,
+                          const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor, int cdUsuario,
                           const QString& cdOpcao, bool salvarAgora, bool transacao);
 
     // The file version of the program, four numbers joined by ".".

@@ -23,6 +23,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/FrmCFOP.h"
 #include "sale/dialogs/FrmVendaComanda.h"
+#include "sale/imports/FinalizacaoComanda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "sale/store/RotinasVenda.h"
@@ -91,7 +92,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
         passo([&] {
             SalvarLogEventos(QStringLiteral("Cancelamento de Pedido (na tela), dest: ") + (dest ? dest->_CODIGO : QString()),
                              PegaDatabanco(), pegaHoraBanco(), QString(), QString(),
-                             totaisNF ? totaisNF->_vTotalProdutos.paraDouble() : 0, cdOperadorCancelamento,
+                             totaisNF ? totaisNF->_vTotalProdutos : Currency(), cdOperadorCancelamento,
                              QStringLiteral("9"), true, true);
         });
         if (UsaDulmDelivery && !listaDePrevendaEstaVazia())
@@ -355,16 +356,11 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
                 mesa.setSQL(QStringLiteral("select cdMesa from orcamento {NOLOCK} where nrOrcamento = :nrOrcamento"));
                 mesa.param(QStringLiteral("nrOrcamento"), orcamento);
                 mesa.open();
-                if (mesa.eof()) continue;
-                const QVariant cdMesa = mesa.campo(QStringLiteral("cdMesa")).valor();
+                if (mesa.eof() || mesa.campo(QStringLiteral("cdMesa")).isNull()) continue;
+                const int cdMesa = mesa.campo(QStringLiteral("cdMesa")).asInteger();
                 mesa.close();
                 db::Query abertas(conexao);
-                abertas.setSQL(QStringLiteral(
-                    "select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
-                    "on C.nrOrcamento = O.nrOrcamento where O.cdMesa = :cdMesa and C.finalizada = 0"));
-                abertas.param(QStringLiteral("cdMesa"), cdMesa);
-                abertas.open();
-                if (!abertas.eof())
+                if (mesaComComandaAberta(abertas, cdMesa))
                     executar(QStringLiteral("update mesa set emuso = 1 where cdMesa = :cdMesa"),
                              QStringLiteral("cdMesa"), cdMesa);
             }
@@ -409,12 +405,12 @@ void TPrincipal::ContextoLiberacao::aplicarPercentualDesconto(double percentual)
     p_.calcularTotaisNF(percentual);
 }
 
-double TPrincipal::ContextoLiberacao::valorDesconto() const {
-    return p_.totaisNF ? p_.totaisNF->_vDesconto.paraDouble() : 0;
+Currency TPrincipal::ContextoLiberacao::valorDesconto() const {
+    return p_.totaisNF ? p_.totaisNF->_vDesconto : Currency();
 }
 
-double TPrincipal::ContextoLiberacao::valorTotalProdutos() const {
-    return p_.totaisNF ? p_.totaisNF->_vTotalProdutos.paraDouble() : 0;
+Currency TPrincipal::ContextoLiberacao::valorTotalProdutos() const {
+    return p_.totaisNF ? p_.totaisNF->_vTotalProdutos : Currency();
 }
 
 QString TPrincipal::ContextoLiberacao::codigoDestinatario() const { return p_.dest ? p_.dest->_CODIGO : QString(); }

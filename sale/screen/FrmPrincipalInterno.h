@@ -63,9 +63,9 @@ public:
     QString textoDesconto() const override;
     void setTextoDesconto(const QString& texto) override;
     void aplicarPercentualDesconto(double percentual) override;
-    double valorDesconto() const override;
+    Currency valorDesconto() const override;
 
-    double valorTotalProdutos() const override;
+    Currency valorTotalProdutos() const override;
     QString codigoDestinatario() const override;
     bool usaDulmDelivery() const override;
     QList<int> numerosDasPrevendas() const override;

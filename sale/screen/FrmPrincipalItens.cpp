@@ -802,7 +802,7 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     item->_precoOriginal = item->_precoUnitario;
     item->_precoTotal = Currency::deExtended(v.paraExtended() * static_cast<long double>(item->_quantidade));
     item->_PrecoRealTotal = item->_precoTotal;
-    item->_vDesconto = 0;
+    item->_vDesconto = Currency();
 
     TImpostosItem(ctx).recalcularTodosTributos(*item);
     calcularTotaisNF(totaisNF ? totaisNF->_pDesconto : 0);
@@ -822,7 +822,7 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     }
 
     SalvarLogEventos(QStringLiteral("Alteração do preço do item ") + item->_codigo + QLatin1Char('-') + item->_descricao,
-                     PegaDatabanco(), pegaHoraBanco(), getNumeroNotaFiscal(), QStringLiteral("EMISSOR"), v.paraDouble(),
+                     PegaDatabanco(), pegaHoraBanco(), getNumeroNotaFiscal(), QStringLiteral("EMISSOR"), v,
                      cdOperadorCancelamento, QStringLiteral("9"), true, true);
     return true;
 }
@@ -924,7 +924,8 @@ bool TPrincipal::cancelarItem(int numeroItem) {
         return false;
     }
 
-    const double valorDoLog = numeroDoTexto(celula(grid, n, 6));
+    const Currency valorDoLog = Currency::deTexto(celula(grid, n, 6).trimmed())
+                                    .value_or(Currency::deDouble(numeroDoTexto(celula(grid, n, 6))));
     const QString codigo = item->_codigo;
     const QString descricao = item->_descricao;
     // The cancellation is credited to whoever released it (the operator, or

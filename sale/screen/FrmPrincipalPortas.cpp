@@ -121,7 +121,7 @@ public:
             item->_PrecoReal = static_cast<double>(item->_PrecoReal / f);
             item->_precoTotal = item->_precoTotal / f;
             item->_PrecoRealTotal = item->_PrecoRealTotal / f;
-            item->_vDesconto = 0;
+            item->_vDesconto = Currency();
         }
     }
     TTotaisDescontoEmValor prepararDescontoEmValor() override {
@@ -165,7 +165,7 @@ public:
     }
     int codigoOperador() override { return p().turno.codigoOperador.trimmed().toInt(); }
     void registrarEvento(const QString& evento, int cdUsuario) override {
-        const double desconto = p().totaisNF ? p().totaisNF->_vDesconto.paraDouble() : 0.0;
+        const Currency desconto = p().totaisNF ? p().totaisNF->_vDesconto : Currency();
         p().SalvarLogEventos(evento, p().PegaDatabanco(), p().pegaHoraBanco(), QString(), QString(), desconto,
                              cdUsuario, QStringLiteral("18"), false, false);
     }

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
 #include "sale/imports/FinalizacaoComanda.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/store/RotinasVenda.h"
 
 #include <QVariant>
@@ -228,15 +229,14 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
 }
 
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
+    const std::optional<TSituacaoPrevenda> s = lerSituacaoPrevenda(conexao, nrOrcamento);
+    if (!s || s->impresso) return SituacaoJuncao::Vendida;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select O.dsImpresso, O.dsEmUso from Orcamento O where O.nrOrcamento = :n and exists "
-                            "(select 1 from comanda C where C.OrcamentoPrincipal = O.nrOrcamento)"));
+    q.setSQL(QStringLiteral("select count(*) as n from comanda where OrcamentoPrincipal = :n"));
     q.param(QStringLiteral("n"), nrOrcamento);
     q.open();
-    if (q.eof()) return SituacaoJuncao::Vendida;
-    if (q.campo(0).asString().trimmed().toUpper() == QLatin1String("S")) return SituacaoJuncao::Vendida;
-    if (q.campo(1).asString().trimmed().toUpper() == QLatin1String("S")) return SituacaoJuncao::EmUso;
-    return SituacaoJuncao::Aberta;
+    if (q.campo(QStringLiteral("n")).asInteger() == 0) return SituacaoJuncao::Vendida;   // no merge left
+    return s->emUso ? SituacaoJuncao::EmUso : SituacaoJuncao::Aberta;
 }
 
 QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {

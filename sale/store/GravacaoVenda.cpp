@@ -1046,13 +1046,7 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
         const QString mesa = prevenda->_cdMesa.trimmed();
         if (!mesa.isEmpty() && mesa != u"0") {
             const int cdMesa = inteiroOuFalha(mesa, QStringLiteral("A mesa"));
-            q.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
-                                    "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
-            q.param(QStringLiteral("cdMesa"), cdMesa);
-            q.open();
-            const bool comandaAberta = !q.eof();
-            q.close();
-            if (!comandaAberta) {
+            if (!mesaComComandaAberta(q, cdMesa)) {
                 q.setSQL(QStringLiteral("Update Mesa Set EmUso = 0 where cdMesa = :Mesa"));
                 q.param(QStringLiteral("Mesa"), cdMesa);
                 q.execSQL();
@@ -1250,7 +1244,7 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
     bool gravado = true;
     if (cancelado == u"N") {
         gravado = registro_->SalvarLogEventos(documento, hoje_.startOfDay(), hora, numeroDaNota,
-                                    QStringLiteral("Pedido KE "), v.totaisNF->_vTotalNF.paraDouble(),
+                                    QStringLiteral("Pedido KE "), v.totaisNF->_vTotalNF,
                                     inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador")),
                                     QStringLiteral("8"), true, true);
     } else {
@@ -1259,7 +1253,8 @@ void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QStrin
         subTotal.remove(QLatin1Char('.'));
         gravado = registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest: ") + v.dest->_CODIGO,
                                     hoje_.startOfDay(), hora, numeroDaNota,
-                                    QStringLiteral("Pedido KE "), subTotal.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                                    QStringLiteral("Pedido KE "),
+                                    Currency::deTexto(subTotal.replace(QLatin1Char(','), QLatin1Char('.'))).value_or(Currency()),
                                     inteiroOuFalha(v.cdOperadorCancelamento, QStringLiteral("O código do operador")),
                                     QStringLiteral("9"), true, true);
     }
@@ -1272,7 +1267,7 @@ bool TGravacaoVenda::registrarVendaGravada(db::Conexao& conexao, TRegistroDeEven
                                            const TMarcaVendaGravada& l) {
     const auto pedido = [&] {
         if (!registro.SalvarLogEventos(documentoDoLog(l.comPrevendas), l.data.startOfDay(), lerHoraServidor(conexao),
-                                       l.numero, QStringLiteral("Pedido KE "), l.totalNF.paraDouble(), l.operador,
+                                       l.numero, QStringLiteral("Pedido KE "), l.totalNF, l.operador,
                                        QStringLiteral("8"), true, true))
             throw Excecao(registro.ultimaFalha());
     };

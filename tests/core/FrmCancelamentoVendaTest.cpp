@@ -44,9 +44,9 @@ public:
         feito << QStringLiteral("desconto %1").arg(p);
         vDesconto = p * 2;  // a sale of 200,00
     }
-    double valorDesconto() const override { return vDesconto; }
+    Currency valorDesconto() const override { return Currency::deDouble(vDesconto); }
 
-    double valorTotalProdutos() const override { return 321.5; }
+    Currency valorTotalProdutos() const override { return *Currency::deTexto(u"321,5"); }
     QString codigoDestinatario() const override { return QStringLiteral("77"); }
     bool usaDulmDelivery() const override { return dulm; }
     QList<int> numerosDasPrevendas() const override { return prevendas; }

@@ -49,7 +49,7 @@ protected:
     // A discount as the sale screen logs it: deferred, with a value the
     // method does not use.
     void descontoDado(const QString& texto, int usuario) {
-        registro->SalvarLogEventos(texto, dia, QStringLiteral("10:15:00"), QString(), QString(), 999.0, usuario,
+        registro->SalvarLogEventos(texto, dia, QStringLiteral("10:15:00"), QString(), QString(), Currency::deDouble(999.0), usuario,
                                    QStringLiteral("18"), false, true);
     }
 
@@ -70,7 +70,7 @@ TEST_P(LogEventosEmBanco, GravaNaHoraCortandoOsTextos) {
     const QString descricao = QStringLiteral("Cancelamento de Pedido (na tela), dest: 12345 ação") + QString(30, u'x');
     ASSERT_EQ(descricao.size(), 80);
     registro->SalvarLogEventos(descricao, dia, QStringLiteral("14:02:33"), QStringLiteral("0001234567890"),
-                               QStringLiteral("Pedido KE 000123"), 123.45, 7, QStringLiteral("9"), true, true);
+                               QStringLiteral("Pedido KE 000123"), Currency::deDouble(123.45), 7, QStringLiteral("9"), true, true);
 
     EXPECT_FALSE(conexao().emTransacao());
     // Committed: another till sees it.
@@ -93,7 +93,7 @@ TEST_P(LogEventosEmBanco, DentroDaTransacaoDoChamadorQuemDecideEOChamador) {
     {
         db::Transacao t(conexao());
         registro->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: 10"), dia, QStringLiteral("09:00:00"),
-                                   QString(), QString(), 50.0, 7, QStringLiteral("3"), true, false);
+                                   QString(), QString(), Currency::deDouble(50.0), 7, QStringLiteral("3"), true, false);
         EXPECT_TRUE(conexao().emTransacao());
         // rolled back by the caller
     }
@@ -101,7 +101,7 @@ TEST_P(LogEventosEmBanco, DentroDaTransacaoDoChamadorQuemDecideEOChamador) {
 
     db::Transacao t(conexao());
     registro->SalvarLogEventos(QStringLiteral("Baixa contas a Receber. Cod: 10"), dia, QStringLiteral("09:00:00"),
-                               QString(), QString(), 50.0, 7, QStringLiteral("3"), true, false);
+                               QString(), QString(), Currency::deDouble(50.0), 7, QStringLiteral("3"), true, false);
     t.confirmar();
     EXPECT_EQ(linhas().size(), 1u);
 }
@@ -117,7 +117,7 @@ TEST_P(LogEventosEmBanco, FalhaNaoAtrapalhaATransacaoDoChamadorNemAparece) {
     conexao().executar(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (1, 'Antes')"));
     bool gravou = true;
     EXPECT_NO_THROW(gravou = registro->SalvarLogEventos(QStringLiteral("Baixa"), dia, QStringLiteral("09:00:00"),
-                                                        QStringLiteral("000777"), QString(), 1.0, 7,
+                                                        QStringLiteral("000777"), QString(), Currency::deDouble(1.0), 7,
                                                         QStringLiteral("3"), true, false));
     EXPECT_FALSE(gravou);
     EXPECT_FALSE(registro->ultimaFalha().isEmpty());
@@ -133,7 +133,7 @@ TEST_P(LogEventosEmBanco, FalhaNaoAtrapalhaATransacaoDoChamadorNemAparece) {
 
     // With a transaction of its own: rolled back and closed.
     EXPECT_NO_THROW(registro->SalvarLogEventos(QStringLiteral("Cadastro de cliente"), dia, QStringLiteral("09:00:00"),
-                                               QString(), QString(), 0.0, 7, QStringLiteral("1"), true, true));
+                                               QString(), QString(), Currency::deDouble(0.0), 7, QStringLiteral("1"), true, true));
     EXPECT_FALSE(conexao().emTransacao());
     EXPECT_TRUE(roteiro.mostradas().empty());
 }
@@ -142,7 +142,7 @@ TEST_P(LogEventosEmBanco, DoisDescontosDeixamUmaLinhaComOSegundoTextoEODescontoD
     desconto = Currency::deBruto(50000);   // 5,00
     descontoDado(QStringLiteral("Deu um desconto de 5,0000 %, (DENTRO do limite)"), 7);
     ASSERT_NE(registro->logEvento, nullptr);
-    EXPECT_DOUBLE_EQ(registro->logEvento->vlValor, 5.0);
+    EXPECT_EQ(registro->logEvento->vlValor, Currency::deDouble(5.0));
     TLogEvento* primeiro = registro->logEvento.get();
     desconto = Currency::deBruto(80000);   // 8,00
     descontoDado(QStringLiteral("Autorizou desconto de 8,0000 %, (ACIMA do limite)"), 3);
@@ -176,14 +176,14 @@ TEST_P(LogEventosEmBanco, DescontoDeVendaCanceladaNaoDeixaLinha) {
 TEST_P(LogEventosEmBanco, DataDoXmlRestauradoNoLugarDaData) {
     registro->dataXmlRestaruado = QStringLiteral("15/03/2024");
     registro->SalvarLogEventos(QStringLiteral("Pedido KE (10/05/2024 08:00:00)"), dia, QStringLiteral("08:00:00"),
-                               QStringLiteral("000400"), QStringLiteral("Pedido KE "), 10.0, 7, QStringLiteral("8"),
+                               QStringLiteral("000400"), QStringLiteral("Pedido KE "), Currency::deDouble(10.0), 7, QStringLiteral("8"),
                                true, true);
     descontoDado(QStringLiteral("Deu um desconto de 1,0000 %, (DENTRO do limite)"), 7);
     registro->gravarEventoAdiado(QStringLiteral("000400"));
     // A text that is no dd/mm/yyyy date leaves the date given.
     registro->dataXmlRestaruado = QStringLiteral("31/02/2024");
     registro->SalvarLogEventos(QStringLiteral("Sangria KELV100 em "), dia, QStringLiteral("08:05:00"), QString(),
-                               QString(), 5.0, 7, QStringLiteral("8"), true, true);
+                               QString(), Currency::deDouble(5.0), 7, QStringLiteral("8"), true, true);
 
     const auto r = linhas();
     ASSERT_EQ(r.size(), 3u);

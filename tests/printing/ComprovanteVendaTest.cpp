@@ -45,6 +45,7 @@ protected:
         item->_quantidade = qtd;
         item->_PrecoReal = precoReal;
         item->_precoUnitario = preco;
+        item->_precoTotal = Currency::deExtended(static_cast<long double>(qtd) * preco);
         itens.Add(std::move(item));
     }
 
@@ -100,6 +101,22 @@ TEST_F(ComprovanteVenda, LinhasDoPedido) {
     };
     for (int i = 0; i < 7; ++i) esperado << QStringLiteral(" ");
     EXPECT_EQ(l, esperado);
+}
+
+// Prices and the line's net on a tie of the half cent (1,005, whose double
+// lies below the half): rounded on the exact decimal, as the screen's line
+// and the total are (1,01), never through the double (1,00).
+TEST_F(ComprovanteVenda, LinhaDoItemArredondadaNoDecimal) {
+    TItemNF item;
+    item._codigo = QStringLiteral("1");
+    item._descricao = QStringLiteral("BALA");
+    item._quantidade = 1;
+    item._PrecoReal = 1.005;
+    item._precoUnitario = 2.675;
+    item._precoTotal = *Currency::deTexto(u"0,285");
+    const QStringList l = comprovante.linhasDoItem(item, QString());
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[1], QStringLiteral("1,00   1,01     2,68         0,29     "));
 }
 
 TEST_F(ComprovanteVenda, CartoesParcelasNotasESenha) {

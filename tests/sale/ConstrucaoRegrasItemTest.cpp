@@ -347,7 +347,7 @@ TEST_P(RegrasDoItem, ConvenioIcmsELinhaDeComprasNet) {
     item._temDesconto = true;
     TImpostosItem(*c().ctx).calcularPrecosItem(item, Currency(), 0);
     EXPECT_DOUBLE_EQ(item._precoUnitario, 82);
-    EXPECT_DOUBLE_EQ(item._vDesconto, 54);
+    EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 54);
 
     c().destinatario(QStringLiteral("RJ"), 0, 2);
     EXPECT_EQ(regras().aplicarDescontoConvenioICMS(item, QStringLiteral("82,00")), QStringLiteral("82,00"));

@@ -36,7 +36,7 @@ namespace {
 QStringList fotografia(const TItemNF& i) {
     QStringList r;
     const auto d = [&r](double v) { r << QString::number(v, 'g', 17); };
-    for (double v : {i._precoUnitario, i._vDesconto, i._vDescontoConvenioICMS, i._pRedBC_ICMS, i._vBC_ICMS,
+    for (double v : {i._precoUnitario, i._vDesconto.paraDouble(), i._vDescontoConvenioICMS, i._pRedBC_ICMS, i._vBC_ICMS,
                      i._pAliquota_ICMS, i._vICMS, i._pMVAST, i._pRedBC_ST, i._vBC_ST, i._vICMS_ST, i._vFrete,
                      i._vBC_ICMS_Frete, i._pICMS_Frete, i._vICMS_Frete, i._vSeg, i._vBC_ICMS_Seg, i._pICMS_Seg,
                      i._vICMS_Seg, i._vOutro, i._vBC_ICMS_Outro, i._pICMS_Outro, i._vICMS_Outro, i._pCredSN,
@@ -105,9 +105,9 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     ASSERT_EQ(itens(), 1);
     TItemNF* i = item(0);
     // Values whose shortest text has more than 15 digits, and a convênio
-    // discount inside the item discount.
+    // discount inside the item discount (an amount: four decimals).
     i->_vDescontoConvenioICMS = 0.1 + 0.2;
-    i->_vDesconto = 1.0 / 3.0 + i->_vDescontoConvenioICMS;
+    i->_vDesconto = *Currency::deTexto(u"0,6333");
     i->_vBC_ICMS = 2.0 / 3.0;
     i->_vICMS = 1e-7;
     i->_pPIS = 1.65;
@@ -118,7 +118,7 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
         EXPECT_TRUE(f.BitMdSalvar->isEnabled());
         EXPECT_EQ(f.edtNumeroItem->text(), QStringLiteral("1"));
-        EXPECT_EQ(f.edtDescontoItem->text(), floatParaTexto(1.0 / 3.0 + (0.1 + 0.2) - (0.1 + 0.2)));
+        EXPECT_EQ(f.edtDescontoItem->text(), QStringLiteral("0,3333"));
         teclaEm(&f, Qt::Key_F2);
         salvou = !f.isVisible();
         if (f.isVisible()) f.reject();

@@ -156,7 +156,7 @@ std::unique_ptr<TLista<TItemNF>> linhas(std::initializer_list<Linha> ls) {
         item->_isProduto = l.produto;
         item->_precoTotal = reais(l.total);
         item->_PrecoRealTotal = reais(l.total + l.desconto);
-        item->_vDesconto = l.desconto;
+        item->_vDesconto = Currency::deDouble(l.desconto);
         lista->Add(std::move(item));
     }
     return lista;
@@ -164,7 +164,7 @@ std::unique_ptr<TLista<TItemNF>> linhas(std::initializer_list<Linha> ls) {
 
 std::vector<double> descontos(const TLista<TItemNF>& lista) {
     std::vector<double> r;
-    for (const TItemNF* i : lista) r.push_back(i->_vDesconto);
+    for (const TItemNF* i : lista) r.push_back(i->_vDesconto.paraDouble());
     return r;
 }
 
@@ -205,8 +205,8 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
         EXPECT_NEAR(sobra, c.sobra, 1e-9);
         // No item's discount is negative or reaches its total.
         for (const TItemNF* item : *lista) {
-            EXPECT_GE(item->_vDesconto, 0);
-            EXPECT_LT(item->_vDesconto, item->_PrecoRealTotal.paraDouble());
+            EXPECT_GE(item->_vDesconto, Currency());
+            EXPECT_LT(item->_vDesconto, item->_PrecoRealTotal);
         }
     }
 }
@@ -259,7 +259,7 @@ const std::vector<DescontoEmValor>& descontosEmValor() {
          "10,00"},
         {"prêmio de 10,00 em 54,58", {{"1", "12,345"}, {"3", "7,8995"}, {"2", "4,125"}, {"1", "10,2825"}}, "54,58",
          "10,00"},
-        {"três casas em empate", {{"1", "1,005"}, {"1", "0,285"}, {"1", "2,675"}, {"1", "0,145"}}, "4,09", "0,33"},
+        {"três casas em empate", {{"1", "1,005"}, {"1", "0,285"}, {"1", "2,675"}, {"1", "0,145"}}, "4,13", "0,33"},
         {"quatro casas e quantidades", {{"7", "1,0005"}, {"2", "3,3333"}, {"11", "0,0999"}}, "14,77", "1,00"},
         {"meio centavo exato", {{"1", "1,00"}, {"1", "1,00"}}, "2,00", "0,01"},
         {"desconto de quase tudo", {{"1", "0,999"}, {"3", "2,2225"}}, "7,67", "7,65"},
@@ -267,11 +267,10 @@ const std::vector<DescontoEmValor>& descontosEmValor() {
     return casos;
 }
 Currency moedaDe(const char* t) { return *Currency::deTexto(QString::fromLatin1(t)); }
-// A line's gross as the products total counts it: quantity x price kept with
-// four decimals, then the screen's rounding to two (1 x 1,005 is 1,00).
+// A line's gross as the products total counts it: quantity x price rounded
+// once to the cent on the exact decimal (1 x 1,005 is 1,01), as its text.
 Currency linhaDosProdutos(double quantidade, double preco) {
-    const Currency total = Currency::deExtended(static_cast<long double>(quantidade) * preco);
-    return Currency::deDouble(arredondarCasasDecimais(2, total.paraDouble()));
+    return Currency::produtoArredondado(Currency::deDouble(quantidade), Currency::deDouble(preco), 1, 2);
 }
 
 struct Evento {
@@ -426,7 +425,7 @@ TEST_P(DescontoNaVenda, DescontoEmValorExatoNosItens) {
         EXPECT_EQ(t()._vTotalNF, totalMostrado);
         Currency partes, liquidos;
         for (const TItemNF* i : *c().venda.listaDeItensNF) {
-            const Currency parte = Currency::deDouble(i->_vDesconto);
+            const Currency parte = i->_vDesconto;
             EXPECT_EQ(parte, parte.arredondada(2)) << i->_codigo.toStdString();
             EXPECT_EQ(i->_precoTotal, linhaDosProdutos(i->_quantidade, i->_PrecoReal) - parte)
                 << i->_codigo.toStdString();

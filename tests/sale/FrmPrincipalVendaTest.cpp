@@ -12,6 +12,7 @@
 #include "fiscal/TotaisNF.h"
 #include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
@@ -94,10 +95,11 @@ protected:
     }
 
     // Rows, list and totals agree: each live line's row holds its code and
-    // total, the grid ends with one empty row, and the products total is the
-    // sum of the live lines, each rounded to the cent first (half to even: a
-    // weighed line keeps four decimals). Lines as entered: a document
-    // discount lowers the lines and leaves the rows as they were typed.
+    // total (a weighed line keeps four decimals; its text rounds them on the
+    // exact decimal), the grid ends with one empty row, and the products
+    // total is the sum of the line totals as shown. Lines as entered: a
+    // document discount lowers the lines and leaves the rows as they were
+    // typed.
     void conferirGradeListaETotais() {
         QTableWidget* g = tela->sgProdutosC;
         Currency soma;
@@ -113,8 +115,8 @@ protected:
             ASSERT_NE(item, nullptr);
             ++vivas;
             EXPECT_EQ(celula(g, l, 1), item->_codigo);
-            EXPECT_EQ(celula(g, l, 6), formatarFloat(item->_precoTotal.paraDouble(), QStringLiteral("0.00")));
-            soma += Currency::deDouble(arredondarCasasDecimais(2, item->_precoTotal.paraDouble()));
+            EXPECT_EQ(celula(g, l, 6), decimal::formatarMoeda(item->_precoTotal));
+            soma += Currency::deTexto(celula(g, l, 6)).value_or(Currency::deBruto(-1));
         }
         EXPECT_TRUE(celula(g, g->rowCount() - 1, 0).isEmpty());
         EXPECT_EQ(vivas, tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0);
@@ -603,12 +605,10 @@ TEST_P(VendaNaTela, F12ComItensRecusaASaida) {
     EXPECT_EQ(numerosDaLista(), QList<int>{1});
 }
 
-TEST_P(VendaNaTela, CtrlTMostraOsTotaisPorGrupo) {
-    ler(QStringLiteral("3"));  // group 2
-    ler(QStringLiteral("2"));  // group 1
-    ler(QStringLiteral("5"));  // group 2
+// The rows of the group totals (Ctrl+T), read while the dialog is up.
+QStringList linhasDosGrupos(CenarioTela& cenario, TPrincipal& tela) {
     QStringList linhas;
-    auto* vigia = new QTimer(tela.get());
+    auto* vigia = new QTimer(&tela);
     vigia->setInterval(10);
     QObject::connect(vigia, &QTimer::timeout, vigia, [&linhas, vigia] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -623,11 +623,50 @@ TEST_P(VendaNaTela, CtrlTMostraOsTotaisPorGrupo) {
         modal->close();
     });
     vigia->start();
-    tecla(Qt::Key_T, Qt::ControlModifier);
+    cenario.tecla(Qt::Key_T, Qt::ControlModifier);
     delete vigia;
+    return linhas;
+}
+
+TEST_P(VendaNaTela, CtrlTMostraOsTotaisPorGrupo) {
+    ler(QStringLiteral("3"));  // group 2
+    ler(QStringLiteral("2"));  // group 1
+    ler(QStringLiteral("5"));  // group 2
+    const QStringList linhas = linhasDosGrupos(*this, *tela);
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("Código|Grupo|Quantidade|Valor"),
                                    QStringLiteral("2|MERCEARIA|2,000|29,89"),
                                    QStringLiteral("1|BEBIDAS|1,000|2,50"), QStringLiteral("|||")}));
+}
+
+// Two weighed lines of one group whose sum is a tie on the exact decimal:
+// 0,100 kg and 0,297 kg of bananas at 6,99 are 0,6990 + 2,0760 = 2,7750, whose
+// nearest double lies below the half. The summed row rounds it as the first
+// row and the line texts do (2,78), never through the double (2,77).
+// A weighed line on a tie of the half cent (0,397 kg of bananas at 6,99 is
+// 2,7750, whose double lies below the half): the line's text, the products
+// total and the subtotal shown are all 2,78, so the lines shown add up to
+// the total (the total through the double was 2,77).
+TEST_P(VendaNaTela, TotalDosProdutosArredondaOEmpateComoALinha) {
+    ler(QStringLiteral("2000014003972"));
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(numerosDaLista(), (QList<int>{1, 2})) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(celula(1, 6), QStringLiteral("2,78"));
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, *Currency::deTexto(u"5,28"));
+    EXPECT_EQ(tela->getValorTotalNF(), *Currency::deTexto(u"5,28"));
+    EXPECT_TRUE(tela->edtSubTotalC->text().endsWith(QStringLiteral("5,28"))) << tela->edtSubTotalC->text().toStdString();
+    conferirGradeListaETotais();
+}
+
+TEST_P(VendaNaTela, CtrlTSomaDoGrupoArredondaOEmpateNoDecimal) {
+    ler(QStringLiteral("2000014001008"));
+    ler(QStringLiteral("2000014002975"));
+    ASSERT_EQ(numerosDaLista(), (QList<int>{1, 2})) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(tela->listaDeItensNF->Items(0)->_precoTotal + tela->listaDeItensNF->Items(1)->_precoTotal,
+              *Currency::deTexto(u"2,775"));
+    EXPECT_EQ(linhasDosGrupos(*this, *tela),
+              (QStringList{QStringLiteral("Código|Grupo|Quantidade|Valor"), QStringLiteral("6|HORTIFRUTI|0,397|2,78"),
+                           QStringLiteral("|||")}));
 }
 
 TEST_P(VendaNaTela, GuardaDasAbas) {

@@ -12,10 +12,12 @@
 #include "sale/store/GravacaoVenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/store/MarcasPrevenda.h"
+#include "sale/screen/PosGravacaoVenda.h"
 #include "customers/FrmNotaCidada.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
+#include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <QSignalBlocker>
@@ -25,6 +27,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+
+#include <QRegularExpression>
 
 #include <atomic>
 #include <barrier>
@@ -727,6 +731,201 @@ TEST_P(ImportacaoPrevenda, ParadaNaIdentificacaoLiberadaNoLogin) {
     EXPECT_EQ(emUso(123), QStringLiteral("N"));
     EXPECT_EQ(emUso(124), QStringLiteral("S"));
     EXPECT_FALSE(QFileInfo::exists(TPrincipal::caminhoMarcasPrevenda()));
+}
+
+// --- two tills on one pre-sale, under every setting ----------------------------------------
+
+namespace {
+
+// The other till, on a connection of its own: it takes the pre-sale as a
+// till with the same settings does (the look of the in-use settings and
+// their claim, or the plain mark) and stores a sale of it.
+struct OutroCaixa {
+    explicit OutroCaixa(const QString& stringConexao) : conexao(QStringLiteral("OutroCaixa")) {
+        conexao.definirStringConexao(stringConexao);
+        conexao.abrir();
+    }
+
+    // True when it holds the sale; `dono` tells whether it set the mark.
+    bool carregar(int numero, bool guarda, bool semBaixa) {
+        if (guarda) {
+            const std::optional<TSituacaoPrevenda> s = lerSituacaoPrevenda(conexao, numero);
+            if (!s || s->emUso) return false;
+            if (!semBaixa && reservarPrevenda(conexao, numero) != ResultadoReserva::Reservada) return false;
+            dono = !semBaixa;
+        } else if (!semBaixa) {
+            dono = marcarPrevendaEmUso(conexao, numero);
+        }
+        return true;
+    }
+
+    // The pre-sale's items (2 x 2,50 and 1 x 24,90) paid in cash.
+    bool gravar(const QString& numeroExibido, bool semBaixa) {
+        cenario_gravacao::VendaEmBranco venda(conexao);
+        venda.dest._CODIGO = QStringLiteral("2");
+        venda.dest._UF = QStringLiteral("SP");
+        venda.dest._codigoVendedor = QStringLiteral("4");
+        venda.item(QStringLiteral("2"), 2, 2.5);
+        venda.item(QStringLiteral("3"), 1, 24.9);
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TLista<TPrevenda> prevendas;
+        auto p = TPrevenda::Novo();
+        p->_numero = numeroExibido;
+        p->_codigoCliente = 2;
+        prevendas.Add(std::move(p));
+        venda.v.listaDePrevendas = &prevendas;
+        venda.v.prevendasSemBaixa = semBaixa;
+        TGravacaoVenda g(conexao, nullptr);
+        const bool gravou = g.salvarNotaFiscal_Fase2(venda.v);
+        if (gravou) numeroDaNota = g.numeroDaNota;
+        return gravou;
+    }
+
+    db::Conexao conexao;
+    bool dono = false;
+    QString numeroDaNota;
+};
+
+} // namespace
+
+// The same pre-sale taken by two tills, under each setting: the in-use
+// guard (vPreVendaEmUso), the conference (vConferencia) and the store that
+// leaves the pre-sale as it was (prevendasSemBaixa); once with this screen
+// first, once with the other till first. One sale is stored; the other till
+// is told why, at the load («em alteração», where a setting claims the
+// pre-sale) or at the store (already invoiced, never the engine's text); and
+// the mark is freed only by the till that set it: the screen's reset leaves
+// the other till's mark as it was.
+TEST_P(ImportacaoPrevenda, DoisCaixasNaMesmaPrevendaEmCadaAjuste) {
+    const QString emAlteracao = QStringLiteral("Pré-Venda/Orçamento está em alteração. Verifique!");
+    // The store's refusal names the launch it was storing; the screen's own
+    // look before the store (the pre-sale invoiced meanwhile) tells the
+    // reason alone.
+    const QString jaFaturada = QStringLiteral("A pré-venda de número: 000123, já fora faturada anteriormente.");
+    const QRegularExpression faturada(QStringLiteral("^Não foi possível salvar o lançamento de número: \\d+\\. "
+                                                     "Motivo: ") +
+                                      QRegularExpression::escape(jaFaturada) + QLatin1Char('$'));
+    const IImpressaoPedidoVenda* impressao = definirImpressaoPedidoVenda(nullptr);
+    OutroCaixa outro(banco().stringConexao());
+    const auto todos = [this] {
+        return cenario_gravacao::linhas(modulo().conexao(),
+                                        QStringLiteral("select dsLancamento from Lancto order by dsLancamento"));
+    };
+    const QStringList daBase = todos();
+    // The launches stored by the tills.
+    const auto lancamentos = [&] {
+        QStringList r;
+        for (const QString& n : todos())
+            if (!daBase.contains(n)) r << n;
+        return r;
+    };
+    const auto pagar = [this] {
+        return f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("100"));
+            confirmarPagamento(p);
+        });
+    };
+    for (const bool emUsoLigado : {false, true})
+        for (const bool conferencia : {false, true})
+            for (const bool semBaixa : {false, true})
+                for (const bool telaPrimeiro : {true, false}) {
+                    SCOPED_TRACE(QStringLiteral("em uso %1, conferência %2, sem baixa %3, %4")
+                                     .arg(emUsoLigado)
+                                     .arg(conferencia)
+                                     .arg(semBaixa)
+                                     .arg(telaPrimeiro ? QStringLiteral("esta tela primeiro")
+                                                       : QStringLiteral("o outro caixa primeiro"))
+                                     .toStdString());
+                    const bool guarda = emUsoLigado || conferencia;
+                    // A setting that claims the pre-sale at the load.
+                    const bool reivindica = guarda && !semBaixa;
+                    tela->vPreVendaEmUso = emUsoLigado;
+                    tela->vConferencia = conferencia;
+                    tela->perfil.prevendasSemBaixa = semBaixa;
+                    outro.dono = false;
+                    outro.numeroDaNota.clear();
+                    gravar(Prevenda{});
+                    roteiro.roteiro().mostradas.clear();
+
+                    if (telaPrimeiro) {
+                        destinatario(2);
+                        digitarPrevenda(QStringLiteral("123"));
+                        ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")})
+                            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+                        EXPECT_EQ(emUso(123), semBaixa ? QStringLiteral("N") : QStringLiteral("S"));
+                        const bool outroCarregou = outro.carregar(123, guarda, semBaixa);
+                        EXPECT_EQ(outroCarregou, !reivindica);
+                        EXPECT_FALSE(outro.dono);
+                        ASSERT_TRUE(pagar());
+                        EXPECT_TRUE(textosMostrados().isEmpty())
+                            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+                        const QStringList gravados = lancamentos();
+                        ASSERT_EQ(gravados.size(), 1);
+                        if (outroCarregou) {
+                            EXPECT_FALSE(outro.gravar(QStringLiteral("000123"), semBaixa));
+                            ASSERT_EQ(textosMostrados().size(), 1);
+                            EXPECT_TRUE(faturada.match(textosMostrados().first()).hasMatch())
+                                << textosMostrados().first().toStdString();
+                        }
+                        EXPECT_EQ(lancamentos(), gravados);
+                        EXPECT_EQ(cenario_gravacao::linhas(modulo().conexao(),
+                                                           QStringLiteral("select dsLancamento_1 from Orcamento "
+                                                                          "where nrOrcamento = 123")),
+                                  QStringList{semBaixa ? QStringLiteral("null") : gravados.first()});
+                    } else {
+                        ASSERT_TRUE(outro.carregar(123, guarda, semBaixa));
+                        EXPECT_EQ(outro.dono, !semBaixa);
+                        const QString marcaDoOutro = semBaixa ? QStringLiteral("N") : QStringLiteral("S");
+                        EXPECT_EQ(emUso(123), marcaDoOutro);
+                        destinatario(2);
+                        digitarPrevenda(QStringLiteral("123"));
+                        EXPECT_EQ(numerosCarregados(),
+                                  reivindica ? QStringList{} : QStringList{QStringLiteral("000123")});
+                        EXPECT_EQ(textosMostrados(), reivindica ? QStringList{emAlteracao} : QStringList{});
+                        // The screen's reset leaves the other till's mark.
+                        tela->cancelarTela(1, false, false);
+                        EXPECT_EQ(emUso(123), marcaDoOutro);
+                        if (!reivindica) {
+                            destinatario(2);
+                            digitarPrevenda(QStringLiteral("123"));
+                            ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+                        }
+                        ASSERT_TRUE(outro.gravar(QStringLiteral("000123"), semBaixa))
+                            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+                        if (!reivindica) {
+                            roteiro.roteiro().mostradas.clear();
+                            pagar();
+                            ASSERT_EQ(textosMostrados().size(), 1)
+                                << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+                            // Written off by the other till: the look finds it;
+                            // left as it was: the store finds the other sale.
+                            if (semBaixa)
+                                EXPECT_TRUE(faturada.match(textosMostrados().first()).hasMatch())
+                                    << textosMostrados().first().toStdString();
+                            else
+                                EXPECT_EQ(textosMostrados().first(), jaFaturada);
+                            tela->cancelarTela(1, false, false);
+                            EXPECT_EQ(emUso(123), marcaDoOutro);
+                        }
+                        EXPECT_EQ(lancamentos(), QStringList{outro.numeroDaNota});
+                        EXPECT_EQ(cenario_gravacao::linhas(modulo().conexao(),
+                                                           QStringLiteral("select dsLancamento_1 from Orcamento "
+                                                                          "where nrOrcamento = 123")),
+                                  QStringList{semBaixa ? QStringLiteral("null") : outro.numeroDaNota});
+                    }
+
+                    tela->cancelarTela(1, false, false);
+                    for (const QString& n : lancamentos())
+                        for (const char* t : {"Caixa", "Parcela", "IteLcto", "Lancto", "LogEventos"})
+                            executar(QStringLiteral("delete from %1 where dsLancamento = :n").arg(QLatin1String(t)),
+                                     {{"n", n}});
+                    for (const char* t : {"IteOrcamento", "Orcamento"})
+                        executar(QStringLiteral("delete from %1 where nrOrcamento = 123").arg(QLatin1String(t)));
+                }
+    tela->vPreVendaEmUso = tela->vConferencia = false;
+    tela->perfil = PerfilInstalacao();
+    definirImpressaoPedidoVenda(const_cast<IImpressaoPedidoVenda*>(impressao));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPrevenda);

@@ -23,7 +23,7 @@ double valorDoItem(const TItemNF& i, const std::string& campo) {
         {"precoUnitario", [](const TItemNF& i) { return i._precoUnitario; }},
         {"precoTotal", [](const TItemNF& i) { return i._precoTotal.paraDouble(); }},
         {"PrecoRealTotal", [](const TItemNF& i) { return i._PrecoRealTotal.paraDouble(); }},
-        {"vDesconto", [](const TItemNF& i) { return i._vDesconto; }},
+        {"vDesconto", [](const TItemNF& i) { return i._vDesconto.paraDouble(); }},
         {"modBC_ICMS", [](const TItemNF& i) { return i._modBC_ICMS; }},
         {"pRedBC_ICMS", [](const TItemNF& i) { return i._pRedBC_ICMS; }},
         {"pAliquota_ICMS", [](const TItemNF& i) { return i._pAliquota_ICMS; }},
@@ -429,20 +429,20 @@ TEST_P(PrecosERateio, DescontoPercentualEAcrescimo) {
     EXPECT_DOUBLE_EQ(item._precoUnitario, 9.00);
     EXPECT_EQ(item._precoTotal.formatar(4), QStringLiteral("18,0000"));
     EXPECT_EQ(item._PrecoRealTotal.formatar(4), QStringLiteral("20,0000"));
-    EXPECT_DOUBLE_EQ(item._vDesconto, 2.00);
+    EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 2.00);
 
     // A line that may not take a discount keeps its price.
     item._temDesconto = false;
     impostos.calcularPrecosItem(item, Currency(), 10);
     EXPECT_DOUBLE_EQ(item._precoUnitario, 10);
-    EXPECT_DOUBLE_EQ(item._vDesconto, 0);
+    EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 0);
 
     // A negative percentage raises the price itself.
     item._temDesconto = true;
     impostos.calcularPrecosItem(item, Currency(), -10);
     EXPECT_DOUBLE_EQ(item._PrecoReal, 11);
     EXPECT_EQ(item._precoTotal.formatar(4), QStringLiteral("22,0000"));
-    EXPECT_DOUBLE_EQ(item._vDesconto, 0);
+    EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 0);
 }
 
 TEST_P(PrecosERateio, DescontoPorUnidadeDaPrevenda) {
@@ -454,7 +454,7 @@ TEST_P(PrecosERateio, DescontoPorUnidadeDaPrevenda) {
     TImpostosItem(*c().ctx).calcularPrecosItem(item, Currency::deDouble(0.5), 0);
     EXPECT_DOUBLE_EQ(item._precoUnitario, 4.5);
     EXPECT_EQ(item._precoTotal.formatar(2), QStringLiteral("13,50"));
-    EXPECT_DOUBLE_EQ(item._vDesconto, 1.5);
+    EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 1.5);
 }
 
 TEST_P(PrecosERateio, FreteDe10EmTresItensIguaisComSobraNoPrimeiro) {
@@ -545,7 +545,7 @@ TEST_P(PrecosERateio, RecalculoUsaODescontoDoDocumento) {
     const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
     EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS, 90);
     EXPECT_DOUBLE_EQ(itens[0]->_vICMS, 16.20);
-    EXPECT_DOUBLE_EQ(itens[0]->_vDesconto, 10);
+    EXPECT_DOUBLE_EQ(itens[0]->_vDesconto.paraDouble(), 10);
     EXPECT_DOUBLE_EQ(itens[1]->_vBC_ICMS, 50);
 
     // "Editar" keeps the operator's values.

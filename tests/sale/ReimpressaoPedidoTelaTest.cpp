@@ -125,6 +125,13 @@ TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
              {{"d", QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
     executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
                             "vlUnitario) values ('000126', 2, 'F', 1, 5, 1, 1.0015)"));
+    // And below zero (a discount above the value, 0,0010 - 1,0015): -1,001,
+    // where the double gave -1,000.
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto) "
+                            "values ('000127', 2, 'F', :d, 0.001, 1.0015)"),
+             {{"d", QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario) values ('000127', 2, 'F', 1, 5, 1, 0.001)"));
     TFormReimpNFContinuo& f = abrirForma();
     EXPECT_FALSE(f.btnReimprimir->isEnabled());
     const struct {
@@ -138,6 +145,7 @@ TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
         {"000124", "0.00", "", "", false},   // cancelled
         {"000125", "0,000", "2|MARIA DA SILVA", "09/03/2026", true},
         {"000126", "1,001", "2|MARIA DA SILVA", "09/03/2026", true},
+        {"000127", "-1,001", "2|MARIA DA SILVA", "09/03/2026", true},
         {"999", "0.00", "", "", false},
     };
     for (const auto& caso : casos) {

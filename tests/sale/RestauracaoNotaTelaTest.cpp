@@ -312,6 +312,20 @@ TEST_P(RestauracaoNota, NfceSemDestinatarioVaiParaAAbaDeVendaComOConsumidor) {
     EXPECT_EQ(textos().last(), QStringLiteral("Sucesso na importação do XML."));
 }
 
+// A weighed line on a tie of the half cent (0,397 kg at 6,99 is 2,7750,
+// whose double lies below the half): the restored sale's subtotal is the
+// line's text, 2,78, never 2,77.
+TEST_P(RestauracaoNota, NfceComEmpateNoCentavoMostraOSubtotalDaLinha) {
+    NotaXmlDeTeste x = nfceSemDestinatario();
+    x.itens = {{QStringLiteral("14"), QStringLiteral("BANANA PRATA KG"), QStringLiteral("0.3970"),
+                QStringLiteral("6.99")}};
+    EXPECT_TRUE(importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get()))
+        << textos().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_EQ(itens(), 1) << textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(c->celula(1, 6), QStringLiteral("2,78"));
+    EXPECT_EQ(t().edtSubTotalC->text(), QStringLiteral("R$ 2,78"));
+}
+
 // Every accepted item whose product has lots is offered the lot form, not
 // only the last one; the unknown product between them is skipped.
 TEST_P(RestauracaoNota, NfceOfereceOLoteACadaItemComLotes) {

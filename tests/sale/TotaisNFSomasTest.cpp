@@ -62,7 +62,7 @@ void linhasComImpostos(Documento& d, int quantas) {
         i._vCOFINS_ST = 0.0505 * n;
         i._vII = 0.015 * n;
         i._vICMSDeson = n % 4 == 0 ? 0.125 : 0;
-        i._vDesconto = 0.0125 * n;
+        i._vDesconto = Currency::deDouble(0.0125 * n);
         i._pesoBruto = 1.2345;
         i._pesoLiquido = 1.0005;
         i._vICMSUFDest = 0.00015 * n;

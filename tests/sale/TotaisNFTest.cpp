@@ -41,7 +41,7 @@ TItemNF& novaLinha(std::unique_ptr<TLista<TItemNF>>& lista, int numero, double q
     item->_PrecoRealTotal = Currency::deExtended(static_cast<long double>(quantidade) * precoReal);
     item->_precoTotal = Currency::deExtended(static_cast<long double>(quantidade) * precoUnitario);
     item->_temDesconto = precoUnitario != precoReal;
-    item->_vDesconto = (item->_PrecoRealTotal - item->_precoTotal).paraDouble();
+    item->_vDesconto = item->_PrecoRealTotal - item->_precoTotal;
     return *garantirLista(lista).Add(std::move(item));
 }
 
@@ -399,11 +399,11 @@ TEST(TotaisNF, WeightsCountGoodsOnly) {
 TEST(TotaisNF, SumsByDiscountAndByOrigin) {
     Documento d;
     d.linha(2, 10.00, 9.00);                          // may take the discount
-    d.linha(1, 1.005)._itemDePrevenda = true;         // 1,0050 kept, then 1,00
+    d.linha(1, 1.005)._itemDePrevenda = true;         // 1,0050 kept, then 1,01 (exact, as its text)
     d.linha(3, 0.3333);                               // 0,9999 -> 1,00
     TTotaisNF totais(d.ctx);
     EXPECT_DOUBLE_EQ(totais.getValorProdutosPodemTerDesconto(), 20.00);
-    EXPECT_DOUBLE_EQ(totais.getValorProdutosNaoPodemTerDesconto(), 2.00);
+    EXPECT_DOUBLE_EQ(totais.getValorProdutosNaoPodemTerDesconto(), 2.01);
     EXPECT_DOUBLE_EQ(totais.getValorItensForaDaPrevenda(), 20.9999);
     EXPECT_DOUBLE_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), 2.00);
     EXPECT_EQ(TTotaisNF::getValorDescontoItens(nullptr), 0);
