@@ -71,6 +71,13 @@ bool temCheques(const TPagamentoComposto* p) {
     return p && p->cheque && positivo(p->cheque->valor) && !p->cheque->cheques.isEmpty();
 }
 
+// PostgreSQL: the receipt this transaction has just inserted, as SQL: the
+// value its insert took from the receipts' sequence in this session (the
+// receipt's number is not back yet while the writes go without waiting).
+QString sqlReciboDaSessao() {
+    return QStringLiteral("currval(COALESCE(pg_get_serial_sequence('recibo', 'idrecibo'), 'recibo_idrecibo_seq'))");
+}
+
 // Rows of a multi-row insert: a few fixed counts, so that the statements stay
 // prepared on the connection (small sales go in one statement).
 int linhasPorInstrucao(int restantes) {
@@ -211,6 +218,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (!v.dest || !v.totaisNF) throw Excecao(QStringLiteral("A venda não tem destinatário ou totais."));
     cdPessoa_ = inteiroOuFalha(v.dest->_CODIGO, QStringLiteral("O código do cliente"));
     numeracoesBloqueadas_ = false;
+    reciboAdiado_.reset();
 
     // Before the transaction (nothing of the store waits on them): the
     // business date, read again from the server and parsed once, and the
@@ -348,6 +356,9 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     reservado.operador = v.codigoOperador.trimmed().toInt();
     reservado.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     reservado_ = reservado;
+    // The writes go to the server now, which works on them while the till
+    // marks its files; their answers come with the COMMIT's.
+    conexao_.enviarEscritas();
     if (antesDaConfirmacao) antesDaConfirmacao(reservado);
     pendente_ = static_cast<const TLancamentoReservado&>(reservado);
     try {
@@ -361,6 +372,11 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         throw;
     }
     pendente_.reset();
+    // The receipt's number came with the COMMIT's answers.
+    TPagamentoComposto* p = v.pagamento;
+    if (reciboAdiado_ && reciboAdiado_->chegou && !reciboAdiado_->nulo && p && p->dinheiro &&
+        positivo(p->dinheiro->valor))
+        p->dinheiro->numeroRecibo = QString::number(reciboAdiado_->valor);
 }
 
 void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
@@ -612,7 +628,7 @@ void TGravacaoVenda::salvarTabIteLote(db::Query& q, const TItemNF& item) {
         q.param(QStringLiteral("QTD"), cfopDeEntrada(item._CFOP) ? -lote->_qLote : lote->_qLote);
         q.param(QStringLiteral("LOTE"), lote->_nLote);
         q.param(QStringLiteral("CD"), inteiroOuFalha(item._codigo, QStringLiteral("O código do produto")));
-        q.execSQL();
+        q.enfileirar();
     }
 }
 
@@ -627,7 +643,7 @@ void TGravacaoVenda::salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaix
                                   "dsAtivo = 'S' Where cdProduto = :COD_PRODUTO"));
     q.param(QStringLiteral("QTDREAL"), quantidade);
     q.param(QStringLiteral("COD_PRODUTO"), codigo);
-    q.execSQL();
+    q.enfileirar();
 }
 
 std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TVendaParaGravar& v) {
@@ -749,6 +765,7 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
         }
 
         if (conexao_.motor() == db::Motor::PostgreSQL && !caixa.isEmpty()) {
+            // 0 when its number comes with the COMMIT's answers.
             recibo = salvarAVistaNumaInstrucao(q, v, documento, aVista, caixa);
         } else {
             q.setSQL(sqlParcelaAVista());
@@ -758,7 +775,8 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
             for (TLinhaCaixa& l : caixa) l.nrRecibo = recibo;
             salvarTabCaixa(q, v, caixa);
         }
-        if (p->dinheiro && positivo(p->dinheiro->valor)) p->dinheiro->numeroRecibo = QString::number(recibo);
+        if (recibo >= 1 && p->dinheiro && positivo(p->dinheiro->valor))
+            p->dinheiro->numeroRecibo = QString::number(recibo);
     }
 
     if (positivo(crediario)) {
@@ -779,18 +797,25 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     // Bank movements of the transfers that name an account.
     if (temMovimentoBancario(p)) {
         bloquearNumeracoesDaVenda(q, v);
+        // A receipt whose number is not back yet is named by the server: the
+        // value its insert took from the receipts' sequence in this session.
+        const bool reciboNoServidor = recibo < 1 && reciboAdiado_;
+        const QString valores = QStringLiteral(":NRCONTA, :DTDATA, :DSTIPO, :VALOR, :CHEQUE, :HIST, ") +
+                                (reciboNoServidor ? sqlReciboDaSessao() : QStringLiteral(":RECIBO"));
         for (const TTransferencia* tr : p->transferencia->listaTransferencias) {
             if (tr->_conta.isEmpty()) continue;
-            inserirComMaxMaisUmJaBloqueada(
+            enfileirarComMaxMaisUmJaBloqueada(
                 q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"),
-                QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"),
-                QStringLiteral(":NRCONTA, :DTDATA, :DSTIPO, :VALOR, :CHEQUE, :HIST, :RECIBO"), [&](db::Query& q) {
+                QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"), valores,
+                [&](db::Query& q) {
                     q.param(QStringLiteral("NRCONTA"), tr->_conta);
                     q.param(QStringLiteral("DTDATA"), hoje);
                     q.param(QStringLiteral("DSTIPO"), QStringLiteral("C"));
                     q.param(QStringLiteral("VALOR"), tr->valor);
                     q.param(QStringLiteral("CHEQUE"), numeroDaNota);
                     q.param(QStringLiteral("HIST"), QStringLiteral("Transferencia/PIX no ato da venda"));
+                    if (reciboNoServidor)
+                        return;
                     if (recibo >= 1)
                         q.param(QStringLiteral("RECIBO"), recibo);
                     else
@@ -842,14 +867,18 @@ int TGravacaoVenda::salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGrav
     q.param(QStringLiteral("CD_VENDEDOR"), codigoOuNulo(v.dest->_codigoVendedor));
     q.param(QStringLiteral("VALOR_RECIBO"), aVista);
     vincularCaixa(q, v, caixa, 0, primeiras);
-    q.open();
-    const int recibo = q.eof() ? 0 : q.campo(0).asInteger();
-    q.close();
-    if (recibo < 1) throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
-    for (TLinhaCaixa& l : caixa) l.nrRecibo = recibo;
-    // The rest of the till rows, if the first statement did not take them all.
-    if (primeiras < caixa.size()) salvarTabCaixa(q, v, caixa.mid(primeiras));
-    return recibo;
+    // Nothing here waits for the number: it comes with the next answers.
+    reciboAdiado_ = q.enfileirarComResposta();
+    // The rest of the till rows, if the first statement did not take them
+    // all, name the receipt the same way as the bank movements.
+    for (qsizetype inicio = primeiras; inicio < caixa.size();) {
+        const int n = linhasPorInstrucao(static_cast<int>(caixa.size() - inicio));
+        q.setSQL(sqlCaixa(true, n, sqlReciboDaSessao()));
+        vincularCaixa(q, v, caixa, inicio, n);
+        q.enfileirar();
+        inicio += n;
+    }
+    return reciboAdiado_->chegou && !reciboAdiado_->nulo ? static_cast<int>(reciboAdiado_->valor) : 0;
 }
 
 // One open instalment of the launch, numbered n of total.
@@ -871,7 +900,7 @@ void TGravacaoVenda::salvarParcelaAPrazo(db::Query& q, int n, int total, const T
     q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
     q.param(QStringLiteral("VL_DESCONTO"), desconto);
     q.param(QStringLiteral("DSOBSERVACAO"), observacao);
-    q.execSQL();
+    q.enfileirar();
 }
 
 int TGravacaoVenda::salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento,
@@ -968,7 +997,7 @@ void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, con
         const int n = linhasPorInstrucao(static_cast<int>(fim - inicio));
         q.setSQL(sqlCaixa(comRecibo, n, QStringLiteral(":N_RECIBO")));
         vincularCaixa(q, v, linhas, inicio, n);
-        q.execSQL();
+        q.enfileirar();
         inicio += n;
     }
 }
@@ -1000,7 +1029,7 @@ void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
     const QString usuario = QString(v.codigoOperador + QLatin1Char(' ') + v.textoBarraDeStatus).left(10);
     bloquearNumeracoesDaVenda(q, v);
     for (const TCheque* ch : p->cheque->cheques) {
-        inserirComMaxMaisUmJaBloqueada(
+        enfileirarComMaxMaisUmJaBloqueada(
             q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"),
             QStringLiteral("DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, nrConta, dsMemo, "
                            "dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
@@ -1090,7 +1119,7 @@ void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
         // as an amount, never as text).
         q.param(QStringLiteral("VALOR"),
                 Currency::deExtended((100.0L - pDesconto) / 100 * componente->_precoTotal).arredondada(2));
-        q.execSQL();
+        q.enfileirar();
     }
 }
 

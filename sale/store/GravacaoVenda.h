@@ -39,6 +39,7 @@
 namespace db {
 class Conexao;
 class Query;
+struct RespostaAdiada;
 QString mensagemBancoOcupado();
 QString mensagemTempoEsgotado();
 }
@@ -260,6 +261,8 @@ private:
     QDate hoje_;         // dataServidor, read once per store
     bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
     Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
+    // PostgreSQL: the cash receipt's number, answered with the COMMIT.
+    std::shared_ptr<const db::RespostaAdiada> reciboAdiado_;
     std::optional<TLancamentoReservado> pendente_;
     db::Operacao operacao_;
     // What the last attempt reserved (a retry that finds the key taken was stored under it).
