@@ -356,10 +356,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     reservado.operador = v.codigoOperador.trimmed().toInt();
     reservado.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     reservado_ = reservado;
-    // The writes go to the server now, which works on them while the till
-    // marks its files; their answers come with the COMMIT's.
-    conexao_.enviarEscritas();
-    if (antesDaConfirmacao) antesDaConfirmacao(reservado);
+    if (antesDaConfirmacao) {
+        // The writes go to the server now, which works on them while the
+        // till marks its files; their answers come with the COMMIT's.
+        conexao_.enviarEscritas();
+        antesDaConfirmacao(reservado);
+    }
     pendente_ = static_cast<const TLancamentoReservado&>(reservado);
     try {
         transacao.confirmar();
