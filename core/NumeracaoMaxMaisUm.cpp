@@ -144,24 +144,6 @@ int inserirComMaxMaisUmJaBloqueada(db::Query& q, const QString& tabela, const QS
     return inserirSobBloqueio(q, tabela, coluna, colunas, valores, vincular, false);
 }
 
-std::shared_ptr<const db::RespostaAdiada> enfileirarComMaxMaisUmJaBloqueada(
-    db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas, const QString& valores,
-    const std::function<void(db::Query&)>& vincular) {
-    if (q.conexao().motor() != db::Motor::PostgreSQL) {
-        auto resposta = std::make_shared<db::RespostaAdiada>();
-        resposta->valor = inserirSobBloqueio(q, tabela, coluna, colunas, valores, vincular, false);
-        resposta->chegou = true;
-        resposta->nulo = false;
-        return resposta;
-    }
-    exigirNome(tabela);
-    exigirNome(coluna);
-    exigirTransacao(q, tabela);
-    q.setSQL(sqlInsercaoMaxMaisUm(tabela, coluna, colunas, valores));
-    vincular(q);
-    return q.enfileirarComResposta();
-}
-
 qint64 proximoDoContador(db::Query& q, const QString& coluna) {
     exigirNome(coluna);
     exigirTransacao(q, QStringLiteral("Sequencial"));

@@ -16,12 +16,10 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace db {
 class Dialeto;
 class Query;
-struct RespostaAdiada;
 }
 
 // MAX(coluna) + 1 of the table, 1 when it is empty (or every value is NULL).
@@ -52,13 +50,6 @@ void bloquearNumeracoesComAProxima(db::Query& q, const QStringList& tabelas);
 int inserirComMaxMaisUmJaBloqueada(db::Query& q, const QString& tabela, const QString& coluna,
                                    const QString& colunas, const QString& valores,
                                    const std::function<void(db::Query&)>& vincular);
-// The same insert sent without waiting (db::Query::enfileirarComResposta):
-// on PostgreSQL inside a transaction its number comes with the round trip of
-// the connection's next statement; elsewhere it runs now and the answer is
-// there at once.
-std::shared_ptr<const db::RespostaAdiada> enfileirarComMaxMaisUmJaBloqueada(
-    db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas, const QString& valores,
-    const std::function<void(db::Query&)>& vincular);
 
 // The value of Sequencial.<coluna> plus one, 1 when it is NULL; the counter
 // itself is not changed. Throws Excecao when the counter row is missing or
