@@ -607,11 +607,15 @@ class RelatorioComRazoes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        static const std::regex nome(R"(^(BM_\w+)/pg:(\d)/.*threads:(\d+)$)");
+        static const std::regex nome(R"(^(BM_\w+)/pg:(\d)/.*threads:(\d+)(_median)?$)");
         for (const Run& r : runs) {
             std::smatch m;
             const std::string n = r.benchmark_name();
-            if (r.error_occurred || r.run_type != Run::RT_Iteration || !std::regex_match(n, m, nome)) continue;
+            // With repetitions, the median of each is kept (reported after them).
+            const bool mediana = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !mediana) ||
+                !std::regex_match(n, m, nome))
+                continue;
             auto it = r.counters.find("vendas_s");
             if (it == r.counters.end()) it = r.counters.find("items_per_second");
             if (it != r.counters.end()) vendas_[m[1].str() + "/" + m[2].str() + "/" + m[3].str()] = it->second.value;
