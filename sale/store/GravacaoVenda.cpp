@@ -379,12 +379,17 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     reservado.operador = v.codigoOperador.trimmed().toInt();
     reservado.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     reservado_ = reservado;
-    if (antesDaConfirmacao) {
-        // The writes go to the server now, which works on them while the
-        // till marks its files; their answers come with the COMMIT's.
-        conexao_.enviarEscritas();
-        antesDaConfirmacao(reservado);
+    // Every write is answered before the COMMIT goes, so that a write the
+    // server never finished leaves nothing in doubt.
+    conexao_.aguardarEscritas();
+    if (reciboAdiado_) {
+        if (!reciboAdiado_->chegou || reciboAdiado_->nulo || reciboAdiado_->valor < 1)
+            throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
+        TPagamentoComposto* p = v.pagamento;
+        if (p && p->dinheiro && positivo(p->dinheiro->valor))
+            p->dinheiro->numeroRecibo = QString::number(reciboAdiado_->valor);
     }
+    if (antesDaConfirmacao) antesDaConfirmacao(reservado);
     pendente_ = static_cast<const TLancamentoReservado&>(reservado);
     try {
         transacao.confirmar();
@@ -397,11 +402,6 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         throw;
     }
     pendente_.reset();
-    // The receipt's number came with the COMMIT's answers.
-    TPagamentoComposto* p = v.pagamento;
-    if (reciboAdiado_ && reciboAdiado_->chegou && !reciboAdiado_->nulo && p && p->dinheiro &&
-        positivo(p->dinheiro->valor))
-        p->dinheiro->numeroRecibo = QString::number(reciboAdiado_->valor);
 }
 
 void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
