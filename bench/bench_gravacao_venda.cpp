@@ -44,10 +44,16 @@
 #include "bench/BancoDeBench.h"
 #include "bench/VendaNoServidor.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -536,6 +542,63 @@ void BM_ScriptServidor(benchmark::State& state) {
     });
 }
 
+// --- pgbench's script of the same sale (PostgreSQL, one till) ---------------------
+//
+// bench/store_sale.sql run by pgbench with one client for a few seconds on
+// the bench's database, from the same rows as the store's run: the sales per
+// second of a bare C client sending the same writes a statement at a time.
+
+QString programaPgbench() {
+    const QString noCaminho = QStandardPaths::findExecutable(QStringLiteral("pgbench"));
+    if (!noCaminho.isEmpty()) return noCaminho;
+    QStringList versoes = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versoes.begin(), versoes.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (auto it = versoes.crbegin(); it != versoes.crend(); ++it) {
+        const QString caminho = QStringLiteral("/usr/lib/postgresql/%1/bin/pgbench").arg(*it);
+        if (QFileInfo::exists(caminho)) return caminho;
+    }
+    return {};
+}
+
+void BM_Pgbench(benchmark::State& state) {
+    Base* base = bases()[db::Motor::PostgreSQL].get();
+    if (base->indisponivel()) {
+        state.SkipWithError(base->indisponivel());
+        return;
+    }
+    const QString pgbench = programaPgbench();
+    if (pgbench.isEmpty()) {
+        state.SkipWithError("pgbench não encontrado");
+        return;
+    }
+    base->reiniciar();
+    const db::StringConexao s = db::StringConexao::ler(base->stringConexao());
+    const int segundos = qEnvironmentVariableIntValue("KELV_BENCH_PGBENCH_S") > 0
+                             ? qEnvironmentVariableIntValue("KELV_BENCH_PGBENCH_S")
+                             : 3;
+    double tps = 0;
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        if (!s.senha.isEmpty()) ambiente.insert(QStringLiteral("PGPASSWORD"), s.senha);
+        p.setProcessEnvironment(ambiente);
+        p.start(pgbench, {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("prepared"), QStringLiteral("-c"),
+                          QStringLiteral("1"), QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-T"),
+                          QString::number(segundos), QStringLiteral("-f"), QStringLiteral(KELV_STORE_SALE_SQL),
+                          QStringLiteral("-h"), s.servidor, QStringLiteral("-p"),
+                          QString::number(s.porta > 0 ? s.porta : 5432), QStringLiteral("-U"), s.usuario, s.banco});
+        if (!p.waitForFinished((segundos + 30) * 1000) || p.exitCode() != 0) {
+            const std::string erro = QString::fromLocal8Bit(p.readAllStandardError()).left(300).toStdString();
+            state.SkipWithError(erro.empty() ? "pgbench falhou" : erro.c_str());
+            return;
+        }
+        static const QRegularExpression taxa(QStringLiteral("tps = ([0-9.]+)"));
+        const QRegularExpressionMatch m = taxa.match(QString::fromLocal8Bit(p.readAllStandardOutput()));
+        if (m.hasMatch()) tps = m.captured(1).toDouble();
+    }
+    state.counters["vendas_s"] = tps;
+}
+
 // --- the ratios at the end of the run ----------------------------------------------
 
 // The console's report, keeping each run's sales per second to print the
@@ -544,12 +607,17 @@ class RelatorioComRazoes : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        static const std::regex nome(R"(^(BM_\w+)/pg:(\d)/.*threads:(\d+)$)");
+        static const std::regex nome(R"(^(BM_\w+)/pg:(\d)/.*threads:(\d+)(_median)?$)");
         for (const Run& r : runs) {
             std::smatch m;
             const std::string n = r.benchmark_name();
-            if (r.error_occurred || r.run_type != Run::RT_Iteration || !std::regex_match(n, m, nome)) continue;
-            auto it = r.counters.find("items_per_second");
+            // With repetitions, the median of each is kept (reported after them).
+            const bool mediana = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !mediana) ||
+                !std::regex_match(n, m, nome))
+                continue;
+            auto it = r.counters.find("vendas_s");
+            if (it == r.counters.end()) it = r.counters.find("items_per_second");
             if (it != r.counters.end()) vendas_[m[1].str() + "/" + m[2].str() + "/" + m[3].str()] = it->second.value;
         }
     }
@@ -567,6 +635,16 @@ public:
                 std::printf("%-11s %6d %12.1f %12.1f %12.1f %10.2f %10.2f\n", pg ? "PostgreSQL" : "SQLite", caixas, g,
                             n, s, n > 0 ? g / n : 0.0, s > 0 ? g / s : 0.0);
             }
+        // The goals: 16 tills at 0.9x the server-side function or better; one
+        // till's time a sale within pgbench's for the same writes.
+        const double g16 = valor("BM_GravacaoVenda/1/16"), s16 = valor("BM_ScriptServidor/1/16");
+        if (g16 > 0 && s16 > 0)
+            std::printf("\n16 caixas, gravação sobre a função no servidor: %.2fx (meta >= 0.90x)\n", g16 / s16);
+        const double g1 = valor("BM_GravacaoVenda/1/1"), b1 = valor("BM_Pgbench/1/1");
+        if (g1 > 0 && b1 > 0)
+            std::printf("1 caixa, tempo por venda sobre o do pgbench (store_sale.sql, %.1f vendas/s): %.2fx "
+                        "(meta <= 1.00x)\n",
+                        b1, b1 / g1);
     }
 
 private:
@@ -682,6 +760,14 @@ static void registrarGravacaoEAncoras() {
             registrar("BM_BaseNua", BM_BaseNua);
             registrar("BM_GravacaoVenda", BM_GravacaoVenda);
             if (pg == 1) registrar("BM_ScriptServidor", BM_ScriptServidor);
+            if (pg == 1 && caixas == 1)
+                benchmark::RegisterBenchmark("BM_Pgbench", BM_Pgbench)
+                    ->ArgName("pg")
+                    ->Arg(pg)
+                    ->Threads(1)
+                    ->Iterations(1)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
         }
 }
 

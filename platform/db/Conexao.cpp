@@ -406,6 +406,7 @@ void Conexao::reabrirSeCaiu() {
 }
 
 bool Conexao::executarComPrazo(QSqlQuery& q, const QString& sql) {
+    if (motor_ == Motor::PostgreSQL) contarViagemAoServidor();
     const PrazoDeResposta::Ronda ronda(prazoDeResposta());
     return q.exec(sql);
 }
@@ -450,6 +451,10 @@ void Conexao::executar(const QString& sql) {
         // statements prepared since may expect the undone shape.
         esquecerPreparadas();
     }
+}
+
+void Conexao::enviarEscritas() {
+    if (nativa_) nativa_->enviarPendentes();
 }
 
 void Conexao::aguardarEscritas() {

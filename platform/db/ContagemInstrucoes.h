@@ -12,4 +12,10 @@ namespace db {
 qint64 instrucoesEnviadas();
 void contarInstrucaoEnviada();
 
+// The round trips this thread waited for on PostgreSQL (a flight of
+// statements sent together and answered together is one): the difference
+// around a store tells how many times the till waited on the server.
+qint64 viagensAoServidor();
+void contarViagemAoServidor();
+
 } // namespace db

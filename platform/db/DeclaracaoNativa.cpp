@@ -1,5 +1,6 @@
 #include "platform/db/DeclaracaoNativa.h"
 
+#include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Query.h"
 
 #include <QDate>
@@ -203,6 +204,25 @@ QSqlError erroPg(PGconn* con, const PGresult* r, const QString& oQue) {
 
 } // namespace
 
+bool DeclaracaoNativa::executarEGuardar(const std::shared_ptr<RespostaAdiada>& resposta) {
+    if (!executar()) return false;
+    if (resposta) {
+        resposta->chegou = true;
+        resposta->nulo = true;
+        if (proxima()) {
+            const QVariant v = valor(0);
+            resposta->nulo = v.isNull();
+            resposta->valor = v.toLongLong();
+        }
+    }
+    terminar();
+    return true;
+}
+
+bool DeclaracaoNativa::enfileirar(const std::shared_ptr<RespostaAdiada>& resposta) {
+    return executarEGuardar(resposta);
+}
+
 class DeclaracaoPg final : public DeclaracaoNativa {
 public:
     DeclaracaoPg(std::shared_ptr<SessaoNativa> sessao, QByteArray nome, int parametros)
@@ -260,16 +280,19 @@ public:
         tamanhos_[i] = static_cast<int>(t.size());
     }
 
-    bool enfileirar() override {
-        if (!valida() || !sessao_->podeEnfileirar()) return executar();
+    bool enfileirar() override { return enfileirar(nullptr); }
+
+    bool enfileirar(const std::shared_ptr<RespostaAdiada>& resposta) override {
+        if (!valida() || !sessao_->podeEnfileirar()) return executarEGuardar(resposta);
         terminar();
         if (sessao_->entrarNoLote() && enviar()) {
             ++sessao_->pendentes_;
+            sessao_->respostas_.push_back(resposta);
             return true;
         }
         // Not sent: run it now, out of pipeline mode when nothing waits.
         if (sessao_->pendentes_ == 0) PQexitPipelineMode(static_cast<PGconn*>(sessao_->handle_));
-        return executar();
+        return executarEGuardar(resposta);
     }
 
     bool executar() override {
@@ -294,6 +317,7 @@ public:
             res_ = r;
         } else {
             montarPonteiros();
+            contarViagemAoServidor();
             res_ = PQexecPrepared(con, nome_.constData(), static_cast<int>(valores_.size()), ponteiros_.data(),
                                   tamanhos_.data(), formatos_.data(), 0);
         }
@@ -447,6 +471,7 @@ void SessaoNativa::encerrar(bool servidorResponde) {
         colher(nullptr, ignorado);
     }
     pendentes_ = 0;
+    respostas_.clear();
     // Closing the connection frees the server's side of every statement.
     for (DeclaracaoNativa* d : vivas_) d->liberar();
     vivas_.clear();
@@ -470,8 +495,11 @@ bool SessaoNativa::entrarNoLote() {
 bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
     PGconn* con = static_cast<PGconn*>(handle_);
     const PrazoDeResposta::Ronda ronda(prazo_);
+    contarViagemAoServidor();
     const int comandos = pendentes_ + (ultimo ? 1 : 0);
     pendentes_ = 0;
+    std::vector<std::shared_ptr<RespostaAdiada>> respostas;
+    respostas.swap(respostas_);
     if (ultimo) *ultimo = nullptr;
     if (falhaEm) *falhaEm = -1;
     bool ok = true;
@@ -499,6 +527,14 @@ bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
         } else if (ultimoComando) {
             *ultimo = r;
         } else {
+            // An answer kept for later: the first value of its first row.
+            if (static_cast<std::size_t>(k) < respostas.size() && respostas[static_cast<std::size_t>(k)] &&
+                estado == PGRES_TUPLES_OK) {
+                RespostaAdiada& resposta = *respostas[static_cast<std::size_t>(k)];
+                resposta.chegou = true;
+                resposta.nulo = PQntuples(r) < 1 || PQnfields(r) < 1 || PQgetisnull(r, 0, 0);
+                resposta.valor = resposta.nulo ? 0 : std::atoll(PQgetvalue(r, 0, 0));
+            }
             PQclear(r);
         }
         // The end of this command's answers.
@@ -529,6 +565,15 @@ bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
         *ultimo = nullptr;
     }
     return ok;
+}
+
+void SessaoNativa::enviarPendentes() {
+    if (pendentes_ == 0 || !viva_ || motor_ != Motor::PostgreSQL) return;
+    PGconn* con = static_cast<PGconn*>(handle_);
+    // Whatever is still in libpq's buffer goes out; a failure shows in the
+    // round trip that collects the answers.
+    const PrazoDeResposta::Ronda ronda(prazo_);
+    PQflush(con);
 }
 
 bool SessaoNativa::descarregar(const QByteArray& texto, QSqlError& erro, bool& textoRodou) {
@@ -562,6 +607,7 @@ void SessaoNativa::desalocarPendentes() {
     for (const QByteArray& nome : aDesalocar_) sql += "DEALLOCATE " + nome + ";";
     aDesalocar_.clear();
     const PrazoDeResposta::Ronda ronda(prazo_);
+    contarViagemAoServidor();
     PQclear(PQexec(con, sql.constData()));
 }
 
@@ -602,6 +648,7 @@ std::unique_ptr<DeclaracaoNativa> SessaoNativa::preparar(const QString& sql, QSq
     int parametros = 0;
     const QByteArray texto = numerarPosicionais(sql, parametros).toUtf8();
     QByteArray nome = "kelv_" + QByteArray::number(++proximoNome_);
+    contarViagemAoServidor();
     PGresult* r = PQprepare(con, nome.constData(), texto.constData(), 0, nullptr);
     const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok) erro = erroPg(con, r, QStringLiteral("Unable to prepare statement"));

@@ -17,6 +17,17 @@ namespace db {
 
 class DeclaracaoNativa;
 
+// The answer of a statement sent without waiting whose first value is read
+// later (an id the insert returns): filled when the round trip that collects
+// it comes (or at once where nothing is sent without waiting). `chegou` is
+// false while it has not come, and stays so when the statement failed or
+// the answer was lost.
+struct RespostaAdiada {
+    bool chegou = false;
+    bool nulo = true;   // no row, or the first column NULL
+    qint64 valor = 0;
+};
+
 // The engine's own handle of a connection Qt opened (libsqlite3's sqlite3*,
 // libpq's PGconn*), shared by the statements prepared on it. encerrar() is
 // called before Qt closes the connection: every statement still alive lets
@@ -42,6 +53,9 @@ public:
     // next statement of the connection goes in the same round trip and
     // collects their answers first.
     bool temPendentes() const { return pendentes_ > 0; }
+    // Pushes the pending writes to the server now, without waiting for
+    // their answers: it works on them meanwhile.
+    void enviarPendentes();
     // Sends `texto` (a statement without parameters; empty: none) after
     // the pending writes and collects every answer. False with the first
     // failure; `textoRodou` tells whether `texto` itself was run (a
@@ -79,6 +93,9 @@ private:
     bool viva_ = true;
     quint64 proximoNome_ = 0;
     int pendentes_ = 0;
+    // Where the pending writes' answers go, in the order they were sent
+    // (null: nothing is kept of that one).
+    std::vector<std::shared_ptr<RespostaAdiada>> respostas_;
     std::vector<DeclaracaoNativa*> vivas_;
     std::vector<QByteArray> aDesalocar_;
     std::shared_ptr<PrazoDeResposta> prazo_;
@@ -105,6 +122,9 @@ public:
     // transaction it is sent and answered with the next statement (its
     // failure is that statement's); elsewhere it runs now.
     virtual bool enfileirar() { return executar(); }
+    // The same, keeping the first value of the first row into `resposta`
+    // when its answer is collected.
+    virtual bool enfileirar(const std::shared_ptr<RespostaAdiada>& resposta);
     // To the next row (the first one after executar); false past the last
     // row or on failure.
     virtual bool proxima() = 0;
@@ -118,6 +138,8 @@ public:
 
 protected:
     friend class SessaoNativa;
+    // Runs now and keeps the first value of the first row into `resposta` (may be null).
+    bool executarEGuardar(const std::shared_ptr<RespostaAdiada>& resposta);
     explicit DeclaracaoNativa(std::shared_ptr<SessaoNativa> sessao) : sessao_(std::move(sessao)) {}
     // Lets go of the engine's statement (the session is closing).
     virtual void liberar() = 0;

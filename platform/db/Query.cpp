@@ -13,10 +13,13 @@ namespace db {
 
 namespace {
 thread_local qint64 instrucoesDaThread = 0;
+thread_local qint64 viagensDaThread = 0;
 } // namespace
 
 qint64 instrucoesEnviadas() { return instrucoesDaThread; }
 void contarInstrucaoEnviada() { ++instrucoesDaThread; }
+qint64 viagensAoServidor() { return viagensDaThread; }
+void contarViagemAoServidor() { ++viagensDaThread; }
 
 namespace {
 
@@ -194,6 +197,7 @@ void Query::preparar() {
 
 bool Query::rodar() {
     contarInstrucaoEnviada();
+    if (!prep_->nativa && c_.motor() == Motor::PostgreSQL) contarViagemAoServidor();
     return prep_->nativa ? prep_->nativa->executar() : prep_->q.exec();
 }
 
@@ -263,19 +267,40 @@ int Query::execSQL() {
     return n;
 }
 
-void Query::enfileirar() {
+void Query::enfileirar() { enfileirar(nullptr); }
+
+std::shared_ptr<const RespostaAdiada> Query::enfileirarComResposta() {
+    auto resposta = std::make_shared<RespostaAdiada>();
+    enfileirar(resposta);
+    return resposta;
+}
+
+void Query::enfileirar(const std::shared_ptr<RespostaAdiada>& resposta) {
     // Only inside a transaction is anything sent without waiting; outside
     // one this is a plain run, with its retries.
     if (!c_.emTransacao()) {
-        execSQL();
+        if (!resposta) {
+            execSQL();
+            return;
+        }
+        open();
+        resposta->chegou = true;
+        resposta->nulo = eof() || campo(0).isNull();
+        resposta->valor = resposta->nulo ? 0 : campo(0).asLargeInt();
+        close();
         return;
     }
     close();
     preparar();
     DeclaracaoNativa* n = prep_->nativa.get();
     if (n) contarInstrucaoEnviada();
-    if (n ? n->enfileirar() : rodar()) {
+    if (n ? n->enfileirar(resposta) : rodar()) {
         if (texto_->alteraEsquema) c_.notarMudancaDeEsquema();
+        if (!n && resposta) {
+            resposta->chegou = true;
+            resposta->nulo = !prep_->q.next() || prep_->q.value(0).isNull();
+            resposta->valor = resposta->nulo ? 0 : prep_->q.value(0).toLongLong();
+        }
         soltar();
         return;
     }

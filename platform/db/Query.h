@@ -85,6 +85,11 @@ public:
     // trip of the connection's next statement (a failure of it is that
     // statement's failure); elsewhere the same as execSQL.
     void enfileirar();
+    // The same for a write that returns a value (an id, a number) nothing
+    // waits for now: the first value of its first row is there once the
+    // round trip that answers it (the next statement's, the COMMIT's) is
+    // over, or at once where the statement ran at once.
+    std::shared_ptr<const RespostaAdiada> enfileirarComResposta();
     void close();
 
     bool eof() const { return !ativo_ || eof_; }
@@ -104,6 +109,7 @@ public:
     const QStringList& nomesDosParametros() const { return texto_->nomes; }
 
 private:
+    void enfileirar(const std::shared_ptr<RespostaAdiada>& resposta);
     void preparar();
     void executar();
     void soltar(bool sadia = true);

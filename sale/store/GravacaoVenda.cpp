@@ -71,6 +71,13 @@ bool temCheques(const TPagamentoComposto* p) {
     return p && p->cheque && positivo(p->cheque->valor) && !p->cheque->cheques.isEmpty();
 }
 
+// PostgreSQL: the receipt this transaction has just inserted, as SQL: the
+// value its insert took from the receipts' sequence in this session (the
+// receipt's number is not back yet while the writes go without waiting).
+QString sqlReciboDaSessao() {
+    return QStringLiteral("currval(COALESCE(pg_get_serial_sequence('recibo', 'idrecibo'), 'recibo_idrecibo_seq'))");
+}
+
 // Rows of a multi-row insert: a few fixed counts, so that the statements stay
 // prepared on the connection (small sales go in one statement).
 int linhasPorInstrucao(int restantes) {
@@ -211,6 +218,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (!v.dest || !v.totaisNF) throw Excecao(QStringLiteral("A venda não tem destinatário ou totais."));
     cdPessoa_ = inteiroOuFalha(v.dest->_CODIGO, QStringLiteral("O código do cliente"));
     numeracoesBloqueadas_ = false;
+    reciboAdiado_.reset();
 
     // Before the transaction (nothing of the store waits on them): the
     // business date, read again from the server and parsed once, and the
@@ -275,12 +283,31 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     pessoa.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = :CD_CLIENTE and dsAtivo <> 'S'"));
     pessoa.param(QStringLiteral("CD_CLIENTE"), cdPessoa_);
 
+    // On PostgreSQL the payment rows too (the instalments, their documents,
+    // the receipt and its till rows, the numbering locks, the bank movements
+    // and the cheques), bound with every value but the number: under the
+    // counter's lock only the number is bound before they are sent.
+    std::vector<TInstrucaoPronta> pagamento;
+    const bool pagamentoAntes = conexao_.motor() == db::Motor::PostgreSQL;
+    if (pagamentoAntes) {
+        preparando_ = &pagamento;
+        try {
+            salvarTabParcela(q, v);
+            salvarTabCheque(q, v);
+        } catch (...) {
+            preparando_ = nullptr;
+            throw;
+        }
+        preparando_ = nullptr;
+    }
+
     // Their texts prepared on the connection now (a text it keeps already
     // costs nothing): a new connection, or a new shape of sale, does not
     // prepare them while the counter is locked.
     if (!lanctoComItens) prepararNaConexao(*lancto.q);
     for (TInstrucaoPronta& linhas : itens) prepararNaConexao(*linhas.q);
     if (estoque) prepararNaConexao(*estoque);
+    for (TInstrucaoPronta& instrucao : pagamento) prepararNaConexao(*instrucao.q);
     prepararNaConexao(pessoa);
     db::prepararOperacao(conexao_);
 
@@ -321,8 +348,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
                                  item->_CFOP, item->_quantidade);
         }
     }
-    salvarTabParcela(q, v);
-    salvarTabCheque(q, v);
+    if (pagamentoAntes) {
+        for (TInstrucaoPronta& instrucao : pagamento) executarComNumero(instrucao);
+    } else {
+        salvarTabParcela(q, v);
+        salvarTabCheque(q, v);
+    }
     finalizarComandasDasPrevendas(q, v);
 
     pessoa.enfileirar();
@@ -348,6 +379,16 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     reservado.operador = v.codigoOperador.trimmed().toInt();
     reservado.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     reservado_ = reservado;
+    // Every write is answered before the COMMIT goes, so that a write the
+    // server never finished leaves nothing in doubt.
+    conexao_.aguardarEscritas();
+    if (reciboAdiado_) {
+        if (!reciboAdiado_->chegou || reciboAdiado_->nulo || reciboAdiado_->valor < 1)
+            throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
+        TPagamentoComposto* p = v.pagamento;
+        if (p && p->dinheiro && positivo(p->dinheiro->valor))
+            p->dinheiro->numeroRecibo = QString::number(reciboAdiado_->valor);
+    }
     if (antesDaConfirmacao) antesDaConfirmacao(reservado);
     pendente_ = static_cast<const TLancamentoReservado&>(reservado);
     try {
@@ -385,7 +426,8 @@ void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
         q.paraLinha(0);
         q.param(instrucao.nomeDoNumeroSemLinha, numeroDaNota);
     }
-    if (instrucao.linhas == 0) {
+    if (instrucao.nomeDoNumero.isEmpty()) {
+    } else if (instrucao.linhas == 0) {
         q.param(instrucao.nomeDoNumero, numeroDaNota);
     } else {
         for (int k = 1; k <= instrucao.linhas; ++k) {
@@ -393,7 +435,38 @@ void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
             q.param(instrucao.nomeDoNumero, numeroDaNota);
         }
     }
-    q.enfileirar();
+    for (const TInstrucaoPronta::TCampo& campo : instrucao.campos) {
+        q.paraLinha(campo.linha);
+        q.param(campo.nome, campo.parcela > 0 ? documentoParcela(numeroDaNota, campo.parcela, campo.total)
+                                              : numeroDaNota);
+    }
+    q.paraLinha(0);
+    if (instrucao.resposta)
+        *instrucao.resposta = q.enfileirarComResposta();
+    else
+        q.enfileirar();
+}
+
+db::Query& TGravacaoVenda::instrucao(db::Query& q) {
+    if (!preparando_) return q;
+    preparando_->push_back({std::make_unique<db::Query>(conexao_), QString(), 0, QString()});
+    return *preparando_->back().q;
+}
+
+void TGravacaoVenda::enviar(db::Query& q, std::shared_ptr<const db::RespostaAdiada>* resposta) {
+    if (preparando_) {
+        preparando_->back().resposta = resposta;
+        return;
+    }
+    if (resposta)
+        *resposta = q.enfileirarComResposta();
+    else
+        q.enfileirar();
+}
+
+void TGravacaoVenda::paramNumero(db::Query& q, int linha, const QString& nome, int parcela, int total) {
+    q.param(nome, parcela > 0 ? documentoParcela(numeroDaNota, parcela, total) : numeroDaNota);
+    if (preparando_) preparando_->back().campos.push_back({linha, nome, parcela, total});
 }
 
 QString TGravacaoVenda::sqlTabLancto() {
@@ -612,7 +685,7 @@ void TGravacaoVenda::salvarTabIteLote(db::Query& q, const TItemNF& item) {
         q.param(QStringLiteral("QTD"), cfopDeEntrada(item._CFOP) ? -lote->_qLote : lote->_qLote);
         q.param(QStringLiteral("LOTE"), lote->_nLote);
         q.param(QStringLiteral("CD"), inteiroOuFalha(item._codigo, QStringLiteral("O código do produto")));
-        q.execSQL();
+        q.enfileirar();
     }
 }
 
@@ -627,7 +700,7 @@ void TGravacaoVenda::salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaix
                                   "dsAtivo = 'S' Where cdProduto = :COD_PRODUTO"));
     q.param(QStringLiteral("QTDREAL"), quantidade);
     q.param(QStringLiteral("COD_PRODUTO"), codigo);
-    q.execSQL();
+    q.enfileirar();
 }
 
 std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TVendaParaGravar& v) {
@@ -704,7 +777,19 @@ void TGravacaoVenda::bloquearNumeracoesDaVenda(db::Query& q, const TVendaParaGra
     QStringList tabelas;
     if (temMovimentoBancario(v.pagamento)) tabelas << QStringLiteral("MovConta");
     if (temCheques(v.pagamento)) tabelas << QStringLiteral("Cheque");
-    bloquearNumeracoesComAProxima(q, tabelas);
+    const QString todas = sqlBloqueioMaxMaisUm(conexao_.dialeto(), static_cast<int>(tabelas.size()));
+    if (conexao_.motor() == db::Motor::PostgreSQL && !todas.isEmpty()) {
+        db::Query& i = instrucao(q);
+        i.setSQL(todas);
+        for (qsizetype k = 0; k < tabelas.size(); ++k) {
+            i.paraLinha(static_cast<int>(k + 1));
+            i.param(QStringLiteral("tabela"), tabelas[k].toLower());
+        }
+        i.paraLinha(0);
+        enviar(i);
+    } else {
+        bloquearNumeracoesComAProxima(q, tabelas);
+    }
     numeracoesBloqueadas_ = true;
 }
 
@@ -724,6 +809,7 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
                       (cartaoComAVenda ? p->cartao->cartoes.Items(0)->parcelas.Count() : 0);
     int n = 0;
     int recibo = 0;
+    bool reciboNaInstrucao = false;   // PostgreSQL: the receipt went in the cash part's statement
 
     if (positivo(aVista)) {
         n = 1;
@@ -749,16 +835,19 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
         }
 
         if (conexao_.motor() == db::Motor::PostgreSQL && !caixa.isEmpty()) {
-            recibo = salvarAVistaNumaInstrucao(q, v, documento, aVista, caixa);
+            // 0 when its number comes with the COMMIT's answers.
+            recibo = salvarAVistaNumaInstrucao(q, v, n, total, aVista, caixa);
+            reciboNaInstrucao = true;
         } else {
             q.setSQL(sqlParcelaAVista());
-            vincularParcelaAVista(q, documento, aVista);
+            vincularParcelaAVista(q, n, total, aVista);
             q.execSQL();
             recibo = salvarTabRecibo(q, v, documento, aVista);
             for (TLinhaCaixa& l : caixa) l.nrRecibo = recibo;
             salvarTabCaixa(q, v, caixa);
         }
-        if (p->dinheiro && positivo(p->dinheiro->valor)) p->dinheiro->numeroRecibo = QString::number(recibo);
+        if (recibo >= 1 && p->dinheiro && positivo(p->dinheiro->valor))
+            p->dinheiro->numeroRecibo = QString::number(recibo);
     }
 
     if (positivo(crediario)) {
@@ -779,23 +868,38 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     // Bank movements of the transfers that name an account.
     if (temMovimentoBancario(p)) {
         bloquearNumeracoesDaVenda(q, v);
+        // A receipt whose number is not back yet is named by the server: the
+        // value its insert took from the receipts' sequence in this session.
+        const bool reciboNoServidor = recibo < 1 && reciboNaInstrucao;
+        const QString colunas = QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo");
+        const QString valores = QStringLiteral(":NRCONTA, :DTDATA, :DSTIPO, :VALOR, :CHEQUE, :HIST, ") +
+                                (reciboNoServidor ? sqlReciboDaSessao() : QStringLiteral(":RECIBO"));
         for (const TTransferencia* tr : p->transferencia->listaTransferencias) {
             if (tr->_conta.isEmpty()) continue;
-            inserirComMaxMaisUmJaBloqueada(
-                q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"),
-                QStringLiteral("nrConta, dtdata, dstipo, vlValor, dsCheque, dsHistorico, nrRecibo"),
-                QStringLiteral(":NRCONTA, :DTDATA, :DSTIPO, :VALOR, :CHEQUE, :HIST, :RECIBO"), [&](db::Query& q) {
-                    q.param(QStringLiteral("NRCONTA"), tr->_conta);
-                    q.param(QStringLiteral("DTDATA"), hoje);
-                    q.param(QStringLiteral("DSTIPO"), QStringLiteral("C"));
-                    q.param(QStringLiteral("VALOR"), tr->valor);
-                    q.param(QStringLiteral("CHEQUE"), numeroDaNota);
-                    q.param(QStringLiteral("HIST"), QStringLiteral("Transferencia/PIX no ato da venda"));
-                    if (recibo >= 1)
-                        q.param(QStringLiteral("RECIBO"), recibo);
-                    else
-                        q.paramNulo(QStringLiteral("RECIBO"));
-                });
+            const auto vincular = [&](db::Query& q) {
+                q.param(QStringLiteral("NRCONTA"), tr->_conta);
+                q.param(QStringLiteral("DTDATA"), hoje);
+                q.param(QStringLiteral("DSTIPO"), QStringLiteral("C"));
+                q.param(QStringLiteral("VALOR"), tr->valor);
+                paramNumero(q, 0, QStringLiteral("CHEQUE"));
+                q.param(QStringLiteral("HIST"), QStringLiteral("Transferencia/PIX no ato da venda"));
+                if (reciboNoServidor)
+                    return;
+                if (recibo >= 1)
+                    q.param(QStringLiteral("RECIBO"), recibo);
+                else
+                    q.paramNulo(QStringLiteral("RECIBO"));
+            };
+            if (conexao_.motor() == db::Motor::PostgreSQL) {
+                // Its number is the engine's, under the lock taken above; nothing waits for it.
+                db::Query& i = instrucao(q);
+                i.setSQL(sqlInsercaoMaxMaisUm(QStringLiteral("MovConta"), QStringLiteral("cdlancto"), colunas, valores));
+                vincular(i);
+                enviar(i);
+            } else {
+                inserirComMaxMaisUmJaBloqueada(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"), colunas,
+                                               valores, vincular);
+            }
         }
     }
 }
@@ -808,12 +912,12 @@ QString TGravacaoVenda::sqlParcelaAVista() {
         ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)");
 }
 
-void TGravacaoVenda::vincularParcelaAVista(db::Query& q, const QString& documento, Currency aVista) {
-    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+void TGravacaoVenda::vincularParcelaAVista(db::Query& q, int n, int total, Currency aVista) {
+    paramNumero(q, 0, QStringLiteral("N_LANCAMENTO"));
     q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
     q.param(QStringLiteral("FL_STATUS"), statusLancto);
     q.param(QStringLiteral("N_PARCELA"), 1);
-    q.param(QStringLiteral("N_DOCUMENTO"), documento);
+    paramNumero(q, 0, QStringLiteral("N_DOCUMENTO"), n, total);
     q.param(QStringLiteral("VALOR"), aVista);
     q.param(QStringLiteral("DT_VENCIMENTO"), hoje_);
     q.param(QStringLiteral("VL_AMORTIZADO"), aVista);
@@ -823,55 +927,63 @@ void TGravacaoVenda::vincularParcelaAVista(db::Query& q, const QString& document
     q.paramNulo(QStringLiteral("DSOBSERVACAO"));
 }
 
-int TGravacaoVenda::salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, const QString& documento,
+int TGravacaoVenda::salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, int n, int total,
                                              Currency aVista, QList<TLinhaCaixa>& caixa) {
     // PostgreSQL: the instalment, the receipt, its line and its first till
     // rows in one statement, written in this order; the line and the till
     // rows take the id the receipt's insert returns.
     const int primeiras = linhasPorInstrucao(static_cast<int>(caixa.size()));
-    q.setSQL(QStringLiteral("With p As (") + sqlParcelaAVista() +
+    db::Query& i = instrucao(q);
+    i.setSQL(QStringLiteral("With p As (") + sqlParcelaAVista() +
              QStringLiteral("), r As (Insert Into Recibo (cdPessoa, dtEmissao, cdPessoa_1, vlValor) Values "
                             "(:COD_PESSOA, :DT_EMISSAO, :CD_VENDEDOR, :VALOR_RECIBO) Returning idRecibo), "
                             "i As (Insert Into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
                             "Select idRecibo, :N_LANCAMENTO, :N_DOCUMENTO, :VALOR_RECIBO From r) ") +
              sqlCaixa(true, primeiras, QStringLiteral("(Select idRecibo From r)")) +
              QStringLiteral(" Returning nrRecibo"));
-    vincularParcelaAVista(q, documento, aVista);
-    q.param(QStringLiteral("COD_PESSOA"), cdPessoa_);
-    q.param(QStringLiteral("DT_EMISSAO"), hoje_);
-    q.param(QStringLiteral("CD_VENDEDOR"), codigoOuNulo(v.dest->_codigoVendedor));
-    q.param(QStringLiteral("VALOR_RECIBO"), aVista);
-    vincularCaixa(q, v, caixa, 0, primeiras);
-    q.open();
-    const int recibo = q.eof() ? 0 : q.campo(0).asInteger();
-    q.close();
-    if (recibo < 1) throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
-    for (TLinhaCaixa& l : caixa) l.nrRecibo = recibo;
-    // The rest of the till rows, if the first statement did not take them all.
-    if (primeiras < caixa.size()) salvarTabCaixa(q, v, caixa.mid(primeiras));
-    return recibo;
+    vincularParcelaAVista(i, n, total, aVista);
+    i.param(QStringLiteral("COD_PESSOA"), cdPessoa_);
+    i.param(QStringLiteral("DT_EMISSAO"), hoje_);
+    i.param(QStringLiteral("CD_VENDEDOR"), codigoOuNulo(v.dest->_codigoVendedor));
+    i.param(QStringLiteral("VALOR_RECIBO"), aVista);
+    vincularCaixa(i, v, caixa, 0, primeiras);
+    // Nothing here waits for the number: it comes with the next answers.
+    enviar(i, &reciboAdiado_);
+    // The rest of the till rows, if the first statement did not take them
+    // all, name the receipt the same way as the bank movements.
+    for (qsizetype inicio = primeiras; inicio < caixa.size();) {
+        const int linhas = linhasPorInstrucao(static_cast<int>(caixa.size() - inicio));
+        db::Query& resto = instrucao(q);
+        resto.setSQL(sqlCaixa(true, linhas, sqlReciboDaSessao()));
+        vincularCaixa(resto, v, caixa, inicio, linhas);
+        enviar(resto);
+        inicio += linhas;
+    }
+    return reciboAdiado_ && reciboAdiado_->chegou && !reciboAdiado_->nulo ? static_cast<int>(reciboAdiado_->valor)
+                                                                           : 0;
 }
 
 // One open instalment of the launch, numbered n of total.
 void TGravacaoVenda::salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,
                                          const QVariant& observacao) {
-    q.setSQL(QStringLiteral(
+    db::Query& i = instrucao(q);
+    i.setSQL(QStringLiteral(
         "Insert Into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
         "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto, DSOBSERVACAO) Values (:N_LANCAMENTO, "
         ":CD_PESSOA, :FL_STATUS, :N_PARCELA, :N_DOCUMENTO, :VALOR, :DT_VENCIMENTO, :VL_AMORTIZADO, "
         ":VL_ACRESCIMO, :VL_DESCONTO, :DSOBSERVACAO)"));
-    q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
-    q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
-    q.param(QStringLiteral("FL_STATUS"), statusLancto);
-    q.param(QStringLiteral("N_PARCELA"), n);
-    q.param(QStringLiteral("N_DOCUMENTO"), documentoParcela(numeroDaNota, n, total));
-    q.param(QStringLiteral("VALOR"), parcela.valor);
-    q.param(QStringLiteral("DT_VENCIMENTO"), parcela.dataVencimento);
-    q.param(QStringLiteral("VL_AMORTIZADO"), Currency());
-    q.param(QStringLiteral("VL_ACRESCIMO"), Currency());
-    q.param(QStringLiteral("VL_DESCONTO"), desconto);
-    q.param(QStringLiteral("DSOBSERVACAO"), observacao);
-    q.execSQL();
+    paramNumero(i, 0, QStringLiteral("N_LANCAMENTO"));
+    i.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
+    i.param(QStringLiteral("FL_STATUS"), statusLancto);
+    i.param(QStringLiteral("N_PARCELA"), n);
+    paramNumero(i, 0, QStringLiteral("N_DOCUMENTO"), n, total);
+    i.param(QStringLiteral("VALOR"), parcela.valor);
+    i.param(QStringLiteral("DT_VENCIMENTO"), parcela.dataVencimento);
+    i.param(QStringLiteral("VL_AMORTIZADO"), Currency());
+    i.param(QStringLiteral("VL_ACRESCIMO"), Currency());
+    i.param(QStringLiteral("VL_DESCONTO"), desconto);
+    i.param(QStringLiteral("DSOBSERVACAO"), observacao);
+    enviar(i);
 }
 
 int TGravacaoVenda::salvarTabRecibo(db::Query& q, const TVendaParaGravar& v, const QString& documento,
@@ -935,7 +1047,7 @@ void TGravacaoVenda::vincularCaixa(db::Query& q, const TVendaParaGravar& v, cons
     for (int k = 1; k <= n; ++k) {
         const TLinhaCaixa& l = linhas[inicio + k - 1];
         q.paraLinha(k);
-        q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
+        paramNumero(q, k, QStringLiteral("N_LANCAMENTO"));
         q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
         q.param(QStringLiteral("FL_STATUS"), statusLancto);
         q.param(QStringLiteral("OPERADOR"), operador);
@@ -966,9 +1078,10 @@ void TGravacaoVenda::salvarTabCaixa(db::Query& q, const TVendaParaGravar& v, con
         qsizetype fim = inicio;
         while (fim < linhas.size() && (linhas[fim].nrRecibo >= 1) == comRecibo) ++fim;
         const int n = linhasPorInstrucao(static_cast<int>(fim - inicio));
-        q.setSQL(sqlCaixa(comRecibo, n, QStringLiteral(":N_RECIBO")));
-        vincularCaixa(q, v, linhas, inicio, n);
-        q.execSQL();
+        db::Query& i = instrucao(q);
+        i.setSQL(sqlCaixa(comRecibo, n, QStringLiteral(":N_RECIBO")));
+        vincularCaixa(i, v, linhas, inicio, n);
+        enviar(i);
         inicio += n;
     }
 }
@@ -999,35 +1112,45 @@ void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
     const QDate hoje = hoje_;
     const QString usuario = QString(v.codigoOperador + QLatin1Char(' ') + v.textoBarraDeStatus).left(10);
     bloquearNumeracoesDaVenda(q, v);
+    const QString colunas =
+        QStringLiteral("DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, nrConta, dsMemo, "
+                       "dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
+                       "dsVendedor, dsCorrentista, dsNota, dsTel, dsSitCheque");
+    const QString valores =
+        QStringLiteral(":DTCOMPENSACAO, :VALOR, :DTCADASTRO, 'A', 'C', :CHEQUE, :CONTA, :MEMO, :BOMPARA, :BANCO, "
+                       ":CDPESSOA, :COMP, :AGENCIA, :CPFCNPJ, :DTALTERACAO, :USUARIO, :VENDEDOR, :CORRENTISTA, "
+                       ":NOTA, :TEL, NULL");
     for (const TCheque* ch : p->cheque->cheques) {
-        inserirComMaxMaisUmJaBloqueada(
-            q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"),
-            QStringLiteral("DtCompensacao, vlCheque, dtcadastro, dsstatus, dsDeb_Cred, dsCheque, nrConta, dsMemo, "
-                           "dtBompara, cdBanco, cdPessoa, dscomp, dsAgencia, CpfCnpj, dtAlteracao, dsUsuario, "
-                           "dsVendedor, dsCorrentista, dsNota, dsTel, dsSitCheque"),
-            QStringLiteral(":DTCOMPENSACAO, :VALOR, :DTCADASTRO, 'A', 'C', :CHEQUE, :CONTA, :MEMO, :BOMPARA, :BANCO, "
-                           ":CDPESSOA, :COMP, :AGENCIA, :CPFCNPJ, :DTALTERACAO, :USUARIO, :VENDEDOR, :CORRENTISTA, "
-                           ":NOTA, :TEL, NULL"),
-            [&](db::Query& q) {
-                paramDataOuNulo(q, QStringLiteral("DTCOMPENSACAO"), ch->data);
-                q.param(QStringLiteral("VALOR"), ch->valor);
-                q.param(QStringLiteral("DTCADASTRO"), hoje);
-                q.param(QStringLiteral("CHEQUE"), ch->numeroCheque);
-                q.param(QStringLiteral("CONTA"), ch->numeroConta);
-                q.param(QStringLiteral("MEMO"), ch->observacao);
-                paramDataOuNulo(q, QStringLiteral("BOMPARA"), ch->data);
-                q.param(QStringLiteral("BANCO"), ch->numeroBanco);
-                q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
-                q.param(QStringLiteral("COMP"), ch->compensacao);
-                q.param(QStringLiteral("AGENCIA"), ch->agencia);
-                q.param(QStringLiteral("CPFCNPJ"), ch->CnpjTitular);
-                q.param(QStringLiteral("DTALTERACAO"), hoje);
-                q.param(QStringLiteral("USUARIO"), usuario);
-                q.param(QStringLiteral("VENDEDOR"), v.dest->_codigoVendedor);
-                q.param(QStringLiteral("CORRENTISTA"), ch->nomeTitular);
-                q.param(QStringLiteral("NOTA"), numeroDaNota);
-                q.param(QStringLiteral("TEL"), ch->foneTitular);
-            });
+        const auto vincular = [&](db::Query& q) {
+            paramDataOuNulo(q, QStringLiteral("DTCOMPENSACAO"), ch->data);
+            q.param(QStringLiteral("VALOR"), ch->valor);
+            q.param(QStringLiteral("DTCADASTRO"), hoje);
+            q.param(QStringLiteral("CHEQUE"), ch->numeroCheque);
+            q.param(QStringLiteral("CONTA"), ch->numeroConta);
+            q.param(QStringLiteral("MEMO"), ch->observacao);
+            paramDataOuNulo(q, QStringLiteral("BOMPARA"), ch->data);
+            q.param(QStringLiteral("BANCO"), ch->numeroBanco);
+            q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
+            q.param(QStringLiteral("COMP"), ch->compensacao);
+            q.param(QStringLiteral("AGENCIA"), ch->agencia);
+            q.param(QStringLiteral("CPFCNPJ"), ch->CnpjTitular);
+            q.param(QStringLiteral("DTALTERACAO"), hoje);
+            q.param(QStringLiteral("USUARIO"), usuario);
+            q.param(QStringLiteral("VENDEDOR"), v.dest->_codigoVendedor);
+            q.param(QStringLiteral("CORRENTISTA"), ch->nomeTitular);
+            paramNumero(q, 0, QStringLiteral("NOTA"));
+            q.param(QStringLiteral("TEL"), ch->foneTitular);
+        };
+        if (conexao_.motor() == db::Motor::PostgreSQL) {
+            // Its number is the engine's, under the lock taken above; nothing waits for it.
+            db::Query& i = instrucao(q);
+            i.setSQL(sqlInsercaoMaxMaisUm(QStringLiteral("Cheque"), QStringLiteral("nrCodigo"), colunas, valores));
+            vincular(i);
+            enviar(i);
+        } else {
+            inserirComMaxMaisUmJaBloqueada(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"), colunas, valores,
+                                           vincular);
+        }
     }
 }
 
@@ -1084,7 +1207,7 @@ void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
         // as an amount, never as text).
         q.param(QStringLiteral("VALOR"),
                 Currency::deExtended((100.0L - pDesconto) / 100 * componente->_precoTotal).arredondada(2));
-        q.execSQL();
+        q.enfileirar();
     }
 }
 

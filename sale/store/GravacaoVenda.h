@@ -39,6 +39,7 @@
 namespace db {
 class Conexao;
 class Query;
+struct RespostaAdiada;
 QString mensagemBancoOcupado();
 QString mensagemTempoEsgotado();
 }
@@ -201,12 +202,34 @@ private:
         QString nomeDoNumero;
         int linhas = 0;
         QString nomeDoNumeroSemLinha;   // also, outside the rows (the header before the items)
+        // Also these fields of its rows (0: outside them): the number, or a
+        // document made of it ("<number>-n/N" when `parcela` > 0).
+        struct TCampo {
+            int linha = 0;
+            QString nome;
+            int parcela = 0;
+            int total = 0;
+        };
+        std::vector<TCampo> campos;
+        // Where its answer goes (null: none is read).
+        std::shared_ptr<const db::RespostaAdiada>* resposta = nullptr;
     };
     static QString sqlTabLancto();
     void vincularTabLancto(const TVendaParaGravar& v, db::Query& q);
     // The item rows; `prefixo` goes before the first statement's text.
     std::vector<TInstrucaoPronta> prepararTabIteLcto(TVendaParaGravar& v, const QString& prefixo);
     void executarComNumero(TInstrucaoPronta& instrucao);
+    // While the payment rows are prepared ahead of the counter (PostgreSQL),
+    // each statement goes into this list, bound but for the number, and is
+    // sent once the number is known; otherwise it is sent at once.
+    std::vector<TInstrucaoPronta>* preparando_ = nullptr;
+    // The query a payment statement is written with: `q`, or a new one of the list.
+    db::Query& instrucao(db::Query& q);
+    // Sends it now (with its answer into `resposta`, when given), or leaves it to the list.
+    void enviar(db::Query& q, std::shared_ptr<const db::RespostaAdiada>* resposta = nullptr);
+    // Binds the number (or its document n/N) to `nome` of row `linha`, and
+    // notes it in the list to bind again once the number is known.
+    void paramNumero(db::Query& q, int linha, const QString& nome, int parcela = 0, int total = 0);
     // The bound statement's text prepared and kept on the connection.
     void prepararNaConexao(db::Query& q);
     void salvarTabIteLote(db::Query& q, const TItemNF& item);
@@ -237,10 +260,10 @@ private:
                        int n);
     // The instalment paid on the spot.
     static QString sqlParcelaAVista();
-    void vincularParcelaAVista(db::Query& q, const QString& documento, Currency aVista);
+    void vincularParcelaAVista(db::Query& q, int n, int total, Currency aVista);
     // PostgreSQL: that instalment, its receipt and line and the receipt's till
     // rows in one statement; gives the receipt's number and sets it in `caixa`.
-    int salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, const QString& documento,
+    int salvarAVistaNumaInstrucao(db::Query& q, const TVendaParaGravar& v, int n, int total,
                                   Currency aVista, QList<TLinhaCaixa>& caixa);
     void salvarTabCheque(db::Query& q, const TVendaParaGravar& v);
     // The MAX + 1 locks of MovConta and Cheque the sale needs, all at once (once per store).
@@ -260,6 +283,8 @@ private:
     QDate hoje_;         // dataServidor, read once per store
     bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
     Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
+    // PostgreSQL: the cash receipt's number, answered with the COMMIT.
+    std::shared_ptr<const db::RespostaAdiada> reciboAdiado_;
     std::optional<TLancamentoReservado> pendente_;
     db::Operacao operacao_;
     // What the last attempt reserved (a retry that finds the key taken was stored under it).

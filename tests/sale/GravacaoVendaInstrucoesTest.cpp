@@ -8,6 +8,7 @@
 #include "payment/ClassesPagamento.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
+#include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Dialeto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -226,6 +227,49 @@ TEST_P(GravacaoVendaInstrucoes, AVistaComCincoLinhasDeCaixaEDuasNumeracoes) {
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrCodigo, dsCheque, dsNota from Cheque where nrCodigo > 70 "
                                                "order by nrCodigo")),
               (QStringList{QStringLiteral("71|000001|000124"), QStringLiteral("72|000002|000124")}));
+}
+
+// PostgreSQL: between the counter's read and the COMMIT the till waits for
+// the server once. A sale with stock, a batch, cash, a transfer to an
+// account and a cheque, its statements already prepared by an earlier sale,
+// costs five round trips: the business date, BEGIN, the operation's key with
+// the counter, every write (answered before the COMMIT goes, so that a write
+// the server never finished leaves nothing in doubt), and the COMMIT.
+TEST_P(GravacaoVendaInstrucoes, EntreOContadorEOCommitUmaViagem) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite runs in the process: no round trips";
+    const auto vender = [&](qint64& antesDoCommit) {
+        Venda venda(conexao());
+        venda.lote(venda.item(QStringLiteral("101"), 2, 1), "L1", 2);
+        venda.item(QStringLiteral("102"), 1, 3);
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(2), Currency::deDouble(2));
+        venda.pagamento.addPagamentoEmTransferencia(Currency::deDouble(2), QStringLiteral("0001-9"),
+                                                    QStringLiteral("17"), QStringLiteral("111"));
+        venda.pagamento.addPagamentoEmCheque(Currency::deDouble(1));
+        auto ch = std::make_unique<TCheque>();
+        ch->numeroBanco = QStringLiteral("001");
+        ch->numeroCheque = QStringLiteral("000009");
+        ch->valor = Currency::deDouble(1);
+        ch->data = QDate::currentDate().addDays(30);
+        venda.pagamento.cheque->cheques.Add(std::move(ch));
+        TGravacaoVenda g(conexao(), nullptr);
+        const qint64 inicio = db::viagensAoServidor();
+        g.antesDaConfirmacao = [&](const TLancamentoReservado&) { antesDoCommit = db::viagensAoServidor() - inicio; };
+        EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+        const qint64 total = db::viagensAoServidor() - inicio;
+        // The receipt's number came back all the same, and the bank movement names it.
+        const QString recibo = QString::number(numero(conexao(), QStringLiteral("select max(idRecibo) from Recibo")));
+        EXPECT_EQ(venda.pagamento.dinheiro->numeroRecibo, recibo);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrRecibo from MovConta where dsCheque = '") +
+                                        g.numeroDaNota + QLatin1Char('\'')),
+                  QStringList{recibo});
+        EXPECT_EQ(numero(conexao(), QStringLiteral("select count(*) from Caixa where nrRecibo = ") + recibo), 3);
+        return total;
+    };
+    qint64 antesDoCommit = -1;
+    vender(antesDoCommit);   // prepares the statements on the connection
+    EXPECT_EQ(vender(antesDoCommit), 5);
+    EXPECT_EQ(antesDoCommit, 4) << "the till waited for more than one answer between the counter and the COMMIT";
 }
 
 // The MAX + 1 locks of several tables are taken by one statement and held
