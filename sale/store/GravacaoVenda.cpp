@@ -619,8 +619,10 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
                     inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto")));
             q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
             q.param(QStringLiteral("FL_STATUS"), statusLancto);
-            q.param(QStringLiteral("VL_UNITDESC"), item->_precoUnitario);
-            q.param(QStringLiteral("VL_UNIT"), item->_precoUnitario);
+            // Unit prices go at the column's four places, as the exact decimal.
+            const Currency unitario = Currency::deDouble(item->_precoUnitario);
+            q.param(QStringLiteral("VL_UNITDESC"), unitario);
+            q.param(QStringLiteral("VL_UNIT"), unitario);
             q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
             q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
             q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
@@ -632,9 +634,9 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.param(QStringLiteral("VALOR_IPI"), item->_vIPI);
             q.param(QStringLiteral("ALIQ_ICMS"), item->_pAliquota_ICMS);
             q.param(QStringLiteral("ALIQ_IPI"), item->_pIPI);
-            q.param(QStringLiteral("VL_UNITARIOBRUTO"), item->_precoOriginal > 0 && !v.mostrarDescontoItemPrevenda
-                                                             ? item->_precoOriginal
-                                                             : item->_PrecoReal);
+            q.param(QStringLiteral("VL_UNITARIOBRUTO"),
+                    Currency::deDouble(item->_precoOriginal > 0 && !v.mostrarDescontoItemPrevenda ? item->_precoOriginal
+                                                                                                  : item->_PrecoReal));
             q.param(QStringLiteral("VLICMS_ST"), item->_vICMS_ST);
             q.param(QStringLiteral("NRALIQ_PIS"), item->_pPIS);
             q.param(QStringLiteral("NRALIQ_COFINS"), item->_pCOFINS);
