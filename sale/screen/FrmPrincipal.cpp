@@ -509,6 +509,8 @@ void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QW
 
 // --- shared by the form's source files ----------------------------------------------
 
+// The model tells the view of the one cell: only that cell is drawn again,
+// so a changed line needs no repaint of the whole grid after it.
 void principal_interno::escreverCelula(QTableWidget* grid, int linha, int coluna, const QString& texto) {
     if (linha < 0 || linha >= grid->rowCount() || coluna < 0 || coluna >= grid->columnCount()) return;
     if (QTableWidgetItem* item = grid->item(linha, coluna))
@@ -1257,7 +1259,6 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    edtCaixaLivreC->update();
     if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
     edtQtdC->setText(QStringLiteral("1"));
     edtCodigoC->clear();
