@@ -63,10 +63,10 @@ ui::Resposta mensagemSemEnterComoTab(const QString& texto, const QString& titulo
     return r;
 }
 
-// The item of a grid row. Each row holds one item and a new line is the last
-// of the list: looked up from the end, the new line is found at once however
-// long the sale.
-TItemNF* itemDaLinhaNova(int linha, const TLista<TItemNF>* lista) {
+// The item of a grid row. Each row holds one item, so either end of the list
+// finds the same one; a new line is the last of the list, found at once from
+// the end however long the sale.
+TItemNF* itemDaLinha(int linha, const TLista<TItemNF>* lista) {
     if (!lista) return nullptr;
     for (int i = lista->Count() - 1; i >= 0; --i)
         if (TItemNF* item = lista->Items(i); item->_numeroItem == linha) return item;
@@ -684,7 +684,7 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
                                   QString::number(posicao));
     }
 
-    if (TItemNF* item = itemDaLinhaNova(posicao, listaDeItensNF.get())) item->_localEntrega = localEntrega;
+    if (TItemNF* item = itemDaLinha(posicao, listaDeItensNF.get())) item->_localEntrega = localEntrega;
 
     if (isNFC) {
         if (ok || listaDeItensEstaVazia()) {
