@@ -26,6 +26,7 @@
 #include <QDebug>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -53,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -257,6 +259,8 @@ public:
         if (recontar_) {
             recontar_ = false;
             for (QString& t : maisLarga_) t.clear();
+            for (int& l : larguraMaisLarga_) l = 0;
+            medidasDoProjeto_.reset();
             for (int l = 1; l < rowCount(); ++l)
                 for (int c = 0; c < columnCount() && c < COLUNAS; ++c)
                     if (const QTableWidgetItem* i = item(l, c)) guardarSeMaisLarga(c, i->text());
@@ -299,12 +303,11 @@ protected:
         QTableWidget::dataChanged(de, ate, papeis);
         if (recontar_ || !(papeis.isEmpty() || papeis.contains(Qt::DisplayRole))) return;
         bool alargar = false;
-        const QFontMetrics fm(font());
         for (int l = std::max(de.row(), 1); l <= ate.row(); ++l)
             for (int c = de.column(); c <= ate.column() && c < COLUNAS; ++c) {
                 const QTableWidgetItem* i = item(l, c);
                 if (!i || !guardarSeMaisLarga(c, i->text())) continue;
-                if (fm.horizontalAdvance(i->text()) + MARGEM > columnWidth(c)) alargar = true;
+                if (fontMetrics().horizontalAdvance(i->text()) + MARGEM > columnWidth(c)) alargar = true;
             }
         if (alargar && aoAlargar) aoAlargar();
     }
@@ -382,10 +385,16 @@ private:
 
     static constexpr int COLUNAS = 10;
     // Measured in the grid's design font (the font may go a point smaller).
+    // A cell written costs one measure: the widest width of each column is
+    // kept beside its text, and the design font's metrics are built once
+    // (the font is set before the first cell and never again).
     bool guardarSeMaisLarga(int coluna, const QString& texto) {
-        const QFontMetrics fm(property("fonteDoProjeto").value<QFont>());
-        if (texto.isEmpty() || fm.horizontalAdvance(texto) <= fm.horizontalAdvance(maisLarga_[coluna])) return false;
+        if (texto.isEmpty()) return false;
+        if (!medidasDoProjeto_) medidasDoProjeto_.emplace(property("fonteDoProjeto").value<QFont>());
+        const int largura = medidasDoProjeto_->horizontalAdvance(texto);
+        if (largura <= larguraMaisLarga_[coluna]) return false;
         maisLarga_[coluna] = texto;
+        larguraMaisLarga_[coluna] = largura;
         return true;
     }
 
@@ -395,6 +404,8 @@ public:
 
 private:
     QString maisLarga_[COLUNAS];
+    int larguraMaisLarga_[COLUNAS] = {};
+    std::optional<QFontMetrics> medidasDoProjeto_;
     bool recontar_ = false;
     // -1: nothing waits; -2: a change that needs the full layout waits;
     // otherwise the first row appended since the last layout.
@@ -509,6 +520,8 @@ void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QW
 
 // --- shared by the form's source files ----------------------------------------------
 
+// The model tells the view of the one cell: only that cell is drawn again,
+// so a changed line needs no repaint of the whole grid after it.
 void principal_interno::escreverCelula(QTableWidget* grid, int linha, int coluna, const QString& texto) {
     if (linha < 0 || linha >= grid->rowCount() || coluna < 0 || coluna >= grid->columnCount()) return;
     if (QTableWidgetItem* item = grid->item(linha, coluna))
@@ -1257,7 +1270,6 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    edtCaixaLivreC->update();
     if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
     edtQtdC->setText(QStringLiteral("1"));
     edtCodigoC->clear();

@@ -63,6 +63,16 @@ ui::Resposta mensagemSemEnterComoTab(const QString& texto, const QString& titulo
     return r;
 }
 
+// The item of a grid row. Each row holds one item, so either end of the list
+// finds the same one; a new line is the last of the list, found at once from
+// the end however long the sale.
+TItemNF* itemDaLinha(int linha, const TLista<TItemNF>* lista) {
+    if (!lista) return nullptr;
+    for (int i = lista->Count() - 1; i >= 0; --i)
+        if (TItemNF* item = lista->Items(i); item->_numeroItem == linha) return item;
+    return nullptr;
+}
+
 const QString ITEM_NAO_ENCONTRADO_ALTERACAO = QStringLiteral("Item não encontrado ou já foi cancelado anteriormente!");
 const QString ITEM_NAO_ENCONTRADO_CANCELAMENTO =
     QStringLiteral("Item não encontrado ou já estava cancelado anteriormente!");
@@ -100,7 +110,7 @@ void TPrincipal::TelaItem::atualizarLinhaGridNFe(int posicao, const QString& qua
     escreverCelula(grid, posicao, 4, quantidade);
     escreverCelula(grid, posicao, 5, preco);
     escreverCelula(grid, posicao, 6, total);
-    grid->viewport()->update();
+    // Each cell written repaints itself: the rest of the grid stays.
 }
 
 void TPrincipal::TelaItem::limparGridVenda() { proximaLinhaReprecificada_ = 0; }
@@ -120,7 +130,6 @@ void TPrincipal::TelaItem::preencherGridDosProdutos(const QString& codigo, const
     escreverCelula(grid, item->_numeroItem, 5, preco);
     escreverCelula(grid, item->_numeroItem, 6, p_.textoTotalDaLinha(quantidade, preco));
     if (proximaLinhaReprecificada_ >= itens->Count()) proximaLinhaReprecificada_ = -1;
-    grid->viewport()->update();
 }
 
 void TPrincipal::TelaItem::mostrarTotaisIcmsST() {
@@ -675,7 +684,7 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
                                   QString::number(posicao));
     }
 
-    if (TItemNF* item = TItemNF::retonrarItemNF(posicao, listaDeItensNF.get())) item->_localEntrega = localEntrega;
+    if (TItemNF* item = itemDaLinha(posicao, listaDeItensNF.get())) item->_localEntrega = localEntrega;
 
     if (isNFC) {
         if (ok || listaDeItensEstaVazia()) {
@@ -813,7 +822,6 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     escreverCelula(sgProdutosC, n, 6,
                    regras.retornarPrecoFormatado(floatParaTexto(
                        static_cast<double>(static_cast<long double>(item->_precoUnitario) * item->_quantidade))));
-    sgProdutosC->viewport()->update();
     try {
         gravarEspelhoVenda();
     } catch (const std::exception& e) {
@@ -940,7 +948,6 @@ bool TPrincipal::cancelarItem(int numeroItem) {
     escreverCelula(grid, n, 7, QStringLiteral("Cancelado"));
     escreverCelula(grid, n, 2, QStringLiteral("(Canc) ") + celula(grid, n, 2));
     edtCaixaLivreC->setText(QStringLiteral("Cancelado o item: ") + celula(grid, n, 2));
-    grid->viewport()->update();
 
     // The payment screen was built for the old total: it goes, and the next
     // F2 builds one for the new total.

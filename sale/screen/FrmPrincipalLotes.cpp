@@ -57,6 +57,8 @@ void TPrincipal::abrirTelaQuantidade() {
 }
 
 bool TPrincipal::existeLoteParaEsteProduto(const QString& codigoProduto, int indiceDoItemNaGrid) {
+    // Without lot control no line has lots: the sale's list is not searched.
+    if (!chkLoteValidade->isChecked()) return false;
     const TItemNF* item = TItemNF::retonrarItemNF(indiceDoItemNaGrid, listaDeItensNF.get());
     return lotes::existeLoteParaEsteProduto(DModulo->Conexao, contextoLote(*this), chkLoteValidade->isChecked(),
                                             item, codigoProduto);

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPaintEvent>
+#include <QRegion>
 
 namespace {
 
@@ -120,6 +122,127 @@ TEST_P(GradeItens, TelaMostraOQueUmaPinturaCompletaMostra) {
     c->ler(codigos[0]);
     ASSERT_EQ((*c)->sgProdutosC->rowCount(), 3);
     conferirPintura("nova venda");
+}
+
+// What a line added to a long sale tells the grid and what the grid then
+// paints: the new line's cells and the new blank row below it, the row that
+// loses the selection, nothing above; no reset or relayout of the model.
+// The subtotal is drawn again only when its text changes.
+class Vigilancia : public QObject {
+public:
+    explicit Vigilancia(QTableWidget* grade) : grade_(grade) {
+        QAbstractItemModel* m = grade->model();
+        ligacoes_ << QObject::connect(m, &QAbstractItemModel::dataChanged, this,
+                                      [this](const QModelIndex& de, const QModelIndex& ate) {
+                                          alteradas << qMakePair(de.row(), ate.row());
+                                      });
+        ligacoes_ << QObject::connect(m, &QAbstractItemModel::rowsInserted, this,
+                                      [this](const QModelIndex&, int de, int ate) { inseridas << qMakePair(de, ate); });
+        ligacoes_ << QObject::connect(m, &QAbstractItemModel::modelReset, this, [this] { ++refeitas; });
+        ligacoes_ << QObject::connect(m, &QAbstractItemModel::layoutChanged, this, [this] { ++refeitas; });
+        ligacoes_ << QObject::connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { ++refeitas; });
+        grade->viewport()->installEventFilter(this);
+    }
+    ~Vigilancia() override {
+        for (const auto& l : ligacoes_) QObject::disconnect(l);
+        grade_->viewport()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) pintada += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+
+    QList<QPair<int, int>> alteradas, inseridas;
+    int refeitas = 0;
+    QRegion pintada;
+
+private:
+    QTableWidget* grade_;
+    QList<QMetaObject::Connection> ligacoes_;
+};
+
+TEST_P(GradeItens, CadaPassoSoMexeNaSuaLinha) {
+    c->permitir({permissao::CANCELAR_VENDA_OU_ITEM, permissao::ALTERAR_PRECO_ITEM});
+    const QStringList codigos{QStringLiteral("2"), QStringLiteral("1")};
+    QTableWidget* grade = (*c)->sgProdutosC;
+    // Long enough for the grid to have scrolled.
+    for (int k = 0; k < 60; ++k) c->ler(codigos[k % 2]);
+    ASSERT_GT(grade->verticalScrollBar()->value(), 0);
+    // The first "(Canc)" may widen the description column (the whole grid
+    // is drawn again then); the steps cancel a line of the same product.
+    c->respostas << QStringLiteral("1");
+    c->tecla(Qt::Key_F3);
+    ASSERT_EQ(c->celula(1, 7), QStringLiteral("Cancelado"));
+    QApplication::processEvents();
+    struct Passo {
+        const char* nome;
+        std::function<int()> fazer;  // the row it changes
+        bool linhaNova;
+    };
+    const Passo passos[] = {
+        {"linha nova", [&] { const int r = grade->rowCount() - 1; c->ler(codigos[0]); return r; }, true},
+        {"outra linha nova", [&] { const int r = grade->rowCount() - 1; c->ler(codigos[1]); return r; }, true},
+        {"linha cancelada",
+         [&] {
+             const int r = grade->rowCount() - 3;
+             c->respostas << QString::number(r);
+             c->tecla(Qt::Key_F3);
+             EXPECT_EQ(c->celula(r, 7), QStringLiteral("Cancelado"));
+             return r;
+         },
+         false},
+        {"preço baixado",
+         [&] {
+             const int r = grade->rowCount() - 2;
+             const QString antes = c->celula(r, 5);
+             c->respostas << QString::number(r) << QStringLiteral("1,99");
+             c->tecla(Qt::Key_F10, Qt::ControlModifier);
+             EXPECT_NE(c->celula(r, 5), antes);
+             return r;
+         },
+         false},
+        {"linha depois dos outros passos", [&] { const int r = grade->rowCount() - 1; c->ler(codigos[0]); return r; },
+         true},
+    };
+    for (const Passo& passo : passos) {
+        SCOPED_TRACE(passo.nome);
+        const int linhas = grade->rowCount();
+        int r = -1;
+        QRegion pintada;
+        QList<QPair<int, int>> alteradas, inseridas;
+        int refeitas = 0;
+        {
+            Vigilancia v(grade);
+            r = passo.fazer();
+            QApplication::processEvents();
+            pintada = v.pintada;
+            alteradas = v.alteradas;
+            inseridas = v.inseridas;
+            refeitas = v.refeitas;
+        }
+        EXPECT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QLatin1Char('/')).toStdString();
+        ASSERT_EQ(grade->rowCount(), linhas + (passo.linhaNova ? 1 : 0));
+        EXPECT_FALSE(alteradas.isEmpty());
+        for (const auto& [de, ate] : alteradas) {
+            EXPECT_EQ(de, r);
+            EXPECT_EQ(ate, r);
+        }
+        const QList<QPair<int, int>> esperadas =
+            passo.linhaNova ? QList<QPair<int, int>>{qMakePair(r + 1, r + 1)} : QList<QPair<int, int>>{};
+        EXPECT_EQ(inseridas, esperadas);
+        EXPECT_EQ(refeitas, 0);
+        // Painted: the changed row and, for a new line, the row that lost
+        // the selection and what lies below it.
+        const int topo = grade->rowViewportPosition(passo.linhaNova ? r - 1 : r);
+        const int altura = passo.linhaNova ? grade->viewport()->height() - topo : grade->rowHeight(r);
+        const QRect permitida(0, topo, grade->viewport()->width(), altura);
+        EXPECT_FALSE(pintada.isEmpty());
+        EXPECT_TRUE((pintada - QRegion(permitida)).isEmpty())
+            << "pintado " << pintada.boundingRect().y() << "+" << pintada.boundingRect().height() << ", permitido "
+            << topo << "+" << altura << " de " << grade->viewport()->height();
+    }
+    conferirPintura("depois dos passos");
+
 }
 
 INSTANCIAR_EM_CADA_BANCO(GradeItens);
