@@ -128,8 +128,11 @@ std::optional<std::vector<TComponenteKit>> TConsultaProduto::componentesDoKit(in
     std::vector<TComponenteKit> componentes;
     for (; !q.eof(); q.next()) {
         TComponenteKit c;
-        TLinhaProduto linha = lerLinhaProdutoPorIndice(q);
         c.codigo = q.campo(QStringLiteral("cdProdFormula")).asInteger();
+        // A second promotion or fiscal-class row repeats the component: the
+        // look-up takes its first row, and so does the kit.
+        if (!componentes.empty() && componentes.back().codigo == c.codigo) continue;
+        TLinhaProduto linha = lerLinhaProdutoPorIndice(q);
         c.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
         c.vlItemVarejo = q.campo(QStringLiteral("vlItemVarejo")).asFloat();
         c.vlItemAtacado = q.campo(QStringLiteral("vlItemAtacado")).asFloat();
