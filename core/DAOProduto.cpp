@@ -229,12 +229,19 @@ int TDAOProduto::getEstoquePossivelProdutoComposto(int codigoProdutoComposto, in
     q.setSQL(sqlComponentesComposto());
     q.param(QStringLiteral("codigoProduto"), codigoProdutoComposto);
     q.open();
+    std::vector<std::pair<double, double>> componentes;
+    for (; !q.eof(); q.next())
+        componentes.emplace_back(q.campo(QStringLiteral("nrQtd")).asFloat(),
+                                 q.campo(QStringLiteral("nrQtdReal")).asFloat());
+    return estoquePossivelDosComponentes(componentes);
+}
+
+int TDAOProduto::estoquePossivelDosComponentes(const std::vector<std::pair<double, double>>& quantidadeEEstoque) {
     std::optional<double> possivel;
-    for (; !q.eof(); q.next()) {
-        const double quantidade = q.campo(QStringLiteral("nrQtd")).asFloat();
+    for (const auto& [quantidade, estoque] : quantidadeEEstoque) {
         if (quantidade <= 0) continue;
         // A small tolerance keeps 0,3 / 0,1 at 3 despite binary fractions.
-        const double vezes = std::floor(q.campo(QStringLiteral("nrQtdReal")).asFloat() / quantidade + 1e-9);
+        const double vezes = std::floor(estoque / quantidade + 1e-9);
         possivel = possivel ? std::min(*possivel, vezes) : vezes;
     }
     if (!possivel || *possivel <= 0) return 0;

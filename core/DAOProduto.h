@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Products, on DModulo->Conexao.
 class TDAOProduto {
@@ -32,6 +34,10 @@ public:
     // function; the computation here counts the stock only (this system
     // always passes 0).
     static int getEstoquePossivelProdutoComposto(int codigoProdutoComposto, int comReservas);
+    // How many kits the components' stock allows: each pair is a
+    // component's quantity in one kit and its stock (components of
+    // quantity 0 do not count); 0 without components.
+    static int estoquePossivelDosComponentes(const std::vector<std::pair<double, double>>& quantidadeEEstoque);
 
     static QString sqlProduto();
     static QString sqlFracionado();

@@ -150,7 +150,9 @@ TLinhaProduto lerLinhaProdutoPorIndice(const db::Query& q) {
     return montarLinhaProduto([&q](int indice, const char*) -> std::optional<db::Campo> { return q.campo(indice); });
 }
 
-QString sqlLinhaProduto() {
+QString sqlLinhaProduto() { return sqlColunasLinhaProduto() + sqlTabelasLinhaProduto(); }
+
+QString sqlColunasLinhaProduto() {
     // The columns of the product look-up, under its names. A service's "NCM"
     // is its service-list item. A product on promotion (its ItePromocao row
     // "S" with a price) sells at the promotion's price, the price the
@@ -172,7 +174,11 @@ QString sqlLinhaProduto() {
         "CASE WHEN I.dsPromocao = 'S' AND I.vlPreco > 0 THEN I.vlPreco ELSE P.vlPreco END AS vlPreco, "
         "CASE WHEN I.dsPromocao = 'S' AND I.vlAtacado > 0 THEN I.vlAtacado ELSE P.vlAtacado END AS vlAtacado, "
         "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal, I.dsPromocao AS dsPromocao, "
-        "U.fracionado AS unidadeNaoFraciona, T.CEST AS cestNCM "
+        "U.fracionado AS unidadeNaoFraciona, T.CEST AS cestNCM ");
+}
+
+QString sqlTabelasLinhaProduto() {
+    return QStringLiteral(
         "FROM Produto P {NOLOCK} "
         "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
         "LEFT JOIN Unidade U {NOLOCK} ON U.dsUnidade = P.dsUnidade "

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TFormCFOP;
 class TTabelasFiscais;
@@ -115,6 +116,24 @@ TLinhaProduto lerLinhaProdutoPorIndice(const db::Query& q);
 // The product row's SELECT up to its WHERE (Produto P and the tables it
 // refers to), with the dialect's markers; the caller adds "WHERE ...".
 QString sqlLinhaProduto();
+// sqlLinhaProduto in its two halves: the columns ("SELECT ... "), to which a
+// query may add its own, and the tables ("FROM Produto P ... ").
+QString sqlColunasLinhaProduto();
+QString sqlTabelasLinhaProduto();
+
+// A kit's component as the look-up brings it with the kit's composition: its
+// quantity and value in one kit (retail and wholesale prices), and its
+// product row, absent when the look-up would not find the component (not
+// active, or of an item type not asked for). The row's nrQtdReal is the
+// component's stock either way.
+struct TComponenteKit {
+    int codigo = 0;
+    double nrQtd = 0;
+    double vlItemVarejo = 0;
+    double vlItemAtacado = 0;
+    double nrQtdReal = 0;
+    std::optional<TLinhaProduto> linha;
+};
 
 // --- the document ---------------------------------------------------------------
 
@@ -264,6 +283,17 @@ public:
     }
     virtual bool setDadosItem(const TDadosItemTela& dados) { return false; }
     virtual bool produtoEstaEmPromocao(const QString& codigo) { return false; }
+    // The same for a product whose look-up row is at hand: its promotion
+    // flag when the row brought it.
+    virtual bool linhaEstaEmPromocao(const TLinhaProduto& linha) {
+        return produtoEstaEmPromocao(QString::number(linha.cdProduto));
+    }
+    // A kit's components with their rows in one statement, in the order of
+    // their codes; nullopt when the look-up cannot bring them so (the item
+    // rules then read the composition and look each component up).
+    virtual std::optional<std::vector<TComponenteKit>> componentesDoKit(int codigoKit, const QString& tiposItem) {
+        return std::nullopt;
+    }
     virtual void calcularTotaisNF(double pDesconto) {}
     virtual void gravarEspelhoVenda(const TItemNF& item) {}
     // Column "CST ICMS" of the item grid's row.

@@ -197,6 +197,16 @@ bool TRegrasItem::tratarProdutoComposto(const QString& codigoProduto, const QStr
                                                localEntrega, recusado);
 }
 
+const std::vector<TComponenteKit>* TRegrasItem::componentesDaConsulta(const QString& codigoProduto) {
+    if (componentesLidos_ && componentesLidos_->first == codigoProduto) return &componentesLidos_->second;
+    bool okCodigo = false;
+    const int codigo = codigoProduto.trimmed().toInt(&okCodigo);
+    std::optional<std::vector<TComponenteKit>> lidos = ctx_.tela.componentesDoKit(okCodigo ? codigo : 0, TIPOS_ITEM_TODOS);
+    if (!lidos) return nullptr;
+    componentesLidos_.emplace(codigoProduto, std::move(*lidos));
+    return &componentesLidos_->second;
+}
+
 QString TRegrasItem::sqlComponentesDoKit() {
     return QStringLiteral("SELECT * FROM viewMontagemProdutos {NOLOCK} WHERE cdProduto = :CODIGO");
 }
@@ -210,10 +220,14 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         int codigo = 0;
         double nrQtd = 0;
         double valor = 0;  // list value in one kit (retail or wholesale)
-        TLinhaProduto linha;
+        std::optional<TLinhaProduto> linha;  // absent: looked up below
     };
     std::vector<Componente> componentes;
-    {
+    if (const std::vector<TComponenteKit>* lidos = componentesDaConsulta(codigoProduto)) {
+        for (const TComponenteKit& k : *lidos)
+            componentes.push_back({k.codigo, k.nrQtd, ctx_.venda.precoDeVarejo ? k.vlItemVarejo : k.vlItemAtacado,
+                                   k.linha});
+    } else {
         bool okCodigo = false;
         const int codigo = codigoProduto.trimmed().toInt(&okCodigo);
         db::Query q(ctx_.conexao);
@@ -246,6 +260,9 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
     for (Componente& c : componentes) {
         if (c.nrQtd <= 0)
             return recusar(QStringLiteral("a quantidade do componente %1 na composição é zero.").arg(c.codigo));
+        if (c.linha) continue;
+        // Not found with the composition (or not read with it): the look-up
+        // tells the operator, as for a code typed.
         const TLinhaProduto* linha =
             ctx_.tela.selecionarProduto(QString::number(c.codigo), TIPOS_ITEM_TODOS, 3, QStringLiteral("S"));
         if (!linha) return recusar(QStringLiteral("o componente %1 não foi encontrado.").arg(c.codigo));
@@ -261,34 +278,38 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
     garantirLista(ctx_.venda.listaDeProdutosCompostos).Add(std::move(kit));
 
     const long double fator = 1.0L - (soma - precoKit) / soma;
-    const bool comDesconto = !ctx_.tela.produtoEstaEmPromocao(codigoProduto);
+    const TLinhaProduto& linhaKit = ctx_.linhaProduto();
+    const bool comDesconto = QString::number(linhaKit.cdProduto) == codigoProduto.trimmed()
+                                 ? !ctx_.tela.linhaEstaEmPromocao(linhaKit)
+                                 : !ctx_.tela.produtoEstaEmPromocao(codigoProduto);
     TCfopItem cfops(ctx_);
     for (const Componente& c : componentes) {
         const long double valorNoKit = static_cast<long double>(c.valor) * fator;
         const double precoComponente = static_cast<double>(valorNoKit / c.nrQtd);
-        ctx_.produto = &c.linha;
+        const TLinhaProduto& linha = *c.linha;
+        ctx_.produto = &linha;
         const QString codigo = QString::number(c.codigo);
-        const QString cst = converterCstParaNFCe(c.linha.cstICMS, ctx_.isNFC());
+        const QString cst = converterCstParaNFCe(linha.cstICMS, ctx_.isNFC());
         QString cfop;
         if (ctx_.isNFC()) {
             cfops.definirCfopItem(cst, cfop);
-            ctx_.tela.escreverCampo(CampoTela::edtCaixaLivreC, c.linha.dsprodutonota);
+            ctx_.tela.escreverCampo(CampoTela::edtCaixaLivreC, linha.dsprodutonota);
             ctx_.tela.escreverCampo(CampoTela::edtPrecoC, retornarPrecoFormatado(floatParaTexto(precoComponente)));
         } else if (ctx_.opcoes.EdtCFOP.trimmed().size() == 4) {
             cfop = ctx_.opcoes.EdtCFOP;
         } else {
             cfops.definirCfopItem(cst, cfop);
         }
-        if (cfop.trimmed().size() != 4) cfops.solicitarCfopItem(codigo, c.linha.dsprodutonota, cst, cfop);
+        if (cfop.trimmed().size() != 4) cfops.solicitarCfopItem(codigo, linha.dsprodutonota, cst, cfop);
 
         TDadosItemTela dados;
         dados.codigo = codigo;
-        dados.descricao = c.linha.dsprodutonota;
-        dados.unidade = c.linha.dsUnidade;
+        dados.descricao = linha.dsprodutonota;
+        dados.unidade = linha.dsUnidade;
         dados.quantidade = retornarQuantidadeFormatada(floatParaTexto(qtdKit * c.nrQtd));
         dados.precoUnitario = floatParaTexto(retornarPrecoComDesconto(ctx_.opcoes, 0, precoComponente));
         dados.CST = cst;
-        dados.NCM = c.linha.NCM;
+        dados.NCM = linha.NCM;
         dados.CFOP = cfop;
         dados.itemDePrevenda = itemDePrevenda;
         dados.itemComDesconto = comDesconto;
@@ -311,6 +332,11 @@ bool TRegrasItem::verificarEstoqueProdutoComposto(const QString& vEstqNegativo, 
         for (const TProdutoComposto* k : *ctx_.venda.listaDeProdutosCompostos)
             if (k->_codigo == codigoProduto) jaVendidos += Currency::deDouble(k->_quantidade);
     auto possiveis = [&] {
+        if (const std::vector<TComponenteKit>* lidos = componentesDaConsulta(codigoProduto)) {
+            std::vector<std::pair<double, double>> componentes;
+            for (const TComponenteKit& k : *lidos) componentes.emplace_back(k.nrQtd, k.nrQtdReal);
+            return Currency::deDouble(TDAOProduto::estoquePossivelDosComponentes(componentes));
+        }
         bool ok = false;
         const int codigo = codigoProduto.trimmed().toInt(&ok);
         return Currency::deDouble(TDAOProduto::getEstoquePossivelProdutoComposto(ok ? codigo : 0, 0));

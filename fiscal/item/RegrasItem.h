@@ -76,8 +76,13 @@ public:
 private:
     bool regraOleaginosas(const TItemNF& item);
     void avisar(const QString& texto, const QString& titulo);
+    // The kit's components as the screen's look-up brings them in one
+    // statement, read once for the stock check and the addition; null when
+    // the look-up cannot.
+    const std::vector<TComponenteKit>* componentesDaConsulta(const QString& codigoProduto);
 
     TContextoItem& ctx_;
+    std::optional<std::pair<QString, std::vector<TComponenteKit>>> componentesLidos_;
 };
 
 // The mask of vCasasPreco (0 to 7 decimals; any other value 2) and of

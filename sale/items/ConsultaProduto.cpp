@@ -101,7 +101,47 @@ QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
     return textos[static_cast<std::size_t>(motor)][static_cast<std::size_t>(r)];
 }
 
+QString sqlComponentesKitComLinha() {
+    static const QString texto =
+        sqlColunasLinhaProduto() +
+        QStringLiteral(", V.cdProdFormula, V.nrQtd, V.vlItemVarejo, V.vlItemAtacado, "
+                       "CASE WHEN UPPER(RTRIM(P.dsAtivo)) = UPPER(:ATIVO) "
+                       "AND (',' {CONCAT} CAST(:DSTIPOITEM AS VARCHAR(60)) {CONCAT} ',') "
+                       "LIKE ('%,' {CONCAT} RTRIM(P.dsTIPO_ITEM) {CONCAT} ',%') THEN 1 ELSE 0 END AS encontrado ") +
+        sqlTabelasLinhaProduto() +
+        QStringLiteral("INNER JOIN viewMontagemProdutos V {NOLOCK} ON V.cdProdFormula = P.cdProduto "
+                       "WHERE V.cdProduto = :CODIGO ORDER BY V.cdProdFormula");
+    return texto;
+}
+
 TConsultaProduto::TConsultaProduto(db::Conexao& conexao) : conexao_(conexao) {}
+
+std::optional<std::vector<TComponenteKit>> TConsultaProduto::componentesDoKit(int codigoKit, const QString& tipoItem,
+                                                                              const QString& ativos) {
+    if (conexao_.motor() == db::Motor::SQLServer) return std::nullopt;
+    db::Query q(conexao_);
+    q.setSQL(sqlComponentesKitComLinha());
+    q.param(QStringLiteral("CODIGO"), codigoKit);
+    q.param(QStringLiteral("DSTIPOITEM"), tipoItem);
+    q.param(QStringLiteral("ATIVO"), ativos);
+    q.open();
+    std::vector<TComponenteKit> componentes;
+    for (; !q.eof(); q.next()) {
+        TComponenteKit c;
+        c.codigo = q.campo(QStringLiteral("cdProdFormula")).asInteger();
+        // A second promotion or fiscal-class row repeats the component: the
+        // look-up takes its first row, and so does the kit.
+        if (!componentes.empty() && componentes.back().codigo == c.codigo) continue;
+        TLinhaProduto linha = lerLinhaProdutoPorIndice(q);
+        c.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
+        c.vlItemVarejo = q.campo(QStringLiteral("vlItemVarejo")).asFloat();
+        c.vlItemAtacado = q.campo(QStringLiteral("vlItemAtacado")).asFloat();
+        c.nrQtdReal = linha.nrQtdReal;
+        if (q.campo(QStringLiteral("encontrado")).asInteger() == 1) c.linha = std::move(linha);
+        componentes.push_back(std::move(c));
+    }
+    return componentes;
+}
 
 bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
                                  const QString& ativos) {

@@ -79,6 +79,12 @@ QString sqlConsultaProduto(db::Motor motor, int modo);
 // first match of sqlConsultaProduto's query, in one statement (one round
 // trip), with the same parameters; no row when nothing matches.
 QString sqlConsultaLinhaProduto(db::Motor motor, int modo);
+// SQLite and PostgreSQL: a kit's components (viewMontagemProdutos) each with
+// its product row (sqlLinhaProduto's columns, then cdProdFormula, nrQtd,
+// vlItemVarejo, vlItemAtacado and encontrado: 1 when the look-up by product
+// code would find it), in the order of the components' codes; parameters
+// :CODIGO (the kit), :DSTIPOITEM and :ATIVO.
+QString sqlComponentesKitComLinha();
 
 // The longest code a look-up takes (bar codes, references); a longer one, or
 // one with a NUL character, is refused before any SQL.
@@ -99,6 +105,14 @@ public:
     // around the box) when nothing was found.
     QString selecionarProduto(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
                               const QString& ativos = QStringLiteral("S"));
+
+    // A kit's components (TComponenteKit) with their rows in one statement:
+    // a component's row as the look-up by product code would find it with
+    // these item types and active flag. Nothing on SQL Server, whose look-up
+    // is its procedure (nullopt). Leaves the current row alone; database
+    // errors go to the caller.
+    std::optional<std::vector<TComponenteKit>> componentesDoKit(int codigoKit, const QString& tipoItem,
+                                                                const QString& ativos = QStringLiteral("S"));
 
     // The current row (the product found last); null after a miss.
     const TLinhaProduto* produto() const { return encontrado_ ? &linha_ : nullptr; }

@@ -19,6 +19,8 @@ public:
                                            const QString& somenteAtivos) override;
     bool setDadosItem(const TDadosItemTela& dados) override;
     bool produtoEstaEmPromocao(const QString& codigo) override;
+    bool linhaEstaEmPromocao(const TLinhaProduto& linha) override;
+    std::optional<std::vector<TComponenteKit>> componentesDoKit(int codigoKit, const QString& tiposItem) override;
     void calcularTotaisNF(double pDesconto) override;
     void gravarEspelhoVenda(const TItemNF& item) override;
     void atualizarCstNaGrid(int posicao, const QString& cst) override;

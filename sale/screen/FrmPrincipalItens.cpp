@@ -95,6 +95,17 @@ bool TPrincipal::TelaItem::setDadosItem(const TDadosItemTela& d) {
 
 bool TPrincipal::TelaItem::produtoEstaEmPromocao(const QString& codigo) { return p_.produtoEstaEmPromocao(codigo); }
 
+bool TPrincipal::TelaItem::linhaEstaEmPromocao(const TLinhaProduto& linha) {
+    // The flag came with the row: no second statement.
+    if (!linha.dsPromocao) return p_.produtoEstaEmPromocao(QString::number(linha.cdProduto));
+    return !p_.perfil.liberarDescontoProdutosPromocao && principal_interno::flagDePromocao(*linha.dsPromocao);
+}
+
+std::optional<std::vector<TComponenteKit>> TPrincipal::TelaItem::componentesDoKit(int codigoKit,
+                                                                                  const QString& tiposItem) {
+    return p_.ADOSPQryProduto().componentesDoKit(codigoKit, tiposItem);
+}
+
 void TPrincipal::TelaItem::calcularTotaisNF(double pDesconto) {
     proximaLinhaReprecificada_ = -1;
     p_.calcularTotaisNF(pDesconto);

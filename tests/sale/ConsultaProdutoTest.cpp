@@ -307,6 +307,74 @@ TEST_P(ConsultaProdutoEmBanco, LinhaPorPosicaoIgualALinhaPorNome) {
     EXPECT_GE(comparados, 5);
 }
 
+// A kit's components come in one statement, in the order of their codes
+// whatever the order they were registered in, each with the composition's
+// quantity and values (those of viewMontagemProdutos), its stock, and the
+// row the look-up by product code gives, field by field (a component on
+// promotion at the promotion's price, with the promotion flag, the unit's
+// fraction flag and the CEST); an inactive component has its stock and no
+// row; a component with two promotion rows comes once. The look-up's
+// current row stays the one it found last.
+TEST_P(ConsultaProdutoEmBanco, ComponentesDoKitComALinhaDaConsulta) {
+    executar(QStringLiteral("DELETE FROM ItePromocao WHERE cdProduto = 2"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, vlAtacado) "
+                            "VALUES (2, 'S', 1.99, 1.89)"));
+    executar(QStringLiteral("UPDATE Produto SET dsAtivo = 'N' WHERE cdProduto = 5"));
+    // A second promotion row of the rice does not repeat it.
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao) VALUES (3, 'N')"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao) VALUES (3, 'N')"));
+    for (const char* c : {"13, 0.25", "5, 1", "3, 1", "2, 6"})
+        executar(QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) VALUES (12, %1)")
+                     .arg(QString::fromLatin1(c)));
+    TConsultaProduto consulta(conexao());
+    ASSERT_TRUE(consulta.consultar(QStringLiteral("7899999000039"), tiposItemTodos(), porCodigoBarras));
+
+    const std::optional<std::vector<TComponenteKit>> componentes = consulta.componentesDoKit(12, tiposItemTodos());
+    ASSERT_TRUE(componentes);
+    ASSERT_EQ(consulta.produto() ? consulta.produto()->cdProduto : 0, 3);
+    std::vector<std::pair<int, QString>> daVisao;  // code: nrQtd, values
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("SELECT cdProdFormula, nrQtd, vlItemVarejo, vlItemAtacado FROM viewMontagemProdutos "
+                                "WHERE cdProduto = 12 ORDER BY cdProdFormula"));
+        for (q.open(); !q.eof(); q.next())
+            daVisao.emplace_back(q.campo(0).asInteger(), QStringLiteral("%1|%2|%3")
+                                                             .arg(q.campo(1).asFloat())
+                                                             .arg(q.campo(2).asFloat())
+                                                             .arg(q.campo(3).asFloat()));
+    }
+    ASSERT_EQ(daVisao.size(), 4u);
+    ASSERT_EQ(componentes->size(), daVisao.size());
+    const auto extras = [](const TLinhaProduto& l) {
+        return QStringList{l.dsPromocao.value_or(QStringLiteral("?")),
+                           l.unidadeNaoFraciona ? QString::number(*l.unidadeNaoFraciona) : QStringLiteral("?"),
+                           l.cestNCM.value_or(QStringLiteral("?"))};
+    };
+    for (std::size_t i = 0; i < daVisao.size(); ++i) {
+        const TComponenteKit& c = (*componentes)[i];
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(c.codigo, daVisao[i].first);
+        EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(c.nrQtd).arg(c.vlItemVarejo).arg(c.vlItemAtacado), daVisao[i].second);
+        TLinhaProduto semFiltro;
+        ASSERT_TRUE(lerLinhaProduto(conexao(), c.codigo, semFiltro));
+        EXPECT_DOUBLE_EQ(c.nrQtdReal, semFiltro.nrQtdReal);
+        TConsultaProduto umAUm(conexao());
+        const bool achado = umAUm.consultar(QString::number(c.codigo), tiposItemTodos(), porCodigoProduto);
+        ASSERT_EQ(c.linha.has_value(), achado);
+        EXPECT_EQ(achado, c.codigo != 5);
+        if (!achado) continue;
+        EXPECT_EQ(camposDaLinha(*c.linha), camposDaLinha(*umAUm.produto()));
+        EXPECT_EQ(extras(*c.linha), extras(*umAUm.produto()));
+    }
+    EXPECT_DOUBLE_EQ((*componentes)[0].linha->vlPreco, 1.99);
+    EXPECT_EQ((*componentes)[0].linha->dsPromocao, QStringLiteral("S"));
+
+    // A product without a composition has no components.
+    const std::optional<std::vector<TComponenteKit>> nenhum = consulta.componentesDoKit(3, tiposItemTodos());
+    ASSERT_TRUE(nenhum);
+    EXPECT_TRUE(nenhum->empty());
+}
+
 INSTANCIAR_EM_CADA_BANCO(ConsultaProdutoEmBanco);
 
 } // namespace

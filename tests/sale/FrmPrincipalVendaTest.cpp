@@ -126,6 +126,17 @@ protected:
         }
     }
 
+    // The toilet paper (12, 14,90) made a kit of one rice (24,90) and two
+    // beans (8,49): its price splits by the components' values, 41,88 in
+    // all, and the kit's stock is what its components allow (80 rice, 45
+    // pairs of beans), checked as the stock may not go negative.
+    void kitDeDoisComponentes() {
+        executar(QStringLiteral("update Produto set tipoComposicao = 2 where cdProduto = 12"));
+        executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 3, 1)"));
+        executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 4, 2)"));
+        tela->vEstqNegativo = QStringLiteral("N");
+    }
+
     QTemporaryDir pasta;
     std::optional<Vigia> liberacao;
 };
@@ -687,16 +698,22 @@ TEST_P(VendaNaTela, DescontoDaPrevendaSoAntesDoPrimeiroItem) {
 // Every kind of line costs the till one statement: the product's row brings
 // what the item rules ask of it (the promotion flag, the unit's fraction
 // flag of a scale label). Each code is read once before it is counted, so the
-// tables the screen keeps (a CEST, a state's rates) are already known.
+// tables the screen keeps (a CEST, a state's rates) are already known. A kit
+// is counted per line it adds: its code's look-up and one statement for all
+// its components (their rows, values in one kit and stock), so a kit of two
+// components costs two statements for its two lines, stock checked.
 TEST_P(VendaNaTela, UmaInstrucaoPorLinhaEmCadaTipoDeLinha) {
+    kitDeDoisComponentes();
     struct Caso {
         const char* tipo;
         const char* codigo;
+        int linhas;
     };
     const Caso casos[] = {
-        {"código de barras", "7899999000039"},
-        {"código do produto", "2"},
-        {"etiqueta de balança", "2000014012340"},  // 1,234 kg of bananas
+        {"código de barras", "7899999000039", 1},
+        {"código do produto", "2", 1},
+        {"etiqueta de balança", "2000014012340", 1},  // 1,234 kg of bananas
+        {"kit", "12", 2},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.tipo);
@@ -704,12 +721,68 @@ TEST_P(VendaNaTela, UmaInstrucaoPorLinhaEmCadaTipoDeLinha) {
         const int antes = tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0;
         const qint64 instrucoes = db::instrucoesEnviadas();
         ler(QString::fromUtf8(caso.codigo));
-        ASSERT_EQ(tela->listaDeItensNF->Count(), antes + 1)
+        ASSERT_EQ(tela->listaDeItensNF->Count(), antes + caso.linhas)
             << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        EXPECT_EQ(db::instrucoesEnviadas() - instrucoes, 1);
+        EXPECT_EQ(db::instrucoesEnviadas() - instrucoes, caso.linhas);
     }
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     conferirGradeListaETotais();
+}
+
+// A kit read becomes its components' lines, in the order of their codes:
+// 19,90 split by their values (24,90 and 2 x 8,49 of 41,88), each line with
+// its own row's description, unit and CFOP; the kit itself is kept for the
+// stock at its price.
+TEST_P(VendaNaTela, KitViraAsLinhasDosComponentes) {
+    kitDeDoisComponentes();
+    ler(QStringLiteral("12"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    QTableWidget* g = tela->sgProdutosC;
+    ASSERT_EQ(g->rowCount(), 4);
+    const QStringList esperado{QStringLiteral("3|ARROZ TIPO 1 5KG|UN|1,000|11,83|11,83|5102"),
+                               QStringLiteral("4|FEIJAO CARIOCA 1KG|UN|2,000|4,03|8,07|5102")};
+    for (int l = 1; l <= 2; ++l)
+        EXPECT_EQ(QStringList({celula(g, l, 1), celula(g, l, 2), celula(g, l, 3), celula(g, l, 4), celula(g, l, 5),
+                               celula(g, l, 6), celula(g, l, 8)})
+                      .join(QLatin1Char('|')),
+                  esperado[l - 1]);
+    ASSERT_TRUE(tela->listaDeProdutosCompostos);
+    ASSERT_EQ(tela->listaDeProdutosCompostos->Count(), 1);
+    EXPECT_EQ(tela->listaDeProdutosCompostos->Items(0)->_codigo, QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(tela->listaDeProdutosCompostos->Items(0)->_precoTotal, 19.9);
+    conferirGradeListaETotais();
+}
+
+// A kit its components' stock does not cover, and a kit with a component
+// the look-up does not find (inactive), are refused whole: the operator is
+// told first why, and no line and no kit are kept.
+TEST_P(VendaNaTela, KitSemEstoqueOuComComponenteInativoERecusado) {
+    kitDeDoisComponentes();
+    struct Caso {
+        const char* nome;
+        const char* alterar;
+        const char* desfazer;
+        QStringList mensagens;
+    };
+    const Caso casos[] = {
+        {"um só feijão", "update Produto set nrQtdReal = 1 where cdProduto = 4",
+         "update Produto set nrQtdReal = 90 where cdProduto = 4",
+         {QStringLiteral("A quantidade solicitada do produto composto PAPEL HIGIENICO 12 ROLOS, é maior que a "
+                         "quantidade disponível em estoque.")}},
+        {"arroz inativo", "update Produto set dsAtivo = 'N' where cdProduto = 3",
+         "update Produto set dsAtivo = 'S' where cdProduto = 3",
+         {QStringLiteral("Produto não encontrado!")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QString::fromUtf8(caso.alterar));
+        const qsizetype antes = textosMostrados().size();
+        ler(QStringLiteral("12"));
+        EXPECT_EQ(textosMostrados().mid(antes, caso.mensagens.size()), caso.mensagens);
+        EXPECT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0, 0);
+        EXPECT_EQ(tela->listaDeProdutosCompostos ? tela->listaDeProdutosCompostos->Count() : 0, 0);
+        executar(QString::fromUtf8(caso.desfazer));
+    }
 }
 
 namespace {
