@@ -9,6 +9,7 @@
 #include "core/NEGGrupo.h"
 #include "core/NEGNcm.h"
 #include "core/NEGSubGrupo.h"
+#include "platform/money/Currency.h"
 #include "core/NEGUnidade.h"
 
 #include <algorithm>
@@ -237,13 +238,14 @@ int TDAOProduto::getEstoquePossivelProdutoComposto(int codigoProdutoComposto, in
 }
 
 int TDAOProduto::estoquePossivelDosComponentes(const std::vector<std::pair<double, double>>& quantidadeEEstoque) {
-    std::optional<double> possivel;
+    std::optional<std::int64_t> possivel;
     for (const auto& [quantidade, estoque] : quantidadeEEstoque) {
-        if (quantidade <= 0) continue;
-        // A small tolerance keeps 0,3 / 0,1 at 3 despite binary fractions.
-        const double vezes = std::floor(estoque / quantidade + 1e-9);
+        // On the exact decimal at four places: 0,3 / 0,1 is 3.
+        const std::int64_t porKit = Currency::deDouble(quantidade).bruto();
+        if (porKit <= 0) continue;
+        const std::int64_t vezes = Currency::deDouble(estoque).bruto() / porKit;
         possivel = possivel ? std::min(*possivel, vezes) : vezes;
     }
     if (!possivel || *possivel <= 0) return 0;
-    return *possivel >= 2147483647.0 ? 2147483647 : static_cast<int>(*possivel);
+    return *possivel >= 2147483647 ? 2147483647 : static_cast<int>(*possivel);
 }
