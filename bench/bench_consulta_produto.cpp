@@ -18,6 +18,9 @@
 // paint events per line and the area they cover; "cpu_*" the main thread's
 // processor time (thread clock) per Enter; "instr_linha" the statements the
 // main thread sent per line (the most of any Enter, and on average).
+// With KELV_BENCH_RASTRO=n the n-th Enter of each screen prints its paint
+// events (widget, region) by pass of the event loop, and its time window on
+// CLOCK_MONOTONIC (for `perf record -k CLOCK_MONOTONIC`).
 // At the end the run prints every figure beside its anchor and the ratio:
 // the statements against one per line, the main thread's time against its
 // goal, the wall time's p99 less the bare look-up's p99 of the same run, the
@@ -410,6 +413,7 @@ public:
     }
     long long pinturas = 0;
     long long pixels = 0;
+    bool rastrear = false;  // prints each paint event (KELV_BENCH_RASTRO)
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -418,6 +422,14 @@ protected:
             long long area = 0;
             for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += static_cast<long long>(r.width()) * r.height();
             pixels += area;
+            if (rastrear) {
+                const QRect b = static_cast<QPaintEvent*>(e)->region().boundingRect();
+                std::fprintf(stderr, "    pinta %s %s %d,%d %dx%d", o->metaObject()->className(),
+                             qPrintable(o->objectName()), b.x(), b.y(), b.width(), b.height());
+                for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                    std::fprintf(stderr, " [%d,%d %dx%d]", r.x(), r.y(), r.width(), r.height());
+                std::fprintf(stderr, "\n");
+            }
             if (porWidget_) {
                 QString nome = QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName();
                 if (o->objectName().isEmpty() && o->parent())
@@ -440,6 +452,7 @@ private:
 void pintarOQueMudou(const ContadorDePinturas& contador) {
     for (int volta = 0; volta < 20; ++volta) {
         const long long antes = contador.pinturas;
+        if (contador.rastrear) std::fprintf(stderr, "  volta %d\n", volta);
         QApplication::processEvents();
         if (contador.pinturas == antes) return;
     }
@@ -494,6 +507,9 @@ public:
         QElapsedTimer relogio;
         relogio.start();
         const qint64 instrucoes = db::instrucoesEnviadas();
+        contador_.rastrear = ++enters_ == qEnvironmentVariableIntValue("KELV_BENCH_RASTRO");
+        timespec inicio{};
+        clock_gettime(CLOCK_MONOTONIC, &inicio);
         teclar(campo, Qt::Key_Return);
         pintarOQueMudou(contador_);
         const double us = static_cast<double>(relogio.nsecsElapsed()) / 1000.0;
@@ -501,6 +517,12 @@ public:
         pinturasDoEnter = contador_.pinturas - pinturas;
         pixelsDoEnter = contador_.pixels - pixels;
         instrucoesDoEnter = db::instrucoesEnviadas() - instrucoes;
+        if (contador_.rastrear) {
+            timespec fim{};
+            clock_gettime(CLOCK_MONOTONIC, &fim);
+            std::fprintf(stderr, "janela %.6f %.6f\n", inicio.tv_sec + inicio.tv_nsec / 1e9, fim.tv_sec + fim.tv_nsec / 1e9);
+        }
+        contador_.rastrear = false;
         return us;
     }
     // What the last Enter painted, the main thread's processor time it took
@@ -511,6 +533,7 @@ public:
     qint64 instrucoesDoEnter = 0;
 
 private:
+    int enters_ = 0;
     QTemporaryDir pasta_;
     ContadorDePinturas contador_;
     std::unique_ptr<TDModulo> modulo_;

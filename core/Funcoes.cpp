@@ -802,27 +802,6 @@ bool alinharTextoCelula(QTableWidget* grid, QPainter* painter, const QRect& rect
     return true;
 }
 
-DelegadoAlinhamentoCelula::DelegadoAlinhamentoCelula(int alinhamento, bool forcar, QObject* pai)
-    : QStyledItemDelegate(pai), alinhamento_(alinhamento), forcar_(forcar) {}
-
-void DelegadoAlinhamentoCelula::paint(QPainter* painter, const QStyleOptionViewItem& opcao,
-                                      const QModelIndex& indice) const {
-    const auto* grid = qobject_cast<const QTableWidget*>(opcao.widget);
-    if (!grid || (!forcar_ && celulaFixa(grid, indice.row(), indice.column()))) {
-        QStyledItemDelegate::paint(painter, opcao, indice);
-        return;
-    }
-    QStyleOptionViewItem opt = opcao;
-    initStyleOption(&opt, indice);
-    const QString texto = opt.text;
-    opt.text.clear();
-    QStyle* estilo = opt.widget ? opt.widget->style() : QApplication::style();
-    estilo->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-    const QColor cor = opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText)
-                                                          : opt.palette.color(QPalette::Text);
-    desenharTextoCelula(painter, opt.rect, texto, opt.font, cor, alinhamento_);
-}
-
 int textoParaInteiro(const QString& texto) {
     const long long v = inteiroDe(texto);
     if (v < INT_MIN || v > INT_MAX) erroInteiro(texto);

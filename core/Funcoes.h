@@ -13,7 +13,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QStyledItemDelegate>
 
 class QKeyEvent;
 class QLineEdit;
@@ -168,20 +167,6 @@ bool celulaFixa(const QTableWidget* grid, int linha, int coluna);
 // caller's (DelegadoAlinhamentoCelula paints it).
 bool alinharTextoCelula(QTableWidget* grid, QPainter* painter, const QRect& rect, int linha,
                         int alinhamento, bool forcar, int coluna);
-
-// Item delegate that paints the cell normally (background, selection, focus)
-// and its text through alinharTextoCelula; cells it must not touch are painted
-// by the standard delegate. Set it on a column or on the whole grid.
-class DelegadoAlinhamentoCelula : public QStyledItemDelegate {
-public:
-    DelegadoAlinhamentoCelula(int alinhamento, bool forcar = false, QObject* pai = nullptr);
-    void paint(QPainter* painter, const QStyleOptionViewItem& opcao,
-               const QModelIndex& indice) const override;
-
-private:
-    int alinhamento_;
-    bool forcar_;
-};
 
 // Text to a 32-bit integer as the platform reads it: blanks before, an
 // optional sign, digits and nothing else; anything else, or a number out of

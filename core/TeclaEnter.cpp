@@ -8,6 +8,7 @@
 namespace {
 
 bool ativo = false;
+constexpr const char* SEM_TAB = "kelvEnterSemTab";
 
 // Sends a Tab to the control that has the focus now.
 void tabular() {
@@ -34,6 +35,10 @@ protected:
             return false;
         ultimoEvento_ = evento;
         ultimoAlvo_ = widget;
+        // Nothing to queue for a control that keeps its Enter (nor for its
+        // parents, the same event passing up): the walk of the window's
+        // focus chain a Tab costs is not made either.
+        if (widget->property(SEM_TAB).toBool()) return false;
         // The Tab waits in the queue until the Enter has been handled.
         QMetaObject::invokeMethod(this, [] { tabular(); }, Qt::QueuedConnection);
         return false;
@@ -63,3 +68,7 @@ void NaoProcessaMsg() {
 }
 
 bool processaMsgAtivo() { return ativo; }
+
+void enterSemTab(QWidget* controle) {
+    if (controle) controle->setProperty(SEM_TAB, true);
+}

@@ -1,4 +1,6 @@
 #pragma once
+
+class QWidget;
 // Enter as Tab for the whole application. While it is on, every Enter key
 // (main keyboard or keypad) pressed in any window first reaches the focused
 // control as usual (an edit still acts on it, a dialog still presses its
@@ -22,6 +24,9 @@ void ProcessaMsg();
 void NaoProcessaMsg();
 // Whether Enter is currently handled as Tab (false until ProcessaMsg is called).
 bool processaMsgAtivo();
+// An Enter in this control is the control's own: no Tab follows it, the
+// focus stays (the sale's code field takes a code and waits for the next).
+void enterSemTab(QWidget* controle);
 
 // Enter reaches the widgets unchanged while this lives (a message box, or a
 // check that must see Enter as Enter); the switch then goes back as it was.

@@ -1,6 +1,7 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/screen/FrmPrincipalPortas.h"
+#include "sale/screen/DelegadoGradeItens.h"
 
 #include "core/ComparacaoCodigos.h"
 #include "core/ConexaoBanco.h"
@@ -15,6 +16,7 @@
 #include "platform/fs/Arquivos.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/MolduraSimples.h"
 #include "platform/ui/RetomadaDeFoco.h"
 #include "payment/CaixaOperacoes.h"
 #include "fiscal/TotaisNF.h"
@@ -85,6 +87,37 @@ IManutencaoInventario* manutencaoInstalada = nullptr;
         membro = new Tipo(pai);                                                                                      \
         membro->setObjectName(QStringLiteral(#membro));                                                              \
     } while (false)
+
+// Lays a panel over the whole of its parent without a layout between them.
+// Qt carries a change of any layout up to the window (a widget shown or
+// hidden, as the idle picture giving way to the grid at a sale's first
+// line), and the tab widget on the way lays its tabs out again and repaints
+// its whole frame. Here the change stops at the parent, which takes the
+// panel's minimum size only when that size really changes.
+class TPainelQueOcupaOPai : public QObject {
+public:
+    TPainelQueOcupaOPai(QWidget* painel, QWidget* pai) : QObject(pai), painel_(painel), pai_(pai) {
+        pai->installEventFilter(this);
+        acertarMinimo();
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (objeto != pai_) return false;
+        if (evento->type() == QEvent::Resize) painel_->setGeometry(pai_->rect());
+        else if (evento->type() == QEvent::LayoutRequest) acertarMinimo();
+        return false;
+    }
+
+private:
+    void acertarMinimo() {
+        const QSize minimo = painel_->minimumSizeHint().expandedTo(painel_->minimumSize());
+        if (pai_->minimumSize() != minimo) pai_->setMinimumSize(minimo);
+    }
+
+    QWidget* painel_;
+    QWidget* pai_;
+};
 
 const char* const TITULOS_GRID[10] = {"Item",   "Código", "Descrição", "Und.", "Quantd",
                                       "Preço", "Total",  "Status",    "CFOP", "CST ICMS"};
@@ -280,10 +313,10 @@ public:
             QTableWidget::doItemsLayout();
             return;
         }
-        const int deslocamento = verticalHeader()->offset();
+        int deslocamento = verticalHeader()->offset();
         auto* vertical = static_cast<TBarraDaGrade*>(verticalScrollBar());
         vertical->adiar();
-        if (!acertarBarraVertical()) updateGeometries();
+        if (!acertarBarraVertical(deslocamento)) updateGeometries();
         vertical->concluir();
         // The new length may move the rows already drawn (a grid scrolled to
         // its end keeps its last row at the bottom edge): they are moved as a
@@ -340,7 +373,13 @@ private:
     // rows' offset follow the new length. Qt's full layout, and a new range
     // told the usual way, would also place the scroll bars again, repainting
     // both whole. False when the quick way does not apply.
-    bool acertarBarraVertical() {
+    // A grid scrolled to its end stays at its end, the new blank row at the
+    // bottom edge: the rows move up once, by the new row, and the next line
+    // written there is already in view (Qt would keep the bar's value, move
+    // the rows by the pixels its last row overhung, and move them again when
+    // that line is selected). That move is Qt's own scroll; `deslocamento`
+    // then becomes the rows' new offset.
+    bool acertarBarraVertical(int& deslocamento) {
         QHeaderView* linhas = verticalHeader();
         // The vertical bar stays as it is: always shown, or shown already
         // (more rows do not take it away).
@@ -366,6 +405,7 @@ private:
         QScrollBar* barra = verticalScrollBar();
         // A range that would move the bar's value is Qt's way too.
         if (visiveis - cabem < barra->value()) return false;
+        const bool noFim = barra->value() == barra->maximum() && barra->maximum() > 0;
         {
             // A new range makes the scroll area place both bars again on the
             // next turn of the event loop (repainting both whole), to show or
@@ -376,6 +416,10 @@ private:
         barra->setPageStep(cabem);
         if (cabem >= visiveis) linhas->setOffset(0);
         barra->setSingleStep(1);
+        if (noFim && barra->value() != barra->maximum()) {
+            barra->setValue(barra->maximum());
+            deslocamento = linhas->offset();
+        }
         if (barra->maximum() > 0 && barra->value() == barra->maximum())
             linhas->setOffsetToLastSection();
         else
@@ -434,7 +478,7 @@ void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     grid->setProperty("fonteDoProjeto", f);
     for (int c = 0; c < 10; ++c) grid->setColumnWidth(c, larguras[c]);
     // Quantity, price and total: the data rows flush right.
-    for (int c = 4; c <= 6; ++c) grid->setItemDelegateForColumn(c, new DelegadoAlinhamentoCelula(2, false, grid));
+    grid->setItemDelegate(new TDelegadoGradeItens({4, 5, 6}, grid));
 }
 
 // The banner's text at its design size when it fits, otherwise as large as
@@ -519,6 +563,10 @@ void rotular(QGridLayout* grade, int linha, int coluna, const QString& texto, QW
 } // namespace
 
 // --- shared by the form's source files ----------------------------------------------
+
+void principal_interno::escreverCampo(QLineEdit* campo, const QString& texto) {
+    if (campo->text() != texto) campo->setText(texto);
+}
 
 // The model tells the view of the one cell: only that cell is drawn again,
 // so a changed line needs no repaint of the whole grid after it.
@@ -761,9 +809,6 @@ void TPrincipal::desligarDaJanela() {
 void TPrincipal::montarAbaVenda() {
     CRIAR(pnl1, QWidget, tsNFC);
     pintarFundo(pnl1, corFundoPrincipal());
-    auto* camadaAba = new QVBoxLayout(tsNFC);
-    camadaAba->setContentsMargins(0, 0, 0, 0);
-    camadaAba->addWidget(pnl1);
 
     auto* grade = new QGridLayout(pnl1);
     grade->setContentsMargins(8, 8, 8, 8);
@@ -809,6 +854,9 @@ void TPrincipal::montarAbaVenda() {
     edtCodigoC->setFont(QFont(QStringLiteral("Tahoma"), 24));
     edtCodigoC->setFixedSize(350, 48);
     pintarEdit(edtCodigoC, Qt::black, Qt::white);
+    ui::usarMolduraSimples(edtCodigoC);
+    // The code's Enter adds the line and the field waits for the next code.
+    enterSemTab(edtCodigoC);
     esquerda->addWidget(edtCodigoC);
 
     auto* valores = new QGridLayout;
@@ -823,6 +871,7 @@ void TPrincipal::montarAbaVenda() {
         QFont f(QStringLiteral("Tahoma"), 14);
         f.setBold(true);
         membro->setFont(f);
+        ui::usarMolduraSimples(membro);
         rotulo = new QLabel(legenda, pnl1);
         rotulo->setObjectName(QString::fromLatin1(nomeRotulo));
         rotulo->setBuddy(membro);
@@ -902,6 +951,9 @@ void TPrincipal::montarAbaVenda() {
     sgProdutosC->hide();
     novaImagem(imgLivre, "imgLivre", pnl1, desenho(QSize(600, 400), QStringLiteral("Caixa Livre"), QColor(0, 90, 170)));
     imgLivre->setMinimumSize(200, 150);
+    // The grid and the idle picture take turns in one place: with one
+    // minimum size the turn changes no size around them.
+    sgProdutosC->setMinimumSize(imgLivre->minimumSize());
     imgLivre->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     lugarDaGrade->addWidget(sgProdutosC, 0, 0);
     lugarDaGrade->addWidget(imgLivre, 0, 0);
@@ -916,6 +968,7 @@ void TPrincipal::montarAbaVenda() {
     Editor->setEnabled(false);
 
     setTabOrder(edtCodigoC, edtPrevendaC);
+    new TPainelQueOcupaOPai(pnl1, tsNFC);
 }
 
 void TPrincipal::montarAbaNFe() {
@@ -1271,9 +1324,9 @@ void TPrincipal::caixaLivre(bool livre) {
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
     if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
-    edtQtdC->setText(QStringLiteral("1"));
+    principal_interno::escreverCampo(edtQtdC, QStringLiteral("1"));
     edtCodigoC->clear();
-    edtPrecoC->setText(QStringLiteral("0,00"));
+    principal_interno::escreverCampo(edtPrecoC, QStringLiteral("0,00"));
 }
 
 void TPrincipal::atribuirLogoMarca() {

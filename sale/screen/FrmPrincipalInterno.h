@@ -93,6 +93,9 @@ namespace principal_interno {
 // left alone.
 void escreverCelula(QTableWidget* grid, int linha, int coluna, const QString& texto);
 QString celula(const QTableWidget* grid, int linha, int coluna);
+// Gives a field its text unless it holds it already: a field written with
+// the text it shows is laid out and painted again for nothing.
+void escreverCampo(QLineEdit* campo, const QString& texto);
 // A number held as text (a pre-sale's number, the operator's code) as an
 // integer; 0 when it is not a number.
 int inteiroOuZero(const QString& numero);

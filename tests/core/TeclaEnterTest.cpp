@@ -89,6 +89,25 @@ TEST_F(TeclaEnter, EnterQueSobeAosPaisDaUmSoTab) {
     EXPECT_EQ(QApplication::focusWidget(), edits[1]);
 }
 
+// A control that keeps its Enter (the sale's code field) handles it and
+// keeps the focus, its parents seeing the same key queue no Tab either;
+// the other controls still pass the focus on.
+TEST_F(TeclaEnter, ControleQueGuardaOEnterFicaComOFoco) {
+    enterSemTab(edits[1]);
+    int enters = 0;
+    QObject::connect(edits[1], &QLineEdit::returnPressed, [&] { ++enters; });
+    enter();
+    ASSERT_EQ(QApplication::focusWidget(), edits[1]);
+    enter();
+    enter();
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(QApplication::focusWidget(), edits[1]);
+    EXPECT_EQ(janela.entersRecebidos, 3) << "o Enter ainda sobe à janela";
+    edits[2]->setFocus();
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), edits[3]);
+}
+
 TEST_F(TeclaEnter, TabVaiParaQuemTemOFocoDepoisDoEnter) {
     QObject::connect(edits[0], &QLineEdit::returnPressed, [&] { edits[2]->setFocus(); });
     enter();
