@@ -482,6 +482,14 @@ public:
         moduloAnterior_ = DModulo;
         DModulo = modulo_.get();
         tela_.abrir(pasta_.path(), [](TPrincipal& t) { t.isNFC = true; });  // the mirror files go to pasta_
+        // The smallest screen the till is laid out for (the offscreen
+        // screen is smaller): KELV_BENCH_JANELA=LxA for another.
+        const QStringList janela = qEnvironmentVariable("KELV_BENCH_JANELA", QStringLiteral("1024x768")).split(QLatin1Char('x'));
+        if (janela.size() == 2) {
+            tela().setWindowState(Qt::WindowNoState);
+            tela().resize(janela[0].toInt(), janela[1].toInt());
+            QApplication::processEvents();
+        }
     }
     ~Caixa() {
         tela_.fechar();

@@ -101,7 +101,7 @@ QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
     return textos[static_cast<std::size_t>(motor)][static_cast<std::size_t>(r)];
 }
 
-QString sqlComponentesKitComLinha() {
+QString sqlComponentesKitComLinha(db::Motor motor) {
     static const QString texto =
         sqlColunasLinhaProduto() +
         QStringLiteral(", V.cdProdFormula, V.nrQtd, V.vlItemVarejo, V.vlItemAtacado, "
@@ -111,7 +111,15 @@ QString sqlComponentesKitComLinha() {
         sqlTabelasLinhaProduto() +
         QStringLiteral("INNER JOIN viewMontagemProdutos V {NOLOCK} ON V.cdProdFormula = P.cdProduto "
                        "WHERE V.cdProduto = :CODIGO ORDER BY V.cdProdFormula");
-    return texto;
+    // PostgreSQL joins the tables of the product's row in the order written
+    // (there are more of them than it reorders), so the kit's view would come
+    // last, after a pass over every product: the components' codes are read
+    // first, once, and the products are taken by their key.
+    static const QString textoPostgres = QString(texto).replace(
+        QStringLiteral("WHERE V.cdProduto = :CODIGO "),
+        QStringLiteral("WHERE V.cdProduto = :CODIGO AND P.cdProduto = ANY (ARRAY(SELECT M.cdProdFormula "
+                       "FROM viewMontagemProdutos M WHERE M.cdProduto = :CODIGO)) "));
+    return motor == db::Motor::PostgreSQL ? textoPostgres : texto;
 }
 
 TConsultaProduto::TConsultaProduto(db::Conexao& conexao) : conexao_(conexao) {}
@@ -120,7 +128,7 @@ std::optional<std::vector<TComponenteKit>> TConsultaProduto::componentesDoKit(in
                                                                               const QString& ativos) {
     if (conexao_.motor() == db::Motor::SQLServer) return std::nullopt;
     db::Query q(conexao_);
-    q.setSQL(sqlComponentesKitComLinha());
+    q.setSQL(sqlComponentesKitComLinha(conexao_.motor()));
     q.param(QStringLiteral("CODIGO"), codigoKit);
     q.param(QStringLiteral("DSTIPOITEM"), tipoItem);
     q.param(QStringLiteral("ATIVO"), ativos);

@@ -84,7 +84,7 @@ QString sqlConsultaLinhaProduto(db::Motor motor, int modo);
 // vlItemVarejo, vlItemAtacado and encontrado: 1 when the look-up by product
 // code would find it), in the order of the components' codes; parameters
 // :CODIGO (the kit), :DSTIPOITEM and :ATIVO.
-QString sqlComponentesKitComLinha();
+QString sqlComponentesKitComLinha(db::Motor motor);
 
 // The longest code a look-up takes (bar codes, references); a longer one, or
 // one with a NUL character, is refused before any SQL.
