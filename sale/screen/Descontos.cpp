@@ -42,11 +42,11 @@ Currency valorLiquidoDigitado(Currency digitado, const TImpostosNF& t, Currency 
                        + t._vIcmsSTProdutos - descontoConvenio);
 }
 
-double percentualDaPrevenda(double valorPrevendas, double itensForaDaPrevenda, double naoPodemTerDesconto,
-                            double podemTerDesconto) {
-    const LD alvo = static_cast<LD>(valorPrevendas) + itensForaDaPrevenda - naoPodemTerDesconto;
-    if (alvo <= 0 || podemTerDesconto <= 0) return 0;
-    const LD p = (podemTerDesconto - alvo) / podemTerDesconto * 100.0L;
+double percentualDaPrevenda(Currency valorPrevendas, Currency itensForaDaPrevenda, Currency naoPodemTerDesconto,
+                            Currency podemTerDesconto) {
+    const Currency alvo = valorPrevendas + itensForaDaPrevenda - naoPodemTerDesconto;
+    if (alvo <= Currency() || podemTerDesconto <= Currency()) return 0;
+    const LD p = (podemTerDesconto - alvo).paraExtended() / podemTerDesconto.paraExtended() * 100.0L;
     return std::isfinite(static_cast<double>(p)) ? static_cast<double>(p) : 0;
 }
 
@@ -243,14 +243,12 @@ void TDescontoDocumento::calcularDescontoPrevendaPedido() {
     if (ctx_.temPrevendaCarregada()) {
         Currency prevendas;
         for (const TPrevenda* prevenda : *ctx_.venda.listaDePrevendas) prevendas += prevenda->_valor;
-        const double foraDaPrevenda = somas.getValorItensForaDaPrevenda();
-        double base = somas.getValorProdutosPodemTerDesconto();
-        if (!ctx_.isNFC() && ctx_.opcoes.chkComprasNet)
-            base = static_cast<double>(static_cast<LD>(base) - impostos.getValorDescontoConvenioICMS().paraExtended());
-        p = percentualDaPrevenda(prevendas.paraDouble(), foraDaPrevenda, somas.getValorProdutosNaoPodemTerDesconto(),
-                                 base);
+        const Currency foraDaPrevenda = somas.getValorItensForaDaPrevenda();
+        Currency base = somas.getValorProdutosPodemTerDesconto();
+        if (!ctx_.isNFC() && ctx_.opcoes.chkComprasNet) base -= impostos.getValorDescontoConvenioICMS();
+        p = percentualDaPrevenda(prevendas, foraDaPrevenda, somas.getValorProdutosNaoPodemTerDesconto(), base);
         const TImpostosNF& t = totais();
-        alvo = Currency::deDouble(foraDaPrevenda) + prevendas + t._vFrete + t._vIpiProdutos;
+        alvo = foraDaPrevenda + prevendas + t._vFrete + t._vIpiProdutos;
     }
     if (p != 0) {
         totais()._pDesconto = p;
@@ -280,11 +278,11 @@ void TDescontoDocumento::ajustarDiferencaDescontoItens() {
     TImpostosNF* t = ctx_.venda.totaisNF.get();
     TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
     if (!t || !itens || t->_vDesconto <= Currency()) return;
-    const double diferenca = quatroCasas(static_cast<LD>(TImpostosItem(ctx_).getValorDescontoPelosTotais())
-                                         - TTotaisNF::getValorDescontoItens(itens));
-    if (diferenca == 0) return;
-    distribuirDiferencaDesconto(*itens, diferenca, ctx_.aNotaIsServico());
-    t->_vDesconto = Currency::deDouble(TTotaisNF::getValorDescontoItens(itens));
+    const Currency diferenca =
+        TImpostosItem(ctx_).getValorDescontoPelosTotais() - TTotaisNF::getValorDescontoItens(itens);
+    if (diferenca.eZero()) return;
+    distribuirDiferencaDesconto(*itens, diferenca.paraDouble(), ctx_.aNotaIsServico());
+    t->_vDesconto = TTotaisNF::getValorDescontoItens(itens);
     if (ctx_.isNFC()) return;
     const Currency acrescimos = t->_vIcmsSTProdutos + t->_vFrete + t->_vSeg + t->_vOutrasDespAcessoria
                                 + t->_vIpiProdutos + t->_vIIProdutos;

@@ -85,10 +85,13 @@ TEST(DescontoAritmetica, PercentualDaPrevenda) {
         {10, 0, 20, 80, 0},         // the target of the discountable part is not above 0
         {90, 0, 0, 0, 0},           // nothing may take a discount
         {120, 0, 0, 100, -20},      // pre-sales worth more: a surcharge
+        {0.10, 0.20, 0.30, 5, 0},   // a target of exactly 0 (in binary 0,1 + 0,2 - 0,3 is above 0)
+        {0.10, 0.21, 0.30, 5, 99.8},  // one cent above it
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.prevendas);
-        EXPECT_NEAR(percentualDaPrevenda(c.prevendas, c.foraDaPrevenda, c.naoPodem, c.podem), c.percentual, 1e-9);
+        EXPECT_NEAR(percentualDaPrevenda(reais(c.prevendas), reais(c.foraDaPrevenda), reais(c.naoPodem), reais(c.podem)),
+                    c.percentual, 1e-9);
     }
 }
 
@@ -696,7 +699,7 @@ TEST_P(DescontoNaVenda, ValorLiquidoQuebradoFechaComOsItens) {
     EXPECT_EQ(t()._vDesconto, reais(10));
     EXPECT_EQ(t()._vTotalNF, reais(20));
     documento->ajustarDiferencaDescontoItens();
-    EXPECT_EQ(reais(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get())), reais(10));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), reais(10));
     EXPECT_EQ(t()._vDesconto, reais(10));
 }
 
@@ -725,16 +728,37 @@ TEST_P(DescontoNaVenda, DescontoDaPrevendaChegaAoValorDaPrevenda) {
         documento->calcularDescontoPrevendaPedido();
 
         const double p = t()._pDesconto;
-        EXPECT_GE(p, percentualDaPrevenda(caso.prevenda, 0, 0, produtos.paraDouble()) - 1e-9);
+        EXPECT_GE(p, percentualDaPrevenda(reais(caso.prevenda), Currency(), Currency(), produtos) - 1e-9);
         EXPECT_LE(t()._vTotalNF, reais(caso.prevenda));
         EXPECT_EQ(tela->total, formatarFloat(t()._vTotalNF.paraDouble(), QStringLiteral("0.00")));
         EXPECT_EQ(tela->desconto, floatParaTexto(p));
         // The items' discounts add up to the document's.
-        EXPECT_EQ(reais(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get())), t()._vDesconto);
+        EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), t()._vDesconto);
         // The document is stored to the cent: discount and net total meet there
         // (the items keep four decimals, the net total two).
         EXPECT_EQ(t()._vDesconto.formatar(2), (produtos - t()._vTotalNF).formatar(2));
     }
+}
+
+// The pre-sale, the line added by hand and the line without discount meet
+// exactly: 0,10 + 0,20 - 0,30 leaves nothing to discount (summed as doubles
+// it stays a hair above 0, and the line took a 100 % discount).
+TEST_P(DescontoNaVenda, PrevendaComAlvoExatamenteZeroNaoDaDesconto) {
+    auto prevenda = TPrevenda::Novo();
+    prevenda->_valor = reais(0.10);
+    garantirLista(c().venda.listaDePrevendas).Add(std::move(prevenda));
+    ASSERT_TRUE(c().construir(produtoDeTeste(101), QStringLiteral("1"), QStringLiteral("0,30"), QStringLiteral("5102"),
+                              nullptr, true));
+    c().ultimo()._itemDePrevenda = true;
+    c().ultimo()._temDesconto = false;
+    ASSERT_TRUE(c().construir(produtoDeTeste(102), QStringLiteral("1"), QStringLiteral("0,20"), QStringLiteral("5102"),
+                              nullptr, true));
+    tela->calcularTotaisNF(0);
+    documento->calcularDescontoPrevendaPedido();
+    EXPECT_DOUBLE_EQ(t()._pDesconto, 0);
+    EXPECT_EQ(t()._vDesconto, Currency());
+    EXPECT_EQ(t()._vTotalNF, reais(0.50));
+    EXPECT_EQ(c().ultimo()._vDesconto, Currency());
 }
 
 TEST_P(DescontoNaVenda, SemPrevendaODescontoFicaZero) {

@@ -402,11 +402,27 @@ TEST(TotaisNF, SumsByDiscountAndByOrigin) {
     d.linha(1, 1.005)._itemDePrevenda = true;         // 1,0050 kept, then 1,01 (exact, as its text)
     d.linha(3, 0.3333);                               // 0,9999 -> 1,00
     TTotaisNF totais(d.ctx);
-    EXPECT_DOUBLE_EQ(totais.getValorProdutosPodemTerDesconto(), 20.00);
-    EXPECT_DOUBLE_EQ(totais.getValorProdutosNaoPodemTerDesconto(), 2.01);
-    EXPECT_DOUBLE_EQ(totais.getValorItensForaDaPrevenda(), 20.9999);
-    EXPECT_DOUBLE_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), 2.00);
-    EXPECT_EQ(TTotaisNF::getValorDescontoItens(nullptr), 0);
+    EXPECT_EQ(totais.getValorProdutosPodemTerDesconto(), R("20.00"));
+    EXPECT_EQ(totais.getValorProdutosNaoPodemTerDesconto(), R("2.01"));
+    EXPECT_EQ(totais.getValorTotalProdutos(), R("22.01"));
+    EXPECT_EQ(totais.getValorItensForaDaPrevenda(), R("20.9999"));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), R("2.00"));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(nullptr), Currency());
+}
+
+// The unrounded sums keep every ten-thousandth however large (a double
+// holding 24 691 357 802 469,1356 reads back ...,1367).
+TEST(TotaisNF, UnroundedSumsAreExactAtAnySize) {
+    Documento d;
+    const Currency grande = R("12345678901234.5678");
+    for (int k = 0; k < 2; ++k) {
+        TItemNF& i = d.linha(1, 1.00);
+        i._PrecoRealTotal = grande;
+        i._vDesconto = grande;
+    }
+    const Currency soma = R("24691357802469.1356");
+    EXPECT_EQ(TTotaisNF(d.ctx).getValorItensForaDaPrevenda(), soma);
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), soma);
 }
 
 TEST(TotaisNF, GroupTotalsAreSummedAsNumbers) {
