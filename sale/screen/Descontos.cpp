@@ -19,10 +19,7 @@ namespace {
 
 using LD = long double;
 
-// Differences are kept with four decimals, like the currency values.
-double quatroCasas(LD valor) { return Currency::deExtended(valor).paraDouble(); }
-
-constexpr double UM_CENTAVO = 0.01;
+constexpr Currency UM_CENTAVO = Currency::deBruto(100);
 constexpr int MAXIMO_PASSOS = 20000;   // 100 % in steps of 0,005
 
 }  // namespace
@@ -63,36 +60,36 @@ double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency tota
     return p;
 }
 
-double distribuirDiferencaDesconto(TLista<TItemNF>& itens, double diferenca, bool notaDeServico) {
-    LD d = quatroCasas(diferenca);
+Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca, bool notaDeServico) {
+    Currency d = diferenca;
     for (TItemNF* item : itens) {
-        if (d == 0) break;
+        if (d.eZero()) break;
         if (notaDeServico == item->_isProduto) continue;   // goods on a goods note, services on a service note
-        if (d < 0) {
-            const Currency novo = Currency::deExtended(item->_vDesconto.paraExtended() + d);
+        if (d < Currency()) {
+            const Currency novo = item->_vDesconto + d;
             if (novo < Currency()) {
                 // The item's discount goes to 0; the rest goes on.
-                d = novo.paraExtended();
+                d = novo;
                 item->_vDesconto = Currency();
                 continue;
             }
             item->_vDesconto = novo;
-            d = 0;
+            d = Currency();
             break;
         }
-        const LD restante = (item->_precoTotal - item->_vDesconto).paraExtended();
+        const Currency restante = item->_precoTotal - item->_vDesconto;
         if (d < restante) {
-            item->_vDesconto = Currency::deExtended(item->_vDesconto.paraExtended() + d);
-            d = 0;
+            item->_vDesconto += d;
+            d = Currency();
             break;
         }
         // The item takes all it can but one cent; the rest goes on.
-        const LD parte = restante - UM_CENTAVO;
-        if (parte <= 0) continue;
-        item->_vDesconto = Currency::deExtended(item->_vDesconto.paraExtended() + parte);
-        d = quatroCasas(d - parte);
+        const Currency parte = restante - UM_CENTAVO;
+        if (parte <= Currency()) continue;
+        item->_vDesconto += parte;
+        d -= parte;
     }
-    return static_cast<double>(d);
+    return d;
 }
 
 // --- permissions and event log ---------------------------------------------------------
@@ -281,7 +278,7 @@ void TDescontoDocumento::ajustarDiferencaDescontoItens() {
     const Currency diferenca =
         TImpostosItem(ctx_).getValorDescontoPelosTotais() - TTotaisNF::getValorDescontoItens(itens);
     if (diferenca.eZero()) return;
-    distribuirDiferencaDesconto(*itens, diferenca.paraDouble(), ctx_.aNotaIsServico());
+    distribuirDiferencaDesconto(*itens, diferenca, ctx_.aNotaIsServico());
     t->_vDesconto = TTotaisNF::getValorDescontoItens(itens);
     if (ctx_.isNFC()) return;
     const Currency acrescimos = t->_vIcmsSTProdutos + t->_vFrete + t->_vSeg + t->_vOutrasDespAcessoria

@@ -57,7 +57,7 @@ double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency tota
 //     item, so a discount never reaches the item's value) and the rest
 //     passes on; an item with R of 0,01 or less is skipped.
 // Returns what could not be placed (0 when all of it was).
-double distribuirDiferencaDesconto(TLista<TItemNF>& itens, double diferenca, bool notaDeServico);
+Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca, bool notaDeServico);
 
 // --- the document discount of the sale screen -----------------------------------
 

@@ -186,10 +186,14 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
         {"negativa passa adiante", {{true, 9.99, 0.01}, {false, 5, 0.5}, {true, 9.9, 0.1}}, -0.03, false,
          {0, 0.5, 0.08}, 0},
         {"negativa cabe no primeiro", {{true, 9, 1}, {true, 9, 1}}, -0.03, false, {0.97, 1}, 0},
+        {"negativa igual ao desconto do item", {{true, 9.9, 0.3}, {true, 9, 1}}, -0.3, false, {0, 1}, 0},
         {"positiva no primeiro item", {{true, 9, 1}, {true, 9, 1}}, 0.0001, false, {1.0001, 1}, 0},
         // More than the first item can take: it keeps one cent, the rest goes on.
         {"positiva maior que o item", {{true, 3, 1}, {true, 9, 1}}, 2.5, false, {2.99, 1.51}, 0},
         {"igual ao restante do item", {{true, 3, 1}, {true, 9, 1}}, 2, false, {2.99, 1.01}, 0},
+        // The same tie where the double of 0,30 lies below it: the item still keeps its cent.
+        {"igual ao restante, 0,30", {{true, 0.6, 0.3}, {true, 9, 1}}, 0.3, false, {0.59, 1.01}, 0},
+        {"um centavo abaixo do restante", {{true, 0.6, 0.3}, {true, 9, 1}}, 0.29, false, {0.59, 1}, 0},
         // Nothing to take it all: what is left comes back.
         {"sem onde colocar", {{true, 1, 0.5}}, 1, false, {0.99}, 0.51},
         {"negativa alem dos itens", {{true, 9, 0.01}, {true, 9, 0.01}}, -0.05, false, {0, 0}, -0.03},
@@ -201,11 +205,11 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         auto lista = linhas(c.itens);
-        const double sobra = distribuirDiferencaDesconto(*lista, c.diferenca, c.servico);
+        const Currency sobra = distribuirDiferencaDesconto(*lista, reais(c.diferenca), c.servico);
         const std::vector<double> obtido = descontos(*lista);
         ASSERT_EQ(obtido.size(), c.esperado.size());
         for (std::size_t i = 0; i < obtido.size(); ++i) EXPECT_NEAR(obtido[i], c.esperado[i], 1e-9) << i;
-        EXPECT_NEAR(sobra, c.sobra, 1e-9);
+        EXPECT_EQ(sobra, reais(c.sobra));
         // No item's discount is negative or reaches its total.
         for (const TItemNF* item : *lista) {
             EXPECT_GE(item->_vDesconto, Currency());
