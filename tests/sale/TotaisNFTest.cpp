@@ -227,6 +227,24 @@ const std::vector<Venda>& vendas() {
              TItemNF::excluirItemNF(2, d.venda.listaDeItensNF.get(), d.venda.listaDeItensCancelados);
          },
          {.produtos = "11.99", .total = "11.99"}},
+        {"NF-e: CST 30 soma à base do ST as despesas rateadas na própria linha",
+         [](Documento& d) {
+             d.nfe();
+             d.linha(1, 100.00);
+             TItemNF& i = d.linha(1, 100.00);
+             i._CST_ICMS = QStringLiteral("030");
+             i._pMVAST = 40;
+             i._pICMS_ST = 18;
+             i._vBC_ST = 140;   // the item's own computation, before the spreading
+             i._vICMS_ST = 25.20;
+             d.opcoes.EdtVlFrete = QStringLiteral("20,00");
+             d.opcoes.edtvlSeguro = QStringLiteral("5,00");
+             d.opcoes.EdtOutrasDesp = QStringLiteral("3,00");
+         },
+         // ST base 100 x 1,4 plus the line's half of the expenses (10 + 2,50
+         // + 1,50); the spread ICMS bases go to the taxed line only.
+         {.produtos = "200.00", .frete = "20.00", .seguro = "5.00", .outras = "3.00", .bcIcms = "14.00",
+          .bcST = "154.00", .st = "27.72", .tributos = "27.72", .total = "255.72"}},
     };
     return v;
 }
