@@ -46,6 +46,13 @@ TItemNF* TItemNF::retonrarItemNF(int numeroItem, const TLista<TItemNF>* lista) {
     return nullptr;
 }
 
+TItemNF* TItemNF::ultimoComNumero(int numeroItem, const TLista<TItemNF>* lista) {
+    if (!lista) return nullptr;
+    for (int i = lista->Count() - 1; i >= 0; --i)
+        if (TItemNF* item = lista->Items(i); item->_numeroItem == numeroItem) return item;
+    return nullptr;
+}
+
 TItemNF* TItemNF::retonrarItemNFPeloCodigo(const QString& codigo, const TLista<TItemNF>* lista) {
     if (!lista) return nullptr;
     TItemNF* achado = nullptr;

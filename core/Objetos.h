@@ -181,6 +181,10 @@ public:
     // First line of the list whose _numeroItem is numeroItem; null when the
     // list is absent or has no such line (cancelled lines have left it).
     static TItemNF* retonrarItemNF(int numeroItem, const TLista<TItemNF>* lista);
+    // LAST line numbered numeroItem, looked for from the end of the list: the
+    // line just added is found at once however long the sale. The sale
+    // gives each line a number of its own, so it is the line above.
+    static TItemNF* ultimoComNumero(int numeroItem, const TLista<TItemNF>* lista);
     // LAST line of the list whose _codigo is codigo (exact comparison); null
     // when the list is absent or has none.
     static TItemNF* retonrarItemNFPeloCodigo(const QString& codigo, const TLista<TItemNF>* lista);

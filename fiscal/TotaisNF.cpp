@@ -40,12 +40,12 @@ Currency valorDaLinha(const TItemNF& i) {
 // Products total over the lines the filter accepts: the exact sum of the
 // lines at the cent, so the lines shown add up to it.
 template <class F>
-double totalDasLinhas(const TContextoItem& ctx, F aceita) {
+Currency totalDasLinhas(const TContextoItem& ctx, F aceita) {
     Currency soma;
     if (const TLista<TItemNF>* itens = itensDe(ctx))
         for (const TItemNF* i : *itens)
             if (aceita(*i)) soma += valorDaLinha(*i);
-    return soma.paraDouble();
+    return soma;
 }
 
 // rate / 100 x the line's ISSQN base, rounded; 0 when the arithmetic fails.
@@ -218,8 +218,7 @@ void TTotaisNF::acumularItem(TSomasMantidas& a, TItemNF& item, TImpostosItem& im
     // rewritten here as getBcIcmsSTProdutos and getValorIcmsSTProdutos do.
     if (i->_vBC_ST > 0) {
         a.comIcmsST = true;
-        i->_vBC_ST = impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST,
-                                               baseIcmsST(*i));
+        i->_vBC_ST = impostos.calcularBcIcmsSTDaLinha(*i, baseIcmsST(*i));
         a.bcIcmsST += ext(i->_vBC_ST);
     }
     if (i->_vICMS_ST > 0) {
@@ -287,7 +286,7 @@ TTotaisNF::SomasDosItens TTotaisNF::somasDe(const TSomasMantidas& a) {
 Currency TTotaisNF::getValorTotalNF() {
     TImpostosNF* t = ctx_.venda.totaisNF.get();
     if (!t) return Currency();
-    t->_vDesconto = moeda(getValorDescontoItens(ctx_.venda.listaDeItensNF.get()));
+    t->_vDesconto = getValorDescontoItens(ctx_.venda.listaDeItensNF.get());
     return totalDaNota(*t);
 }
 
@@ -323,31 +322,31 @@ double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
     return arredondarCasasDecimais(2, soma.paraDouble());
 }
 
-double TTotaisNF::getValorTotalProdutos() const {
+Currency TTotaisNF::getValorTotalProdutos() const {
     return totalDasLinhas(ctx_, [](const TItemNF&) { return true; });
 }
 
-double TTotaisNF::getValorProdutosPodemTerDesconto() const {
+Currency TTotaisNF::getValorProdutosPodemTerDesconto() const {
     return totalDasLinhas(ctx_, [](const TItemNF& i) { return i._temDesconto; });
 }
 
-double TTotaisNF::getValorProdutosNaoPodemTerDesconto() const {
+Currency TTotaisNF::getValorProdutosNaoPodemTerDesconto() const {
     return totalDasLinhas(ctx_, [](const TItemNF& i) { return !i._temDesconto; });
 }
 
-double TTotaisNF::getValorItensForaDaPrevenda() const {
+Currency TTotaisNF::getValorItensForaDaPrevenda() const {
     Currency soma;
     if (const TLista<TItemNF>* itens = itensDe(ctx_))
         for (const TItemNF* i : *itens)
             if (!i->_itemDePrevenda) soma += i->_PrecoRealTotal;
-    return soma.paraDouble();
+    return soma;
 }
 
-double TTotaisNF::getValorDescontoItens(const TLista<TItemNF>* itens) {
+Currency TTotaisNF::getValorDescontoItens(const TLista<TItemNF>* itens) {
     Currency soma;
     if (itens)
         for (const TItemNF* i : *itens) soma += i->_vDesconto;
-    return soma.paraDouble();
+    return soma;
 }
 
 Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto) {
@@ -422,8 +421,7 @@ double TTotaisNF::getBcIcmsSTProdutos() {
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         if (i->_vBC_ST <= 0) continue;
-        i->_vBC_ST =
-            impostos.calcularBcIcmsST(i->_numeroItem, i->_CST_ICMS, i->_pMVAST, i->_pRedBC_ST, baseIcmsST(*i));
+        i->_vBC_ST = impostos.calcularBcIcmsSTDaLinha(*i, baseIcmsST(*i));
         soma += ext(i->_vBC_ST);
     }
     return arred2(soma);

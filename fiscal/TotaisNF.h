@@ -63,15 +63,15 @@ public:
     // Each line's quantity x effective price (_PrecoReal) kept with four
     // decimals and rounded to two; the sum rounded to two. Lines are rounded
     // before they are summed: 2 x 1,004 gives 2,00.
-    double getValorTotalProdutos() const;
+    Currency getValorTotalProdutos() const;
     // The same over the lines that may (_temDesconto) or may not take the
     // document discount.
-    double getValorProdutosPodemTerDesconto() const;
-    double getValorProdutosNaoPodemTerDesconto() const;
+    Currency getValorProdutosPodemTerDesconto() const;
+    Currency getValorProdutosNaoPodemTerDesconto() const;
     // Sum of _PrecoRealTotal of the lines not brought by a pre-sale, unrounded.
-    double getValorItensForaDaPrevenda() const;
+    Currency getValorItensForaDaPrevenda() const;
     // Sum of the lines' _vDesconto of the list given, unrounded.
-    static double getValorDescontoItens(const TLista<TItemNF>* itens);
+    static Currency getValorDescontoItens(const TLista<TItemNF>* itens);
 
     // The document discount made exact to the cent (a percentage leaves the
     // lines' discounts with four decimals: a 10,00 prize on 64,81 summed

@@ -26,6 +26,12 @@ LD fatorCasas(int casas) {
 
 const QString TIPOS_ITEM_TODOS = QStringLiteral("00,01,02,03,04,05,06,07,08,09,10,99");
 
+// The ST whose base takes the line's spread expenses: CST 30, CSOSN 201 to 203.
+bool comDespesasAcessoriasST(const QString& cst) {
+    const int c = codigoCst(cst);
+    return (cst.size() == 3 && c == 30) || (cst.size() == 4 && c >= 201 && c <= 203);
+}
+
 } // namespace
 
 double round2(LD valor) { return arredondarCasasDecimais(2, static_cast<double>(valor)); }
@@ -239,14 +245,24 @@ void TImpostosItem::calcularIcmsSTItem(TItemNF& item) {
 
 double TImpostosItem::calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double /*reducao*/,
                                        double baseValor) {
+    // The line is looked for only when its expenses count.
+    const TItemNF* linha = comDespesasAcessoriasST(cst) && !ctx_.opcoes.isNFC
+                               ? TItemNF::retonrarItemNF(numeroItem, ctx_.venda.listaDeItensNF.get())
+                               : nullptr;
+    return bcIcmsST(linha, cst, margem, baseValor);
+}
+
+double TImpostosItem::calcularBcIcmsSTDaLinha(const TItemNF& linha, double baseValor) {
+    return bcIcmsST(&linha, linha._CST_ICMS, linha._pMVAST, baseValor);
+}
+
+double TImpostosItem::bcIcmsST(const TItemNF* linha, const QString& cst, double margem, double baseValor) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     if (ctx_.ufDestinatario() == QLatin1String("AL") && o.CkbGNREHabilitado && ctx_.venda.mvaSTTemp > 0)
         margem = ctx_.venda.mvaSTTemp;
-    const int c = codigoCst(cst);
     double acessorias = 0;
-    const bool comAcessorias = (cst.size() == 3 && c == 30) || (cst.size() == 4 && c >= 201 && c <= 203);
-    if (comAcessorias && ctx_.venda.totaisNF)
-        acessorias = calcularDespesasAcessoriasST(numeroItem, ctx_.venda.totaisNF->_vTotalProdutos);
+    if (comDespesasAcessoriasST(cst) && ctx_.venda.totaisNF)
+        acessorias = despesasAcessoriasST(linha, ctx_.venda.totaisNF->_vTotalProdutos);
     if (ctx_.perfil.stEscolhidoNoDocumento && ctx_.venda.vCalcSub) return acessorias + round2(ext(baseValor));
     if (margem == 0) return 0;
     return round2((ext(margem) + 100.0L) / 100.0L * ext(baseValor)) + acessorias;
@@ -259,13 +275,14 @@ double TImpostosItem::calcularValorIcmsST(double aliquota, double icmsProprio, d
 }
 
 double TImpostosItem::calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos) {
+    if (ctx_.opcoes.isNFC || totalProdutos <= Currency()) return 0;
+    return despesasAcessoriasST(TItemNF::retonrarItemNF(numeroItem, ctx_.venda.listaDeItensNF.get()), totalProdutos);
+}
+
+double TImpostosItem::despesasAcessoriasST(const TItemNF* item, Currency totalProdutos) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     if (o.isNFC || totalProdutos <= Currency()) return 0;
-    const TItemNF* item = TItemNF::retonrarItemNF(numeroItem, ctx_.venda.listaDeItensNF.get());
-    if (!item) return 0;
-    const int c = codigoCst(item->_CST_ICMS);
-    const bool situacao = (item->_CST_ICMS.size() == 3 && c == 30) || (item->_CST_ICMS.size() == 4 && c >= 201 && c <= 203);
-    if (!situacao) return 0;
+    if (!item || !comDespesasAcessoriasST(item->_CST_ICMS)) return 0;
     const LD total = ext(totalProdutos);
     double soma = 0;
     const double frete = valorDoCampo(o.EdtVlFrete);
@@ -630,9 +647,8 @@ double TImpostosItem::getValorAcrescimo() const {
     return static_cast<double>(-ext(t->_pDesconto) / 100.0L * ext(t->_vTotalNF));
 }
 
-double TImpostosItem::getValorDescontoPelosTotais() const {
+Currency TImpostosItem::getValorDescontoPelosTotais() const {
     const TImpostosNF* t = ctx_.venda.totaisNF.get();
-    if (!t) return 0;
-    return (t->_vTotalProdutos - (t->_vTotalNF - (t->_vIpiProdutos + t->_vFrete + t->_vSeg + t->_vOutrasDespAcessoria)))
-        .paraDouble();
+    if (!t) return Currency();
+    return t->_vTotalProdutos - (t->_vTotalNF - (t->_vIpiProdutos + t->_vFrete + t->_vSeg + t->_vOutrasDespAcessoria));
 }

@@ -98,6 +98,10 @@ public:
 
     // --- ST helpers ---
     double calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double reducao, double baseValor);
+    // The same for a line of the list the caller holds (its number, CST,
+    // MVA and reduction): its accessory expenses come from that line, with
+    // no search of the list by its number.
+    double calcularBcIcmsSTDaLinha(const TItemNF& linha, double baseValor);
     double calcularValorIcmsST(double aliquota, double icmsProprio, double base);
     double calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos);
     double calcularValorIcmsDesonerado(const TItemNF& item);
@@ -115,12 +119,15 @@ public:
     // The surcharge of a negative document discount: -_pDesconto % of the
     // document total; 0 otherwise.
     double getValorAcrescimo() const;
-    double getValorDescontoPelosTotais() const;
+    Currency getValorDescontoPelosTotais() const;
 
 private:
     enum class Despesa { Frete, Seguro, Outras };
     void ratear(Despesa despesa, Currency totalProdutos);
     const TLinhaProduto& produto() const { return ctx_.linhaProduto(); }
+    // calcularBcIcmsST with the line of the number found (null: none).
+    double bcIcmsST(const TItemNF* linha, const QString& cst, double margem, double baseValor);
+    double despesasAcessoriasST(const TItemNF* linha, Currency totalProdutos);
 
     TContextoItem& ctx_;
 };

@@ -453,10 +453,6 @@ void Conexao::executar(const QString& sql) {
     }
 }
 
-void Conexao::enviarEscritas() {
-    if (nativa_) nativa_->enviarPendentes();
-}
-
 void Conexao::aguardarEscritas() {
     if (!nativa_ || !nativa_->temPendentes()) return;
     QSqlError erro;

@@ -160,10 +160,6 @@ public:
     // Collects the answers of the writes sent without waiting
     // (Query::enfileirar); throws ErroBanco with the first failure.
     void aguardarEscritas();
-    // Pushes the writes sent without waiting to the server now (they are
-    // worked on while the till does something else); their answers still
-    // come with the next statement.
-    void enviarEscritas();
     // PostgreSQL, inside a transaction: the rows go into `tabela` (a table
     // of this session: a name, never input) by COPY ... FROM STDIN, as data
     // beside the statement, so that a server logging its statements and

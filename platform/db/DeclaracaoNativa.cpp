@@ -567,15 +567,6 @@ bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
     return ok;
 }
 
-void SessaoNativa::enviarPendentes() {
-    if (pendentes_ == 0 || !viva_ || motor_ != Motor::PostgreSQL) return;
-    PGconn* con = static_cast<PGconn*>(handle_);
-    // Whatever is still in libpq's buffer goes out; a failure shows in the
-    // round trip that collects the answers.
-    const PrazoDeResposta::Ronda ronda(prazo_);
-    PQflush(con);
-}
-
 bool SessaoNativa::descarregar(const QByteArray& texto, QSqlError& erro, bool& textoRodou) {
     textoRodou = false;
     if (pendentes_ == 0) return true;

@@ -53,9 +53,6 @@ public:
     // next statement of the connection goes in the same round trip and
     // collects their answers first.
     bool temPendentes() const { return pendentes_ > 0; }
-    // Pushes the pending writes to the server now, without waiting for
-    // their answers: it works on them meanwhile.
-    void enviarPendentes();
     // Sends `texto` (a statement without parameters; empty: none) after
     // the pending writes and collects every answer. False with the first
     // failure; `textoRodou` tells whether `texto` itself was run (a

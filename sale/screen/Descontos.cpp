@@ -19,10 +19,7 @@ namespace {
 
 using LD = long double;
 
-// Differences are kept with four decimals, like the currency values.
-double quatroCasas(LD valor) { return Currency::deExtended(valor).paraDouble(); }
-
-constexpr double UM_CENTAVO = 0.01;
+constexpr Currency UM_CENTAVO = Currency::deBruto(100);
 constexpr int MAXIMO_PASSOS = 20000;   // 100 % in steps of 0,005
 
 }  // namespace
@@ -42,11 +39,11 @@ Currency valorLiquidoDigitado(Currency digitado, const TImpostosNF& t, Currency 
                        + t._vIcmsSTProdutos - descontoConvenio);
 }
 
-double percentualDaPrevenda(double valorPrevendas, double itensForaDaPrevenda, double naoPodemTerDesconto,
-                            double podemTerDesconto) {
-    const LD alvo = static_cast<LD>(valorPrevendas) + itensForaDaPrevenda - naoPodemTerDesconto;
-    if (alvo <= 0 || podemTerDesconto <= 0) return 0;
-    const LD p = (podemTerDesconto - alvo) / podemTerDesconto * 100.0L;
+double percentualDaPrevenda(Currency valorPrevendas, Currency itensForaDaPrevenda, Currency naoPodemTerDesconto,
+                            Currency podemTerDesconto) {
+    const Currency alvo = valorPrevendas + itensForaDaPrevenda - naoPodemTerDesconto;
+    if (alvo <= Currency() || podemTerDesconto <= Currency()) return 0;
+    const LD p = (podemTerDesconto - alvo).paraExtended() / podemTerDesconto.paraExtended() * 100.0L;
     return std::isfinite(static_cast<double>(p)) ? static_cast<double>(p) : 0;
 }
 
@@ -63,36 +60,36 @@ double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency tota
     return p;
 }
 
-double distribuirDiferencaDesconto(TLista<TItemNF>& itens, double diferenca, bool notaDeServico) {
-    LD d = quatroCasas(diferenca);
+Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca, bool notaDeServico) {
+    Currency d = diferenca;
     for (TItemNF* item : itens) {
-        if (d == 0) break;
+        if (d.eZero()) break;
         if (notaDeServico == item->_isProduto) continue;   // goods on a goods note, services on a service note
-        if (d < 0) {
-            const Currency novo = Currency::deExtended(item->_vDesconto.paraExtended() + d);
+        if (d < Currency()) {
+            const Currency novo = item->_vDesconto + d;
             if (novo < Currency()) {
                 // The item's discount goes to 0; the rest goes on.
-                d = novo.paraExtended();
+                d = novo;
                 item->_vDesconto = Currency();
                 continue;
             }
             item->_vDesconto = novo;
-            d = 0;
+            d = Currency();
             break;
         }
-        const LD restante = (item->_precoTotal - item->_vDesconto).paraExtended();
+        const Currency restante = item->_precoTotal - item->_vDesconto;
         if (d < restante) {
-            item->_vDesconto = Currency::deExtended(item->_vDesconto.paraExtended() + d);
-            d = 0;
+            item->_vDesconto += d;
+            d = Currency();
             break;
         }
         // The item takes all it can but one cent; the rest goes on.
-        const LD parte = restante - UM_CENTAVO;
-        if (parte <= 0) continue;
-        item->_vDesconto = Currency::deExtended(item->_vDesconto.paraExtended() + parte);
-        d = quatroCasas(d - parte);
+        const Currency parte = restante - UM_CENTAVO;
+        if (parte <= Currency()) continue;
+        item->_vDesconto += parte;
+        d -= parte;
     }
-    return static_cast<double>(d);
+    return d;
 }
 
 // --- permissions and event log ---------------------------------------------------------
@@ -243,14 +240,12 @@ void TDescontoDocumento::calcularDescontoPrevendaPedido() {
     if (ctx_.temPrevendaCarregada()) {
         Currency prevendas;
         for (const TPrevenda* prevenda : *ctx_.venda.listaDePrevendas) prevendas += prevenda->_valor;
-        const double foraDaPrevenda = somas.getValorItensForaDaPrevenda();
-        double base = somas.getValorProdutosPodemTerDesconto();
-        if (!ctx_.isNFC() && ctx_.opcoes.chkComprasNet)
-            base = static_cast<double>(static_cast<LD>(base) - impostos.getValorDescontoConvenioICMS().paraExtended());
-        p = percentualDaPrevenda(prevendas.paraDouble(), foraDaPrevenda, somas.getValorProdutosNaoPodemTerDesconto(),
-                                 base);
+        const Currency foraDaPrevenda = somas.getValorItensForaDaPrevenda();
+        Currency base = somas.getValorProdutosPodemTerDesconto();
+        if (!ctx_.isNFC() && ctx_.opcoes.chkComprasNet) base -= impostos.getValorDescontoConvenioICMS();
+        p = percentualDaPrevenda(prevendas, foraDaPrevenda, somas.getValorProdutosNaoPodemTerDesconto(), base);
         const TImpostosNF& t = totais();
-        alvo = Currency::deDouble(foraDaPrevenda) + prevendas + t._vFrete + t._vIpiProdutos;
+        alvo = foraDaPrevenda + prevendas + t._vFrete + t._vIpiProdutos;
     }
     if (p != 0) {
         totais()._pDesconto = p;
@@ -280,11 +275,11 @@ void TDescontoDocumento::ajustarDiferencaDescontoItens() {
     TImpostosNF* t = ctx_.venda.totaisNF.get();
     TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
     if (!t || !itens || t->_vDesconto <= Currency()) return;
-    const double diferenca = quatroCasas(static_cast<LD>(TImpostosItem(ctx_).getValorDescontoPelosTotais())
-                                         - TTotaisNF::getValorDescontoItens(itens));
-    if (diferenca == 0) return;
+    const Currency diferenca =
+        TImpostosItem(ctx_).getValorDescontoPelosTotais() - TTotaisNF::getValorDescontoItens(itens);
+    if (diferenca.eZero()) return;
     distribuirDiferencaDesconto(*itens, diferenca, ctx_.aNotaIsServico());
-    t->_vDesconto = Currency::deDouble(TTotaisNF::getValorDescontoItens(itens));
+    t->_vDesconto = TTotaisNF::getValorDescontoItens(itens);
     if (ctx_.isNFC()) return;
     const Currency acrescimos = t->_vIcmsSTProdutos + t->_vFrete + t->_vSeg + t->_vOutrasDespAcessoria
                                 + t->_vIpiProdutos + t->_vIIProdutos;

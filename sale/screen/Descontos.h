@@ -34,8 +34,8 @@ Currency valorLiquidoDigitado(Currency digitado, const TImpostosNF& totais, Curr
 // The percentage of imported pre-sales: the discountable part B must come to
 // T1 := pre-sales S + items added by hand A - the items that take no
 // discount. (B - T1) / B x 100 when T1 and B are above 0, else 0.
-double percentualDaPrevenda(double valorPrevendas, double itensForaDaPrevenda, double naoPodemTerDesconto,
-                            double podemTerDesconto);
+double percentualDaPrevenda(Currency valorPrevendas, Currency itensForaDaPrevenda, Currency naoPodemTerDesconto,
+                            Currency podemTerDesconto);
 
 // The step of the pre-sale percentage: while the total `aplicar(p)` gives is
 // above the target, p grows by 0,005. Never beyond 100 % (the last step is
@@ -57,7 +57,7 @@ double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency tota
 //     item, so a discount never reaches the item's value) and the rest
 //     passes on; an item with R of 0,01 or less is skipped.
 // Returns what could not be placed (0 when all of it was).
-double distribuirDiferencaDesconto(TLista<TItemNF>& itens, double diferenca, bool notaDeServico);
+Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca, bool notaDeServico);
 
 // --- the document discount of the sale screen -----------------------------------
 

@@ -676,11 +676,11 @@ public:
     // on an NF-e of nature "Complementar" that is no value complement.
     void calcularTotaisNF(double pDesconto);
     // The per-item sums.
-    double getValorTotalProdutos();
-    double getValorProdutosPodemTerDesconto();
-    double getValorProdutosNaoPodemTerDesconto();
-    double getValorItensForaDaPrevenda();
-    double getValorDescontoItens(const TLista<TItemNF>* itens);
+    Currency getValorTotalProdutos();
+    Currency getValorProdutosPodemTerDesconto();
+    Currency getValorProdutosNaoPodemTerDesconto();
+    Currency getValorItensForaDaPrevenda();
+    Currency getValorDescontoItens(const TLista<TItemNF>* itens);
     double getBcIcmsFrete();
     double getValorIcmsFrete();
     double getBcIcmsSeguro();

@@ -59,13 +59,13 @@ void TPrincipal::abrirTelaQuantidade() {
 bool TPrincipal::existeLoteParaEsteProduto(const QString& codigoProduto, int indiceDoItemNaGrid) {
     // Without lot control no line has lots: the sale's list is not searched.
     if (!chkLoteValidade->isChecked()) return false;
-    const TItemNF* item = TItemNF::retonrarItemNF(indiceDoItemNaGrid, listaDeItensNF.get());
+    const TItemNF* item = TItemNF::ultimoComNumero(indiceDoItemNaGrid, listaDeItensNF.get());
     return lotes::existeLoteParaEsteProduto(DModulo->Conexao, contextoLote(*this), chkLoteValidade->isChecked(),
                                             item, codigoProduto);
 }
 
 bool TPrincipal::adicionarLoteInformado(int indiceDoItemNaGrid, const QString& nrLote) {
-    TItemNF* item = TItemNF::retonrarItemNF(indiceDoItemNaGrid, listaDeItensNF.get());
+    TItemNF* item = TItemNF::ultimoComNumero(indiceDoItemNaGrid, listaDeItensNF.get());
     return lotes::adicionarLoteInformado(DModulo->Conexao, item, nrLote);
 }
 
@@ -74,7 +74,7 @@ void TPrincipal::subirTelaLoteValidade(const QString& codigoProduto, const QStri
                                        const QString& precoUnitario, const QString& indiceDoItemNaGrid) {
     if (pgcNFC->currentIndex() != 0) return;
     const TContextoLote contexto = contextoLote(*this);
-    TItemNF* item = TItemNF::retonrarItemNF(indiceDoItemNaGrid.trimmed().toInt(), listaDeItensNF.get());
+    TItemNF* item = TItemNF::ultimoComNumero(indiceDoItemNaGrid.trimmed().toInt(), listaDeItensNF.get());
     auto formulario = std::make_unique<TFrmSelecionarLote>(item, contexto, this);
     formulario->preencherItem(indiceDoItemNaGrid, codigoProduto, descricao, unidade, quantidade, precoUnitario);
     formulario->montarGridLotes(DModulo->Conexao, codigoProduto, contexto);

@@ -99,10 +99,10 @@ public:
     }
     bool origemPermiteDescontoEmValor() override { return p().perfil.descontoQualquerOrigem; }
     Currency valorProdutosPodemTerDesconto() override {
-        return Currency::deDouble(p().getValorProdutosPodemTerDesconto());
+        return p().getValorProdutosPodemTerDesconto();
     }
     Currency valorProdutosNaoPodemTerDesconto() override {
-        return Currency::deDouble(p().getValorProdutosNaoPodemTerDesconto());
+        return p().getValorProdutosNaoPodemTerDesconto();
     }
     void aplicarPercentualDesconto(double percentual) override {
         if (p().totaisNF) p().totaisNF->_pDesconto = percentual;

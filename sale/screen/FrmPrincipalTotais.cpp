@@ -51,15 +51,15 @@ void TPrincipal::calcularTotaisNF(double pDesconto) {
     }
 }
 
-double TPrincipal::getValorTotalProdutos() { return TTotaisNF(contextoItem()).getValorTotalProdutos(); }
-double TPrincipal::getValorProdutosPodemTerDesconto() {
+Currency TPrincipal::getValorTotalProdutos() { return TTotaisNF(contextoItem()).getValorTotalProdutos(); }
+Currency TPrincipal::getValorProdutosPodemTerDesconto() {
     return TTotaisNF(contextoItem()).getValorProdutosPodemTerDesconto();
 }
-double TPrincipal::getValorProdutosNaoPodemTerDesconto() {
+Currency TPrincipal::getValorProdutosNaoPodemTerDesconto() {
     return TTotaisNF(contextoItem()).getValorProdutosNaoPodemTerDesconto();
 }
-double TPrincipal::getValorItensForaDaPrevenda() { return TTotaisNF(contextoItem()).getValorItensForaDaPrevenda(); }
-double TPrincipal::getValorDescontoItens(const TLista<TItemNF>* itens) { return TTotaisNF::getValorDescontoItens(itens); }
+Currency TPrincipal::getValorItensForaDaPrevenda() { return TTotaisNF(contextoItem()).getValorItensForaDaPrevenda(); }
+Currency TPrincipal::getValorDescontoItens(const TLista<TItemNF>* itens) { return TTotaisNF::getValorDescontoItens(itens); }
 double TPrincipal::getBcIcmsFrete() { return TTotaisNF(contextoItem()).getBcIcmsFrete(); }
 double TPrincipal::getValorIcmsFrete() { return TTotaisNF(contextoItem()).getValorIcmsFrete(); }
 double TPrincipal::getBcIcmsSeguro() { return TTotaisNF(contextoItem()).getBcIcmsSeguro(); }

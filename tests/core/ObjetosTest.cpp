@@ -337,6 +337,18 @@ TEST(ObjetosItem, RetonrarItemNFAchaOPrimeiroDoNumero) {
     EXPECT_EQ(TItemNF::retonrarItemNF(1, nullptr), nullptr);
 }
 
+TEST(ObjetosItem, UltimoComNumeroProcuraDoFim) {
+    auto lista = itens({{1, "A"}, {2, "B"}, {2, "C"}, {4, "D"}});
+    struct Caso { int numero; int indice; };
+    for (const Caso& c : {Caso{1, 0}, Caso{2, 2}, Caso{4, 3}, Caso{3, -1}, Caso{0, -1}}) {
+        TItemNF* esperado = c.indice < 0 ? nullptr : lista->Items(c.indice);
+        EXPECT_EQ(TItemNF::ultimoComNumero(c.numero, lista.get()), esperado) << c.numero;
+    }
+    EXPECT_EQ(TItemNF::ultimoComNumero(1, nullptr), nullptr);
+    TLista<TItemNF> vazia;
+    EXPECT_EQ(TItemNF::ultimoComNumero(1, &vazia), nullptr);
+}
+
 TEST(ObjetosItem, RetonrarItemNFPeloCodigoAchaOUltimo) {
     struct Caso { const char* codigo; int indice; };
     const Caso casos[] = {

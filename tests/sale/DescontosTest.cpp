@@ -85,10 +85,13 @@ TEST(DescontoAritmetica, PercentualDaPrevenda) {
         {10, 0, 20, 80, 0},         // the target of the discountable part is not above 0
         {90, 0, 0, 0, 0},           // nothing may take a discount
         {120, 0, 0, 100, -20},      // pre-sales worth more: a surcharge
+        {0.10, 0.20, 0.30, 5, 0},   // a target of exactly 0 (in binary 0,1 + 0,2 - 0,3 is above 0)
+        {0.10, 0.21, 0.30, 5, 99.8},  // one cent above it
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.prevendas);
-        EXPECT_NEAR(percentualDaPrevenda(c.prevendas, c.foraDaPrevenda, c.naoPodem, c.podem), c.percentual, 1e-9);
+        EXPECT_NEAR(percentualDaPrevenda(reais(c.prevendas), reais(c.foraDaPrevenda), reais(c.naoPodem), reais(c.podem)),
+                    c.percentual, 1e-9);
     }
 }
 
@@ -183,10 +186,14 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
         {"negativa passa adiante", {{true, 9.99, 0.01}, {false, 5, 0.5}, {true, 9.9, 0.1}}, -0.03, false,
          {0, 0.5, 0.08}, 0},
         {"negativa cabe no primeiro", {{true, 9, 1}, {true, 9, 1}}, -0.03, false, {0.97, 1}, 0},
+        {"negativa igual ao desconto do item", {{true, 9.9, 0.3}, {true, 9, 1}}, -0.3, false, {0, 1}, 0},
         {"positiva no primeiro item", {{true, 9, 1}, {true, 9, 1}}, 0.0001, false, {1.0001, 1}, 0},
         // More than the first item can take: it keeps one cent, the rest goes on.
         {"positiva maior que o item", {{true, 3, 1}, {true, 9, 1}}, 2.5, false, {2.99, 1.51}, 0},
         {"igual ao restante do item", {{true, 3, 1}, {true, 9, 1}}, 2, false, {2.99, 1.01}, 0},
+        // The same tie where the double of 0,30 lies below it: the item still keeps its cent.
+        {"igual ao restante, 0,30", {{true, 0.6, 0.3}, {true, 9, 1}}, 0.3, false, {0.59, 1.01}, 0},
+        {"um centavo abaixo do restante", {{true, 0.6, 0.3}, {true, 9, 1}}, 0.29, false, {0.59, 1}, 0},
         // Nothing to take it all: what is left comes back.
         {"sem onde colocar", {{true, 1, 0.5}}, 1, false, {0.99}, 0.51},
         {"negativa alem dos itens", {{true, 9, 0.01}, {true, 9, 0.01}}, -0.05, false, {0, 0}, -0.03},
@@ -198,11 +205,11 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         auto lista = linhas(c.itens);
-        const double sobra = distribuirDiferencaDesconto(*lista, c.diferenca, c.servico);
+        const Currency sobra = distribuirDiferencaDesconto(*lista, reais(c.diferenca), c.servico);
         const std::vector<double> obtido = descontos(*lista);
         ASSERT_EQ(obtido.size(), c.esperado.size());
         for (std::size_t i = 0; i < obtido.size(); ++i) EXPECT_NEAR(obtido[i], c.esperado[i], 1e-9) << i;
-        EXPECT_NEAR(sobra, c.sobra, 1e-9);
+        EXPECT_EQ(sobra, reais(c.sobra));
         // No item's discount is negative or reaches its total.
         for (const TItemNF* item : *lista) {
             EXPECT_GE(item->_vDesconto, Currency());
@@ -696,7 +703,7 @@ TEST_P(DescontoNaVenda, ValorLiquidoQuebradoFechaComOsItens) {
     EXPECT_EQ(t()._vDesconto, reais(10));
     EXPECT_EQ(t()._vTotalNF, reais(20));
     documento->ajustarDiferencaDescontoItens();
-    EXPECT_EQ(reais(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get())), reais(10));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), reais(10));
     EXPECT_EQ(t()._vDesconto, reais(10));
 }
 
@@ -725,16 +732,37 @@ TEST_P(DescontoNaVenda, DescontoDaPrevendaChegaAoValorDaPrevenda) {
         documento->calcularDescontoPrevendaPedido();
 
         const double p = t()._pDesconto;
-        EXPECT_GE(p, percentualDaPrevenda(caso.prevenda, 0, 0, produtos.paraDouble()) - 1e-9);
+        EXPECT_GE(p, percentualDaPrevenda(reais(caso.prevenda), Currency(), Currency(), produtos) - 1e-9);
         EXPECT_LE(t()._vTotalNF, reais(caso.prevenda));
         EXPECT_EQ(tela->total, formatarFloat(t()._vTotalNF.paraDouble(), QStringLiteral("0.00")));
         EXPECT_EQ(tela->desconto, floatParaTexto(p));
         // The items' discounts add up to the document's.
-        EXPECT_EQ(reais(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get())), t()._vDesconto);
+        EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), t()._vDesconto);
         // The document is stored to the cent: discount and net total meet there
         // (the items keep four decimals, the net total two).
         EXPECT_EQ(t()._vDesconto.formatar(2), (produtos - t()._vTotalNF).formatar(2));
     }
+}
+
+// The pre-sale, the line added by hand and the line without discount meet
+// exactly: 0,10 + 0,20 - 0,30 leaves nothing to discount (summed as doubles
+// it stays a hair above 0, and the line took a 100 % discount).
+TEST_P(DescontoNaVenda, PrevendaComAlvoExatamenteZeroNaoDaDesconto) {
+    auto prevenda = TPrevenda::Novo();
+    prevenda->_valor = reais(0.10);
+    garantirLista(c().venda.listaDePrevendas).Add(std::move(prevenda));
+    ASSERT_TRUE(c().construir(produtoDeTeste(101), QStringLiteral("1"), QStringLiteral("0,30"), QStringLiteral("5102"),
+                              nullptr, true));
+    c().ultimo()._itemDePrevenda = true;
+    c().ultimo()._temDesconto = false;
+    ASSERT_TRUE(c().construir(produtoDeTeste(102), QStringLiteral("1"), QStringLiteral("0,20"), QStringLiteral("5102"),
+                              nullptr, true));
+    tela->calcularTotaisNF(0);
+    documento->calcularDescontoPrevendaPedido();
+    EXPECT_DOUBLE_EQ(t()._pDesconto, 0);
+    EXPECT_EQ(t()._vDesconto, Currency());
+    EXPECT_EQ(t()._vTotalNF, reais(0.50));
+    EXPECT_EQ(c().ultimo()._vDesconto, Currency());
 }
 
 TEST_P(DescontoNaVenda, SemPrevendaODescontoFicaZero) {

@@ -161,7 +161,7 @@ TEST(TotaisNFSomas, CadaTotalIgualASuaSomaPropria) {
         TTotaisNF somas(d.ctx);
         TImpostosItem impostos(d.ctx);
         auto m = [](double v) { return Currency::deDouble(v); };
-        EXPECT_EQ(t._vTotalProdutos, m(somas.getValorTotalProdutos())) << "produtos";
+        EXPECT_EQ(t._vTotalProdutos, somas.getValorTotalProdutos()) << "produtos";
         EXPECT_EQ(t._vBcIcmsFreteProdutos, m(somas.getBcIcmsFrete())) << "base do frete";
         EXPECT_EQ(t._vIcmsFreteProdutos, m(somas.getValorIcmsFrete())) << "ICMS do frete";
         if (!d.opcoes.isNFC) {
@@ -188,7 +188,7 @@ TEST(TotaisNFSomas, CadaTotalIgualASuaSomaPropria) {
         EXPECT_EQ(t._vTotalCSL, m(somas.getValorCSLL())) << "CSLL";
         EXPECT_EQ(t._vTotalINSS, m(somas.getValorINSS())) << "INSS";
         EXPECT_EQ(t._vIcmsDesonerado, m(somas.getValorIcmsDesonerado())) << "ICMS desonerado";
-        EXPECT_EQ(t._vDesconto, m(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()))) << "desconto";
+        EXPECT_EQ(t._vDesconto, TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get())) << "desconto";
         EXPECT_EQ(t._vPesoBruto, m(somas.calcularPesoBrutoTotal())) << "peso bruto";
         EXPECT_EQ(t._vPesoLiquido, m(somas.calcularPesoLiquidoTotal())) << "peso líquido";
         EXPECT_EQ(t._vICMSUFDest_Opc, impostos.getICMSUFDest_Opc()) << "DIFAL do destino";

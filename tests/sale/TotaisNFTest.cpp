@@ -227,6 +227,24 @@ const std::vector<Venda>& vendas() {
              TItemNF::excluirItemNF(2, d.venda.listaDeItensNF.get(), d.venda.listaDeItensCancelados);
          },
          {.produtos = "11.99", .total = "11.99"}},
+        {"NF-e: CST 30 soma à base do ST as despesas rateadas na própria linha",
+         [](Documento& d) {
+             d.nfe();
+             d.linha(1, 100.00);
+             TItemNF& i = d.linha(1, 100.00);
+             i._CST_ICMS = QStringLiteral("030");
+             i._pMVAST = 40;
+             i._pICMS_ST = 18;
+             i._vBC_ST = 140;   // the item's own computation, before the spreading
+             i._vICMS_ST = 25.20;
+             d.opcoes.EdtVlFrete = QStringLiteral("20,00");
+             d.opcoes.edtvlSeguro = QStringLiteral("5,00");
+             d.opcoes.EdtOutrasDesp = QStringLiteral("3,00");
+         },
+         // ST base 100 x 1,4 plus the line's half of the expenses (10 + 2,50
+         // + 1,50); the spread ICMS bases go to the taxed line only.
+         {.produtos = "200.00", .frete = "20.00", .seguro = "5.00", .outras = "3.00", .bcIcms = "14.00",
+          .bcST = "154.00", .st = "27.72", .tributos = "27.72", .total = "255.72"}},
     };
     return v;
 }
@@ -402,11 +420,27 @@ TEST(TotaisNF, SumsByDiscountAndByOrigin) {
     d.linha(1, 1.005)._itemDePrevenda = true;         // 1,0050 kept, then 1,01 (exact, as its text)
     d.linha(3, 0.3333);                               // 0,9999 -> 1,00
     TTotaisNF totais(d.ctx);
-    EXPECT_DOUBLE_EQ(totais.getValorProdutosPodemTerDesconto(), 20.00);
-    EXPECT_DOUBLE_EQ(totais.getValorProdutosNaoPodemTerDesconto(), 2.01);
-    EXPECT_DOUBLE_EQ(totais.getValorItensForaDaPrevenda(), 20.9999);
-    EXPECT_DOUBLE_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), 2.00);
-    EXPECT_EQ(TTotaisNF::getValorDescontoItens(nullptr), 0);
+    EXPECT_EQ(totais.getValorProdutosPodemTerDesconto(), R("20.00"));
+    EXPECT_EQ(totais.getValorProdutosNaoPodemTerDesconto(), R("2.01"));
+    EXPECT_EQ(totais.getValorTotalProdutos(), R("22.01"));
+    EXPECT_EQ(totais.getValorItensForaDaPrevenda(), R("20.9999"));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), R("2.00"));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(nullptr), Currency());
+}
+
+// The unrounded sums keep every ten-thousandth however large (a double
+// holding 24 691 357 802 469,1356 reads back ...,1367).
+TEST(TotaisNF, UnroundedSumsAreExactAtAnySize) {
+    Documento d;
+    const Currency grande = R("12345678901234.5678");
+    for (int k = 0; k < 2; ++k) {
+        TItemNF& i = d.linha(1, 1.00);
+        i._PrecoRealTotal = grande;
+        i._vDesconto = grande;
+    }
+    const Currency soma = R("24691357802469.1356");
+    EXPECT_EQ(TTotaisNF(d.ctx).getValorItensForaDaPrevenda(), soma);
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get()), soma);
 }
 
 TEST(TotaisNF, GroupTotalsAreSummedAsNumbers) {
