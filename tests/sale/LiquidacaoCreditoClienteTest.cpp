@@ -98,7 +98,7 @@ QStringList documentosDeCredito(db::Conexao& c) {
                               "dsStatus = 'Y' order by cdPessoa, dsLancamento, dsDocumento"),
                "ttmd");
 }
-qint64 numero(db::Conexao& c, const QString& sql) {
+qint64 numeroLido(db::Conexao& c, const QString& sql) {
     db::Query q(c);
     q.setSQL(sql);
     q.open();
@@ -365,10 +365,10 @@ TEST_P(LiquidacaoCredito, CreditoQueNaoCobreRecusaAVendaInteira) {
         QString motivo;
         EXPECT_FALSE(gravar(*venda, &motivo));
         EXPECT_TRUE(motivo.endsWith(TLiquidacaoCreditoCliente::mensagemCreditoInsuficiente())) << motivo.toStdString();
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Recibo")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from IteRecibo")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Recibo")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from IteRecibo")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
         EXPECT_EQ(documentosDeCredito(c),
                   (QStringList{QStringLiteral("CR1|CR1-1/1|0,00|null"), QStringLiteral("CR2|CR2-1/1|0,00|null")}));
     }
@@ -425,7 +425,7 @@ TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {
         VendaComCredito venda(c, QStringLiteral("15"), d);
         QString motivo;
         ASSERT_TRUE(gravar(venda, &motivo)) << motivo.toStdString();
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 1);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 1);
         EXPECT_TRUE(recibosDoCredito(c).isEmpty());
         EXPECT_TRUE(linhasDoCredito(c).isEmpty());
         EXPECT_EQ(documentosDeCredito(c),
@@ -459,11 +459,11 @@ TEST_P(LiquidacaoCredito, FalhaDentroDaLiquidacaoDesfazAVenda) {
         QString motivo;
         EXPECT_FALSE(gravar(venda, &motivo));
         EXPECT_TRUE(motivo.contains(QStringLiteral("falha provocada"))) << motivo.toStdString();
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Recibo")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from IteRecibo")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Caixa")), 0);
-        EXPECT_EQ(numero(c, QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Recibo")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from IteRecibo")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Caixa")), 0);
+        EXPECT_EQ(numeroLido(c, QStringLiteral("select nrPedidos from Sequencial")), CONTADOR_INICIAL);
         EXPECT_EQ(documentosDeCredito(c), QStringList{QStringLiteral("CR1|CR1-1/1|0,00|null")});
     }
 }
@@ -535,7 +535,7 @@ TEST_P(LiquidacaoCredito, DoisCaixasNaoGastamOMesmoCredito) {
             }
     }
     EXPECT_EQ(gravadas, 5);
-    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), gravadas);
+    EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), gravadas);
     // What was amortised is what the stored sales paid with credit, and never beyond a balance.
     db::Query q(c);
     q.setSQL(QStringLiteral("select sum(vlAmortizado) from Parcela where dsStatus = 'Y'"));
@@ -544,9 +544,9 @@ TEST_P(LiquidacaoCredito, DoisCaixasNaoGastamOMesmoCredito) {
     q.setSQL(QStringLiteral("select sum(vlpagamento) from IteRecibo where dsLancamento like 'CR%'"));
     q.open();
     EXPECT_EQ(q.campo(0).asCurrency(), Currency::deDouble(20) * static_cast<long double>(gravadas));
-    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Parcela where dsStatus = 'Y' and vlAmortizado > vlValor")),
+    EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Parcela where dsStatus = 'Y' and vlAmortizado > vlValor")),
               0);
-    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Parcela where dsStatus = 'Y' and dtPagamento is not null "
+    EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Parcela where dsStatus = 'Y' and dtPagamento is not null "
                                        "and vlAmortizado <> vlValor")),
               0);
 }
@@ -591,7 +591,7 @@ TEST_P(LiquidacaoCredito, BloqueiaSoOsDocumentosDoProprioCliente) {
                 << roteiro.mostradas()[0].texto.toStdString();
         }
     }
-    EXPECT_EQ(numero(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 1);
+    EXPECT_EQ(numeroLido(c, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), 1);
     EXPECT_EQ(documentosDeCredito(c), (QStringList{QStringLiteral("CR5|CR5-1/1|10,00|null"),
                                                    QStringLiteral("CR9|CR9-1/1|0,00|null")}));
 }
