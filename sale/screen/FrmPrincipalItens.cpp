@@ -63,16 +63,6 @@ ui::Resposta mensagemSemEnterComoTab(const QString& texto, const QString& titulo
     return r;
 }
 
-// The item of a grid row. Each row holds one item, so either end of the list
-// finds the same one; a new line is the last of the list, found at once from
-// the end however long the sale.
-TItemNF* itemDaLinha(int linha, const TLista<TItemNF>* lista) {
-    if (!lista) return nullptr;
-    for (int i = lista->Count() - 1; i >= 0; --i)
-        if (TItemNF* item = lista->Items(i); item->_numeroItem == linha) return item;
-    return nullptr;
-}
-
 const QString ITEM_NAO_ENCONTRADO_ALTERACAO = QStringLiteral("Item não encontrado ou já foi cancelado anteriormente!");
 const QString ITEM_NAO_ENCONTRADO_CANCELAMENTO =
     QStringLiteral("Item não encontrado ou já estava cancelado anteriormente!");
@@ -695,7 +685,8 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
                                   QString::number(posicao));
     }
 
-    if (TItemNF* item = itemDaLinha(posicao, listaDeItensNF.get())) item->_localEntrega = localEntrega;
+    // A new line is the last of the list: found at once from the end.
+    if (TItemNF* item = TItemNF::ultimoComNumero(posicao, listaDeItensNF.get())) item->_localEntrega = localEntrega;
 
     if (isNFC) {
         if (ok || listaDeItensEstaVazia()) {

@@ -420,20 +420,30 @@ void TGravacaoVenda::prepararNaConexao(db::Query& q) {
     conexao_.devolverPreparada(conexao_.tomarPreparada(q.sqlPreparado()), true);
 }
 
+void TGravacaoVenda::inserirComNumeroDaTabela(db::Query& q, const QString& tabela, const QString& coluna,
+                                              const QString& colunas, const QString& valores,
+                                              const std::function<void(db::Query&)>& vincular) {
+    if (conexao_.motor() != db::Motor::PostgreSQL) {
+        inserirComMaxMaisUmJaBloqueada(q, tabela, coluna, colunas, valores, vincular);
+        return;
+    }
+    // Its number is the engine's, under the lock taken before; nothing waits for it.
+    db::Query& i = instrucao(q);
+    i.setSQL(sqlInsercaoMaxMaisUm(tabela, coluna, colunas, valores));
+    vincular(i);
+    enviar(i);
+}
+
 void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
     db::Query& q = *instrucao.q;
     if (!instrucao.nomeDoNumeroSemLinha.isEmpty()) {
         q.paraLinha(0);
         q.param(instrucao.nomeDoNumeroSemLinha, numeroDaNota);
     }
-    if (instrucao.nomeDoNumero.isEmpty()) {
-    } else if (instrucao.linhas == 0) {
+    if (!instrucao.nomeDoNumero.isEmpty() && instrucao.linhas == 0) q.param(instrucao.nomeDoNumero, numeroDaNota);
+    for (int k = 1; !instrucao.nomeDoNumero.isEmpty() && k <= instrucao.linhas; ++k) {
+        q.paraLinha(k);
         q.param(instrucao.nomeDoNumero, numeroDaNota);
-    } else {
-        for (int k = 1; k <= instrucao.linhas; ++k) {
-            q.paraLinha(k);
-            q.param(instrucao.nomeDoNumero, numeroDaNota);
-        }
     }
     for (const TInstrucaoPronta::TCampo& campo : instrucao.campos) {
         q.paraLinha(campo.linha);
@@ -441,10 +451,7 @@ void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
                                               : numeroDaNota);
     }
     q.paraLinha(0);
-    if (instrucao.resposta)
-        *instrucao.resposta = q.enfileirarComResposta();
-    else
-        q.enfileirar();
+    enviar(q, instrucao.resposta);   // the list is sent: nothing is being prepared now
 }
 
 db::Query& TGravacaoVenda::instrucao(db::Query& q) {
@@ -892,16 +899,8 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
                 else
                     q.paramNulo(QStringLiteral("RECIBO"));
             };
-            if (conexao_.motor() == db::Motor::PostgreSQL) {
-                // Its number is the engine's, under the lock taken above; nothing waits for it.
-                db::Query& i = instrucao(q);
-                i.setSQL(sqlInsercaoMaxMaisUm(QStringLiteral("MovConta"), QStringLiteral("cdlancto"), colunas, valores));
-                vincular(i);
-                enviar(i);
-            } else {
-                inserirComMaxMaisUmJaBloqueada(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"), colunas,
-                                               valores, vincular);
-            }
+            inserirComNumeroDaTabela(q, QStringLiteral("MovConta"), QStringLiteral("cdlancto"), colunas, valores,
+                                     vincular);
         }
     }
 }
@@ -1143,16 +1142,7 @@ void TGravacaoVenda::salvarTabCheque(db::Query& q, const TVendaParaGravar& v) {
             paramNumero(q, 0, QStringLiteral("NOTA"));
             q.param(QStringLiteral("TEL"), ch->foneTitular);
         };
-        if (conexao_.motor() == db::Motor::PostgreSQL) {
-            // Its number is the engine's, under the lock taken above; nothing waits for it.
-            db::Query& i = instrucao(q);
-            i.setSQL(sqlInsercaoMaxMaisUm(QStringLiteral("Cheque"), QStringLiteral("nrCodigo"), colunas, valores));
-            vincular(i);
-            enviar(i);
-        } else {
-            inserirComMaxMaisUmJaBloqueada(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"), colunas, valores,
-                                           vincular);
-        }
+        inserirComNumeroDaTabela(q, QStringLiteral("Cheque"), QStringLiteral("nrCodigo"), colunas, valores, vincular);
     }
 }
 

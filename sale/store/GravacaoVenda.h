@@ -227,6 +227,11 @@ private:
     db::Query& instrucao(db::Query& q);
     // Sends it now (with its answer into `resposta`, when given), or leaves it to the list.
     void enviar(db::Query& q, std::shared_ptr<const db::RespostaAdiada>* resposta = nullptr);
+    // A row numbered MAX + 1 of its table, whose numbering lock the
+    // transaction holds: on PostgreSQL numbered by the insert itself and
+    // sent as a payment statement; elsewhere read and inserted now.
+    void inserirComNumeroDaTabela(db::Query& q, const QString& tabela, const QString& coluna, const QString& colunas,
+                                  const QString& valores, const std::function<void(db::Query&)>& vincular);
     // Binds the number (or its document n/N) to `nome` of row `linha`, and
     // notes it in the list to bind again once the number is known.
     void paramNumero(db::Query& q, int linha, const QString& nome, int parcela = 0, int total = 0);
