@@ -86,53 +86,99 @@ QString sqlConsultaProduto(db::Motor motor, int modo) {
                           "ORDER BY P.cdProduto {LIMIT 1}");
 }
 
-QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
-    // Written once per engine and road: item entry sends it on every code.
-    static const auto textos = [] {
-        std::array<std::array<QString, 4>, 3> t;
-        for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL, db::Motor::SQLServer})
-            for (int r : {porCodigoBarras, porReferenciaInterna, porCodigoProduto})
-                t[static_cast<std::size_t>(m)][static_cast<std::size_t>(r)] =
-                    sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = (") + sqlConsultaProduto(m, r) +
-                    QLatin1Char(')');
-        return t;
-    }();
-    const int r = modo == porCodigoBarras || modo == porReferenciaInterna ? modo : porCodigoProduto;
-    return textos[static_cast<std::size_t>(motor)][static_cast<std::size_t>(r)];
-}
+namespace {
 
-QString sqlComponentesKitComLinha(db::Motor motor) {
-    static const QString texto =
-        sqlColunasLinhaProduto() +
-        QStringLiteral(", V.cdProdFormula, V.nrQtd, V.vlItemVarejo, V.vlItemAtacado, "
-                       "CASE WHEN UPPER(RTRIM(P.dsAtivo)) = UPPER(:ATIVO) "
-                       "AND (',' {CONCAT} CAST(:DSTIPOITEM AS VARCHAR(60)) {CONCAT} ',') "
-                       "LIKE ('%,' {CONCAT} RTRIM(P.dsTIPO_ITEM) {CONCAT} ',%') THEN 1 ELSE 0 END AS encontrado ") +
-        sqlTabelasLinhaProduto() +
-        QStringLiteral("INNER JOIN viewMontagemProdutos V {NOLOCK} ON V.cdProdFormula = P.cdProduto "
-                       "WHERE V.cdProduto = :CODIGO ORDER BY V.cdProdFormula");
+// A kit's components (viewMontagemProdutos) each with its product row and
+// the composition's columns, for the kit `kit` (a parameter or a scalar
+// query); `tipos` and `ativo` name the parameters of the look-up by product
+// code a component's row must pass ("encontrado").
+QString componentesDoKitComLinha(db::Motor motor, const QString& kit, const QString& tipos, const QString& ativo,
+                                 const QString& colunasAMais) {
+    QString texto = sqlColunasLinhaProduto() +
+                    QStringLiteral(", V.cdProdFormula, V.nrQtd, V.vlItemVarejo, V.vlItemAtacado, "
+                                   "CASE WHEN UPPER(RTRIM(P.dsAtivo)) = UPPER(:%1) "
+                                   "AND (',' {CONCAT} CAST(:%2 AS VARCHAR(60)) {CONCAT} ',') "
+                                   "LIKE ('%,' {CONCAT} RTRIM(P.dsTIPO_ITEM) {CONCAT} ',%') THEN 1 ELSE 0 END "
+                                   "AS encontrado")
+                        .arg(ativo, tipos) +
+                    colunasAMais + QLatin1Char(' ') + sqlTabelasLinhaProduto() +
+                    QStringLiteral("INNER JOIN viewMontagemProdutos V {NOLOCK} ON V.cdProdFormula = P.cdProduto "
+                                   "WHERE V.cdProduto = ") +
+                    kit + QLatin1Char(' ');
     // PostgreSQL joins the tables of the product's row in the order written
     // (there are more of them than it reorders), so the kit's view would come
     // last, after a pass over every product: the components' codes are read
     // first, once, and the products are taken by their key.
-    static const QString textoPostgres = QString(texto).replace(
-        QStringLiteral("WHERE V.cdProduto = :CODIGO "),
-        QStringLiteral("WHERE V.cdProduto = :CODIGO AND P.cdProduto = ANY (ARRAY(SELECT M.cdProdFormula "
-                       "FROM viewMontagemProdutos M WHERE M.cdProduto = :CODIGO)) "));
-    return motor == db::Motor::PostgreSQL ? textoPostgres : texto;
+    if (motor == db::Motor::PostgreSQL)
+        texto += QStringLiteral("AND P.cdProduto = ANY (ARRAY(SELECT M.cdProdFormula FROM viewMontagemProdutos M "
+                                "WHERE M.cdProduto = ") +
+                 kit + QStringLiteral(")) ");
+    return texto;
+}
+
+using TextosPorMotorECaminho = std::array<std::array<QString, 4>, 3>;
+
+// A statement per engine and road, written once.
+template <typename Montar>
+TextosPorMotorECaminho textosPorMotorECaminho(Montar montar) {
+    TextosPorMotorECaminho t;
+    for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL})
+        for (int r : {porCodigoBarras, porReferenciaInterna, porCodigoProduto})
+            t[static_cast<std::size_t>(m)][static_cast<std::size_t>(r)] =
+                montar(m, QString(QLatin1Char('(') + sqlConsultaProduto(m, r) + QLatin1Char(')')));
+    return t;
+}
+
+const QString& textoDoCaminho(const TextosPorMotorECaminho& t, db::Motor motor, int modo) {
+    const int r = modo == porCodigoBarras || modo == porReferenciaInterna ? modo : porCodigoProduto;
+    return t[static_cast<std::size_t>(motor)][static_cast<std::size_t>(r)];
+}
+
+} // namespace
+
+QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
+    // Item entry sends it on every code.
+    static const TextosPorMotorECaminho textos = textosPorMotorECaminho([](db::Motor, const QString& achado) -> QString {
+        return sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = ") + achado;
+    });
+    return textoDoCaminho(textos, motor, modo);
+}
+
+QString sqlConsultaLinhaProdutoComKit(db::Motor motor, int modo) {
+    static const TextosPorMotorECaminho textos = textosPorMotorECaminho([](db::Motor m, const QString& achado) -> QString {
+        const QString kit = QStringLiteral("(SELECT K.cdProduto FROM Produto K {NOLOCK} WHERE K.cdProduto = ") +
+                            achado + QStringLiteral(" AND K.tipoComposicao = 2)");
+        return sqlColunasLinhaProduto() +
+               QStringLiteral(", NULL AS cdProdFormula, NULL AS nrQtd, NULL AS vlItemVarejo, NULL AS vlItemAtacado, "
+                              "NULL AS encontrado, 0 AS parteDoKit ") +
+               sqlTabelasLinhaProduto() + QStringLiteral("WHERE P.cdProduto = ") + achado +
+               QStringLiteral(" UNION ALL ") +
+               componentesDoKitComLinha(m, kit, QStringLiteral("DSTIPOITEMKIT"), QStringLiteral("ATIVOKIT"),
+                                        QStringLiteral(", 1 AS parteDoKit")) +
+               QStringLiteral("ORDER BY parteDoKit, cdProdFormula");
+    });
+    return textoDoCaminho(textos, motor, modo);
+}
+
+QString sqlComponentesKitComLinha(db::Motor motor) {
+    static const QString textos[] = {
+        componentesDoKitComLinha(db::Motor::SQLite, QStringLiteral(":CODIGO"), QStringLiteral("DSTIPOITEM"),
+                                 QStringLiteral("ATIVO"), QString()) +
+            QStringLiteral("ORDER BY V.cdProdFormula"),
+        componentesDoKitComLinha(db::Motor::PostgreSQL, QStringLiteral(":CODIGO"), QStringLiteral("DSTIPOITEM"),
+                                 QStringLiteral("ATIVO"), QString()) +
+            QStringLiteral("ORDER BY V.cdProdFormula"),
+    };
+    return textos[motor == db::Motor::PostgreSQL ? 1 : 0];
 }
 
 TConsultaProduto::TConsultaProduto(db::Conexao& conexao) : conexao_(conexao) {}
 
-std::optional<std::vector<TComponenteKit>> TConsultaProduto::componentesDoKit(int codigoKit, const QString& tipoItem,
-                                                                              const QString& ativos) {
-    if (conexao_.motor() == db::Motor::SQLServer) return std::nullopt;
-    db::Query q(conexao_);
-    q.setSQL(sqlComponentesKitComLinha(conexao_.motor()));
-    q.param(QStringLiteral("CODIGO"), codigoKit);
-    q.param(QStringLiteral("DSTIPOITEM"), tipoItem);
-    q.param(QStringLiteral("ATIVO"), ativos);
-    q.open();
+namespace {
+
+// The components' rows from the query's current row on (the rows of
+// sqlComponentesKitComLinha's columns), in their order.
+std::vector<TComponenteKit> lerComponentes(db::Query& q) {
     std::vector<TComponenteKit> componentes;
     for (; !q.eof(); q.next()) {
         TComponenteKit c;
@@ -151,10 +197,31 @@ std::optional<std::vector<TComponenteKit>> TConsultaProduto::componentesDoKit(in
     return componentes;
 }
 
+// The active flag the components that come with a look-up are read for.
+const QString ATIVOS_DO_KIT = QStringLiteral("S");
+
+} // namespace
+
+std::optional<std::vector<TComponenteKit>> TConsultaProduto::componentesDoKit(int codigoKit, const QString& tipoItem,
+                                                                              const QString& ativos) {
+    if (conexao_.motor() == db::Motor::SQLServer) return std::nullopt;
+    if (componentesDaLinha_ && encontrado_ && linha_.cdProduto == codigoKit && tipoItem == tiposItemTodos() &&
+        ativos == ATIVOS_DO_KIT)
+        return componentesDaLinha_;
+    db::Query q(conexao_);
+    q.setSQL(sqlComponentesKitComLinha(conexao_.motor()));
+    q.param(QStringLiteral("CODIGO"), codigoKit);
+    q.param(QStringLiteral("DSTIPOITEM"), tipoItem);
+    q.param(QStringLiteral("ATIVO"), ativos);
+    q.open();
+    return lerComponentes(q);
+}
+
 bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
                                  const QString& ativos) {
     encontrado_ = false;
     linha_ = TLinhaProduto();
+    componentesDaLinha_.reset();
     // Refused before any SQL (selecionarProduto tells why).
     if (!recusaTextoDePesquisa(codigoProcura, TAMANHO_CODIGO_PESQUISA).isEmpty()) return false;
 
@@ -174,7 +241,13 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
     }
 
     // The code's match and its product row in one statement: one round trip.
-    q.setSQL(sqlConsultaLinhaProduto(conexao_.motor(), pesquisarPor));
+    // A code this look-up found a kit for before brings the kit's components
+    // in the same statement (no second round trip for them); any other code
+    // keeps to the product's row, the cheaper statement.
+    const QString chave = QString::number(pesquisarPor) + QLatin1Char('|') + codigoProcura;
+    const bool comKit = codigosDeKit_.contains(chave);
+    q.setSQL(comKit ? sqlConsultaLinhaProdutoComKit(conexao_.motor(), pesquisarPor)
+                    : sqlConsultaLinhaProduto(conexao_.motor(), pesquisarPor));
     // Codes compare without trailing blanks, as on the shared database.
     QString codigo = codigoProcura;
     while (codigo.endsWith(QLatin1Char(' '))) codigo.chop(1);
@@ -188,11 +261,26 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
     }
     q.param(QStringLiteral("DSTIPOITEM"), tipoItem);
     q.param(QStringLiteral("ATIVO"), ativos);
+    if (comKit) {
+        q.param(QStringLiteral("DSTIPOITEMKIT"), tiposItemTodos());
+        q.param(QStringLiteral("ATIVOKIT"), ATIVOS_DO_KIT);
+    }
     q.open();
     if (q.eof()) return false;
     linha_ = lerLinhaProdutoPorIndice(q);
     encontrado_ = true;
-    return encontrado_;
+    if (linha_.tipoComposicao != QLatin1String("2")) {
+        codigosDeKit_.remove(chave);
+    } else if (!comKit) {
+        if (codigosDeKit_.size() >= MAXIMO_CODIGOS_DE_KIT) codigosDeKit_.clear();
+        codigosDeKit_.insert(chave);
+    } else {
+        // The product's own rows (one per promotion or fiscal class) first,
+        // then its components.
+        for (q.next(); !q.eof() && q.campo(QStringLiteral("parteDoKit")).asInteger() == 0;) q.next();
+        componentesDaLinha_ = lerComponentes(q);
+    }
+    return true;
 }
 
 QString TConsultaProduto::selecionarProduto(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,

@@ -9,9 +9,11 @@
 #include "core/PerfilInstalacao.h"
 #include "fiscal/item/ContextoItem.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace db {
 class Conexao;
@@ -79,6 +81,11 @@ QString sqlConsultaProduto(db::Motor motor, int modo);
 // first match of sqlConsultaProduto's query, in one statement (one round
 // trip), with the same parameters; no row when nothing matches.
 QString sqlConsultaLinhaProduto(db::Motor motor, int modo);
+// sqlConsultaLinhaProduto's row, and when the product is a kit its
+// components after it, each row as sqlComponentesKitComLinha gives it for
+// :DSTIPOITEMKIT and :ATIVOKIT; the column parteDoKit is 0 on the product's
+// rows, 1 on its components'.
+QString sqlConsultaLinhaProdutoComKit(db::Motor motor, int modo);
 // SQLite and PostgreSQL: a kit's components (viewMontagemProdutos) each with
 // its product row (sqlLinhaProduto's columns, then cdProdFormula, nrQtd,
 // vlItemVarejo, vlItemAtacado and encontrado: 1 when the look-up by product
@@ -95,8 +102,10 @@ public:
     explicit TConsultaProduto(db::Conexao& conexao);
 
     // Runs the look-up (no message); true when a product was found, which
-    // becomes the current row. A miss clears the current row. Database
-    // errors go to the caller.
+    // becomes the current row. A code this look-up found a kit for before
+    // brings the kit's components with it, read as componentesDoKit reads
+    // them for every item type and active products. A miss clears the
+    // current row. Database errors go to the caller.
     bool consultar(const QString& codigoProcura, const QString& tipoItem, int pesquisarPor,
                    const QString& ativos = QStringLiteral("S"));
 
@@ -109,8 +118,9 @@ public:
     // A kit's components (TComponenteKit) with their rows in one statement:
     // a component's row as the look-up by product code would find it with
     // these item types and active flag. Nothing on SQL Server, whose look-up
-    // is its procedure (nullopt). Leaves the current row alone; database
-    // errors go to the caller.
+    // is its procedure (nullopt). For every item type and active products,
+    // the components that came with the current row's kit: no statement.
+    // Leaves the current row alone; database errors go to the caller.
     std::optional<std::vector<TComponenteKit>> componentesDoKit(int codigoKit, const QString& tipoItem,
                                                                 const QString& ativos = QStringLiteral("S"));
 
@@ -122,4 +132,10 @@ private:
     db::Conexao& conexao_;
     TLinhaProduto linha_;
     bool encontrado_ = false;
+    // The components of the kit in the current row, when they came with it.
+    std::optional<std::vector<TComponenteKit>> componentesDaLinha_;
+    // The codes (road and code) found as kits, whose look-up brings the
+    // components; a bound on what a day of sales keeps.
+    QSet<QString> codigosDeKit_;
+    static constexpr qsizetype MAXIMO_CODIGOS_DE_KIT = 4096;
 };

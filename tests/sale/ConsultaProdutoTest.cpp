@@ -3,6 +3,7 @@
 
 #include "core/TeclaEnter.h"
 #include "tests/fixtures/TextoNasFalhas.h"
+#include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/items/ConsultaProduto.h"
@@ -373,6 +374,92 @@ TEST_P(ConsultaProdutoEmBanco, ComponentesDoKitComALinhaDaConsulta) {
     const std::optional<std::vector<TComponenteKit>> nenhum = consulta.componentesDoKit(3, tiposItemTodos());
     ASSERT_TRUE(nenhum);
     EXPECT_TRUE(nenhum->empty());
+}
+
+// A code the look-up found a kit for brings the kit's components in its own
+// statement from its second look-up on, on every road: the components
+// componentesDoKit reads with a statement of its own, field by field (an
+// inactive component without its row). The kit's own repeated rows (two
+// promotion rows) are not taken for components. Anything else is read by its
+// own statement: the first look-up of a kit, other item types, a kit that is
+// no longer the current row, a product with a composition that is not a kit,
+// a look-up that found nothing, a kit that is a kit no more.
+TEST_P(ConsultaProdutoEmBanco, KitJaVistoTrazOsComponentesNaPropriaConsulta) {
+    executar(QStringLiteral("UPDATE Produto SET tipoComposicao = 2 WHERE cdProduto = 12"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao) VALUES (12, 'N')"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao) VALUES (12, 'N')"));
+    executar(QStringLiteral("UPDATE Produto SET dsAtivo = 'N' WHERE cdProduto = 5"));
+    for (const char* c : {"5, 1", "3, 1", "2, 6"})
+        executar(QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) VALUES (12, %1)")
+                     .arg(QString::fromLatin1(c)));
+    executar(QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) VALUES (4, 2, 1)"));
+    const auto resumo = [](const std::optional<std::vector<TComponenteKit>>& v) {
+        QStringList r;
+        if (!v) return QStringList{QStringLiteral("nenhum")};
+        for (const TComponenteKit& c : *v)
+            r << QStringLiteral("%1|%2|%3|%4|%5|").arg(c.codigo).arg(c.nrQtd).arg(c.vlItemVarejo).arg(c.vlItemAtacado)
+                         .arg(c.nrQtdReal) +
+                     (c.linha ? camposDaLinha(*c.linha).join(QLatin1Char('|')) : QStringLiteral("sem linha"));
+        return r;
+    };
+    // The statements componentesDoKit sends, and what it returns.
+    const auto componentes = [&](TConsultaProduto& consulta, int kit, const QString& tipos) {
+        const qint64 antes = db::instrucoesEnviadas();
+        const QStringList lidos = resumo(consulta.componentesDoKit(kit, tipos));
+        return std::make_pair(db::instrucoesEnviadas() - antes, lidos);
+    };
+    TConsultaProduto propria(conexao());
+    const QStringList doKit = componentes(propria, 12, tiposItemTodos()).second;
+    ASSERT_EQ(doKit.size(), 3);
+    EXPECT_TRUE(doKit[2].endsWith(QStringLiteral("sem linha"))) << doKit[2].toStdString();
+
+    const std::pair<const char*, int> caminhos[] = {
+        {"7899999000121", porCodigoBarras}, {"12", porCodigoProduto}, {"PH12", porReferenciaInterna}};
+    for (const auto& [codigo, modo] : caminhos) {
+        SCOPED_TRACE(codigo);
+        TConsultaProduto consulta(conexao());
+        for (const qint64 instrucoes : {1, 0}) {
+            const qint64 antes = db::instrucoesEnviadas();
+            ASSERT_TRUE(consulta.consultar(QString::fromLatin1(codigo), tiposItemVenda(), modo));
+            EXPECT_EQ(db::instrucoesEnviadas() - antes, 1);
+            EXPECT_EQ(consulta.produto()->cdProduto, 12);
+            EXPECT_EQ(componentes(consulta, 12, tiposItemTodos()), std::make_pair(instrucoes, doKit));
+        }
+    }
+
+    struct Caso {
+        const char* nome;
+        const char* depois;  // looked up, by product code, after the kit's second look-up
+        int kit;
+        QString tipos;
+    };
+    const Caso casos[] = {
+        {"outros tipos de item", "12", 12, tiposItemVenda()},
+        {"outro produto consultado depois", "3", 12, tiposItemTodos()},
+        {"composição que não é kit", "4", 4, tiposItemTodos()},
+        {"nada encontrado", "999", 12, tiposItemTodos()},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TConsultaProduto consulta(conexao());
+        for (int vez = 0; vez < 2; ++vez) consulta.consultar(QStringLiteral("12"), tiposItemTodos(), porCodigoProduto);
+        consulta.consultar(QString::fromLatin1(caso.depois), tiposItemTodos(), porCodigoProduto);
+        const auto [instrucoes, lidos] = componentes(consulta, caso.kit, caso.tipos);
+        EXPECT_EQ(instrucoes, 1);
+        EXPECT_EQ(lidos, componentes(propria, caso.kit, caso.tipos).second);
+        EXPECT_EQ(lidos.size(), caso.kit == 4 ? 1 : 3);
+    }
+
+    // A kit no more: its look-up finds the product alone, and asks for no
+    // components again.
+    TConsultaProduto consulta(conexao());
+    for (int vez = 0; vez < 2; ++vez) consulta.consultar(QStringLiteral("12"), tiposItemTodos(), porCodigoProduto);
+    executar(QStringLiteral("UPDATE Produto SET tipoComposicao = 0 WHERE cdProduto = 12"));
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(consulta.consultar(QStringLiteral("12"), tiposItemTodos(), porCodigoProduto));
+        EXPECT_EQ(consulta.produto()->tipoComposicao, QStringLiteral("0"));
+        EXPECT_EQ(componentes(consulta, 12, tiposItemTodos()).first, 1);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaProdutoEmBanco);

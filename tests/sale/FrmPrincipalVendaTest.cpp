@@ -704,6 +704,9 @@ TEST_P(VendaNaTela, DescontoDaPrevendaSoAntesDoPrimeiroItem) {
 // components costs two statements for its two lines, stock checked.
 TEST_P(VendaNaTela, UmaInstrucaoPorLinhaEmCadaTipoDeLinha) {
     kitDeDoisComponentes();
+    // A six-pack: a kit of one component.
+    executar(QStringLiteral("update Produto set tipoComposicao = 2 where cdProduto = 1"));
+    executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (1, 2, 6)"));
     struct Caso {
         const char* tipo;
         const char* codigo;
@@ -713,17 +716,20 @@ TEST_P(VendaNaTela, UmaInstrucaoPorLinhaEmCadaTipoDeLinha) {
         {"código de barras", "7899999000039", 1},
         {"código do produto", "2", 1},
         {"etiqueta de balança", "2000014012340", 1},  // 1,234 kg of bananas
-        {"kit", "12", 2},
+        {"kit de dois", "12", 2},
+        {"kit de um", "1", 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.tipo);
+        // The first read of a kit reads its components by a statement of
+        // their own; from the second on they come with the look-up.
         ler(QString::fromUtf8(caso.codigo));
         const int antes = tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0;
         const qint64 instrucoes = db::instrucoesEnviadas();
         ler(QString::fromUtf8(caso.codigo));
         ASSERT_EQ(tela->listaDeItensNF->Count(), antes + caso.linhas)
             << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        EXPECT_EQ(db::instrucoesEnviadas() - instrucoes, caso.linhas);
+        EXPECT_EQ(db::instrucoesEnviadas() - instrucoes, 1);
     }
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     conferirGradeListaETotais();
