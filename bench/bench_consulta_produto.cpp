@@ -283,7 +283,7 @@ BENCHMARK(BM_PesquisaPorDescricao)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmar
 
 // --- a sale of 1 000 look-ups ------------------------------------------------------
 
-enum Via { viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca, viaKit };
+enum Via { viaCodigoDeBarras, viaCodigoProduto, viaReferenciaInterna, viaEtiquetaBalanca, viaKit, viaKitRepetido };
 
 // What the operator types or scans for product `cd` on a road.
 QString digitado(Via via, int cd) {
@@ -292,7 +292,8 @@ QString digitado(Via via, int cd) {
     case viaCodigoProduto: return QString::number(cd);
     case viaReferenciaInterna: return QStringLiteral("d%1").arg(cd);
     case viaEtiquetaBalanca: return etiquetaBalanca(cd);
-    case viaKit: return QString::number(cd);
+    case viaKit:
+    case viaKitRepetido: return QString::number(cd);
     }
     return {};
 }
@@ -302,6 +303,8 @@ int produtoDaVenda(Via via, int n) {
     if (via == viaEtiquetaBalanca) return PRIMEIRO_BALANCA + static_cast<int>((n * 7919LL) % BALANCA);
     // Each kit once: its components are sold nowhere else in the run.
     if (via == viaKit) return PRIMEIRO_KIT + n % KITS;
+    // A shop's few kits sold again and again: the ten of the first sale.
+    if (via == viaKitRepetido) return PRIMEIRO_KIT + n % 10;
     return PRIMEIRO + static_cast<int>((n * 7919LL) % (PRODUTOS - BALANCA));
 }
 
@@ -566,19 +569,20 @@ const char* nomeDaVia(Via via) {
     case viaEtiquetaBalanca: return "etiqueta de balanca";
     case viaCodigoProduto: return "codigo do produto";
     case viaKit: return "kit";
+    case viaKitRepetido: return "kit repetido";
     default: return "";
     }
 }
 
 // One iteration is a sale of ITENS lines of one kind (range 1: 0 bar
-// codes, 1 scale labels, 2 product codes, 3 kits of two components) on a
-// fresh screen; counters in microseconds. A kit's Enter adds two lines: the
+// codes, 1 scale labels, 2 product codes, 3 kits of two components, each
+// once, 4 the same ten kits again and again) on a fresh screen; counters in microseconds. A kit's Enter adds two lines: the
 // figures of the 1st, 100th and 1 000th line are those of the Enter that
 // added it.
 void BM_EnterAteALinha(benchmark::State& state) {
     constexpr int ITENS = 1000;
     const db::Motor motor = state.range(0) == 0 ? db::Motor::SQLite : db::Motor::PostgreSQL;
-    static constexpr Via VIAS[] = {viaCodigoDeBarras, viaEtiquetaBalanca, viaCodigoProduto, viaKit};
+    static constexpr Via VIAS[] = {viaCodigoDeBarras, viaEtiquetaBalanca, viaCodigoProduto, viaKit, viaKitRepetido};
     const Via via = VIAS[state.range(1)];
     const bool guardar = state.range(2) != 0;
     Catalogo* c = catalogo(motor);
@@ -597,8 +601,11 @@ void BM_EnterAteALinha(benchmark::State& state) {
         caixa->consumidorFinal();
         // A first sale warms the statements up, as the sales of the day
         // before it would have; ten lines, as PostgreSQL settles on a
-        // statement's generic plan only after its fifth run.
-        for (int k = 0; k < 10; ++k) caixa->lerComEnter(digitado(via, produtoDaVenda(via, k)));
+        // statement's generic plan only after its fifth run. The repeated
+        // kits twice: the second time each brings its components with its
+        // look-up, a statement of its own.
+        const int aquecimento = via == viaKitRepetido ? 20 : 10;
+        for (int k = 0; k < aquecimento; ++k) caixa->lerComEnter(digitado(via, produtoDaVenda(via, k)));
         caixa->tela().cancelarTela(1, false, false);
         caixa->consumidorFinal();
         const std::size_t antes = caixa->mostradas().size();
@@ -699,7 +706,7 @@ void BM_EnterAteALinha(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterAteALinha)
     ->ArgNames({"pg", "via", "guardar"})
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {1}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnterAteALinha)
