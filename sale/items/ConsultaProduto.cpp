@@ -138,25 +138,27 @@ const QString& textoDoCaminho(const TextosPorMotorECaminho& t, db::Motor motor, 
 
 QString sqlConsultaLinhaProduto(db::Motor motor, int modo) {
     // Item entry sends it on every code.
-    static const TextosPorMotorECaminho textos = textosPorMotorECaminho([](db::Motor, const QString& achado) -> QString {
-        return sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = ") + achado;
-    });
+    static const TextosPorMotorECaminho textos =
+        textosPorMotorECaminho([](db::Motor, const QString& achado) -> QString {
+            return sqlLinhaProduto() + QStringLiteral("WHERE P.cdProduto = ") + achado;
+        });
     return textoDoCaminho(textos, motor, modo);
 }
 
 QString sqlConsultaLinhaProdutoComKit(db::Motor motor, int modo) {
-    static const TextosPorMotorECaminho textos = textosPorMotorECaminho([](db::Motor m, const QString& achado) -> QString {
-        const QString kit = QStringLiteral("(SELECT K.cdProduto FROM Produto K {NOLOCK} WHERE K.cdProduto = ") +
-                            achado + QStringLiteral(" AND K.tipoComposicao = 2)");
-        return sqlColunasLinhaProduto() +
-               QStringLiteral(", NULL AS cdProdFormula, NULL AS nrQtd, NULL AS vlItemVarejo, NULL AS vlItemAtacado, "
-                              "NULL AS encontrado, 0 AS parteDoKit ") +
-               sqlTabelasLinhaProduto() + QStringLiteral("WHERE P.cdProduto = ") + achado +
-               QStringLiteral(" UNION ALL ") +
-               componentesDoKitComLinha(m, kit, QStringLiteral("DSTIPOITEMKIT"), QStringLiteral("ATIVOKIT"),
-                                        QStringLiteral(", 1 AS parteDoKit")) +
-               QStringLiteral("ORDER BY parteDoKit, cdProdFormula");
-    });
+    static const TextosPorMotorECaminho textos =
+        textosPorMotorECaminho([](db::Motor m, const QString& achado) -> QString {
+            const QString kit = QStringLiteral("(SELECT K.cdProduto FROM Produto K {NOLOCK} WHERE K.cdProduto = ") +
+                                achado + QStringLiteral(" AND K.tipoComposicao = 2)");
+            return sqlColunasLinhaProduto() +
+                   QStringLiteral(", NULL AS cdProdFormula, NULL AS nrQtd, NULL AS vlItemVarejo, "
+                                  "NULL AS vlItemAtacado, NULL AS encontrado, 0 AS parteDoKit ") +
+                   sqlTabelasLinhaProduto() + QStringLiteral("WHERE P.cdProduto = ") + achado +
+                   QStringLiteral(" UNION ALL ") +
+                   componentesDoKitComLinha(m, kit, QStringLiteral("DSTIPOITEMKIT"), QStringLiteral("ATIVOKIT"),
+                                            QStringLiteral(", 1 AS parteDoKit")) +
+                   QStringLiteral("ORDER BY parteDoKit, cdProdFormula");
+        });
     return textoDoCaminho(textos, motor, modo);
 }
 
