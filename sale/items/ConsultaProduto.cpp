@@ -268,7 +268,10 @@ bool TConsultaProduto::consultar(const QString& codigoProcura, const QString& ti
         q.param(QStringLiteral("ATIVOKIT"), ATIVOS_DO_KIT);
     }
     q.open();
-    if (q.eof()) return false;
+    if (q.eof()) {
+        codigosDeKit_.remove(chave);
+        return false;
+    }
     linha_ = lerLinhaProdutoPorIndice(q);
     encontrado_ = true;
     if (linha_.tipoComposicao != QLatin1String("2")) {
