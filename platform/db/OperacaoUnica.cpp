@@ -85,20 +85,26 @@ void prepararOperacao(Conexao& conexao) {
     conexao.devolverPreparada(conexao.tomarPreparada(q.sqlPreparado()), true);
 }
 
-void registrarOperacao(Conexao& conexao, Operacao& op) {
-    if (op.vazia()) throw ErroBanco(QStringLiteral("A operação não tem chave."));
-    if (!conexao.emTransacao()) throw ErroBanco(QStringLiteral("A operação é registrada dentro da sua transação."));
-    // The session it runs on: PostgreSQL's libpq knows its backend's number
-    // and the application name the server reported at the start-up (no
-    // round trip); SQL Server is asked.
+bool sessaoSemViagem(Conexao& conexao, Operacao& op) {
+    // PostgreSQL's libpq knows its backend's number and the application name
+    // the server reported at the start-up.
     op.processo = 0;
     op.sessao.clear();
+    if (conexao.motor() == Motor::SQLServer) return false;
     if (conexao.motor() == Motor::PostgreSQL) {
         if (PGconn* pg = conexaoPg(conexao.banco())) {
             op.processo = PQbackendPID(pg);
             op.sessao = QString::fromUtf8(PQparameterStatus(pg, "application_name"));
         }
-    } else if (conexao.motor() == Motor::SQLServer) {
+    }
+    return true;
+}
+
+void registrarOperacao(Conexao& conexao, Operacao& op) {
+    if (op.vazia()) throw ErroBanco(QStringLiteral("A operação não tem chave."));
+    if (!conexao.emTransacao()) throw ErroBanco(QStringLiteral("A operação é registrada dentro da sua transação."));
+    // The session it runs on; SQL Server is asked.
+    if (!sessaoSemViagem(conexao, op)) {
         Query s(conexao);
         s.setSQL(QStringLiteral("Select @@SPID, APP_NAME()"));
         s.open();

@@ -66,6 +66,11 @@ Operacao novaOperacao(const QString& tipo, int caixa, const QString& referencia 
 // (kept), so that registering it sends nothing of its own.
 void prepararOperacao(Conexao& conexao);
 
+// The server session `op` would run on over this connection, as
+// registrarOperacao records it, where that costs no round trip (PostgreSQL:
+// libpq knows it; SQLite has none). False on SQL Server, which must be asked.
+bool sessaoSemViagem(Conexao& conexao, Operacao& op);
+
 // Inside the transaction, as its first write: the key's row, queued; `op`
 // gets the session it runs on. Throws ErroBanco (PostgreSQL: the failure comes
 // with the next statement).

@@ -51,6 +51,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
+struct TMarcaVendaGravada;
 
 // --- pieces of the form ------------------------------------------------------------
 
@@ -508,6 +509,7 @@ public:
     // value). Throws on failure (the store then rolls back and the sale
     // stays restorable). The mark stays while the COMMIT is in doubt.
     void marcarEspelhoComoGravado(const TLancamentoReservado& lancamento);
+    void gravarMarcaDaVenda(const TMarcaVendaGravada& marca);
     // The login's look at the mark, settled as a COMMIT left unanswered is
     // (confirmarLancamento, which waits for a store of that launch still in
     // progress): stored → the program stopped before its mirror files went;
@@ -550,6 +552,9 @@ public:
     class ITelaEspelho* telaEspelho = nullptr;
     // EspelhoKE.txt kept open between the lines of a sale.
     std::shared_ptr<class TArquivoDeLinhas> espelhoDosItens_;
+    // The sale's mark as this screen last wrote it (before the counter, so
+    // that the commit seldom writes it again).
+    std::shared_ptr<class TMarcaNoDisco> marcaNoDisco_;
     // ==== END MIRROR FILES ====
 
     // ==== BEGIN RECIPIENT (customers/ and sale/screen/FrmPrincipalDestinatario.cpp) ====

@@ -191,7 +191,12 @@ void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento
     TMarcaVendaGravada marca(lancamento);
     if (gravacaoVenda && gravacaoVenda->marcaReservada() && gravacaoVenda->marcaReservada()->numero == lancamento.numero)
         marca = *gravacaoVenda->marcaReservada();
-    guardarMarcaVendaGravada(caminhoEspelhoGravado(), marca);
+    gravarMarcaDaVenda(marca);
+}
+
+void TPrincipal::gravarMarcaDaVenda(const TMarcaVendaGravada& marca) {
+    if (!marcaNoDisco_) marcaNoDisco_ = std::make_shared<TMarcaNoDisco>();
+    marcaNoDisco_->gravar(caminhoEspelhoGravado(), marca);
 }
 
 bool TPrincipal::descartarEspelhoDeVendaGravada() {

@@ -460,6 +460,11 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             gravacaoVenda->antesDaConfirmacao = [this](const TLancamentoReservado& lancamento) {
                 marcarEspelhoComoGravado(lancamento);
             };
+            // Written before the counter's lock as it will most often read
+            // at the commit, where it is then not written again.
+            gravacaoVenda->antesDoContador = [this](const TMarcaVendaGravada& previsto) {
+                gravarMarcaDaVenda(previsto);
+            };
             // A failure was told by the store: the sale, the payment and the
             // mirror stay for another F2. The mark of a store that did not
             // commit goes; the mark of a COMMIT in doubt stays, so that a

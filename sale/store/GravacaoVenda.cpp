@@ -314,6 +314,14 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The queries outlive the transaction: they are released after the rollback.
     if (operacao_.vazia())
         operacao_ = db::novaOperacao(QStringLiteral("VENDA"), v.numeroDoCaixaECF.trimmed().toInt());
+    // The mark as it will read if the counter gives the number expected:
+    // written now, the mark right before the COMMIT is most often the same
+    // and needs no writing under the counter's lock.
+    if (antesDoContador) {
+        TMarcaVendaGravada previsto = marcaDoLancamento(v, numeroDaNota);
+        db::sessaoSemViagem(conexao_, previsto.operacao);
+        antesDoContador(previsto);
+    }
     db::Transacao transacao(conexao_);
     // The sale's operation key first: it travels with the next statement and
     // commits with the sale (a retry of a sale that took fails on it).
@@ -367,17 +375,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
                                                statusLancto, cdPessoa_);
 
     // What finds the launch again should the COMMIT's answer be lost.
-    TMarcaVendaGravada reservado;
-    reservado.numero = numeroDaNota;
-    reservado.cdPessoa = cdPessoa_;
-    reservado.status = statusLancto;
-    reservado.data = hoje_;
-    reservado.valor = valorDoCabecalho_;
-    reservado.caixa = v.numeroDoCaixaECF.trimmed().toInt();
-    reservado.operacao = operacao_;
-    reservado.totalNF = v.totaisNF->_vTotalNF;
-    reservado.operador = v.codigoOperador.trimmed().toInt();
-    reservado.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
+    const TMarcaVendaGravada reservado = marcaDoLancamento(v, numeroDaNota);
     reservado_ = reservado;
     // Every write is answered before the COMMIT goes, so that a write the
     // server never finished leaves nothing in doubt.
@@ -402,6 +400,21 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         throw;
     }
     pendente_.reset();
+}
+
+TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const {
+    TMarcaVendaGravada m;
+    m.numero = numero;
+    m.cdPessoa = cdPessoa_;
+    m.status = statusLancto;
+    m.data = hoje_;
+    m.valor = valorDoCabecalho_;
+    m.caixa = v.numeroDoCaixaECF.trimmed().toInt();
+    m.operacao = operacao_;
+    m.totalNF = v.totaisNF->_vTotalNF;
+    m.operador = v.codigoOperador.trimmed().toInt();
+    m.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
+    return m;
 }
 
 void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {

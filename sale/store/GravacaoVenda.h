@@ -125,6 +125,13 @@ public:
     // and their removal never brings a stored sale back, and a COMMIT left
     // unanswered is still known after the program stops.
     std::function<void(const TLancamentoReservado& lancamento)> antesDaConfirmacao;
+    // Called before the transaction begins, with the mark the launch will
+    // have if the counter gives the number expected (the number read before
+    // the transaction, the server session of the connection as it stands):
+    // the screen writes its mark there, so that at the commit it only
+    // writes again what changed. A throw stops the store before anything is
+    // written.
+    std::function<void(const TMarcaVendaGravada& previsto)> antesDoContador;
     // The launch whose COMMIT went unanswered (set while confirmacaoPendente()).
     const std::optional<TLancamentoReservado>& lancamentoPendente() const { return pendente_; }
     // The operation of this sale (db/OperacaoUnica.h): made at its first
@@ -193,6 +200,7 @@ private:
     // database cannot say yet; otherwise `gravado` tells.
     bool resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer prazo);
     // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
+    TMarcaVendaGravada marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const;
     void salvarTabSequecial(const TVendaParaGravar& v);
     // A statement bound before the transaction with every value but the
     // launch number, which goes under `nomeDoNumero` in each of its `linhas`

@@ -4,6 +4,12 @@
 #include "platform/text/Windows1252.h"
 #include "sale/store/EspelhoVenda.h"
 
+#include <QFile>
+
+#include <array>
+
+#include <sys/stat.h>
+
 void guardarMarcaVendaGravada(const QString& caminho, const TMarcaVendaGravada& marca) {
     TArquivoEmDuvida(caminho).gravar(toWindows1252(linhaMarcaVendaGravada(marca) + QStringLiteral("\r\n")));
 }
@@ -18,3 +24,41 @@ std::optional<TMarcaVendaGravada> lerArquivoMarcaVendaGravada(const QString& cam
 }
 
 bool apagarMarcaVendaGravada(const QString& caminho) { return TArquivoEmDuvida(caminho).apagar(); }
+
+namespace {
+
+// The file's identity and state: device, inode, size, modification time in
+// nanoseconds; none when it is not there.
+std::optional<std::array<qint64, 4>> estadoDoArquivo(const QString& caminho) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(caminho).constData(), &st) != 0) return std::nullopt;
+    return std::array<qint64, 4>{static_cast<qint64>(st.st_dev), static_cast<qint64>(st.st_ino),
+                                 static_cast<qint64>(st.st_size),
+                                 static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+bool TMarcaNoDisco::gravar(const QString& caminho, const TMarcaVendaGravada& marca) {
+    const QString linha = linhaMarcaVendaGravada(marca);
+    if (caminho == caminho_ && linha == linha_) {
+        const auto agora = estadoDoArquivo(caminho);
+        if (agora && (*agora)[0] == dispositivo_ && (*agora)[1] == inode_ && (*agora)[2] == tamanho_ &&
+            (*agora)[3] == modificado_)
+            return false;
+    }
+    caminho_.clear();
+    linha_.clear();
+    guardarMarcaVendaGravada(caminho, marca);
+    // Replaced whole by each write (a new file takes the name): another
+    // writer's file is a new inode or a new time.
+    if (const auto escrito = estadoDoArquivo(caminho)) {
+        caminho_ = caminho;
+        linha_ = linha;
+        dispositivo_ = (*escrito)[0];
+        inode_ = (*escrito)[1];
+        tamanho_ = (*escrito)[2];
+        modificado_ = (*escrito)[3];
+    }
+    return true;
+}

@@ -44,3 +44,19 @@ void guardarMarcaVendaGravada(const QString& caminho, const TMarcaVendaGravada& 
 std::optional<TMarcaVendaGravada> lerArquivoMarcaVendaGravada(const QString& caminho);
 // False (and the program's log) when it is there and cannot be removed.
 bool apagarMarcaVendaGravada(const QString& caminho);
+
+// A sale's mark written as guardarMarcaVendaGravada writes it (on disk
+// before the call returns), but not again when the file is still the one
+// this object wrote with the same line: the mark written before the
+// counter's lock is then not written again under it.
+class TMarcaNoDisco {
+public:
+    // True when it wrote the file; throws as guardarMarcaVendaGravada does.
+    bool gravar(const QString& caminho, const TMarcaVendaGravada& marca);
+
+private:
+    QString caminho_;
+    QString linha_;
+    // What the file was right after this object wrote it.
+    qint64 dispositivo_ = -1, inode_ = -1, tamanho_ = -1, modificado_ = -1;
+};

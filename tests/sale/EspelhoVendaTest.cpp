@@ -11,6 +11,7 @@
 #include "platform/money/Currency.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/EspelhoVenda.h"
+#include "sale/store/MarcaDaVenda.h"
 #include "core/EscritaEmDuvida.h"
 #include "payment/CaixaOperacoes.h"
 #include "platform/db/OperacaoUnica.h"
@@ -1460,3 +1461,47 @@ TEST_P(EspelhoVendaEmBanco, ArquivosQueNaoPodemSerGuardadosBarramNovosItens) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(EspelhoVendaEmBanco);
+
+// The sale's mark written before the counter is not written again at the
+// commit when nothing changed; another number, a file removed since, or a
+// file another writer put under the name is written again. The file always
+// holds the last mark asked for.
+TEST_F(EspelhoVendaArquivos, MarcaNoDiscoSoReescreveOQueMudou) {
+    const QString caminho = arquivo(nomeEspelhoGravado());
+    TMarcaVendaGravada m;
+    m.numero = QStringLiteral("001001");
+    m.cdPessoa = 5;
+    m.status = QStringLiteral("F");
+    m.data = QDate(2026, 12, 15);
+    m.valor = Currency::deDouble(12.5);
+    m.caixa = 3;
+    m.operacao = db::novaOperacao(QStringLiteral("VENDA"), 3);
+    m.totalNF = Currency::deDouble(12.5);
+    m.operador = 7;
+    const auto noArquivo = [&] {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    const auto linha = [](const TMarcaVendaGravada& marca) -> QString {
+        return linhaMarcaVendaGravada(marca) + QStringLiteral("\r\n");
+    };
+    TMarcaNoDisco disco;
+    EXPECT_TRUE(disco.gravar(caminho, m));
+    EXPECT_FALSE(disco.gravar(caminho, m));
+    EXPECT_EQ(noArquivo(), linha(m));
+
+    m.numero = QStringLiteral("001002");
+    EXPECT_TRUE(disco.gravar(caminho, m));
+    EXPECT_EQ(noArquivo(), linha(m));
+
+    ASSERT_TRUE(apagarMarcaVendaGravada(caminho));
+    EXPECT_TRUE(disco.gravar(caminho, m));
+    EXPECT_EQ(noArquivo(), linha(m));
+
+    TMarcaVendaGravada outra = m;
+    outra.numero = QStringLiteral("009999");
+    guardarMarcaVendaGravada(caminho, outra);
+    EXPECT_TRUE(disco.gravar(caminho, m));
+    EXPECT_EQ(noArquivo(), linha(m));
+    EXPECT_FALSE(disco.gravar(caminho, m));
+}

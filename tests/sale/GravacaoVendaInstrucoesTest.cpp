@@ -12,6 +12,7 @@
 #include "platform/db/Dialeto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -321,5 +322,39 @@ TEST_P(GravacaoVendaInstrucoes, BloqueiosDeNumeracaoJuntosAteOCommit) {
 }
 
 } // namespace
+
+// The mark handed out before the transaction is the one at the commit when
+// the counter gives the number expected, field by field (the operation and
+// its server session included): the screen then writes it once, outside the
+// counter's lock. When another till takes a number in between, only the
+// number differs, and the commit's mark holds the number stored.
+TEST_P(GravacaoVendaInstrucoes, MarcaAntesDoContadorIgualADoCommit) {
+    for (const bool outroCaixaNoMeio : {false, true}) {
+        SCOPED_TRACE(outroCaixaNoMeio ? "outro caixa no meio" : "sozinho");
+        Venda venda(conexao());
+        venda.item(QStringLiteral("102"), 1, 3);
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TGravacaoVenda g(conexao(), nullptr);
+        std::optional<TMarcaVendaGravada> previsto, confirmado;
+        g.antesDoContador = [&](const TMarcaVendaGravada& m) {
+            previsto = m;
+            EXPECT_FALSE(conexao().emTransacao());
+            if (outroCaixaNoMeio)
+                conexao().executar(QStringLiteral("update Sequencial set nrPedidos = nrPedidos + 1 where cdCodigo = 1"));
+        };
+        g.antesDaConfirmacao = [&](const TLancamentoReservado&) { confirmado = g.marcaReservada(); };
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+        ASSERT_TRUE(previsto && confirmado);
+        EXPECT_EQ(confirmado->numero, g.numeroDaNota);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Lancto where dsLancamento = '") +
+                                        g.numeroDaNota + QLatin1Char('\'')),
+                  QStringList{g.numeroDaNota});
+        TMarcaVendaGravada comONumero = *previsto;
+        comONumero.numero = confirmado->numero;
+        EXPECT_EQ(linhaMarcaVendaGravada(comONumero), linhaMarcaVendaGravada(*confirmado));
+        EXPECT_EQ(previsto->numero == confirmado->numero, !outroCaixaNoMeio);
+    }
+}
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoVendaInstrucoes);
