@@ -89,9 +89,11 @@ QString sqlConsultaProduto(db::Motor motor, int modo) {
 namespace {
 
 // A kit's components (viewMontagemProdutos) each with its product row and
-// the composition's columns, for the kit `kit` (a parameter or a scalar
-// query); `tipos` and `ativo` name the parameters of the look-up by product
-// code a component's row must pass ("encontrado").
+// the composition's columns, for the kit `kit`; `tipos` and `ativo` name the
+// parameters of the look-up by product code a component's row must pass
+// ("encontrado"). Every piece is this file's own constant text: `kit` is the
+// placeholder :CODIGO or the look-up's scalar query (its code bound as
+// :CDPRODUTO), never a value.
 QString componentesDoKitComLinha(db::Motor motor, const QString& kit, const QString& tipos, const QString& ativo,
                                  const QString& colunasAMais) {
     QString texto = sqlColunasLinhaProduto() +
@@ -163,15 +165,16 @@ QString sqlConsultaLinhaProdutoComKit(db::Motor motor, int modo) {
 }
 
 QString sqlComponentesKitComLinha(db::Motor motor) {
-    static const QString textos[] = {
-        componentesDoKitComLinha(db::Motor::SQLite, QStringLiteral(":CODIGO"), QStringLiteral("DSTIPOITEM"),
-                                 QStringLiteral("ATIVO"), QString()) +
-            QStringLiteral("ORDER BY V.cdProdFormula"),
-        componentesDoKitComLinha(db::Motor::PostgreSQL, QStringLiteral(":CODIGO"), QStringLiteral("DSTIPOITEM"),
-                                 QStringLiteral("ATIVO"), QString()) +
-            QStringLiteral("ORDER BY V.cdProdFormula"),
-    };
-    return textos[motor == db::Motor::PostgreSQL ? 1 : 0];
+    static const auto textos = [] {
+        std::array<QString, 2> t;
+        for (db::Motor m : {db::Motor::SQLite, db::Motor::PostgreSQL})
+            t[m == db::Motor::PostgreSQL] =
+                componentesDoKitComLinha(m, QStringLiteral(":CODIGO"), QStringLiteral("DSTIPOITEM"),
+                                         QStringLiteral("ATIVO"), QString()) +
+                QStringLiteral("ORDER BY V.cdProdFormula");
+        return t;
+    }();
+    return textos[motor == db::Motor::PostgreSQL];
 }
 
 TConsultaProduto::TConsultaProduto(db::Conexao& conexao) : conexao_(conexao) {}

@@ -41,24 +41,13 @@ std::optional<std::array<qint64, 4>> estadoDoArquivo(const QString& caminho) {
 
 bool TMarcaNoDisco::gravar(const QString& caminho, const TMarcaVendaGravada& marca) {
     const QString linha = linhaMarcaVendaGravada(marca);
-    if (caminho == caminho_ && linha == linha_) {
-        const auto agora = estadoDoArquivo(caminho);
-        if (agora && (*agora)[0] == dispositivo_ && (*agora)[1] == inode_ && (*agora)[2] == tamanho_ &&
-            (*agora)[3] == modificado_)
-            return false;
-    }
-    caminho_.clear();
-    linha_.clear();
+    if (estado_ && caminho == caminho_ && linha == linha_ && estadoDoArquivo(caminho) == estado_) return false;
+    estado_.reset();
     guardarMarcaVendaGravada(caminho, marca);
     // Replaced whole by each write (a new file takes the name): another
     // writer's file is a new inode or a new time.
-    if (const auto escrito = estadoDoArquivo(caminho)) {
-        caminho_ = caminho;
-        linha_ = linha;
-        dispositivo_ = (*escrito)[0];
-        inode_ = (*escrito)[1];
-        tamanho_ = (*escrito)[2];
-        modificado_ = (*escrito)[3];
-    }
+    caminho_ = caminho;
+    linha_ = linha;
+    estado_ = estadoDoArquivo(caminho);
     return true;
 }

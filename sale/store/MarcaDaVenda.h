@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 struct TMarcaVendaGravada : TLancamentoReservado {
@@ -57,6 +58,7 @@ public:
 private:
     QString caminho_;
     QString linha_;
-    // What the file was right after this object wrote it.
-    qint64 dispositivo_ = -1, inode_ = -1, tamanho_ = -1, modificado_ = -1;
+    // What the file was right after this object wrote it: device, inode,
+    // size, modification time.
+    std::optional<std::array<qint64, 4>> estado_;
 };
