@@ -213,6 +213,7 @@ bool DeclaracaoNativa::executarEGuardar(const std::shared_ptr<RespostaAdiada>& r
             const QVariant v = valor(0);
             resposta->nulo = v.isNull();
             resposta->valor = v.toLongLong();
+            for (int c = 0, n = colunas(); c < n; ++c) resposta->textos << valor(c).toString();
         }
     }
     terminar();
@@ -534,6 +535,8 @@ bool SessaoNativa::colher(PGresult** ultimo, QSqlError& erro, int* falhaEm) {
                 resposta.chegou = true;
                 resposta.nulo = PQntuples(r) < 1 || PQnfields(r) < 1 || PQgetisnull(r, 0, 0);
                 resposta.valor = resposta.nulo ? 0 : std::atoll(PQgetvalue(r, 0, 0));
+                for (int c = 0, n = PQntuples(r) < 1 ? 0 : PQnfields(r); c < n; ++c)
+                    resposta.textos << QString::fromUtf8(PQgetvalue(r, 0, c));
             }
             PQclear(r);
         }

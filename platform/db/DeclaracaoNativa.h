@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ struct RespostaAdiada {
     bool chegou = false;
     bool nulo = true;   // no row, or the first column NULL
     qint64 valor = 0;
+    QStringList textos;   // every column of the first row as text (NULL empty)
 };
 
 // The engine's own handle of a connection Qt opened (libsqlite3's sqlite3*,

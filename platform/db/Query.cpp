@@ -149,6 +149,27 @@ void Query::setSQL(const QString& sql) {
     texto_ = c_.textoSql(sql);
 }
 
+void Query::calcularNoServidor(const QString& nome, const QString& modelo) {
+    const QString alvo = nome + sufixo_;
+    // The model's own placeholders are those of the row being bound.
+    const QString expressao = trocarParametros(modelo, [&](QString& s, QStringView n) {
+        s += QLatin1Char(':');
+        s += n;
+        s += sufixo_;
+    });
+    const QString texto = trocarParametros(sqlOriginal_, [&](QString& s, QStringView n) {
+        if (n.compare(alvo, Qt::CaseInsensitive) == 0) {
+            s += expressao;
+        } else {
+            s += QLatin1Char(':');
+            s += n;
+        }
+    });
+    close();
+    sqlOriginal_ = texto;
+    texto_ = c_.textoSql(texto);
+}
+
 void Query::paraLinha(int linha) {
     sufixo_ = linha > 0 ? QLatin1Char('_') + QString::number(linha) : QString();
 }
@@ -287,6 +308,7 @@ void Query::enfileirar(const std::shared_ptr<RespostaAdiada>& resposta) {
         resposta->chegou = true;
         resposta->nulo = eof() || campo(0).isNull();
         resposta->valor = resposta->nulo ? 0 : campo(0).asLargeInt();
+        for (int c = 0, n = eof() ? 0 : quantidadeDeCampos(); c < n; ++c) resposta->textos << campo(c).valor().toString();
         close();
         return;
     }
@@ -300,6 +322,8 @@ void Query::enfileirar(const std::shared_ptr<RespostaAdiada>& resposta) {
             resposta->chegou = true;
             resposta->nulo = !prep_->q.next() || prep_->q.value(0).isNull();
             resposta->valor = resposta->nulo ? 0 : prep_->q.value(0).toLongLong();
+            for (int c = 0, n = prep_->q.isValid() ? prep_->q.record().count() : 0; c < n; ++c)
+                resposta->textos << prep_->q.value(c).toString();
         }
         soltar();
         return;

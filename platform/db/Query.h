@@ -65,6 +65,12 @@ public:
     // they are.
     void paraLinha(int linha);
 
+    // Every ":nome" of the row being bound becomes `modelo` in the text,
+    // worked out by the server when the statement runs (a value an earlier
+    // statement of the same flight gives). The values bound stay; `modelo`
+    // may name placeholders of its own, those of the same row.
+    void calcularNoServidor(const QString& nome, const QString& modelo);
+
     Query& param(const QString& nome, const QVariant& valor);
     Query& param(const QString& nome, const QString& valor) { return param(nome, QVariant(valor)); }
     Query& param(const QString& nome, const char* valor) { return param(nome, QVariant(QString::fromUtf8(valor))); }

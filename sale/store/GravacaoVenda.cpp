@@ -301,6 +301,17 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         preparando_ = nullptr;
     }
 
+    // Without pre-sales the number comes from the counter in the same flight
+    // as the writes: the server writes it in them, nothing waits for it.
+    numeroNoServidor_ = conexao_.motor() == db::Motor::PostgreSQL &&
+                        !(v.listaDePrevendas && !v.listaDePrevendas->isEmpty());
+    contadorAdiado_.reset();
+    if (numeroNoServidor_) {
+        if (!lanctoComItens) calcularNumeroNoServidor(lancto);
+        for (TInstrucaoPronta& linhas : itens) calcularNumeroNoServidor(linhas);
+        for (TInstrucaoPronta& instrucao : pagamento) calcularNumeroNoServidor(instrucao);
+    }
+
     // Their texts prepared on the connection now (a text it keeps already
     // costs nothing): a new connection, or a new shape of sale, does not
     // prepare them while the counter is locked.
@@ -338,48 +349,59 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor.paraDouble(), hoje_);
 
     // The number, under the write lock held to the commit; no number, no sale.
-    // On PostgreSQL the writes whose answers nothing waits for (the header,
-    // the items, the stock, the numbering locks, the customer's flag) go
-    // without waiting: they are answered with the next read and the COMMIT,
-    // so the lock is held for as few round trips as the reads allow.
+    // On PostgreSQL the writes go without waiting, answered together before
+    // the COMMIT; without pre-sales the counter goes in the same flight and
+    // the writes take the number from the server, so from the counter's lock
+    // to the COMMIT the till waits for the server once.
     salvarTabSequecial(v);
-    if (!lanctoComItens) executarComNumero(lancto);
-    for (TInstrucaoPronta& linhas : itens) executarComNumero(linhas);
-    if (estoque) {
-        estoque->enfileirar();
-    } else if (v.listaDeItensNF) {
-        for (const TItemNF* item : *v.listaDeItensNF) {
-            if (!item->_isProduto) continue;
-            const int tipo = getTipoBaixaEstoque(item->_alterarEstoque);
-            if (tipo > 0) salvarTabIteLote(q, *item);
-            salvarEstoqueProduto(q, inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto")), tipo,
-                                 item->_CFOP, item->_quantidade);
+    TMarcaVendaGravada reservado;
+    try {
+        if (!lanctoComItens) executarComNumero(lancto);
+        for (TInstrucaoPronta& linhas : itens) executarComNumero(linhas);
+        if (estoque) {
+            estoque->enfileirar();
+        } else if (v.listaDeItensNF) {
+            for (const TItemNF* item : *v.listaDeItensNF) {
+                if (!item->_isProduto) continue;
+                const int tipo = getTipoBaixaEstoque(item->_alterarEstoque);
+                if (tipo > 0) salvarTabIteLote(q, *item);
+                salvarEstoqueProduto(q, inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto")), tipo,
+                                     item->_CFOP, item->_quantidade);
+            }
         }
+        if (pagamentoAntes) {
+            for (TInstrucaoPronta& instrucao : pagamento) executarComNumero(instrucao);
+        } else {
+            salvarTabParcela(q, v);
+            salvarTabCheque(q, v);
+        }
+        finalizarComandasDasPrevendas(q, v);
+
+        pessoa.enfileirar();
+
+        salvarTabIteComposicao(v);
+        baixarComCreditoDoCliente(q, v);
+        salvarRecebiveisCartao(q, v);
+        // The use of the loyalty prize (nothing without a prize), against the
+        // prize's customer, whose points are read again under a lock.
+        if (v.premioFidelidade)
+            TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado,
+                                                       numeroDoLancamento(), statusLancto, cdPessoa_);
+
+        // Every write is answered before the COMMIT goes, so that a write the
+        // server never finished leaves nothing in doubt.
+        conexao_.aguardarEscritas();
+        // What finds the launch again should the COMMIT's answer be lost: with
+        // the number the writes took.
+        reservado = marcaDoLancamento(v, numeroDoLancamento());
+    } catch (...) {
+        // A refusal of the counter (no counter row) is the reason told,
+        // whichever statement of its flight failed after it; otherwise the
+        // number it gave is the one the failure message names.
+        if (contadorAdiado_ && contadorAdiado_->chegou) numeroDoLancamento();
+        throw;
     }
-    if (pagamentoAntes) {
-        for (TInstrucaoPronta& instrucao : pagamento) executarComNumero(instrucao);
-    } else {
-        salvarTabParcela(q, v);
-        salvarTabCheque(q, v);
-    }
-    finalizarComandasDasPrevendas(q, v);
-
-    pessoa.enfileirar();
-
-    salvarTabIteComposicao(v);
-    baixarComCreditoDoCliente(q, v);
-    salvarRecebiveisCartao(q, v);
-    // The use of the loyalty prize (nothing without a prize), against the
-    // prize's customer, whose points are read again under a lock.
-    TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado, numeroDaNota,
-                                               statusLancto, cdPessoa_);
-
-    // What finds the launch again should the COMMIT's answer be lost.
-    const TMarcaVendaGravada reservado = marcaDoLancamento(v, numeroDaNota);
     reservado_ = reservado;
-    // Every write is answered before the COMMIT goes, so that a write the
-    // server never finished leaves nothing in doubt.
-    conexao_.aguardarEscritas();
     if (reciboAdiado_) {
         if (!reciboAdiado_->chegou || reciboAdiado_->nulo || reciboAdiado_->valor < 1)
             throw Excecao(QStringLiteral("O número do recibo não foi devolvido pelo banco de dados."));
@@ -418,6 +440,11 @@ TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, 
 }
 
 void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
+    if (numeroNoServidor_) {
+        contadorAdiado_ = enfileirarNumeroNotaFiscal(conexao_, v.painel);
+        painelAdiado_ = v.painel;
+        return;
+    }
     // The number is taken and counted in one step: a NULL counter gives 1 and
     // the next sale 2. A note restored from an XML takes its number like any
     // sale, so the counter moves on for it too (else the next sale would
@@ -427,6 +454,46 @@ void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
         throw Excecao(QStringLiteral("Não foi possível obter o número do lançamento."));
     numeroDaNota = numero.numero;
     if (v.painel && (!v.listaDePrevendas || v.listaDePrevendas->isEmpty())) sequenciaPainel = numero.sequenciaPainel;
+}
+
+const QString& TGravacaoVenda::numeroDoLancamento() {
+    if (contadorAdiado_) {
+        if (!contadorAdiado_->chegou) conexao_.aguardarEscritas();
+        const TNumeroNotaFiscal numero = numeroDaResposta(contadorAdiado_.get(), painelAdiado_);
+        contadorAdiado_.reset();
+        numeroDaNota = numero.numero;
+        if (painelAdiado_) sequenciaPainel = numero.sequenciaPainel;
+    }
+    return numeroDaNota;
+}
+
+void TGravacaoVenda::calcularNumeroNoServidor(TInstrucaoPronta& instrucao) {
+    db::Query& q = *instrucao.q;
+    const QString numero = numeroDoContadorNoServidor();
+    if (!instrucao.nomeDoNumeroSemLinha.isEmpty()) {
+        q.paraLinha(0);
+        q.calcularNoServidor(instrucao.nomeDoNumeroSemLinha, numero);
+    }
+    for (int k = instrucao.linhas == 0 ? 0 : 1; !instrucao.nomeDoNumero.isEmpty() && k <= instrucao.linhas; ++k) {
+        q.paraLinha(k);
+        q.calcularNoServidor(instrucao.nomeDoNumero, numero);
+    }
+    for (const TInstrucaoPronta::TCampo& campo : instrucao.campos) {
+        q.paraLinha(campo.linha);
+        if (campo.parcela > 0) {
+            // "<number>-n/N", its last ten characters (documentoParcela).
+            q.param(campo.nome, QStringLiteral("-%1/%2").arg(campo.parcela).arg(campo.total));
+            q.calcularNoServidor(campo.nome,
+                                 QStringLiteral("right(") + numero + QStringLiteral(" || :") + campo.nome +
+                                     QStringLiteral(", 10)"));
+        } else {
+            q.calcularNoServidor(campo.nome, numero);
+        }
+    }
+    q.paraLinha(0);
+    instrucao.nomeDoNumero.clear();
+    instrucao.nomeDoNumeroSemLinha.clear();
+    instrucao.campos.clear();
 }
 
 void TGravacaoVenda::prepararNaConexao(db::Query& q) {
@@ -1199,11 +1266,12 @@ void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
     if (!v.listaDeProdutosCompostos || v.listaDeProdutosCompostos->isEmpty()) return;
     // A query of its own on the same connection: still inside the transaction.
     db::Query q(conexao_);
+    const QString lancamento = numeroDoLancamento();
     const double pDesconto = v.totaisNF->_pDesconto;
     for (const TProdutoComposto* componente : *v.listaDeProdutosCompostos) {
         q.setSQL(QStringLiteral("Insert into iteComposicao (dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, "
                                 "vlTotal) Values (:LANCTO, :STATUS, :CDPESSOA, :CDPRODUTO, :QUANTD, :VALOR)"));
-        q.param(QStringLiteral("LANCTO"), numeroDaNota);
+        q.param(QStringLiteral("LANCTO"), lancamento);
         q.param(QStringLiteral("STATUS"), statusLancto);
         q.param(QStringLiteral("CDPESSOA"), cdPessoa_);
         q.param(QStringLiteral("CDPRODUTO"), inteiroOuFalha(componente->_codigo, QStringLiteral("O código do produto")));
@@ -1243,6 +1311,7 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
 
     // With store credit no card went with the sale; otherwise the first did.
     const int f = positivo(crediario) ? 0 : 1;
+    const QString lancamento = numeroDoLancamento();
 
     // Every receivable launch is planned before any is written. The launch
     // numbers run out after the seventh card. A number some receivable of the
@@ -1261,7 +1330,7 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
     QString prefixo;
     for (int i = f; i < cartoes.Count(); ++i) {
         const TCartao* cartao = cartoes.Items(i);
-        Recebivel r{i, cartao->codigo, numeroDaNota};
+        Recebivel r{i, cartao->codigo, lancamento};
         if (i == f) {
             r.pessoa = cdPessoa_;
         } else if (i > f + 1) {
@@ -1273,9 +1342,9 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
             default: break;
             }
             ++j;
-            r.lancamento = QString(prefixo + numeroDaNota).left(10);
+            r.lancamento = QString(prefixo + lancamento).left(10);
         }
-        const QStringList serie = numerosDeRecebivelCartao(numeroDaNota, 4, 10, true);
+        const QStringList serie = numerosDeRecebivelCartao(lancamento, 4, 10, true);
         const QStringList candidatos = serie.mid(std::max<qsizetype>(0, serie.indexOf(r.lancamento)));
         QSet<QString> daMesmaPessoa;
         for (const Recebivel& outro : plano)

@@ -227,6 +227,13 @@ private:
     // The item rows; `prefixo` goes before the first statement's text.
     std::vector<TInstrucaoPronta> prepararTabIteLcto(TVendaParaGravar& v, const QString& prefixo);
     void executarComNumero(TInstrucaoPronta& instrucao);
+    // PostgreSQL without pre-sales: the number's fields of a prepared
+    // statement written as what the server holds once the counter has run
+    // in the same flight (the till binds nothing under the counter's lock).
+    void calcularNumeroNoServidor(TInstrucaoPronta& instrucao);
+    // The launch number: once the counter's answer has come when the server
+    // numbered the statements (waiting for it, when it has not).
+    const QString& numeroDoLancamento();
     // While the payment rows are prepared ahead of the counter (PostgreSQL),
     // each statement goes into this list, bound but for the number, and is
     // sent once the number is known; otherwise it is sent at once.
@@ -298,6 +305,11 @@ private:
     Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
     // PostgreSQL: the cash receipt's number, answered with the COMMIT.
     std::shared_ptr<const db::RespostaAdiada> reciboAdiado_;
+    // PostgreSQL without pre-sales: the counter's answer, which comes with
+    // the writes' (numeroNoServidor_: the writes take their number from it).
+    bool numeroNoServidor_ = false;
+    std::shared_ptr<const db::RespostaAdiada> contadorAdiado_;
+    bool painelAdiado_ = false;
     std::optional<TLancamentoReservado> pendente_;
     db::Operacao operacao_;
     // What the last attempt reserved (a retry that finds the key taken was stored under it).

@@ -54,6 +54,16 @@ TNumeroNotaFiscal comoNumero(qint64 lancto, qint64 painel, bool comPainel) {
 
 QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial não tem o registro do contador."); }
 
+// PostgreSQL: the counters advanced and their new values given back in one
+// statement (`mais`: further columns of the answer).
+QString sqlAvancarContadoresPg(bool painel, const QString& mais = QString()) {
+    return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
+                                    "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning nrPedidos, nrNotaD1")
+                   : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
+                                    "Where cdCodigo = 1 Returning nrPedidos, 0")) +
+           mais;
+}
+
 TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqueio) {
     db::Query q(conexao);
     // Inside the store the row stays locked until its commit or rollback
@@ -116,15 +126,38 @@ TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TP
     }
     // PostgreSQL: the update takes the row's write lock and gives the new
     // values back, one round trip under the lock instead of two.
-    q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
-                                     "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning nrPedidos, nrNotaD1")
-                    : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
-                                     "Where cdCodigo = 1 Returning nrPedidos, 0"));
+    q.setSQL(sqlAvancarContadoresPg(painel));
     q.open();
     if (q.eof()) throw Excecao(semRegistroDoContador());
     const TNumeroNotaFiscal r = comoNumero(q.campo(0).asLargeInt(), q.campo(1).asLargeInt(), painel);
     // Every returned row is read, so the statement is finished before the next one.
     while (!q.eof()) q.next();
+    return r;
+}
+
+std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel) {
+    if (!conexao.emTransacao() || conexao.motor() != db::Motor::PostgreSQL)
+        throw Excecao(QStringLiteral("A numeração do lançamento no servidor exige o PostgreSQL e uma transação aberta."));
+    // The number's text, as the till writes it (six digits at least, zeros
+    // on the left), kept by the server to the transaction's end for the
+    // statements that follow.
+    db::Query q(conexao);
+    q.setSQL(sqlAvancarContadoresPg(painel, QStringLiteral(", set_config('kelv.lancamento', lpad(nrPedidos::text, "
+                                                           "greatest(6, length(nrPedidos::text)), '0'), true)")));
+    return q.enfileirarComResposta();
+}
+
+QString numeroDoContadorNoServidor() { return QStringLiteral("current_setting('kelv.lancamento')"); }
+
+TNumeroNotaFiscal numeroDaResposta(const db::RespostaAdiada* resposta, bool painel) {
+    if (!resposta || !resposta->chegou)
+        throw Excecao(QStringLiteral("O número do lançamento não foi devolvido pelo banco de dados."));
+    if (resposta->nulo || resposta->textos.size() < 3) throw Excecao(semRegistroDoContador());
+    const TNumeroNotaFiscal r = comoNumero(resposta->valor, resposta->textos.at(1).toLongLong(), painel);
+    // What the server wrote in the sale's rows is what the till keeps and prints.
+    if (resposta->textos.at(2) != r.numero)
+        throw Excecao(QStringLiteral("O banco de dados numerou o lançamento como \"%1\", e não como \"%2\".")
+                          .arg(resposta->textos.at(2), r.numero));
     return r;
 }
 

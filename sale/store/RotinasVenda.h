@@ -6,9 +6,11 @@
 // window on what they are given.
 
 #include "core/Objetos.h"
+#include "platform/db/DeclaracaoNativa.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace db {
 class Conexao;
@@ -69,6 +71,21 @@ TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPreven
 // advance. A missing counter row stops
 // the store (Excecao); database failures go on as db::ErroBanco.
 TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel);
+
+// PostgreSQL, inside the transaction, without pre-sales: the same step sent
+// without waiting, so the statements sent after it in the same flight take
+// the number from the server (numeroDoContadorNoServidor) rather than from
+// the till. Its answer gives the number with numeroDaResposta.
+std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel);
+// The launch number as SQL, for the statements that follow
+// enfileirarNumeroNotaFiscal in the same transaction (the same text as
+// TNumeroNotaFiscal::numero).
+QString numeroDoContadorNoServidor();
+// The number the answer of enfileirarNumeroNotaFiscal holds. Refused
+// (Excecao) when no answer came, the counter row is missing, or the number
+// the server wrote differs from the one the till reads: the transaction must
+// then be rolled back.
+TNumeroNotaFiscal numeroDaResposta(const db::RespostaAdiada* resposta, bool painel);
 
 // --- due days of a customer ------------------------------------------------------
 

@@ -316,38 +316,60 @@ TEST_P(GravacaoPassos, CadaMisturaDePagamentoGravaSuasLinhas) {
          {QStringLiteral("42|000900|20,00|A|C|001|5|17 OPERADO|7|000124|%1|%1|11122233344|null").arg(hoje(15))},
          {}},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        novoBanco();
-        Venda venda(conexao());
-        caso.pagar(venda);
-        TGravacaoVenda g(conexao(), nullptr);
-        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+    // Also with another till taking the number expected while the sale is
+    // prepared: every row then holds the number the counter gave (125).
+    for (const bool outroCaixaNoMeio : {false, true})
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            SCOPED_TRACE(outroCaixaNoMeio ? "outro caixa no meio" : "sozinho");
+            const auto comONumero = [&](QStringList esperado) {
+                if (outroCaixaNoMeio) esperado.replaceInStrings(QStringLiteral("0124"), QStringLiteral("0125"));
+                return esperado;
+            };
+            novoBanco();
+            Venda venda(conexao());
+            caso.pagar(venda);
+            TGravacaoVenda g(conexao(), nullptr);
+            if (outroCaixaNoMeio)
+                g.antesDoContador = [&](const TMarcaVendaGravada&) {
+                    conexao().executar(
+                        QStringLiteral("update Sequencial set nrPedidos = nrPedidos + 1 where cdCodigo = 1"));
+                };
+            ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+            EXPECT_EQ(g.numeroDaNota, outroCaixaNoMeio ? QStringLiteral("000125") : QStringLiteral("000124"));
 
-        EXPECT_EQ(linhas(conexao(),
-                         QStringLiteral("select dsLancamento, cdPessoa, dsStatus, nrParcelas, vlValor, CDCONVENIO, "
-                                        "cdTipoCartao, IND_PGTO, nrFrete from Lancto "
-                                        "order by dsStatus, dsLancamento, cdPessoa"),
-                         "titimiiti"),
-                  caso.lanctos);
-        EXPECT_EQ(linhas(conexao(),
-                         QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, nrRecibo "
-                                        "from Caixa order by dsStatus, dsLancamento, dsExtenso"),
-                         "tittmn"),
-                  caso.caixas);
-        EXPECT_EQ(linhas(conexao(),
-                         QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, vlDesconto, "
-                                        "vlAmortizado from Parcela order by dsStatus, dsLancamento, dsDocumento"),
-                         "tittmmm"),
-                  caso.parcelas);
-        EXPECT_EQ(linhas(conexao(),
-                         QStringLiteral("select nrCodigo, dsCheque, vlCheque, dsstatus, dsDeb_Cred, cdBanco, "
-                                        "cdPessoa, dsUsuario, dsVendedor, dsNota, dtBompara, DtCompensacao, CpfCnpj, "
-                                        "dsSitCheque from Cheque where nrCodigo > 41 order by nrCodigo"),
-                         "itmtttitttddtt"),
-                  caso.cheques);
-        EXPECT_EQ(venda.liquidacao.valores, caso.liquidacoes);
-    }
+            EXPECT_EQ(linhas(conexao(),
+                             QStringLiteral("select dsLancamento, cdPessoa, dsStatus, nrParcelas, vlValor, CDCONVENIO, "
+                                            "cdTipoCartao, IND_PGTO, nrFrete from Lancto "
+                                            "order by dsStatus, dsLancamento, cdPessoa"),
+                             "titimiiti"),
+                      comONumero(caso.lanctos));
+            EXPECT_EQ(linhas(conexao(),
+                             QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, nrRecibo "
+                                            "from Caixa order by dsStatus, dsLancamento, dsExtenso"),
+                             "tittmn"),
+                      comONumero(caso.caixas));
+            EXPECT_EQ(linhas(conexao(),
+                             QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, vlDesconto, "
+                                            "vlAmortizado from Parcela order by dsStatus, dsLancamento, dsDocumento"),
+                             "tittmmm"),
+                      comONumero(caso.parcelas));
+            EXPECT_EQ(linhas(conexao(),
+                             QStringLiteral("select nrCodigo, dsCheque, vlCheque, dsstatus, dsDeb_Cred, cdBanco, "
+                                            "cdPessoa, dsUsuario, dsVendedor, dsNota, dtBompara, DtCompensacao, "
+                                            "CpfCnpj, dsSitCheque from Cheque where nrCodigo > 41 order by nrCodigo"),
+                             "itmtttitttddtt"),
+                      comONumero(caso.cheques));
+            // The receipt's line, in the same statement as the cash instalment.
+            for (const QString& linha : linhas(conexao(),
+                                               QStringLiteral("select dsLancamento, dsDocumento from IteRecibo "
+                                                              "where dsLancamento is not null"),
+                                               "tt"))
+                EXPECT_TRUE(linha.startsWith(g.numeroDaNota + QLatin1Char('|') + g.numeroDaNota +
+                                             QStringLiteral("-1/")))
+                    << linha.toStdString();
+            EXPECT_EQ(venda.liquidacao.valores, caso.liquidacoes);
+        }
 }
 
 // The receivable launch of a card carries the sale's customer, seller, date
@@ -679,26 +701,39 @@ TEST_P(GravacaoPassos, ComponentesPremioETextoDeServico) {
     TPremio premio;
     premio.setIdPremio(3);
 
-    Venda venda(conexao());
-    venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(100), Currency::deDouble(100));
-    venda.totais._pDesconto = 10;
-    venda.v.listaDeProdutosCompostos = &componentes;
-    venda.v.premioFidelidade = &premio;
-    venda.v.clienteSelecionado = &cliente;
-    venda.v.CNPJ_Emitente = QStringLiteral("12345678000195");
-    venda.v.textoDeServico = true;
-    TGravacaoVenda g(conexao(), nullptr);
-    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+    for (const bool outroCaixaNoMeio : {false, true}) {
+        SCOPED_TRACE(outroCaixaNoMeio ? "outro caixa no meio" : "sozinho");
+        novoBanco();
+        Venda venda(conexao());
+        venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(100), Currency::deDouble(100));
+        venda.totais._pDesconto = 10;
+        venda.v.listaDeProdutosCompostos = &componentes;
+        venda.v.premioFidelidade = &premio;
+        venda.v.clienteSelecionado = &cliente;
+        venda.v.CNPJ_Emitente = QStringLiteral("12345678000195");
+        venda.v.textoDeServico = true;
+        TGravacaoVenda g(conexao(), nullptr);
+        // Also with another till taking the number expected meanwhile: the
+        // components and the prize's use are written with the number stored.
+        if (outroCaixaNoMeio)
+            g.antesDoContador = [&](const TMarcaVendaGravada&) {
+                conexao().executar(
+                    QStringLiteral("update Sequencial set nrPedidos = nrPedidos + 1 where cdCodigo = 1"));
+            };
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+        const QString numero = outroCaixaNoMeio ? QStringLiteral("000125") : QStringLiteral("000124");
+        EXPECT_EQ(g.numeroDaNota, numero);
 
-    EXPECT_EQ(linhas(conexao(),
-                     QStringLiteral("select dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, vlTotal from "
-                                    "IteComposicao order by cdProduto"),
-                     "ttiifm"),
-              (QStringList{QStringLiteral("000124|F|5|101|2.000|30,00"), QStringLiteral("000124|F|5|102|1.500|9,00")}));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select idPremio, cdPessoa, dsLancamento, dsStatus from UsoPontos"),
-                     "iitt"),
-              QStringList{QStringLiteral("3|5|000124|F")});
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsServico from IteLcto"), "t"), QStringList{QStringLiteral("Item 101")});
+        EXPECT_EQ(linhas(conexao(),
+                         QStringLiteral("select dsLancamento, dsStatus, cdPessoa, cdProduto, nrQtd, vlTotal from "
+                                        "IteComposicao order by cdProduto"),
+                         "ttiifm"),
+                  (QStringList{QStringLiteral("%1|F|5|101|2.000|30,00").arg(numero), QStringLiteral("%1|F|5|102|1.500|9,00").arg(numero)}));
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select idPremio, cdPessoa, dsLancamento, dsStatus from UsoPontos"),
+                         "iitt"),
+                  QStringList{QStringLiteral("3|5|%1|F").arg(numero)});
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsServico from IteLcto"), "t"), QStringList{QStringLiteral("Item 101")});
+    }
 
     // Another issuer: no item text.
     novoBanco();
