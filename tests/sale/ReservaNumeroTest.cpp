@@ -150,6 +150,59 @@ TEST_P(ReservaNumero, DoisCaixasNuncaRepetemNumero) {
     EXPECT_EQ(valor(conexao(), QStringLiteral("select nrPedidos from Sequencial")), QStringLiteral("40"));
 }
 
+// PostgreSQL: the number taken in the writes' flight is written by the
+// server in the text the till reads from the answer, past six digits too;
+// an answer that does not hold it is refused.
+TEST_P(ReservaNumero, NumeroNoServidorIgualAoDoCaixa) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "only PostgreSQL numbers in the writes' flight";
+    struct Caso {
+        const char* inicio;   // nrPedidos, nrNotaD1 (SQL values)
+        bool painel;
+        QString numero;
+        QString sequenciaPainel;
+    } casos[] = {
+        {"122, 7", false, QStringLiteral("000123"), QString()},
+        {"122, 7", true, QStringLiteral("000123"), QStringLiteral("008")},
+        {"NULL, NULL", true, QStringLiteral("000001"), QStringLiteral("001")},
+        {"99998, 998", true, QStringLiteral("099999"), QStringLiteral("999")},
+        {"999999, 999", true, QStringLiteral("1000000"), QStringLiteral("1000")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.inicio);
+        conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1, nrNotaD1 = %2")
+                               .arg(QString::fromLatin1(caso.inicio).section(QLatin1Char(','), 0, 0),
+                                    QString::fromLatin1(caso.inicio).section(QLatin1Char(','), 1, 1)));
+        db::Transacao t(conexao());
+        const auto resposta = enfileirarNumeroNotaFiscal(conexao(), caso.painel);
+        // A statement after it in the same transaction reads the number the server keeps.
+        const QString noServidor = valor(conexao(), QStringLiteral("select ") + numeroDoContadorNoServidor());
+        const TNumeroNotaFiscal n = numeroDaResposta(resposta.get(), caso.painel);
+        EXPECT_EQ(n.numero, caso.numero);
+        EXPECT_EQ(n.sequenciaPainel, caso.sequenciaPainel);
+        EXPECT_EQ(noServidor, caso.numero);
+    }
+
+    const auto recusa = [](const db::RespostaAdiada* resposta) -> QString {
+        try {
+            numeroDaResposta(resposta, false);
+        } catch (const Excecao& e) {
+            return e.mensagem();
+        }
+        return QStringLiteral("aceita");
+    };
+    db::RespostaAdiada semResposta;
+    EXPECT_EQ(recusa(nullptr), QStringLiteral("O número do lançamento não foi devolvido pelo banco de dados."));
+    EXPECT_EQ(recusa(&semResposta), QStringLiteral("O número do lançamento não foi devolvido pelo banco de dados."));
+    db::RespostaAdiada outroTexto{true, false, 124, {QStringLiteral("124"), QStringLiteral("0"), QStringLiteral("124")}};
+    EXPECT_EQ(recusa(&outroTexto), QStringLiteral("O banco de dados numerou o lançamento como \"124\", e não como "
+                                                  "\"000124\"."));
+    conexao().executar(QStringLiteral("delete from Sequencial"));
+    db::Transacao t(conexao());
+    const auto semContador = enfileirarNumeroNotaFiscal(conexao(), false);
+    conexao().aguardarEscritas();
+    EXPECT_EQ(recusa(semContador.get()), QStringLiteral("A tabela Sequencial não tem o registro do contador."));
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReservaNumero);
 
 // --- a row inserted with its MAX + 1 number ----------------------------------------
