@@ -61,6 +61,14 @@ QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
     return r;
 }
 
+// Another till stores a sale after this store has read the number it
+// expects and before it takes the counter.
+void outroCaixaTomaONumeroPrevisto(TGravacaoVenda& g, db::Conexao& c) {
+    g.antesDoContador = [&c](const TMarcaVendaGravada&) {
+        c.executar(QStringLiteral("update Sequencial set nrPedidos = nrPedidos + 1 where cdCodigo = 1"));
+    };
+}
+
 QString hoje(int dias = 0) { return QDate::currentDate().addDays(dias).toString(QStringLiteral("dd/MM/yyyy")); }
 
 // Records each settlement it is asked for; may fail on request.
@@ -330,11 +338,7 @@ TEST_P(GravacaoPassos, CadaMisturaDePagamentoGravaSuasLinhas) {
             Venda venda(conexao());
             caso.pagar(venda);
             TGravacaoVenda g(conexao(), nullptr);
-            if (outroCaixaNoMeio)
-                g.antesDoContador = [&](const TMarcaVendaGravada&) {
-                    conexao().executar(
-                        QStringLiteral("update Sequencial set nrPedidos = nrPedidos + 1 where cdCodigo = 1"));
-                };
+            if (outroCaixaNoMeio) outroCaixaTomaONumeroPrevisto(g, conexao());
             ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
             EXPECT_EQ(g.numeroDaNota, outroCaixaNoMeio ? QStringLiteral("000125") : QStringLiteral("000124"));
 
@@ -715,11 +719,7 @@ TEST_P(GravacaoPassos, ComponentesPremioETextoDeServico) {
         TGravacaoVenda g(conexao(), nullptr);
         // Also with another till taking the number expected meanwhile: the
         // components and the prize's use are written with the number stored.
-        if (outroCaixaNoMeio)
-            g.antesDoContador = [&](const TMarcaVendaGravada&) {
-                conexao().executar(
-                    QStringLiteral("update Sequencial set nrPedidos = nrPedidos + 1 where cdCodigo = 1"));
-            };
+        if (outroCaixaNoMeio) outroCaixaTomaONumeroPrevisto(g, conexao());
         ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
         const QString numero = outroCaixaNoMeio ? QStringLiteral("000125") : QStringLiteral("000124");
         EXPECT_EQ(g.numeroDaNota, numero);
