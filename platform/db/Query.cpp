@@ -1,4 +1,5 @@
 #include "platform/db/Query.h"
+
 #include "platform/Excecao.h"
 #include "platform/db/ContagemInstrucoes.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace db {
@@ -149,17 +151,16 @@ void Query::setSQL(const QString& sql) {
     texto_ = c_.textoSql(sql);
 }
 
-void Query::calcularNoServidor(const QString& nome, const QString& modelo) {
-    const QString alvo = nome + sufixo_;
-    // The model's own placeholders are those of the row being bound.
-    const QString expressao = trocarParametros(modelo, [&](QString& s, QStringView n) {
-        s += QLatin1Char(':');
-        s += n;
-        s += sufixo_;
-    });
+void Query::calcularNoServidor(const QHash<QString, QString>& expressoes) {
+    // Most placeholders are none of these: their length alone tells.
+    QVarLengthArray<qsizetype, 8> tamanhos;
+    for (auto it = expressoes.constBegin(); it != expressoes.constEnd(); ++it)
+        if (!tamanhos.contains(it.key().size())) tamanhos.append(it.key().size());
     const QString texto = trocarParametros(sqlOriginal_, [&](QString& s, QStringView n) {
-        if (n.compare(alvo, Qt::CaseInsensitive) == 0) {
-            s += expressao;
+        const auto it = tamanhos.contains(n.size()) ? expressoes.constFind(n.toString().toLower())
+                                                    : expressoes.constEnd();
+        if (it != expressoes.constEnd()) {
+            s += *it;
         } else {
             s += QLatin1Char(':');
             s += n;

@@ -65,11 +65,12 @@ public:
     // they are.
     void paraLinha(int linha);
 
-    // Every ":nome" of the row being bound becomes `modelo` in the text,
-    // worked out by the server when the statement runs (a value an earlier
-    // statement of the same flight gives). The values bound stay; `modelo`
-    // may name placeholders of its own, those of the same row.
-    void calcularNoServidor(const QString& nome, const QString& modelo);
+    // Each placeholder named in `expressoes` (its whole name in lower case,
+    // the row's suffix included: "n_lancamento_2") becomes that SQL in the
+    // text, worked out by the server when the statement runs (a value an
+    // earlier statement of the same flight gives). The values bound stay,
+    // and the SQL may name placeholders of its own. One pass over the text.
+    void calcularNoServidor(const QHash<QString, QString>& expressoes);
 
     Query& param(const QString& nome, const QVariant& valor);
     Query& param(const QString& nome, const QString& valor) { return param(nome, QVariant(valor)); }

@@ -470,27 +470,27 @@ const QString& TGravacaoVenda::numeroDoLancamento() {
 void TGravacaoVenda::calcularNumeroNoServidor(TInstrucaoPronta& instrucao) {
     db::Query& q = *instrucao.q;
     const QString numero = numeroDoContadorNoServidor();
-    if (!instrucao.nomeDoNumeroSemLinha.isEmpty()) {
-        q.paraLinha(0);
-        q.calcularNoServidor(instrucao.nomeDoNumeroSemLinha, numero);
-    }
-    for (int k = instrucao.linhas == 0 ? 0 : 1; !instrucao.nomeDoNumero.isEmpty() && k <= instrucao.linhas; ++k) {
-        q.paraLinha(k);
-        q.calcularNoServidor(instrucao.nomeDoNumero, numero);
-    }
+    const auto nome = [](const QString& n, int linha) -> QString {
+        return (linha > 0 ? n + QLatin1Char('_') + QString::number(linha) : n).toLower();
+    };
+    QHash<QString, QString> expressoes;
+    if (!instrucao.nomeDoNumeroSemLinha.isEmpty()) expressoes.insert(nome(instrucao.nomeDoNumeroSemLinha, 0), numero);
+    for (int k = instrucao.linhas == 0 ? 0 : 1; !instrucao.nomeDoNumero.isEmpty() && k <= instrucao.linhas; ++k)
+        expressoes.insert(nome(instrucao.nomeDoNumero, k), numero);
     for (const TInstrucaoPronta::TCampo& campo : instrucao.campos) {
-        q.paraLinha(campo.linha);
-        if (campo.parcela > 0) {
-            // "<number>-n/N", its last ten characters (documentoParcela).
-            q.param(campo.nome, QStringLiteral("-%1/%2").arg(campo.parcela).arg(campo.total));
-            q.calcularNoServidor(campo.nome,
-                                 QStringLiteral("right(") + numero + QStringLiteral(" || :") + campo.nome +
-                                     QStringLiteral(", 10)"));
-        } else {
-            q.calcularNoServidor(campo.nome, numero);
+        const QString n = nome(campo.nome, campo.linha);
+        if (campo.parcela <= 0) {
+            expressoes.insert(n, numero);
+            continue;
         }
+        // "<number>-n/N", its last ten characters (documentoParcela); the
+        // placeholder keeps the part after the number.
+        q.paraLinha(campo.linha);
+        q.param(campo.nome, QStringLiteral("-%1/%2").arg(campo.parcela).arg(campo.total));
+        expressoes.insert(n, QStringLiteral("right(") + numero + QStringLiteral(" || :") + n + QStringLiteral(", 10)"));
     }
     q.paraLinha(0);
+    q.calcularNoServidor(expressoes);
     instrucao.nomeDoNumero.clear();
     instrucao.nomeDoNumeroSemLinha.clear();
     instrucao.campos.clear();
