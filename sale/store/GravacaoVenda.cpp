@@ -219,6 +219,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     cdPessoa_ = inteiroOuFalha(v.dest->_CODIGO, QStringLiteral("O código do cliente"));
     numeracoesBloqueadas_ = false;
     reciboAdiado_.reset();
+    contadorAdiado_.reset();
 
     // Before the transaction (nothing of the store waits on them): the
     // business date, read again from the server and parsed once, and the
@@ -305,7 +306,6 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // as the writes: the server writes it in them, nothing waits for it.
     numeroNoServidor_ = conexao_.motor() == db::Motor::PostgreSQL &&
                         !(v.listaDePrevendas && !v.listaDePrevendas->isEmpty());
-    contadorAdiado_.reset();
     if (numeroNoServidor_) {
         if (!lanctoComItens) calcularNumeroNoServidor(lancto);
         for (TInstrucaoPronta& linhas : itens) calcularNumeroNoServidor(linhas);
