@@ -309,7 +309,8 @@ void Query::enfileirar(const std::shared_ptr<RespostaAdiada>& resposta) {
         resposta->chegou = true;
         resposta->nulo = eof() || campo(0).isNull();
         resposta->valor = resposta->nulo ? 0 : campo(0).asLargeInt();
-        for (int c = 0, n = eof() ? 0 : quantidadeDeCampos(); c < n; ++c) resposta->textos << campo(c).valor().toString();
+        for (int c = 0, n = eof() ? 0 : quantidadeDeCampos(); c < n; ++c)
+            resposta->textos << campo(c).valor().toString();
         close();
         return;
     }

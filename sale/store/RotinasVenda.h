@@ -6,7 +6,6 @@
 // window on what they are given.
 
 #include "core/Objetos.h"
-#include "platform/db/DeclaracaoNativa.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +13,7 @@
 
 namespace db {
 class Conexao;
+struct RespostaAdiada;
 }
 
 // --- receivables -------------------------------------------------------------------
