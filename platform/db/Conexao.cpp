@@ -514,6 +514,20 @@ void Conexao::iniciarTransacao() {
     esquemaMudouNaTransacao_ = false;
 }
 
+void Conexao::iniciarTransacaoSemEsperar() {
+    if (emTransacao_) throw ErroBanco(QStringLiteral("Já existe uma transação aberta nesta conexão."));
+    reabrirSeCaiu();
+    if (!conectada()) lancarFechada();
+    if (!nativa_ || !nativa_->enfileirarTexto(dialeto_->sqlInicioTransacao().toUtf8())) {
+        iniciarTransacao();
+        return;
+    }
+    contarInstrucaoEnviada();
+    emTransacao_ = true;
+    savepoints_ = 0;
+    esquemaMudouNaTransacao_ = false;
+}
+
 void Conexao::confirmarTransacao() {
     if (!emTransacao_) throw ErroBanco(QStringLiteral("Nenhuma transação aberta nesta conexão."));
     try {

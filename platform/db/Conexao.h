@@ -151,6 +151,10 @@ public:
     QString descricao() const { return descricao_; }
 
     void iniciarTransacao();
+    // The same, but on PostgreSQL BEGIN goes with the next statement's round
+    // trip instead of one of its own (the connection is used as it stands:
+    // one found dropped then fails that statement, not reopened here).
+    void iniciarTransacaoSemEsperar();
     void confirmarTransacao();
     void desfazerTransacao();
     bool emTransacao() const { return emTransacao_; }
@@ -319,6 +323,9 @@ void Conexao::sobSavepoint(F&& passo) {
 class Transacao {
 public:
     explicit Transacao(Conexao& c) : c_(c) { c_.iniciarTransacao(); }
+    // BEGIN sent with the next statement (Conexao::iniciarTransacaoSemEsperar).
+    struct SemEsperar {};
+    Transacao(Conexao& c, SemEsperar) : c_(c) { c_.iniciarTransacaoSemEsperar(); }
     ~Transacao() {
         if (aberta_) {
             try {

@@ -592,6 +592,18 @@ bool SessaoNativa::descarregar(const QByteArray& texto, QSqlError& erro, bool& t
     return ok;
 }
 
+bool SessaoNativa::enfileirarTexto(const QByteArray& texto) {
+    if (!viva_ || motor_ != Motor::PostgreSQL || !entrarNoLote()) return false;
+    PGconn* con = static_cast<PGconn*>(handle_);
+    if (PQsendQueryParams(con, texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+        if (pendentes_ == 0) PQexitPipelineMode(con);
+        return false;
+    }
+    ++pendentes_;
+    respostas_.push_back(nullptr);
+    return true;
+}
+
 void SessaoNativa::desalocarPendentes() {
     if (aDesalocar_.empty() || !viva_ || motor_ != Motor::PostgreSQL || pendentes_ > 0) return;
     PGconn* con = static_cast<PGconn*>(handle_);

@@ -60,6 +60,10 @@ public:
     // failure; `textoRodou` tells whether `texto` itself was run (a
     // failure before it leaves it unrun).
     bool descarregar(const QByteArray& texto, QSqlError& erro, bool& textoRodou);
+    // PostgreSQL: `texto` (a statement without parameters, BEGIN) sent
+    // without waiting, answered with the next round trip like the writes.
+    // False when it could not be sent (nothing was).
+    bool enfileirarTexto(const QByteArray& texto);
 
     // PostgreSQL: bounds each round trip to `limite` milliseconds and a
     // margin (see PrazoDeResposta); a connection past it is cut.

@@ -333,7 +333,9 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         db::sessaoSemViagem(conexao_, previsto.operacao);
         antesDoContador(previsto);
     }
-    db::Transacao transacao(conexao_);
+    // BEGIN goes with the sale's first statements: the business date's read
+    // has just found the connection answering.
+    db::Transacao transacao(conexao_, db::Transacao::SemEsperar{});
     // The sale's operation key first: it travels with the next statement and
     // commits with the sale (a retry of a sale that took fails on it).
     db::registrarOperacao(conexao_, operacao_);

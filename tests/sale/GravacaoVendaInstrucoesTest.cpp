@@ -232,11 +232,11 @@ TEST_P(GravacaoVendaInstrucoes, AVistaComCincoLinhasDeCaixaEDuasNumeracoes) {
 
 // PostgreSQL: from the counter to the COMMIT the till waits for the server
 // once. A sale with stock, a batch, cash, a transfer to an account and a
-// cheque, its statements already prepared by an earlier sale, costs four
-// round trips: the business date, BEGIN, the operation's key with the
-// counter and every write (the writes take the number from the server, and
-// are answered before the COMMIT goes, so that a write the server never
-// finished leaves nothing in doubt), and the COMMIT.
+// cheque, its statements already prepared by an earlier sale, costs three
+// round trips: the business date; BEGIN, the operation's key, the counter
+// and every write (the writes take the number from the server, and are
+// answered before the COMMIT goes, so that a write the server never
+// finished leaves nothing in doubt); and the COMMIT.
 TEST_P(GravacaoVendaInstrucoes, EntreOContadorEOCommitUmaViagem) {
     if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite runs in the process: no round trips";
     const auto vender = [&](qint64& antesDoCommit) {
@@ -270,8 +270,8 @@ TEST_P(GravacaoVendaInstrucoes, EntreOContadorEOCommitUmaViagem) {
     };
     qint64 antesDoCommit = -1;
     vender(antesDoCommit);   // prepares the statements on the connection
-    EXPECT_EQ(vender(antesDoCommit), 4);
-    EXPECT_EQ(antesDoCommit, 3) << "the till waited for the counter's answer before sending the writes";
+    EXPECT_EQ(vender(antesDoCommit), 3);
+    EXPECT_EQ(antesDoCommit, 2) << "the till waited for BEGIN or the counter before sending the writes";
 }
 
 // The MAX + 1 locks of several tables are taken by one statement and held
