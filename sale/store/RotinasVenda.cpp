@@ -55,13 +55,18 @@ TNumeroNotaFiscal comoNumero(qint64 lancto, qint64 painel, bool comPainel) {
 QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial não tem o registro do contador."); }
 
 // PostgreSQL: the counters advanced and their new values given back in one
-// statement (`mais`: further columns of the answer).
-QString sqlAvancarContadoresPg(bool painel, const QString& mais = QString()) {
+// statement; with `guardarNumero` the number's text, as the till writes it
+// (six digits at least, zeros on the left), is also kept by the server to
+// the transaction's end for the statements that follow, and given back too.
+// Constant texts only: the statement takes no input.
+QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false) {
     return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
                                     "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning nrPedidos, nrNotaD1")
                    : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
                                     "Where cdCodigo = 1 Returning nrPedidos, 0")) +
-           mais;
+           (guardarNumero ? QStringLiteral(", set_config('kelv.lancamento', lpad(nrPedidos::text, "
+                                           "greatest(6, length(nrPedidos::text)), '0'), true)")
+                          : QString());
 }
 
 TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqueio) {
@@ -138,12 +143,8 @@ TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TP
 std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel) {
     if (!conexao.emTransacao() || conexao.motor() != db::Motor::PostgreSQL)
         throw Excecao(QStringLiteral("A numeração do lançamento no servidor exige o PostgreSQL e uma transação aberta."));
-    // The number's text, as the till writes it (six digits at least, zeros
-    // on the left), kept by the server to the transaction's end for the
-    // statements that follow.
     db::Query q(conexao);
-    q.setSQL(sqlAvancarContadoresPg(painel, QStringLiteral(", set_config('kelv.lancamento', lpad(nrPedidos::text, "
-                                                           "greatest(6, length(nrPedidos::text)), '0'), true)")));
+    q.setSQL(sqlAvancarContadoresPg(painel, true));
     return q.enfileirarComResposta();
 }
 
