@@ -24,7 +24,7 @@ public:
         }
         if (elemento == PE_FrameLineEdit) {
             const QColor cor = opcao->state & State_HasFocus ? opcao->palette.color(QPalette::Highlight)
-                                                             : opcao->palette.color(QPalette::Window).darker(140);
+                                                             : moldura(opcao->palette.color(QPalette::Window));
             // Four solid strips: the cheapest thing a raster painter draws.
             const QRect& r = opcao->rect;
             pintor->fillRect(QRect(r.left(), r.top(), r.width(), 1), cor);
@@ -35,6 +35,18 @@ public:
         }
         QProxyStyle::drawPrimitive(elemento, opcao, pintor, widget);
     }
+
+private:
+    // The frame a shade darker than the window behind; the shade is worked
+    // out (through HSV) once per window colour, not on every painting.
+    QColor moldura(const QColor& janela) const {
+        if (janela != janela_) {
+            janela_ = janela;
+            moldura_ = janela.darker(140);
+        }
+        return moldura_;
+    }
+    mutable QColor janela_, moldura_;
 };
 
 } // namespace

@@ -276,6 +276,8 @@ private:
 // removed, a reset) keeps Qt's full layout and repaint.
 class TGradeItens : public QTableWidget {
 public:
+    static constexpr int COLUNAS = 10;
+
     explicit TGradeItens(QWidget* pai) : QTableWidget(pai) {
         setVerticalScrollBar(new TBarraDaGrade(Qt::Vertical, this));
         setHorizontalScrollBar(new TBarraDaGrade(Qt::Horizontal, this));
@@ -304,6 +306,26 @@ public:
     // Called when a cell gets a text wider than its column: the columns are
     // shared out again.
     std::function<void()> aoAlargar;
+
+    // New column widths, laid out and marked for painting now. Qt would note
+    // each width and lay the columns out on the next turn of the event loop,
+    // repainting the viewport then: at a sale's first line (the grid shown
+    // again, its widths shared out for the new sale) the whole grid was
+    // painted twice, once with the line and once more a turn later.
+    void mudarLarguras(const int (&larguras)[COLUNAS]) {
+        bool mudou = false;
+        {
+            const QSignalBlocker semAviso(horizontalHeader());
+            for (int c = 0; c < COLUNAS && c < columnCount(); ++c)
+                if (columnWidth(c) != larguras[c]) {
+                    setColumnWidth(c, larguras[c]);
+                    mudou = true;
+                }
+        }
+        if (!mudou) return;
+        updateGeometries();
+        viewport()->update();
+    }
 
     void doItemsLayout() override {
         const int primeira = primeiraAcrescentada_;
@@ -427,7 +449,6 @@ private:
         return true;
     }
 
-    static constexpr int COLUNAS = 10;
     // Measured in the grid's design font (the font may go a point smaller).
     // A cell written costs one measure: the widest width of each column is
     // kept beside its text, and the design font's metrics are built once
@@ -546,8 +567,7 @@ void distribuirColunas(TGradeItens* grid, const int (&larguras)[10]) {
         if (disponivel - usadas >= descricao) break;
     }
     if (grid->font() != fonte) grid->setFont(fonte);
-    for (int c = 0; c < 10; ++c)
-        if (grid->columnWidth(c) != novas[c]) grid->setColumnWidth(c, novas[c]);
+    grid->mudarLarguras(novas);
 }
 
 using principal_interno::escreverCelula;
@@ -826,6 +846,10 @@ void TPrincipal::montarAbaVenda() {
     edtCaixaLivreC->setFont(QFont(QStringLiteral("Times New Roman"), 36));
     pintarEdit(edtCaixaLivreC, QColor(0, 128, 0), Qt::white);
     pintarFundo(edtCaixaLivreC, QColor(0, 128, 0));
+    // The banner's green filled once, as a plain rectangle: the style's
+    // rounded and smoothed panel, over the background already filled in the
+    // same green, drew the same pixels twice on every line.
+    ui::usarMolduraSimples(edtCaixaLivreC);
     // Frameless, the banner covers its whole rectangle with its own green:
     // a new text repaints the banner alone, not the shape and the panel
     // behind it.

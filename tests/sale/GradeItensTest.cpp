@@ -148,12 +148,16 @@ public:
         grade_->viewport()->removeEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) pintada += static_cast<QPaintEvent*>(e)->region();
+        if (e->type() == QEvent::Paint) {
+            pintada += static_cast<QPaintEvent*>(e)->region();
+            ++pinturas;
+        }
         return false;
     }
 
     QList<QPair<int, int>> alteradas, inseridas;
     int refeitas = 0;
+    int pinturas = 0;
     QRegion pintada;
 
 private:
@@ -243,6 +247,21 @@ TEST_P(GradeItens, CadaPassoSoMexeNaSuaLinha) {
     }
     conferirPintura("depois dos passos");
 
+}
+
+// The first line shows the grid in the idle picture's place, and the
+// columns are shared out for the new sale: the grid is painted once, in the
+// same pass as the line, not again a turn of the event loop later.
+TEST_P(GradeItens, PrimeiraLinhaPintaAGradeUmaVez) {
+    QTableWidget* grade = (*c)->sgProdutosC;
+    ASSERT_FALSE(grade->isVisible());
+    Vigilancia v(grade);
+    c->ler(QStringLiteral("2"));
+    for (int volta = 0; volta < 5; ++volta) QApplication::processEvents();
+    ASSERT_TRUE(grade->isVisible());
+    EXPECT_EQ(v.pinturas, 1);
+    EXPECT_EQ(v.pintada.boundingRect(), grade->viewport()->rect());
+    conferirPintura("primeira linha");
 }
 
 INSTANCIAR_EM_CADA_BANCO(GradeItens);
