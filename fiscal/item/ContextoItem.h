@@ -313,6 +313,10 @@ public:
     // The application's Enter-as-Tab hook (NaoProcessaMsg / ProcessaMsg).
     virtual void desligarEnterComoTab() {}
     virtual void ligarEnterComoTab() {}
+    // A kit's component lines come from one read of a code: between these
+    // two calls the screen may show them together, at the end.
+    virtual void comecarLinhasDeUmaLeitura() {}
+    virtual void terminarLinhasDeUmaLeitura() noexcept {}
 };
 
 // --- the context ------------------------------------------------------------------

@@ -283,6 +283,11 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
                                  ? !ctx_.tela.linhaEstaEmPromocao(linhaKit)
                                  : !ctx_.tela.produtoEstaEmPromocao(codigoProduto);
     TCfopItem cfops(ctx_);
+    struct LinhasDeUmaLeitura {
+        TTelaItem& tela;
+        explicit LinhasDeUmaLeitura(TTelaItem& t) : tela(t) { tela.comecarLinhasDeUmaLeitura(); }
+        ~LinhasDeUmaLeitura() { tela.terminarLinhasDeUmaLeitura(); }
+    } linhas(ctx_.tela);
     for (const Componente& c : componentes) {
         const long double valorNoKit = static_cast<long double>(c.valor) * fator;
         const double precoComponente = static_cast<double>(valorNoKit / c.nrQtd);

@@ -21,6 +21,7 @@
 #include "payment/CaixaOperacoes.h"
 #include "fiscal/TotaisNF.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -288,6 +289,28 @@ public:
     // painted together once, not in two passes.
     void disporAgora() { executeDelayedItemsLayout(); }
 
+    // Lines appended one after the other wait for one layout, which moves
+    // the rows once, when the grid shows its end with its scroll bar and no
+    // layout waits already; false, and nothing held, otherwise. Selecting a
+    // new line would bring it into view at once (laying the grid out for
+    // it): until soltarLinhas the selection does not scroll, and the layout
+    // at the end leaves the grid at its end, the last line in view.
+    bool segurarLinhas() {
+        const QScrollBar* barra = verticalScrollBar();
+        if (!isVisible() || !barra->isVisible() || barra->maximum() <= 0 || barra->value() != barra->maximum() ||
+            primeiraAcrescentada_ != -1)
+            return false;
+        rolagemAntes_ = hasAutoScroll();
+        setAutoScroll(false);
+        segurando_ = true;
+        return true;
+    }
+    void soltarLinhas() {
+        segurando_ = false;
+        setAutoScroll(rolagemAntes_);
+        executeDelayedItemsLayout();
+    }
+
     // The widest text of a column below the titles' row. Kept as cells are
     // written (one measure per cell); counted again only after rows left.
     QString maisLarga(int coluna) {
@@ -354,6 +377,18 @@ public:
     }
 
 protected:
+    // While lines are held, the old and the new current line are marked for
+    // painting where they lie now: Qt's own marking asks for their place
+    // through a layout of the whole grid, one a line. The held layout then
+    // moves them with the rest. A screen reader still hears of each line.
+    void currentChanged(const QModelIndex& atual, const QModelIndex& anterior) override {
+        if (!segurando_ || QAccessible::isActive()) {
+            QTableWidget::currentChanged(atual, anterior);
+            return;
+        }
+        for (const QModelIndex& i : {anterior, atual})
+            if (i.isValid()) viewport()->update(0, rowViewportPosition(i.row()), viewport()->width(), rowHeight(i.row()));
+    }
     void dataChanged(const QModelIndex& de, const QModelIndex& ate, const QList<int>& papeis) override {
         QTableWidget::dataChanged(de, ate, papeis);
         if (recontar_ || !(papeis.isEmpty() || papeis.contains(Qt::DisplayRole))) return;
@@ -476,6 +511,8 @@ private:
     // otherwise the first row appended since the last layout.
     int primeiraAcrescentada_ = -1;
     int colunas_ = -1;  // the column count of the last full layout
+    bool rolagemAntes_ = true;  // the selection's scrolling while lines are held
+    bool segurando_ = false;
 };
 
 void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
@@ -1347,10 +1384,27 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
+    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC); grade && !linhasDeUmaLeitura_) grade->disporAgora();
     principal_interno::escreverCampo(edtQtdC, QStringLiteral("1"));
     edtCodigoC->clear();
     principal_interno::escreverCampo(edtPrecoC, QStringLiteral("0,00"));
+}
+
+// A kit's components written one after the other each moved the grid's rows
+// up by one, a copy of the whole viewport a line. While the grid shows its
+// end they wait for one layout at the end of the read (the rows move once);
+// otherwise, or when a dialog in between lets Qt lay the grid out, each
+// line is laid out as it comes.
+void TPrincipal::comecarLinhasDeUmaLeitura() {
+    if (linhasDeUmaLeitura_) return;
+    auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC);
+    linhasDeUmaLeitura_ = isNFC && grade && grade->segurarLinhas();
+}
+
+void TPrincipal::terminarLinhasDeUmaLeitura() noexcept {
+    if (!linhasDeUmaLeitura_) return;
+    linhasDeUmaLeitura_ = false;
+    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->soltarLinhas();
 }
 
 void TPrincipal::atribuirLogoMarca() {

@@ -1353,6 +1353,11 @@ private:
     std::unique_ptr<ContextoLiberacao> contextoLiberacao_;
     // Reads the NF-e tab's fields and options into opcoesDocumento_.
     void lerOpcoesDocumento();
+    // The lines of one read of a code (a kit's components) laid out in the
+    // grid together, at the end, when the grid already shows its end.
+    void comecarLinhasDeUmaLeitura();
+    void terminarLinhasDeUmaLeitura() noexcept;
+    bool linhasDeUmaLeitura_ = false;
 };
 
 // The sale screen, created at start-up right after the data module.

@@ -40,6 +40,8 @@ public:
     void colocarFocoNoCodigoNFE(bool selecionar) override;
     void desligarEnterComoTab() override;
     void ligarEnterComoTab() override;
+    void comecarLinhasDeUmaLeitura() override;
+    void terminarLinhasDeUmaLeitura() noexcept override;
 
 private:
     TPrincipal& p_;

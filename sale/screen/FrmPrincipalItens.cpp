@@ -185,6 +185,10 @@ void TPrincipal::TelaItem::desligarEnterComoTab() { NaoProcessaMsg(); }
 
 void TPrincipal::TelaItem::ligarEnterComoTab() { ProcessaMsg(); }
 
+void TPrincipal::TelaItem::comecarLinhasDeUmaLeitura() { p_.comecarLinhasDeUmaLeitura(); }
+
+void TPrincipal::TelaItem::terminarLinhasDeUmaLeitura() noexcept { p_.terminarLinhasDeUmaLeitura(); }
+
 // --- the item chain's context ------------------------------------------------------------
 
 void TPrincipal::montarContextoItem() {

@@ -264,6 +264,43 @@ TEST_P(GradeItens, PrimeiraLinhaPintaAGradeUmaVez) {
     conferirPintura("primeira linha");
 }
 
+// A kit's components are written one after the other. Once the grid shows
+// its end, the rows move once for the kit's two lines, not once a line; the
+// grid is left as Qt's own layout leaves it and the screen as a full repaint
+// draws it, the last line in view.
+TEST_P(GradeItens, KitMoveAGradeUmaVezPorLeitura) {
+    // The toilet paper (12), a kit of one rice and two beans.
+    executar(QStringLiteral("update Produto set tipoComposicao = 2 where cdProduto = 12"));
+    executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 3, 1)"));
+    executar(QStringLiteral("insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 4, 2)"));
+    QTableWidget* grade = (*c)->sgProdutosC;
+    QScrollBar* barra = grade->verticalScrollBar();
+    int movimentos = 0;
+    QObject::connect(barra, &QScrollBar::valueChanged, grade, [&] { ++movimentos; });
+    int noFim = 0;
+    // From an empty grid to well past its visible rows, a kit at a time.
+    for (int leitura = 0; leitura < 30; ++leitura) {
+        SCOPED_TRACE(leitura);
+        const bool mostravaOFim = barra->isVisible() && barra->maximum() > 0 && barra->value() == barra->maximum();
+        const int antes = movimentos;
+        const int linhas = grade->rowCount();
+        c->ler(QStringLiteral("12"));
+        ASSERT_TRUE(c->textosMostrados().isEmpty()) << c->textosMostrados().join(QLatin1Char('/')).toStdString();
+        ASSERT_EQ(grade->rowCount(), linhas == 2 ? 4 : linhas + 2);
+        if (mostravaOFim) {
+            ++noFim;
+            EXPECT_EQ(movimentos - antes, 1);
+        }
+        const int ultima = grade->rowCount() - 2;
+        EXPECT_EQ(c->celula(ultima, 1), QStringLiteral("4"));
+        EXPECT_GE(grade->rowViewportPosition(ultima), 0);
+        EXPECT_LE(grade->rowViewportPosition(ultima) + grade->rowHeight(ultima), grade->viewport()->height());
+        conferirPintura("kit");
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(noFim, 10);
+}
+
 INSTANCIAR_EM_CADA_BANCO(GradeItens);
 
 } // namespace
