@@ -16,7 +16,7 @@ namespace {
 // left over is widened or narrowed again, never below its own contents.
 class Sobra : public QObject {
 public:
-    Sobra(QTableView* lista, int coluna) : QObject(lista), lista_(lista), coluna_(coluna) {
+    Sobra(QTableView* lista, int coluna) : QObject(lista), coluna_(coluna), lista_(lista) {
         lista->viewport()->installEventFilter(this);
     }
     void medir() {

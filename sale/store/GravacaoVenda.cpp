@@ -267,7 +267,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     std::vector<TInstrucaoPronta> itens =
         prepararTabIteLcto(v, lanctoComItens ? QStringLiteral("With l As (") + sqlTabLancto() + QStringLiteral(") ")
                                              : QString());
-    TInstrucaoPronta lancto{std::make_unique<db::Query>(conexao_), QStringLiteral("N_NOTA"), 0, QString()};
+    TInstrucaoPronta lancto{std::make_unique<db::Query>(conexao_), QStringLiteral("N_NOTA"), 0, QString(), {}};
     if (lanctoComItens) {
         vincularTabLancto(v, *itens.front().q);
         itens.front().nomeDoNumeroSemLinha = QStringLiteral("N_NOTA");
@@ -538,7 +538,7 @@ void TGravacaoVenda::executarComNumero(TInstrucaoPronta& instrucao) {
 
 db::Query& TGravacaoVenda::instrucao(db::Query& q) {
     if (!preparando_) return q;
-    preparando_->push_back({std::make_unique<db::Query>(conexao_), QString(), 0, QString()});
+    preparando_->push_back({std::make_unique<db::Query>(conexao_), QString(), 0, QString(), {}});
     return *preparando_->back().q;
 }
 
@@ -689,7 +689,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
     const TLista<TItemNF>& itens = *v.listaDeItensNF;
     for (int inicio = 0; inicio < itens.Count();) {
         const int linhas = linhasPorInstrucao(itens.Count() - inicio);
-        instrucoes.push_back({std::make_unique<db::Query>(conexao_), QStringLiteral("N_LANCAMENTO"), linhas, QString()});
+        instrucoes.push_back({std::make_unique<db::Query>(conexao_), QStringLiteral("N_LANCAMENTO"), linhas, QString(), {}});
         db::Query& q = *instrucoes.back().q;
         q.setSQL((inicio == 0 ? prefixo : QString()) + insercao + db::valoresEmLinhas(tupla, linhas));
         for (int k = 1; k <= linhas; ++k) {
