@@ -62,10 +62,11 @@ protected:
         // contents do not use.
         for (int linha = 1; linha < g->rowCount(); ++linha)
             for (int col = 0; col < g->columnCount(); ++col)
-                if (const QTableWidgetItem* item = g->item(linha, col))
+                if (const QTableWidgetItem* item = g->item(linha, col)) {
                     EXPECT_GE(g->columnWidth(col), fm.horizontalAdvance(item->text()) + 4)
                         << "\"" << item->text().toStdString() << "\" cortado em " << tamanho.width() << "x"
                         << tamanho.height();
+                }
         EXPECT_GE(g->columnWidth(2), 120) << tamanho.width() << "x" << tamanho.height();
         EXPECT_FALSE(g->horizontalScrollBar()->isVisible()) << tamanho.width() << "x" << tamanho.height();
         const QRect janela(QPoint(0, 0), tamanho);
