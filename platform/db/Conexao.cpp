@@ -506,23 +506,23 @@ void Conexao::lancarFalha(const QSqlError& erro) {
     throw ErroBanco::doMotor(motor_, erro);
 }
 
-void Conexao::iniciarTransacao() {
-    if (emTransacao_) throw ErroBanco(QStringLiteral("Já existe uma transação aberta nesta conexão."));
-    executar(dialeto_->sqlInicioTransacao());
-    emTransacao_ = true;
-    savepoints_ = 0;
-    esquemaMudouNaTransacao_ = false;
-}
+void Conexao::iniciarTransacao() { abrirTransacao(false); }
 
-void Conexao::iniciarTransacaoSemEsperar() {
+void Conexao::iniciarTransacaoSemEsperar() { abrirTransacao(true); }
+
+void Conexao::abrirTransacao(bool semEsperar) {
     if (emTransacao_) throw ErroBanco(QStringLiteral("Já existe uma transação aberta nesta conexão."));
-    reabrirSeCaiu();
-    if (!conectada()) lancarFechada();
-    if (!nativa_ || !nativa_->enfileirarTexto(dialeto_->sqlInicioTransacao().toUtf8())) {
-        iniciarTransacao();
-        return;
+    const QString inicio = dialeto_->sqlInicioTransacao();
+    bool enfileirado = false;
+    if (semEsperar) {
+        reabrirSeCaiu();
+        if (!conectada()) lancarFechada();
+        enfileirado = nativa_ && nativa_->enfileirarTexto(inicio.toUtf8());
     }
-    contarInstrucaoEnviada();
+    if (enfileirado)
+        contarInstrucaoEnviada();
+    else
+        executar(inicio);
     emTransacao_ = true;
     savepoints_ = 0;
     esquemaMudouNaTransacao_ = false;

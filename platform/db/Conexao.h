@@ -255,6 +255,9 @@ public:
     void sobSavepoint(F&& passo);
 
 private:
+    // BEGIN, run now or (semEsperar, when the engine can) queued for the
+    // next round trip.
+    void abrirTransacao(bool semEsperar);
     std::shared_ptr<Preparada> tomarPreparadaUmaVez(const QString& sql, bool guardar);
     // SQL Server: the command time-out on a statement prepared through Qt's driver.
     void limitarTempoOdbc(QSqlQuery& q) const;

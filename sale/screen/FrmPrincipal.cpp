@@ -291,25 +291,26 @@ public:
 
     // Lines appended one after the other wait for one layout, which moves
     // the rows once, when the grid shows its end with its scroll bar and no
-    // layout waits already; false, and nothing held, otherwise. Selecting a
+    // layout waits already; otherwise nothing is held. Selecting a
     // new line would bring it into view at once (laying the grid out for
     // it): until soltarLinhas the selection does not scroll, and the layout
     // at the end leaves the grid at its end, the last line in view.
-    bool segurarLinhas() {
+    void segurarLinhas() {
         const QScrollBar* barra = verticalScrollBar();
-        if (!isVisible() || !barra->isVisible() || barra->maximum() <= 0 || barra->value() != barra->maximum() ||
-            primeiraAcrescentada_ != -1)
-            return false;
+        if (segurando_ || !isVisible() || !barra->isVisible() || barra->maximum() <= 0 ||
+            barra->value() != barra->maximum() || primeiraAcrescentada_ != -1)
+            return;
         rolagemAntes_ = hasAutoScroll();
         setAutoScroll(false);
         segurando_ = true;
-        return true;
     }
     void soltarLinhas() {
+        if (!segurando_) return;
         segurando_ = false;
         setAutoScroll(rolagemAntes_);
         executeDelayedItemsLayout();
     }
+    bool segurandoLinhas() const { return segurando_; }
 
     // The widest text of a column below the titles' row. Kept as cells are
     // written (one measure per cell); counted again only after rows left.
@@ -1384,7 +1385,7 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC); grade && !linhasDeUmaLeitura_) grade->disporAgora();
+    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC); grade && !grade->segurandoLinhas()) grade->disporAgora();
     principal_interno::escreverCampo(edtQtdC, QStringLiteral("1"));
     edtCodigoC->clear();
     principal_interno::escreverCampo(edtPrecoC, QStringLiteral("0,00"));
@@ -1396,14 +1397,10 @@ void TPrincipal::caixaLivre(bool livre) {
 // otherwise, or when a dialog in between lets Qt lay the grid out, each
 // line is laid out as it comes.
 void TPrincipal::comecarLinhasDeUmaLeitura() {
-    if (linhasDeUmaLeitura_) return;
-    auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC);
-    linhasDeUmaLeitura_ = isNFC && grade && grade->segurarLinhas();
+    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC); grade && isNFC) grade->segurarLinhas();
 }
 
 void TPrincipal::terminarLinhasDeUmaLeitura() noexcept {
-    if (!linhasDeUmaLeitura_) return;
-    linhasDeUmaLeitura_ = false;
     if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->soltarLinhas();
 }
 

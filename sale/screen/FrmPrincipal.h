@@ -1357,7 +1357,6 @@ private:
     // grid together, at the end, when the grid already shows its end.
     void comecarLinhasDeUmaLeitura();
     void terminarLinhasDeUmaLeitura() noexcept;
-    bool linhasDeUmaLeitura_ = false;
 };
 
 // The sale screen, created at start-up right after the data module.
