@@ -536,6 +536,40 @@ public:
         contador_.rastrear = false;
         return us;
     }
+    // The same Enter's line shown again with no till behind it: its cells,
+    // the banner and the subtotal written straight into the screen's own
+    // widgets, the code field cleared and the grid moved to the new line,
+    // then painted. What the screen alone costs to show a line; the main
+    // thread's processor time (microseconds); what it painted as after an
+    // Enter.
+    double mostrarSemOCaixa(bool primeira, const QString& codigo, const std::vector<QStringList>& celulas, int de,
+                            int ate, const QString& faixa, const QString& subtotal) {
+        TPrincipal& t = tela();
+        QLineEdit* campo = t.edtCodigoC;
+        QTableWidget* grade = t.sgProdutosC;
+        campo->setFocus();
+        campo->setText(codigo);
+        pintarOQueMudou(contador_);
+        const long long pinturas = contador_.pinturas, pixels = contador_.pixels;
+        const long long cpu = nsCpuDaThread();
+        if (primeira) {
+            t.imgLivre->hide();
+            grade->show();
+        }
+        grade->setRowCount(ate);
+        for (int r = de; r < ate; ++r)
+            for (int col = 0; col < celulas[r].size(); ++col) grade->setItem(r, col, new QTableWidgetItem(celulas[r][col]));
+        t.edtCaixaLivreC->setText(faixa);
+        t.edtSubTotalC->setText(subtotal);
+        campo->clear();
+        grade->setCurrentCell(ate - 1, 0);
+        grade->scrollToBottom();
+        pintarOQueMudou(contador_);
+        const double us = static_cast<double>(nsCpuDaThread() - cpu) / 1000.0;
+        pinturasDoEnter = contador_.pinturas - pinturas;
+        pixelsDoEnter = contador_.pixels - pixels;
+        return us;
+    }
     // What the last Enter painted, the main thread's processor time it took
     // (microseconds; less disturbed by a loaded machine than the clock) and
     // the statements the main thread sent.
@@ -591,6 +625,10 @@ void BM_EnterAteALinha(benchmark::State& state) {
         return;
     }
     std::vector<double> primeira, centesima, milesima, todas, nuas, cpus, cpu1, cpu100, cpu1000;
+    // The screen alone: each sale's lines shown again on a new screen
+    // without the till (Caixa::mostrarSemOCaixa), at the same lines.
+    std::vector<double> telaTodas, tela1, tela100, tela1000;
+    double telaPixels = 0;
     double pinturas = 0, pixels = 0, instrucoes = 0, maisInstrucoes = 0;
     long long linhasTotais = 0;
     int venda = 0;
@@ -611,12 +649,21 @@ void BM_EnterAteALinha(benchmark::State& state) {
         const std::size_t antes = caixa->mostradas().size();
         state.ResumeTiming();
         int linhas = 0;
+        struct Mostrada {
+            QString codigo, faixa, subtotal;
+            int de, ate;            // the grid's rows before and after the Enter
+            int itensDe, itensAte;  // the sale's lines
+        };
+        std::vector<Mostrada> mostradas;
         for (int k = 1; linhas < ITENS; ++k) {
             const QString codigo = digitado(via, produtoDaVenda(via, 10 + venda * ITENS + k));
+            const int linhasDaGrade = caixa->tela().sgProdutosC->rowCount();
             const double us = caixa->lerComEnter(codigo);
             const int depois = caixa->tela().listaDeItensNF ? caixa->tela().listaDeItensNF->Count() : 0;
             const int novas = depois - linhas;
             if (novas <= 0) break;
+            mostradas.push_back({codigo, caixa->tela().edtCaixaLivreC->text(), caixa->tela().edtSubTotalC->text(),
+                                 linhasDaGrade, caixa->tela().sgProdutosC->rowCount(), linhas, depois});
             const TRoteiroConsulta r = escolherRoteiroConsulta(codigo, PerfilInstalacao());
             nuas.push_back(c->consultarNua(r.modo, r.codigoProcura));
             todas.push_back(us);
@@ -651,6 +698,40 @@ void BM_EnterAteALinha(benchmark::State& state) {
             state.SkipWithError(erro.c_str());
             return;
         }
+        // The screen alone, on a new screen warmed up as the sale's was.
+        {
+            const QTableWidget* g = caixa->tela().sgProdutosC;
+            std::vector<QStringList> celulas(static_cast<std::size_t>(g->rowCount()));
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int col = 0; col < g->columnCount(); ++col)
+                    celulas[static_cast<std::size_t>(r)] << (g->item(r, col) ? g->item(r, col)->text() : QString());
+            caixa.reset();
+            auto so = std::make_unique<Caixa>(*c);
+            so->consumidorFinal();
+            for (std::size_t i = 0; i < mostradas.size() && mostradas[i].itensAte <= aquecimento; ++i) {
+                const Mostrada& m = mostradas[i];
+                so->mostrarSemOCaixa(i == 0, m.codigo, celulas, m.de, m.ate, m.faixa, m.subtotal);
+            }
+            // Back to the rows the sale began with (the titles' row), idle.
+            QTableWidget* grade = so->tela().sgProdutosC;
+            const int inicio = mostradas.empty() ? 0 : mostradas.front().de;
+            grade->setRowCount(0);
+            grade->setRowCount(inicio);
+            for (int r = 0; r < inicio; ++r)
+                for (int col = 0; col < celulas[static_cast<std::size_t>(r)].size(); ++col)
+                    grade->setItem(r, col, new QTableWidgetItem(celulas[static_cast<std::size_t>(r)][col]));
+            so->tela().caixaLivre(true);
+            for (std::size_t i = 0; i < mostradas.size(); ++i) {
+                const Mostrada& m = mostradas[i];
+                const double us = so->mostrarSemOCaixa(i == 0, m.codigo, celulas, m.de, m.ate, m.faixa, m.subtotal);
+                telaTodas.push_back(us);
+                telaPixels += static_cast<double>(so->pixelsDoEnter);
+                const auto chegou = [&](int alvo) { return m.itensDe < alvo && m.itensAte >= alvo; };
+                if (chegou(1)) tela1.push_back(us);
+                if (chegou(100)) tela100.push_back(us);
+                if (chegou(ITENS)) tela1000.push_back(us);
+            }
+        }
         caixa.reset();
         ++venda;
         state.ResumeTiming();
@@ -677,6 +758,9 @@ void BM_EnterAteALinha(benchmark::State& state) {
     state.counters["cpu_1a_p50"] = percentil(cpu1, 0.5);
     state.counters["cpu_100a_p50"] = percentil(cpu100, 0.5);
     state.counters["cpu_1000a_p50"] = percentil(cpu1000, 0.5);
+    state.counters["tela_cpu_p50"] = percentil(telaTodas, 0.5);
+    state.counters["tela_cpu_p99"] = percentil(telaTodas, 0.99);
+    state.counters["tela_pixels"] = telaTodas.empty() ? 0 : telaPixels / static_cast<double>(telaTodas.size());
     state.counters["instr_linha"] = maisInstrucoes;
     state.counters["instr_media"] = linhasTotais > 0 ? instrucoes / static_cast<double>(linhasTotais) : 0;
     const double p99MenosNua = percentil(todas, 0.99) - percentil(nuas, 0.99);
@@ -698,6 +782,16 @@ void BM_EnterAteALinha(benchmark::State& state) {
     f.push_back({caso, "cpu p99, 100a linha (ms)", ms(percentil(cpu100, 0.99)), 1, "meta 1 ms"});
     f.push_back({caso, "cpu p50, 1000a linha (ms)", ms(percentil(cpu1000, 0.5)), 0.5, "meta 0,5 ms"});
     f.push_back({caso, "cpu p99, 1000a linha (ms)", ms(percentil(cpu1000, 0.99)), 1, "meta 1 ms"});
+    f.push_back({caso, "cpu p50, todas, sobre a tela sozinha", ms(percentil(cpus, 0.5)), ms(percentil(telaTodas, 0.5)),
+                 "tela sozinha p50"});
+    f.push_back({caso, "cpu p99, todas, sobre a tela sozinha", ms(percentil(cpus, 0.99)), ms(percentil(telaTodas, 0.99)),
+                 "tela sozinha p99"});
+    f.push_back({caso, "cpu p50, 1a linha, sobre a tela sozinha", ms(percentil(cpu1, 0.5)), ms(percentil(tela1, 0.5)),
+                 "tela sozinha p50"});
+    f.push_back({caso, "cpu p50, 100a linha, sobre a tela sozinha", ms(percentil(cpu100, 0.5)), ms(percentil(tela100, 0.5)),
+                 "tela sozinha p50"});
+    f.push_back({caso, "cpu p50, 1000a linha, sobre a tela sozinha", ms(percentil(cpu1000, 0.5)),
+                 ms(percentil(tela1000, 0.5)), "tela sozinha p50"});
     f.push_back({caso, "Enter -> linha p99 (ms)", ms(percentil(todas, 0.99)), ms(percentil(nuas, 0.99)),
                  "consulta nua p99"});
     f.push_back({caso, "p99 menos a consulta nua (ms)", ms(p99MenosNua), 1.5, "meta 1,5 ms"});
