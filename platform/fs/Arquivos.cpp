@@ -6,19 +6,29 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 // The entry of `pasta` named `parte` ignoring case; empty when there is none.
+// Of several that differ only in case, the first by name, whatever order the
+// folder lists them in. The folder is read once, with no sorted list built
+// and nothing asked of each entry but its name.
 QString acharEntrada(const QDir& pasta, const QString& parte) {
     if (QFileInfo::exists(pasta.filePath(parte))) return parte;
-    const QStringList entradas =
-        pasta.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& e : entradas)
-        if (e.compare(parte, Qt::CaseInsensitive) == 0) return e;
-    return {};
+    DIR* d = ::opendir(QFile::encodeName(pasta.path()).constData());
+    if (!d) return {};
+    QString achado;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString nome = QFile::decodeName(e->d_name);
+        if (nome.compare(parte, Qt::CaseInsensitive) == 0 && (achado.isEmpty() || nome < achado)) achado = nome;
+    }
+    ::closedir(d);
+    return achado;
 }
 
 }  // namespace

@@ -50,8 +50,10 @@ TEST_F(ArquivosTest, NomeExatoTemPreferencia) {
     criar(QStringLiteral("TEMP_NF.TXT"), "maiusculo");
     EXPECT_EQ(acharArquivo(raiz, QStringLiteral("temp_nf.txt")), raiz + QStringLiteral("/temp_nf.txt"));
     EXPECT_EQ(acharArquivo(raiz, QStringLiteral("TEMP_NF.TXT")), raiz + QStringLiteral("/TEMP_NF.TXT"));
-    // With no exact match one of the two is taken, always an existing one.
-    EXPECT_TRUE(QFile::exists(acharArquivo(raiz, QStringLiteral("Temp_NF.txt"))));
+    // With no exact match the first of the two by name, whatever order the
+    // folder lists them in.
+    for (const QString& pedido : {QStringLiteral("Temp_NF.txt"), QStringLiteral("temp_nf.TXT")})
+        EXPECT_EQ(acharArquivo(raiz, pedido), raiz + QStringLiteral("/TEMP_NF.TXT")) << pedido.toStdString();
 }
 
 TEST_F(ArquivosTest, MoverSemSubstituirNaoApagaODestino) {
