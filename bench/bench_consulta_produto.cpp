@@ -538,8 +538,8 @@ public:
     }
     // The same Enter's line shown again with no till behind it: its cells,
     // the banner and the subtotal written straight into the screen's own
-    // widgets, the code field cleared and the grid moved to the new line,
-    // then painted. What the screen alone costs to show a line; the main
+    // widgets, the line selected, the code field cleared and the grid laid
+    // out, then painted. What the screen alone costs to show a line; the main
     // thread's processor time (microseconds); what it painted as after an
     // Enter.
     double mostrarSemOCaixa(bool primeira, const QString& codigo, const std::vector<QStringList>& celulas, int de,
@@ -556,14 +556,22 @@ public:
             t.imgLivre->hide();
             grade->show();
         }
+        // The grid ends in a blank row: the new lines are written from it
+        // on, the last of them selected, and a blank row added after them.
+        for (int r = std::max(de - 1, 0); r < ate - 1; ++r) {
+            if (r >= grade->rowCount()) grade->setRowCount(r + 1);
+            for (int col = 0; col < celulas[r].size(); ++col)
+                if (!celulas[r][col].isEmpty()) grade->setItem(r, col, new QTableWidgetItem(celulas[r][col]));
+        }
+        grade->selectRow(ate - 2);
         grade->setRowCount(ate);
-        for (int r = de; r < ate; ++r)
-            for (int col = 0; col < celulas[r].size(); ++col) grade->setItem(r, col, new QTableWidgetItem(celulas[r][col]));
         t.edtCaixaLivreC->setText(faixa);
         t.edtSubTotalC->setText(subtotal);
         campo->clear();
-        grade->setCurrentCell(ate - 1, 0);
-        grade->scrollToBottom();
+        // The layout Qt has put off to the next turn of the event loop runs
+        // now (a view's indexAt runs it first), as the screen runs it after
+        // a line, so the line is painted in one pass.
+        grade->indexAt(QPoint(0, 0));
         pintarOQueMudou(contador_);
         const double us = static_cast<double>(nsCpuDaThread() - cpu) / 1000.0;
         pinturasDoEnter = contador_.pinturas - pinturas;
