@@ -163,8 +163,7 @@ TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
     QApplication::setActiveWindow(&f);
     QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier);
     // The button's click is animated: wait for it, a loaded machine included.
-    QTest::qWaitFor([&] { return f.Status() == TipoStatus{Tstatus::Novo}; }, 5000);
-    ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Status() == TipoStatus{Tstatus::Novo}; }, 5000));
     EXPECT_EQ(QApplication::focusWidget(), f.EdtNome)
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nenhum");
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ZE"));
