@@ -14,12 +14,18 @@ constexpr int MARGEM_ESQUERDA = 3;
 
 } // namespace
 
+// The list has room for all it keeps from the start: grown as it fills, it
+// would be rebuilt whole at each doubling, a millisecond or more spent in
+// the painting of one line (the 334th and the 675th of a sale).
 TDelegadoGradeItens::TDelegadoGradeItens(std::set<int> colunasADireita, QObject* pai)
-    : QStyledItemDelegate(pai), colunasADireita_(std::move(colunasADireita)) {}
+    : QStyledItemDelegate(pai), colunasADireita_(std::move(colunasADireita)) {
+    textos_.reserve(TEXTOS_GUARDADOS);
+}
 
 const QStaticText& TDelegadoGradeItens::textoPronto(const QString& texto, const QFont& fonte) const {
     if (fonte != fonteDosTextos_ || textos_.size() >= TEXTOS_GUARDADOS) {
         textos_.clear();
+        textos_.reserve(TEXTOS_GUARDADOS);
         fonteDosTextos_ = fonte;
     }
     auto it = textos_.find(texto);
