@@ -706,7 +706,10 @@ void BM_EnterAteALinha(benchmark::State& state) {
             state.SkipWithError(erro.c_str());
             return;
         }
-        // The screen alone, on a new screen warmed up as the sale's was.
+        // The screen alone, on a new screen warmed up as the sale's was: the
+        // warm-up shows other lines than the timed ones (the middle of the
+        // sale's, in the first rows), as the Enter's warm-up sale has other
+        // products, so no text of the first lines is laid out beforehand.
         {
             const QTableWidget* g = caixa->tela().sgProdutosC;
             std::vector<QStringList> celulas(static_cast<std::size_t>(g->rowCount()));
@@ -714,11 +717,15 @@ void BM_EnterAteALinha(benchmark::State& state) {
                 for (int col = 0; col < g->columnCount(); ++col)
                     celulas[static_cast<std::size_t>(r)] << (g->item(r, col) ? g->item(r, col)->text() : QString());
             caixa.reset();
+            std::vector<QStringList> outras = celulas;
+            const std::size_t meio = celulas.size() / 2;
+            for (std::size_t r = 1; r + meio < celulas.size(); ++r) outras[r] = celulas[r + meio];
             auto so = std::make_unique<Caixa>(*c);
             so->consumidorFinal();
             for (std::size_t i = 0; i < mostradas.size() && mostradas[i].itensAte <= aquecimento; ++i) {
                 const Mostrada& m = mostradas[i];
-                so->mostrarSemOCaixa(i == 0, m.codigo, celulas, m.de, m.ate, m.faixa, m.subtotal);
+                const Mostrada& n = mostradas[std::min(mostradas.size() - 1, i + mostradas.size() / 2)];
+                so->mostrarSemOCaixa(i == 0, n.codigo, outras, m.de, m.ate, n.faixa, n.subtotal);
             }
             // Back to the rows the sale began with (the titles' row), idle.
             QTableWidget* grade = so->tela().sgProdutosC;
