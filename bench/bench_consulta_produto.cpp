@@ -539,9 +539,9 @@ public:
     // The same Enter's line shown again with no till behind it: its cells,
     // the banner and the subtotal written straight into the screen's own
     // widgets, the line selected, the code field cleared and the grid laid
-    // out, then painted. What the screen alone costs to show a line; the main
-    // thread's processor time (microseconds); what it painted as after an
-    // Enter.
+    // out, then painted. What the screen alone costs to show a line: returns
+    // the main thread's processor time (microseconds) and leaves what it
+    // painted in pinturasDoEnter and pixelsDoEnter, as an Enter does.
     double mostrarSemOCaixa(bool primeira, const QString& codigo, const std::vector<QStringList>& celulas, int de,
                             int ate, const QString& faixa, const QString& subtotal) {
         TPrincipal& t = tela();
