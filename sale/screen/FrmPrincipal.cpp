@@ -286,8 +286,11 @@ public:
 
     // Runs now the layout Qt would run on the next turn of the event loop,
     // so that the new line, the scroll bar and the rest of the screen are
-    // painted together once, not in two passes.
-    void disporAgora() { executeDelayedItemsLayout(); }
+    // painted together once, not in two passes. While lines are held the
+    // layout waits for soltarLinhas.
+    void disporAgora() {
+        if (!segurando_) executeDelayedItemsLayout();
+    }
 
     // Lines appended one after the other wait for one layout, which moves
     // the rows once, when the grid shows its end with its scroll bar and no
@@ -310,7 +313,6 @@ public:
         setAutoScroll(rolagemAntes_);
         executeDelayedItemsLayout();
     }
-    bool segurandoLinhas() const { return segurando_; }
 
     // The widest text of a column below the titles' row. Kept as cells are
     // written (one measure per cell); counted again only after rows left.
@@ -1385,7 +1387,7 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC); grade && !grade->segurandoLinhas()) grade->disporAgora();
+    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
     principal_interno::escreverCampo(edtQtdC, QStringLiteral("1"));
     edtCodigoC->clear();
     principal_interno::escreverCampo(edtPrecoC, QStringLiteral("0,00"));
