@@ -661,6 +661,8 @@ void BM_EnterAteALinha(benchmark::State& state) {
             QString codigo, faixa, subtotal;
             int de, ate;            // the grid's rows before and after the Enter
             int itensDe, itensAte;  // the sale's lines
+            // Whether this Enter added the sale's line `alvo`.
+            bool chegou(int alvo) const { return itensDe < alvo && itensAte >= alvo; }
         };
         std::vector<Mostrada> mostradas;
         for (int k = 1; linhas < ITENS; ++k) {
@@ -682,16 +684,16 @@ void BM_EnterAteALinha(benchmark::State& state) {
             instrucoes += static_cast<double>(caixa->instrucoesDoEnter);
             linhasTotais += novas;
             maisInstrucoes = std::max(maisInstrucoes, porLinha);
-            const auto chegou = [&](int alvo) { return linhas < alvo && depois >= alvo; };
-            if (chegou(1)) {
+            const Mostrada& m = mostradas.back();
+            if (m.chegou(1)) {
                 primeira.push_back(us);
                 cpu1.push_back(caixa->cpuDoEnter);
             }
-            if (chegou(100)) {
+            if (m.chegou(100)) {
                 centesima.push_back(us);
                 cpu100.push_back(caixa->cpuDoEnter);
             }
-            if (chegou(ITENS)) {
+            if (m.chegou(ITENS)) {
                 milesima.push_back(us);
                 cpu1000.push_back(caixa->cpuDoEnter);
             }
@@ -741,10 +743,9 @@ void BM_EnterAteALinha(benchmark::State& state) {
                 const double us = so->mostrarSemOCaixa(i == 0, m.codigo, celulas, m.de, m.ate, m.faixa, m.subtotal);
                 telaTodas.push_back(us);
                 telaPixels += static_cast<double>(so->pixelsDoEnter);
-                const auto chegou = [&](int alvo) { return m.itensDe < alvo && m.itensAte >= alvo; };
-                if (chegou(1)) tela1.push_back(us);
-                if (chegou(100)) tela100.push_back(us);
-                if (chegou(ITENS)) tela1000.push_back(us);
+                if (m.chegou(1)) tela1.push_back(us);
+                if (m.chegou(100)) tela100.push_back(us);
+                if (m.chegou(ITENS)) tela1000.push_back(us);
             }
         }
         caixa.reset();

@@ -518,6 +518,9 @@ private:
     bool segurando_ = false;
 };
 
+// The sale tab's grid, made a TGradeItens when the tab is built.
+TGradeItens& gradeDeItens(QTableWidget* grade) { return *static_cast<TGradeItens*>(grade); }
+
 void configurarGrid(QTableWidget* grid, const int (&larguras)[10]) {
     grid->setColumnCount(10);
     grid->setRowCount(2);
@@ -1008,8 +1011,8 @@ void TPrincipal::montarAbaVenda() {
     auto* lugarDaGrade = new QGridLayout;
     CRIAR(sgProdutosC, TGradeItens, pnl1);
     configurarGrid(sgProdutosC, LARGURAS_GRID_C);
-    static_cast<TGradeItens*>(sgProdutosC)->aoAlargar = [this] {
-        distribuirColunas(static_cast<TGradeItens*>(sgProdutosC), LARGURAS_GRID_C);
+    gradeDeItens(sgProdutosC).aoAlargar = [this] {
+        distribuirColunas(&gradeDeItens(sgProdutosC), LARGURAS_GRID_C);
     };
     sgProdutosC->setToolTip(QStringLiteral("Clique duas vezes no item para visualizar todo seu conteúdo"));
     sgProdutosC->hide();
@@ -1335,7 +1338,7 @@ bool TPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::Resize && (objeto == edtCaixaLivreC || objeto == sgProdutosC)) {
         arredondarBordas(static_cast<QWidget*>(objeto));
         if (objeto == edtCaixaLivreC) ajustarFonteDaFaixa(edtCaixaLivreC);
-        else if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) distribuirColunas(grade, LARGURAS_GRID_C);
+        else distribuirColunas(&gradeDeItens(sgProdutosC), LARGURAS_GRID_C);
     }
     return QMainWindow::eventFilter(objeto, evento);
 }
@@ -1387,7 +1390,7 @@ void TPrincipal::caixaLivre(bool livre) {
         edtCaixaLivreC->clear();
     else
         edtCaixaLivreC->setText(edtCaixaLivreC->text() + QStringLiteral("   R$  ") + edtPrecoC->text());
-    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->disporAgora();
+    gradeDeItens(sgProdutosC).disporAgora();
     principal_interno::escreverCampo(edtQtdC, QStringLiteral("1"));
     edtCodigoC->clear();
     principal_interno::escreverCampo(edtPrecoC, QStringLiteral("0,00"));
@@ -1399,11 +1402,11 @@ void TPrincipal::caixaLivre(bool livre) {
 // otherwise, or when a dialog in between lets Qt lay the grid out, each
 // line is laid out as it comes.
 void TPrincipal::comecarLinhasDeUmaLeitura() {
-    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC); grade && isNFC) grade->segurarLinhas();
+    if (isNFC) gradeDeItens(sgProdutosC).segurarLinhas();
 }
 
 void TPrincipal::terminarLinhasDeUmaLeitura() noexcept {
-    if (auto* grade = dynamic_cast<TGradeItens*>(sgProdutosC)) grade->soltarLinhas();
+    gradeDeItens(sgProdutosC).soltarLinhas();
 }
 
 void TPrincipal::atribuirLogoMarca() {
