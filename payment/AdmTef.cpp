@@ -78,9 +78,9 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         atencao(e.mensagem());
         return;
     }
-    const QString linhaId = QStringLiteral("001-000 = ") + id;
     QString motivo;
-    if (!tef::enviarRequisicao(vPathReq, {QStringLiteral("000-000 = ADM"), linhaId, QStringLiteral("999-999 = 0")},
+    if (!tef::enviarRequisicao(vPathReq, {QStringLiteral("000-000 = ADM"), QStringLiteral("001-000 = ") + id,
+                                          QStringLiteral("999-999 = 0")},
                                motivo)) {
         atencao(motivo);
         return;
@@ -115,27 +115,23 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     } catch (const Excecao& e) {
         falhas << e.mensagem();
     }
+    // Read by its grammar and by the ADM table: a reply that leaves out the
+    // request's number, or names another, is not this request's; a line of
+    // another shape, a field given twice or anything after 999-999 is never
+    // read at some other value.
+    const tef::RespostaTef lida = tef::lerResposta(linhas, tef::protocoloADM(), {{1, id}});
+    if (lida.recusada) {
+        apagarResposta();
+        return;
+    }
+    if (lida.alheia) {
+        apagarResposta();
+        atencao(QStringLiteral("Transação não efetuada!"));
+        return;
+    }
+    falhas << lida.falhas;
     QString status, msgOperador, identificacao, documento, rede, nsu, tipo, finalizacao, textoValor;
     int linhasComprovante = 0;
-    int n = 0;
-    for (const QString& l : linhas) {
-        // Blank lines, as some clients end their files, are not lines.
-        if (l.trimmed().isEmpty()) continue;
-        if (l.startsWith(QLatin1String("000-000 = NCN"))) {
-            apagarResposta();
-            return;
-        }
-        // The second line names the request: the whole number must match.
-        if (n++ == 1 && l.trimmed() != linhaId) {
-            apagarResposta();
-            atencao(QStringLiteral("Transação não efetuada!"));
-            return;
-        }
-    }
-    // Read by the grammar: a line of another shape, a field given twice or
-    // anything after 999-999 is never read at some other value.
-    const tef::RespostaTef lida = tef::lerResposta(linhas, QStringLiteral("ADM"));
-    falhas << lida.falhas;
     for (const tef::CampoTef& c : lida.campos) {
         const QString& v = c.valor;
         switch (c.numero) {
@@ -147,12 +143,7 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         case 11: tipo = tef::semBrancos(v.left(2)); break;
         case 12: nsu = tef::semAspas(v.left(12)); break;
         case 27: finalizacao = tef::semAspas(v.left(30)); break;
-        case 28: {
-            const std::optional<int> contagem = tef::contagem(v.left(2), -1, 99);
-            if (contagem && *contagem >= 0) linhasComprovante = *contagem;
-            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(v.left(2));
-            break;
-        }
+        case 28: linhasComprovante = tef::contagem(v.left(2), -1, 99).value_or(0); break;
         case 30:
             if (v.left(40) != QLatin1String(" ")) msgOperador = v.left(40);
             break;
@@ -162,13 +153,12 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         default: break;
         }
     }
-    // The amount counts only for a top-up, where it is recorded: cents, or
-    // no amount at all.
+    // The amount counts only for a top-up, where it is recorded (its grammar
+    // is the table's: cents, or no amount at all).
     Currency valor;
     if (tipo == QLatin1String("99") && !textoValor.isNull()) {
-        const std::optional<qint64> centavos = tef::centavos(textoValor);
-        if (centavos) valor = Currency::deBruto(*centavos * (Currency::ESCALA / 100));
-        else falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(textoValor.left(20));
+        if (const std::optional<qint64> centavos = tef::centavos(textoValor))
+            valor = Currency::deBruto(*centavos * (Currency::ESCALA / 100));
     }
     QCoreApplication::processEvents();
     const bool comprovante = linhasComprovante != 0 ||

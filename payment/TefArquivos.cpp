@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -152,7 +153,81 @@ QString trechoLegivel(const QString& texto, int tamanho) {
 
 }  // namespace
 
-RespostaTef lerResposta(const QStringList& linhas, const QString& operacaoPedida) {
+const ProtocoloTef& protocoloCRT() {
+    // The identification names the request; an approval carries what its
+    // booking and its confirmation (CNF) need: the amount, the network, the
+    // transaction number and the client's closing value.
+    static const ProtocoloTef p{QStringLiteral("CRT"),
+                                {{1, Presenca::Sempre, true, Gramatica::Identificacao},
+                                 {3, Presenca::SeAprovada, false, Gramatica::Centavos},
+                                 {9, Presenca::Sempre, false, Gramatica::Status},
+                                 {10, Presenca::SeAprovada, false, Gramatica::Texto},
+                                 {12, Presenca::SeAprovada, false, Gramatica::Texto},
+                                 {18, Presenca::Opcional, false, Gramatica::ContagemOuTexto, 99},
+                                 {27, Presenca::SeAprovada, false, Gramatica::Texto},
+                                 {28, Presenca::Opcional, false, Gramatica::ContagemOuTexto, 99},
+                                 {712, Presenca::Opcional, false, Gramatica::ContagemOuTexto, 99},
+                                 {714, Presenca::Opcional, false, Gramatica::ContagemOuTexto, 99}}};
+    return p;
+}
+
+const ProtocoloTef& protocoloCNC() {
+    // An approved cancellation carries the closing value its confirmation
+    // sends back.
+    static const ProtocoloTef p{QStringLiteral("CNC"),
+                                {{1, Presenca::Sempre, true, Gramatica::Identificacao},
+                                 {9, Presenca::Sempre, false, Gramatica::Status},
+                                 {27, Presenca::SeAprovada, false, Gramatica::Texto},
+                                 {28, Presenca::Opcional, false, Gramatica::Contagem, 99}}};
+    return p;
+}
+
+const ProtocoloTef& protocoloADM() {
+    static const ProtocoloTef p{QStringLiteral("ADM"),
+                                {{1, Presenca::Sempre, true, Gramatica::Identificacao},
+                                 {3, Presenca::Opcional, false, Gramatica::Centavos},
+                                 {9, Presenca::Sempre, false, Gramatica::Status},
+                                 {28, Presenca::Opcional, false, Gramatica::Contagem, 99}}};
+    return p;
+}
+
+bool statusAprovado(const QString& status) {
+    return status == QLatin1String("0") || status == QLatin1String("P1");
+}
+
+bool valorNaGramatica(const RegraCampoTef& regra, const QString& valor) {
+    const QString t = valor.trimmed();
+    const auto contagemAte = [&](QStringView texto) {
+        bool ok = false;
+        return soDigitosAscii(texto) && texto.size() <= 9 && texto.toLongLong(&ok) <= regra.maximo && ok;
+    };
+    switch (regra.gramatica) {
+    case Gramatica::Texto: return true;
+    case Gramatica::Identificacao: return t.size() <= 10 && soDigitosAscii(t);
+    case Gramatica::Centavos: return centavos(valor).has_value();
+    case Gramatica::Status:
+        if (t.isEmpty() || t.size() > 3) return false;
+        for (QChar c : t)
+            if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
+        return true;
+    case Gramatica::Contagem: return contagemAte(t);
+    case Gramatica::ContagemOuTexto:
+        if (soDigitosAscii(t)) return contagemAte(t);
+        // A sign before digits is a number the count cannot be.
+        return !(t.size() > 1 && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) &&
+                 soDigitosAscii(QStringView(t).mid(1)));
+    }
+    return false;
+}
+
+QString RespostaTef::valor(int numero) const {
+    for (const CampoTef& c : campos)
+        if (c.numero == numero && c.sequencia == 0) return c.valor;
+    return {};
+}
+
+RespostaTef lerResposta(const QStringList& linhas, const ProtocoloTef& protocolo, const QMap<int, QString>& pedido) {
+    const QString& operacaoPedida = protocolo.operacao;
     RespostaTef r;
     QSet<qint64> vistos;
     bool cabecalho = false;
@@ -205,6 +280,38 @@ RespostaTef lerResposta(const QStringList& linhas, const QString& operacaoPedida
     }
     if (!fim && r.falhas.isEmpty() && !r.recusada)
         r.falhas << QStringLiteral("a resposta veio incompleta (sem a linha final)");
+    if (r.recusada) return r;
+
+    // The operation's table: what must be there, what must be the request's,
+    // how each value reads.
+    QMap<int, const CampoTef*> porNumero;
+    for (const CampoTef& c : r.campos)
+        if (c.sequencia == 0) porNumero.insert(c.numero, &c);
+    const CampoTef* status = porNumero.value(9);
+    const bool aprovada = status && statusAprovado(status->valor.left(3).trimmed());
+    for (const RegraCampoTef& regra : protocolo.campos) {
+        const QString campo = QStringLiteral("%1-000").arg(regra.numero, 3, 10, QLatin1Char('0'));
+        const CampoTef* c = porNumero.value(regra.numero);
+        if (!c) {
+            const bool exigido =
+                regra.presenca == Presenca::Sempre || (regra.presenca == Presenca::SeAprovada && aprovada);
+            if (!exigido) continue;
+            r.falhas << QStringLiteral("a resposta não traz o campo %1").arg(campo);
+            if (regra.igualAoPedido) r.alheia = true;
+            continue;
+        }
+        if (!valorNaGramatica(regra, c->valor)) {
+            r.falhas << QStringLiteral("o campo %1 traz \"%2\", fora do seu formato")
+                            .arg(campo, trechoLegivel(c->valor, 20));
+            if (regra.igualAoPedido) r.alheia = true;
+            continue;
+        }
+        if (regra.igualAoPedido && c->valor.trimmed() != pedido.value(regra.numero)) {
+            r.falhas << QStringLiteral("a resposta é de outra requisição (%1, pedida %2)")
+                            .arg(trechoLegivel(c->valor.trimmed(), 12), pedido.value(regra.numero));
+            r.alheia = true;
+        }
+    }
     return r;
 }
 
@@ -219,7 +326,8 @@ int inteiroOu(const QString& texto, int padrao) {
 }
 
 std::optional<qint64> centavos(const QString& valor) {
-    const QString digitos = semBrancos(valor);
+    // Blanks only around the digits: "25 90" is no amount.
+    const QString digitos = valor.trimmed();
     if (digitos.size() > 12 || !soDigitosAscii(digitos)) return std::nullopt;
     return digitos.toLongLong();
 }

@@ -6,6 +6,7 @@
 // line that does not have that shape is not read at all.
 
 #include <QString>
+#include <QMap>
 #include <QStringList>
 
 #include <optional>
@@ -59,20 +60,67 @@ int numeroDoCampoOu(const QString& linha);
 // does not fit the grammar.
 QString valorDoCampo(const QString& linha, int tamanho);
 
-// A whole reply read by the grammar, line by line. Blank lines (some clients
-// end their files with one) are read through. What the reply cannot mean is
-// collected in `falhas`: a line that does not fit, a field (number and
-// sequence) given twice, a sequence other than 000 on a field that has one
-// value, anything after the final 999-999, no final 999-999, a first line that
-// is not the header 000-000 or a header that is not the operation asked.
-// A header "NCN" (the client refusing) is not a fault: `recusada` says so.
+// What a reply of one operation must carry, which of its values must equal
+// the request's and how each value reads: one table per operation, applied
+// by lerResposta. A field the table does not name is read as free text.
+enum class Presenca {
+    Sempre,       // every reply of the operation carries it
+    SeAprovada,   // an approved reply (status "0" or "P1") carries it
+    Opcional,
+};
+enum class Gramatica {
+    Texto,            // any text
+    Identificacao,    // 1 to 10 ASCII digits (the request number)
+    Centavos,         // an amount in cents: 1 to 12 ASCII digits, nothing inside
+    Status,           // 1 to 3 ASCII letters or digits
+    ContagemOuTexto,  // ASCII digits up to `maximo`, or text that is no number (the reader's default); never signed
+    Contagem,         // ASCII digits up to `maximo`
+};
+struct RegraCampoTef {
+    int numero;
+    Presenca presenca;
+    bool igualAoPedido;   // the value, without the blanks around it, is the request's of the same field
+    Gramatica gramatica;
+    int maximo = 0;       // for the counts
+};
+struct ProtocoloTef {
+    QString operacao;     // the header 000-000 of the reply
+    QList<RegraCampoTef> campos;
+};
+// Payment (CRT), cancellation (CNC) and administrative function (ADM). The
+// confirmations (CNF, NCN) have no reply of their own: the status file
+// IntPos.STS is the client's acknowledgement, and only its presence counts.
+const ProtocoloTef& protocoloCRT();
+const ProtocoloTef& protocoloCNC();
+const ProtocoloTef& protocoloADM();
+// "0" or "P1".
+bool statusAprovado(const QString& status);
+// Whether `valor` reads by `regra`'s grammar.
+bool valorNaGramatica(const RegraCampoTef& regra, const QString& valor);
+
+// A whole reply read by the grammar, line by line, and by its operation's
+// table. Blank lines (some clients end their files with one) are read
+// through. What the reply cannot mean is collected in `falhas`: a line that
+// does not fit, a field (number and sequence) given twice, a sequence other
+// than 000 on a field that has one value (so a second status line 009-001),
+// anything after the final 999-999, no final 999-999, a first line that is
+// not the header 000-000, a header that is not the operation asked, a value
+// outside its grammar, a field the table asks for and the reply leaves out,
+// a value that is not the request's. A reply that leaves out a field that
+// names the request, or names another, is foreign: `alheia` says so (and
+// the reason is among `falhas`). A header "NCN" (the client refusing) is
+// not a fault: `recusada` says so.
 struct RespostaTef {
     QList<CampoTef> campos;   // in order, the header and the final line left out
     QString operacao;         // the header's value
     bool recusada = false;
+    bool alheia = false;
     QStringList falhas;
+    // The value of a field of sequence 000 (null when the reply lacks it).
+    QString valor(int numero) const;
 };
-RespostaTef lerResposta(const QStringList& linhas, const QString& operacaoPedida);
+// `pedido`: the request's values of the fields the table compares, by number.
+RespostaTef lerResposta(const QStringList& linhas, const ProtocoloTef& protocolo, const QMap<int, QString>& pedido);
 // The fields that carry several values, one per sequence (voucher lines).
 bool campoDeVariasLinhas(int numero);
 QString semBrancos(QString texto);
@@ -80,9 +128,10 @@ QString semAspas(QString texto);
 // A whole number, or `padrao` when the text is not one.
 int inteiroOu(const QString& texto, int padrao);
 
-// An amount in cents as a response carries it: the whole value, blanks
-// removed, one to twelve ASCII digits. Nothing for any other text (empty,
-// signed, with a separator, a NUL or a digit of another script).
+// An amount in cents as a response carries it: the value, without the
+// blanks around it, one to twelve ASCII digits. Nothing for any other text
+// (empty, signed, with a separator or a blank inside, a NUL or a digit of
+// another script).
 std::optional<qint64> centavos(const QString& valor);
 // A count read from a response (instalments, voucher lines): the text,
 // trimmed, as ASCII digits no greater than `maximo`; `padrao` when it is no

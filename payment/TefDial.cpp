@@ -24,16 +24,7 @@ const QString FIM = QStringLiteral("999-999 = 0");
 
 QString linha(const char* campo, const QString& valor) { return QString::fromLatin1(campo) + QStringLiteral(" = ") + valor; }
 
-bool aprovado(const QString& status) { return status == QLatin1String("0") || status == QLatin1String("P1"); }
-
-// A piece of a line as the operator may read it: what does not print
-// (control characters, a NUL) shows as "?".
-QString trecho(const QString& texto, int tamanho) {
-    QString t = texto.left(tamanho);
-    for (QChar& c : t)
-        if (!c.isPrint()) c = QLatin1Char('?');
-    return t;
-}
+bool aprovado(const QString& status) { return tef::statusAprovado(status); }
 
 // The value of a currency in cents: "0.00" with the separator left out.
 QString centavos(const Currency& valor) { return valor.formatar(2).remove(QLatin1Char(',')); }
@@ -169,50 +160,36 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
     QString status;
     int parcelas = numParcelas;
     std::optional<qint64> centavos;
-    // The reply is read by its grammar: a line that does not fit, a field
-    // given twice, anything after 999-999 or a reply to another operation
-    // is never read at some other value.
-    const tef::RespostaTef resposta = tef::lerResposta(linhas, QStringLiteral("CRT"));
+    // The reply is read by its grammar and by the CRT table: a line that
+    // does not fit, a field given twice, anything after 999-999, a reply to
+    // another operation, a value outside its grammar, a field the reply must
+    // carry and leaves out (its identification above all) or that is not
+    // the request's is never read at some other value.
+    const tef::RespostaTef resposta =
+        tef::lerResposta(linhas, tef::protocoloCRT(), {{1, identificador}});
     falhas << resposta.falhas;
     if (resposta.recusada) {
         descartar();
         return false;
     }
+    // The card is the request's: the NCN of a reply refused names it.
+    cartao->identificacao = identificador;
     for (const tef::CampoTef& c : resposta.campos) {
         const QString& v = c.valor;
         switch (c.numero) {
-        case 1:
-            cartao->identificacao = tef::semBrancos(v.left(10));
-            if (tef::semBrancos(v) != identificador)
-                falhas << QStringLiteral("a resposta é de outra requisição (%1, pedida %2)")
-                              .arg(trecho(v.trimmed(), 12), identificador);
-            break;
         case 2: cartao->documentoFiscalVinculado = tef::semBrancos(v.left(12)); break;
-        case 3:
-            centavos = tef::centavos(v);
-            if (!centavos) falhas << QStringLiteral("o valor \"%1\" não é um valor em centavos").arg(trecho(v, 20));
-            break;
+        case 3: centavos = tef::centavos(v); break;
         case 9: status = v.left(3).trimmed(); break;
         case 10: cartao->nomeRede = tef::semBrancos(v.left(15)).toUpper(); break;
         case 11: cartao->tipoTransacao = tef::semBrancos(v.left(2)); break;
         case 12: cartao->numeroTransacaoNSU = tef::semBrancos(v.left(12)); break;
         case 14: cartao->numeroLoteTransacao = tef::semBrancos(v.left(10)); break;
-        case 18: {
-            const std::optional<int> n = tef::contagem(tef::semBrancos(v.left(3)), 1, MAXIMO_PARCELAS_TEF);
-            if (n) parcelas = *n;
-            else falhas << QStringLiteral("o número de parcelas \"%1\" não é válido").arg(trecho(v.left(3), 3));
-            break;
-        }
+        case 18: parcelas = tef::contagem(tef::semBrancos(v.left(3)), 1, MAXIMO_PARCELAS_TEF).value_or(parcelas); break;
         case 23: cartao->horaTransacao = tef::semBrancos(v.left(8)); break;
         case 27: cartao->finalizacao = tef::semBrancos(v.left(30)); break;
         case 28:
         case 712:
-        case 714: {
-            const std::optional<int> n = tef::contagem(v.left(2), 18, 99);
-            if (n) numLinhasComprovante += *n;
-            else falhas << QStringLiteral("o número de linhas \"%1\" não é válido").arg(trecho(v.left(2), 2));
-            break;
-        }
+        case 714: numLinhasComprovante += tef::contagem(v.left(2), 18, 99).value_or(0); break;
         case 29:
             if (cartao->nomeRede != QLatin1String("HIPERCARD") && c.sequencia == 4 &&
                 tef::semBrancos(tef::semAspas(v.left(30))) == QLatin1String("HIPERCARD"))
@@ -224,7 +201,7 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         }
     }
     if (parcelas == 0) parcelas = 1;
-    const bool aprovada = aprovado(status);
+    const bool aprovada = tef::statusAprovado(status);
     if (aprovada && falhas.isEmpty()) {
         if (!centavos || *centavos == 0) falhas << QStringLiteral("a resposta não traz o valor aprovado");
         else if (pedido && *centavos > *pedido)
@@ -354,26 +331,17 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
     }
     QFile::remove(caminho);
     tef::apagar(pastaResposta, INTPOS_STS);
-    const tef::RespostaTef resposta = tef::lerResposta(conteudo, QStringLiteral("CNC"));
+    // Read by its grammar and by the CNC table: the identification must be
+    // there and be the card's; a count of voucher lines that is not a number
+    // is a reply the till cannot read.
+    const tef::RespostaTef resposta = tef::lerResposta(conteudo, tef::protocoloCNC(), {{1, c.identificacao}});
     if (resposta.recusada) return false;
     falhas << resposta.falhas;
     for (const tef::CampoTef& campo : resposta.campos) {
         const QString& v = campo.valor;
         switch (campo.numero) {
-        case 1:
-            if (tef::semBrancos(v) != c.identificacao)
-                falhas << QStringLiteral("a resposta é de outra requisição (%1, pedida %2)")
-                              .arg(trecho(v.trimmed(), 12), c.identificacao);
-            break;
         case 9: status = v.left(3).trimmed(); break;
-        case 28: {
-            // No default here: a count that is not a number is a response
-            // the till cannot read.
-            const std::optional<int> n = tef::contagem(v.left(2), -1, 99);
-            if (n && *n >= 0) linhas = *n;
-            else falhas << QStringLiteral("\"%1\" não é um número de linhas do comprovante").arg(trecho(v.left(2), 2));
-            break;
-        }
+        case 28: linhas = tef::contagem(v.left(2), -1, 99).value_or(-1); break;
         case 30: msgAoOperador = v.left(40); break;
         case 31: msgAoCliente = v.left(40); break;
         default: break;

@@ -179,6 +179,89 @@ TEST_P(AdmTef, RespostaMalformadaNaoImprimeNaoGravaEVaiNcn) {
               Currency());
 }
 
+// What an administrative reply (ADM) must carry, what must be the request's
+// and how each value reads, through the reader and the simulated client: a
+// reply that leaves out the request's number or names another is not this
+// request's ("Transação não efetuada!", nothing printed, nothing sent back);
+// one that leaves out another field of the table or carries a value outside
+// its grammar is undone (NCN), told, neither printed nor recorded; the
+// well-formed top-up is recorded, printed and confirmed.
+TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
+    struct Caso {
+        const char* nome;
+        const char* de;       // the line changed in the well-formed reply
+        const char* para;     // its replacement; empty: left out
+        const char* motivo;   // nullptr: accepted; "": not this request's
+    };
+    const QString base = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n010-000 = REDE\n"
+                                        "011-000 = 99\n012-000 = 77\n027-000 = F1\n028-000 = 3\n"
+                                        "029-001 = \"RECARGA\"\n999-999 = 0\n");
+    const Caso casos[] = {
+        {"bem formada", nullptr, nullptr, nullptr},
+        {"sem identificacao", "001-000 = {id}", "", ""},
+        {"identificacao de outra requisicao", "001-000 = {id}", "001-000 = 9{id}", ""},
+        {"identificacao que nao e numero", "001-000 = {id}", "001-000 = {id}A", ""},
+        {"sem status", "009-000 = 0", "", "a resposta não traz o campo 009-000"},
+        {"valor com branco dentro", "003-000 = 1500", "003-000 = 15 00", "o campo 003-000 traz \"15 00\""},
+        {"status longo", "009-000 = 0", "009-000 = 0000", "o campo 009-000 traz \"0000\""},
+        {"linhas que nao sao numero", "028-000 = 3", "028-000 = x", "o campo 028-000 traz \"x\""},
+    };
+    QString cenario;
+    for (const Caso& c : casos) {
+        QString r = base;
+        if (c.de) r.replace(QString::fromUtf8(c.de) + QLatin1Char('\n'),
+                            *c.para ? QString::fromUtf8(c.para) + QLatin1Char('\n') : QString());
+        cenario += QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n") + r + QStringLiteral("fim\n");
+        if (!c.motivo || *c.motivo) cenario += QStringLiteral("[tef]\nsts = 1\n");   // the CNF or the NCN
+    }
+    TEsperaTefTela tela(0.05, 6000);
+    EsperaInstalada naTela(&tela);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Update Sequencial Set nrTef = 20, nrPedidos = 41"));
+    q.execSQL();
+    const auto recargas = [&] {
+        return valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'"));
+    };
+    qsizetype vistas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        const Currency antes = recargas();
+        funcoesAdmTef(REQ, RESP, contexto());
+        const QList<QByteArray> r = sim.requisicoes();
+        ASSERT_GT(r.size(), vistas);
+        const QByteArray id = r[vistas].mid(r[vistas].indexOf("001-000 = ") + 10).split('\r').value(0);
+        const QList<QByteArray> depois = r.mid(vistas + 1);
+        vistas = r.size();
+        if (!c.motivo) {
+            EXPECT_EQ(impressos.size(), 1);
+            EXPECT_EQ(recargas(), antes + *Currency::deTexto(u"1"));
+            ASSERT_EQ(depois.size(), 1);
+            EXPECT_TRUE(depois[0].startsWith(QByteArray("000-000 = CNF\r\n001-000 = " + id + "\r\n"))) << depois[0].toStdString();
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            continue;
+        }
+        EXPECT_TRUE(impressos.isEmpty()) << "nothing printed";
+        EXPECT_EQ(recargas(), antes) << "nothing recorded";
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        if (!*c.motivo) {
+            EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Transação não efetuada!"));
+            EXPECT_TRUE(depois.isEmpty()) << "nothing sent back about another request's reply";
+            continue;
+        }
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+            QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita.\rMotivo: ")))
+            << roteiro.mostradas()[0].texto.toStdString();
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QString::fromUtf8(c.motivo)))
+            << roteiro.mostradas()[0].texto.toStdString();
+        ASSERT_EQ(depois.size(), 1);
+        EXPECT_TRUE(depois[0].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + id + "\r\n"))) << depois[0].toStdString();
+    }
+}
+
 TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
     conexao().executar(QStringLiteral("Delete From Sequencial"));
     funcoesAdmTef(REQ, RESP, contexto());

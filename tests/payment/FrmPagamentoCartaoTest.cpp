@@ -612,7 +612,8 @@ TEST_P(ModuloTef, TrocaQueFalhaDeixaODialogoUsavelEOModuloLivre) {
     const Caso casos[] = {
         {"lixo", u("[tef]\nsts = 1\natraso = 20\nbytes = 8f90ff00fe0d0a2524402321000d0a0d\n[tef]\nsts = 1\n"), false, false,
          u("A resposta do módulo TEF não pôde ser aceita e a transação foi desfeita."),
-         {"000-000 = CRT", "000-000 = NCN\r\n999-999", "000-000 = CRT", "000-000 = CNF"}},
+         // The NCN names the request the garbage answered.
+         {"000-000 = CRT", "000-000 = NCN\r\n001-000 = 5\r\n999-999", "000-000 = CRT", "000-000 = CNF"}},
         // Cut inside the amount: "003-000 = 25" of 2590.
         {"cortada", u("[tef]\nsts = 1\natraso = 20\ncortar = 73\nresposta:\n000-000 = CRT\n001-000 = {id}\n"
                       "009-000 = 0\n010-000 = REDECARD\n003-000 = 2590\n027-000 = FIN\n999-999 = 0\nfim\n"

@@ -143,6 +143,179 @@ TEST_P(TefDialNoSimulador, RequisicoesByteABytePagamentoConfirmacaoECancelamento
     EXPECT_EQ(lerNrTef(conexao()), 6);
 }
 
+// One case of a reply table: the well-formed reply with one line changed
+// (`de` by `para`; an empty `para` leaves the line out). `motivo`: why the
+// reply is refused (nullptr: accepted). A reply naming another request is
+// thrown away by the wait, which then runs out: `alheia`.
+struct CasoDaTabela {
+    const char* nome;
+    const char* de;
+    const char* para;
+    const char* motivo;
+    bool alheia = false;
+};
+
+QString cenarioDaTabela(QString resposta, const CasoDaTabela& caso, bool recusaTemNcn) {
+    if (caso.de) resposta.replace(QString::fromUtf8(caso.de) + QLatin1Char('\n'),
+                                  *caso.para ? QString::fromUtf8(caso.para) + QLatin1Char('\n') : QString());
+    // The answer and the acknowledgement of what follows it: the CNF of an
+    // accepted reply, the NCN of a refused one where the operation has one;
+    // after another request's reply nothing follows.
+    const bool segue = !caso.alheia && (!caso.motivo || recusaTemNcn);
+    return QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n") + resposta + QStringLiteral("fim\n") +
+           (segue ? QStringLiteral("[tef]\nsts = 1\n") : QString());
+}
+
+// What a payment reply (CRT) must carry, what must be the request's and how
+// each value reads, through the reader and the simulated client: a reply
+// that leaves out a field of the table, names another request or carries a
+// value outside its grammar is never booked, the operator reads why and the
+// client is told not to confirm it (NCN naming the request); the
+// well-formed reply is booked and confirmed.
+TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
+    const QString base = QStringLiteral(
+        "000-000 = CRT\n001-000 = {id}\n002-000 = 123\n003-000 = 2590\n009-000 = 0\n010-000 = REDECARD\n"
+        "011-000 = 10\n012-000 = 998877\n018-000 = 1\n027-000 = FIN{id}\n028-000 = 2\n029-001 = \"COMPROVANTE\"\n"
+        "030-000 = APROVADA\n999-999 = 0\n");
+    const CasoDaTabela casos[] = {
+        {"bem formada", nullptr, nullptr, nullptr},
+        // Each field the table asks for, left out.
+        {"sem identificacao", "001-000 = {id}", "", "a resposta não traz o campo 001-000"},
+        {"sem status", "009-000 = 0", "", "a resposta não traz o campo 009-000"},
+        {"sem valor", "003-000 = 2590", "", "a resposta não traz o campo 003-000"},
+        {"sem rede", "010-000 = REDECARD", "", "a resposta não traz o campo 010-000"},
+        {"sem NSU", "012-000 = 998877", "", "a resposta não traz o campo 012-000"},
+        {"sem finalizacao", "027-000 = FIN{id}", "", "a resposta não traz o campo 027-000"},
+        // The identification of another request.
+        {"identificacao de outra requisicao", "001-000 = {id}", "001-000 = 9{id}", nullptr, true},
+        {"identificacao com zero a esquerda", "001-000 = {id}", "001-000 = 0{id}", nullptr, true},
+        // Values outside their grammar.
+        {"valor com branco dentro", "003-000 = 2590", "003-000 = 25 90", "o campo 003-000 traz \"25 90\""},
+        {"valor com virgula", "003-000 = 2590", "003-000 = 25,90", "o campo 003-000 traz \"25,90\""},
+        {"status vazio", "009-000 = 0", "009-000 = ", "o campo 009-000 traz \"\""},
+        {"status longo", "009-000 = 0", "009-000 = 0000", "o campo 009-000 traz \"0000\""},
+        {"parcelas com sinal", "018-000 = 1", "018-000 = -1", "o campo 018-000 traz \"-1\""},
+        {"linhas do comprovante com sinal", "028-000 = 2", "028-000 = -2", "o campo 028-000 traz \"-2\""},
+        // Kept as it stands: a second status line is refused, not read as
+        // "the last one decides".
+        {"segunda linha de status", "009-000 = 0", "009-000 = 0\n009-001 = 05",
+         "o campo 009-001 tem uma sequência que ele não tem"},
+    };
+    QString cenario;
+    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, true);
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 6000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    definirNrTef(conexao(), 4);
+    qsizetype vistas = 0;
+    for (const CasoDaTabela& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TPagamentoEmCartao cartao(&conexao());
+        QString id, op, cli;
+        int linhas = 0;
+        ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("123"), QStringLiteral("25,90"), id));
+        const bool aprovado = cartao.pagamentoAutorizado(id, op, cli, linhas, 1);
+        if (!caso.motivo && !caso.alheia) {
+            ASSERT_TRUE(aprovado) << op.toStdString();
+            ASSERT_EQ(cartao.cartoes.Count(), 1);
+            EXPECT_EQ(cartao.cartoes[0]->valor, Currency::deTexto(u"25,90"));
+            EXPECT_EQ(cartao.cartoes[0]->identificacao, id);
+            EXPECT_TRUE(cartao.confirmarPagamento());
+        } else {
+            EXPECT_FALSE(aprovado);
+            EXPECT_TRUE(cartao.cartoes.isEmpty()) << "nothing booked";
+            EXPECT_TRUE(cartao.valor.eZero());
+            EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("Resposta.0")))) << "no reply kept";
+            if (caso.alheia) {
+                EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+            } else {
+                EXPECT_TRUE(op.startsWith(QStringLiteral("A resposta do módulo TEF não pôde ser aceita e a "
+                                                         "transação foi desfeita.\rMotivo: ")))
+                    << op.toStdString();
+                EXPECT_TRUE(op.contains(QString::fromUtf8(caso.motivo))) << op.toStdString();
+            }
+        }
+        // What went to the client after the CRT: the confirmation of the
+        // booked card, the NCN of the refused reply naming this request, or
+        // nothing after another request's reply.
+        const QList<QByteArray> r = sim.requisicoes();
+        ASSERT_GT(r.size(), vistas);
+        EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = CRT\r\n001-000 = " + id.toLatin1() + "\r\n")));
+        const QList<QByteArray> depois = r.mid(vistas + 1);
+        vistas = r.size();
+        if (caso.alheia) {
+            EXPECT_TRUE(depois.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(depois.size(), 1);
+        EXPECT_TRUE(depois[0].startsWith(QByteArray(QByteArray(caso.motivo ? "000-000 = NCN" : "000-000 = CNF") +
+                                                    "\r\n001-000 = " + id.toLatin1() + "\r\n")))
+            << depois[0].toStdString();
+    }
+}
+
+// The same for a cancellation's reply (CNC): refused, the operator reads
+// why, the card stays in the tender and no confirmation goes; the
+// well-formed reply takes the card out and is confirmed.
+TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
+    const QString base = QStringLiteral("000-000 = CNC\n001-000 = {id}\n009-000 = 0\n027-000 = \"CANC{id}\"\n"
+                                        "028-000 = 3\n030-000 = CANCELADA\n999-999 = 0\n");
+    const CasoDaTabela casos[] = {
+        {"bem formada", nullptr, nullptr, nullptr},
+        {"sem identificacao", "001-000 = {id}", "", "a resposta não traz o campo 001-000"},
+        {"sem status", "009-000 = 0", "", "a resposta não traz o campo 009-000"},
+        {"aprovada sem finalizacao", "027-000 = \"CANC{id}\"", "", "a resposta não traz o campo 027-000"},
+        {"identificacao de outra requisicao", "001-000 = {id}", "001-000 = 9{id}", nullptr, true},
+        {"linhas que nao sao numero", "028-000 = 3", "028-000 = x", "o campo 028-000 traz \"x\""},
+        {"status vazio", "009-000 = 0", "009-000 = ", "o campo 009-000 traz \"\""},
+    };
+    QString cenario;
+    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, false);
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 6000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    int numero = 40;
+    qsizetype vistas = 0;
+    for (const CasoDaTabela& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString id = QString::number(++numero);
+        TPagamentoEmCartao cartao(&conexao());
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = id;
+        c->confirmado = true;
+        c->nomeRede = QStringLiteral("REDECARD");
+        c->numeroTransacaoNSU = QStringLiteral("998877");
+        c->valor = *Currency::deTexto(u"10");
+        cartao.valor = c->valor;
+        cartao.cartoes.Add(std::move(c));
+        QString op, cli;
+        const bool cancelado = cartao.cancelarCartao(id, op, cli);
+        const QList<QByteArray> r = sim.requisicoes();
+        ASSERT_GT(r.size(), vistas);
+        EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = CNC\r\n001-000 = " + id.toLatin1() + "\r\n")));
+        const QList<QByteArray> depois = r.mid(vistas + 1);
+        vistas = r.size();
+        if (!caso.motivo && !caso.alheia) {
+            EXPECT_TRUE(cancelado) << op.toStdString();
+            EXPECT_TRUE(cartao.cartoes.isEmpty());
+            ASSERT_EQ(depois.size(), 1);
+            EXPECT_EQ(depois[0], "000-000 = CNF\r\n001-000 = " + id.toLatin1() +
+                                     "\r\n010-000 = REDECARD\r\n027-000 = CANC" + id.toLatin1() + "\r\n999-999 = 0\r\n");
+            continue;
+        }
+        EXPECT_FALSE(cancelado);
+        ASSERT_EQ(cartao.cartoes.Count(), 1) << "the card stays";
+        EXPECT_EQ(cartao.valor, Currency::deTexto(u"10"));
+        EXPECT_TRUE(depois.isEmpty()) << "no confirmation";
+        EXPECT_TRUE(op.contains(caso.alheia ? MENSAGEM_TEF_SEM_RESPOSTA : QString::fromUtf8(caso.motivo)))
+            << op.toStdString();
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(TefDialNoSimulador);
 
 // --- the request number ----------------------------------------------------------------------
@@ -377,7 +550,10 @@ TEST_P(AutorizacaoTef, LeituraDaResposta) {
     EXPECT_FALSE(c.confirmado);
 }
 
-const QStringList REDE{QStringLiteral("010-000 = REDECARD"), QStringLiteral("003-000 = 2590")};
+// What an approval carries besides its status: the amount, the network, the
+// transaction number and the closing value its confirmation sends back.
+const QStringList REDE{QStringLiteral("010-000 = REDECARD"), QStringLiteral("003-000 = 2590"),
+                       QStringLiteral("012-000 = 4455"), QStringLiteral("027-000 = FIN7")};
 QStringList com(std::initializer_list<const char*> l) {
     QStringList r = REDE;
     for (const char* x : l) r << QString::fromLatin1(x);
@@ -413,10 +589,12 @@ INSTANTIATE_TEST_SUITE_P(
         // (the look-up tells the operator), not undone.
         CasoAutorizacao{"RedeDesconhecidaNaAdministradora7",
                         QStringList{QStringLiteral("010-000 = MINHAREDE"), QStringLiteral("003-000 = 2590"),
+                                    QStringLiteral("012-000 = 4455"), QStringLiteral("027-000 = FIN7"),
                                     QStringLiteral("009-000 = 0")},
                         true, 1, 1, 1, 0, 7, "MINHAREDE", "25,90"},
         CasoAutorizacao{"ValorDiferenteDoPedido",
                         QStringList{QStringLiteral("010-000 = REDECARD"), QStringLiteral("003-000 = 1999"),
+                                    QStringLiteral("012-000 = 4455"), QStringLiteral("027-000 = FIN7"),
                                     QStringLiteral("009-000 = 0")},
                         true, 1, 1, 1, 0, 20, "REDECARD", "19,99"}),
     [](const ::testing::TestParamInfo<CasoAutorizacao>& i) { return std::string(i.param.nome); });
