@@ -1,6 +1,7 @@
 #include "platform/nfe/EnvioNFCe.h"
 
 #include "platform/nfe/CertificadoDigital.h"
+#include "platform/nfe/RespostaXml.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -115,8 +116,11 @@ RespostaSefaz TEnvioNFCeSoap::enviar(const QByteArray& xmlArmazenado, const QStr
                       .arg(tpAmb);
         return r;
     }
+    // The note's key is its infNFe's Id without "NFe".
+    static const QRegularExpression id(QStringLiteral("<(?:[A-Za-z0-9_]+:)?infNFe\\b[^>]*\\bId\\s*=\\s*\"NFe([0-9]{44})\""));
+    const QString chave = id.match(QString::fromLatin1(nfe)).captured(1);
     return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeAutorizacaoLote",
-                  envelopeSoap(servico, dados));
+                  envelopeSoap(servico, dados), respostaAutorizacao(), pedidoDaNota(chave, tpAmb));
 }
 
 RespostaSefaz TEnvioNFCeSoap::consultar(const QString& chave, const QString& versao, const QString& autorizador,
@@ -135,7 +139,7 @@ RespostaSefaz TEnvioNFCeSoap::consultar(const QString& chave, const QString& ver
         return r;
     }
     return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeConsultaNF",
-                  envelopeSoap(servico, dados));
+                  envelopeSoap(servico, dados), respostaConsulta(), pedidoDaNota(chave, tpAmb));
 }
 
 RespostaSoap postarSoap(const ConfiguracaoEnvio& c, const QString& url, const QByteArray& acao,
@@ -231,7 +235,8 @@ void coletarIdentidade(pugi::xml_node n, RespostaSefaz& r) {
 
 } // namespace
 
-RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao, const QByteArray& corpo) {
+RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao, const QByteArray& corpo,
+                                     const TabelaRespostaXml& tabela, const PedidoXml& pedido) {
     RespostaSefaz r;
     const RespostaSoap soap = postarSoap(c_, url, acao, corpo);
     if (!soap.falha.isEmpty()) {
@@ -241,11 +246,17 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
     const QByteArray& texto = soap.corpo;
     pugi::xml_document doc;
     doc.load_buffer(texto.constData(), static_cast<size_t>(texto.size()));
-    pugi::xml_node ret = procurar(doc, "retEnviNFe");
-    const bool consulta = !ret;
-    if (!ret) ret = procurar(doc, "retConsSitNFe");
+    const pugi::xml_node ret = procurar(doc, tabela.raiz);
+    const bool consulta = &tabela == &respostaConsulta();
     if (!ret) {
         r.falha = QStringLiteral("Resposta do serviço sem retorno reconhecido.");
+        return r;
+    }
+    // Only an answer about the note asked is read: the table's fields there,
+    // each in its grammar, the key, environment and issuer the request's.
+    const QString alheia = conferirResposta(ret, tabela, pedido);
+    if (!alheia.isEmpty()) {
+        r.falha = alheia;
         return r;
     }
     r.cStat = textoDe(ret, "cStat").toInt();

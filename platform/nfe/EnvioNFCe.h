@@ -87,6 +87,8 @@ pugi::xml_node filhoXml(pugi::xml_node n, const char* nome);
 pugi::xml_node procurarXml(pugi::xml_node n, const char* nome);
 QString textoXml(pugi::xml_node n, const char* nome);
 
+struct TabelaRespostaXml;
+
 class TEnvioNFCeSoap : public IEnvioNFCe {
 public:
     explicit TEnvioNFCeSoap(ConfiguracaoEnvio configuracao);
@@ -95,7 +97,8 @@ public:
                             int tpAmb) override;
 
 private:
-    RespostaSefaz postar(const QString& url, const QByteArray& acao, const QByteArray& corpo);
+    RespostaSefaz postar(const QString& url, const QByteArray& acao, const QByteArray& corpo,
+                         const TabelaRespostaXml& tabela, const QMap<QByteArray, QString>& pedido);
     ConfiguracaoEnvio c_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/nfe/EventoNFe.h"
 
 #include "platform/nfe/CertificadoDigital.h"
+#include "platform/nfe/RespostaXml.h"
 
 #include <QRegularExpression>
 
@@ -82,6 +83,17 @@ RespostaEvento TEnvioEventoSoap::enviarCartaCorrecao(const EventoCartaCorrecao& 
     const pugi::xml_node ret = procurarXml(doc, "retEnvEvento");
     if (!ret) {
         r.falha = QStringLiteral("Resposta do serviço sem retorno reconhecido.");
+        return r;
+    }
+    // Only an answer about this letter is read: the table's fields there,
+    // each in its grammar, and the note, environment, event, number and
+    // issuer the request's.
+    const QString alheia = conferirResposta(
+        ret, respostaEvento(),
+        {{"chNFe", e.chave}, {"tpAmb", QString::number(e.tpAmb)}, {"tpEvento", QStringLiteral("110110")},
+         {"nSeqEvento", QString::number(e.sequencia)}, {"CNPJ", e.chave.mid(6, 14)}});
+    if (!alheia.isEmpty()) {
+        r.falha = alheia.left(1).toUpper() + alheia.mid(1) + QLatin1Char('.');
         return r;
     }
     r.cStat = textoXml(ret, "cStat").toInt();

@@ -232,7 +232,7 @@ TEST_P(CartaCorrecaoNoServico, NaoRegistradaNadaGravado) {
         {"duplicidade 573", resp(200, retEnvEvento(573, "Rejeicao: Duplicidade de Evento", "")),
          recusada + QStringLiteral("573 - Rejeicao: Duplicidade de Evento\r\rJá existe uma carta de correção com o "
                                    "número 1 para esta nota: escolha o número seguinte.")},
-        {"lote recusado", resp(200, envelope("<retEnvEvento xmlns=\"" + NS + "\" versao=\"1.00\"><cStat>215</cStat>"
+        {"lote recusado", resp(200, envelope("<retEnvEvento xmlns=\"" + NS + "\" versao=\"1.00\"><tpAmb>2</tpAmb><cStat>215</cStat>"
                                              "<xMotivo>Rejeicao: Falha no schema XML</xMotivo></retEnvEvento>")),
          recusada + QStringLiteral("215 - Rejeicao: Falha no schema XML")},
         {"falha SOAP",
@@ -265,6 +265,93 @@ TEST_P(CartaCorrecaoNoServico, NaoRegistradaNadaGravado) {
         EXPECT_TRUE(eventosGravados().isEmpty());
         EXPECT_FALSE(QFile::exists(arquivoEvento()));
         EXPECT_TRUE(saida_->documentos.isEmpty());
+    }
+}
+
+// What the answer to a correction letter must carry, what must be the
+// letter's (the note's key and so its issuer, the environment, the event
+// type and the letter's number) and how each value reads, through the
+// program's sender and the local HTTPS service: an answer registering
+// another note's letter, or leaving out what it is about, records nothing,
+// prints nothing and is told; the well-formed answer is registered.
+TEST_P(CartaCorrecaoNoServico, TabelaDaRespostaDoEvento) {
+    struct Caso {
+        const char* nome;
+        QByteArray de;      // a piece of the well-formed answer
+        QByteArray para;    // what takes its place
+        const char* motivo; // nullptr: registered
+    };
+    const QByteArray outraChave = QByteArray(CHAVE.toLatin1()).replace(40, 4, "9999");
+    const QByteArray chaveDeOutroEmitente = QByteArray(CHAVE.toLatin1()).replace(6, 14, "99888777000166");
+    const QList<Caso> casos{
+        {"bem formada", {}, {}, nullptr},
+        // What it is about, of another letter.
+        {"chave de outra nota", "<chNFe>" + CHAVE.toLatin1(), "<chNFe>" + outraChave,
+         "A resposta do serviço é de outra nota (chave "},
+        {"chave de outro emitente", "<chNFe>" + CHAVE.toLatin1(), "<chNFe>" + chaveDeOutroEmitente,
+         "A resposta do serviço é de outra nota (chave 352612998887770001665"},
+        {"outro emitente no retorno", "<tpEvento>", "<CNPJ>99888777000166</CNPJ><tpEvento>",
+         "A resposta do serviço é de outro emitente (CNPJ 99888777000166)"},
+        {"outro evento", "<tpEvento>110110", "<tpEvento>110111", "A resposta do serviço é de outro evento (110111, pedido 110110)"},
+        {"outro numero da carta", "<nSeqEvento>1<", "<nSeqEvento>2<",
+         "A resposta do serviço é de outra carta da nota (número 2, pedido 1)"},
+        {"outro ambiente do evento", "<tpAmb>2</tpAmb><verAplic>T1</verAplic><cOrgao>35</cOrgao><cStat>135",
+         "<tpAmb>1</tpAmb><verAplic>T1</verAplic><cOrgao>35</cOrgao><cStat>135",
+         "A resposta do serviço é de outro ambiente (1, pedido 2)"},
+        // Each field the table asks for, left out.
+        {"sem chave", "<chNFe>" + CHAVE.toLatin1() + "</chNFe>", "", "não traz a chave da nota (retEvento/infEvento/chNFe)"},
+        {"sem tipo do evento", "<tpEvento>110110</tpEvento>", "", "não traz o tipo do evento"},
+        {"sem numero da carta", "<nSeqEvento>1</nSeqEvento>", "", "não traz o número da carta"},
+        {"sem protocolo", "<nProt>135260000099999</nProt>", "", "não traz o protocolo"},
+        {"sem data do registro", "<dhRegEvento>2026-12-14T10:20:30-03:00</dhRegEvento>", "",
+         "não traz a data do registro"},
+        {"sem ambiente do lote", "<idLote>1</idLote><tpAmb>2</tpAmb>", "<idLote>1</idLote>",
+         "não traz o ambiente (tpAmb)"},
+        {"sem status do evento", "<cStat>135</cStat>", "", "não traz o status do evento"},
+        // Values outside their grammar.
+        {"protocolo que nao e numero", "<nProt>135260000099999", "<nProt>13526000009999X",
+         "traz o protocolo (retEvento/infEvento/nProt) fora do formato (\"13526000009999X\")"},
+        {"data do registro sem fuso", "2026-12-14T10:20:30-03:00", "14/12/2026 10:20:30",
+         "traz a data do registro (retEvento/infEvento/dhRegEvento) fora do formato"},
+        {"chave curta", "<chNFe>" + CHAVE.toLatin1(), "<chNFe>" + CHAVE.toLatin1().left(43),
+         "traz a chave da nota (retEvento/infEvento/chNFe) fora do formato"},
+    };
+    const QString falhou = QStringLiteral("Falha na chamada do WS...\r\r");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QByteArray corpo = retEnvEvento(135, "Evento registrado e vinculado a NF-e", "135260000099999");
+        if (!c.de.isEmpty()) {
+            ASSERT_TRUE(corpo.contains(c.de));
+            corpo.replace(corpo.indexOf(c.de), c.de.size(), c.para);
+        }
+        ui::RoteiroAtivo roteiro;
+        servidor_.responderCom([corpo](const ServidorHttpsTeste::Requisicao&) {
+            ServidorHttpsTeste::Resposta r;
+            r.corpo = corpo;
+            return r;
+        });
+        auto f = form();
+        f->btEnviaCCe->click();
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        const QString texto = roteiro.mostradas().back().texto;
+        if (!c.motivo) {
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("Evento registrado e vinculado a NF-e"))) << texto.toStdString();
+            ASSERT_EQ(eventosGravados().size(), 1);
+            EXPECT_TRUE(QFile::exists(arquivoEvento()));
+            EXPECT_EQ(saida_->documentos.size(), 1);
+            conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+            QFile::remove(arquivoEvento());
+            saida_->documentos.clear();
+            continue;
+        }
+        EXPECT_TRUE(texto.startsWith(falhou)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo))) << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("; nada foi gravado."))) << texto.toStdString();
+        EXPECT_TRUE(eventosGravados().isEmpty()) << "no event row";
+        EXPECT_FALSE(QFile::exists(arquivoEvento())) << "no month file";
+        EXPECT_TRUE(saida_->documentos.isEmpty()) << "no letter printed";
+        EXPECT_TRUE(f->btEnviaCCe->isEnabled());
+        EXPECT_EQ(f->EdtLancto->text(), QStringLiteral("000321"));
     }
 }
 

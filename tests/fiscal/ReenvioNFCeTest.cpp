@@ -150,20 +150,20 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
         int statusDoProtocolo;    // cStat of the protNFe kept with the note
     };
     const QList<Caso> casos{
-        {1, "100", 0, "P1", 100},
-        {2, "204 e consulta 100", 0, "P2", 100},
-        {3, "301", 4, "P3", 301},
-        {4, "302", 4, "P4", 302},
-        {5, "204 e consulta 101 (cancelada)", 2, "P5", 100},
+        {1, "100", 0, "135230000000001", 100},
+        {2, "204 e consulta 100", 0, "135230000000002", 100},
+        {3, "301", 4, "135230000000003", 301},
+        {4, "302", 4, "135230000000004", 302},
+        {5, "204 e consulta 101 (cancelada)", 2, "135230000000005", 100},
         {6, "rejeicao 225", -1, "", 0},
         {7, "HTTP 500", -1, "", 0},
         {8, "falha SOAP", -1, "", 0},
         {9, "XML malformado", -1, "", 0},
         {10, "tempo esgotado", -1, "", 0},
-        {11, "110", 4, "P11", 110},
-        {12, "204 e consulta 302 (denegada)", 4, "P12", 302},
-        {13, "150 (autorizada fora de prazo)", 0, "P13", 150},
-        {14, "204 e consulta 155 (cancelada fora de prazo)", 2, "P14", 100},
+        {11, "110", 4, "135230000000011", 110},
+        {12, "204 e consulta 302 (denegada)", 4, "135230000000012", 302},
+        {13, "150 (autorizada fora de prazo)", 0, "135230000000013", 150},
+        {14, "204 e consulta 155 (cancelada fora de prazo)", 2, "135230000000014", 100},
         // An answer about another note, environment or issuer is never
         // recorded as this note's: the note stays pending, the failure counted.
         {15, "100 de outra nota", -1, "", 0},
@@ -181,16 +181,16 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
             if (r.corpo.contains(chave(i).toLatin1())) n = i;
         const bool consulta = r.alvo == "/consulta";
         switch (n) {
-        case 1: resp.corpo = retEnvi(1, 100, "P1"); break;
+        case 1: resp.corpo = retEnvi(1, 100, "135230000000001"); break;
         case 2:
-            resp.corpo = consulta ? retConsSit(2, 100, "Autorizado o uso da NF-e", protNFe(2, 100, "P2"))
+            resp.corpo = consulta ? retConsSit(2, 100, "Autorizado o uso da NF-e", protNFe(2, 100, "135230000000002"))
                                   : retEnvi(2, 204, "");
             break;
-        case 3: resp.corpo = retEnvi(3, 301, "P3"); break;
-        case 4: resp.corpo = retEnvi(4, 302, "P4"); break;
+        case 3: resp.corpo = retEnvi(3, 301, "135230000000003"); break;
+        case 4: resp.corpo = retEnvi(4, 302, "135230000000004"); break;
         case 5:
-            resp.corpo = consulta ? retConsSit(5, 101, "Cancelamento de NF-e homologado", protNFe(5, 100, "P5"),
-                                               eventoCancelamento(5, "P5"))
+            resp.corpo = consulta ? retConsSit(5, 101, "Cancelamento de NF-e homologado", protNFe(5, 100, "135230000000005"),
+                                               eventoCancelamento(5, "135230000000005"))
                                   : retEnvi(5, 204, "");
             break;
         case 6: resp.corpo = retEnvi(6, 225, ""); break;
@@ -203,27 +203,27 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
             break;
         case 9: resp.corpo = "<soap:Envelope><soap:Body><retEnviNFe>"; break;
         case 10: resp.semResposta = true; break;
-        case 11: resp.corpo = retEnvi(11, 110, "P11"); break;
+        case 11: resp.corpo = retEnvi(11, 110, "135230000000011"); break;
         case 12:
             resp.corpo = consulta ? retConsSit(12, 302, "Uso Denegado: Irregularidade fiscal do destinatario",
-                                               protNFe(12, 302, "P12"))
+                                               protNFe(12, 302, "135230000000012"))
                                   : retEnvi(12, 204, "");
             break;
-        case 13: resp.corpo = retEnvi(13, 150, "P13"); break;
+        case 13: resp.corpo = retEnvi(13, 150, "135230000000013"); break;
         case 14:
             resp.corpo = consulta ? retConsSit(14, 155, "Cancelamento homologado fora de prazo",
-                                               protNFe(14, 100, "P14"), eventoCancelamento(14, "P14"))
+                                               protNFe(14, 100, "135230000000014"), eventoCancelamento(14, "135230000000014"))
                                   : retEnvi(14, 204, "");
             break;
-        case 15: resp.corpo = retEnvi(99, 100, "P15"); break;
+        case 15: resp.corpo = retEnvi(99, 100, "135230000000015"); break;
         case 16:
-            resp.corpo = consulta ? retConsSit(99, 100, "Autorizado o uso da NF-e", protNFe(99, 100, "P16"))
+            resp.corpo = consulta ? retConsSit(99, 100, "Autorizado o uso da NF-e", protNFe(99, 100, "135230000000016"))
                                   : retEnvi(16, 204, "");
             break;
-        case 17: resp.corpo = retEnvi(17, 100, "P17").replace("<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"); break;
+        case 17: resp.corpo = retEnvi(17, 100, "135230000000017").replace("<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>"); break;
         case 18:
-            resp.corpo = consulta ? retConsSit(18, 101, "Cancelamento de NF-e homologado", protNFe(18, 100, "P18"),
-                                               eventoCancelamento(18, "P18").replace("<CNPJ>12345678000195</CNPJ>",
+            resp.corpo = consulta ? retConsSit(18, 101, "Cancelamento de NF-e homologado", protNFe(18, 100, "135230000000018"),
+                                               eventoCancelamento(18, "135230000000018").replace("<CNPJ>12345678000195</CNPJ>",
                                                                                      "<CNPJ>99888777000166</CNPJ>"))
                                   : retEnvi(18, 204, "");
             break;
@@ -311,6 +311,127 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     EXPECT_EQ(reenvio.executar(0).encontradas, 9);
 }
 
+// What the authorisation's and the consultation's answers must carry, what
+// must be the note's (its key, so its issuer, and the environment) and how
+// each value reads, through the sender and the local HTTPS service: an
+// answer that leaves out a field of its table, names another note or
+// environment, or carries a value outside its grammar writes nothing, keeps
+// the note pending and is counted and told; the well-formed answer is
+// recorded.
+TEST_P(ReenvioNFCe, TabelasDasRespostasHttps) {
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    nfe::ConfiguracaoEnvio cfg;
+    cfg.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
+    cfg.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
+    cfg.arquivoAutoridades = servidor.arquivoAutoridade();
+    cfg.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = servidor.url(QStringLiteral("/autorizacao"));
+    cfg.enderecos[QStringLiteral("SVRS|2|Consulta")] = servidor.url(QStringLiteral("/consulta"));
+    cfg.tempoLimiteMs = 1500;
+    using Mudanca = std::function<void(QByteArray& corpo, const QByteArray& chave, const QByteArray& protocolo)>;
+    struct Caso {
+        const char* nome;
+        bool consulta;       // the send answers 204 and the consultation's answer is the one changed
+        Mudanca mudar;       // what changes in the well-formed answer (none: it stays well formed)
+        const char* motivo;  // nullptr: recorded
+    };
+    const auto troca = [](QByteArray de, QByteArray para) -> Mudanca {
+        return [de, para](QByteArray& corpo, const QByteArray&, const QByteArray&) { corpo.replace(de, para); };
+    };
+    const QList<Caso> casos{
+        {"autorizacao bem formada", false, {}, nullptr},
+        {"autorizacao sem ambiente", false, troca("<tpAmb>2</tpAmb><cStat>104", "<cStat>104"),
+         "não traz o ambiente (tpAmb)"},
+        {"autorizacao sem status", false, troca("<cStat>104</cStat>", ""), "não traz o status (cStat)"},
+        {"protocolo sem ambiente", false, troca("<tpAmb>2</tpAmb><chNFe>", "<chNFe>"),
+         "não traz o ambiente do protocolo (protNFe/infProt/tpAmb)"},
+        {"protocolo sem chave", false,
+         [](QByteArray& corpo, const QByteArray& ch, const QByteArray&) { corpo.replace(QByteArray("<chNFe>" + ch + "</chNFe>"), ""); },
+         "não traz a chave da nota (protNFe/infProt/chNFe)"},
+        {"protocolo sem numero", false,
+         [](QByteArray& corpo, const QByteArray&, const QByteArray& p) { corpo.replace(QByteArray("<nProt>" + p + "</nProt>"), ""); },
+         "não traz o protocolo (protNFe/infProt/nProt)"},
+        {"protocolo de outro ambiente", false, troca("<tpAmb>2</tpAmb><chNFe>", "<tpAmb>1</tpAmb><chNFe>"),
+         "é de outro ambiente (1, pedido 2)"},
+        {"protocolo que nao e numero", false, troca("<nProt>1352", "<nProt>P352"),
+         "traz o protocolo (protNFe/infProt/nProt) fora do formato"},
+        {"status que nao e numero", false, troca("<cStat>100", "<cStat>1OO"),
+         "traz o status da nota (protNFe/infProt/cStat) fora do formato (\"1OO\")"},
+        {"consulta bem formada", true, {}, nullptr},
+        {"consulta sem chave", true,
+         [](QByteArray& corpo, const QByteArray& ch, const QByteArray&) {
+             corpo.replace(QByteArray("</dhRecbto><chNFe>" + ch + "</chNFe><protNFe"), "</dhRecbto><protNFe");
+         },
+         "não traz a chave da nota (chNFe)"},
+        {"consulta sem ambiente", true, troca("<tpAmb>2</tpAmb><verAplic>", "<verAplic>"),
+         "não traz o ambiente (tpAmb)"},
+        {"consulta sem ambiente algum", true, troca("<tpAmb>2</tpAmb>", ""), "não traz o ambiente (tpAmb)"},
+        {"consulta de outra nota", true, troca("</dhRecbto><chNFe>352612", "</dhRecbto><chNFe>352611"),
+         "é de outra nota (chave 352611"},
+    };
+    const QDateTime hoje = agora(conexao());
+    const int primeira = 41;
+    for (int i = 0; i < casos.size(); ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
+    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
+    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
+        ServidorHttpsTeste::Resposta resp;
+        int i = -1;
+        for (int k = 0; k < casos.size(); ++k)
+            if (r.corpo.contains(chave(primeira + k).toLatin1())) i = k;
+        if (i < 0) {
+            resp.status = 404;
+            return resp;
+        }
+        const Caso& c = casos[i];
+        const int n = primeira + i;
+        const bool consulta = r.alvo == "/consulta";
+        if (c.consulta && !consulta) {
+            resp.corpo = retEnvi(n, 204, "");
+            return resp;
+        }
+        QByteArray corpo = consulta ? retConsSit(n, 100, "Autorizado o uso da NF-e", protNFe(n, 100, protocolo(n)))
+                                    : retEnvi(n, 100, protocolo(n));
+        if (c.mudar) c.mudar(corpo, chave(n).toLatin1(), protocolo(n));
+        resp.corpo = corpo;
+        return resp;
+    });
+    nfe::TEnvioNFCeSoap envio(cfg);
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(r.encontradas, casos.size());
+    const QString texto = r.texto();
+    int recusadas = 0;
+    for (int i = 0; i < casos.size(); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nome);
+        const int n = primeira + i;
+        const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto "
+                                                                    "where dsLancamento = '%1'").arg(lanc));
+        const QStringList xml = linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from "
+                                                                 "xml_emitidos where dsLancamento = '%1'").arg(lanc));
+        if (!c.motivo) {
+            EXPECT_EQ(lancto, QStringList{QString::fromLatin1(protocolo(n))});
+            EXPECT_EQ(xml, QStringList{QString::fromLatin1(protocolo(n))});
+            EXPECT_TRUE(QFile::exists(marcador(n)));
+            continue;
+        }
+        ++recusadas;
+        EXPECT_EQ(lancto, QStringList{QStringLiteral("-")}) << "nothing written";
+        EXPECT_EQ(xml, QStringList{QStringLiteral("-")}) << "still pending";
+        EXPECT_FALSE(QFile::exists(marcador(n)));
+        EXPECT_FALSE(QFile::exists(arquivoDistribuicao(lanc)));
+        // Told, the note named, the reason in our words.
+        const qsizetype linha = texto.indexOf(chave(n) + QStringLiteral(": a resposta do serviço "));
+        ASSERT_GE(linha, 0) << texto.toStdString();
+        const QString motivo = texto.mid(linha, texto.indexOf(QLatin1Char('\r'), linha) - linha);
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo))) << motivo.toStdString();
+        EXPECT_TRUE(motivo.endsWith(QStringLiteral("; nada foi gravado"))) << motivo.toStdString();
+    }
+    EXPECT_EQ(r.falhas, recusadas);
+    EXPECT_EQ(r.autorizadas, casos.size() - recusadas);
+}
+
 TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
     ServidorHttpsTeste servidor;
     if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
@@ -330,7 +451,7 @@ TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
     };
     servidor.responderCom([](const ServidorHttpsTeste::Requisicao&) {
         ServidorHttpsTeste::Resposta r;
-        r.corpo = retEnvi(1, 100, "P1");
+        r.corpo = retEnvi(1, 100, "135230000000001");
         return r;
     });
     for (const Caso& c : casos) {

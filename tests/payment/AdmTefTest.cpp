@@ -149,6 +149,7 @@ TEST_P(AdmTef, RespostaMalformadaNaoImprimeNaoGravaEVaiNcn) {
         {"linhas negativas", "009-000 = 0\n028-000 = -9\n029-001 = \"X\"", true},
         {"recarga com virgula", "003-000 = 15,00\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
         {"recarga negativa", "003-000 = -1500\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
+        {"recarga com branco dentro", "003-000 = 15 00\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},
         {"recarga cortada", "009-000 = 0\n011-000 = 99\n028-000 = 3\n003-000 = 15", false},
         // Read by the grammar, never by column.
         {"recarga sem brancos no igual", "003-000=1500\n009-000 = 0\n011-000 = 99\n028-000 = 3", true},

@@ -648,6 +648,7 @@ TEST_F(TefDialVirtual, RespostaMalformadaNaoEContadaEVaiNcn) {
         {"valor abaixo do pedido", resposta("003-000 = 1999\r\n"), "19,99"},
         {"valor com virgula", resposta("003-000 = 25,90\r\n"), nullptr},
         {"valor com ponto", resposta("003-000 = 25.90\r\n"), nullptr},
+        {"valor com branco dentro", resposta("003-000 = 25 90\r\n"), nullptr},
         {"valor negativo", resposta("003-000 = -2590\r\n"), nullptr},
         {"valor vazio", resposta("003-000 = \r\n"), nullptr},
         {"sem valor", resposta(""), nullptr},
