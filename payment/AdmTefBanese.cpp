@@ -50,9 +50,17 @@ bool executar(bool cancelamento, bool imprimirComprovante, const TContextoAdmTef
         esperado += 1000;
     }
     const QString resposta = tef::lerLinhas(tef::arquivo(BC_RESP, QStringLiteral("Resposta.txt"))).value(0);
-    const QString codigo = resposta.mid(18, 2);
-    if (codigo != QLatin1String("00")) {
-        ui::mostrar({resposta.mid(24), QStringLiteral("Atenção"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+    // Read by the answer's table: a line it cannot read is neither printed
+    // nor confirmed ("CF"), so the module undoes a cancellation.
+    const RespostaBanese lida = lerRespostaBanese(resposta);
+    if (!lida.falha.isEmpty()) {
+        tef::apagar(BC_RESP, QStringLiteral("Status.txt"));
+        tef::apagar(BC_RESP, QStringLiteral("Resposta.txt"));
+        throw Excecao(lida.falha);
+    }
+    const QString codigo = lida.codigo;
+    if (!lida.aprovada()) {
+        ui::mostrar({lida.texto, QStringLiteral("Atenção"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
         tef::apagar(BC_RESP, QStringLiteral("Status.txt"));
         tef::apagar(BC_RESP, QStringLiteral("Resposta.txt"));
         ui::informacao(QStringLiteral("Final do processo."), QStringLiteral("Aviso"));

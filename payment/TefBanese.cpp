@@ -36,22 +36,62 @@ QString perguntaPagamentoBanese(const QString& valorTexto) {
     return QStringLiteral("SP0001TTTTC") + QStringLiteral("%1").arg(centavos, 12, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+bool digitosAscii(const QString& t) {
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+RespostaBanese lerRespostaBanese(const QString& linha) {
+    RespostaBanese r;
+    r.codigo = linha.mid(18, 2);
+    if (r.codigo.size() != 2 || !digitosAscii(r.codigo)) {
+        r.falha = QStringLiteral("a resposta do módulo não traz o código de retorno.");
+        return r;
+    }
+    if (r.codigo != QLatin1String("00")) {
+        r.texto = linha.mid(24);
+        return r;
+    }
+    const QString tamanho = linha.mid(20, 4);
+    if (tamanho.size() != 4 || !digitosAscii(tamanho)) {
+        r.falha = QStringLiteral("O tamanho do comprovante do TEF Banese (\"%1\") não é um número.").arg(tamanho);
+        return r;
+    }
+    r.tamanho = tamanho.toInt();
+    const int fatias = r.tamanho / 40;
+    if (linha.size() < 24 + 40 * fatias) {
+        r.falha = QStringLiteral("O comprovante do TEF Banese veio incompleto: %1 caracteres de %2.")
+                      .arg(qMax(0, static_cast<int>(linha.size()) - 24))
+                      .arg(40 * fatias);
+        return r;
+    }
+    // Nothing past the voucher text the answer declares.
+    if (!linha.mid(24 + r.tamanho).trimmed().isEmpty()) {
+        r.falha = QStringLiteral("a resposta do módulo tem texto além do comprovante declarado.");
+        return r;
+    }
+    r.texto = linha.mid(24, 40 * fatias);
+    return r;
+}
+
 QStringList converterRespostaBanese(const QString& linha, const QString& numeroDaNota, bool administrativa) {
-    const std::optional<int> tamanho = tef::contagem(linha.mid(20, 4), -1, 9999);
-    if (!tamanho || *tamanho < 0)
-        throw Excecao(QStringLiteral("O tamanho do comprovante do TEF Banese (\"%1\") não é um número.")
-                          .arg(linha.mid(20, 4)));
-    const int fatias = *tamanho / 40;
-    if (linha.size() < 24 + 40 * fatias)
-        throw Excecao(QStringLiteral("O comprovante do TEF Banese veio incompleto: %1 caracteres de %2.")
-                          .arg(qMax(0, static_cast<int>(linha.size()) - 24))
-                          .arg(40 * fatias));
+    const RespostaBanese lida = lerRespostaBanese(linha);
+    if (!lida.falha.isEmpty()) throw Excecao(lida.falha);
+    if (!lida.aprovada())
+        throw Excecao(QStringLiteral("A resposta do TEF Banese não foi aprovada (código %1).").arg(lida.codigo));
+    const int fatias = lida.tamanho / 40;
     QStringList uma;
     if (!administrativa) {
         uma << linhaVoucher("010", QStringLiteral("BANESECARD")) << linhaVoucher("028", QString::number(fatias));
     }
     for (int k = 0; k < fatias; ++k) {
-        const QString fatia = linha.mid(24 + 40 * k, 40);
+        const QString fatia = lida.texto.mid(40 * k, 40);
         if (soBrancos(fatia)) continue;
         if (administrativa) {
             uma << linhaVoucher("029", fatia);
@@ -125,21 +165,15 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
     } catch (const Excecao& e) {
         return naoConfirmado(e.mensagem());
     }
-    const QString codigo = linha.mid(18, 2);
-    if (codigo.size() != 2 || !codigo[0].isDigit() || !codigo[1].isDigit() || codigo[0].unicode() > 127 ||
-        codigo[1].unicode() > 127)
-        return naoConfirmado(QStringLiteral("a resposta do módulo não traz o código de retorno."));
-    if (codigo == QLatin1String("00")) {
-        // Nothing past the voucher text the answer declares.
-        const std::optional<int> tamanho = tef::contagem(linha.mid(20, 4), -1, 9999);
-        if (tamanho && *tamanho >= 0 && !linha.mid(24 + *tamanho).trimmed().isEmpty())
-            return naoConfirmado(QStringLiteral("a resposta do módulo tem texto além do comprovante declarado."));
-    }
-    if (codigo != QLatin1String("00")) {
+    // Read by its table: the return code, and for an approval the voucher
+    // length and text, nothing past it.
+    const RespostaBanese lida = lerRespostaBanese(linha);
+    if (!lida.falha.isEmpty()) return naoConfirmado(lida.falha);
+    if (!lida.aprovada()) {
         esperaTef().esperar(2000);
         QFile::remove(arquivoResposta);
         esperaTef().esperar(2000);
-        msgAoOperador = linha.mid(24);
+        msgAoOperador = lida.texto;
         return false;
     }
 

@@ -423,7 +423,10 @@ TEST_P(ReenvioNFCe, TabelasDasRespostasHttps) {
         EXPECT_FALSE(QFile::exists(arquivoDistribuicao(lanc)));
         // Told, the note named, the reason in our words.
         const qsizetype linha = texto.indexOf(chave(n) + QStringLiteral(": a resposta do serviço "));
-        ASSERT_GE(linha, 0) << texto.toStdString();
+        if (linha < 0) {
+            ADD_FAILURE() << "not told: " << texto.toStdString();
+            continue;
+        }
         const QString motivo = texto.mid(linha, texto.indexOf(QLatin1Char('\r'), linha) - linha);
         EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.motivo))) << motivo.toStdString();
         EXPECT_TRUE(motivo.endsWith(QStringLiteral("; nada foi gravado"))) << motivo.toStdString();

@@ -354,3 +354,66 @@ TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Banese cancellation's answer read by its table, through the simulated
+// module: a line outside the table is neither printed nor confirmed ("CF"),
+// so the module undoes it, and the operator reads why; the well-formed
+// answer is printed and confirmed.
+TEST(AdmTefBaneseNoSimulador, TabelaDaRespostaDoCancelamento) {
+    struct Caso {
+        const char* nome;
+        QString resposta;
+        const char* motivo;   // nullptr: printed and confirmed
+    };
+    const QString fatias = QStringLiteral("CANCELAMENTO").leftJustified(40) + QStringLiteral("NSU: 123").leftJustified(40);
+    const QString aprovada = QStringLiteral("RRRRRRRRRRRRRRRRRR000080") + fatias;
+    const Caso casos[] = {
+        {"bem formada", aprovada, nullptr},
+        {"codigo com letra", QStringLiteral("RRRRRRRRRRRRRRRRRR0O0080") + fatias,
+         "Motivo: a resposta do módulo não traz o código de retorno."},
+        {"tamanho com branco dentro", QStringLiteral("RRRRRRRRRRRRRRRRRR000 80") + fatias,
+         "Motivo: O tamanho do comprovante do TEF Banese (\"0 80\") não é um número."},
+        {"cortada", aprovada.left(24 + 50), "Motivo: O comprovante do TEF Banese veio incompleto: 50 caracteres de 80."},
+        {"texto alem do comprovante", aprovada + QStringLiteral("RESTO"),
+         "Motivo: a resposta do módulo tem texto além do comprovante declarado."},
+    };
+    QString cenario;
+    for (const Caso& c : casos)
+        cenario += QStringLiteral("[banese]\nstatus = 00\natraso = 5\nresposta = ") + c.resposta +
+                   (c.motivo ? QStringLiteral("\n") : QStringLiteral("\n[banese]\nstatus = 00\n"));   // the CF
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 6000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    qsizetype vistas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::RoteiroAtivo roteiro;
+        QStringList impressos;
+        TContextoAdmTef ctx;
+        ctx.imprimir = [&](const QString&, const QString&, const QString&, const QString&, const QString&,
+                           const QString&) { impressos << QStringLiteral("impresso"); };
+        const bool feito = funcoesAdmTefBanese(true, true, ctx);
+        const QList<QByteArray> r = sim.requisicoes();
+        ASSERT_GT(r.size(), vistas);
+        EXPECT_EQ(r[vistas], QByteArray("SP0001TTTTL"));
+        const QList<QByteArray> depois = r.mid(vistas + 1);
+        vistas = r.size();
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        if (!c.motivo) {
+            EXPECT_TRUE(feito);
+            EXPECT_EQ(impressos.size(), 1);
+            EXPECT_EQ(depois, QList<QByteArray>{QByteArray("CF0001TTTT00")});
+            continue;
+        }
+        EXPECT_FALSE(feito);
+        EXPECT_TRUE(impressos.isEmpty()) << "nothing printed";
+        EXPECT_TRUE(depois.isEmpty()) << "no confirmation";
+        EXPECT_EQ(roteiro.mostradas().back().texto, QString::fromUtf8(c.motivo));
+    }
+}
+
+}  // namespace

@@ -140,6 +140,82 @@ TEST_F(TefBaneseNoSimulador, RecusaTrazAMensagemDoModulo) {
     EXPECT_EQ(sim.requisicoes().size(), 1) << "no confirmation of a refusal";
 }
 
+// The answer line's table through the simulated module: what an answer
+// must carry (a two-digit return code; for an approval a four-digit voucher
+// length and that much voucher text, nothing past it) and how each piece
+// reads. An answer outside it is never booked nor confirmed ("CF"), and the
+// operator reads why; a refusal brings the module's message; the
+// well-formed approval is booked and confirmed.
+TEST_F(TefBaneseNoSimulador, TabelaDaRespostaNoSimulador) {
+    struct Caso {
+        const char* nome;
+        QString resposta;
+        const char* motivo;   // nullptr: booked; "": refused by the module
+    };
+    const QString aprovada = respostaAprovada();
+    const Caso casos[] = {
+        {"bem formada", aprovada, nullptr},
+        {"recusada pelo modulo", QStringLiteral("RRRRRRRRRRRRRRRRRR050000SALDO INSUFICIENTE"), ""},
+        {"sem codigo de retorno", aprovada.left(18), "a resposta do módulo não traz o código de retorno."},
+        {"codigo com letra", aprovada.left(18) + QStringLiteral("0O") + aprovada.mid(20),
+         "a resposta do módulo não traz o código de retorno."},
+        {"codigo com branco", aprovada.left(18) + QStringLiteral(" 0") + aprovada.mid(20),
+         "a resposta do módulo não traz o código de retorno."},
+        {"sem tamanho", aprovada.left(20), "O tamanho do comprovante do TEF Banese (\"\") não é um número."},
+        {"tamanho com branco dentro", aprovada.left(20) + QStringLiteral("08 0") + aprovada.mid(24),
+         "O tamanho do comprovante do TEF Banese (\"08 0\") não é um número."},
+        {"tamanho com sinal", aprovada.left(20) + QStringLiteral("-800") + aprovada.mid(24),
+         "O tamanho do comprovante do TEF Banese (\"-800\") não é um número."},
+        {"sem comprovante", aprovada.left(24), "O comprovante do TEF Banese veio incompleto: 0 caracteres de 800."},
+        {"texto alem do comprovante", aprovada + QStringLiteral("RESTO"),
+         "a resposta do módulo tem texto além do comprovante declarado."},
+    };
+    QString cenario;
+    for (const Caso& c : casos)
+        cenario += QStringLiteral("[banese]\nstatus = 00\natraso = 5\nresposta = ") + c.resposta +
+                   (c.motivo ? QStringLiteral("\n") : QStringLiteral("\n[banese]\n"));   // the CF of the approval
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 6000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    qsizetype vistas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        roteiro.roteiro().mostradas.clear();
+        TPagamentoEmCartao cartao(&banco->conexao());
+        QString id, op, cli;
+        int linhas = 0;
+        ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("10,00"), id));
+        ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
+        const bool aprovado = cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
+                                                               *Currency::deTexto(u"10"));
+        const QList<QByteArray> r = sim.requisicoes();
+        ASSERT_GT(r.size(), vistas);
+        EXPECT_EQ(r[vistas], QByteArray("SP0001TTTTC000000001000\r\n"));
+        const QList<QByteArray> depois = r.mid(vistas + 1);
+        vistas = r.size();
+        if (!c.motivo) {
+            EXPECT_TRUE(aprovado) << op.toStdString();
+            EXPECT_EQ(cartao.cartoes.Count(), 1);
+            EXPECT_EQ(depois, QList<QByteArray>{QByteArray("CF0001TTTT00")});
+            continue;
+        }
+        EXPECT_FALSE(aprovado);
+        EXPECT_TRUE(cartao.cartoes.isEmpty()) << "nothing booked";
+        EXPECT_TRUE(cartao.valor.eZero());
+        EXPECT_TRUE(depois.isEmpty()) << "no confirmation";
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << "no voucher kept";
+        if (!*c.motivo) {
+            EXPECT_EQ(op, QStringLiteral("SALDO INSUFICIENTE"));
+            continue;
+        }
+        EXPECT_EQ(op, QStringLiteral("O pagamento do TEF Banese não pôde ser registrado e não foi confirmado ao "
+                                     "módulo, que o desfaz.\rMotivo: ") +
+                          QString::fromUtf8(c.motivo));
+    }
+}
+
 // An approved answer the till cannot read or record is not confirmed to the
 // module ("CF" is never written), which undoes it: nothing booked, the
 // answer and its status gone, no voucher file left, the operator told.
