@@ -106,6 +106,19 @@ QByteArray retEnvi(int n, int cStat, const QByteArray& nProt) {
                     protNFe(n, cStat, nProt) + "</retEnviNFe>");
 }
 
+// The sender's settings for the local HTTPS service: its client
+// certificate, its authority, its authorisation and consultation addresses.
+nfe::ConfiguracaoEnvio configuracaoDoServico(const ServidorHttpsTeste& servidor) {
+    nfe::ConfiguracaoEnvio cfg;
+    cfg.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
+    cfg.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
+    cfg.arquivoAutoridades = servidor.arquivoAutoridade();
+    cfg.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = servidor.url(QStringLiteral("/autorizacao"));
+    cfg.enderecos[QStringLiteral("SVRS|2|Consulta")] = servidor.url(QStringLiteral("/consulta"));
+    cfg.tempoLimiteMs = 1500;
+    return cfg;
+}
+
 class ReenvioNFCe : public TesteEmBanco {
 protected:
     void SetUp() override {
@@ -130,13 +143,7 @@ protected:
 TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     ServidorHttpsTeste servidor;
     if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
-    nfe::ConfiguracaoEnvio cfg;
-    cfg.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
-    cfg.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
-    cfg.arquivoAutoridades = servidor.arquivoAutoridade();
-    cfg.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = servidor.url(QStringLiteral("/autorizacao"));
-    cfg.enderecos[QStringLiteral("SVRS|2|Consulta")] = servidor.url(QStringLiteral("/consulta"));
-    cfg.tempoLimiteMs = 1500;
+    const nfe::ConfiguracaoEnvio cfg = configuracaoDoServico(servidor);
 
     // One note per answer: number -> (answer, status written or -1 for none).
     // A note the service already knows (204) is settled by the consultation,
@@ -321,13 +328,7 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
 TEST_P(ReenvioNFCe, TabelasDasRespostasHttps) {
     ServidorHttpsTeste servidor;
     if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
-    nfe::ConfiguracaoEnvio cfg;
-    cfg.arquivoPkcs12 = servidor.arquivoPkcs12Cliente();
-    cfg.senhaPkcs12 = ServidorHttpsTeste::senhaPkcs12();
-    cfg.arquivoAutoridades = servidor.arquivoAutoridade();
-    cfg.enderecos[QStringLiteral("SVRS|2|Autorizacao")] = servidor.url(QStringLiteral("/autorizacao"));
-    cfg.enderecos[QStringLiteral("SVRS|2|Consulta")] = servidor.url(QStringLiteral("/consulta"));
-    cfg.tempoLimiteMs = 1500;
+    const nfe::ConfiguracaoEnvio cfg = configuracaoDoServico(servidor);
     using Mudanca = std::function<void(QByteArray& corpo, const QByteArray& chave, const QByteArray& protocolo)>;
     struct Caso {
         const char* nome;

@@ -208,13 +208,8 @@ TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
         {"linhas que nao sao numero", "028-000 = 3", "028-000 = x", "o campo 028-000 traz \"x\""},
     };
     QString cenario;
-    for (const Caso& c : casos) {
-        QString r = base;
-        if (c.de) r.replace(QString::fromUtf8(c.de) + QLatin1Char('\n'),
-                            *c.para ? QString::fromUtf8(c.para) + QLatin1Char('\n') : QString());
-        cenario += QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n") + r + QStringLiteral("fim\n");
-        if (!c.motivo || *c.motivo) cenario += QStringLiteral("[tef]\nsts = 1\n");   // the CNF or the NCN
-    }
+    // Each reply, then the acknowledgement of its CNF or NCN.
+    for (const Caso& c : casos) cenario += blocoDaTabela(base, c.de, c.para, !c.motivo || *c.motivo);
     TEsperaTefTela tela(0.05, 6000);
     EsperaInstalada naTela(&tela);
     SimuladorTef sim(raiz, cenario);

@@ -155,15 +155,11 @@ struct CasoDaTabela {
     bool alheia = false;
 };
 
-QString cenarioDaTabela(QString resposta, const CasoDaTabela& caso, bool recusaTemNcn) {
-    if (caso.de) resposta.replace(QString::fromUtf8(caso.de) + QLatin1Char('\n'),
-                                  *caso.para ? QString::fromUtf8(caso.para) + QLatin1Char('\n') : QString());
-    // The answer and the acknowledgement of what follows it: the CNF of an
-    // accepted reply, the NCN of a refused one where the operation has one;
-    // after another request's reply nothing follows.
-    const bool segue = !caso.alheia && (!caso.motivo || recusaTemNcn);
-    return QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n") + resposta + QStringLiteral("fim\n") +
-           (segue ? QStringLiteral("[tef]\nsts = 1\n") : QString());
+// The reply of a case and the acknowledgement of what follows it: the CNF
+// of an accepted reply, the NCN of a refused one where the operation has
+// one; after another request's reply nothing follows.
+QString cenarioDaTabela(const QString& resposta, const CasoDaTabela& caso, bool recusaTemNcn) {
+    return blocoDaTabela(resposta, caso.de, caso.para, !caso.alheia && (!caso.motivo || recusaTemNcn));
 }
 
 // What a payment reply (CRT) must carry, what must be the request's and how

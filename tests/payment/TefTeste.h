@@ -127,6 +127,18 @@ public:
     bool pronto = false;
 };
 
+// A client's reply for a table of cases: `resposta` with its line `de`
+// replaced by `para` (an empty `para` leaves the line out; no `de`: as it
+// is), as one answer block of the simulator's scenario, followed by the
+// acknowledgement of the next request when `segue` (the CNF or NCN that
+// answers the reply).
+inline QString blocoDaTabela(QString resposta, const char* de, const char* para, bool segue) {
+    if (de) resposta.replace(QString::fromUtf8(de) + QLatin1Char('\n'),
+                             *para ? QString::fromUtf8(para) + QLatin1Char('\n') : QString());
+    return QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n") + resposta + QStringLiteral("fim\n") +
+           (segue ? QStringLiteral("[tef]\nsts = 1\n") : QString());
+}
+
 // Card companies: REDECARD (20, TEF), HIPERCARD (21, TEF), BANESECARD (22,
 // TEF), VISA POS (23, no network); administrator ADM REDE (30) of 20 and 21.
 inline void cadastrarCartoes(db::Conexao& c) {
