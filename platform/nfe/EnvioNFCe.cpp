@@ -117,7 +117,8 @@ RespostaSefaz TEnvioNFCeSoap::enviar(const QByteArray& xmlArmazenado, const QStr
         return r;
     }
     // The note's key is its infNFe's Id without "NFe".
-    static const QRegularExpression id(QStringLiteral("<(?:[A-Za-z0-9_]+:)?infNFe\\b[^>]*\\bId\\s*=\\s*\"NFe([0-9]{44})\""));
+    const QRegularExpression id(
+        QStringLiteral("<(?:[A-Za-z0-9_]+:)?infNFe\\b[^>]*\\bId\\s*=\\s*[\"']NFe([0-9]{44})[\"']"));
     const QString chave = id.match(QString::fromLatin1(nfe)).captured(1);
     return postar(url, "http://www.portalfiscal.inf.br/nfe/wsdl/" + servico + "/nfeAutorizacaoLote",
                   envelopeSoap(servico, dados), respostaAutorizacao(), pedidoDaNota(chave, tpAmb));
