@@ -220,12 +220,6 @@ bool valorNaGramatica(const RegraCampoTef& regra, const QString& valor) {
     return false;
 }
 
-QString RespostaTef::valor(int numero) const {
-    for (const CampoTef& c : campos)
-        if (c.numero == numero && c.sequencia == 0) return c.valor;
-    return {};
-}
-
 RespostaTef lerResposta(const QStringList& linhas, const ProtocoloTef& protocolo, const QMap<int, QString>& pedido) {
     const QString& operacaoPedida = protocolo.operacao;
     RespostaTef r;

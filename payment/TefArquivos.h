@@ -116,8 +116,6 @@ struct RespostaTef {
     bool recusada = false;
     bool alheia = false;
     QStringList falhas;
-    // The value of a field of sequence 000 (null when the reply lacks it).
-    QString valor(int numero) const;
 };
 // `pedido`: the request's values of the fields the table compares, by number.
 RespostaTef lerResposta(const QStringList& linhas, const ProtocoloTef& protocolo, const QMap<int, QString>& pedido);
