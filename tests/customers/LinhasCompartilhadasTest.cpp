@@ -19,6 +19,13 @@ using namespace cenario_baixa;
 
 namespace {
 
+// Customer 5 of the settlement tests, with the instalment numbers the
+// interest form keys its rows by.
+void prepararCliente(db::Conexao& c) {
+    prepararClienteDevedor(c);
+    c.executar(QStringLiteral("update Parcela set nrParcelas = 1"));
+}
+
 // Every column of customer 5's instalments that a write of the table sets.
 QStringList parcelasInteiras(db::Conexao& c) {
     return linhas(c, QStringLiteral("select dsDocumento, vlValor, vlAmortizado, vlAcrescimo, vlAcrescimoBaixa, "
@@ -82,7 +89,7 @@ TEST_P(LinhaCompartilhada, EscritaSobreColunaMudadaPorOutroCaixaRecusadaEDita) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         banco_ = std::make_unique<BancoDeTeste>(GetParam());
-        prepararClienteDevedor(conexao());
+        prepararCliente(conexao());
         std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
         const Escrita escrita = caso.escrita();
         escrita.ler(conexao());
@@ -106,7 +113,7 @@ TEST_P(LinhaCompartilhada, EscritaSobreColunaMudadaPorOutroCaixaRecusadaEDita) {
 TEST_P(LinhaCompartilhada, SemOutroCaixaCadaEscritaGrava) {
     for (const auto& escrita : {juros(), baixa("60", "3"), baixa("30", "0")}) {
         banco_ = std::make_unique<BancoDeTeste>(GetParam());
-        prepararClienteDevedor(conexao());
+        prepararCliente(conexao());
         const QStringList antes = parcelasInteiras(conexao());
         escrita.ler(conexao());
         EXPECT_NO_THROW(escrita.gravar(conexao()));
