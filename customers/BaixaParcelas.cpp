@@ -5,6 +5,7 @@
 #include "core/LogEventos.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
+#include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 #include "payment/LiquidacaoCreditoCliente.h"
 #include "platform/money/TextoDecimal.h"
@@ -21,23 +22,23 @@ const QString SALDO = QStringLiteral(
 // The key of an instalment row, and the condition that it is still as the
 // list showed it: open, with the listed balance.
 const QString CHAVE = QStringLiteral(
-    " Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = :DOCUMENTO and dsStatus = :STATUS "
+    "dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = :DOCUMENTO and dsStatus = :STATUS "
     "and dtPagamento is null and ") + db::condicaoValorLido(SALDO, QStringLiteral("SALDO_LISTADO"));
 
 QString campo(const QString& valor, int largura) { return valor.leftJustified(largura, QLatin1Char(' ')); }
 
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-void chave(db::Query& q, const TParcelaAberta& p, int cdPessoa, Currency saldoListado) {
-    q.param(QStringLiteral("LANCAMENTO"), p.lancamento);
-    q.param(QStringLiteral("COD_PESSOA"), cdPessoa);
-    q.param(QStringLiteral("DOCUMENTO"), p.documento);
-    q.param(QStringLiteral("STATUS"), p.status);
-    q.param(QStringLiteral("SALDO_LISTADO"), saldoListado);
+// A write of the instalment as listed, with `saldoListado` its balance.
+db::EscritaNaLinhaLida escritaDaParcela(const TParcelaAberta& p, int cdPessoa, Currency saldoListado) {
+    db::EscritaNaLinhaLida e(QStringLiteral("Parcela"), CHAVE);
+    e.param(QStringLiteral("LANCAMENTO"), p.lancamento);
+    e.param(QStringLiteral("COD_PESSOA"), cdPessoa);
+    e.param(QStringLiteral("DOCUMENTO"), p.documento);
+    e.param(QStringLiteral("STATUS"), p.status);
+    e.param(QStringLiteral("SALDO_LISTADO"), saldoListado);
+    return e;
 }
-
-// Runs an update of one instalment that must change exactly that row.
-void atualizarUma(db::Query& q) { db::executarNaLinhaLida(q, TBaixaParcelas::mensagemConcorrencia()); }
 
 QString horaDoServidor(db::Conexao& c) {
     db::Query q(c);
@@ -101,7 +102,8 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
     return QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, L.cdComissao, L.dsStatus, "
                           "L.vlDesconto as Desconto, L.dtEmissao, ") +
            saldo +
-           QStringLiteral(" as Saldo, P.vlAcrescimo, P.vlDesconto, P.vlValor From Parcela P {NOLOCK} "
+           QStringLiteral(" as Saldo, P.vlAcrescimo, P.vlDesconto, P.vlValor, P.vlAcrescimoBaixa "
+                          "From Parcela P {NOLOCK} "
                           "Inner Join Lancto L {NOLOCK} on (P.dsLancamento = L.dsLancamento and P.cdPessoa = "
                           "L.cdPessoa and P.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = "
                           "TP.cdTipo) Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
@@ -133,6 +135,7 @@ std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPesso
         p.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
         p.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
         p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
+        p.acrescimoBaixa = q.campo(QStringLiteral("vlAcrescimoBaixa")).asCurrency();
         r.push_back(std::move(p));
     }
     return r;
@@ -328,17 +331,8 @@ void TBaixaParcelas::consumirCredito(db::Query& q, const TDadosBaixa& d) {
         if (resto <= Currency()) break;
         const bool quita = doc.saldo <= resto;
         const Currency valor = quita ? doc.saldo : resto;
-        q.setSQL(TLiquidacaoCreditoCliente::sqlAmortizacao(quita));
-        if (quita)
-            q.param(QStringLiteral("PAGAMENTO"), d.dataBaixa);
-        else
-            q.paramNulo(QStringLiteral("PAGAMENTO"));
-        q.param(QStringLiteral("VALOR"), valor);
-        q.param(QStringLiteral("LANCAMENTO"), doc.lancamento);
-        q.param(QStringLiteral("COD_PESSOA"), d.cdPessoa);
-        q.param(QStringLiteral("DOCUMENTO"), doc.documento);
-        q.param(QStringLiteral("STATUS"), QStringLiteral("Y"));
-        atualizarUma(q);
+        TLiquidacaoCreditoCliente::amortizacao(doc.lancamento, doc.documento, d.cdPessoa, valor, quita, d.dataBaixa)
+            .executar(q, mensagemConcorrencia());
         resto -= valor;
     }
     // Read under the lock, the credit no longer covers what was typed:
@@ -368,13 +362,10 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             r.lancamentoDaParcela = p.lancamento.left(10);
             Currency saldoListado = p.saldo;
             if (b.acrescimo > Currency()) {
-                q.setSQL(QStringLiteral("Update Parcela set vlacrescimo = COALESCE(vlacrescimo, 0) + :VL, "
-                                        "vlAcrescimoBaixa = :VLACRESCIMOBAIXA") +
-                         CHAVE);
-                q.param(QStringLiteral("VL"), b.acrescimo);
-                q.param(QStringLiteral("VLACRESCIMOBAIXA"), b.acrescimo);
-                chave(q, p, d.cdPessoa, saldoListado);
-                atualizarUma(q);
+                escritaDaParcela(p, d.cdPessoa, saldoListado)
+                    .somar(QStringLiteral("vlAcrescimo"), b.acrescimo)
+                    .definir(QStringLiteral("vlAcrescimoBaixa"), b.acrescimo, p.acrescimoBaixa)
+                    .executar(q, mensagemConcorrencia());
                 saldoListado += b.acrescimo;
             }
 
@@ -402,43 +393,30 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             q.param(QStringLiteral("VALOR_PARCELA"), p.valor);
             q.execSQL();
 
+            db::EscritaNaLinhaLida escrita = escritaDaParcela(p, d.cdPessoa, saldoListado);
+            escrita.somar(QStringLiteral("vlAmortizado"), b.amortizado);
             if (b.integral) {
+                escrita.definir(QStringLiteral("dtPagamento"), d.dataBaixa, QDate());
                 if (d.modoDesconto && p.marcada) {
                     // The note goes after the observation as far as the
                     // column holds: what passes its width is cut.
-                    q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vldesconto = "
-                                            "COALESCE(vldesconto, 0) + :DESCONTO, dsObservacao = "
-                                            "{SUBSTR}(COALESCE(dsObservacao, '') {CONCAT} :OBS, 1, %1), vlAmortizado "
-                                            "= COALESCE(vlAmortizado, 0) + :valor_amortizado")
-                                 .arg(TAMANHO_OBSERVACAO) +
-                             CHAVE);
-                    q.param(QStringLiteral("DESCONTO"), b.desconto);
-                    q.param(QStringLiteral("OBS"),
-                            QStringLiteral(" Desconto na baixa R$ ") + (somaMarcadas(d) - d.selecao).formatar(2));
-                } else {
-                    q.setSQL(QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = "
-                                            "COALESCE(vlAmortizado, 0) + :valor_amortizado") +
-                             CHAVE);
+                    escrita.somar(QStringLiteral("vlDesconto"), b.desconto)
+                        .calcular(QStringLiteral("dsObservacao"),
+                                  QStringLiteral("{SUBSTR}(COALESCE(dsObservacao, '') {CONCAT} :OBS, 1, %1)")
+                                      .arg(TAMANHO_OBSERVACAO))
+                        .param(QStringLiteral("OBS"), QStringLiteral(" Desconto na baixa R$ ") +
+                                                          (somaMarcadas(d) - d.selecao).formatar(2));
                 }
-                q.param(QStringLiteral("PAGAMENTO"), d.dataBaixa);
             } else {
                 QString documento = p.documento;
                 if (d.valorBruto && !documento.isEmpty()) documento = documento.left(documento.size() - 1) + u'P';
-                q.setSQL(QStringLiteral("Update Parcela Set vlAmortizado = COALESCE(vlAmortizado, 0) + "
-                                        ":valor_amortizado, dsDocumento = :DOC, dtPagamento = :PAGAMENTO") +
-                         CHAVE);
-                q.param(QStringLiteral("DOC"), documento);
-                if (b.quita)
-                    q.param(QStringLiteral("PAGAMENTO"), d.dataBaixa);
-                else
-                    q.paramNulo(QStringLiteral("PAGAMENTO"));
+                escrita.definir(QStringLiteral("dsDocumento"), documento, p.documento)
+                    .definir(QStringLiteral("dtPagamento"), b.quita ? d.dataBaixa : QDate(), QDate());
                 r.mensagemRestante = QStringLiteral("Quitado parcialmente. Documento: ") + r.lancamentoDaParcela +
                                      QStringLiteral("- Resta :") +
                                      decimal::formatarMoeda(p.saldo - b.amortizado, true);
             }
-            q.param(QStringLiteral("valor_amortizado"), b.amortizado);
-            chave(q, p, d.cdPessoa, saldoListado);
-            atualizarUma(q);
+            escrita.executar(q, mensagemConcorrencia());
 
             // The log records what the instalment owed when it was settled
             // (its balance, with the surcharge it took), or the part paid.

@@ -47,6 +47,7 @@ struct TParcelaAberta {
     Currency valor;                // Parcela.vlValor
     Currency acrescimo;            // Parcela.vlAcrescimo
     Currency desconto;             // Parcela.vlDesconto
+    Currency acrescimoBaixa;       // Parcela.vlAcrescimoBaixa (the store writes over this value only)
     bool marcada = false;
 
     // The line the list shows, ten fields joined by " |" and padded with

@@ -1,5 +1,7 @@
 #include "customers/ConsultaClientes.h"
 
+#include "platform/db/TextoLike.h"
+
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 
@@ -125,7 +127,9 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
         m.valores << qMakePair(QStringLiteral("TIPO"), QVariant(f.codigoTipo));
     }
 
-    const QString texto = f.texto + QLatin1Char('%');
+    // The typed text stands for itself ("%", "_" and "[" too), followed by
+    // the "%" of the search; "%" alone, the form's opening text, lists all.
+    const QString texto = f.texto == QLatin1String("%") ? f.texto : db::likeComecaCom(f.texto);
     auto comTexto = [&](const QString& condicao, bool maiusculas) {
         sql += condicao;
         m.valores << qMakePair(QStringLiteral("TEXTO"), QVariant(maiusculas ? texto.toUpper() : texto));
@@ -139,34 +143,35 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     };
     switch (f.filtro) {
     case FiltroCliente::Todos: break;
-    case FiltroCliente::Codigo: comTexto(QStringLiteral("and CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO "), false); break;
-    case FiltroCliente::Nome: comTexto(QStringLiteral("and UPPER(P.nmPessoa) Like :TEXTO "), true); break;
+    case FiltroCliente::Codigo: comTexto(QStringLiteral("and CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO {ESCAPE} "), false); break;
+    case FiltroCliente::Nome: comTexto(QStringLiteral("and UPPER(P.nmPessoa) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataNascimento: periodo(QStringLiteral("PF.dtNascimento")); break;
-    case FiltroCliente::Endereco: comTexto(QStringLiteral("and UPPER(E.nmLogradouro) Like :TEXTO "), true); break;
-    case FiltroCliente::Bairro: comTexto(QStringLiteral("and UPPER(E.dsBairro) Like :TEXTO "), true); break;
+    case FiltroCliente::Endereco: comTexto(QStringLiteral("and UPPER(E.nmLogradouro) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Bairro: comTexto(QStringLiteral("and UPPER(E.dsBairro) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Telefone:
         // "%" alone also lists the customers without a telephone.
         if (f.texto != QLatin1String("%"))
             comTexto(QStringLiteral("and Exists (Select 1 From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa "
-                                    "and COALESCE(T.nmTelefone, '') Like :TEXTO) "),
+                                    "and COALESCE(T.nmTelefone, '') Like :TEXTO {ESCAPE}) "),
                      false);
         break;
-    case FiltroCliente::Cnpj: comTexto(QStringLiteral("and F.CGC Like :TEXTO "), false); break;
-    case FiltroCliente::Cpf: comTexto(QStringLiteral("and PF.dsCPF Like :TEXTO "), false); break;
-    case FiltroCliente::Cidade: comTexto(QStringLiteral("and UPPER(E.dsCidade) Like :TEXTO "), true); break;
+    case FiltroCliente::Cnpj: comTexto(QStringLiteral("and F.CGC Like :TEXTO {ESCAPE} "), false); break;
+    case FiltroCliente::Cpf: comTexto(QStringLiteral("and PF.dsCPF Like :TEXTO {ESCAPE} "), false); break;
+    case FiltroCliente::Cidade: comTexto(QStringLiteral("and UPPER(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Apelido:
         comTexto(QStringLiteral("and UPPER(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE F.nmContato END) "
-                                "Like :TEXTO "),
+                                "Like :TEXTO {ESCAPE} "),
                  true);
         break;
-    case FiltroCliente::Regiao: comTexto(QStringLiteral("and UPPER(R.dsRegiao) Like :TEXTO "), true); break;
-    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and UPPER(E.dsUF) Like :TEXTO "), true); break;
-    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and UPPER(F.nmRazao) Like :TEXTO "), true); break;
+    case FiltroCliente::Regiao: comTexto(QStringLiteral("and UPPER(R.dsRegiao) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and UPPER(E.dsUF) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and UPPER(F.nmRazao) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::CodVendedor:
-        sql += QStringLiteral("and CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR ");
-        m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(f.texto));
+        // The code as typed, without a "%" after it: only that seller.
+        sql += QStringLiteral("and CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR {ESCAPE} ");
+        m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(db::escaparLike(f.texto)));
         break;
-    case FiltroCliente::Email: comTexto(QStringLiteral("and UPPER(P.dsEmail) Like :TEXTO "), true); break;
+    case FiltroCliente::Email: comTexto(QStringLiteral("and UPPER(P.dsEmail) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataCadastro: periodo(QStringLiteral("P.dtCadastro")); break;
     }
 

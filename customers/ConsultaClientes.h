@@ -4,7 +4,8 @@
 //
 // Every typed text goes in as one bound value: the text followed by "%" (the
 // seller code as typed), so a quote lists nothing instead of failing, and a
-// typed "%" or "_" keeps its LIKE meaning ("%" alone lists every customer).
+// typed "%", "_", "[" or "!" stands for itself (db::escaparLike); "%" alone,
+// the text the form opens with, lists every customer.
 // Texts compare ignoring case on every engine.
 
 #include <QDate>

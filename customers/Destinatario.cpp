@@ -5,6 +5,7 @@
 #include "core/PerfilInstalacao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextoLike.h"
 
 namespace {
 
@@ -344,14 +345,15 @@ std::vector<PessoaPesquisada> pesquisarPessoas(db::Conexao& conexao, const QStri
                QStringLiteral(".cdPessoa and UPPER(RTRIM(P.dsAtivo)) = 'S' left join Endereco E {NOLOCK} on "
                               "E.cdPessoa = ") %
                a % QStringLiteral(".cdPessoa where ") % emPapeis % QStringLiteral(" and ") % condicao(fisica) %
-               QStringLiteral(" like :texto");
+               QStringLiteral(" like :texto {ESCAPE}");
     };
 
     const bool modoDeNome = modo == ModoPesquisaPessoa::Nome || modo == ModoPesquisaPessoa::RazaoSocial;
     db::Query q(conexao);
     q.setSQL(parte(true) % QStringLiteral(" union ") % parte(false));
     for (int i = 0; i < papeis.size(); ++i) q.param(QStringLiteral("ser%1").arg(i), papeis.at(i).trimmed().toUpper());
-    q.param(QStringLiteral("texto"), QString((modoDeNome ? texto.toUpper() : texto) % QLatin1Char('%')));
+    // The typed text stands for itself ("%", "_" and "[" too), then any end.
+    q.param(QStringLiteral("texto"), db::likeComecaCom(modoDeNome ? texto.toUpper() : texto));
     q.open();
     for (; !q.eof(); q.next()) {
         PessoaPesquisada p;

@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
+#include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 
@@ -82,6 +83,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         p.acrescimoGravado = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
         p.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
         p.observacao = q.campo(QStringLiteral("dsObservacao")).asString();
+        p.descontoListado = p.desconto;
+        p.observacaoListada = p.observacao;
         p.diasAtraso = diasEmAtraso(p.vencimento, dataNegocio);
         p.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
         p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
@@ -108,7 +111,7 @@ namespace {
 // The key of the instalment and its state as this till knows it: open, with
 // the amortised amount it was listed with and the surcharge read at the save.
 const QString CHAVE_JUROS =
-    QStringLiteral("Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
+    QStringLiteral("cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
                    "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null and ") +
     db::condicaoValorLido(QStringLiteral("COALESCE(vlAmortizado, 0)"), QStringLiteral("vlAmortizadoListado"));
 
@@ -125,8 +128,7 @@ void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
 // longer open or was amortised since it was listed.
 std::optional<Currency> acrescimoAtual(db::Conexao& conexao, int cdPessoa, const TParcelaJuros& p) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select COALESCE(vlAcrescimo, 0) as vlAcrescimo From Parcela ") +
-             CHAVE_JUROS);
+    q.setSQL(QStringLiteral("Select COALESCE(vlAcrescimo, 0) as vlAcrescimo From Parcela Where ") + CHAVE_JUROS);
     chaveJuros(q, cdPessoa, p);
     q.open();
     if (q.eof()) return std::nullopt;
@@ -160,19 +162,22 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     db::Transacao t(conexao);
     db::registrarOperacao(conexao, operacao ? *operacao : propria);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Update Parcela set vlAcrescimo = COALESCE(vlAcrescimo, 0) + :vlAcrescimo, "
-                            "vlDesconto = :vlDesconto, dsObservacao = :dsObservacao ") +
-             CHAVE_JUROS + QStringLiteral(" and ") +
-             db::condicaoValorLido(QStringLiteral("COALESCE(vlAcrescimo, 0)"), QStringLiteral("vlAcrescimoLido")));
     for (const TParcelaJuros& p : gravar) {
-        q.param(QStringLiteral("vlAcrescimo"), p.acrescimo);
-        q.param(QStringLiteral("vlDesconto"), p.desconto);
-        q.param(QStringLiteral("dsObservacao"), p.observacao);
-        chaveJuros(q, cdPessoa, p);
-        q.param(QStringLiteral("vlAcrescimoLido"), p.acrescimoGravado);
-        // No row: paid, amortised or given a surcharge by another till since
-        // it was read; the whole write is rolled back.
-        db::executarNaLinhaLida(q, mensagemParcelaMudou(p.documento));
+        // The surcharge over the one the question showed, the discount and
+        // the observation over the ones listed: paid, amortised or changed
+        // in any of them by another till since, no row is written and the
+        // whole save is rolled back.
+        db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"), CHAVE_JUROS);
+        escrita.definir(QStringLiteral("vlAcrescimo"), p.acrescimoGravado + p.acrescimo, p.acrescimoGravado)
+            .definir(QStringLiteral("vlDesconto"), p.desconto, p.descontoListado)
+            .definir(QStringLiteral("dsObservacao"), p.observacao, p.observacaoListada);
+        escrita.param(QStringLiteral("cdPessoa"), cdPessoa)
+            .param(QStringLiteral("dsLancamento"), p.lancamento)
+            .param(QStringLiteral("dsStatus"), p.status)
+            .param(QStringLiteral("nrParcelas"), p.parcela)
+            .param(QStringLiteral("dsDocumento"), p.documento)
+            .param(QStringLiteral("vlAmortizadoListado"), p.amortizado);
+        escrita.executar(q, mensagemParcelaMudou(p.documento));
     }
     confirmarEscrita(t);
     return gravar.size();

@@ -30,8 +30,12 @@ struct TParcelaJuros {
     Currency saldo;             // valor + acréscimo - amortizado - desconto
     QDate vencimento;
     Currency acrescimoGravado;  // vlAcrescimo as listed
-    Currency desconto;
+    Currency desconto;          // as the grid holds it (the operator may change it)
     QString observacao;
+    // The discount and the observation as listed: the save writes over these
+    // only.
+    Currency descontoListado;
+    QString observacaoListada;
     int diasAtraso = 0;
     QString lancamento;
     QString status;
@@ -71,9 +75,10 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
 // row's discount and observation. A row already holding a surcharge above
 // zero is first put to `confirmarSoma` with the surcharge stored now (read
 // again at the save, never the listed one): false leaves that row alone.
-// Each write states the surcharge it was read with and the amortised amount
-// the row was listed with; an instalment that no longer matches (paid,
-// amortised or given a surcharge by another till meanwhile, or gone) rolls
+// Each write states the surcharge it was read with, and the amortised
+// amount, the discount and the observation the row was listed with; an
+// instalment that no longer matches (paid, amortised, given a surcharge or
+// a discount or a note by another till meanwhile, or gone) rolls
 // the whole write back with Excecao (mensagemParcelaMudou). Returns the rows
 // written. The transaction's first write is the key of `operacao` (none: one
 // of its own); a COMMIT without answer is ErroCommitEmDuvida.

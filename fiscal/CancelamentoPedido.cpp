@@ -3,6 +3,7 @@
 #include "core/ComparacaoCodigos.h"
 #include "core/DAOEmissor.h"
 #include "core/EscritaEmDuvida.h"
+#include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
@@ -453,11 +454,12 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
         QString dsLancamento;
         QString dsDocumento;
         Currency vlAmortizado;
+        QDate dtPagamento;
     };
     QList<Parcela> parcelas;
     {
         db::Query c(conexao_);
-        c.setSQL(QStringLiteral("Select P.cdPessoa, P.dsLancamento, P.dsDocumento, P.vlAmortizado "
+        c.setSQL(QStringLiteral("Select P.cdPessoa, P.dsLancamento, P.dsDocumento, P.vlAmortizado, P.dtPagamento "
                                 "From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
                                 "On L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
                                 "and L.dsStatus = P.dsStatus "
@@ -467,22 +469,24 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
         c.open();
         for (; !c.eof(); c.next())
             parcelas << Parcela{c.campo(0).asInteger(), c.campo(1).asString(), c.campo(2).asString(),
-                                c.campo(3).asCurrency()};
+                                c.campo(3).asCurrency(), c.campo(4).asDate()};
     }
     Currency restante = creditoUsado;
     for (const Parcela& p : parcelas) {
         if (restante <= Currency()) break;
         const Currency devolvido = restante >= p.vlAmortizado ? p.vlAmortizado : restante;
         // Each instalment by its own document: the other instalments of the
-        // same credit launch keep what they had.
-        q.setSQL(QStringLiteral("Update Parcela set dtPagamento = null, vlAmortizado = vlAmortizado - :vlAmortizado "
-                                "where dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = :LANCTO "
-                                "and dsDocumento = :DOCUMENTO"));
-        q.param(QStringLiteral("vlAmortizado"), devolvido);
-        q.param(QStringLiteral("cdpessoa"), p.cdPessoa);
-        q.param(QStringLiteral("LANCTO"), p.dsLancamento);
-        q.param(QStringLiteral("DOCUMENTO"), p.dsDocumento);
-        q.execSQL();
+        // same credit launch keep what they had. Another till that used or
+        // gave back this credit since the read: nothing is written.
+        db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
+                                       QStringLiteral("dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = "
+                                                      ":LANCTO and dsDocumento = :DOCUMENTO"));
+        escrita.definir(QStringLiteral("dtPagamento"), QDate(), p.dtPagamento)
+            .definir(QStringLiteral("vlAmortizado"), p.vlAmortizado - devolvido, p.vlAmortizado)
+            .param(QStringLiteral("cdpessoa"), p.cdPessoa)
+            .param(QStringLiteral("LANCTO"), p.dsLancamento)
+            .param(QStringLiteral("DOCUMENTO"), p.dsDocumento);
+        escrita.executar(q, mensagemCreditoMudou());
         restante -= devolvido;
     }
 }

@@ -91,6 +91,11 @@ public:
     static QString mensagemJaCancelado() {
         return QStringLiteral("Este lançamento já fora cancelado anteriormente!");
     }
+    // The customer credit to give back changed on another till meanwhile.
+    static QString mensagemCreditoMudou() {
+        return QStringLiteral("O crédito do cliente mudou em outro caixa durante o cancelamento; nada foi gravado. "
+                              "Tente de novo.");
+    }
 
 private:
     bool pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido);

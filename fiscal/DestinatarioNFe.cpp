@@ -2,6 +2,7 @@
 
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextoLike.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ QString sqlPedidosCliente(const FiltroPedidosCliente& f) {
         "Select L.dsLancamento as PEDIDO, L.vlValor as Valor From Lancto L {NOLOCK} "
         "Where L.dsStatus = 'F' and L.cdPessoa = :CLIENTE and L.dtEmissao >= :DTINICIAL and L.dtEmissao < :DTFINAL "
         "and L.dsCancelado is null and L.dsLancamento_1 is null ");
-    if (!f.prefixo.isEmpty()) sql += QStringLiteral("and L.dsLancamento like :LANCAMENTO ");
+    if (!f.prefixo.isEmpty()) sql += QStringLiteral("and L.dsLancamento like :LANCAMENTO {ESCAPE} ");
     if (!f.excluidos.isEmpty()) {
         QStringList marcas;
         for (int i = 0; i < f.excluidos.size(); ++i) marcas << QStringLiteral(":EXCLUIDO%1").arg(i);
@@ -171,7 +172,7 @@ QList<PedidoCliente> listarPedidosCliente(db::Conexao& conexao, const FiltroPedi
     // The end day counts whole: up to the start of the next one.
     q.param(QStringLiteral("DTINICIAL"), QDateTime(f.inicio, QTime(0, 0)));
     q.param(QStringLiteral("DTFINAL"), QDateTime(f.fim.addDays(1), QTime(0, 0)));
-    if (!f.prefixo.isEmpty()) q.param(QStringLiteral("LANCAMENTO"), f.prefixo + QLatin1Char('%'));
+    if (!f.prefixo.isEmpty()) q.param(QStringLiteral("LANCAMENTO"), db::likeComecaCom(f.prefixo));
     for (int i = 0; i < f.excluidos.size(); ++i) q.param(QStringLiteral("EXCLUIDO%1").arg(i), f.excluidos.at(i));
     q.open();
     QList<PedidoCliente> l;

@@ -77,13 +77,22 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
                           ":cdpessoa ORDER BY P.dtVencimento, P.dsDocumento");
 }
 
-QString TLiquidacaoCreditoCliente::sqlAmortizacao(bool quita) {
+db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lancamento, const QString& documento,
+                                                              int cdPessoa, Currency valor, bool quita,
+                                                              const QDate& data) {
     QString saldo = SALDO;
     saldo.remove(QStringLiteral("P."));
-    return QStringLiteral("Update Parcela Set dtPagamento = :PAGAMENTO, vlAmortizado = COALESCE(vlAmortizado, 0) + "
-                          ":VALOR Where dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = "
-                          ":DOCUMENTO and dsStatus = :STATUS and dtPagamento is null and ROUND(") +
-           saldo + (quita ? QStringLiteral(", 4) = :VALOR") : QStringLiteral(", 4) > :VALOR"));
+    db::EscritaNaLinhaLida e(QStringLiteral("Parcela"),
+                             QStringLiteral("dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = "
+                                            ":DOCUMENTO and dsStatus = 'Y'"));
+    e.definir(QStringLiteral("dtPagamento"), quita ? data : QDate(), QDate())
+        .somar(QStringLiteral("vlAmortizado"), valor)
+        .exigir(QStringLiteral("ROUND(") + saldo + (quita ? QStringLiteral(", 4) = :VALOR") : QStringLiteral(", 4) > :VALOR")));
+    e.param(QStringLiteral("LANCAMENTO"), lancamento)
+        .param(QStringLiteral("COD_PESSOA"), cdPessoa)
+        .param(QStringLiteral("DOCUMENTO"), documento)
+        .param(QStringLiteral("VALOR"), valor);
+    return e;
 }
 
 // --- reading the documents -------------------------------------------------------------------
@@ -282,18 +291,9 @@ void TLiquidacaoCreditoCliente::gravar(db::Query& qry) {
         qry.param(QStringLiteral("vlValorParcela"), l.valorParcela);
         qry.execSQL();
 
-        qry.setSQL(sqlAmortizacao(l.quita));
-        if (l.quita)
-            qry.param(QStringLiteral("PAGAMENTO"), dados_.hoje);
-        else
-            qry.paramNulo(QStringLiteral("PAGAMENTO"));
-        qry.param(QStringLiteral("VALOR"), l.valor);
-        qry.param(QStringLiteral("LANCAMENTO"), l.lancamento);
-        qry.param(QStringLiteral("COD_PESSOA"), dados_.cdPessoa);
-        qry.param(QStringLiteral("DOCUMENTO"), l.documento);
-        qry.param(QStringLiteral("STATUS"), QStringLiteral("Y"));
         // The balance read under the lock is the balance updated: anything
         // else means the lock did not hold, and nothing may be written.
-        db::executarNaLinhaLida(qry, mensagemCreditoInsuficiente());
+        amortizacao(l.lancamento, l.documento, dados_.cdPessoa, l.valor, l.quita, dados_.hoje)
+            .executar(qry, mensagemCreditoInsuficiente());
     }
 }

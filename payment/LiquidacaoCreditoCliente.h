@@ -26,6 +26,7 @@
 //
 // Windowless: the sale screen hands the values over in TDadosLiquidacaoCredito.
 
+#include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Dialeto.h"
 #include "platform/money/Currency.h"
 #include "payment/LiquidacaoCredito.h"
@@ -86,11 +87,11 @@ public:
     // and the per-document settlement take them: due date, then document.
     // Parameters :dslancamento, :cdpessoa.
     static QString sqlParcelasDoCredito();
-    // The amortisation: parameters :PAGAMENTO (NULL while the document stays
-    // open), :VALOR, :LANCAMENTO, :COD_PESSOA, :DOCUMENTO, :STATUS. It
-    // touches the row only when its balance is exactly :VALOR (`quita`) or
-    // above it (otherwise).
-    static QString sqlAmortizacao(bool quita);
+    // The amortisation of one open credit document by `valor`, paid on
+    // `data` when it `quita`: it touches the row only when its balance is
+    // exactly `valor` (`quita`) or above it (otherwise).
+    static db::EscritaNaLinhaLida amortizacao(const QString& lancamento, const QString& documento, int cdPessoa,
+                                              Currency valor, bool quita, const QDate& data);
 
     // One line of a receipt.
     struct TLinha {

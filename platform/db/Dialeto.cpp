@@ -1,4 +1,5 @@
 #include "platform/db/Dialeto.h"
+#include "platform/db/TextoLike.h"
 
 #include "platform/money/Currency.h"
 
@@ -27,7 +28,11 @@ QString Dialeto::expandir(const QString& sql) const {
     while (it.hasNext()) {
         auto m = it.next();
         saida += QStringView(sql).mid(ultimo, m.capturedStart() - ultimo);
-        saida += marcador(m.captured(1), m.captured(2).trimmed());
+        // The escape of typed text in LIKE is the same on every engine (TextoLike.h).
+        if (m.captured(1) == u"ESCAPE")
+            saida += QStringLiteral("ESCAPE '") + ESCAPE_LIKE + QLatin1Char('\'');
+        else
+            saida += marcador(m.captured(1), m.captured(2).trimmed());
         ultimo = m.capturedEnd();
     }
     saida += QStringView(sql).mid(ultimo);

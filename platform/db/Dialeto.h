@@ -25,6 +25,8 @@ QString nomeDoMotor(Motor m);
 //   {HOJE}        the server's current date at 00:00
 //   {CONCAT}      string concatenation operator
 //   {LEN}         length of a text
+//   {ESCAPE}      after "LIKE <typed text>": ESCAPE with the character of
+//                 TextoLike.h (the same on every engine)
 // and, in DDL only: {MONEY} {FLOAT} {DATETIME} {BLOB} {AUTOINC}.
 // SQLite takes its write lock with BEGIN IMMEDIATE; PostgreSQL with FOR UPDATE
 // or, for MAX+1 numbers, a transaction-scoped advisory lock.

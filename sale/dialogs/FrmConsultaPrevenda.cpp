@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/TeclaEnter.h"
+#include "platform/db/TextoLike.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -87,11 +88,11 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
     } else if (!texto.isEmpty()) {
         // "Listar": 0 the launch, 1 the customer.
         if (f.listar == 1) {
-            s.sql += QStringLiteral("and UPPER(P.nmPessoa) like UPPER(:NOME) ");
-            s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(f.texto + QLatin1Char('%')));
+            s.sql += QStringLiteral("and UPPER(P.nmPessoa) like UPPER(:NOME) {ESCAPE} ");
+            s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(db::likeComecaCom(f.texto)));
         } else {
-            s.sql += QStringLiteral("and L.dslancamento like :lancamento ");
-            s.parametros << qMakePair(QStringLiteral("lancamento"), QVariant(f.texto + QLatin1Char('%')));
+            s.sql += QStringLiteral("and L.dslancamento like :lancamento {ESCAPE} ");
+            s.parametros << qMakePair(QStringLiteral("lancamento"), QVariant(db::likeComecaCom(f.texto)));
         }
         foraDosCarregados(f, QStringLiteral("L.dsLancamento"), false, s);
     }
@@ -114,8 +115,8 @@ TSqlConsulta montarListaCupons(const TFiltroConsulta& f) {
         periodo(f, QStringLiteral("L.dtEmissao"), s);
     }
     if (f.listar == 0) {
-        s.sql += QStringLiteral("and L.dslancamento like :lancamento ");
-        s.parametros << qMakePair(QStringLiteral("lancamento"), QVariant(f.texto.trimmed() + QLatin1Char('%')));
+        s.sql += QStringLiteral("and L.dslancamento like :lancamento {ESCAPE} ");
+        s.parametros << qMakePair(QStringLiteral("lancamento"), QVariant(db::likeComecaCom(f.texto.trimmed())));
     } else if (!f.texto.trimmed().isEmpty()) {
         bool ok = false;
         const int codigo = f.texto.trimmed().toInt(&ok);
@@ -151,13 +152,13 @@ TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f) {
     default: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('O','D') "); break;
     }
     if (f.porNumero) {
-        s.sql += QStringLiteral("and CAST(O.nrOrcamento AS VARCHAR(10)) Like :ORCAMENTO and O.vlvalor > 0 "
+        s.sql += QStringLiteral("and CAST(O.nrOrcamento AS VARCHAR(10)) Like :ORCAMENTO {ESCAPE} and O.vlvalor > 0 "
                                 "Order by P.nmPessoa,O.dtEmissao,O.nrOrcamento ");
-        s.parametros << qMakePair(QStringLiteral("ORCAMENTO"), QVariant(f.texto.trimmed() + QLatin1Char('%')));
+        s.parametros << qMakePair(QStringLiteral("ORCAMENTO"), QVariant(db::likeComecaCom(f.texto.trimmed())));
     } else {
-        s.sql += QStringLiteral("and UPPER(P.nmPessoa) like UPPER(:NOME) and O.vlvalor > 0 "
+        s.sql += QStringLiteral("and UPPER(P.nmPessoa) like UPPER(:NOME) {ESCAPE} and O.vlvalor > 0 "
                                 "Order by O.nrOrcamento desc ");
-        s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(f.texto + QLatin1Char('%')));
+        s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(db::likeComecaCom(f.texto)));
     }
     return s;
 }

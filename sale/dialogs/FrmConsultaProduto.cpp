@@ -7,6 +7,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/db/TextoLike.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/items/ConsultaProduto.h"
@@ -39,29 +40,33 @@
 namespace {
 
 // The typed text as the engines compare it (PostgreSQL needs its type; an
-// empty text may arrive as NULL).
+// empty text may arrive as NULL), and as a LIKE takes it: "%", "_" and "["
+// typed stand for themselves.
 const QString TEXTO = QStringLiteral("COALESCE(CAST(:CDPRODUTO AS VARCHAR(60)), '')");
+const QString TEXTO_LIKE = QStringLiteral("COALESCE(CAST(:CDPRODUTO_LIKE AS VARCHAR(120)), '')");
 
 QString criterioSql(int criterio) {
     switch (criterio) {
     case TPesquisaProdutos::codigoBarras: return QStringLiteral("P.cdFabricante = ") + TEXTO;
     case TPesquisaProdutos::refFabrica:
-        return QStringLiteral("(UPPER(P.dsReferencia) = UPPER(%1) OR UPPER(P.dsReferencia) LIKE (UPPER(%1) {CONCAT} '%'))")
-            .arg(TEXTO);
+        return QStringLiteral("(UPPER(P.dsReferencia) = UPPER(%1) OR "
+                              "UPPER(P.dsReferencia) LIKE (UPPER(%2) {CONCAT} '%') {ESCAPE})")
+            .arg(TEXTO, TEXTO_LIKE);
     case TPesquisaProdutos::codigo: return QStringLiteral("CAST(P.cdProduto AS VARCHAR(20)) = ") + TEXTO;
     case TPesquisaProdutos::refInterna:
-        return QStringLiteral("(UPPER(P.cdCodigoDic) = UPPER(%1) OR UPPER(P.cdCodigoDic) LIKE (UPPER(%1) {CONCAT} '%'))")
-            .arg(TEXTO);
+        return QStringLiteral("(UPPER(P.cdCodigoDic) = UPPER(%1) OR "
+                              "UPPER(P.cdCodigoDic) LIKE (UPPER(%2) {CONCAT} '%') {ESCAPE})")
+            .arg(TEXTO, TEXTO_LIKE);
     case TPesquisaProdutos::descricaoContendo:
-        return QStringLiteral("UPPER(P.nmProduto) LIKE ('%' {CONCAT} UPPER(%1) {CONCAT} '%')").arg(TEXTO);
+        return QStringLiteral("UPPER(P.nmProduto) LIKE ('%' {CONCAT} UPPER(%1) {CONCAT} '%') {ESCAPE}").arg(TEXTO_LIKE);
     case TPesquisaProdutos::codigoAdicional:
         return QStringLiteral("(UPPER(CA.cdAdicional) = UPPER(%1) "
-                              "OR UPPER(CA.cdAdicional) LIKE ('%' {CONCAT} UPPER(%1) {CONCAT} '%'))")
-            .arg(TEXTO);
+                              "OR UPPER(CA.cdAdicional) LIKE ('%' {CONCAT} UPPER(%2) {CONCAT} '%') {ESCAPE})")
+            .arg(TEXTO, TEXTO_LIKE);
     case TPesquisaProdutos::codigoBarrasComecando:
-        return QStringLiteral("P.cdFabricante LIKE (%1 {CONCAT} '%')").arg(TEXTO);
+        return QStringLiteral("P.cdFabricante LIKE (%1 {CONCAT} '%') {ESCAPE}").arg(TEXTO_LIKE);
     case TPesquisaProdutos::descricao:
-    default: return QStringLiteral("UPPER(P.nmProduto) LIKE (UPPER(%1) {CONCAT} '%')").arg(TEXTO);
+    default: return QStringLiteral("UPPER(P.nmProduto) LIKE (UPPER(%1) {CONCAT} '%') {ESCAPE}").arg(TEXTO_LIKE);
     }
 }
 
@@ -131,6 +136,7 @@ std::vector<TLinhaPesquisaProduto> TPesquisaProdutos::pesquisar(const Parametros
     db::Query q(conexao_);
     q.setSQL(sql(conexao_.motor(), p.criterio, p.limite));
     q.param(QStringLiteral("CDPRODUTO"), p.texto);
+    q.param(QStringLiteral("CDPRODUTO_LIKE"), db::escaparLike(p.texto));
     if (sqlServer) q.param(QStringLiteral("TIPO"), p.criterio == codigoBarrasComecando ? int(codigoBarras) : p.criterio);
     q.param(QStringLiteral("PRECO"), p.preco);
     q.param(QStringLiteral("TIPO_ITEM"), p.tiposItem);

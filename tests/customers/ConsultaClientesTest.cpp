@@ -58,7 +58,7 @@ TEST(MontagemConsultaClientes, CadaFiltroVinculaOTexto) {
         else EXPECT_FALSE(m.sql.contains(QStringLiteral("Order By"))) << m.sql.toStdString();
         EXPECT_EQ(valorDe(m, QStringLiteral("TEXTO")), QLatin1String(c.texto));
     }
-    // The seller code goes as typed, without "%".
+    // The seller code goes as typed, without "%" (its wildcards escaped).
     TFiltroClientes v;
     v.filtro = FiltroCliente::CodVendedor;
     v.texto = QStringLiteral("12");
@@ -135,8 +135,8 @@ TEST_P(ListaDeClientes, FiltrosNoBanco) {
     EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("%")), (L{"101", "120", "1234", "102", "103"}));
     EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("joao d'")), L{"102"}) << "a quote lists";
     EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("'")), L{}) << "a quote alone lists nothing";
-    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("%100%")), L{"103"}) << "typed % keeps its meaning";
-    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("_R")), L{"120"}) << "typed _ too";
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("%100%")), L{}) << "a typed % stands for itself";
+    EXPECT_EQ(codigos(FiltroCliente::Nome, QStringLiteral("_R")), L{}) << "a typed _ too";
     EXPECT_EQ(codigos(FiltroCliente::Codigo, QStringLiteral("12")), (L{"120", "1234"}));
     EXPECT_EQ(codigos(FiltroCliente::CodVendedor, QStringLiteral("12")), L{"103"});
     EXPECT_EQ(codigos(FiltroCliente::Telefone, QStringLiteral("11 3333")), L{"101"});
@@ -184,6 +184,62 @@ TEST_P(ListaDeClientes, FiltrosNoBanco) {
     s.ordenarPorColuna = true;
     s.coluna = QStringLiteral("Cidade");
     EXPECT_EQ(codigos(s).mid(0, 2), (L{"1234", "103"}));
+}
+
+// The wildcards and quotes an operator types, searched as written by name
+// and by seller code: each stands for itself on every engine, never an
+// engine's error and never the whole list ("%" alone, the text the form
+// opens with, still lists everyone by name).
+TEST_P(ListaDeClientes, CaracteresDoLikeDigitadosValemComoEscritos) {
+    db::Query q(conexao());
+    const std::pair<int, const char*> nomes[] = {
+        {130, "%PROMO LOJA"}, {131, "ANA_BEATRIZ"}, {132, "BARRA\\LOJA"}, {133, "[A] COLCHETE"}, {134, "D'AVILA!"}};
+    for (const auto& [codigo, nome] : nomes) {
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values (:C, :N, 'F', "
+                                "'C', 'S')"));
+        q.param(QStringLiteral("C"), codigo).param(QStringLiteral("N"), QString::fromUtf8(nome));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Cliente (cdPessoa, cdPessoa_1) values (:C, 50)"));
+        q.param(QStringLiteral("C"), codigo);
+        q.execSQL();
+    }
+    using L = QStringList;
+    struct Caso {
+        FiltroCliente filtro;
+        const char* texto;
+        L esperados;
+    };
+    const Caso casos[] = {
+        {FiltroCliente::Nome, "%P", L{"130"}},
+        {FiltroCliente::Nome, "%A", L{}},
+        {FiltroCliente::Nome, "ANA_", L{"131"}},
+        {FiltroCliente::Nome, "_NA", L{}},
+        {FiltroCliente::Nome, "BARRA\\", L{"132"}},
+        {FiltroCliente::Nome, "\\", L{}},
+        {FiltroCliente::Nome, "[A]", L{"133"}},
+        {FiltroCliente::Nome, "[", L{"133"}},
+        {FiltroCliente::Nome, "D'", L{"134"}},
+        {FiltroCliente::Nome, "'", L{}},
+        {FiltroCliente::Nome, "D'AVILA!", L{"134"}},
+        {FiltroCliente::Nome, "!", L{}},
+        {FiltroCliente::CodVendedor, "50", L{"101", "130", "131", "132", "133", "134"}},
+        {FiltroCliente::CodVendedor, "%", L{}},
+        {FiltroCliente::CodVendedor, "_", L{}},
+        {FiltroCliente::CodVendedor, "5_", L{}},
+        {FiltroCliente::CodVendedor, "\\", L{}},
+        {FiltroCliente::CodVendedor, "'", L{}},
+        {FiltroCliente::CodVendedor, "[5]0", L{}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString::fromUtf8(c.texto).toStdString());
+        try {
+            QStringList achados = codigos(c.filtro, QString::fromUtf8(c.texto));
+            achados.sort();
+            EXPECT_EQ(achados, c.esperados);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "erro do banco: " << e.what();
+        }
+    }
 }
 
 TEST_P(ListaDeClientes, LinhaTrazOsValoresComoTexto) {

@@ -321,4 +321,36 @@ TEST_P(DestinatarioEmBanco, PesquisaDePessoasPorModo) {
     EXPECT_EQ(fornecedores[0].Cadastro, QStringLiteral("FORNECEDOR"));
 }
 
+// The wildcards and quotes an operator types stand for themselves in the
+// person search, on every engine: never an engine's error, never a list of
+// everybody.
+TEST_P(DestinatarioEmBanco, CaracteresDoLikeDigitadosValemComoEscritos) {
+    const std::pair<int, const char*> nomes[] = {
+        {70, "%PROMO"}, {71, "_SUBLINHADO"}, {72, "\\BARRA"}, {73, "[COLCHETE]"}, {74, "'ASPAS"}, {75, "!EXCLAMA"}};
+    db::Query q(conexao());
+    for (const auto& [codigo, nome] : nomes) {
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values (:C, :N, 'F', "
+                                "'C', 'S')"));
+        q.param(QStringLiteral("C"), codigo).param(QStringLiteral("N"), QString::fromUtf8(nome));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into P_Fisica (cdPessoa, dsCPF) values (:C, :D)"));
+        q.param(QStringLiteral("C"), codigo).param(QStringLiteral("D"), QString::number(codigo));
+        q.execSQL();
+    }
+    const QStringList clientes{QStringLiteral("C")};
+    const std::pair<const char*, QStringList> casos[] = {
+        {"%", {"70"}}, {"%P", {"70"}}, {"_", {"71"}}, {"\\", {"72"}}, {"\\B", {"72"}}, {"[", {"73"}},
+        {"[COLCHETE]", {"73"}}, {"'", {"74"}}, {"!", {"75"}}, {"A_", {}}, {"J%S", {}}, {"_N", {}},
+    };
+    for (const auto& [texto, esperados] : casos) {
+        SCOPED_TRACE(texto);
+        try {
+            EXPECT_EQ(codigos(pesquisarPessoas(conexao(), clientes, ModoPesquisaPessoa::Nome, QString::fromUtf8(texto))),
+                      esperados);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "erro do banco: " << e.what();
+        }
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(DestinatarioEmBanco);

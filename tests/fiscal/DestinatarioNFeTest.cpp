@@ -164,6 +164,21 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
     f.excluidos = {QStringLiteral("101")};
     f.porData = true;
     EXPECT_EQ(numeros(), (QStringList{"102", "201"}));
+    // The number's start as typed: wildcards and quotes stand for themselves.
+    f.excluidos.clear();
+    for (const auto& [prefixo, esperados] : {std::pair<const char*, QStringList>{"10", {"101", "102"}},
+                                             {"%", {}}, {"_0", {}}, {"\\", {}}, {"'", {}}, {"[", {}}, {"!", {}}}) {
+        SCOPED_TRACE(prefixo);
+        f.prefixo = QString::fromUtf8(prefixo);
+        try {
+            QStringList achados = numeros();
+            achados.sort();
+            EXPECT_EQ(achados, esperados);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "erro do banco: " << e.what();
+        }
+    }
+    f.prefixo.clear();
     // Items of an order: only that customer's finished order.
     executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
                             "vlUnitario) values ('101', 3, 'F', 1, 2, 2, 7.5)"));

@@ -99,6 +99,14 @@ TEST_P(ConsultaPrevenda, ListasComoTabela) {
         {"todas do dia", filtro(T::prevenda, 0, 2), {"208", "206", "205", "204", "202", "201"}},
         {"pelo nome", filtro(T::prevenda, 0, 0, QStringLiteral("maria")), {"206", "201"}},
         {"nome com apóstrofo", filtro(T::prevenda, 0, 0, QStringLiteral("joana d'a")), {"205"}},
+        // Wildcards typed stand for themselves, on every engine.
+        {"nome só com %", filtro(T::prevenda, 0, 0, QStringLiteral("%")), {}},
+        {"nome com _", filtro(T::prevenda, 0, 0, QStringLiteral("_aria")), {}},
+        {"nome com barra invertida", filtro(T::prevenda, 0, 0, QStringLiteral("\\")), {}},
+        {"nome com colchete", filtro(T::prevenda, 0, 0, QStringLiteral("[m]aria")), {}},
+        {"nome com apóstrofo só", filtro(T::prevenda, 0, 0, QStringLiteral("'")), {}},
+        {"pedidos com % no número", filtro(T::pedido, 0, 0, QStringLiteral("%")), {}},
+        {"pedidos com _ no número", filtro(T::pedido, 0, 0, QStringLiteral("_1")), {}},
         {"O.S.", filtro(T::prevendaOS, 0, 0), {"206"}},
         {"pedidos do dia", filtro(T::pedido, 0, 1), {"P1"}},
         {"pedidos pelo número", filtro(T::pedido, 0, 0, QStringLiteral("P")), {"P1"}},
@@ -109,6 +117,11 @@ TEST_P(ConsultaPrevenda, ListasComoTabela) {
     {
         CasoLista c{"pelo número nos quatro perfis", filtro(T::prevenda, 2, 0, QStringLiteral("20")),
                     {"205", "207", "203", "201", "206", "202"}};
+        c.filtro.porNumero = true;
+        casos.push_back(c);
+    }
+    for (const char* curinga : {"%", "2_", "\\", "[2]"}) {
+        CasoLista c{"pelo número, com curinga digitado", filtro(T::prevenda, 2, 0, QString::fromUtf8(curinga)), {}};
         c.filtro.porNumero = true;
         casos.push_back(c);
     }

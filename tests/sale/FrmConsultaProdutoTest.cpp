@@ -235,13 +235,27 @@ TEST_P(ConsultaDeProdutos, TextoComFormaDeInjecaoEInofensivo) {
             EXPECT_TRUE(codigos().isEmpty());
         }
     }
-    // LIKE wildcards keep their meaning, within the row limit
+    // LIKE's wildcards typed stand for themselves, never a list of the whole
+    // catalogue nor an engine's error.
     tecla(Qt::Key_F3);
-    digitar(QStringLiteral("%"));
-    EXPECT_EQ(codigos().size(), 15);
+    const QString nome = [&] {
+        db::Query n(conexao());
+        n.setSQL(QStringLiteral("SELECT nmProduto FROM Produto WHERE cdProduto = 2"));
+        n.open();
+        return n.campo(0).asString();
+    }();
+    executar(QStringLiteral("UPDATE Produto SET nmProduto = '%_[!\\' WHERE cdProduto = 3"));
+    for (const auto& [texto, esperados] :
+         {std::pair<const char*, QStringList>{"%", {"3"}}, {"%_", {"3"}}, {"%_[!\\", {"3"}}, {"_GUA", {}},
+          {"_", {}}, {"[", {}}, {"!", {}}, {"\\", {}}, {"%A", {}}}) {
+        SCOPED_TRACE(texto);
+        apagar();
+        digitar(QString::fromUtf8(texto));
+        EXPECT_EQ(codigos(), esperados);
+    }
     apagar();
-    digitar(QStringLiteral("_GUA"));
-    EXPECT_EQ(codigos(), QStringList{QStringLiteral("2")});
+    digitar(nome.left(3));
+    EXPECT_TRUE(codigos().contains(QStringLiteral("2")));
     db::Query q(conexao());
     q.setSQL(QStringLiteral("SELECT COUNT(*) AS n FROM Produto"));
     q.open();

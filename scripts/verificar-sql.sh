@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Checks two rules of the SQL written in the code's texts.
+#
+# 1. A row two tills can reach is written only through db::EscritaNaLinhaLida
+#    (platform/db/EscritaNaLinhaLida.h), which names every column it sets at
+#    the value this till read. An "UPDATE <tabela> SET" written in a text
+#    anywhere else must be named in ESCRITAS below: file, table, how many
+#    such texts the file holds for that table, and why none of them needs the
+#    guard. A new one fails until it goes through the helper or its line
+#    here says why it is safe; a line that no longer matches fails too.
+# 2. Typed text in LIKE stands for itself: every text holding LIKE followed
+#    by a parameter (":nome", or "%1" filled with one) carries {ESCAPE}, and
+#    the parameter is bound through platform/db/TextoLike.h. LIKEs over a
+#    fixed pattern are named in LIKES with why.
+#
+# Texts are the "..." literals of .cpp and .h files under the product's
+# folders (tests/, bench/ and the schema's migrations and demo data are
+# not checked). Prints one line per breach and exits 1 when there is one.
+# Usage: scripts/verificar-sql.sh [source folder]
+
+# File, table, number of texts, why no guard is needed.
+# Reasons: "lock" the row is read under its lock in the same transaction;
+# "own" only this till writes the row (its own number in the key); "state"
+# the WHERE is the state the write changes (a claim), set from nothing read
+# before; "increment" each column set adds to or works out from what is
+# stored; "rule" a fixed value every writer sets the same, from nothing read.
+: <<'ESCRITAS'
+core/Atualizacao.cpp                ProgramasQuorvel  1  state: the row's version is the guard, and the write bumps it (nrVersao = :lida); the binary goes with its version
+core/InicioTurno.cpp                ItePromocao       2  state: promotions started and ended by date; each row's WHERE is its own state, no value read before
+core/InicioTurno.cpp                Sequencial        1  state: the panel counter reset only where it still holds the value read (its only column)
+core/FrmAlteraSenha.cpp             Senha             2  lock: the user's row read again under its lock in the same transaction, the current password compared there
+customers/CadastroCliente.cpp       Pessoa            1  not guarded: the register's edit saves the whole record as the form shows it (see the closing note)
+customers/CadastroCliente.cpp       Endereco          1  not guarded: as Pessoa
+customers/CadastroCliente.cpp       Cliente           1  not guarded: as Pessoa
+customers/CadastroTelefone.cpp      Telefone          1  not guarded: the telephone form's edit, keyed by the old number; as Pessoa
+devices/uFuncoesECF.cpp             AbreCupom         1  own: the row of this till's number and day
+payment/FechamentoParcialCaixa.cpp  AbreCupom         1  own: the row of this till, shift and operator
+fiscal/CancelamentoPedido.cpp       Lancto            1  state: the cancellation's claim (only where dsCancelado is still empty); dsObs and dtCancelamento are written by the one cancellation that wins it
+fiscal/CancelamentoPedido.cpp       Orcamento         2  state: the pre-sale of the cancelled order, found by the order's number that only this cancellation (first past the launch's claim in the same transaction) frees
+fiscal/CancelamentoPedido.cpp       Produto           2  increment: stock given back (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
+fiscal/CancelamentoPedido.cpp       ITELOTE           1  increment: the batch's quantity
+fiscal/ReenvioNFCe.cpp              sequencialNFC     1  increment: the NFC-e number
+fiscal/ReenvioNFCe.cpp              Lancto            1  rule: the protocol the tax authority gave this very note; keyed by its number and model
+fiscal/ReenvioNFCe.cpp              XML_Emitidos      1  rule: as Lancto
+payment/TefDial.cpp                 Sequencial        2  lock: the TEF counter read under its lock in the same transaction
+payment/CaixaOperacoes.cpp          Sequencial        1  increment: the launch counter, read under its lock
+payment/AdmTef.cpp                  Sequencial        1  increment: the launch counter, read under its lock
+platform/db/OperacaoUnica.cpp       OperacaoCaixa     1  state: the after-commit claim, only where dtConcluida is still empty (its only column)
+sale/screen/FrmPrincipalCancelamento.cpp  orcamento   3  state: the pre-sale's mark and printed flag freed only where still as this sale set them (the marks' owner is kept beside them)
+sale/screen/FrmPrincipalCancelamento.cpp  comanda     3  state: the comandas of this sale's pre-sale, released by their main pre-sale's number
+sale/screen/FrmPrincipalCancelamento.cpp  mesa        1  rule: the table of a comanda given back to use
+sale/imports/FinalizacaoComanda.cpp       comanda     1  rule: the comanda of the pre-sale this sale stored, closed
+sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's progress of the pre-sale this sale stored
+sale/imports/FinalizacaoComanda.cpp       mesa        1  rule: the table of a closed comanda freed
+sale/imports/ImportacaoPrevenda.cpp       orcamento   1  state: the in-use claim, only where the mark is still free
+sale/imports/ImportacaoPrevenda.cpp       Orcamento   2  state: the lock-taking no-op (dsEmUso = dsEmUso) and the write-off, each only where the pre-sale is still free for it
+sale/store/RotinasVenda.cpp         Sequencial        5  increment: the sale's counters
+sale/store/ComandaJuncao.cpp        orcamento         3  state: the merged pre-sales claimed where still not printed and free, given back by this merge's own number
+sale/store/ComandaJuncao.cpp        comanda           3  state: the comandas claimed where still open and unmerged, released by this merge's own number
+sale/store/ComandaJuncao.cpp        AndamentoPedido   1  rule: the merge's time on the main order
+sale/store/ComandaJuncao.cpp        andamentoPedido   2  state: the progress kept by this merge, put back by its own number
+sale/store/ComandaJuncao.cpp        mesa              2  state: the table's use kept by this merge, put back
+sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
+sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity
+sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
+sale/store/GravacaoVenda.cpp        Mesa              1  rule: the table of the stored comanda freed
+ESCRITAS
+
+# File, number of texts, why the LIKE's parameter is not typed text.
+: <<'LIKES'
+customers/Destinatario.cpp          1  the default consumer: the fixed pattern "%CONSUMIDOR%"
+core/ManutencaoInventario.cpp       1  a column's text against the fixed patterns of an exponent
+LIKES
+
+set -uo pipefail
+raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+[ -d "$raiz" ] || { echo "Pasta de fontes não encontrada: $raiz" >&2; exit 2; }
+cd "$raiz" || exit 2
+
+tabela() { sed -n "/^: <<'$1'\$/,/^$1\$/p" "${BASH_SOURCE[0]}" | sed '1d;$d'; }
+
+pastas=(app core customers devices fiscal payment platform printing sale startup)
+arquivos=$(find "${pastas[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) \
+    -not -path 'platform/db/schema/*' -not -name 'InstalacaoDemo.cpp' | sort)
+
+# The "..." literals of each line, one per output line: file<TAB>line<TAB>text.
+literais() {
+    # shellcheck disable=SC2086
+    grep -HnoE '"([^"\\]|\\.)*"' $arquivos | sed -E 's/^([^:]*):([0-9]+):/\1\t\2\t/'
+}
+
+falhas=0
+todos=$(literais)
+
+# --- 1. writes of shared rows -------------------------------------------------
+achadas=$(awk -F'\t' '{ t = tolower($3); if (match(t, /update[ \t]+[a-z_0-9]+[ \t]+set([^a-z_0-9]|$)/)) {
+    s = substr($3, RSTART, RLENGTH); split(s, p, /[ \t]+/); print $1 "\t" p[2] "\t" $2 } }' <<<"$todos")
+contagem=$(awk -F'\t' '{ c[$1 "\t" $2]++; l[$1 "\t" $2] = l[$1 "\t" $2] " " $3 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$achadas" | sort)
+esperadas=$(tabela ESCRITAS | awk 'NF >= 3 { print $1 "\t" $2 "\t" $3 }' | sort)
+
+while IFS=$'\t' read -r f t n linhas; do
+    [ -z "$f" ] && continue
+    e=$(awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { print $3 }' <<<"$esperadas")
+    if [ -z "$e" ]; then
+        for l in $linhas; do
+            echo "$f:$l: UPDATE $t escrito fora de db::EscritaNaLinhaLida (use-o, ou diga em ESCRITAS por que não precisa)"
+        done
+        falhas=1
+    elif [ "$e" != "$n" ]; then
+        echo "$f: $n textos UPDATE $t, ESCRITAS diz $e (linhas:$linhas)"
+        falhas=1
+    fi
+done <<<"$contagem"
+while IFS=$'\t' read -r f t n; do
+    [ -z "$f" ] && continue
+    if ! awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { achou = 1 } END { exit !achou }' <<<"$contagem"; then
+        echo "scripts/verificar-sql.sh: ESCRITAS nomeia $f $t, que não tem mais UPDATE: tire a linha"
+        falhas=1
+    fi
+done <<<"$esperadas"
+
+# --- 2. typed text in LIKE ----------------------------------------------------
+semEscape=$(awk -F'\t' '{ t = tolower($3); if (match(t, /(^|[^a-z_])like[^a-z_]/)) { resto = substr($3, RSTART);
+    if (resto ~ /:[A-Za-z_]|%[0-9]/ && $3 !~ /\{ESCAPE\}/) print $1 "\t" $2 } }' <<<"$todos")
+contagemLike=$(awk -F'\t' '{ c[$1]++; l[$1] = l[$1] " " $2 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$semEscape" | sort)
+esperadasLike=$(tabela LIKES | awk 'NF >= 2 { print $1 "\t" $2 }' | sort)
+while IFS=$'\t' read -r f n linhas; do
+    [ -z "$f" ] && continue
+    e=$(awk -F'\t' -v f="$f" '$1 == f { print $2 }' <<<"$esperadasLike")
+    if [ "$e" != "$n" ]; then
+        for l in $linhas; do echo "$f:$l: LIKE sobre um parâmetro sem {ESCAPE} (texto digitado: db::escaparLike)"; done
+        falhas=1
+    fi
+done <<<"$contagemLike"
+while IFS=$'\t' read -r f n; do
+    [ -z "$f" ] && continue
+    if ! awk -F'\t' -v f="$f" '$1 == f { achou = 1 } END { exit !achou }' <<<"$contagemLike"; then
+        echo "scripts/verificar-sql.sh: LIKES nomeia $f, que não tem mais LIKE sem {ESCAPE}: tire a linha"
+        falhas=1
+    fi
+done <<<"$esperadasLike"
+
+exit $falhas

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# scripts/verificar-sql.sh against a breach of each kind planted in a copy of
+# the sources: the clean copy passes, each planted case fails naming its line.
+set -uo pipefail
+raiz="${1:?pasta de fontes}"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+falhou=0
+copiar() {
+    rm -rf "$tmp/src"; mkdir -p "$tmp/src/scripts"
+    for p in app core customers devices fiscal payment platform printing sale startup; do cp -r "$raiz/$p" "$tmp/src/"; done
+    cp "$raiz/scripts/verificar-sql.sh" "$tmp/src/scripts/"
+}
+caso() {  # nome, arquivo, linha a plantar, texto esperado na saída
+    copiar
+    printf '%s\n' "$3" >>"$tmp/src/$2"
+    saida=$(bash "$tmp/src/scripts/verificar-sql.sh" "$tmp/src" 2>&1) && { echo "FALHOU ($1): passou"; falhou=1; return; }
+    grep -qF "$4" <<<"$saida" || { echo "FALHOU ($1): saída sem \"$4\":"; echo "$saida"; falhou=1; }
+}
+copiar
+bash "$tmp/src/scripts/verificar-sql.sh" "$tmp/src" || { echo "FALHOU: a cópia limpa não passa"; falhou=1; }
+n=$(($(wc -l <"$raiz/customers/JurosParcelas.cpp") + 1))
+caso "escrita nova de uma linha compartilhada" customers/JurosParcelas.cpp \
+    'const char* x = "Update Parcela set vlDesconto = :D Where dsDocumento = :X";' \
+    "customers/JurosParcelas.cpp:$n: UPDATE Parcela escrito fora de db::EscritaNaLinhaLida"
+caso "mais uma escrita numa tabela já dita" sale/store/GravacaoVenda.cpp \
+    'const char* x = "update Mesa set EmUso = 1 where cdMesa = :M";' \
+    "sale/store/GravacaoVenda.cpp: 2 textos UPDATE Mesa, ESCRITAS diz 1"
+n=$(($(wc -l <"$raiz/customers/ConsultaClientes.cpp") + 1))
+caso "LIKE sem escape" customers/ConsultaClientes.cpp \
+    'const char* x = "and P.nmPessoa Like :NOME ";' \
+    "customers/ConsultaClientes.cpp:$n: LIKE sobre um parâmetro sem {ESCAPE}"
+caso "LIKE de expressão sem escape" sale/dialogs/FrmConsultaProduto.cpp \
+    'const char* x = "P.nmProduto LIKE (%1 {CONCAT} '"'"'%'"'"')";' \
+    "LIKE sobre um parâmetro sem {ESCAPE}"
+exit $falhou
