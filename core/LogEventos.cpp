@@ -1,5 +1,7 @@
 #include "core/LogEventos.h"
 
+#include "core/LinhaDoLog.h"
+
 #include "platform/db/Query.h"
 
 #include "platform/Excecao.h"
@@ -12,26 +14,35 @@ TRegistroDeEventos::TRegistroDeEventos(db::Conexao& conexao, DescontoAtual desco
 
 Currency TRegistroDeEventos::descontoAtual() const { return descontoAtual_ ? descontoAtual_() : Currency(); }
 
+QString sqlLinhaDoLog() {
+    return QStringLiteral(
+        "INSERT INTO LogEventos(dtEvento,hrEvento,dsEvento,dsLancamento,dsDocumento,vlValor,cdUsuario,cdOpcao) "
+        "VALUES (:dtEvento,:hrEvento,:dsEvento,:dsLancamento,:dsDocumento,:vlValor,:cdUsuario,:cdOpcao)");
+}
+
+void vincularLinhaDoLog(db::Query& q, const TLinhaDoLog& l) {
+    q.setSQL(sqlLinhaDoLog());
+    // The restored NF-e date is read as dd/mm/yyyy and bound as a date.
+    const QDate restaurada = QDate::fromString(l.dataXmlRestaurado.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (restaurada.isValid())
+        q.param(QStringLiteral("dtEvento"), restaurada);
+    else
+        q.param(QStringLiteral("dtEvento"), l.dtEvento);
+    q.param(QStringLiteral("hrEvento"), l.hrEvento);
+    q.param(QStringLiteral("dsEvento"), l.dsEvento.left(50));
+    q.param(QStringLiteral("dsLancamento"), l.dsLancamento.left(12));
+    q.param(QStringLiteral("dsDocumento"), l.dsDocumento.left(12));
+    q.param(QStringLiteral("vlValor"), l.vlValor);
+    q.param(QStringLiteral("cdUsuario"), l.cdUsuario);
+    q.param(QStringLiteral("cdOpcao"), l.cdOpcao);
+}
+
 void TRegistroDeEventos::inserir(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
                                  const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor,
                                  int cdUsuario, const QString& cdOpcao) {
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral(
-        "INSERT INTO LogEventos(dtEvento,hrEvento,dsEvento,dsLancamento,dsDocumento,vlValor,cdUsuario,cdOpcao) "
-        "VALUES (:dtEvento,:hrEvento,:dsEvento,:dsLancamento,:dsDocumento,:vlValor,:cdUsuario,:cdOpcao)"));
-    // The restored NF-e date is read as dd/mm/yyyy and bound as a date.
-    const QDate restaurada = QDate::fromString(dataXmlRestaruado.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (restaurada.isValid())
-        q.param(QStringLiteral("dtEvento"), restaurada);
-    else
-        q.param(QStringLiteral("dtEvento"), dtEvento);
-    q.param(QStringLiteral("hrEvento"), hrEvento);
-    q.param(QStringLiteral("dsEvento"), dsEvento.left(50));
-    q.param(QStringLiteral("dsLancamento"), dsLancamento.left(12));
-    q.param(QStringLiteral("dsDocumento"), dsDocumento.left(12));
-    q.param(QStringLiteral("vlValor"), vlvalor);
-    q.param(QStringLiteral("cdUsuario"), cdUsuario);
-    q.param(QStringLiteral("cdOpcao"), cdOpcao);
+    vincularLinhaDoLog(q, {dsEvento, dtEvento, hrEvento, dsLancamento, dsDocumento, vlvalor, cdUsuario, cdOpcao,
+                           dataXmlRestaruado});
     q.execSQL();
 }
 

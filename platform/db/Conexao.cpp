@@ -1,6 +1,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/MensagemConexao.h"
+#include "platform/db/OperacaoUnica.h"
 
 #include "platform/db/Query.h"
 
@@ -187,6 +188,8 @@ void Conexao::abrir() {
         const QString limite = dialeto_->sqlTempoDeComando(tempoDeComando_);
         if (!limite.isEmpty()) executar(limite);
     }
+    // Whether a look-up in doubt can end this session and know it ended.
+    sessaoSemConfirmacao_ = verificarSessaoPropria(*this);
     deveEstarAberta_ = true;
 }
 

@@ -179,6 +179,10 @@ public:
     // failure is ErroConexaoPerdida and the transaction is over. Only a
     // connection closed by fechar() (or never opened) stays closed.
     bool caiu() const { return caiu_; }
+    // Why a look-up in doubt could not end this connection's session on the
+    // server and know it ended (OperacaoUnica: verificarSessaoPropria, run at
+    // each opening); empty when it can.
+    const QString& sessaoSemConfirmacao() const { return sessaoSemConfirmacao_; }
     // Called after such a reopening, with the cause (the event-log line):
     // once per outage, however many attempts it took. The outage ends once
     // a statement ran on the reopened connection (the line itself, say).
@@ -280,6 +284,7 @@ private:
     bool emTransacao_ = false;
     int savepoints_ = 0;
     bool caiu_ = false;
+    QString sessaoSemConfirmacao_;
     QString causaDaQueda_;
     std::function<void(const QString&)> aoReabrir_;
     // abrir() succeeded and fechar() was not called since: a connection

@@ -71,6 +71,8 @@ SituacaoEsquema prepararEsquema(Conexao& c, const QStringList& tabelasExigidas) 
             c.executar(QStringLiteral("CREATE TABLE %1 (versao INTEGER NOT NULL, descricao VARCHAR(200), aplicada %2)")
                            .arg(QString::fromLatin1(TABELA_VERSAO), c.dialeto().expandir(QStringLiteral("{DATETIME}"))));
         executarScript(c, QString::fromUtf8(m.sql));
+        const char* proprio = c.motor() == Motor::PostgreSQL ? m.sqlPostgreSQL : m.sqlSQLite;
+        if (proprio) executarScript(c, QString::fromUtf8(proprio));
         Query q(c);
         q.setSQL(QStringLiteral("insert into %1 (versao, descricao, aplicada) values (:versao, :descricao, :aplicada)")
                      .arg(QString::fromLatin1(TABELA_VERSAO)));

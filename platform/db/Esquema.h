@@ -14,6 +14,10 @@ struct Migracao {
     int versao;
     const char* descricao;
     const char* sql;
+    // Run after `sql` on that engine only (what the engines write apart,
+    // such as triggers); null: nothing.
+    const char* sqlSQLite = nullptr;
+    const char* sqlPostgreSQL = nullptr;
 };
 
 // Every migration, in order of version.

@@ -85,18 +85,100 @@ void prepararOperacao(Conexao& conexao) {
     conexao.devolverPreparada(conexao.tomarPreparada(q.sqlPreparado()), true);
 }
 
+namespace {
+
+// The backend number and application name libpq gives for the connection.
+bool sessaoDoLibpq(Conexao& conexao, qint64& processo, QString& sessao) {
+    PGconn* pg = conexaoPg(conexao.banco());
+    if (!pg) return false;
+    processo = PQbackendPID(pg);
+    sessao = QString::fromUtf8(PQparameterStatus(pg, "application_name"));
+    return true;
+}
+
+} // namespace
+
+QString motivoSemConfirmacao(Motor motor, const TSessaoVerificada& v) {
+    switch (motor) {
+    case Motor::PostgreSQL:
+        if (!v.listada)
+            return QStringLiteral("o servidor não lista a sessão deste caixa pelo seu número e nome (um "
+                                  "intermediário de conexões entre o caixa e o servidor?)");
+        break;
+    case Motor::SQLServer: {
+        QStringList faltam;
+        if (!v.veSessoes) faltam << QStringLiteral("VIEW SERVER STATE");
+        if (!v.encerra) faltam << QStringLiteral("ALTER ANY CONNECTION");
+        if (!faltam.isEmpty())
+            return QStringLiteral("o usuário do banco de dados não tem a permissão %1 para ver e encerrar a sessão "
+                                  "antiga deste caixa")
+                .arg(faltam.join(QStringLiteral(" nem ")));
+        break;
+    }
+    case Motor::SQLite:
+        break;
+    }
+    return {};
+}
+
+QString sqlVerificacaoSessao(Motor motor) {
+    switch (motor) {
+    case Motor::PostgreSQL:
+        return QStringLiteral("Select count(*) From pg_stat_activity Where pid = :PROCESSO and application_name = "
+                              ":SESSAO");
+    case Motor::SQLServer:
+        return QStringLiteral("Select HAS_PERMS_BY_NAME(null, null, 'VIEW SERVER STATE'), "
+                              "HAS_PERMS_BY_NAME(null, null, 'ALTER ANY CONNECTION')");
+    case Motor::SQLite:
+        break;
+    }
+    return {};
+}
+
+QString verificarSessaoPropria(Conexao& conexao) {
+    const Motor motor = conexao.motor();
+    const QString sql = sqlVerificacaoSessao(motor);
+    if (sql.isEmpty()) return {};
+    TSessaoVerificada v;
+    try {
+        Query q(conexao);
+        q.setSQL(sql);
+        if (motor == Motor::PostgreSQL) {
+            qint64 processo = 0;
+            QString sessao;
+            if (!sessaoDoLibpq(conexao, processo, sessao))
+                return QStringLiteral("a sessão deste caixa no servidor não é conhecida");
+            q.param(QStringLiteral("PROCESSO"), processo);
+            q.param(QStringLiteral("SESSAO"), sessao);
+        }
+        q.open();
+        if (motor == Motor::PostgreSQL) {
+            v.listada = !q.eof() && q.campo(0).asInteger() > 0;
+        } else {
+            v.veSessoes = !q.eof() && !q.campo(0).isNull() && q.campo(0).asInteger() == 1;
+            v.encerra = !q.eof() && !q.campo(1).isNull() && q.campo(1).asInteger() == 1;
+        }
+        q.close();
+    } catch (const std::exception& e) {
+        return QStringLiteral("a sessão deste caixa no servidor não pôde ser verificada (%1)").arg(mensagemDe(e));
+    }
+    const QString motivo = motivoSemConfirmacao(motor, v);
+    if (!motivo.isEmpty())
+        qWarning().noquote() << QStringLiteral("Conexão %1: uma gravação em dúvida não poderá ser confirmada: %2")
+                                    .arg(conexao.nome(), motivo);
+    return motivo;
+}
+
 bool sessaoSemViagem(Conexao& conexao, Operacao& op) {
     // PostgreSQL's libpq knows its backend's number and the application name
     // the server reported at the start-up.
     op.processo = 0;
     op.sessao.clear();
     if (conexao.motor() == Motor::SQLServer) return false;
-    if (conexao.motor() == Motor::PostgreSQL) {
-        if (PGconn* pg = conexaoPg(conexao.banco())) {
-            op.processo = PQbackendPID(pg);
-            op.sessao = QString::fromUtf8(PQparameterStatus(pg, "application_name"));
-        }
-    }
+    if (conexao.motor() == Motor::PostgreSQL) sessaoDoLibpq(conexao, op.processo, op.sessao);
+    // A session the server does not list as this till's cannot be ended by
+    // the look-up: none is recorded, and the look-up stays in doubt.
+    if (!conexao.sessaoSemConfirmacao().isEmpty()) op.processo = SESSAO_SEM_CONFIRMACAO;
     return true;
 }
 
@@ -112,6 +194,8 @@ void registrarOperacao(Conexao& conexao, Operacao& op) {
             op.processo = s.campo(0).asLargeInt();
             op.sessao = s.campo(1).asString();
         }
+        // Without the rights to see and end it, the look-up could not tell.
+        if (!conexao.sessaoSemConfirmacao().isEmpty()) op.processo = SESSAO_SEM_CONFIRMACAO;
     }
     Query q(conexao);
     q.setSQL(sqlDaChave());
@@ -153,8 +237,13 @@ TextosDaConsulta textosDaConsulta(Motor motor, qint64 processo) {
                                "pid = :PROCESSO and application_name = :SESSAO"),
                 chave};
     case Motor::SQLServer:
-        // KILL takes no parameter: the number is the server's own, never input.
-        return {QStringLiteral("KILL %1").arg(processo),
+        // KILL takes no parameter: the number is the server's own, never
+        // input. It goes in one batch with the check that the number is
+        // still this till's session (its program name), so that no other
+        // session that took the number in between is ended.
+        return {QStringLiteral("IF EXISTS (Select 1 From sys.dm_exec_sessions Where session_id = %1 and program_name "
+                               "= :SESSAO) KILL %1")
+                    .arg(processo),
                 QStringLiteral("Select case when status = 'running' then 1 else 0 end From sys.dm_exec_sessions "
                                "Where session_id = :PROCESSO and program_name = :SESSAO"),
                 chave};
@@ -190,6 +279,11 @@ SituacaoOperacao consultarOperacao(Conexao& modelo, const Operacao& op, QDeadlin
         return SituacaoOperacao::EmDuvida;
     };
     if (op.vazia()) return emDuvida(QStringLiteral("a operação não tem chave"));
+    // The session it ran on could not be ended by this till (checked when
+    // its connection opened): the key read now could still be written later.
+    if (op.processo == SESSAO_SEM_CONFIRMACAO)
+        return emDuvida(QStringLiteral("a sessão do servidor em que a gravação correu não pode ser encerrada por este "
+                                       "caixa, então não se pode saber se ela ainda vai gravar"));
     const int resta = static_cast<int>(std::max<qint64>(prazo.remainingTime(), MINIMO_DA_CONSULTA_MS));
     const QDeadlineTimer limite(resta);
 
@@ -213,10 +307,14 @@ SituacaoOperacao consultarOperacao(Conexao& modelo, const Operacao& op, QDeadlin
             bool encerrada = false;
             while (const std::optional<int> ativa = ler(c, t.listada, op)) {
                 if (!encerrada && (*ativa == 0 || limite.remainingTime() < RESERVA_PARA_ENCERRAR_MS)) {
-                    if (c.motor() == Motor::SQLServer)
-                        c.executar(t.encerrar);
-                    else
+                    if (c.motor() == Motor::SQLServer) {
+                        Query k(c);
+                        k.setSQL(t.encerrar);
+                        k.param(QStringLiteral("SESSAO"), op.sessao);
+                        k.execSQL();
+                    } else {
                         ler(c, t.encerrar, op);
+                    }
                     encerrada = true;
                 }
                 if (limite.hasExpired())

@@ -96,7 +96,8 @@ SituacaoOperacao consultarOperacao(Conexao& conexao, const Operacao& op, QDeadli
 
 // The look-up's statements on an engine (text-tested for SQL Server):
 // ending the session (its process number written into the text where the
-// engine takes no parameter), whether it is still listed (:PROCESSO,
+// engine takes no parameter; on SQL Server one batch that ends it only while
+// it is still listed under :SESSAO), whether it is still listed (:PROCESSO,
 // :SESSAO; a row while it is listed: 1 while it runs a statement, 0 when
 // idle) and whether the key is there (:CHAVE). Empty where the engine has
 // no such step (SQLite).
@@ -106,6 +107,32 @@ struct TextosDaConsulta {
     QString chave;
 };
 TextosDaConsulta textosDaConsulta(Motor motor, qint64 processo);
+
+// Whether a look-up in doubt can end this till's old session and know that
+// it ended, checked at each opening of a connection (Conexao::abrir keeps the
+// answer: sessaoSemConfirmacao). PostgreSQL: the server lists the session
+// under the backend number and application name libpq gives (behind a
+// connection pooler libpq talks to the pooler, whose numbers the server does
+// not list). SQL Server: the login holds VIEW SERVER STATE (without it the
+// server shows it its own session only, so an old one reads as ended) and
+// ALTER ANY CONNECTION (to KILL it). Where it cannot, the write's operation
+// records no session (processo SESSAO_SEM_CONFIRMACAO) and its look-up stays
+// in doubt, never reading the key while the old session may still commit.
+struct TSessaoVerificada {
+    bool listada = true;      // PostgreSQL: the server lists it under its name
+    bool veSessoes = true;    // SQL Server: VIEW SERVER STATE
+    bool encerra = true;      // SQL Server: ALTER ANY CONNECTION
+};
+// Empty when a look-up can end the session; else why not (our words).
+QString motivoSemConfirmacao(Motor motor, const TSessaoVerificada& v);
+// The check's statement: PostgreSQL with :PROCESSO and :SESSAO (one row, a
+// count); SQL Server the two rights (one row, two columns of 1 or 0); empty
+// on SQLite.
+QString sqlVerificacaoSessao(Motor motor);
+// Runs the check on the connection just opened (a failure of it counts as
+// "cannot end"; nothing is thrown). The answer as motivoSemConfirmacao.
+QString verificarSessaoPropria(Conexao& conexao);
+inline constexpr qint64 SESSAO_SEM_CONFIRMACAO = -1;
 
 // Once the write is stored: runs `passos` (writes of the database that follow
 // the commit, the event log) in one transaction with the operation's mark of

@@ -132,23 +132,112 @@ bool ordemServicoNaoFinalizada(db::Conexao& conexao, int numero) {
            q.campo(QStringLiteral("dsflag")).asString().trimmed() != u"5";
 }
 
-ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero) {
-    db::Transacao transacao(conexao);
+bool marcasComDonoNoBanco(const db::Conexao& conexao) { return conexao.motor() != db::Motor::SQLServer; }
+
+namespace {
+
+const char* const CONDICAO_LIVRE_PARA_MARCA = "(dsEmUso is null or UPPER(RTRIM(dsEmUso)) <> 'S')";
+const char* const CONDICAO_MARCA_DO_CAIXA =
+    "UPPER(RTRIM(dsEmUso)) = 'S' and cdCaixaEmUso = :CAIXA and idEmUso = :ID";
+
+void vincularDono(db::Query& q, const TDonoDaMarca& dono) {
+    q.param(QStringLiteral("CAIXA"), dono.caixa);
+    q.param(QStringLiteral("ID"), dono.id);
+}
+
+// The claim's statement alone, inside the caller's transaction.
+int reservarNaTransacao(db::Conexao& conexao, int numero, const TDonoDaMarca& dono) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'S' where nrOrcamento = :nrOrcamento "
-                            "and (dsEmUso is null or UPPER(RTRIM(dsEmUso)) <> 'S')"));
+    if (marcasComDonoNoBanco(conexao)) {
+        q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'S', cdCaixaEmUso = :CAIXA, idEmUso = :ID where "
+                                "nrOrcamento = :nrOrcamento and ") +
+                 QLatin1String(CONDICAO_LIVRE_PARA_MARCA));
+        vincularDono(q, dono);
+    } else {
+        q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'S' where nrOrcamento = :nrOrcamento and ") +
+                 QLatin1String(CONDICAO_LIVRE_PARA_MARCA));
+    }
     q.param(QStringLiteral("nrOrcamento"), numero);
-    const int linhas = q.execSQL();
+    return q.execSQL();
+}
+
+} // namespace
+
+ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero, const TDonoDaMarca& dono) {
+    db::Transacao transacao(conexao);
+    const int linhas = reservarNaTransacao(conexao, numero, dono);
     transacao.confirmar();
     return linhas == 1 ? ResultadoReserva::Reservada : ResultadoReserva::EmUso;
 }
 
-bool marcarPrevendaEmUso(db::Conexao& conexao, int numero) {
+ResultadoReserva retomarPrevenda(db::Conexao& conexao, int numero, const TDonoDaMarca& dono, bool nomeada) {
+    db::Transacao transacao(conexao);
+    ResultadoReserva r = ResultadoReserva::EmUso;
+    if (reservarNaTransacao(conexao, numero, dono) == 1) {
+        r = ResultadoReserva::Reservada;
+    } else if (marcasComDonoNoBanco(conexao)) {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("select nrOrcamento from orcamento where nrOrcamento = :nrOrcamento and ") +
+                 QLatin1String(CONDICAO_MARCA_DO_CAIXA));
+        q.param(QStringLiteral("nrOrcamento"), numero);
+        vincularDono(q, dono);
+        q.open();
+        if (!q.eof()) r = ResultadoReserva::Propria;
+    } else if (nomeada) {
+        r = ResultadoReserva::Propria;
+    }
+    transacao.confirmar();
+    return r;
+}
+
+bool marcarPrevendaEmUso(db::Conexao& conexao, int numero, const TDonoDaMarca& dono) {
     try {
-        return reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada;
+        return reservarPrevenda(conexao, numero, dono) == ResultadoReserva::Reservada;
     } catch (const std::exception&) {
         // Rolled back by the guard: the pre-sale stays usable by other tills.
         return false;
+    }
+}
+
+QList<int> marcasDoCaixaNoBanco(db::Conexao& conexao, const TDonoDaMarca& dono) {
+    QList<int> r;
+    if (!marcasComDonoNoBanco(conexao) || dono.id.isEmpty()) return r;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select nrOrcamento from orcamento where ") + QLatin1String(CONDICAO_MARCA_DO_CAIXA) +
+             QStringLiteral(" order by nrOrcamento"));
+    vincularDono(q, dono);
+    q.open();
+    for (; !q.eof(); q.next()) r << q.campo(0).asInteger();
+    return r;
+}
+
+bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca& dono, bool nomeada) {
+    if (numero <= 0) return false;
+    const bool comDono = marcasComDonoNoBanco(conexao);
+    if (comDono ? dono.id.isEmpty() : !nomeada) return false;
+    try {
+        db::Transacao transacao(conexao);
+        db::Query q(conexao);
+        if (comDono) {
+            q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'N', cdCaixaEmUso = null, idEmUso = null where "
+                                    "nrOrcamento = :nrOrcamento and ") +
+                     QLatin1String(CONDICAO_MARCA_DO_CAIXA) + QStringLiteral(" and ") +
+                     condicaoPrevendaNaoImpressa());
+            vincularDono(q, dono);
+        } else {
+            q.setSQL(QStringLiteral("update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and "
+                                    "dsEmUso = 'S' and ") +
+                     condicaoPrevendaNaoImpressa());
+        }
+        q.param(QStringLiteral("nrOrcamento"), numero);
+        const int linhas = q.execSQL();
+        transacao.confirmar();
+        return linhas > 0;
+    } catch (const std::exception& e) {
+        // Rolled back by the guard; the caller tells it.
+        throw Excecao(QStringLiteral("Não foi possível liberar a pré-venda %1 para as outras estações. Motivo: %2")
+                          .arg(numero)
+                          .arg(mensagemDe(e)));
     }
 }
 

@@ -80,19 +80,50 @@ bool existeComandaAberta(db::Conexao& conexao, int numero);
 // A service order (nrobjeto > 0) that is not finished (dsflag not "5").
 bool ordemServicoNaoFinalizada(db::Conexao& conexao, int numero);
 
+// The till that sets a mark, as the row records it beside dsEmUso
+// (cdCaixaEmUso, idEmUso): its number and the id its folder keeps. The mark
+// is this till's only while the row holds both with dsEmUso 'S'; a write of
+// dsEmUso by anyone else (a back-office release, a mark set again) clears
+// them in the database itself, so a mark freed elsewhere and set again is
+// never taken for this till's. The local file of marks only says where to
+// look.
+// SQL Server, whose schema this program never changes, has no such columns:
+// there the marks are the plain dsEmUso and the file of this till's marks
+// names its own (marcasComDonoNoBanco false).
+struct TDonoDaMarca {
+    int caixa = 0;
+    QString id;
+};
+bool marcasComDonoNoBanco(const db::Conexao& conexao);
+
 enum class ResultadoReserva {
     Reservada,    // this till holds it now
     EmUso,        // another till held it first (or it does not exist)
+    Propria,      // the login: it held this till's mark already, kept as it was
 };
 // The claim of a load: one conditional update in a transaction of its own
-// (dsEmUso to 'S' only while it is not 'S'; null counts as free), whose row
-// count decides. Failures are thrown (nothing changed).
-ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero);
-// The plain mark, where no setting guards the pre-sale: dsEmUso to 'S' only
-// while it is not 'S', in a transaction of its own. True when this call set
-// it (so the caller owns the mark and frees it on a refusal); a mark found set
-// belongs to whoever set it. A failure is rolled back and swallowed (false).
-bool marcarPrevendaEmUso(db::Conexao& conexao, int numero);
+// (dsEmUso to 'S' with this till as its owner, only while it is not 'S'; null
+// counts as free), whose row count decides. Failures are thrown (nothing
+// changed).
+ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero, const TDonoDaMarca& dono);
+// The claim again at the login, for a pre-sale the sale left by a stop held:
+// Propria where the row still holds this till's mark, Reservada where it is
+// free and now claimed, EmUso where another till (or the back office) holds
+// it. `nomeada`: the file of this till's marks names it (the proof only where
+// the row cannot record its owner).
+ResultadoReserva retomarPrevenda(db::Conexao& conexao, int numero, const TDonoDaMarca& dono, bool nomeada);
+// The plain mark, where no setting guards the pre-sale: the same claim, in a
+// transaction of its own. True when this call set it (so the caller owns the
+// mark and frees it on a refusal); a mark found set belongs to whoever set it.
+// A failure is rolled back and swallowed (false).
+bool marcarPrevendaEmUso(db::Conexao& conexao, int numero, const TDonoDaMarca& dono);
+// The pre-sales whose row holds this till's mark (none where the rows record
+// no owner).
+QList<int> marcasDoCaixaNoBanco(db::Conexao& conexao, const TDonoDaMarca& dono);
+// The mark freed (dsEmUso 'N') only where the row holds this till's mark and
+// the pre-sale is not printed; `nomeada` as above. True when it freed it.
+// Throws Excecao with the reason (nothing changed).
+bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca& dono, bool nomeada);
 // Not printed: dsImpresso other than 'S', a NULL counting as not printed (as
 // in the search). For "update orcamento ... where ... and " + this.
 QString condicaoPrevendaNaoImpressa();

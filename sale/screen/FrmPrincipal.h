@@ -39,6 +39,8 @@
 #include <memory>
 #include <optional>
 
+struct TDonoDaMarca;
+
 class IContextoLiberacao;
 class QAction;
 class QCheckBox;
@@ -912,15 +914,20 @@ public:
     // The launch creates no receivables.
     bool lancamentoSemFinanceiro() const;
     // Frees a pre-sale for the other stations (n > 0; not when it was
-    // printed); own transaction. A failure is rolled back and thrown
+    // printed; only where the row holds this till's mark); own transaction. A failure is rolled back and thrown
     // (Excecao naming the pre-sale) for the caller to tell.
     void DesbloqueiaAlteracaoPreVenda(int nrOrcamento);
-    // The marks this till set, named in a file beside the mirror
-    // (MarcasPrevenda): a load that sets or claims a mark names it there, and
-    // only a named mark is freed (liberarMarcaPropria: a failure keeps the
-    // name and throws like DesbloqueiaAlteracaoPreVenda; a number not named
-    // is left alone, whoever marked it).
+    // The marks this till set: the row records this till as their owner
+    // (donoDasMarcas, ImportacaoPrevenda), and a file beside the mirror
+    // (MarcasPrevenda) names them, a hint of where to look. Only a mark the
+    // row holds as this till's is freed (liberarMarcaPropria: a failure keeps
+    // the name and throws like DesbloqueiaAlteracaoPreVenda; any other mark is
+    // left alone, whoever set it, and its name goes from the file).
     static QString caminhoMarcasPrevenda();
+    // `criar`: the folder's id is made when it has none (to set a mark).
+    TDonoDaMarca donoDasMarcas(bool criar = true) const;
+    // The marks the file names and those the database holds as this till's.
+    QList<int> marcasDesteCaixa();
     void registrarMarcaPropria(int nrOrcamento);
     void liberarMarcaPropria(int nrOrcamento);
     // A comanda merge this till committed, named in the same file until its

@@ -136,7 +136,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     //    Also a mark of a pre-sale the screen forgot (an identification
     //    cancelled): every mark named as this till's.
     QList<int> marcas;
-    passo([&] { marcas = lerMarcasPrevenda(caminhoMarcasPrevenda()); });
+    passo([&] { marcas = marcasDesteCaixa(); });
     for (int numero : marcas) passo([&] { liberarMarcaPropria(numero); });
 
     // 5. The drawer of a paid sale.
@@ -220,22 +220,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
 
 void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {
     if (nrOrcamento <= 0 || !DModulo) return;
-    db::Conexao& conexao = DModulo->Conexao;
-    try {
-        db::Transacao transacao(conexao);
-        db::Query q(conexao);
-        q.setSQL(QStringLiteral(
-            "update orcamento set dsEmUso = 'N' where nrOrcamento = :nrOrcamento and dsEmUso = 'S' and ") +
-                 condicaoPrevendaNaoImpressa());
-        q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
-        q.execSQL();
-        transacao.confirmar();
-    } catch (const std::exception& e) {
-        // Rolled back by the guard; the caller tells it.
-        throw Excecao(QStringLiteral("Não foi possível liberar a pré-venda %1 para as outras estações. Motivo: %2")
-                          .arg(nrOrcamento)
-                          .arg(mensagemDe(e)));
-    }
+    liberarPrevendaPropria(DModulo->Conexao, nrOrcamento, donoDasMarcas(false),
+                           marcaPrevendaPropria(caminhoMarcasPrevenda(), nrOrcamento));
 }
 
 // --- F4 ----------------------------------------------------------------------------------------

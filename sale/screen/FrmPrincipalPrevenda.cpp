@@ -192,27 +192,43 @@ bool TPrincipal::bloquearPrevendaEmUso(int numero) {
     // The installations whose store leaves the pre-sales as they were mark
     // nothing either.
     if (perfil.prevendasSemBaixa) return false;
-    return marcarPrevendaEmUso(DModulo->Conexao, numero);
+    return marcarPrevendaEmUso(DModulo->Conexao, numero, donoDasMarcas());
 }
 
 // --- the marks this till set --------------------------------------------------------------
 
 QString TPrincipal::caminhoMarcasPrevenda() { return acharArquivo(pastaAtual(), nomeEspelhoMarcasPrevenda()); }
 
+TDonoDaMarca TPrincipal::donoDasMarcas(bool criar) const {
+    TDonoDaMarca dono;
+    dono.caixa = principal_interno::inteiroOuZero(numeroDoCaixaECF);
+    dono.id = idDasMarcas(acharArquivo(pastaAtual(), nomeIdDasMarcas()), criar);
+    return dono;
+}
+
 void TPrincipal::registrarMarcaPropria(int nrOrcamento) {
     try {
         acrescentarMarcaPrevenda(caminhoMarcasPrevenda(), nrOrcamento);
     } catch (const std::exception& e) {
-        // The mark is held all the same; only a stop would leave it behind.
+        // The mark is held all the same (the row names this till); the reset
+        // and the next login find it in the database.
         qWarning().noquote() << "Marca da pré-venda" << nrOrcamento << "não registrada:" << mensagemDe(e);
     }
 }
 
 void TPrincipal::liberarMarcaPropria(int nrOrcamento) {
     const QString caminho = caminhoMarcasPrevenda();
-    if (!marcaPrevendaPropria(caminho, nrOrcamento)) return;
+    const bool nomeada = marcaPrevendaPropria(caminho, nrOrcamento);
+    if (!nomeada && !marcasComDonoNoBanco(DModulo->Conexao)) return;
     DesbloqueiaAlteracaoPreVenda(nrOrcamento);
-    retirarMarcaPrevenda(caminho, nrOrcamento);
+    if (nomeada) retirarMarcaPrevenda(caminho, nrOrcamento);
+}
+
+QList<int> TPrincipal::marcasDesteCaixa() {
+    QList<int> marcas = lerMarcasPrevenda(caminhoMarcasPrevenda());
+    for (int numero : marcasDoCaixaNoBanco(DModulo->Conexao, donoDasMarcas(false)))
+        if (!marcas.contains(numero)) marcas << numero;
+    return marcas;
 }
 
 void TPrincipal::registrarJuncaoPropria(int nrOrcamento) {
@@ -234,7 +250,7 @@ void TPrincipal::esquecerJuncaoPropria(int nrOrcamento) {
 void TPrincipal::liberarMarcasDeixadas() {
     QList<int> deixadas, juncoes;
     try {
-        deixadas = lerMarcasPrevenda(caminhoMarcasPrevenda());
+        deixadas = marcasDesteCaixa();
         juncoes = lerJuncoesPrevenda(caminhoMarcasPrevenda());
     } catch (const std::exception& e) {
         qWarning().noquote() << mensagemDe(e);
@@ -351,15 +367,25 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
     try {
         // 0. A sale taken up again after a stop: this till held the pre-sale
         //    when it stopped. It is claimed again, never freed first. A mark
-        //    found set is this load's own when the file of this till's marks
-        //    names it (the mark it left), and so freed on a refusal; any other
-        //    mark found set is another till's, neither a refusal nor this
-        //    load's to free.
+        //    found set is this load's own when the row still holds this
+        //    till's mark (the mark it left), and so freed on a refusal; any
+        //    other mark found set is another till's: where a setting guards
+        //    the pre-sale it is refused as any load is, otherwise it loads
+        //    without owning the mark.
         if (retomada && !jaCarregada && !perfil.prevendasSemBaixa) {
-            if (reservarPrevenda(conexao, numero) == ResultadoReserva::Reservada)
+            const ResultadoReserva r = retomarPrevenda(conexao, numero, donoDasMarcas(),
+                                                       marcaPrevendaPropria(caminhoMarcasPrevenda(), numero));
+            if (r == ResultadoReserva::Reservada) {
                 reservar();
-            else if (marcaPrevendaPropria(caminhoMarcasPrevenda(), numero))
+            } else if (r == ResultadoReserva::Propria) {
                 reservada = true;
+            } else if ((vPreVendaEmUso || vConferencia) && lerSituacaoPrevenda(conexao, numero)) {
+                // Freed meanwhile and taken by another till (or the back
+                // office): it is that one's now, as for any load.
+                avisar(QStringLiteral("Pré-Venda/Orçamento está em alteração. Verifique!"));
+                edtPrevendaC->setFocus();
+                return false;
+            }
         }
         // 1. Where another till may hold it, it is claimed here, once.
         if ((vPreVendaEmUso || vConferencia) && !jaCarregada && !retomada) {
@@ -370,7 +396,7 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
             if (!perfil.prevendasSemBaixa) {
                 ResultadoReserva r;
                 try {
-                    r = reservarPrevenda(conexao, numero);
+                    r = reservarPrevenda(conexao, numero, donoDasMarcas());
                 } catch (const std::exception& e) {
                     avisar(QStringLiteral("Não foi possível reservar a pré-venda. Motivo: ") + mensagemDe(e),
                            ui::Icone::Erro);

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
+#include "core/LinhaDoLog.h"
 #include "core/LogEventos.h"
 #include "core/NEGUsoPontos.h"
 #include "core/NotaEletronica.h"
@@ -144,6 +145,7 @@ bool TGravacaoVenda::resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer p
 bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QString& cancelado) {
     // A committed sale is never written a second time (a second F2, a retry).
     if (gravada) return true;
+    cancelado_ = cancelado;
     // One deadline for the whole retry: the store, a cut, the look-up.
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     // A COMMIT left unanswered is settled before anything is written again.
@@ -199,17 +201,16 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
         }
     }
     gravada = true;
-    // The sale is committed: a failure of the log is reported as such and
-    // never as an unsaved sale (which would invite a second store). The log
-    // goes with the operation's mark of completion: a login that settles
-    // this sale later never writes it again.
+    // The sale's event-log rows committed with it. What is left marks the
+    // steps after the commit as done, so that a login that finds this sale
+    // later runs none of them again; a failure here loses nothing (at worst
+    // that login tells the order may not have been printed), so the operator
+    // is not told of it.
     try {
-        if (registro_)
-            db::concluirOperacao(conexao_, operacao_, [&] { salvarLogLancamento(venda, cancelado); });
+        if (registro_) db::concluirOperacao(conexao_, operacao_, {});
     } catch (const std::exception& e) {
-        ui::aviso(QStringLiteral("O lançamento ") + numeroDaNota +
-                      QStringLiteral(" foi salvo, mas o registro de eventos falhou. Motivo: ") + mensagemDe(e),
-                  QStringLiteral("Aviso"));
+        qWarning().noquote() << QStringLiteral("Lançamento %1 gravado; a conclusão da operação não foi marcada: %2")
+                                    .arg(numeroDaNota, mensagemDe(e));
     }
     return true;
 }
@@ -229,8 +230,9 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     comandasParaLiberar.clear();
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
-                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo From (") +
-             conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d"));
+                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo, h.hora From (") +
+             conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d, (") +
+             conexao_.dialeto().sqlHoraServidor() + QStringLiteral(") h"));
     try {
         q.open();
     } catch (const db::ErroBanco& e) {
@@ -244,9 +246,10 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         conexao_.reabrirSeCaiu();
         q.open();
     }
-    QString previsto;
+    QString previsto, hora;
     if (!q.eof()) {
         v.dataServidor = q.campo(0).asString();
+        hora = q.campo(2).asString();
         if (!q.campo(1).isNull())
             previsto = QStringLiteral("%1").arg(q.campo(1).asLargeInt(), 6, 10, QLatin1Char('0'));
     }
@@ -280,6 +283,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     std::unique_ptr<db::Query> estoque =
         conexao_.motor() == db::Motor::PostgreSQL ? prepararEstoqueNumaInstrucao(v) : nullptr;
 
+    std::vector<TInstrucaoPronta> registros = prepararRegistros(v, hora);
+
     db::Query pessoa(conexao_);
     pessoa.setSQL(QStringLiteral("Update Pessoa Set dsAtivo = 'S' Where cdPessoa = :CD_CLIENTE and dsAtivo <> 'S'"));
     pessoa.param(QStringLiteral("CD_CLIENTE"), cdPessoa_);
@@ -310,6 +315,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         if (!lanctoComItens) calcularNumeroNoServidor(lancto);
         for (TInstrucaoPronta& linhas : itens) calcularNumeroNoServidor(linhas);
         for (TInstrucaoPronta& instrucao : pagamento) calcularNumeroNoServidor(instrucao);
+        for (TInstrucaoPronta& registro : registros) calcularNumeroNoServidor(registro);
     }
 
     // Their texts prepared on the connection now (a text it keeps already
@@ -319,6 +325,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     for (TInstrucaoPronta& linhas : itens) prepararNaConexao(*linhas.q);
     if (estoque) prepararNaConexao(*estoque);
     for (TInstrucaoPronta& instrucao : pagamento) prepararNaConexao(*instrucao.q);
+    for (TInstrucaoPronta& registro : registros) prepararNaConexao(*registro.q);
     prepararNaConexao(pessoa);
     db::prepararOperacao(conexao_);
 
@@ -389,6 +396,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         if (v.premioFidelidade)
             TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado,
                                                        numeroDoLancamento(), statusLancto, cdPessoa_);
+        // The event-log rows: they commit with the sale or not at all.
+        for (TInstrucaoPronta& registro : registros) executarComNumero(registro);
 
         // Every write is answered before the COMMIT goes, so that a write the
         // server never finished leaves nothing in doubt.
@@ -1435,31 +1444,48 @@ QString documentoDoLog(bool comPrevendas) {
 
 } // namespace
 
-void TGravacaoVenda::salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado) {
-    if (!registro_) return;
-    const bool comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
-    const QString documento = documentoDoLog(comPrevendas);
-    const QString hora = lerHoraServidor(conexao_);
-    bool gravado = true;
-    if (cancelado == u"N") {
-        gravado = registro_->SalvarLogEventos(documento, hoje_.startOfDay(), hora, numeroDaNota,
-                                    QStringLiteral("Pedido KE "), v.totaisNF->_vTotalNF,
-                                    inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador")),
-                                    QStringLiteral("8"), true, true);
+std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararRegistros(const TVendaParaGravar& v,
+                                                                                const QString& hora) {
+    std::vector<TInstrucaoPronta> r;
+    if (!registro_) return r;
+    const auto linha = [&](const TLinhaDoLog& l) {
+        r.push_back({std::make_unique<db::Query>(conexao_), QString(), 0, QStringLiteral("dsLancamento"), {}});
+        vincularLinhaDoLog(*r.back().q, l);
+    };
+    TLinhaDoLog l;
+    l.dtEvento = hoje_.startOfDay();
+    l.hrEvento = hora;
+    l.dsDocumento = QStringLiteral("Pedido KE ");
+    l.dataXmlRestaurado = registro_->dataXmlRestaruado;
+    if (cancelado_ == u"N") {
+        l.dsEvento = documentoDoLog(v.listaDePrevendas && !v.listaDePrevendas->isEmpty());
+        l.vlValor = v.totaisNF->_vTotalNF;
+        l.cdUsuario = inteiroOuFalha(v.codigoOperador, QStringLiteral("O código do operador"));
+        l.cdOpcao = QStringLiteral("8");
     } else {
         QString subTotal = v.textoSubTotal.trimmed();
         if (subTotal.startsWith(QStringLiteral("R$ "))) subTotal = subTotal.mid(3);
         subTotal.remove(QLatin1Char('.'));
-        gravado = registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest: ") + v.dest->_CODIGO,
-                                    hoje_.startOfDay(), hora, numeroDaNota,
-                                    QStringLiteral("Pedido KE "),
-                                    Currency::deTexto(subTotal.replace(QLatin1Char(','), QLatin1Char('.'))).value_or(Currency()),
-                                    inteiroOuFalha(v.cdOperadorCancelamento, QStringLiteral("O código do operador")),
-                                    QStringLiteral("9"), true, true);
+        l.dsEvento = QStringLiteral("Cancelamento de Pedido, dest: ") + v.dest->_CODIGO;
+        l.vlValor = Currency::deTexto(subTotal.replace(QLatin1Char(','), QLatin1Char('.'))).value_or(Currency());
+        l.cdUsuario = inteiroOuFalha(v.cdOperadorCancelamento, QStringLiteral("O código do operador"));
+        l.cdOpcao = QStringLiteral("9");
     }
-    if (!gravado) throw Excecao(registro_->ultimaFalha());
-    // A discount or release that waited for the number.
-    if (registro_->logEvento && !registro_->gravarEventoAdiado(numeroDaNota)) throw Excecao(registro_->ultimaFalha());
+    linha(l);
+    // A discount or release that waited for the number: its own event, hour,
+    // option, user and date, the discount of this moment, no document.
+    if (const TLogEvento* e = registro_->logEvento.get()) {
+        TLinhaDoLog a;
+        a.dsEvento = e->dsEvento;
+        a.dtEvento = e->dtEvento;
+        a.hrEvento = e->hrEvento;
+        a.vlValor = v.totaisNF->_vDesconto;
+        a.cdUsuario = e->cdUsuario;
+        a.cdOpcao = e->cdOpcao;
+        a.dataXmlRestaurado = registro_->dataXmlRestaruado;
+        linha(a);
+    }
+    return r;
 }
 
 bool TGravacaoVenda::registrarVendaGravada(db::Conexao& conexao, TRegistroDeEventos& registro,
@@ -1473,5 +1499,16 @@ bool TGravacaoVenda::registrarVendaGravada(db::Conexao& conexao, TRegistroDeEven
     // A mark of an older version names no operation, nor the sale's total
     // and operator: its row cannot be told apart from one written already.
     if (l.operacao.vazia()) return false;
-    return db::concluirOperacao(conexao, l.operacao, pedido);
+    return db::concluirOperacao(conexao, l.operacao, [&] {
+        // Stored with the sale since the row goes in its transaction; only
+        // a sale an older version stored lacks it.
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("select count(*) from LogEventos where dsLancamento = :N and cdOpcao = '8' and "
+                                "dsDocumento = 'Pedido KE '"));
+        q.param(QStringLiteral("N"), l.numero);
+        q.open();
+        const bool temLinha = q.campo(0).asInteger() > 0;
+        q.close();
+        if (!temLinha) pedido();
+    });
 }

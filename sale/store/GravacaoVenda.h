@@ -138,10 +138,12 @@ public:
     // attempt, the same on every retry, registered first in each attempt's
     // transaction; what the look-up reads after a lost answer.
     const db::Operacao& operacao() const { return operacao_; }
-    // The event-log rows of a sale found stored after the program stopped
-    // (the next login), from its mark: once, whoever settles it (false:
-    // written already, or a mark of an older version that names no
-    // operation). Throws on failure.
+    // The claim of the steps after the commit of a sale found stored after
+    // the program stopped (the next login), from its mark: once, whoever
+    // settles it (false: claimed already, or a mark of an older version that
+    // names no operation). The sale's event-log row committed with the sale;
+    // a sale stored by an older version, without it, gets it here. Throws on
+    // failure.
     static bool registrarVendaGravada(db::Conexao& conexao, TRegistroDeEventos& registro,
                                       const TMarcaVendaGravada& marca);
     // What the last attempt reserved, with the operation and what the
@@ -295,10 +297,15 @@ private:
     static bool liquidacaoDevida(const TVendaParaGravar& v);
     void baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v);
     void salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v);
-    void salvarLogLancamento(const TVendaParaGravar& v, const QString& cancelado);
+    // The sale's event-log rows (the sale or its cancellation, and a
+    // discount or release that waited for the number), bound before the
+    // transaction with every value but the number: they go in the sale's
+    // flight and commit with it.
+    std::vector<TInstrucaoPronta> prepararRegistros(const TVendaParaGravar& v, const QString& hora);
 
     db::Conexao& conexao_;
     TRegistroDeEventos* registro_;
+    QString cancelado_ = QStringLiteral("N");   // what salvarNotaFiscal_Fase2 was given
     int cdPessoa_ = 0;   // dest._CODIGO as an integer
     QDate hoje_;         // dataServidor, read once per store
     bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QUuid>
 
 namespace {
 
@@ -69,4 +70,15 @@ void acrescentarJuncaoPrevenda(const QString& caminho, int numero) {
 }
 void retirarJuncaoPrevenda(const QString& caminho, int numero) {
     retirar(caminho, QStringLiteral("J") + QString::number(numero));
+}
+
+QString idDasMarcas(const QString& caminho, bool criar) {
+    if (QFileInfo::exists(caminho)) {
+        const QStringList linhas = lerLinhasAteVazia(caminho);
+        if (!linhas.isEmpty() && !linhas.first().trimmed().isEmpty()) return linhas.first().trimmed().left(40);
+    }
+    if (!criar) return {};
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    gravarLinhasSubstituindo(caminho, {id});
+    return id;
 }

@@ -11,6 +11,13 @@
 #include <QString>
 
 inline QString nomeEspelhoMarcasPrevenda() { return QStringLiteral("EspelhoKEMarcas.txt"); }
+// The id the database records beside this till's marks (TDonoDaMarca): made
+// once, at random, and kept in a file of its own in the till's folder.
+inline QString nomeIdDasMarcas() { return QStringLiteral("EspelhoKEDono.txt"); }
+// The id in `caminho`; with `criar`, made and written there when the file
+// has none (throws Excecao when it cannot be written: no mark is set without
+// it), else empty.
+QString idDasMarcas(const QString& caminho, bool criar);
 
 // The numbers in the file (none when it does not exist; a line of neither
 // form is skipped).

@@ -113,6 +113,45 @@ TEST_P(OperacaoUnica, SessaoDeOutroNomeNaoEEncerrada) {
     EXPECT_EQ(contar(*outra, QStringLiteral("select 41 + 1")), 42);
 }
 
+// The check at the opening on the real server: a connection straight to it
+// finds its session listed; the same check with the number a pooler would
+// have given (one the server does not list) finds it not. An operation whose
+// session could not be confirmed stays in doubt even with its key stored
+// (before, a session unknown to the look-up meant reading the key at once,
+// while the old session might still commit).
+TEST_P(OperacaoUnica, SessaoSemConfirmacaoFicaEmDuvida) {
+    auto c = banco().novaConexao(QStringLiteral("Caixa"));
+    EXPECT_TRUE(c->sessaoSemConfirmacao().isEmpty()) << c->sessaoSemConfirmacao().toStdString();
+    if (GetParam() == db::Motor::PostgreSQL) {
+        const qint64 pid = contar(*c, QStringLiteral("select pg_backend_pid()"));
+        QString nome;
+        {
+            db::Query q(*c);
+            q.setSQL(QStringLiteral("select application_name from pg_stat_activity where pid = pg_backend_pid()"));
+            q.open();
+            nome = q.campo(0).asString();
+        }
+        ASSERT_FALSE(nome.isEmpty());
+        for (const qint64 processo : {pid, pid + 100000}) {
+            db::Query q(conexao());
+            q.setSQL(db::sqlVerificacaoSessao(db::Motor::PostgreSQL));
+            q.param(QStringLiteral("PROCESSO"), processo);
+            q.param(QStringLiteral("SESSAO"), nome);
+            q.open();
+            EXPECT_EQ(q.campo(0).asInteger(), processo == pid ? 1 : 0) << processo;
+        }
+    }
+    db::Operacao op = db::novaOperacao(QStringLiteral("VENDA"), 3);
+    std::unique_ptr<db::Transacao> t;
+    tentar(*c, op, true, t);
+    op.processo = db::SESSAO_SEM_CONFIRMACAO;
+    QString motivo;
+    EXPECT_EQ(db::consultarOperacao(*c, op, QDeadlineTimer(5000), &motivo), db::SituacaoOperacao::EmDuvida);
+    EXPECT_FALSE(motivo.isEmpty());
+    // Kept in the mark's file and read back, it stays so at the next start.
+    EXPECT_EQ(db::Operacao::lida(op.texto()).processo, db::SESSAO_SEM_CONFIRMACAO);
+}
+
 // The steps after the commit run once, whoever settles the operation.
 TEST_P(OperacaoUnica, PassosDepoisDoCommitUmaVez) {
     auto c = banco().novaConexao(QStringLiteral("Caixa"));
@@ -149,10 +188,14 @@ TEST(OperacaoUnicaTexto, GuardadaELidaDeVolta) {
 }
 
 // SQL Server (no server here): the session is ended with KILL, its number
-// written in (KILL takes no parameter), and found by its program name.
+// written in (KILL takes no parameter), in one batch with the check that the
+// number is still this till's session (its program name): before, the KILL
+// went apart from that check and could end a session that took the number
+// in between.
 TEST(OperacaoUnicaTexto, ConsultaNoSqlServer) {
     const db::TextosDaConsulta t = db::textosDaConsulta(db::Motor::SQLServer, 53);
-    EXPECT_EQ(t.encerrar, QStringLiteral("KILL 53"));
+    EXPECT_EQ(t.encerrar, QStringLiteral("IF EXISTS (Select 1 From sys.dm_exec_sessions Where session_id = 53 and "
+                                         "program_name = :SESSAO) KILL 53"));
     EXPECT_TRUE(t.listada.contains(QStringLiteral("sys.dm_exec_sessions")));
     EXPECT_TRUE(t.listada.contains(QStringLiteral("session_id = :PROCESSO")));
     EXPECT_TRUE(t.listada.contains(QStringLiteral("program_name = :SESSAO")));
@@ -160,6 +203,46 @@ TEST(OperacaoUnicaTexto, ConsultaNoSqlServer) {
     const db::TextosDaConsulta l = db::textosDaConsulta(db::Motor::SQLite, 0);
     EXPECT_TRUE(l.encerrar.isEmpty());
     EXPECT_TRUE(l.listada.isEmpty());
+}
+
+// Whether a look-up in doubt may end the old session and then read the key,
+// as the connection's check at its opening finds it: on SQL Server the two
+// rights (without VIEW SERVER STATE the login sees its own session only, so
+// an old one reads as ended; without ALTER ANY CONNECTION it cannot KILL
+// it); on PostgreSQL the session listed under the number and name libpq
+// gives (not so behind a connection pooler). Where it cannot, the reason is
+// told and the look-up stays in doubt.
+TEST(OperacaoUnicaTexto, DireitosDaSessaoDecidemAConsulta) {
+    using M = db::Motor;
+    const struct {
+        const char* nome;
+        M motor;
+        db::TSessaoVerificada v;
+        QStringList motivo;   // what the reason names (empty: none)
+    } casos[] = {
+        {"PostgreSQL, sessão listada", M::PostgreSQL, {true, true, true}, {}},
+        {"PostgreSQL atrás de um intermediário", M::PostgreSQL, {false, true, true}, {QStringLiteral("intermediário")}},
+        {"SQL Server com os dois direitos", M::SQLServer, {true, true, true}, {}},
+        {"SQL Server sem VIEW SERVER STATE", M::SQLServer, {true, false, true}, {QStringLiteral("VIEW SERVER STATE")}},
+        {"SQL Server sem ALTER ANY CONNECTION", M::SQLServer, {true, true, false},
+         {QStringLiteral("ALTER ANY CONNECTION")}},
+        {"SQL Server sem nenhum", M::SQLServer, {true, false, false},
+         {QStringLiteral("VIEW SERVER STATE"), QStringLiteral("ALTER ANY CONNECTION")}},
+        {"SQLite", M::SQLite, {false, false, false}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString motivo = db::motivoSemConfirmacao(c.motor, c.v);
+        EXPECT_EQ(motivo.isEmpty(), c.motivo.isEmpty()) << motivo.toStdString();
+        for (const QString& parte : c.motivo) EXPECT_TRUE(motivo.contains(parte)) << motivo.toStdString();
+    }
+    const QString sqlServer = db::sqlVerificacaoSessao(M::SQLServer);
+    EXPECT_TRUE(sqlServer.contains(QStringLiteral("HAS_PERMS_BY_NAME(null, null, 'VIEW SERVER STATE')")));
+    EXPECT_TRUE(sqlServer.contains(QStringLiteral("HAS_PERMS_BY_NAME(null, null, 'ALTER ANY CONNECTION')")));
+    const QString pg = db::sqlVerificacaoSessao(M::PostgreSQL);
+    for (const char* parte : {"pg_stat_activity", "pid = :PROCESSO", "application_name = :SESSAO"})
+        EXPECT_TRUE(pg.contains(QLatin1String(parte))) << parte;
+    EXPECT_TRUE(db::sqlVerificacaoSessao(M::SQLite).isEmpty());
 }
 
 // A server out of reach leaves the operation in doubt, within the bound.

@@ -96,6 +96,12 @@ protected:
     }
 
     qint64 vendas() { return contar(*admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); }
+    // The sale's event-log rows ("Pedido KE", option 8) of the launch.
+    qint64 registrosDaVenda(const QString& numero) {
+        return contar(*admin, QStringLiteral("select count(*) from LogEventos where dsLancamento = '%1' and cdOpcao = "
+                                             "'8' and dsDocumento = 'Pedido KE '")
+                                  .arg(numero));
+    }
 
     // F2 on the sale on screen, paid in cash (50,00), with the COMMIT cut
     // as `corte` says and every new connection refused.
@@ -206,6 +212,9 @@ void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinici
         EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento = "
                                                 "'Espelho de venda já gravada descartado'")),
                   1);
+        // The sale's own row committed with it, once: the look-up that
+        // settled it wrote no second one.
+        EXPECT_EQ(registrosDaVenda(QStringLiteral("000001")), 1);
 
         // The till sells on: the next sale takes the next number.
         roteiro.roteiro().mostradas.clear();
@@ -259,6 +268,48 @@ TEST_P(CommitEmDuvidaNaTela, HandlersComOBancoForaDizemAConexao) {
 }
 
 TEST_P(CommitEmDuvidaNaTela, ServidorDeVoltaNoReinicioNadaVoltaEGravaUmaVez) { reiniciarComOuSemServidor(true); }
+
+// The sale's event-log row commits with the sale. The connection dropped
+// right after the COMMIT's answer (at the next statement): before, the row
+// was written after the COMMIT on its own, so it was lost and the operator
+// read «…foi salvo, mas o registro de eventos falhou»; now the launch has its
+// one row and the operator is told nothing false. The COMMIT's own answer
+// lost and settled by F2's look-up: the row is there once, never written
+// again by the look-up. Neither comes back at the next start.
+TEST_P(CommitEmDuvidaNaTela, RegistroDeEventosDaVendaUmaVezComOCommit) {
+    const struct {
+        const char* nome;
+        QByteArray comando;
+        ProxyPostgres::Corte corte;
+    } casos[] = {
+        {"conexão cortada logo depois do COMMIT", "Update OperacaoCaixa Set dtConcluida",
+         ProxyPostgres::Corte::AntesDeChegar},
+        {"resposta do COMMIT perdida", "COMMIT", ProxyPostgres::Corte::DepoisDeChegar},
+    };
+    int vendidas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString numero = QStringLiteral("%1").arg(++vendidas, 6, 10, QLatin1Char('0'));
+        roteiro.roteiro().mostradas.clear();
+        venderTresItens();
+        proxy->cortarNo(c.comando, c.corte);
+        ASSERT_TRUE(f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(proxy->cortesFeitos(), vendidas);
+        EXPECT_EQ(vendas(), vendidas);
+        for (const QString& t : textosMostrados())
+            EXPECT_FALSE(t.contains(QStringLiteral("registro de eventos"))) << t.toStdString();
+        EXPECT_EQ(registrosDaVenda(numero), 1);
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    }
+    reiniciar(true);
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(registrosDaVenda(QStringLiteral("000001")), 1);
+    EXPECT_EQ(registrosDaVenda(QStringLiteral("000002")), 1);
+}
 
 TEST_P(CommitEmDuvidaNaTela, ServidorForaDoArNoReinicioTudoEsperaEGravaUmaVez) { reiniciarComOuSemServidor(false); }
 
@@ -468,8 +519,8 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
 }
 
 // A sale found stored at the login (its COMMIT's answer lost, the program
-// stopped) gets its own event-log row ("Pedido KE") there, once, as F2
-// would have written it; before, only the discarded-mirror line.
+// stopped) has its own event-log row ("Pedido KE") once: it committed with
+// the sale, and neither login writes it again.
 TEST_P(CommitEmDuvidaNaTela, VendaAchadaGravadaNoLoginGanhaSeuRegistroUmaVez) {
     venderTresItens();
     ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::DepoisDeChegar));
@@ -478,7 +529,7 @@ TEST_P(CommitEmDuvidaNaTela, VendaAchadaGravadaNoLoginGanhaSeuRegistroUmaVez) {
         return contar(*admin, QStringLiteral("select count(*) from LogEventos where dsEvento like 'Pedido KE%' and "
                                              "dsLancamento = '000001' and cdUsuario = 5"));
     };
-    EXPECT_EQ(pedidos(), 0);
+    EXPECT_EQ(pedidos(), 1);
     // What the first login finds, put back before the second (a stop before
     // the files went): the row is still not written twice.
     QMap<QString, QByteArray> arquivos;

@@ -403,10 +403,10 @@ TEST_P(GravacaoConcorrencia, FalhaInjetadaEmCadaTabelaNaoDeixaNada) {
     }
 }
 
-// The event log is written after the commit: its failure neither undoes the
-// sale nor lets a second F2 store it again, and it is told, never lost
-// without a word.
-TEST_P(GravacaoConcorrencia, FalhaDoRegistroDeEventosNaoDesfazNemRepeteAVenda) {
+// The sale's event-log row is written in the sale's own transaction: a
+// failure of it stores nothing of the sale, is told with its reason, and the
+// next F2 stores the sale with its row, once.
+TEST_P(GravacaoConcorrencia, FalhaDoRegistroDeEventosNaoGravaAVendaSemEle) {
     calibrar();
     if (HasFailure()) return;
     db::Conexao& c = conexao();
@@ -424,18 +424,25 @@ TEST_P(GravacaoConcorrencia, FalhaDoRegistroDeEventosNaoDesfazNemRepeteAVenda) {
     TRegistroDeEventos registro(c);
     Venda venda(c);
     TGravacaoVenda g(c, &registro);
-    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
-    EXPECT_TRUE(g.gravada);
+    EXPECT_FALSE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_FALSE(g.gravada);
     ASSERT_EQ(roteiro_.mostradas().size(), 1u);
     const QString aviso = roteiro_.mostradas()[0].texto;
-    EXPECT_TRUE(aviso.startsWith(QStringLiteral("O lançamento ") + g.numeroDaNota +
-                                 QStringLiteral(" foi salvo, mas o registro de eventos falhou. Motivo: ")))
-        << aviso.toStdString();
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("Não foi possível salvar o lançamento"))) << aviso.toStdString();
     EXPECT_TRUE(aviso.contains(QStringLiteral("falha injetada em LogEventos"), Qt::CaseInsensitive)) << aviso.toStdString();
-    QMap<QString, qint64> esperado = porVenda_;
-    esperado[QStringLiteral("LogEventos")] = 0;
-    EXPECT_EQ(diferenca(contagens(c), antes), esperado);
+    EXPECT_FALSE(aviso.contains(QStringLiteral("foi salvo"))) << aviso.toStdString();
+    const QMap<QString, qint64> depoisDaFalha = diferenca(contagens(c), antes);
+    for (auto it = depoisDaFalha.cbegin(); it != depoisDaFalha.cend(); ++it) EXPECT_EQ(it.value(), 0) << it.key().toStdString();
 
+    if (GetParam() == db::Motor::PostgreSQL) {
+        c.executar(QStringLiteral("DROP TRIGGER falha_injetada ON LogEventos"));
+        c.executar(QStringLiteral("DROP FUNCTION kelv_falha_injetada()"));
+    } else {
+        c.executar(QStringLiteral("DROP TRIGGER falha_injetada"));
+    }
+    EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_TRUE(g.gravada);
+    EXPECT_EQ(diferenca(contagens(c), antes), porVenda_);
     const QStringList gravada = instantaneo(c);
     EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
     EXPECT_EQ(instantaneo(c), gravada);

@@ -113,6 +113,16 @@ public:
         return q.eof() ? QStringLiteral("?") : q.campo(QStringLiteral("dsEmUso")).asString().trimmed();
     }
 
+    // The till the row records as the mark's owner ("caixa/id"; empty: none).
+    QString dono(int numero) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select cdCaixaEmUso, idEmUso from Orcamento where nrOrcamento = :n"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        if (q.eof() || q.campo(1).isNull()) return QString();
+        return QString::number(q.campo(0).asInteger()) + QLatin1Char('/') + q.campo(1).asString();
+    }
+
     // The recipient already chosen: person `codigo` in SP.
     void destinatario(int codigo) {
         DadosDestinatario d;
@@ -454,10 +464,12 @@ TEST_P(ImportacaoPrevenda, DoisCaixasReservamAMesmaPrevenda) {
         executar(QStringLiteral("update Orcamento set dsEmUso = NULL where nrOrcamento = 123"));
         std::barrier largada(2);
         const NumerosDosCaixas r = emCaixasAoMesmoTempo(
-            banco().stringConexao(), QStringLiteral("Reserva"), 2, 1, [&](db::Conexao& c, int, int) {
+            banco().stringConexao(), QStringLiteral("Reserva"), 2, 1, [&](db::Conexao& c, int caixa, int) {
                 largada.arrive_and_wait();
-                return reservarPrevenda(c, 123) == ResultadoReserva::Reservada ? QStringLiteral("sim")
-                                                                               : QStringLiteral("não");
+                return reservarPrevenda(c, 123, {caixa + 1, QStringLiteral("caixa-%1").arg(caixa)}) ==
+                               ResultadoReserva::Reservada
+                           ? QStringLiteral("sim")
+                           : QStringLiteral("não");
             });
         EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(r.numeros.count(QStringLiteral("sim")), 1) << r.numeros.join(QLatin1Char(',')).toStdString();
@@ -643,7 +655,9 @@ TEST_P(ImportacaoPrevenda, RetomadaReclamaEDevolveSoAMarcaPropria) {
     executar(QStringLiteral("update Orcamento set cdCliente = 2 where nrOrcamento = 123"));
     pararComAPrevenda();
     // The mark is not this till's (another till's claim after it was freed).
-    ASSERT_TRUE(QFile::remove(arquivoDeMarcas()));
+    executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 123"));
+    ASSERT_EQ(reservarPrevenda(modulo().conexao(), 123, {2, QStringLiteral("outro-caixa")}),
+              ResultadoReserva::Reservada);
     executar(QStringLiteral("update Orcamento set cdCliente = 3 where nrOrcamento = 123"));
     retomar();
     EXPECT_TRUE(numerosCarregados().isEmpty());
@@ -707,9 +721,11 @@ TEST_P(ImportacaoPrevenda, ParadaNaIdentificacaoLiberadaNoLogin) {
     tela->vPreVendaEmUso = true;
     tela->dest.reset();
     QByteArray marcasNaParada;
+    QString donoNaParada;
     Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([&](TFrmNotaCidada& f) {
         QFile arquivo(TPrincipal::caminhoMarcasPrevenda());
         if (arquivo.open(QIODevice::ReadOnly)) marcasNaParada = arquivo.readAll();
+        donoNaParada = dono(123);
         f.BtnCancelar->click();
     });
     digitarPrevenda(QStringLiteral("123"));
@@ -717,7 +733,10 @@ TEST_P(ImportacaoPrevenda, ParadaNaIdentificacaoLiberadaNoLogin) {
     ASSERT_FALSE(marcasNaParada.isEmpty());
     fechar();
     // The state the stop left: the claim set, the file naming it, no mirror.
-    executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 123"));
+    ASSERT_FALSE(donoNaParada.isEmpty());
+    executar(QStringLiteral("update Orcamento set dsEmUso = 'S', cdCaixaEmUso = :c, idEmUso = :i where nrOrcamento = 123"),
+             {{"c", donoNaParada.section(QLatin1Char('/'), 0, 0).toInt()},
+              {"i", donoNaParada.section(QLatin1Char('/'), 1)}});
     {
         QFile arquivo(arquivoDeMarcas());
         ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
@@ -731,6 +750,97 @@ TEST_P(ImportacaoPrevenda, ParadaNaIdentificacaoLiberadaNoLogin) {
     EXPECT_EQ(emUso(123), QStringLiteral("N"));
     EXPECT_EQ(emUso(124), QStringLiteral("S"));
     EXPECT_FALSE(QFileInfo::exists(TPrincipal::caminhoMarcasPrevenda()));
+}
+
+// The mark is this till's only while the row says so: across a stop, with
+// the mark freed elsewhere (the back office), taken by another till or set
+// again by the back office, or with the file of this till's marks lost. The
+// next login takes up the pre-sale only where the row holds this till's mark
+// or is free; the reset frees only this till's mark. Before, the login
+// trusted the file: it loaded a pre-sale another till held (two tills with
+// one pre-sale on screen) and its reset freed the other till's mark.
+TEST_P(ImportacaoPrevenda, MarcaDoCaixaAtravesDeParadaLiberacaoEOutroCaixa) {
+    const TDonoDaMarca outroCaixa{2, QStringLiteral("outro-caixa")};
+    const QString emAlteracao = QStringLiteral("Pré-Venda/Orçamento está em alteração. Verifique!");
+    const QString emParte = QStringLiteral("A venda em aberto voltou só em parte.");
+    struct Caso {
+        const char* nome;
+        bool reserva;   // vPreVendaEmUso
+        std::function<void()> enquantoParado;
+        bool carregaNoLogin;
+        bool outroDono;          // after the login and after the reset, the other till holds it
+        QStringList avisos;      // what the login tells (the start of each text)
+    };
+    const auto liberarFora = [this] {
+        executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 123"));
+    };
+    const auto outroToma = [&] {
+        liberarFora();
+        ASSERT_EQ(reservarPrevenda(modulo().conexao(), 123, outroCaixa), ResultadoReserva::Reservada);
+    };
+    const std::vector<Caso> casos = {
+        {"nada mudou", true, [] {}, true, false, {}},
+        {"liberada fora", true, liberarFora, true, false, {}},
+        {"liberada fora e tomada por outro caixa", true, outroToma, false, true, {emAlteracao, emParte}},
+        {"liberada e marcada de novo pela retaguarda", true,
+         [&] {
+             liberarFora();
+             executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 123"));
+         },
+         false, false, {emAlteracao, emParte}},
+        {"arquivo de marcas perdido", true,
+         [this] { ASSERT_TRUE(QFile::remove(arquivoDeMarcas())); }, true, false, {}},
+        {"marca simples, tomada por outro caixa", false,
+         [&] {
+             liberarFora();
+             ASSERT_TRUE(marcarPrevendaEmUso(modulo().conexao(), 123, outroCaixa));
+         },
+         true, true, {}},
+    };
+    const auto abrirCaixa = [this](bool reserva) {
+        abrir(pasta.path(), [reserva](TPrincipal& t) {
+            t.isNFC = true;
+            t.vPreVendaEmUso = reserva;
+        });
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravar(Prevenda{});
+        tela->vPreVendaEmUso = c.reserva;
+        destinatario(2);
+        digitarPrevenda(QStringLiteral("123"));
+        ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+        const QString desteCaixa = dono(123);
+        ASSERT_FALSE(desteCaixa.isEmpty());
+        fechar();   // the till stops holding 123
+
+        c.enquantoParado();
+        if (HasFatalFailure()) return;
+
+        abrirCaixa(c.reserva);
+        roteiro.roteiro().mostradas.clear();
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(numerosCarregados(), c.carregaNoLogin ? QStringList{QStringLiteral("000123")} : QStringList{});
+        QStringList avisos = textosMostrados();
+        avisos.removeAll(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!"));
+        ASSERT_EQ(avisos.size(), c.avisos.size()) << avisos.join(QStringLiteral(" / ")).toStdString();
+        for (qsizetype k = 0; k < avisos.size(); ++k)
+            EXPECT_TRUE(avisos[k].startsWith(c.avisos[k])) << avisos[k].toStdString();
+        EXPECT_EQ(emUso(123), QStringLiteral("S"));
+        if (c.outroDono)
+            EXPECT_EQ(dono(123), QStringLiteral("2/outro-caixa"));
+        else if (c.carregaNoLogin)
+            EXPECT_EQ(dono(123), desteCaixa);
+
+        tela->cancelarTela(1, false, false);
+        const bool livre = c.carregaNoLogin && !c.outroDono;
+        EXPECT_EQ(emUso(123), livre ? QStringLiteral("N") : QStringLiteral("S"));
+        if (c.outroDono) EXPECT_EQ(dono(123), QStringLiteral("2/outro-caixa"));
+        EXPECT_TRUE(lerMarcasPrevenda(arquivoDeMarcas()).isEmpty());
+
+        for (const char* t : {"IteOrcamento", "Orcamento"})
+            executar(QStringLiteral("delete from %1 where nrOrcamento = 123").arg(QLatin1String(t)));
+    }
 }
 
 // --- two tills on one pre-sale, under every setting ----------------------------------------
@@ -751,10 +861,10 @@ struct OutroCaixa {
         if (guarda) {
             const std::optional<TSituacaoPrevenda> s = lerSituacaoPrevenda(conexao, numero);
             if (!s || s->emUso) return false;
-            if (!semBaixa && reservarPrevenda(conexao, numero) != ResultadoReserva::Reservada) return false;
+            if (!semBaixa && reservarPrevenda(conexao, numero, meuDono) != ResultadoReserva::Reservada) return false;
             dono = !semBaixa;
         } else if (!semBaixa) {
-            dono = marcarPrevendaEmUso(conexao, numero);
+            dono = marcarPrevendaEmUso(conexao, numero, meuDono);
         }
         return true;
     }
@@ -783,6 +893,8 @@ struct OutroCaixa {
     }
 
     db::Conexao conexao;
+    // Till 2, with a folder of its own.
+    const TDonoDaMarca meuDono{2, QStringLiteral("outro-caixa")};
     bool dono = false;
     QString numeroDaNota;
 };

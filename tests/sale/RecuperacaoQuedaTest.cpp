@@ -734,6 +734,8 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
                 if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
                 QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
             });
+            // The till of the folder (its Quorvel.ini), as the login reads it.
+            c->numeroDoCaixaECF = QStringLiteral("07");
             c.tecla(Qt::Key_F5);
             QTest::keyClicks(c->edtPrevendaC, QStringLiteral("1001"));
             QTest::keyClick(c->edtPrevendaC, Qt::Key_Return);
