@@ -638,9 +638,33 @@ protected:
         caixa_->definirTempoLimite(1);
         caixa_->abrir();
     }
+    // Customer 5's 60,00 settlement confirmed with its COMMIT's answer lost
+    // and the server out of reach: the form in doubt, told once.
+    void baixaEmDuvida() {
+        e.preparar(banco_->conexao());
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+        e.abrir(*caixa_, pasta.path(), true);
+        proxy_->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+        proxy_->recusarConexoes(true);
+        e.form->BtnConfirmarClick();
+        ASSERT_EQ(textos(), QStringList{emDuvida});
+    }
+    QStringList textos() const {
+        QStringList t;
+        for (const ui::Mensagem& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
     std::unique_ptr<BancoDeTeste> banco_;
     std::unique_ptr<ProxyPostgres> proxy_;
     std::unique_ptr<db::Conexao> caixa_;
+    BaixaEmDinheiro e;
+    QTemporaryDir pasta;
+    ui::RoteiroAtivo roteiro;
+    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a baixa de R$ 60,00 do cliente 5 foi "
+                                            "gravada. Verifique a conexão e tente novamente.");
 };
 
 } // namespace
@@ -650,26 +674,8 @@ protected:
 // tenders, the discount and selection keys); F2 only looks it up again,
 // and once the server answers it finishes the stored settlement once.
 TEST_F(BaixaEmDuvidaNaTela, FormularioCongeladoAteAConsulta) {
-    BaixaEmDinheiro e;
-    e.preparar(banco_->conexao());
-    QTemporaryDir pasta;
-    ui::RoteiroAtivo roteiro;
-    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
-        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
-    };
-    auto textos = [&] {
-        QStringList t;
-        for (const ui::Mensagem& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    };
-    e.abrir(*caixa_, pasta.path(), true);
+    ASSERT_NO_FATAL_FAILURE(baixaEmDuvida());
     TFrmReceberParcial& f = *e.form;
-    proxy_->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
-    proxy_->recusarConexoes(true);
-    f.BtnConfirmarClick();
-    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a baixa de R$ 60,00 do cliente 5 foi "
-                                            "gravada. Verifique a conexão e tente novamente.");
-    ASSERT_EQ(textos(), QStringList{emDuvida});
     EXPECT_TRUE(f.emDuvida());
     EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida())));
 
@@ -747,26 +753,8 @@ QStringList fotografia(const TFrmReceberParcial& f) {
 // it once the server answers. (Before, the wheel moved the date from 14/12
 // to 13/12, a drop typed into a tender and the context menu opened.)
 TEST_F(BaixaEmDuvidaNaTela, CadaEntradaRecusadaAteAConsulta) {
-    BaixaEmDinheiro e;
-    e.preparar(banco_->conexao());
-    QTemporaryDir pasta;
-    ui::RoteiroAtivo roteiro;
-    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
-        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
-    };
-    auto textos = [&] {
-        QStringList t;
-        for (const ui::Mensagem& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    };
-    e.abrir(*caixa_, pasta.path(), true);
+    ASSERT_NO_FATAL_FAILURE(baixaEmDuvida());
     TFrmReceberParcial& f = *e.form;
-    proxy_->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
-    proxy_->recusarConexoes(true);
-    f.BtnConfirmarClick();
-    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a baixa de R$ 60,00 do cliente 5 foi "
-                                            "gravada. Verifique a conexão e tente novamente.");
-    ASSERT_EQ(textos(), QStringList{emDuvida});
     ASSERT_TRUE(f.emDuvida());
     ASSERT_EQ(f.DtBaixas->date(), DATA_BAIXA);
     QApplication::setActiveWindow(&f);
