@@ -1,5 +1,7 @@
 #include "core/TeclaEnter.h"
 
+#include "platform/ui/PortaoDeEntrada.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -58,8 +60,10 @@ void ProcessaMsg() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     if (!filtro) filtro = new FiltroEnter(app);
-    // Installing again only moves it to the front of the filters.
+    // Installing again only moves it to the front of the filters, behind
+    // the gates of forms in doubt (a refused Enter gives no Tab).
     app->installEventFilter(filtro);
+    ui::trazerPortoesParaAFrente();
 }
 
 void NaoProcessaMsg() {

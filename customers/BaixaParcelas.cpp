@@ -494,6 +494,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
         }
 
         if (antesDeConfirmar) antesDeConfirmar(q);
+        if (antesDoCommit) antesDoCommit(r);
         try {
             confirmarEscrita(conexao_);
         } catch (const ErroCommitEmDuvida& e) {

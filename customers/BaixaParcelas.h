@@ -149,6 +149,10 @@ public:
 
     // For tests: runs inside the transaction just before the commit.
     std::function<void(db::Query&)> antesDeConfirmar;
+    // Runs inside the transaction right before the COMMIT, with what the
+    // settlement leaves (the form keeps its plan then); what it throws rolls
+    // the settlement back.
+    std::function<void(const TResultadoBaixa&)> antesDoCommit;
 
     static QString mensagemConcorrencia() {
         return QStringLiteral("Outro caixa alterou as parcelas deste cliente enquanto esta baixa era feita. "

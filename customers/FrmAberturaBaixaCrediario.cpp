@@ -7,6 +7,8 @@
 #include "customers/PosBaixaTelas.h"
 #include "customers/TelaVendaClientes.h"
 
+#include <QFileInfo>
+
 TContextoBaixa contextoBaixaDoCaixa() {
     TContextoBaixa c;
     c.conexao = &DModulo->Conexao;
@@ -34,18 +36,36 @@ TContextoBaixa contextoBaixaDoCaixa() {
     return c;
 }
 
+namespace {
+
+// The form on the shift's context with what follows its store on the till's
+// printer and screens; `sozinho`: built only to finish what a settlement
+// left in its file (its constructor does), never shown.
+void comAFormaDoCaixa(ITelaVendaClientes& tela, QWidget* pai, bool sozinho) {
+    TContextoBaixa contexto = contextoBaixaDoCaixa();
+    if (sozinho &&
+        !QFileInfo::exists(arquivoDePendencia(contexto.pastaDoCaixa, TFrmReceberParcial::nomeArquivoEmDuvida())))
+        return;
+    // After the store: the receipt on the till's printer, the card
+    // receivable and the interest form.
+    TPosBaixaTelas depois(*contexto.conexao, tela.impressaoComprovantes(), contexto.dataNegocio,
+                          contexto.codigoOperador);
+    depois.reciboSemLogo = tela.perfilDoTurno().reciboA4SemLogo;
+    depois.reciboSegundaVia = tela.perfilDoTurno().reciboBaixaSegundaVia;
+    contexto.posBaixa = &depois;
+    TFrmReceberParcial form(std::move(contexto), pai);
+    if (!sozinho) form.exec();
+}
+
+} // namespace
+
 void abrirBaixaDeCrediario(QWidget* pai) {
     ITelaVendaClientes* tela = telaVendaClientes();
     if (!tela || verificarAcesso(tela->turnoDoCaixa().permissoes, QStringLiteral("26"), QStringLiteral("B")) != u"S")
         return;
-    TContextoBaixa contexto = contextoBaixaDoCaixa();
-    // After the store: the receipt on the till's printer, the card
-    // receivable and the interest form.
-    TPosBaixaTelas depois(*contexto.conexao, tela->impressaoComprovantes(), contexto.dataNegocio,
-                          contexto.codigoOperador);
-    depois.reciboSemLogo = tela->perfilDoTurno().reciboA4SemLogo;
-    depois.reciboSegundaVia = tela->perfilDoTurno().reciboBaixaSegundaVia;
-    contexto.posBaixa = &depois;
-    TFrmReceberParcial form(std::move(contexto), pai);
-    form.exec();
+    comAFormaDoCaixa(*tela, pai, false);
+}
+
+void retomarBaixaPendente(QWidget* pai) {
+    if (ITelaVendaClientes* tela = telaVendaClientes()) comAFormaDoCaixa(*tela, pai, true);
 }

@@ -2,6 +2,7 @@
 
 #include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
+#include "core/PassosDepoisDoCommit.h"
 #include "core/FuncoesConsulta.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/PortaoDeEntrada.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -157,6 +159,29 @@ QString aBaixa(const TDadosBaixa& d) {
            QStringLiteral(" do cliente ") + QString::number(d.cdPessoa);
 }
 
+// What follows the commit of a settlement (core/PassosDepoisDoCommit.h), in
+// this order; the cheques and the card part carry keys of their own.
+const QString PASSO_CHEQUES = QStringLiteral("cheques");
+const QString PASSO_CARTAO = QStringLiteral("cartao");
+const QString PASSO_RECIBO = QStringLiteral("recibo");
+
+// A step's own operation, as kept in the settlement's file.
+db::Operacao operacaoDoPasso(const QJsonObject& dados, const QString& passo, int caixa) {
+    db::Operacao op;
+    op.chave = dados.value(QStringLiteral("chave_") + passo).toString();
+    op.tipo = passo == PASSO_CARTAO ? QStringLiteral("RECEBIVEL") : QStringLiteral("CHEQUES");
+    op.referencia = dados.value(QStringLiteral("lancamentoDaParcela")).toString().left(12);
+    op.caixa = caixa;
+    return op;
+}
+
+// How the operator reads a step that is done again.
+QString nomeDoPasso(const QString& passo) {
+    if (passo == PASSO_CHEQUES) return QStringLiteral("o registro dos cheques");
+    if (passo == PASSO_CARTAO) return QStringLiteral("o lançamento do cartão");
+    return QStringLiteral("o recibo");
+}
+
 } // namespace
 
 // --- what follows the store, while the other screens are missing ----------------------------
@@ -167,7 +192,7 @@ void TPosBaixaPendente::imprimirRecibo(const TResultadoBaixa& resultado, const T
                      << "não impresso: impressão de recibos de baixa indisponível nesta versão.";
 }
 
-bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente) {
+bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const db::Operacao&) {
     qCWarning(logBaixa) << "Recebimento em cartão pendente: valor" << valor.formatar(2) << "lançamento" << lancamento
                         << "cliente" << cdCliente;
     return false;
@@ -187,16 +212,24 @@ TFrmReceberParcial::TFrmReceberParcial(TContextoBaixa contexto, QWidget* pai)
     setObjectName(QStringLiteral("FrmReceberParcial"));
     setWindowTitle(QStringLiteral("Baixa de documentos"));
     montarTela();
+    // While a settlement is in doubt no input reaches the form or what it
+    // opens, save F2 (the look-up) and the ways out (the file keeps it).
+    auto* portao = new ui::TPortaoDeEntrada(
+        this, [this] { return emDuvida_.has_value(); }, [this] { recusadoEmDuvida(); });
+    for (QObject* porta : std::initializer_list<QObject*>{BtnConfirmar, Confirmar1, BtnCancelar, Sair1})
+        portao->liberar(porta);
     FrmReceberParcial = this;
     FormCreate();
     // A settlement left in doubt (by this form or by the program before
     // it stopped) is settled before anything else.
-    if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida())) {
+    // So is one whose steps after the commit a stop interrupted: they are
+    // finished now, each once.
+    if (std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida())) {
         TBaixaEmDuvida b;
-        b.operacao = p->operacao;
-        deJson(p->dados, b.dados, b.resultado);
-        b.imprimir = p->dados.value(QStringLiteral("imprimir")).toBool(true);
-        b.imprimirRestante = p->dados.value(QStringLiteral("imprimirRestante")).toBool(true);
+        deJson(p->escrita.dados, b.dados, b.resultado);
+        b.imprimir = p->escrita.dados.value(QStringLiteral("imprimir")).toBool(true);
+        b.imprimirRestante = p->escrita.dados.value(QStringLiteral("imprimirRestante")).toBool(true);
+        b.plano = std::move(*p);
         emDuvida_ = std::move(b);
         resolverEmDuvida(db::prazoDaConsulta(*ctx_.conexao), true);
     }
@@ -388,12 +421,6 @@ void TFrmReceberParcial::montarTela() {
     for (QWidget* w : std::initializer_list<QWidget*>{EdtCdCliente, CbxCliente, EdtSomaCheque, EdtBaixa, EdtAcrescimo,
                                                       EdtDinheiro, EdtBoleto, edtTransf, edtPix, EdtDeposito,
                                                       EdtChequeV, EdtChequeP, EdtCredito, edtCartao})
-        w->installEventFilter(this);
-    // What a settlement in doubt refuses (the keys and clicks of its list,
-    // amounts and tenders).
-    for (QWidget* w : std::initializer_list<QWidget*>{CbxCliente->lineEdit(), CheckListBox1, CheckListBox1->viewport(),
-                                                      DtBaixas, EdtObs, CbnmBanco, CbConta, CbImprime, CheckBox1,
-                                                      BtnMarcarTodas, Button1, BtnSelecionadas, SpeedButton1, BtnJuros})
         w->installEventFilter(this);
 
     // Menus and keys.
@@ -937,39 +964,9 @@ void TFrmReceberParcial::BtnJurosClick() {
     if (ctx_.posBaixa->calcularJuros(this)) montaParcelas(codigoDoCliente(), QString());
 }
 
-bool TFrmReceberParcial::congelado(QObject* alvo) const {
-    for (const QObject* w : std::initializer_list<const QObject*>{
-             EdtCdCliente, CbxCliente, CbxCliente->lineEdit(), EdtSomaCheque, EdtBaixa, EdtAcrescimo, EdtDinheiro,
-             EdtBoleto, edtTransf, edtPix, EdtDeposito, EdtChequeV, EdtChequeP, EdtCredito, edtCartao, CheckListBox1,
-             CheckListBox1->viewport(), DtBaixas, EdtObs, CbnmBanco, CbConta, CbImprime, CheckBox1, BtnMarcarTodas,
-             Button1, BtnSelecionadas, SpeedButton1, BtnJuros})
-        if (alvo == w) return true;
-    return false;
-}
-
 bool TFrmReceberParcial::eventFilter(QObject* alvo, QEvent* evento) {
-    if (emDuvida_ && congelado(alvo)) {
-        switch (evento->type()) {
-        case QEvent::KeyPress: {
-            const int k = static_cast<QKeyEvent*>(evento)->key();
-            // Moving between the fields stays free.
-            if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter ||
-                k == Qt::Key_Escape)
-                break;
-            recusadoEmDuvida();
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            recusadoEmDuvida();
-            return true;
-        case QEvent::MouseButtonRelease: return true;
-        case QEvent::FocusOut:
-            // Nothing could change: no exit handler runs.
-            return QDialog::eventFilter(alvo, evento);
-        default: break;
-        }
-    }
+    // In doubt no input reaches the form (its gate); a focus that moves all
+    // the same (the window deactivated) runs no exit handler.
     if (evento->type() == QEvent::FocusOut && !ocupado_ && !emDuvida_) {
         const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
         if (motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason) return false;
@@ -1105,38 +1102,70 @@ bool TFrmReceberParcial::recusadoEmDuvida() {
 }
 
 bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
-    const db::SituacaoOperacao s = consultarEscrita(*ctx_.conexao, emDuvida_->operacao, prazo);
+    // A COMMIT that was answered needs no look-up: it is stored.
+    const db::SituacaoOperacao s = emDuvida_->plano.confirmada
+                                       ? db::SituacaoOperacao::Gravada
+                                       : consultarEscrita(*ctx_.conexao, emDuvida_->plano.escrita.operacao, prazo);
     if (s == db::SituacaoOperacao::EmDuvida) {
         ui::mostrar({mensagemEmDuvida(), QStringLiteral("Aviso"), ui::Icone::Aviso});
         return false;
     }
-    const TBaixaEmDuvida b = std::move(*emDuvida_);
+    TBaixaEmDuvida b = std::move(*emDuvida_);
     emDuvida_.reset();
-    apagarPendencia(arquivoEmDuvida());
     if (s == db::SituacaoOperacao::NaoGravada) {
+        apagarPendencia(arquivoEmDuvida());
         // The same operation may be tried again: nothing of it is stored.
-        operacao_ = b.operacao;
+        operacao_ = b.plano.escrita.operacao;
         ui::mostrar({mensagemEscritaNaoGravada(aBaixa(b.dados), QStringLiteral("foi gravada"),
                                                aoAbrir ? QStringLiteral("Faça a baixa de novo.")
                                                        : QStringLiteral("Pressione F2 para gravar a baixa novamente.")),
                      QStringLiteral("Aviso"), ui::Icone::Aviso});
         return true;
     }
-    // Stored: what follows the commit runs now, once.
+    // Stored: what follows the commit runs now, each step once.
     operacao_ = {};
     ultimaBaixa_ = b.resultado;
     auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo;
     if (aoAbrir) {
-        aviso(mensagemPendenteGravada(aBaixa(b.dados) + QStringLiteral(" (recibo ") + b.resultado.numeroDoRecibo +
-                                          QLatin1Char(')'),
-                                      QStringLiteral("foi gravada")));
+        // Concluded already (a stop before the file went): nothing is left.
+        bool concluida = false;
+        try {
+            concluida = operacaoConcluida(*ctx_.conexao, b.plano.escrita.operacao);
+        } catch (const std::exception& e) {
+            qCWarning(logBaixa) << "Conclusão da baixa" << b.resultado.numeroDoRecibo << ":" << mensagemDe(e);
+        }
+        if (concluida) {
+            apagarPendencia(arquivoEmDuvida());
+            return true;
+        }
+        // A step stored under its own key before the stop is done: not
+        // named, not run again.
+        for (const QString& passo : {PASSO_CHEQUES, PASSO_CARTAO}) {
+            if (!b.plano.falta(passo)) continue;
+            try {
+                if (chaveGravada(*ctx_.conexao, operacaoDoPasso(b.plano.escrita.dados, passo, ctx_.caixa).chave))
+                    marcarPasso(b.plano, passo);
+            } catch (const std::exception& e) {
+                qCWarning(logBaixa) << "Passo" << passo << "da baixa" << b.resultado.numeroDoRecibo << ":"
+                                    << mensagemDe(e);
+            }
+        }
+        const QString oQue =
+            aBaixa(b.dados) + QStringLiteral(" (recibo ") + b.resultado.numeroDoRecibo + QLatin1Char(')');
+        if (!b.plano.confirmada) {
+            aviso(mensagemPendenteGravada(oQue, QStringLiteral("foi gravada")));
+        } else {
+            QStringList faltam;
+            for (const QString& passo : b.plano.faltam()) faltam << nomeDoPasso(passo);
+            if (!faltam.isEmpty()) aviso(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), faltam));
+        }
         CbImprime->setChecked(b.imprimir);
         CheckBox1->setChecked(b.imprimirRestante);
-        depoisDaGravacao(b.dados);
+        depoisDaGravacao(b);
         return true;
     }
     EdtAcrescimo->setText(ZERO);
-    depoisDaGravacao(b.dados);
+    depoisDaGravacao(b);
     accept();
     return true;
 }
@@ -1169,22 +1198,49 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     // One deadline for the store and, when its answer is lost, the look-up.
     const QDeadlineTimer prazo = db::prazoDaConsulta(*ctx_.conexao);
     if (operacao_.vazia()) operacao_ = db::novaOperacao(QStringLiteral("BAIXA"), ctx_.caixa, QString::number(d.cdPessoa));
+    // What follows the commit, kept beside the till from before the COMMIT
+    // until it is done; the cheques and the card part get keys of their own.
+    TBaixaEmDuvida b;
+    b.dados = d;
+    b.imprimir = CbImprime->isChecked();
+    b.imprimirRestante = CheckBox1->isChecked();
+    b.plano.arquivo = arquivoEmDuvida();
+    QJsonObject chaves;
+    if (d.recebido.cheques() > Currency()) {
+        b.plano.passos << PASSO_CHEQUES;
+        chaves.insert(QStringLiteral("chave_") + PASSO_CHEQUES, db::novaOperacao(QString(), ctx_.caixa).chave);
+    }
+    if (d.recebido.cartao > Currency()) {
+        b.plano.passos << PASSO_CARTAO;
+        chaves.insert(QStringLiteral("chave_") + PASSO_CARTAO, db::novaOperacao(QString(), ctx_.caixa).chave);
+    }
+    b.plano.passos << PASSO_RECIBO;
+    bool planoGuardado = false;
     try {
         TBaixaParcelas store(*ctx_.conexao, ctx_.registro);
         store.operacao = &operacao_;
+        store.antesDoCommit = [&](const TResultadoBaixa& r) {
+            QJsonObject dados = emJson(d, r);
+            dados.insert(QStringLiteral("imprimir"), b.imprimir);
+            dados.insert(QStringLiteral("imprimirRestante"), b.imprimirRestante);
+            for (auto it = chaves.constBegin(); it != chaves.constEnd(); ++it) dados.insert(it.key(), it.value());
+            b.plano.escrita = {operacao_, dados};
+            guardarPlano(b.plano);
+            planoGuardado = true;
+        };
         ultimaBaixa_ = store.gravar(d);
     } catch (const ErroBaixaEmDuvida& e) {
+        // Its file (written before the COMMIT) keeps it until the look-up
+        // settles it, here or at the next start of the form.
         BtnConfirmar->setEnabled(true);
-        TBaixaEmDuvida b{operacao_, d, e.resultado, CbImprime->isChecked(), CheckBox1->isChecked()};
-        QJsonObject dados = emJson(d, e.resultado);
-        dados.insert(QStringLiteral("imprimir"), b.imprimir);
-        dados.insert(QStringLiteral("imprimirRestante"), b.imprimirRestante);
-        guardarPendencia(arquivoEmDuvida(), {b.operacao, dados});
+        b.resultado = e.resultado;
         emDuvida_ = std::move(b);
         resolverEmDuvida(prazo, false);
         return;
     } catch (const std::exception& e) {
         BtnConfirmar->setEnabled(true);
+        // Rolled back: nothing of it is stored, nothing follows.
+        if (planoGuardado) apagarPendencia(arquivoEmDuvida());
         if (db::operacaoJaGravada(e)) {
             // An earlier attempt of this very settlement took.
             operacao_ = {};
@@ -1196,18 +1252,24 @@ void TFrmReceberParcial::BtnConfirmarClick() {
                      ui::Icone::Erro});
         return;
     }
+    marcarConfirmada(b.plano);
+    b.resultado = ultimaBaixa_;
     operacao_ = {};
     BtnConfirmar->setEnabled(true);
     auxiliarAcrescimo = ultimaBaixa_.auxiliarAcrescimo;
     EdtAcrescimo->setText(ZERO);
-    depoisDaGravacao(d);
+    depoisDaGravacao(b);
     accept();
 }
 
-void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
+void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
+    const TDadosBaixa& d = b.dados;
+    TPlanoDepoisDoCommit& plano = b.plano;
+    const QJsonObject& chaves = plano.escrita.dados;
     // 1. The cheques, when the installation registers them.
     const Currency cheques = d.recebido.cheques();
-    if (cheques > Currency()) {
+    if (plano.falta(PASSO_CHEQUES) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CHEQUES);
+    if (plano.falta(PASSO_CHEQUES)) {
         QString campo4;
         try {
             db::Query q(*ctx_.conexao);
@@ -1223,6 +1285,7 @@ void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
             dados.codigoOperador = ctx_.codigoOperador;
             dados.textoBarraDeStatus = ctx_.textoBarraDeStatus;
             dados.dataServidor = d.dataNegocio.toString(QStringLiteral("dd/MM/yyyy"));
+            dados.operacao = operacaoDoPasso(chaves, PASSO_CHEQUES, ctx_.caixa);
             bool gravados = false;
             try {
                 if (ctx_.registrarCheques) {
@@ -1240,13 +1303,15 @@ void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
                           QStringLiteral("), mas os cheques não foram registrados. Registre-os no cadastro de "
                                          "cheques."));
         }
+        marcarPasso(plano, PASSO_CHEQUES);
     }
     // 2. The card part.
-    if (d.recebido.cartao > Currency()) {
+    if (plano.falta(PASSO_CARTAO) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CARTAO);
+    if (plano.falta(PASSO_CARTAO)) {
         bool lancado = false;
         try {
             lancado = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
-                                                  d.cdPessoa);
+                                                  d.cdPessoa, operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa));
         } catch (const std::exception& e) {
             qCWarning(logBaixa) << "Cartão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
             ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +
@@ -1255,8 +1320,24 @@ void TFrmReceberParcial::depoisDaGravacao(const TDadosBaixa& d) {
         }
         if (!lancado)
             qCWarning(logBaixa) << "Recebimento em cartão pendente do recibo" << ultimaBaixa_.numeroDoRecibo;
+        marcarPasso(plano, PASSO_CARTAO);
     }
-    // 3. The receipt.
+    // 3. The receipt: marked before it is offered (a stop while printing
+    // never prints it twice).
+    if (plano.falta(PASSO_RECIBO)) {
+        if (ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_RECIBO);
+        marcarPasso(plano, PASSO_RECIBO);
+        oferecerRecibo(d);
+    }
+    // The settlement concluded: its file goes.
+    try {
+        concluirPlano(*ctx_.conexao, plano);
+    } catch (const std::exception& e) {
+        qCWarning(logBaixa) << "Conclusão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
+    }
+}
+
+void TFrmReceberParcial::oferecerRecibo(const TDadosBaixa& d) {
     if (!CbImprime->isChecked()) {
         ui::mostrar({QStringLiteral("Baixa Ok!"), QStringLiteral("Confirmação"), ui::Icone::Pergunta});
         return;

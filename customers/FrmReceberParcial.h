@@ -14,6 +14,7 @@
 // Keys: F2 confirm, F3 discount mode, F4 close, F8 percentage discount, F10
 // tick every instalment of one launch, F11 list one launch only.
 
+#include "core/PassosDepoisDoCommit.h"
 #include "customers/BaixaParcelas.h"
 #include "payment/ChequesLiquidacao.h"
 
@@ -52,9 +53,12 @@ struct IPosBaixa {
     // The receipt of the settlement just stored: 40 columns, or A4.
     virtual void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                                 bool imprimirRestante) = 0;
-    // The card part as a card-company receivable; false when it was not
-    // registered (it stays pending).
-    virtual bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente) = 0;
+    // The card part as a card-company receivable, stored under `operacao`
+    // (made before the settlement's COMMIT: a receivable stored before a stop
+    // is never stored again); false when it was not registered (it stays
+    // pending).
+    virtual bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente,
+                              const db::Operacao& operacao) = 0;
     // The interest and fines of the overdue instalments of the customer on
     // the form; true when it ran (the list is read again afterwards).
     virtual bool calcularJuros(QWidget* pai) = 0;
@@ -64,7 +68,7 @@ class TPosBaixaPendente : public IPosBaixa {
 public:
     void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                         bool imprimirRestante) override;
-    bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente) override;
+    bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const db::Operacao& operacao) override;
     bool calcularJuros(QWidget* pai) override;
 };
 
@@ -90,9 +94,15 @@ struct TContextoBaixa {
     // The registration of the settlement's cheques (default: the cheque
     // dialog in its settlement case); true when they were written.
     std::function<bool(QWidget* pai, Currency valor, const TDadosLiquidacaoCheques& dados)> registrarCheques;
-    // The till's folder: a settlement whose COMMIT had no answer waits there
-    // (BaixaEmDuvida.txt) until the look-up settles it (empty: the installation folder).
+    // The till's folder: a settlement waits there (BaixaEmDuvida.txt) from
+    // before its COMMIT until what follows it is done, and one whose COMMIT
+    // had no answer until the look-up settles it (empty: the installation
+    // folder).
     QString pastaDoCaixa;
+    // For tests: runs before each step that follows the commit ("cheques",
+    // "cartao", "recibo"); what it throws stops the steps there, as a stop
+    // of the program would.
+    std::function<void(const QString& passo)> antesDoPasso;
 };
 
 class TFrmReceberParcial : public QDialog {
@@ -219,15 +229,21 @@ private:
     bool conferirEPerguntar(Currency valor, Currency acrescimo, const TRecebimentoBaixa& t);
     TRecebimentoBaixa recebimentoDaTela() const;
     TDadosBaixa dadosDaTela() const;
-    void depoisDaGravacao(const TDadosBaixa& d);
-    // The settlement in doubt: kept, looked up, and finished once stored.
+    // The settlement in doubt, or stored with steps still to do: its plan
+    // (the operation, what the steps need, which are done), looked up and
+    // finished once stored.
     struct TBaixaEmDuvida {
-        db::Operacao operacao;
+        TPlanoDepoisDoCommit plano;
         TDadosBaixa dados;
         TResultadoBaixa resultado;
         bool imprimir = true;
         bool imprimirRestante = true;
     };
+    // What follows the commit, each step once and marked as it is done:
+    // the cheques, the card part, the receipt; then the settlement is
+    // concluded and its file goes.
+    void depoisDaGravacao(TBaixaEmDuvida& b);
+    void oferecerRecibo(const TDadosBaixa& d);
     QString arquivoEmDuvida() const;
     // Looks the settlement in doubt up; true when it was settled (stored or
     // not), false when still in doubt. `aoAbrir`: left by an earlier run of
@@ -235,7 +251,6 @@ private:
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
     // While in doubt: tells the operator and returns true.
     bool recusadoEmDuvida();
-    bool congelado(QObject* alvo) const;
 
     TContextoBaixa ctx_;
     TPosBaixaPendente posPendente_;
@@ -256,3 +271,8 @@ TContextoBaixa contextoBaixaDoCaixa();
 // The menu's door "Baixar Crediário...": permission 26 at "B", then the form,
 // modal, freed when it closes.
 void abrirBaixaDeCrediario(QWidget* pai = nullptr);
+// At the till's start: a settlement the last run left in its file (in
+// doubt, or stored with steps after its commit not done) is settled and
+// finished, each step once and told once, without the form on screen;
+// nothing when there is none.
+void retomarBaixaPendente(QWidget* pai = nullptr);

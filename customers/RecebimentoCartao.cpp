@@ -239,6 +239,10 @@ QList<TParcelaCartao> TFrmRecebimentoCartao::parcelasDaGrade(QString& erro) cons
     return r;
 }
 
+void TFrmRecebimentoCartao::usarOperacao(const db::Operacao& operacao) {
+    if (!operacao.vazia() && !emDuvida_) operacao_ = operacao;
+}
+
 void TFrmRecebimentoCartao::BtnConfirmarClick() {
     if (lancado_) return;
     // In doubt, F2 only looks the receivable up again.
@@ -328,8 +332,9 @@ void TFrmRecebimentoCartao::reject() {
 }
 
 bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                       const QString& codigoOperador, QWidget* pai) {
+                       const QString& codigoOperador, QWidget* pai, const db::Operacao& operacao) {
     TFrmRecebimentoCartao f(conexao, valor, lancamento, dataNegocio, codigoOperador, pai);
+    f.usarOperacao(operacao);
     f.exec();
     return f.lancado();
 }

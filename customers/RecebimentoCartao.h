@@ -42,6 +42,10 @@ public:
     double vtx_Cartao = 0;
 
     void BtnConfirmarClick();
+    // The receivable is stored under `operacao` (made by whoever asks for
+    // it, before its own COMMIT: a second store of it fails on the key and
+    // is told as already stored). Empty: one of its own.
+    void usarOperacao(const db::Operacao& operacao);
     // The instalments as the grid shows them; a cell that is not a number or
     // a date gives a message in `erro`.
     QList<TParcelaCartao> parcelasDaGrade(QString& erro) const;
@@ -80,4 +84,5 @@ private:
 // `lancamento`; true when the receivable was stored, false when the operator
 // left it pending.
 bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                       const QString& codigoOperador, QWidget* pai = nullptr);
+                       const QString& codigoOperador, QWidget* pai = nullptr,
+                       const db::Operacao& operacao = db::Operacao());

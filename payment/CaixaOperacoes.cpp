@@ -1,12 +1,15 @@
 #include "payment/CaixaOperacoes.h"
 
 #include "core/EscritaEmDuvida.h"
+#include "core/PassosDepoisDoCommit.h"
 #include "core/LogEventos.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "core/NumeracaoMaxMaisUm.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -34,6 +37,10 @@ void avisar(const QString& texto) {
 }
 
 const char* const TIPOS_DE_OPERACAO[] = {"", "ABERTURA", "SUPRIMENTO", "SANGRIA"};
+
+// What follows the commit of a cash operation.
+const QString PASSO_COMPROVANTE = QStringLiteral("comprovante");
+const QString PASSO_REGISTRO = QStringLiteral("registro");
 
 // "o suprimento de R$ 50,00 (lançamento 12)"
 QString aOperacao(int tipo, Currency valor, const QString& numero) {
@@ -103,9 +110,10 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     // An operation left in doubt is settled first; a retry of it (the same
     // kind and amount) is only that look-up, and nothing else goes on while
     // it cannot be settled.
-    if (const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida())) {
-        const bool mesma = p->dados.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
-                           Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()) == valor;
+    // (One whose COMMIT was answered is finished first; this one is another.)
+    if (const std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida())) {
+        const bool mesma = !p->confirmada && p->escrita.dados.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
+                           Currency::deTexto(p->escrita.dados.value(QStringLiteral("valor")).toString()) == valor;
         bool resolvida = true;
         const QString numero = resolverEscritaPendente(&resolvida);
         if (mesma || !resolvida) return numero;
@@ -129,20 +137,26 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     db::Operacao op = db::novaOperacao(QString::fromLatin1(TIPOS_DE_OPERACAO[tipo >= 1 && tipo <= 3 ? tipo : 0]),
                                        inteiroDe(numeroDoCaixaECF));
+    // What follows the commit, kept beside the till from before the COMMIT
+    // until it is done (core/PassosDepoisDoCommit.h).
+    TPlanoDepoisDoCommit plano;
+    plano.arquivo = arquivoEmDuvida();
+    plano.escrita.dados.insert(QStringLiteral("tipoCaixa"), tipo);
+    plano.escrita.dados.insert(QStringLiteral("valor"), valor.formatar(4));
+    plano.escrita.dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
+    plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
+    plano.escrita.dados.insert(QStringLiteral("especie"), especie);
+    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA) plano.passos << PASSO_COMPROVANTE;
+    plano.passos << PASSO_REGISTRO;
     try {
-        numero = gravar(tipo, valor, justificativa, especie, op);
+        numero = gravar(tipo, valor, justificativa, especie, op, plano);
     } catch (const ErroCommitEmDuvida&) {
-        // Kept until the look-up settles it, here or at a later call.
-        QJsonObject dados;
-        dados.insert(QStringLiteral("tipoCaixa"), tipo);
-        dados.insert(QStringLiteral("valor"), valor.formatar(4));
-        dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
-        dados.insert(QStringLiteral("justificativa"), justificativa);
-        dados.insert(QStringLiteral("especie"), especie);
-        dados.insert(QStringLiteral("numero"), numeroEmGravacao_);
-        guardarPendencia(arquivoEmDuvida(), {op, dados});
+        // Its file (written before the COMMIT) keeps it until the look-up
+        // settles it, here or at a later call.
         return resolverEscritaPendente(prazo, nullptr);
     } catch (...) {
+        // Rolled back: nothing of it is stored, nothing follows.
+        apagarPendencia(plano.arquivo);
         avisar(tipo == CAIXA_ABERTURA
                    ? QStringLiteral("Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor "
                                     "para que o caixa fique correto!")
@@ -150,50 +164,83 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
         return {};
     }
 
-    depoisDaGravacao(tipo, valor, codigoQuemAutorizou, justificativa, especie, numero);
+    terminar(plano);
     return numero;
 }
 
 QString TCaixaOperacoes::arquivoEmDuvida() const { return arquivoDePendencia(pastaDoCaixa, nomeArquivoEmDuvida()); }
 
 QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
+    // Left by an earlier run (or an earlier call): what it did not finish
+    // is told as taken up again.
+    retomando_ = true;
+    const auto fim = qScopeGuard([this] { retomando_ = false; });
     return resolverEscritaPendente(db::prazoDaConsulta(conexao_), resolvida);
 }
 
 QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida) {
     if (resolvida) *resolvida = true;
-    const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida());
+    std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida());
     if (!p) return {};
-    const QJsonObject& d = p->dados;
+    const QJsonObject& d = p->escrita.dados;
     const int tipo = d.value(QStringLiteral("tipoCaixa")).toInt();
     const Currency valor = Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency());
     const QString numero = d.value(QStringLiteral("numero")).toString();
     const QString oQue = aOperacao(tipo, valor, numero);
-    const db::SituacaoOperacao s = consultarEscrita(conexao_, p->operacao, prazo);
-    if (s == db::SituacaoOperacao::EmDuvida) {
-        if (resolvida) *resolvida = false;
-        avisar(mensagemEscritaEmDuvida(oQue, foiGravada(tipo)));
-        return {};
+    if (!p->confirmada) {
+        // Its COMMIT had no answer (or the till stopped around it).
+        const db::SituacaoOperacao s = consultarEscrita(conexao_, p->escrita.operacao, prazo);
+        if (s == db::SituacaoOperacao::EmDuvida) {
+            if (resolvida) *resolvida = false;
+            avisar(mensagemEscritaEmDuvida(oQue, foiGravada(tipo)));
+            return {};
+        }
+        if (s == db::SituacaoOperacao::NaoGravada) {
+            apagarPendencia(p->arquivo);
+            avisar(mensagemEscritaNaoGravada(oQue, foiGravada(tipo), QStringLiteral("Faça o lançamento de novo.")));
+            return {};
+        }
     }
-    apagarPendencia(arquivoEmDuvida());
-    if (s == db::SituacaoOperacao::NaoGravada) {
-        avisar(mensagemEscritaNaoGravada(oQue, foiGravada(tipo), QStringLiteral("Faça o lançamento de novo.")));
-        return {};
+    // Stored. Concluded already (the till stopped before the file went):
+    // nothing is left.
+    try {
+        if (operacaoConcluida(conexao_, p->escrita.operacao)) {
+            apagarPendencia(p->arquivo);
+            return numero;
+        }
+    } catch (const std::exception&) {
+        // The steps tell again below.
     }
-    depoisDaGravacao(tipo, valor, d.value(QStringLiteral("autorizou")).toString(),
-                     d.value(QStringLiteral("justificativa")).toString(), d.value(QStringLiteral("especie")).toString(),
-                     numero);
+    terminar(*p);
     return numero;
 }
 
-void TCaixaOperacoes::depoisDaGravacao(int tipo, Currency valor, const QString& codigoQuemAutorizou,
-                                       const QString& justificativa, const QString& especie, const QString& numero) {
-    if (tipo != CAIXA_ABERTURA)
+void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
+    const QJsonObject& d = plano.escrita.dados;
+    const int tipo = d.value(QStringLiteral("tipoCaixa")).toInt();
+    const Currency valor = Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency());
+    const QString numero = d.value(QStringLiteral("numero")).toString();
+    const QString autorizou = d.value(QStringLiteral("autorizou")).toString();
+    const QString justificativa = d.value(QStringLiteral("justificativa")).toString();
+    const QString especie = d.value(QStringLiteral("especie")).toString();
+
+    if (retomando_ && plano.confirmada) {
+        // Left by a run that stopped after the COMMIT: told once, with what
+        // is done now.
+        QStringList faltam;
+        for (const QString& passo : plano.faltam())
+            faltam << (passo == PASSO_COMPROVANTE ? QStringLiteral("o comprovante") : QStringLiteral("o registro no log de eventos"));
+        avisar(mensagemPassosRetomados(aOperacao(tipo, valor, numero), foiGravada(tipo), faltam));
+    } else if (tipo != CAIXA_ABERTURA) {
         ui::mostrar({QStringLiteral("Lançamento confirmado com sucesso!"), QStringLiteral("Atenção"),
                      ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
+    }
 
     // From here on the rows are stored: a failure only tells the operator so.
-    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA) {
+    if (plano.falta(PASSO_COMPROVANTE)) {
+        if (antesDoPasso) antesDoPasso(PASSO_COMPROVANTE);
+        // Marked before it prints: a stop while printing never prints it twice.
+        marcarPasso(plano, PASSO_COMPROVANTE);
         try {
             impressaoSuprimSangriaAbertura(tituloDoComprovante(tipo, especie, vTurno), QStringLiteral("Valor"),
                                            justificativa, numero, valor.paraDouble());
@@ -202,16 +249,32 @@ void TCaixaOperacoes::depoisDaGravacao(int tipo, Currency valor, const QString& 
                    QStringLiteral(" foi salvo, mas o comprovante não foi impresso.\rMotivo: ") + mensagemDe(e));
         }
     }
+    // The log entry commits with the operation's conclusion: once. One that
+    // cannot be made (its values) is told and the operation concluded all
+    // the same; a conclusion that fails leaves the file, and the next start
+    // makes the entry.
+    if (antesDoPasso) antesDoPasso(PASSO_REGISTRO);
+    QString falha;
     try {
-        registrarEvento(tipo, valor, codigoQuemAutorizou, especie);
+        concluirPlano(conexao_, plano, [&] {
+            try {
+                registrarEvento(tipo, valor, autorizou, especie);
+            } catch (const db::ErroBanco&) {
+                throw;   // the transaction is spoilt: nothing is concluded
+            } catch (const Excecao& e) {
+                falha = e.mensagem();
+            }
+        });
     } catch (const std::exception& e) {
-        avisar(QStringLiteral("O lançamento ") + numero +
-               QStringLiteral(" foi salvo, mas não foi registrado no log de eventos.\rMotivo: ") + mensagemDe(e));
+        falha = mensagemDe(e);
     }
+    if (!falha.isEmpty())
+        avisar(QStringLiteral("O lançamento ") + numero +
+               QStringLiteral(" foi salvo, mas não foi registrado no log de eventos.\rMotivo: ") + falha);
 }
 
 QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie,
-                                db::Operacao& op) {
+                                db::Operacao& op, TPlanoDepoisDoCommit& plano) {
     QString historico, tipoMovimento, debitoCredito, extenso, caixa;
     switch (tipo) {
     case CAIXA_ABERTURA:
@@ -300,8 +363,13 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
     q.param(QStringLiteral("cd_Caixa"), numeroDoCaixa);
     q.execSQL();
 
-    numeroEmGravacao_ = numero;
+    // The plan goes to the till's folder before the COMMIT; unwritten, the
+    // write does not go (the transaction is rolled back).
+    plano.escrita.operacao = op;
+    plano.escrita.dados.insert(QStringLiteral("numero"), numero);
+    guardarPlano(plano);
     confirmarEscrita(transacao);
+    marcarConfirmada(plano);
     return numero;
 }
 
@@ -326,6 +394,7 @@ void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& c
         break;
     default: cdUsuario = inteiroDe(codigoOperador); break;
     }
+    // Inside the conclusion's transaction (under a savepoint of its own).
     registro_.SalvarLogEventos(texto, converterDataServidor(dataServidor), lerHoraServidor(conexao_), QString(),
-                               QString(), valor, cdUsuario, QStringLiteral("8"), true, true);
+                               QString(), valor, cdUsuario, QStringLiteral("8"), true, false);
 }

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class TRegistroDeEventos;
 
 namespace db {
@@ -95,8 +97,10 @@ public:
     // (a retry of the same operation is only that look-up).
     QString salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
                                        const QString& justificativaSangria, int tipoSangria);
-    // Settles an operation left in doubt (at the shift's start); its number
-    // when it was stored, empty otherwise. False in `resolvida` while still in doubt.
+    // Settles an operation left in doubt, or whose steps after the commit a
+    // stop interrupted (at the shift's start): its number when it was stored
+    // (what it had not done is done then, once, and told), empty otherwise.
+    // False in `resolvida` while still in doubt.
     QString resolverEscritaPendente(bool* resolvida = nullptr);
     static QString nomeArquivoEmDuvida() { return QStringLiteral("CaixaEmDuvida.txt"); }
 
@@ -105,14 +109,22 @@ public:
     // The receipt's title of a supply or withdrawal (shift "0" prints as "1").
     static QString tituloDoComprovante(int tipo, const QString& especie, const QString& vTurno);
 
+    // For tests: runs before each step that follows the commit
+    // ("comprovante", "registro"); what it throws stops the steps there, as
+    // a stop of the program would.
+    std::function<void(const QString& passo)> antesDoPasso;
+
 private:
-    QString gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie, db::Operacao& op);
-    // What follows a stored operation: the message, the receipt, the log.
-    void depoisDaGravacao(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& justificativa,
-                          const QString& especie, const QString& numero);
+    // Writes its plan (core/PassosDepoisDoCommit.h) before the COMMIT.
+    QString gravar(int tipo, Currency valor, const QString& justificativa, const QString& especie, db::Operacao& op,
+                   struct TPlanoDepoisDoCommit& plano);
+    // What follows a stored operation, each step once: the message, the
+    // receipt (marked before it prints), the log entry with the operation's
+    // conclusion; then the file goes.
+    void terminar(struct TPlanoDepoisDoCommit& plano);
     QString arquivoEmDuvida() const;
     QString resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida);
-    QString numeroEmGravacao_;
+    bool retomando_ = false;
     void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie);
 
     db::Conexao& conexao_;

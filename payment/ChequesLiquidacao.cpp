@@ -29,8 +29,11 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
         cortarA(cortarA(dados.codigoOperador, 10) + QLatin1Char(' ') + dados.textoBarraDeStatus, 20);
 
     QList<int> codigos;
+    db::Operacao operacao = dados.operacao;
+    if (!operacao.vazia()) db::prepararOperacao(conexao);
     conexao.iniciarTransacao();
     try {
+        if (!operacao.vazia()) db::registrarOperacao(conexao, operacao);
         db::Query q(conexao);
         bloquearNumeracoes(q, {QStringLiteral("Cheque")});
         for (const TCheque& ch : cheques) {

@@ -6,14 +6,11 @@
 // never take one code, and a failure writes none of them.
 
 #include "payment/ClassesPagamento.h"
+#include "platform/db/OperacaoUnica.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-
-namespace db {
-class Conexao;
-}
 
 // What the settlement knows of the cheques it receives.
 struct TDadosLiquidacaoCheques {
@@ -23,6 +20,10 @@ struct TDadosLiquidacaoCheques {
     QString textoBarraDeStatus;    // the first panel of the sale screen's status bar
     QString dataServidor;          // the business date, "dd/mm/yyyy"
     QDate hoje;                    // the machine's date (dtcadastro); invalid: today
+    // The operation the cheques are stored under (made by the settlement
+    // before its COMMIT): stored once, a second store fails on its key.
+    // Empty: none.
+    db::Operacao operacao;
 };
 
 // Writes the cheques in the given order and returns their codes. Nothing is

@@ -1,4 +1,6 @@
 #include "sale/screen/FrmPrincipal.h"
+
+#include "customers/FrmReceberParcial.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/screen/FrmPrincipalPortas.h"
 #include "sale/screen/DelegadoGradeItens.h"
@@ -834,6 +836,7 @@ TPrincipal::TPrincipal(QWidget* pai)
     // The NF-e tab's options, CFOP and CST, totals and weights.
     montarEventosOpcoesNFe();
     montarEventosDadosNFe();
+    instalarPortaoDeEntrada();
 
     // When a dialog or message closes the keys come back here, to the field
     // that had them or to the product code of the tab on screen.
@@ -1519,11 +1522,13 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
                                                               tipoSangria);
 }
 
-// The shift's start settles first what the last run left in doubt: an
-// opening, supply or withdrawal (the look-up of its operation; stored, its
-// receipt and log once), then the sale.
+// The shift's start settles first what the last run left in doubt or
+// unfinished: an opening, supply or withdrawal (the look-up of its
+// operation; stored, its receipt and log once), a settlement (its cheques,
+// card part and receipt once), then the sale.
 bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
     operacoesDoCaixa(principal_)->resolverEscritaPendente();
+    retomarBaixaPendente(&principal_);
     principal_.restaurarVendaPendente();
     return principal_.existeVendaPendente;
 }

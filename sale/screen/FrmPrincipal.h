@@ -983,6 +983,10 @@ public:
     // is told «Não foi possível confirmar se o lançamento N foi gravado…»
     // and the answer is true (nothing happens).
     bool recusarComLancamentoEmDuvida();
+    // While a launch is in doubt no input reaches the screen or the windows
+    // it opens (platform/ui/PortaoDeEntrada.h), save F2 (the look-up), the
+    // exit (F12, which keeps the mark) and message boxes.
+    void instalarPortaoDeEntrada();
     // F2 while the login's launch is in doubt: settles it (stored → the
     // files go and the operator is told; not stored → the sale is restored;
     // still unknown → told again) and answers true.

@@ -23,6 +23,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/ui/PortaoDeEntrada.h"
 #include "core/DOMTipoPremio.h"
 #include "sale/store/GravacaoVenda.h"
 #include "fiscal/item/ImpostosItem.h"
@@ -94,6 +95,14 @@ bool TPrincipal::limparVendaJaGravada() {
 QString TPrincipal::numeroEmDuvida() const {
     if (gravacaoVenda && gravacaoVenda->lancamentoPendente()) return gravacaoVenda->lancamentoPendente()->numero;
     return lancamentoEmDuvidaDoLogin ? lancamentoEmDuvidaDoLogin->numero : QString();
+}
+
+void TPrincipal::instalarPortaoDeEntrada() {
+    auto* portao = new ui::TPortaoDeEntrada(
+        this, [this] { return !numeroEmDuvida().isEmpty(); }, [this] { recusarComLancamentoEmDuvida(); });
+    for (QObject* porta : std::initializer_list<QObject*>{Confirmar1, Confirmar2, LblConfirmarC, lblConfirmarE, Sair1,
+                                                          Sair2, lblSairC, lblSairE})
+        portao->liberar(porta);
 }
 
 bool TPrincipal::recusarComLancamentoEmDuvida() {

@@ -109,30 +109,11 @@ private:
 
 void TPrincipal::montarMenus() {
     // A handler run by a key or a click: a failure is shown and the screen
-    // goes on.
-    // While a store is in doubt, no action that would change what it stores
-    // runs (the guard tells why); F2 settles it, and these change nothing of
-    // the sale.
-    using Acao = void (TPrincipal::*)();
-    const QList<Acao> foraDaGuarda{&TPrincipal::Confirmar1Click,
-                                   &TPrincipal::Confirmar2Click,
-                                   &TPrincipal::Abrirgavetadodinheiro1Click,
-                                   &TPrincipal::Abrirgavetadodinheiro2Click,
-                                   &TPrincipal::Menu1Click,
-                                   &TPrincipal::Menu2Click,
-                                   &TPrincipal::abrirMenuVenda,
-                                   &TPrincipal::Sair1Click,
-                                   &TPrincipal::Sair2Click,
-                                   &TPrincipal::sairDoSistema,
-                                   &TPrincipal::a1Click,
-                                   &TPrincipal::Nmerodaprximanota1Click,
-                                   &TPrincipal::Consultartipodeartigogrupo1Click,
-                                   &TPrincipal::DesbloquearComandacatraca1Click};
-    auto rodar = [this, foraDaGuarda](void (TPrincipal::*handler)()) {
-        const bool guardada = !foraDaGuarda.contains(handler);
-        return [this, handler, guardada] {
+    // goes on. While a store is in doubt no input reaches them but F2 and the
+    // exit (the screen's gate, instalarPortaoDeEntrada).
+    auto rodar = [this](void (TPrincipal::*handler)()) {
+        return [this, handler] {
             try {
-                if (guardada && recusarComLancamentoEmDuvida()) return;
                 (this->*handler)();
             } catch (const std::exception& e) {
                 ui::erro(mensagemDe(e), QGuiApplication::applicationDisplayName());

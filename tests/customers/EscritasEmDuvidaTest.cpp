@@ -25,6 +25,7 @@
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/EntradasDoOperador.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
@@ -176,7 +177,7 @@ public:
             feitos << QStringLiteral("recibo ") + (quarenta ? QStringLiteral("40") : QStringLiteral("A4")) +
                           (r.numeroDoRecibo.isEmpty() ? QStringLiteral(" sem número") : QString());
         }
-        bool lancarCartao(Currency valor, const QString& lancamento, int cliente) override {
+        bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const db::Operacao&) override {
             feitos << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
             return true;
         }
@@ -637,9 +638,33 @@ protected:
         caixa_->definirTempoLimite(1);
         caixa_->abrir();
     }
+    // Customer 5's 60,00 settlement confirmed with its COMMIT's answer lost
+    // and the server out of reach: the form in doubt, told once.
+    void baixaEmDuvida() {
+        e.preparar(banco_->conexao());
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+        e.abrir(*caixa_, pasta.path(), true);
+        proxy_->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+        proxy_->recusarConexoes(true);
+        e.form->BtnConfirmarClick();
+        ASSERT_EQ(textos(), QStringList{emDuvida});
+    }
+    QStringList textos() const {
+        QStringList t;
+        for (const ui::Mensagem& m : roteiro.mostradas()) t << m.texto;
+        return t;
+    }
+
     std::unique_ptr<BancoDeTeste> banco_;
     std::unique_ptr<ProxyPostgres> proxy_;
     std::unique_ptr<db::Conexao> caixa_;
+    BaixaEmDinheiro e;
+    QTemporaryDir pasta;
+    ui::RoteiroAtivo roteiro;
+    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a baixa de R$ 60,00 do cliente 5 foi "
+                                            "gravada. Verifique a conexão e tente novamente.");
 };
 
 } // namespace
@@ -649,26 +674,8 @@ protected:
 // tenders, the discount and selection keys); F2 only looks it up again,
 // and once the server answers it finishes the stored settlement once.
 TEST_F(BaixaEmDuvidaNaTela, FormularioCongeladoAteAConsulta) {
-    BaixaEmDinheiro e;
-    e.preparar(banco_->conexao());
-    QTemporaryDir pasta;
-    ui::RoteiroAtivo roteiro;
-    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
-        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
-    };
-    auto textos = [&] {
-        QStringList t;
-        for (const ui::Mensagem& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    };
-    e.abrir(*caixa_, pasta.path(), true);
+    ASSERT_NO_FATAL_FAILURE(baixaEmDuvida());
     TFrmReceberParcial& f = *e.form;
-    proxy_->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
-    proxy_->recusarConexoes(true);
-    f.BtnConfirmarClick();
-    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a baixa de R$ 60,00 do cliente 5 foi "
-                                            "gravada. Verifique a conexão e tente novamente.");
-    ASSERT_EQ(textos(), QStringList{emDuvida});
     EXPECT_TRUE(f.emDuvida());
     EXPECT_TRUE(QFile::exists(QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida())));
 
@@ -712,4 +719,98 @@ TEST_F(BaixaEmDuvidaNaTela, FormularioCongeladoAteAConsulta) {
     EXPECT_EQ(e.feitos, QStringList{QStringLiteral("cheques 20,00")});
     EXPECT_EQ(numero(banco_->conexao(), QStringLiteral("select count(*) from Recibo")), 1);
     EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida())));
+}
+
+namespace {
+
+// What the settlement form shows that the settlement is made of, and the
+// windows on screen: all of it must stay as it was while in doubt.
+QStringList fotografia(const TFrmReceberParcial& f) {
+    QStringList r;
+    for (const QLineEdit* e : {f.EdtCdCliente, f.EdtBaixa, f.EdtAcrescimo, f.EdtSomaCheque, f.EdtDinheiro,
+                               f.EdtChequeV, f.edtCartao, f.EdtCredito, f.EdtObs})
+        r << e->objectName() + QLatin1Char('=') + e->text();
+    r << QStringLiteral("cliente=") + f.CbxCliente->currentText();
+    r << QStringLiteral("data=") + f.DtBaixas->date().toString(Qt::ISODate);
+    r << QStringLiteral("imprime=%1/%2").arg(f.CbImprime->isChecked()).arg(f.CheckBox1->isChecked());
+    r << QStringLiteral("banco=") + f.CbnmBanco->currentText();
+    for (int i = 0; i < f.CheckListBox1->count(); ++i)
+        r << QStringLiteral("linha %1=%2").arg(i).arg(f.CheckListBox1->item(i)->checkState());
+    r << QStringLiteral("desconto=%1").arg(f.modoDesconto());
+    int janelas = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) ++janelas;
+    r << QStringLiteral("janelas=%1").arg(janelas);
+    return r;
+}
+
+} // namespace
+
+// Every kind of input on every part of the settlement form in doubt (keys,
+// shortcuts, clicks, double-clicks, the wheel, a drop, a context menu) is
+// refused by the form's gate with the settlement's words, and nothing of
+// the form changes and no window opens; F2 still looks it up, and settles
+// it once the server answers. (Before, the wheel moved the date from 14/12
+// to 13/12, a drop typed into a tender and the context menu opened.)
+TEST_F(BaixaEmDuvidaNaTela, CadaEntradaRecusadaAteAConsulta) {
+    ASSERT_NO_FATAL_FAILURE(baixaEmDuvida());
+    TFrmReceberParcial& f = *e.form;
+    ASSERT_TRUE(f.emDuvida());
+    ASSERT_EQ(f.DtBaixas->date(), DATA_BAIXA);
+    QApplication::setActiveWindow(&f);
+
+    const struct {
+        const char* nome;
+        QWidget* campo;
+        TeclasDoCampo teclas;
+    } campos[] = {
+        {"código do cliente", f.EdtCdCliente, {Qt::Key_6, QKeyCombination(Qt::Key_F3)}},
+        {"cliente", f.CbxCliente, {Qt::Key_Down, QKeyCombination(Qt::Key_F8)}},
+        {"valor da baixa", f.EdtBaixa, {Qt::Key_1, QKeyCombination(Qt::Key_F10)}},
+        {"acréscimo", f.EdtAcrescimo, {Qt::Key_1, QKeyCombination(Qt::Key_F11)}},
+        {"dinheiro", f.EdtDinheiro, {Qt::Key_9, QKeyCombination(Qt::Key_F3)}},
+        {"cartão", f.edtCartao, {Qt::Key_1, QKeyCombination(Qt::Key_F8)}},
+        {"data da baixa", f.DtBaixas, {Qt::Key_Up, QKeyCombination(Qt::Key_F3)}},
+        {"observação", f.EdtObs, {Qt::Key_A, QKeyCombination(Qt::Key_F10)}},
+        {"lista de parcelas", f.CheckListBox1, {Qt::Key_Space, QKeyCombination(Qt::Key_F10)}},
+        {"imprime recibo", f.CbImprime, {Qt::Key_Space, QKeyCombination(Qt::Key_F3)}},
+        {"banco", f.CbnmBanco, {Qt::Key_Down, QKeyCombination(Qt::Key_F11)}},
+        {"marcar todas", f.BtnMarcarTodas, {Qt::Key_Space, QKeyCombination(Qt::Key_F8)}},
+        {"juros", f.BtnJuros, {Qt::Key_Space, QKeyCombination(Qt::Key_F3)}},
+    };
+    const QStringList antes = fotografia(f);
+    for (const auto& c : campos) {
+        for (const Entrada entrada : TODAS_AS_ENTRADAS) {
+            SCOPED_TRACE(std::string(c.nome) + ": " + nomeDaEntrada(entrada));
+            roteiro.roteiro().mostradas.clear();
+            // The second line of the list, where the list takes a point.
+            const QPoint ponto = c.campo == f.CheckListBox1
+                                     ? f.CheckListBox1->visualItemRect(f.CheckListBox1->item(1)).center()
+                                     : QPoint(-1, -1);
+            EXPECT_EQ(entrar(entrada, c.campo, c.teclas, ponto), 0) << "abriu uma janela";
+            const QStringList t = textos();
+            if (entradaDita(entrada)) {
+                EXPECT_FALSE(t.isEmpty()) << "aceita sem uma palavra";
+            }
+            for (const QString& m : t) EXPECT_EQ(m, emDuvida);
+            EXPECT_EQ(fotografia(f), antes);
+            EXPECT_TRUE(f.emDuvida());
+        }
+    }
+    EXPECT_TRUE(e.feitos.isEmpty());
+
+    // F2 (the key) while the server is still out of reach: the look-up only.
+    roteiro.roteiro().mostradas.clear();
+    QTest::keyClick(f.EdtDinheiro, Qt::Key_F2);
+    EXPECT_EQ(textos(), QStringList{emDuvida});
+    EXPECT_EQ(fotografia(f), antes);
+
+    // The server back: F2 finds it stored and finishes it once.
+    proxy_->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    QTest::keyClick(f.EdtDinheiro, Qt::Key_F2);
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Baixa Ok!")});
+    EXPECT_FALSE(f.emDuvida());
+    EXPECT_EQ(e.feitos, QStringList{QStringLiteral("cheques 20,00")});
+    EXPECT_EQ(numero(banco_->conexao(), QStringLiteral("select count(*) from Recibo")), 1);
 }

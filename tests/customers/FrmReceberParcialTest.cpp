@@ -12,6 +12,7 @@
 #include "customers/FrmReceberParcial.h"
 #include "customers/PosBaixaTelas.h"
 #include "customers/RecebimentoCartao.h"
+#include "payment/ChequesLiquidacao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
@@ -27,6 +28,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +51,7 @@ struct PosBaixaGravada : IPosBaixa {
     void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool quarenta, bool restante) override {
         chamadas << QStringLiteral("recibo %1 %2 %3").arg(r.numeroDoRecibo, quarenta ? "40" : "A4", restante ? "R" : "-");
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int cliente) override {
+    bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const db::Operacao&) override {
         chamadas << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
         return true;
     }
@@ -91,6 +96,8 @@ protected:
         c.dataNegocio = DATA_BAIXA;
         c.hoje = [] { return DATA_BAIXA; };
         c.baixaAutomaticaCredito = QStringLiteral("S");
+        // The till's folder, its own (the settlement's file sits there while it runs).
+        c.pastaDoCaixa = pastaDoCaixa.path();
         return c;
     }
     TFrmReceberParcial& abrir(TContextoBaixa c) {
@@ -150,6 +157,7 @@ protected:
         return t;
     }
 
+    QTemporaryDir pastaDoCaixa;
     TTabelaPermissoes permissoes;
     PosBaixaGravada pos;
     std::unique_ptr<ui::RoteiroAtivo> roteiro;
@@ -432,7 +440,7 @@ TEST_P(TelaDeBaixa, ChequesNaoRegistradosDepoisDaGravacaoSaoAvisados) {
 // closes.
 TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct PosQueFalha : PosBaixaGravada {
-        bool lancarCartao(Currency, const QString&, int) override { throw Excecao(QStringLiteral("sem cartão")); }
+        bool lancarCartao(Currency, const QString&, int, const db::Operacao&) override { throw Excecao(QStringLiteral("sem cartão")); }
     };
     struct Caso {
         const char* nome;
@@ -466,6 +474,174 @@ TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtPagamento from Parcela where dsDocumento = '101-1/1'"), "d"),
                   QStringList{QStringLiteral("14/12/2026")});
         EXPECT_EQ(mostradas().mid(static_cast<int>(antes)), caso.mensagens);
+    }
+}
+
+// A stop of the program between the settlement's COMMIT and each step that
+// follows it (before the cheques, after their rows, before the card
+// receivable, after it, before the receipt, after it was printed), then the
+// next start of the form: what was not done is done then, each row and the
+// receipt once, the operator told once; the settlement is concluded and its
+// file goes, and a start after that does nothing. The stop is an exception
+// no handler catches, thrown where the program would stop. (Before, a stop
+// there lost the cheques, the card receivable and the receipt.)
+TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
+    struct ParadaSimulada {};
+    enum class Quando { Antes, Depois };
+    const struct {
+        const char* nome;
+        const char* passo;
+        Quando quando;
+    } casos[] = {
+        {"antes dos cheques", "cheques", Quando::Antes},     {"depois dos cheques", "cheques", Quando::Depois},
+        {"antes do cartão", "cartao", Quando::Antes},        {"depois do cartão", "cartao", Quando::Depois},
+        {"antes do recibo", "recibo", Quando::Antes},        {"depois do recibo", "recibo", Quando::Depois},
+    };
+    for (const char* sql : {
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (40, 'Rede Adm', 'T', 'J', 'S')",
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (60, 'Visa Loja', 'T', 'J', 'S')",
+             "insert into admCartao (cdPessoa, Prioridade) values (40, 1)",
+             "insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) values (60, 3, 4.5, 5, 2.5, 40)",
+         })
+        conexao().executar(QString::fromUtf8(sql));
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Caixa", "delete from Cheque",
+                                "delete from OperacaoCaixa", "delete from Lancto where cdPessoa = 60",
+                                "delete from Parcela where cdPessoa = 60",
+                                "update Parcela set vlAmortizado = 0, dtPagamento = null"})
+            conexao().executar(QString::fromUtf8(sql));
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+        QStringList impressos;
+        bool parar = true;
+        const QString passo = QString::fromLatin1(caso.passo);
+        // The till's steps, real where they write rows: the cheque under
+        // its key, the card receivable through its form.
+        struct Pos : PosBaixaGravada {
+            std::function<bool(Currency, const QString&, const db::Operacao&)> cartao;
+            std::function<void()> recibo;
+            bool lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& op) override {
+                return cartao(valor, lancamento, op);
+            }
+            void imprimirRecibo(const TResultadoBaixa&, const TDadosBaixa&, bool, bool) override { recibo(); }
+        } depois;
+        const auto pararSe = [&](const char* aqui, Quando quando) {
+            if (parar && passo == QLatin1String(aqui) && caso.quando == quando) {
+                parar = false;
+                throw ParadaSimulada{};
+            }
+        };
+        depois.cartao = [&](Currency valor, const QString& lancamento, const db::Operacao& op) {
+            TFrmRecebimentoCartao f(conexao(), valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr,
+                                    pasta.path());
+            f.usarOperacao(op);
+            f.CbxPessoa->setCurrentIndex(0);
+            f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            f.BtnConfirmarClick();
+            pararSe("cartao", Quando::Depois);
+            return f.lancado();
+        };
+        depois.recibo = [&] {
+            impressos << QStringLiteral("recibo");
+            pararSe("recibo", Quando::Depois);
+        };
+        const auto contexto = [&] {
+            TContextoBaixa c = this->contexto();
+            c.pastaDoCaixa = pasta.path();
+            c.posBaixa = &depois;
+            c.registrarCheques = [&](QWidget*, Currency valor, const TDadosLiquidacaoCheques& d) {
+                TCheque ch;
+                ch.numeroBanco = QStringLiteral("1");
+                ch.numeroCheque = QStringLiteral("000123");
+                ch.valor = valor;
+                ch.data = DATA_BAIXA;
+                gravarChequesLiquidacao(conexao(), {ch}, d);
+                pararSe("cheques", Quando::Depois);
+                return true;
+            };
+            c.antesDoPasso = [&](const QString& p) {
+                if (p == QLatin1String("cheques")) pararSe("cheques", Quando::Antes);
+                if (p == QLatin1String("cartao")) pararSe("cartao", Quando::Antes);
+                if (p == QLatin1String("recibo")) pararSe("recibo", Quando::Antes);
+            };
+            return c;
+        };
+
+        // 60,00 of customer 5: 20,00 in cash, 20,00 in a cheque, 20,00 by card;
+        // the receipt asked for (print: yes, 40 columns: yes).
+        TFrmReceberParcial& f = abrir(contexto());
+        escolherCliente(QStringLiteral("5"));
+        digitar(f.EdtBaixa, QStringLiteral("60"));
+        digitar(f.EdtDinheiro, QStringLiteral("20"));
+        digitar(f.EdtChequeV, QStringLiteral("20"));
+        digitar(f.edtCartao, QStringLiteral("20"));
+        f.CbImprime->setChecked(true);
+        roteiro->roteiro().mostradas.clear();
+        respostas = {ui::Resposta::Sim, ui::Resposta::Sim, ui::Resposta::Sim, ui::Resposta::Sim};
+        EXPECT_THROW(f.BtnConfirmarClick(), ParadaSimulada);
+        ASSERT_FALSE(parar) << "não parou";
+        EXPECT_EQ(contar("select count(*) from Recibo"), 1);
+        ASSERT_TRUE(QFile::exists(arquivo));
+        // The program stops: the form goes as it is.
+        form.reset();
+
+        // The next start of the form finishes it, and says so once.
+        roteiro->roteiro().mostradas.clear();
+        respostas = {ui::Resposta::Sim, ui::Resposta::Sim};
+        abrir(contexto());
+        // Told once, when something was left to do (after the receipt only
+        // the conclusion was), and never that it was not stored.
+        const bool faltava = !(passo == QLatin1String("recibo") && caso.quando == Quando::Depois);
+        QStringList retomadas;
+        for (const ui::Mensagem& m : roteiro->mostradas()) {
+            if (m.texto.contains(QStringLiteral("o programa parou"))) retomadas << m.texto;
+            EXPECT_FALSE(m.texto.contains(QStringLiteral("não foi gravad")) ||
+                         m.texto.contains(QStringLiteral("Não foi possível")))
+                << m.texto.toStdString();
+        }
+        ASSERT_EQ(retomadas.size(), faltava ? 1 : 0) << mostradas().join(QStringLiteral(" / ")).toStdString();
+        // What was done before the stop is not named again.
+        const QString agora = caso.quando == Quando::Antes ? passo : QString();
+        const QStringList feitoAgora =
+            passo == QLatin1String("cheques")
+                ? (agora.isEmpty() ? QStringList{QStringLiteral("o lançamento do cartão e o recibo")}
+                                   : QStringList{QStringLiteral("o registro dos cheques, o lançamento do cartão e o recibo")})
+            : passo == QLatin1String("cartao")
+                ? (agora.isEmpty() ? QStringList{QStringLiteral("o recibo")}
+                                   : QStringList{QStringLiteral("o lançamento do cartão e o recibo")})
+                : QStringList{QStringLiteral("o recibo")};
+        if (faltava) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^A baixa de R\\$ 60,00 do cliente 5 \\(recibo \\d+\\) foi "
+                                                          "gravada, mas o programa parou antes de terminar o que vem "
+                                                          "depois; feito agora: ") +
+                                           QRegularExpression::escape(feitoAgora.first()) + QStringLiteral("\\.$"))
+                            .match(retomadas[0])
+                            .hasMatch())
+                << retomadas[0].toStdString();
+        }
+        EXPECT_EQ(contar("select count(*) from Recibo"), 1);
+        EXPECT_EQ(contar("select count(*) from Cheque where vlCheque = 20"), 1);
+        EXPECT_EQ(contar("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"), 1);
+        EXPECT_EQ(impressos, QStringList{QStringLiteral("recibo")});
+        EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is not null"), 1);
+        EXPECT_FALSE(QFile::exists(arquivo));
+        form.reset();
+
+        // A start after that finds nothing to do.
+        roteiro->roteiro().mostradas.clear();
+        abrir(contexto());
+        EXPECT_TRUE(roteiro->mostradas().empty());
+        EXPECT_EQ(contar("select count(*) from Cheque"), 1);
+        EXPECT_EQ(contar("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"), 1);
+        EXPECT_EQ(impressos.size(), 1);
+        form.reset();
     }
 }
 

@@ -11,6 +11,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
+
+#include <QTemporaryDir>
 #include "tests/core/PermissoesEmBanco.h"
 
 #include <QApplication>
@@ -57,10 +59,12 @@ public:
         op.numeroDoCaixaECF = QStringLiteral("03");
         op.vTurno = QStringLiteral("2");
         op.textoBarraDeStatus = QStringLiteral("CAIXA | Cx. 03");
+        op.pastaDoCaixa = pastaDoCaixa.path();
         return op.salvarSupSangAberturaCaixa(tipo, valor, autorizou, justificativa, tipoSangria);
     }
     db::Conexao& conexao;
     TRegistroDeEventos& registro;
+    QTemporaryDir pastaDoCaixa;   // the till's own folder
     bool tem834 = true;
     QStringList perguntas, titulos;
 };

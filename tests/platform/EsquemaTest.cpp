@@ -18,6 +18,8 @@
 #include "fiscal/item/TabelasFiscais.h"
 #include "payment/SituacaoFinanceira.h"
 #include "payment/CaixaOperacoes.h"
+
+#include <QTemporaryDir>
 #include "sale/store/ComandaJuncao.h"
 #include "sale/items/ConsultaProduto.h"
 #include "sale/imports/FinalizacaoComanda.h"
@@ -483,6 +485,8 @@ TEST_P(EsquemaTest, AberturaDeCaixaCabeNasTabelas) {
     op.dataServidor = hoje.toString(QStringLiteral("dd/MM/yyyy"));
     op.numeroDoCaixaECF = QStringLiteral("03");
     op.vTurno = QStringLiteral("1");
+    QTemporaryDir pastaDoCaixa;
+    op.pastaDoCaixa = pastaDoCaixa.path();
     EXPECT_EQ(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(1000000), QString(), QString(), 0),
               QStringLiteral("1"));
     EXPECT_TRUE(roteiro.mostradas().empty());

@@ -8,9 +8,13 @@
 #include "payment/CaixaOperacoes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTime>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -34,9 +38,11 @@ public:
                                         const QString& lancamento, double valor) override {
         if (!falha.isEmpty()) throw Excecao(falha);
         impressos.push_back({titulo, rotulo, justificativa, lancamento, valor});
+        if (depois) depois();
     }
     std::vector<Comprovante> impressos;
     QString falha;
+    std::function<void()> depois;   // after it printed
 };
 
 // One text per row, the columns joined by "|", each read as its kind says:
@@ -84,6 +90,8 @@ protected:
         op.numeroDoCaixaECF = QStringLiteral("03");
         op.vTurno = QStringLiteral("2");
         op.textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+        // The till's folder, its own (the write's file sits there while it runs).
+        op.pastaDoCaixa = pastaDoCaixa.path();
         return op;
     }
 
@@ -126,6 +134,7 @@ protected:
         return t;
     }
 
+    QTemporaryDir pastaDoCaixa;
     ui::RoteiroAtivo roteiro;
     ImpressaoDeTeste impressora;
     IImpressaoCaixa* anterior = nullptr;
@@ -417,6 +426,80 @@ TEST_P(CaixaOperacoesEmBanco, FalhaDoComprovanteOuDoLogDepoisDoCommitMantemOLanc
     EXPECT_EQ(contador(), 4);
 }
 
+// A stop of the program between a withdrawal's COMMIT and each step after
+// it (before the receipt, after it was printed, before the log entry), then
+// the shift's start: what was not done is done then, the receipt printed
+// once, the log entry written once with the operation's conclusion, the
+// operator told once; a start after that does nothing. The stop is an
+// exception no handler catches. (Before, a stop there lost the receipt and
+// the log entry, and the operation was never concluded.)
+TEST_P(CaixaOperacoesEmBanco, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
+    struct ParadaSimulada {};
+    const struct {
+        const char* nome;
+        const char* passo;   // the hook before it; "impresso": after the receipt printed
+    } casos[] = {{"antes do comprovante", "comprovante"},
+                 {"depois do comprovante impresso", "impresso"},
+                 {"antes do registro", "registro"}};
+    const auto contar = [this](const QString& sql) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        const QString passo = QString::fromLatin1(caso.passo);
+        auto op = operacao();
+        op.pastaDoCaixa = pasta.path();
+        op.antesDoPasso = [&](const QString& p) {
+            if (p == passo) throw ParadaSimulada{};
+        };
+        impressora.depois = [&] {
+            if (passo == QLatin1String("impresso")) throw ParadaSimulada{};
+        };
+        const std::size_t impressosAntes = impressora.impressos.size();
+        const int eventosAntes = contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'"));
+        const int sangriasAntes = contar(QStringLiteral("select count(*) from Caixa where dsCaixa = 'Sangria'"));
+        EXPECT_THROW(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(300000), QString(),
+                                                   QStringLiteral("TROCO"), SANGRIA_DINHEIRO),
+                     ParadaSimulada);
+        impressora.depois = nullptr;
+        ASSERT_TRUE(QFile::exists(arquivo));
+        const QString numero = QString::number(contador());
+
+        // The shift starts again.
+        roteiro.roteiro().mostradas.clear();
+        auto inicio = operacao();
+        inicio.pastaDoCaixa = pasta.path();
+        EXPECT_EQ(inicio.resolverEscritaPendente(), numero);
+        ASSERT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textosMostrados()[0].startsWith(QStringLiteral("A sangria de R$ 30,00 (lançamento ") + numero +
+                                                     QStringLiteral(") foi gravada, mas o programa parou antes de "
+                                                                    "terminar o que vem depois; feito agora: ")))
+            << textosMostrados()[0].toStdString();
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Caixa where dsCaixa = 'Sangria'")), sangriasAntes + 1);
+        EXPECT_EQ(impressora.impressos.size(), impressosAntes + 1);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from OperacaoCaixa where dsTipo = 'SANGRIA' and "
+                                        "dtConcluida is null")),
+                  0);
+        EXPECT_FALSE(QFile::exists(arquivo));
+
+        // And again: nothing left, nothing said.
+        roteiro.roteiro().mostradas.clear();
+        auto outro = operacao();
+        outro.pastaDoCaixa = pasta.path();
+        EXPECT_TRUE(outro.resolverEscritaPendente().isEmpty());
+        EXPECT_TRUE(textosMostrados().isEmpty());
+        EXPECT_EQ(impressora.impressos.size(), impressosAntes + 1);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
+    }
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from OperacaoCaixa where dtConcluida is not null")), 3);
+}
+
 // Two tills store at once on their own connections: every number is used
 // once, and the counter ends at the number of operations.
 TEST_P(CaixaOperacoesEmBanco, DoisCaixasAoMesmoTempoNuncaRepetemNumero) {
@@ -436,6 +519,9 @@ TEST_P(CaixaOperacoesEmBanco, DoisCaixasAoMesmoTempoNuncaRepetemNumero) {
             op.numeroDoCaixaECF = QString::number(k);
             op.vTurno = QStringLiteral("1");
             op.textoBarraDeStatus = QStringLiteral("CAIXA%1 | Cx. 0%1").arg(k);
+            // Each till in its own folder, as two tills are.
+            QTemporaryDir pasta;
+            op.pastaDoCaixa = pasta.path();
             for (int i = 0; i < porCaixa; ++i) {
                 const QString n = op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(i * 10000),
                                                                 QString(), QString(), 0);

@@ -24,6 +24,8 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/EntradasDoOperador.h"
+#include "sale/dialogs/FrmEditarItem.h"
 #include "tests/sale/CenarioTela.h"
 
 #include <functional>
@@ -465,12 +467,13 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::AntesDeChegar));
     EXPECT_EQ(textosMostrados(), QStringList{duvida});
 
-    const auto recusada = [&](const char* acao, const std::function<void()>& fazer) {
+    // Told once for each key or action (a code typed is refused key by key).
+    const auto recusada = [&](const char* acao, const std::function<void()>& fazer, int vezes = 1) {
         SCOPED_TRACE(acao);
         roteiro.roteiro().mostradas.clear();
         fazer();
         QApplication::processEvents();
-        EXPECT_EQ(textosMostrados(), QStringList{duvida});
+        EXPECT_EQ(textosMostrados(), QStringList(vezes, duvida));
         EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
         EXPECT_EQ(tela->totaisNF->_vTotalNF, total);
         EXPECT_EQ(bytes(nomeEspelhoItens()), itensNoEspelho);
@@ -491,7 +494,7 @@ TEST_P(CommitEmDuvidaNaTela, CadaAcaoQueMudaAVendaRecusadaAteOF2Resolver) {
     recusada("desconto em valor", [&] { tecla(Qt::Key_F3, Qt::ControlModifier); });
     recusada("pré-venda", [&] { tecla(Qt::Key_F5); });
     recusada("comanda", [&] { tecla(Qt::Key_F6); });
-    recusada("item novo", [&] { ler(QStringLiteral("2")); });
+    recusada("item novo", [&] { ler(QStringLiteral("2")); }, 2);
     recusada("F4", [&] { tecla(Qt::Key_F4); });
     recusada("limpeza da tela", [&] { tela->cancelarTela(1, false, false); });
     recusada("F2 com o servidor fora do alcance", [&] { EXPECT_FALSE(f2()); });
@@ -563,8 +566,8 @@ TEST_P(CommitEmDuvidaNaTela, VendaAchadaGravadaNoLoginGanhaSeuRegistroUmaVez) {
 
 // A launch left in doubt at the last stop (the server out of reach at the
 // login) freezes the NF-e tab too: a code typed into the tab's code field is
-// refused with the in-doubt message before it is looked up, and nothing
-// changes (no line, the code still in the field, the mirror as it was). F2 on
+// refused key by key with the in-doubt message, and nothing changes (no
+// line, the field as it was, the mirror as it was). F2 on
 // the tab with the server still out of reach says the same; once it answers,
 // F2 settles the launch (stored: told once) and the tab takes the code.
 TEST_P(CommitEmDuvidaNaTela, CodigoNaAbaDaNFeRecusadoAteOF2Resolver) {
@@ -609,10 +612,12 @@ TEST_P(CommitEmDuvidaNaTela, CodigoNaAbaDaNFeRecusadoAteOF2Resolver) {
     };
 
     roteiro.roteiro().mostradas.clear();
+    const QString codigoAntes = t.EdtCodigo->text();
     digitarCodigo();
-    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    // Each key refused and told: the "2" and the Enter.
+    EXPECT_EQ(textosMostrados(), QStringList(2, duvida));
     EXPECT_TRUE(t.listaDeItensEstaVazia());
-    EXPECT_EQ(t.EdtCodigo->text(), QStringLiteral("2"));
+    EXPECT_EQ(t.EdtCodigo->text(), codigoAntes);
     EXPECT_TRUE(t.EdtDescricao->text().isEmpty()) << "o código foi consultado";
     EXPECT_EQ(bytes(nomeEspelhoItens()), espelho);
 
@@ -636,6 +641,171 @@ TEST_P(CommitEmDuvidaNaTela, CodigoNaAbaDaNFeRecusadoAteOF2Resolver) {
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(t.EdtDescricao->text().contains(QStringLiteral("AGUA"))) << t.EdtDescricao->text().toStdString();
     t.cancelarTela(2, false, false);
+}
+
+namespace {
+
+// What the screen holds of the sale and what is open over it.
+struct FotoDaTela {
+    int itens = 0;
+    Currency total;
+    QByteArray espelho;
+    QStringList campos;
+    int janelas = 0;
+    bool operator==(const FotoDaTela&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const FotoDaTela& f) {
+    return o << f.itens << " itens, total " << f.total.formatar(2).toStdString() << ", campos "
+             << f.campos.join(QStringLiteral(" | ")).toStdString() << ", " << f.janelas << " janelas";
+}
+
+} // namespace
+
+// Every kind of input on every part of the screen (the sale tab with the
+// sale in doubt on it; the NF-e tab with the login's launch in doubt) is
+// refused by the screen's gate with the one message: nothing of the sale,
+// its fields or its mirror changes and no window opens. Among them the
+// double-click on a line, which opened the item editor over the sale in
+// doubt (a new price there was stored by the next F2). F2 still settles it:
+// not stored, the same sale is stored at the total that was paid.
+TEST_P(CommitEmDuvidaNaTela, CadaEntradaRecusadaNaAbaDaVendaEF2GravaOQueFoiPago) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    venderTresItens();
+    const Currency total = tela->totaisNF->_vTotalNF;
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::AntesDeChegar));
+    ASSERT_EQ(textosMostrados(), QStringList{duvida});
+    TPrincipal& t = *tela;
+    const auto foto = [&] {
+        FotoDaTela f;
+        f.itens = t.listaDeItensNF->Count();
+        f.total = t.totaisNF->_vTotalNF;
+        f.espelho = bytes(nomeEspelhoItens());
+        for (const QLineEdit* e : {t.edtCodigoC, t.edtQtdC, t.edtPrevendaC}) f.campos << e->text();
+        for (int r = 0; r < t.sgProdutosC->rowCount(); ++r)
+            for (int c = 0; c < t.sgProdutosC->columnCount(); ++c)
+                if (const QTableWidgetItem* i = t.sgProdutosC->item(r, c)) f.campos << i->text();
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) ++f.janelas;
+        return f;
+    };
+    // The item editor never opens over the sale in doubt; if it does, a new
+    // price is typed and saved as the operator did.
+    const Vigia editor = Vigia::quandoAbrir<TfrmEditarItem>([](TfrmEditarItem& f) {
+        ADD_FAILURE() << "o editor do item abriu sobre a venda em dúvida";
+        f.edtPrecoItem->setText(QStringLiteral("12,00"));
+        f.BitMdSalvarClick();
+        if (f.isVisible()) f.reject();
+    });
+    const QPoint linha1 = t.sgProdutosC->visualItemRect(t.sgProdutosC->item(1, 1)).center();
+    const struct {
+        const char* nome;
+        QWidget* campo;
+        TeclasDoCampo teclas;
+        QPoint ponto;
+    } campos[] = {
+        {"código", t.edtCodigoC, {Qt::Key_5, QKeyCombination(Qt::Key_F3)}, {-1, -1}},
+        {"grade dos itens", t.sgProdutosC, {Qt::Key_Down, QKeyCombination(Qt::ControlModifier, Qt::Key_F10)}, linha1},
+        {"pré-venda", t.edtPrevendaC, {Qt::Key_1, QKeyCombination(Qt::Key_F5)}, {-1, -1}},
+        {"[F3] Excluir Item", t.lblExcluirItemC, {Qt::Key_Space, QKeyCombination(Qt::Key_F6)}, {-1, -1}},
+        {"[F4] Cancelar", t.lblCancelarC, {Qt::Key_Space, QKeyCombination(Qt::Key_F4)}, {-1, -1}},
+        {"[F7] Abrir Gaveta", t.lblGavetaC, {Qt::Key_Space, QKeyCombination(Qt::Key_F7)}, {-1, -1}},
+        {"[F9] Menu", t.lblMenuC, {Qt::Key_Space, QKeyCombination(Qt::Key_F9)}, {-1, -1}},
+        {"painel da aba", t.pnl1, {Qt::Key_Plus, QKeyCombination(Qt::ControlModifier, Qt::Key_F3)}, {-1, -1}},
+    };
+    const FotoDaTela antes = foto();
+    for (const auto& c : campos) {
+        for (const Entrada entrada : TODAS_AS_ENTRADAS) {
+            SCOPED_TRACE(std::string(c.nome) + ": " + nomeDaEntrada(entrada));
+            roteiro.roteiro().mostradas.clear();
+            EXPECT_EQ(::entrar(entrada, c.campo, c.teclas, c.ponto), 0) << "abriu uma janela";
+            const QStringList textos = textosMostrados();
+            if (entradaDita(entrada)) {
+                EXPECT_FALSE(textos.isEmpty()) << "aceita sem uma palavra";
+            }
+            for (const QString& m : textos) EXPECT_EQ(m, duvida);
+            EXPECT_EQ(foto(), antes);
+        }
+    }
+    EXPECT_FALSE(editor.rodou());
+    EXPECT_EQ(vendas(), 0);
+
+    // The server answers: F2 finds it was not stored and stores this sale
+    // once, at the total that was paid, its lines as they were.
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2()) << "F2 mostrou a tela de pagamento de novo";
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(vendas(), 1);
+    db::Query q(*admin);
+    q.setSQL(QStringLiteral("select vlValor from Lancto where dsStatus = 'F'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asCurrency(), total);
+    EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+}
+
+// The NF-e tab with the login's launch in doubt: its fields, its options,
+// its grid and its buttons refuse every kind of input in the same way, and
+// F2 on the tab settles the launch.
+TEST_P(CommitEmDuvidaNaTela, CadaEntradaRecusadaNaAbaDaNFeAteOF2Resolver) {
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    venderTresItens();
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::DepoisDeChegar));
+    ASSERT_NO_FATAL_FAILURE(esperarVendaGravada());
+    reiniciar(false);
+    ASSERT_TRUE(tela->lancamentoEmDuvidaDoLogin);
+    TPrincipal& t = *tela;
+    t.pgcNFC->setCurrentWidget(t.tsNFE);
+    ASSERT_EQ(t.pgcNFC->currentWidget(), t.tsNFE);
+    ativar(&t);
+    const auto foto = [&] {
+        FotoDaTela f;
+        f.itens = t.listaDeItensNF ? t.listaDeItensNF->Count() : 0;
+        f.espelho = bytes(nomeEspelhoItens());
+        for (const QLineEdit* e : {t.EdtCodigo, t.EdtQtd, t.EdtPreco}) f.campos << e->text();
+        f.campos << QString::number(t.chkImportacao->isChecked()) << QString::number(t.sgProdutosE->rowCount());
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) ++f.janelas;
+        return f;
+    };
+    const struct {
+        const char* nome;
+        QWidget* campo;
+        TeclasDoCampo teclas;
+    } campos[] = {
+        {"código", t.EdtCodigo, {Qt::Key_2, QKeyCombination(Qt::Key_F5)}},
+        {"quantidade", t.EdtQtd, {Qt::Key_3, QKeyCombination(Qt::Key_F3)}},
+        {"preço", t.EdtPreco, {Qt::Key_7, QKeyCombination(Qt::ControlModifier, Qt::Key_F10)}},
+        {"importação", t.chkImportacao, {Qt::Key_Space, QKeyCombination(Qt::Key_F6)}},
+        {"veículo novo", t.BtBTnCarro, {Qt::Key_Space, QKeyCombination(Qt::Key_F4)}},
+        {"grade dos itens", t.sgProdutosE, {Qt::Key_Down, QKeyCombination(Qt::Key_F9)}},
+        {"painel da aba", t.pnl2, {Qt::Key_Plus, QKeyCombination(Qt::Key_F7)}},
+    };
+    const FotoDaTela antes = foto();
+    for (const auto& c : campos) {
+        for (const Entrada entrada : TODAS_AS_ENTRADAS) {
+            SCOPED_TRACE(std::string(c.nome) + ": " + nomeDaEntrada(entrada));
+            roteiro.roteiro().mostradas.clear();
+            EXPECT_EQ(::entrar(entrada, c.campo, c.teclas), 0) << "abriu uma janela";
+            const QStringList textos = textosMostrados();
+            if (entradaDita(entrada)) {
+                EXPECT_FALSE(textos.isEmpty()) << "aceita sem uma palavra";
+            }
+            for (const QString& m : textos) EXPECT_EQ(m, duvida);
+            EXPECT_EQ(foto(), antes);
+            EXPECT_TRUE(t.lancamentoEmDuvidaDoLogin);
+        }
+    }
+
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    t.EdtCodigo->setFocus();
+    QTest::keyClick(t.EdtCodigo, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("O lançamento 000001 foi gravado.")});
+    EXPECT_FALSE(t.lancamentoEmDuvidaDoLogin);
+    EXPECT_EQ(vendas(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
