@@ -24,6 +24,7 @@ extern const Migracao V043_JUROS_RECEBIMENTO;
 extern const Migracao V046_INDICES_RESUMO_CAIXA;
 extern const Migracao V047_OPERACOES_DE_CAIXA;
 extern const Migracao V048_USO_PONTOS_E_JUNCAO;
+extern const Migracao V049_LOTES_DOS_ITENS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -49,6 +50,7 @@ const std::vector<Migracao>& migracoes() {
         V046_INDICES_RESUMO_CAIXA,
         V047_OPERACOES_DE_CAIXA,
         V048_USO_PONTOS_E_JUNCAO,
+        V049_LOTES_DOS_ITENS,
     };
     return lista;
 }
