@@ -57,7 +57,7 @@ bool TCancelamentoPedido::localizarLancamento(int /*tipoLancamento*/, const QStr
         "Select X.dslancamento, X.dtEmissao, (X.vlvalor - X.vlDesconto + X.vlAcrescimo) as Valor, "
         "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
         "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
-        "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote "
+        "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto "
         "From Pessoa P {NOLOCK} "
         "Inner Join Lancto X {NOLOCK} On X.cdPessoa = P.cdPessoa "
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
@@ -87,12 +87,30 @@ bool TCancelamentoPedido::localizarLancamento(int /*tipoLancamento*/, const QStr
     for (; !q.eof(); q.next()) {
         if (q.campo(QStringLiteral("cdPessoa")).asInteger() != p.cdPessoa) continue;
         TPedidoEncontrado::Item i;
+        i.cdIteLcto = q.campo(QStringLiteral("cdIteLcto")).asInteger();
         i.cdProduto = q.campo(QStringLiteral("cdProduto")).asInteger();
         i.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
         i.dsCFOP = q.campo(QStringLiteral("dsCFOP")).asString();
         i.flEstoque = q.campo(QStringLiteral("fl_Estoque")).asInteger();
         i.nrLote = q.campo(QStringLiteral("nrLote")).asString().trimmed();
         p.itens << i;
+    }
+    // What each batch gave to each line.
+    {
+        db::Query l(conexao_);
+        l.setSQL(QStringLiteral("Select cdIteLcto, nrLote, nrQtd From IteLctoLote {NOLOCK} "
+                                "Where dsLancamento = :LANCTO and cdPessoa = :PESSOA and dsStatus = :STATUS "
+                                "Order by cdIteLcto, nrParte"));
+        l.param(QStringLiteral("LANCTO"), p.dsLancamento);
+        l.param(QStringLiteral("PESSOA"), p.cdPessoa);
+        l.param(QStringLiteral("STATUS"), p.dsStatus);
+        l.open();
+        for (; !l.eof(); l.next()) {
+            const int linha = l.campo(0).asInteger();
+            for (TPedidoEncontrado::Item& i : p.itens)
+                if (i.cdIteLcto == linha)
+                    i.lotes << TPedidoEncontrado::Item::ParteLote{l.campo(1).asString(), l.campo(2).asFloat()};
+        }
     }
     if (mesmoCodigo(p.dsCancelado, QStringLiteral("S"))) {
         informar(mensagemJaCancelado(), ui::Icone::Informacao);
@@ -278,7 +296,12 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
         resultado = false;
     }
     mensagem(QStringLiteral("Mensagem:"));
-    if (avisar) ui::informacao(QStringLiteral("Pedido cancelado com sucesso!"), QStringLiteral("Aviso"));
+    if (avisar) {
+        const QString lotes = avisoLotesNaoDevolvidos(pedido);
+        ui::informacao(QStringLiteral("Pedido cancelado com sucesso!") +
+                           (lotes.isEmpty() ? QString() : QStringLiteral("\r\r") + lotes),
+                       QStringLiteral("Aviso"));
+    }
     return resultado;
 }
 
@@ -403,6 +426,10 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     // g. The linked pre-sale or service order: reused (the order goes, with
     //    its items), or deleted on the installations that ask for it.
     if (reaproveitar) {
+        q.setSQL(QStringLiteral("Delete From IteLctoLote Where cdPessoa = :codigoDestinatario and dsStatus = :status "
+                                "and dsLancamento = :numeroLancamento"));
+        chave();
+        q.execSQL();
         q.setSQL(QStringLiteral("Delete From IteLcto Where cdPessoa = :codigoDestinatario and dsStatus = :status "
                                 "and dsLancamento = :numeroLancamento"));
         chave();
@@ -492,11 +519,30 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
 }
 
 void TCancelamentoPedido::devolverLote(db::Query& q, const TPedidoEncontrado::Item& item) {
-    if (item.nrLote.isEmpty()) return;
-    q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD  WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
-                            "AND dsLancamento = '' AND cdPessoa = -1"));
-    q.param(QStringLiteral("QTD"), cfopDeEntradaOuSaida(item.dsCFOP) ? item.nrQtd : -item.nrQtd);
-    q.param(QStringLiteral("LOTE"), item.nrLote);
-    q.param(QStringLiteral("CD"), item.cdProduto);
-    q.execSQL();
+    // Only the quantities the store recorded: a line stored without them
+    // gives its batch nothing (the operator is told, loteSemQuantidade).
+    // Each part is what the store subtracted from the batch's free row.
+    for (const TPedidoEncontrado::Item::ParteLote& parte : item.lotes) {
+        q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD  WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
+                                "AND dsLancamento = '' AND cdPessoa = -1"));
+        q.param(QStringLiteral("QTD"), -parte.nrQtd);
+        q.param(QStringLiteral("LOTE"), parte.nrLote);
+        q.param(QStringLiteral("CD"), item.cdProduto);
+        q.execSQL();
+    }
+}
+
+QString avisoLotesNaoDevolvidos(const TPedidoEncontrado& pedido) {
+    QStringList lotes;
+    for (const TPedidoEncontrado::Item& i : pedido.itens)
+        if (i.loteSemQuantidade())
+            lotes << QStringLiteral("produto %1, lote %2 (item %3, quantidade %4)")
+                         .arg(i.cdProduto)
+                         .arg(i.nrLote)
+                         .arg(i.cdIteLcto)
+                         .arg(QString::number(i.nrQtd, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
+    if (lotes.isEmpty()) return {};
+    return QStringLiteral("Este pedido foi gravado sem a quantidade tirada de cada lote: o estoque dos produtos foi "
+                          "devolvido, mas nada foi devolvido a estes lotes; confira-os:\r") +
+           lotes.join(QLatin1Char('\r'));
 }

@@ -22,11 +22,23 @@
 // The rows of a found order: the launch and one entry per item.
 struct TPedidoEncontrado {
     struct Item {
+        int cdIteLcto = 0;
         int cdProduto = 0;
         double nrQtd = 0;
         QString dsCFOP;
         int flEstoque = 1;
-        QString nrLote;
+        QString nrLote;         // the line's first batch, as IteLcto keeps it
+        // What each batch gave to the line, as the store recorded it
+        // (IteLctoLote); empty for a line without batches and for one stored
+        // before the store recorded them.
+        struct ParteLote {
+            QString nrLote;
+            double nrQtd = 0;   // subtracted from the batch's free row (negative: put in)
+        };
+        QList<ParteLote> lotes;
+        // A line whose batch took an unrecorded quantity: it names a batch
+        // and moved stock, but has no parts. Its batch gets nothing back.
+        bool loteSemQuantidade() const { return !nrLote.isEmpty() && flEstoque == 1 && lotes.isEmpty(); }
     };
     QString dsLancamento;
     QDateTime dtEmissao;
@@ -53,6 +65,11 @@ struct TAmbienteCancelamento {
 // The card-receivable launch numbers the store writes for an order: the
 // number itself and "0" to "0000" followed by it, each cut to ten characters.
 QStringList numerosDosRecebiveisCartao(const QString& numeroLancamento);
+
+// What the success message adds for the lines whose batch quantities the
+// launch does not record (stored before they were): the batches named, none
+// given anything back. Empty when every batch got exactly its part.
+QString avisoLotesNaoDevolvidos(const TPedidoEncontrado& pedido);
 
 class TCancelamentoPedido {
 public:
@@ -107,6 +124,7 @@ private:
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
     QString arquivoEmDuvida() const;
     void devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado);
+    // Gives each batch of the line back what the sale took from it.
     void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
     void passo(char p) {
         if (aposPasso) aposPasso(p);

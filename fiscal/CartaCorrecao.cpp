@@ -72,6 +72,11 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
     btnLocalizarLancto->setToolTip(QStringLiteral("Localizar nota fiscal"));
     btnLocalizarLancto->setAutoDefault(false);
     connect(btnLocalizarLancto, &QPushButton::clicked, this, &TFrmCartaCorrecao::btnLocalizarLanctoClick);
+    // The letter belongs to the note looked up: another number typed
+    // afterwards drops that note, and the letter waits for a new look-up.
+    connect(EdtLancto, &QLineEdit::textChanged, this, [this](const QString& texto) {
+        if (!lancamentoEncontrado_.isEmpty() && texto.trimmed() != lancamentoEncontrado_) esquecerNota();
+    });
     edtDestinatario = edit("edtDestinatario", QStringLiteral("Código e Nome do destinatário."));
     edtDestinatario->setFocusPolicy(Qt::ClickFocus);
     edChaveNFe = edit("edChaveNFe", QStringLiteral("Chave de acesso da NF-e objeto da carta de correção."));
@@ -185,6 +190,15 @@ void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
                    QStringLiteral("Atenção"));
 }
 
+void TFrmCartaCorrecao::esquecerNota() {
+    codigoDestinatario_ = 0;
+    cdpessoaUltimaBusca_ = 0;
+    dsstatus_.clear();
+    lancamentoEncontrado_.clear();
+    edChaveNFe->clear();
+    edtDestinatario->clear();
+}
+
 QString TFrmCartaCorrecao::retornarStringMemo(const QString& texto) {
     QString r;
     for (const QString& linha : texto.split(QLatin1Char('\n'))) r = QString(r + QLatin1Char(' ') + linha).trimmed();
@@ -231,7 +245,7 @@ void TFrmCartaCorrecao::hideEvent(QHideEvent* evento) {
 QString TFrmCartaCorrecao::arquivoPdf() const {
     return QDir(c_.pastaBase)
         .filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdpessoaUltimaBusca_) +
-                  QStringLiteral("/CC - ") + retornarSomenteNumeros(EdtLancto->text()) + QStringLiteral(".pdf"));
+                  QStringLiteral("/CC - ") + retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".pdf"));
 }
 
 void TFrmCartaCorrecao::btEnviaCCeClick() {
@@ -276,7 +290,7 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
     // 136: registered, not yet linked to the note at the authoriser.
     if (resp.status == 135 || resp.status == 136) {
         const QString arquivo =
-            QDir(pastaEventos()).filePath(retornarSomenteNumeros(EdtLancto->text()) + QStringLiteral(".xml"));
+            QDir(pastaEventos()).filePath(retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".xml"));
         QFile f(arquivo);
         const bool xmlGravado = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(resp.xml.toUtf8()) >= 0;
         f.close();
@@ -333,7 +347,7 @@ void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
     const QString pdf = arquivoPdf();
     QDir().mkpath(QFileInfo(pdf).absolutePath());
     TDadosRelCCe d;
-    d.numeroNota = EdtLancto->text();
+    d.numeroNota = lancamentoEncontrado_;
     d.chave = edChaveNFe->text().trimmed();
     d.razaoSocial = c_.razaoSocial;
     d.endereco = c_.endereco;
@@ -357,7 +371,6 @@ void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
 
 void TFrmCartaCorrecao::LimparTela() {
     EdtLancto->clear();
-    edChaveNFe->clear();
     edTextoCorrecao->clear();
-    lancamentoEncontrado_.clear();
+    esquecerNota();
 }

@@ -92,6 +92,7 @@ public:
     void LimparTela();
 
     QString pastaEventos() const;
+    // The letter's PDF: under the customer and the number of the note looked up.
     QString arquivoPdf() const;
 
     // Enter breaks lines in the correction text: entering it switches the
@@ -118,10 +119,14 @@ protected:
     void hideEvent(QHideEvent* evento) override;
 
 private:
+    // Drops the note looked up (its key, recipient and number).
+    void esquecerNota();
     TContextoCCe c_;
     std::unique_ptr<IEnvioCCe> envio_;
     int codigoDestinatario_ = 0;
     QString dsstatus_;
+    // The note the letter is for: the number looked up. The event, its row,
+    // its files and the printed letter all carry this one.
     QString lancamentoEncontrado_;
     int cdpessoaUltimaBusca_ = 0;
     bool enterDesligadoNoTexto_ = false;   // the text switched the hook off

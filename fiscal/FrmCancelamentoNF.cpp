@@ -155,8 +155,8 @@ bool TFrmCancelamentoNF::cancelarLancamento(int tipoLancamento, const QString& n
 void TFrmCancelamentoNF::btnBuscarClick() { localizarLancamento(cbbTipo->currentIndex(), edtNumeroNota->text()); }
 
 void TFrmCancelamentoNF::btnConfirmarClick() {
-    const auto valor = Currency::deTexto(edtValor->text().trimmed());
-    if (!valor || valor->eZero() || qryBuscar_.vazio()) {
+    // A found order is cancelled whatever its total (0,00 included).
+    if (qryBuscar_.vazio()) {
         ui::aviso(QStringLiteral("Pedido não encontrado, ou clique no botão ([F3] Buscar) antes do botão ([F2] "
                                  "Confirmar)."));
         return;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QSet>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -46,11 +47,12 @@ int situacaoDoStatus(int cStat) {
 }
 
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit) {
+                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo) {
     if (!enviado) return false;
     try {
         db::Transacao t(conexao);
         db::Query q(conexao);
+        // The launch of the note, issued ('E') as an NFC-e: exactly one row.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
                                 "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
                                 "and dsModelo = '65'"));
@@ -58,23 +60,35 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         q.param(QStringLiteral("PROTOCOLO"), protocolo);
         q.param(QStringLiteral("dsLancamento"), lancamento);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
-        q.execSQL();
-        if (!xml.isEmpty()) {
-            QString semDeclaracao = xml;
-            semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-            q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit, "
-                                    "arquivo = :xml Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa "
-                                    "and dsStatus = 'E' and dsModelo = '65'"));
-            q.param(QStringLiteral("protocolo"), protocolo);
-            q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
-            q.param(QStringLiteral("xml"), semDeclaracao);
-            q.param(QStringLiteral("dsLancamento"), lancamento);
-            q.param(QStringLiteral("cdPessoa"), cdPessoa);
-            q.execSQL();
-        }
+        const int lanctos = q.execSQL();
+        if (lanctos != 1)
+            throw Excecao(QStringLiteral("o lançamento %1 da pessoa %2 não está emitido como NFC-e (status 'E') em "
+                                         "Lancto (%3 linhas)")
+                              .arg(lancamento)
+                              .arg(cdPessoa)
+                              .arg(lanctos));
+        // Its waiting row(s): the protocol always, so that the note leaves the
+        // waiting set; the authorised XML when there is one.
+        QString semDeclaracao = xml;
+        semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit") +
+                 (xml.isEmpty() ? QString() : QStringLiteral(", arquivo = :xml")) +
+                 QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
+                                "and dsModelo = '65' and nrProtocolo is null and dsCartaCorrecao is null"));
+        q.param(QStringLiteral("protocolo"), protocolo);
+        q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
+        if (!xml.isEmpty()) q.param(QStringLiteral("xml"), semDeclaracao);
+        q.param(QStringLiteral("dsLancamento"), lancamento);
+        q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        if (q.execSQL() < 1)
+            throw Excecao(QStringLiteral("a nota %1 da pessoa %2 não está à espera (status 'E', sem protocolo) em "
+                                         "xml_emitidos")
+                              .arg(lancamento)
+                              .arg(cdPessoa));
         t.confirmar();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (motivo) *motivo = mensagemDe(e);
         return false;
     }
 }
@@ -112,8 +126,10 @@ QString TRelatorioReenvio::texto() const {
                     .arg(denegadas)
                     .arg(canceladas)
                     .arg(falhas);
+    if (foraDoStatus > 0) t += QStringLiteral("\rFora do status 'E' (não enviadas): %1").arg(foraDoStatus);
     if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
     if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
+    if (!foraDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + foraDetalhadas.join(QLatin1Char('\r'));
     return t;
 }
 
@@ -139,22 +155,58 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         QString chave;
     };
     QList<Nota> notas;
+    QDateTime desde;
     {
         db::Query q(conexao_);
-        q.setSQL(QStringLiteral("Select {TOP %1} cdPessoa, dsLancamento, arquivo, chaveacesso From xml_emitidos {NOLOCK} "
-                                "Where dsModelo = '65' and nrProtocolo is null and arquivo is not null "
-                                "and (dsCartaCorrecao is null) and dtemissao >= :DESDE "
-                                "Order by dtemissao, dsLancamento {LIMIT %1}")
+        // Only a note whose rows the write-back can settle: issued ('E') in
+        // xml_emitidos and in Lancto. Any other is reported apart, never sent.
+        q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso "
+                                "From xml_emitidos X {NOLOCK} "
+                                "Where X.dsModelo = '65' and X.dsStatus = 'E' and X.nrProtocolo is null "
+                                "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
+                                "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
+                                "and L.cdPessoa = X.cdPessoa and L.dsStatus = 'E' and L.dsModelo = '65') "
+                                "Order by X.dtemissao, X.dsLancamento {LIMIT %1}")
                      .arg(limite > 0 ? limite : 1000000));
         // 31 days back from the server's date and time.
         db::Query agora(conexao_);
         agora.setSQL(conexao_.dialeto().sqlDataHoraServidor());
         agora.open();
-        q.param(QStringLiteral("DESDE"), agora.campo(QStringLiteral("datahora")).asDateTime().addDays(-31));
+        desde = agora.campo(QStringLiteral("datahora")).asDateTime().addDays(-31);
+        q.param(QStringLiteral("DESDE"), desde);
         q.open();
-        for (; !q.eof(); q.next())
-            notas << Nota{q.campo(0).asInteger(), q.campo(1).asString(), q.campo(2).asString().toUtf8(),
-                          q.campo(3).asString()};
+        // A note with two waiting rows is sent once: its write-back settles both.
+        QSet<QPair<QString, int>> vistas;
+        for (; !q.eof(); q.next()) {
+            const Nota n{q.campo(0).asInteger(), q.campo(1).asString(), q.campo(2).asString().toUtf8(),
+                         q.campo(3).asString()};
+            if (vistas.contains({n.lancamento, n.cdPessoa})) continue;
+            vistas.insert({n.lancamento, n.cdPessoa});
+            notas << n;
+        }
+
+        // The waiting NFC-e left out: their rows are in another status.
+        db::Query fora(conexao_);
+        fora.setSQL(QStringLiteral("Select X.dsLancamento, X.chaveacesso, X.dsStatus, "
+                                   "(Select MIN(L.dsStatus) From Lancto L {NOLOCK} "
+                                   "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa) as statusLancto "
+                                   "From xml_emitidos X {NOLOCK} "
+                                   "Where X.dsModelo = '65' and X.nrProtocolo is null and X.arquivo is not null "
+                                   "and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
+                                   "and not (COALESCE(X.dsStatus, '') = 'E' and exists (Select 1 From Lancto L {NOLOCK} "
+                                   "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa "
+                                   "and L.dsStatus = 'E' and L.dsModelo = '65')) "
+                                   "Order by X.dtemissao, X.dsLancamento"));
+        fora.param(QStringLiteral("DESDE"), desde);
+        fora.open();
+        for (; !fora.eof(); fora.next()) {
+            ++r.foraDoStatus;
+            const QString lancto = fora.campo(3).isNull() ? QStringLiteral("sem lançamento")
+                                                          : QStringLiteral("Lancto '%1'").arg(fora.campo(3).asString());
+            r.foraDetalhadas << QStringLiteral("%1 (lançamento %2): xml_emitidos '%3', %4")
+                                    .arg(fora.campo(1).asString(), fora.campo(0).asString(),
+                                         fora.campo(2).asString(), lancto);
+        }
     }
     r.encontradas = notas.size();
     int feitas = 0;
@@ -214,9 +266,10 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     } catch (const std::exception& e) {
         return falhou(mensagemDe(e));
     }
+    QString motivo;
     if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
-                             situacao))
-        return falhou(QStringLiteral("não foi possível gravar o protocolo %1").arg(resp.nProt));
+                             situacao, &motivo))
+        return falhou(QStringLiteral("não foi possível gravar o protocolo %1: %2").arg(resp.nProt, motivo));
     r.ultimoProtocolo = resp.nProt;
     r.ultimoXmlAutorizado = QString::fromUtf8(autorizado);
     if (situacao == SIT_REGULAR)
@@ -328,7 +381,7 @@ TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringC
         if (!t.erro.isEmpty())
             ui::erro(QStringLiteral("Não foi possível reenviar as NFC-e off-line. Motivo: ") + t.erro,
                      QStringLiteral("Atenção"));
-        else if (t.relatorio.encontradas == 0)
+        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0)
             ui::aviso(QStringLiteral("Não foi encontrado nenhuma nota off-line na base de dados!"), QStringLiteral("Aviso"));
         else
             ui::informacao(QStringLiteral("Método de envio de NFC-e finalizado.\r\r") + t.relatorio.texto(),

@@ -29,11 +29,14 @@ inline constexpr int SIT_DENEGADO = 4;
 // for any other.
 int situacaoDoStatus(int cStat);
 
-// Writes the protocol of one note back, in one transaction: Lancto always,
-// xml_emitidos when `xml` is not empty (its declaration removed). False on
-// any failure (rolled back) or when not `enviado`.
+// Writes the protocol of one note back, in one transaction: its Lancto row
+// (status 'E', model 65: exactly one) and its waiting xml_emitidos row(s)
+// (status 'E', no protocol yet: at least one), the authorised XML there when
+// `xml` is not empty (its declaration removed). Any other count, or any
+// failure, rolls both back and answers False, with why in `motivo`; False
+// also when not `enviado`.
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit);
+                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr);
 
 // What the resend needs of the shift.
 struct TAmbienteReenvio {
@@ -61,6 +64,10 @@ struct TRelatorioReenvio {
     int falhas = 0;
     bool interrompido = false;
     QStringList falhasDetalhadas;   // "chave: motivo"
+    // Waiting NFC-e whose xml_emitidos or Lancto row is not issued ('E'):
+    // never sent, since their protocol could not be recorded.
+    int foraDoStatus = 0;
+    QStringList foraDetalhadas;
     // The last note tried, for the shift's note values (set by the caller,
     // on its own thread).
     QString ultimaChave;

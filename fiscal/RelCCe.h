@@ -9,7 +9,7 @@
 #include <QString>
 
 struct TDadosRelCCe {
-    QString numeroNota;          // as typed
+    QString numeroNota;          // the note looked up
     QString chave;
     QString razaoSocial, endereco, numero, cep, bairro, cidade, uf, fone;
     bool semCabecalhoEmitente = false;   // the issuer shows by its logo only

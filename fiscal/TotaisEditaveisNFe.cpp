@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,10 @@ namespace {
 Currency moedaDoItem(double valor) { return Currency::deDouble(valor); }
 
 } // namespace
+
+Currency somaDoComplemento(const TImpostosNF& t) {
+    return t._vIcmsSTProdutos + t._vIpiProdutos + t._vOutrasDespAcessoria + t._vSeg;
+}
 
 TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComplemento& c, bool simples,
                                               TImpostosNF& t) {
@@ -37,8 +42,8 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
         item._vICMS_ST = 0;
     } else {
         item._pICMS_ST = 100;
-        item._vBC_ST = c.baseIcmsSub;
-        item._vICMS_ST = c.icmsSub;
+        item._vBC_ST = std::max(c.baseIcmsSub, 0.0);
+        item._vICMS_ST = std::max(c.icmsSub, 0.0);
     }
     // 3. IPI.
     if (c.totalIpi <= 0) {
@@ -51,34 +56,30 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
         item._vIPI = c.totalIpi;
     }
     item._vBC_IPI = 0;
-    // 4. A value of 0 leaves the item's other costs and insurance alone.
-    if (c.outrasDesp > 0) {
-        item._vOutro = c.outrasDesp;
-        item._vBC_ICMS_Outro = 0;
-        item._pICMS_Outro = 0;
-        item._vICMS_Outro = 0;
-    }
-    if (c.seguro > 0) {
-        item._vSeg = c.seguro;
-        item._vBC_ICMS_Seg = 0;
-        item._pICMS_Seg = 0;
-        item._vICMS_Seg = 0;
-    }
-    // 5.
-    const long double total = static_cast<long double>(item._vICMS_ST) + item._vIPI + item._vOutro + item._vSeg;
-    textos.total = formatarFloat(static_cast<double>(total), QStringLiteral("0.00"));
-    // 6. The totals from the item alone.
+    // 4. Other costs and insurance follow the fields as shown: a field
+    //    cleared to 0 clears the item's value.
+    item._vOutro = std::max(c.outrasDesp, 0.0);
+    item._vBC_ICMS_Outro = 0;
+    item._pICMS_Outro = 0;
+    item._vICMS_Outro = 0;
+    item._vSeg = std::max(c.seguro, 0.0);
+    item._vBC_ICMS_Seg = 0;
+    item._pICMS_Seg = 0;
+    item._vICMS_Seg = 0;
+    // 6. The totals from the item alone, and 5. the note's total as the sum
+    //    of those parts, on the exact decimal.
     t._pDesconto = 0;
     t._vTotalProdutos = Currency();
     t._vFrete = Currency::deDouble(c.frete);
-    t._vSeg = Currency::deDouble(c.seguro);
-    t._vOutrasDespAcessoria = Currency::deDouble(c.outrasDesp);
+    t._vSeg = moedaDoItem(item._vSeg);
+    t._vOutrasDespAcessoria = moedaDoItem(item._vOutro);
     t._vBcIcmsProdutos = moedaDoItem(item._vBC_ICMS);
     t._vIcmsProdutos = moedaDoItem(item._vICMS);
     t._vBcIcmsSTProdutos = moedaDoItem(item._vBC_ST);
     t._vIcmsSTProdutos = moedaDoItem(item._vICMS_ST);
     t._vIpiProdutos = moedaDoItem(item._vIPI);
-    t._vTotalNF = Currency::deDouble(textoParaFloat(textos.total));
+    t._vTotalNF = somaDoComplemento(t);
+    textos.total = t._vTotalNF.arredondada(2).formatar(2);
     for (Currency* zero : {&t._vBcIcmsFreteProdutos, &t._vIcmsFreteProdutos, &t._vBcIcmsSeg, &t._vIcmsSeg,
                            &t._vBcIcmsOutrasDespAcessorias, &t._vIcmsOutrasDespAcessorias, &t._vPisProdutos,
                            &t._vPisSTProdutos, &t._vCofinsProdutos, &t._vCofinsSTProdutos, &t._vBcIssqnServicos,

@@ -28,12 +28,17 @@ struct TTextosComplemento {
     QString total;                       // EdtTotal
 };
 
+// The total of a complement note: ICMS-ST + IPI + other costs + insurance
+// of its totals (the ICMS and the freight are not part of it).
+Currency somaDoComplemento(const TImpostosNF& totais);
+
 // The complement of a tax: the typed ICMS, ICMS-ST, IPI, other costs and
 // insurance go into the item (ICMS under CST origin + "90", or "900" under
-// Simples Nacional, with no base of its own), and the totals are rebuilt from
-// the item alone. The base edit shows the item's ICMS base (0,00), the one
-// the totals keep. The total of the note is ICMS-ST + IPI + other costs +
-// insurance of the item (the ICMS and the freight are not part of it).
+// Simples Nacional, with no base of its own), each as the field shows it (a
+// field cleared to 0 clears the item's value; a negative one counts as 0),
+// and the totals are rebuilt from the item alone. The base edit shows the
+// item's ICMS base (0,00), the one the totals keep. The total of the note is
+// somaDoComplemento of those totals.
 TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComplemento& campos, bool simples,
                                               TImpostosNF& totais);
 

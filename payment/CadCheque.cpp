@@ -386,13 +386,20 @@ void TfrmCheque::BtnConfirmarClick() {
 
     if (solicitado < digitado) {
         // With the sale's payment the sum is compared with what the cheques
-        // may cover; a settlement compares it with the amount it asked for.
+        // may cover (the discount counted, as every tender dialog counts it);
+        // a settlement compares it with the amount it asked for. Either way
+        // the dialog says why it stays open.
         bool acima = true;
         if (caso_ == Caso::Venda && pagamentoComposto) {
             const TPagamentoComposto& p = *pagamentoComposto;
-            acima = digitado > p.valor - (p.montante() - p.cheque->valor);
+            acima = digitado > p.restanteParaForma(p.cheque->valor);
         }
-        if (acima) atencao(QStringLiteral("O somatório dos cheques digitados é MAIOR que o que resta a pagar!"));
+        if (acima)
+            atencao(QStringLiteral("O somatório dos cheques digitados é MAIOR que o que resta a pagar!"));
+        else
+            atencao(QStringLiteral("O somatório dos cheques digitados (%1) é maior que o valor a receber em cheques "
+                                   "(%2).")
+                        .arg(digitado.formatar(2), solicitado.formatar(2)));
         return;
     }
 

@@ -202,20 +202,44 @@ QList<QDate> TPagamentoEmCrediario::datasPorPrazos(const QList<int>& seisPrazos,
     return datas;
 }
 
+QString TPagamentoEmCrediario::motivoSemDivisao(Currency valor, int numeroParcelas) {
+    if (numeroParcelas <= 0 || valor <= Currency()) return {};
+    const std::int64_t centavo = Currency::ESCALA / 100;
+    const std::int64_t maximo = valor.bruto() / centavo;
+    if (maximo >= numeroParcelas) return {};
+    return QStringLiteral("O valor %1 não pode ser dividido em %2 parcelas: cada parcela deve ser de pelo menos 0,01. "
+                          "Informe no máximo %3 parcela(s).")
+        .arg(valor.formatar(2))
+        .arg(numeroParcelas)
+        .arg(std::max<std::int64_t>(maximo, 1));
+}
+
 void TPagamentoEmCrediario::montarParcelas(const QList<QDate>& datas) {
     const int n = numeroParcelas;
     if (n > 0 && datas.size() < n)
         throw Excecao(QStringLiteral("Não foi possível gerar os vencimentos de %1 parcelas: só há %2 datas.")
                           .arg(n)
                           .arg(datas.size()));
+    if (n > 0) {
+        const QString motivo = motivoSemDivisao(valor, n);
+        if (!motivo.isEmpty()) throw Excecao(motivo);
+    }
     parcelas.Clear();
     if (n <= 0) return;
     const Currency parte = arredondarDuasCasasPar(valor.paraExtended() / n);
+    // The rounding remainder spread a cent at a time from the first
+    // instalment on (what passes a whole cent, to the first): with at least
+    // a cent per instalment, none ends at zero or below.
+    const std::int64_t centavo = Currency::ESCALA / 100;
+    const std::int64_t resto = valor.bruto() - parte.bruto() * n;
+    const std::int64_t centavos = resto / centavo;   // whole cents, with the remainder's sign
+    const std::int64_t fracao = resto - centavos * centavo;
     for (int k = 1; k <= n; ++k) {
         auto p = std::make_unique<TParcela>();
-        p->valor = parte;
-        // The first instalment takes the rounding remainder.
-        if (k == 1) p->valor += valor - Currency::deBruto(parte.bruto() * n);
+        std::int64_t bruto = parte.bruto();
+        if (k <= std::abs(centavos)) bruto += centavos > 0 ? centavo : -centavo;
+        if (k == 1) bruto += fracao;
+        p->valor = Currency::deBruto(bruto);
         p->dataVencimento = datas.at(k - 1);
         parcelas.Add(std::move(p));
     }

@@ -172,12 +172,18 @@ public:
                                               int n, const QDate& hoje, int prazoMinimo,
                                               const TTurnoPagamento& turno);
     static QList<QDate> datasPorPrazos(const QList<int>& seisPrazos, int n, const QDate& hoje);
+    // Why `valor` cannot be split into that many instalments of at least
+    // 0,01 each (with the most it can be split into); empty when it can, or
+    // when there is nothing to split.
+    static QString motivoSemDivisao(Currency valor, int numeroParcelas);
 
 private:
     QDateTime getDataServidor() const;
     int getPrazoMinimo() const;   // Configuracao.campo_12; 5 when 0 or NULL
-    // Replaces the instalments: the shares of `valor` (ties to even, the
-    // remainder to the first) on the given dates.
+    // Replaces the instalments: the shares of `valor` (ties to even; the
+    // rounding remainder a cent each from the first on) on the given dates.
+    // Throws Excecao (motivoSemDivisao) when `valor` has fewer cents than
+    // there are instalments.
     void montarParcelas(const QList<QDate>& datas);
 };
 

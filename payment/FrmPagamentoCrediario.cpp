@@ -166,6 +166,9 @@ void TfrmPagamentoCrediario::confirmar() {
     const std::optional<int> parcelas = inteiro(edtNumParcelas->text());
     if (!parcelas) return recusar(QStringLiteral("Número de parcelas inválido!"), edtNumParcelas);
     if (*parcelas <= 0) return recusar(QStringLiteral("O número de parcelas deve ser maior que zero!"), edtNumParcelas);
+    // Every instalment of at least 0,01.
+    if (const QString motivo = TPagamentoEmCrediario::motivoSemDivisao(*valor, *parcelas); !motivo.isEmpty())
+        return recusar(motivo, edtNumParcelas);
 
     const QString texto = cbxTipoCobranca->currentText();
     const int codigo = inteiro(pegaCampoDelimitado(texto, QStringLiteral("|"), 1)).value_or(-1);

@@ -300,6 +300,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         try {
             salvarTabParcela(q, v);
             salvarTabCheque(q, v);
+            salvarTabIteLctoLote(q, v);
         } catch (...) {
             preparando_ = nullptr;
             throw;
@@ -383,6 +384,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         } else {
             salvarTabParcela(q, v);
             salvarTabCheque(q, v);
+            salvarTabIteLctoLote(q, v);
         }
         finalizarComandasDasPrevendas(q, v);
 
@@ -786,6 +788,51 @@ void TGravacaoVenda::salvarTabIteLote(db::Query& q, const TItemNF& item) {
         q.param(QStringLiteral("LOTE"), lote->_nLote);
         q.param(QStringLiteral("CD"), inteiroOuFalha(item._codigo, QStringLiteral("O código do produto")));
         q.enfileirar();
+    }
+}
+
+void TGravacaoVenda::salvarTabIteLctoLote(db::Query& q, const TVendaParaGravar& v) {
+    if (!v.listaDeItensNF) return;
+    // Exactly the batches the stock writes move: those of a goods item that
+    // moves stock, each by what salvarTabIteLote subtracts from its free row
+    // (negative for an entry CFOP).
+    struct Parte {
+        int item;
+        int parte;
+        int produto;
+        QString lote;
+        double quantidade;
+    };
+    QList<Parte> partes;
+    for (const TItemNF* item : *v.listaDeItensNF) {
+        if (!item->_isProduto || getTipoBaixaEstoque(item->_alterarEstoque) != 1) continue;
+        int n = 0;
+        for (const TLoteValidade* lote : item->_listaDeLoteValidade)
+            partes << Parte{item->_numeroItem, ++n, inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto")),
+                            lote->_nLote, cfopDeEntrada(item->_CFOP) ? -lote->_qLote : lote->_qLote};
+    }
+    const QString tupla = QStringLiteral("(:LANCTO, :PESSOA, :STATUS, :ITEM, :PARTE, :PRODUTO, :LOTE, :QTD)");
+    for (qsizetype inicio = 0; inicio < partes.size();) {
+        const int linhas = linhasPorInstrucao(static_cast<int>(partes.size() - inicio));
+        db::Query& i = instrucao(q);
+        i.setSQL(QStringLiteral("Insert Into IteLctoLote (dsLancamento, cdPessoa, dsStatus, cdIteLcto, nrParte, "
+                                "cdProduto, nrLote, nrQtd) Values ") +
+                 db::valoresEmLinhas(tupla, linhas));
+        for (int k = 1; k <= linhas; ++k) {
+            const Parte& p = partes.at(inicio + k - 1);
+            i.paraLinha(k);
+            paramNumero(i, k, QStringLiteral("LANCTO"));
+            i.param(QStringLiteral("PESSOA"), cdPessoa_);
+            i.param(QStringLiteral("STATUS"), statusLancto);
+            i.param(QStringLiteral("ITEM"), p.item);
+            i.param(QStringLiteral("PARTE"), p.parte);
+            i.param(QStringLiteral("PRODUTO"), p.produto);
+            i.param(QStringLiteral("LOTE"), p.lote);
+            i.param(QStringLiteral("QTD"), p.quantidade);
+        }
+        i.paraLinha(0);
+        enviar(i);
+        inicio += linhas;
     }
 }
 

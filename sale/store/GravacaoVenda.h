@@ -255,6 +255,10 @@ private:
     // The bound statement's text prepared and kept on the connection.
     void prepararNaConexao(db::Query& q);
     void salvarTabIteLote(db::Query& q, const TItemNF& item);
+    // The quantity each batch gave to each item line (IteLctoLote), so that
+    // a cancellation gives back exactly what the sale took; sent with the
+    // payment rows (bound ahead of the counter on PostgreSQL).
+    void salvarTabIteLctoLote(db::Query& q, const TVendaParaGravar& v);
     // PostgreSQL: the batch and stock updates of every item in one statement,
     // bound before the transaction; null when there are none or when a
     // product (or an item's batch) repeats: then the item loop writes them.

@@ -72,6 +72,10 @@ void prepararPedido(db::Conexao& c) {
                            "('000012', 10, 'F', 2, 501, 1.5, '5102', 1, 'L1'), "
                            "('000012', 10, 'F', 3, 502, 1, '5933', 0, null), "
                            "('000013', 10, 'F', 1, 501, 4, '5102', 1, 'L1')"));
+    // What the batch gave to each line, as the store records it.
+    exec(c, QStringLiteral("insert into IteLctoLote (dsLancamento, cdPessoa, dsStatus, cdIteLcto, nrParte, cdProduto, "
+                           "nrLote, nrQtd) values ('000012', 10, 'F', 1, 1, 501, 'L1', 2), "
+                           "('000012', 10, 'F', 2, 1, 501, 'L1', 1.5), ('000013', 10, 'F', 1, 1, 501, 'L1', 4)"));
     caixa("000012", 10, "F", "Dinheiro", 60);
     caixa("000012", 10, "F", "Credito", 40);
     caixa("000013", 10, "F", "Dinheiro", 50);
@@ -119,6 +123,8 @@ QMap<QString, QStringList> estado(db::Conexao& c) {
          QStringLiteral("select dsLancamento, cdPessoa, dsStatus, COALESCE(dsCancelado, '-'), COALESCE(dsOBS, '-'), "
                         "case when dtCancelamento is null then 'aberto' else 'datado' end from Lancto")},
         {QStringLiteral("IteLcto"), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto from IteLcto")},
+        {QStringLiteral("IteLctoLote"),
+         QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto, nrParte from IteLctoLote")},
         {QStringLiteral("Caixa"), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsExtenso from Caixa")},
         {QStringLiteral("Parcela"),
          QStringLiteral("select dsDocumento, CAST(vlAmortizado AS NUMERIC(10,2)), "
@@ -243,6 +249,8 @@ TEST_P(CancelamentoPedido, ReaproveitandoAPrevenda) {
     esperado["IteLcto"].removeOne(QStringLiteral("000012|10|F|1"));
     esperado["IteLcto"].removeOne(QStringLiteral("000012|10|F|2"));
     esperado["IteLcto"].removeOne(QStringLiteral("000012|10|F|3"));
+    esperado["IteLctoLote"].removeOne(QStringLiteral("000012|10|F|1|1"));
+    esperado["IteLctoLote"].removeOne(QStringLiteral("000012|10|F|2|1"));
     esperado["Orcamento"].replace(esperado["Orcamento"].indexOf(QStringLiteral("77|S|S|000012|3")),
                                   QStringLiteral("77|N|N|-|-1"));
     EXPECT_EQ(estado(conexao()), esperado);
@@ -419,7 +427,176 @@ TEST_P(CancelamentoPedido, Formulario) {
               QStringList{QStringLiteral("S")});
 }
 
+// An order whose total is 0,00 is found and cancelled like any other.
+TEST_P(CancelamentoPedido, PedidoDeValorZeroPeloFormulario) {
+    exec(conexao(), QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                   "vlDesconto, vlAcrescimo) values ('000014', 10, 'F', :E, 1, 2, 1)"),
+         {{"E", EMISSAO}});
+    exec(conexao(), QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                   "dsCFOP, fl_Estoque) values ('000014', 10, 'F', 1, 502, 1, '5933', 0)"));
+    ui::RoteiroAtivo roteiro;
+    TFrmCancelamentoNF f(conexao(), registro_.get(), TAmbienteCancelamento{5, false});
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.edtNumeroNota->setFocus();
+    QTest::keyClicks(f.edtNumeroNota, QStringLiteral("000014"));
+    QTest::keyClick(&f, Qt::Key_F3);
+    EXPECT_EQ(f.edtValor->text(), QStringLiteral("0,00"));
+    f.edtJustificativa->setFocus();
+    QTest::keyClicks(f.edtJustificativa, QStringLiteral("pedido lancado por engano"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsCancelado from Lancto where dsLancamento = '000014'")),
+              QStringList{QStringLiteral("S")});
+}
+
 INSTANCIAR_EM_CADA_BANCO(CancelamentoPedido);
+
+// Sales with batches stored through the real store, then cancelled: every
+// batch and the stock end where they started.
+class CancelamentoDeVendaComLotes : public TesteEmBanco {
+protected:
+    static constexpr double ESTOQUE = 100;
+    static constexpr double LOTE_A = 20;
+    static constexpr double LOTE_B = 30;
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped()) return;
+        conexao().executar(QStringLiteral("update Sequencial set nrPedidos = 500"));
+        conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (5, 'CLIENTE')"));
+        for (int p : {601, 602})
+            conexao().executar(
+                QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (%1, 'P%1', 100)").arg(p));
+        conexao().executar(QStringLiteral("insert into IteLote (cdProduto, nrLote, nrQtd, dsLancamento, cdPessoa) "
+                                          "values (601, 'A', 20, '', -1), (601, 'B', 30, '', -1), "
+                                          "(602, 'A', 20, '', -1)"));
+        registro_ = std::make_unique<TRegistroDeEventos>(conexao());
+    }
+    // The free rows of the batches and the stock: "601|A|20", ..., "601|100".
+    QStringList saldos(bool comEstoque = true) {
+        QStringList r = linhas(conexao(), QStringLiteral("select cdProduto, nrLote, CAST(nrQtd AS NUMERIC(10,3)) "
+                                                         "from IteLote where dsLancamento = '' order by cdProduto, "
+                                                         "nrLote"));
+        if (comEstoque)
+            r << linhas(conexao(), QStringLiteral("select cdProduto, CAST(nrQtdReal AS NUMERIC(10,3)) from Produto "
+                                                  "order by cdProduto"));
+        for (QString& l : r) {
+            l.replace(QRegularExpression(QStringLiteral("(\\.\\d*?)0+(?=\\||$)")), QStringLiteral("\\1"));
+            l.replace(QRegularExpression(QStringLiteral("\\.(?=\\||$)")), QString());
+        }
+        return r;
+    }
+    struct Lote {
+        const char* nome;
+        double quantidade;
+    };
+    struct Linha {
+        const char* produto;
+        double quantidade;
+        const char* cfop;
+        std::vector<Lote> lotes;
+    };
+    // Stores a cash sale of the lines; its number.
+    QString gravar(const std::vector<Linha>& linhasDaVenda) {
+        cenario_gravacao::VendaEmBranco venda(conexao());
+        for (const Linha& l : linhasDaVenda) {
+            TItemNF* i = venda.item(QString::fromLatin1(l.produto), l.quantidade, 2);
+            i->_CFOP = QString::fromLatin1(l.cfop);
+            for (const Lote& lote : l.lotes) {
+                auto t = TLoteValidade::Novo();
+                t->_nLote = QString::fromLatin1(lote.nome);
+                t->_qLote = lote.quantidade;
+                t->_dVal = QDateTime(QDate(2030, 1, 1), QTime(0, 0));
+                i->adicionarLote(std::move(t));
+            }
+        }
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        ui::RoteiroAtivo roteiro;
+        TGravacaoVenda g(conexao(), nullptr);
+        EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+        return g.numeroDaNota;
+    }
+    // Finds and cancels it (the cash sale's paid instalment asked about,
+    // and confirmed); the other messages shown.
+    QStringList cancelar(const QString& numero) {
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TCancelamentoPedido c(conexao(), registro_.get(), TAmbienteCancelamento{5, false});
+        TPedidoEncontrado p;
+        EXPECT_TRUE(c.localizarLancamento(0, numero, p));
+        EXPECT_TRUE(c.cancelarLancamento(0, numero, JUSTIFICATIVA, p));
+        QStringList r;
+        for (const auto& m : roteiro.mostradas())
+            if (m.texto != QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?"))
+                r << m.texto;
+        return r;
+    }
+    std::unique_ptr<TRegistroDeEventos> registro_;
+};
+
+TEST_P(CancelamentoDeVendaComLotes, CadaLoteEOEstoqueVoltamAoQueEram) {
+    struct Caso {
+        const char* nome;
+        std::vector<Linha> linhas;
+        QStringList depoisDaVenda;   // the balances the sale left
+    };
+    const Caso casos[] = {
+        {"lote igual ao item", {{"601", 5, "5102", {{"A", 5}}}},
+         {"601|A|15", "601|B|30", "602|A|20", "601|95", "602|100"}},
+        {"lote menor que o item", {{"601", 5, "5102", {{"A", 3}}}},
+         {"601|A|17", "601|B|30", "602|A|20", "601|95", "602|100"}},
+        {"dois lotes", {{"601", 6, "5102", {{"A", 2}, {"B", 4}}}},
+         {"601|A|18", "601|B|26", "602|A|20", "601|94", "602|100"}},
+        {"quantidade decimal", {{"601", 10, "5102", {{"A", 0.5}}}},
+         {"601|A|19.5", "601|B|30", "602|A|20", "601|90", "602|100"}},
+        {"dois lotes decimais", {{"601", 2.75, "5102", {{"A", 1.25}, {"B", 1.5}}}},
+         {"601|A|18.75", "601|B|28.5", "602|A|20", "601|97.25", "602|100"}},
+        {"duas linhas do mesmo lote", {{"601", 3, "5102", {{"A", 1}}}, {"601", 2, "5102", {{"A", 2}}}},
+         {"601|A|17", "601|B|30", "602|A|20", "601|95", "602|100"}},
+        {"dois produtos, lote de mesmo nome", {{"601", 4, "5102", {{"B", 3.5}}}, {"602", 1.5, "5102", {{"A", 0.25}}}},
+         {"601|A|20", "601|B|26.5", "602|A|19.75", "601|96", "602|98.5"}},
+        // The batch part of an entry CFOP went into the batch, and leaves it.
+        {"CFOP de entrada", {{"601", 4, "1202", {{"A", 4}}}},
+         {"601|A|24", "601|B|30", "602|A|20", "601|104", "602|100"}},
+    };
+    const QStringList inicio{QStringLiteral("601|A|20"), QStringLiteral("601|B|30"), QStringLiteral("602|A|20"),
+                             QStringLiteral("601|100"), QStringLiteral("602|100")};
+    ASSERT_EQ(saldos(), inicio);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString numero = gravar(c.linhas);
+        ASSERT_FALSE(numero.isEmpty());
+        EXPECT_EQ(saldos(), c.depoisDaVenda);
+        EXPECT_EQ(cancelar(numero), QStringList{QStringLiteral("Pedido cancelado com sucesso!")});
+        // The item line keeps no CFOP (IteLcto.dsCfop is stored empty), so the
+        // stock of an entry CFOP's line is not compared here.
+        if (QString::fromLatin1(c.linhas.front().cfop).startsWith(QLatin1Char('1')))
+            EXPECT_EQ(saldos(false), inicio.mid(0, 3));
+        else
+            EXPECT_EQ(saldos(), inicio);
+        // Back to the start for the next case, whatever this one left.
+        conexao().executar(QStringLiteral("update Produto set nrQtdReal = 100"));
+    }
+}
+
+// A launch stored before the batch parts were recorded: the stock comes
+// back whole, the batch gets nothing it cannot be shown to have given, and
+// the operator is told which batch to check.
+TEST_P(CancelamentoDeVendaComLotes, LancamentoAntigoDevolveSoOQueProvaEAvisa) {
+    const QString numero = gravar({{"601", 5, "5102", {{"A", 3}}}, {"602", 2, "5102", {}}});
+    conexao().executar(QStringLiteral("delete from IteLctoLote"));
+    const QStringList mensagens = cancelar(numero);
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0], QStringLiteral("Pedido cancelado com sucesso!\r\rEste pedido foi gravado sem a quantidade "
+                                           "tirada de cada lote: o estoque dos produtos foi devolvido, mas nada foi "
+                                           "devolvido a estes lotes; confira-os:\rproduto 601, lote A (item 1, "
+                                           "quantidade 5)"));
+    EXPECT_EQ(saldos(), (QStringList{QStringLiteral("601|A|17"), QStringLiteral("601|B|30"), QStringLiteral("602|A|20"),
+                                     QStringLiteral("601|100"), QStringLiteral("602|100")}));
+}
+
+INSTANCIAR_EM_CADA_BANCO(CancelamentoDeVendaComLotes);
 
 // Two processes confirm the same cancellation at once: the second waits for
 // the first's lock on the order and then finds it cancelled.

@@ -209,6 +209,81 @@ TEST_P(CartaCorrecao, RegistradaGravaImprimeESegueASequencia) {
     EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("3"));
 }
 
+// Driven by keys: a number typed after the look-up drops the note looked up
+// (the letter is refused until a new look-up), and the letter sent is
+// registered, filed and printed under the one note it went for.
+TEST_P(CartaCorrecao, UmaNotaDoProcurarAoImprimir) {
+    const QString chave322 = QStringLiteral("35261212345678000195550010000003221000003220");
+    conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (11, 'JOSE SOUZA')"));
+    conexao().executar(QStringLiteral("update Lancto set cdPessoa = 11 where dsLancamento = '000322'"));
+    struct Caso {
+        const char* nome;
+        const char* procurada;
+        const char* redigitada;   // null: sent as looked up
+        const char* enviada;
+        QString chave;
+        int pessoa;
+    };
+    const Caso casos[] = {
+        {"procura e envia", "000321", nullptr, "000321", CHAVE, 10},
+        {"procura, redigita e procura de novo", "000321", "000322", "000322", chave322, 11},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        QApplication::setActiveWindow(f.get());
+        auto procurar = [&](const char* nota) {
+            f->EdtLancto->setFocus();
+            QTest::keyClick(f->EdtLancto, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f->EdtLancto, QString::fromLatin1(nota));
+            QTest::keyClick(f->EdtLancto, Qt::Key_Tab);
+            ASSERT_TRUE(f->btnLocalizarLancto->hasFocus());
+            QTest::keyClick(f->btnLocalizarLancto, Qt::Key_Space);
+        };
+        auto escreverEEnviar = [&] {
+            f->edTextoCorrecao->setFocus();
+            f->edTextoCorrecao->clear();
+            QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("corrigir o endereco"));
+            QTest::keyClick(f.get(), Qt::Key_F2);
+        };
+        procurar(c.procurada);
+        EXPECT_FALSE(f->edChaveNFe->text().isEmpty());
+        if (c.redigitada) {
+            // Another number typed: the note looked up is gone, the letter waits.
+            f->EdtLancto->setFocus();
+            QTest::keyClick(f->EdtLancto, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f->EdtLancto, QString::fromLatin1(c.redigitada));
+            EXPECT_TRUE(f->edChaveNFe->text().isEmpty());
+            EXPECT_TRUE(f->edtDestinatario->text().isEmpty());
+            escreverEEnviar();
+            EXPECT_EQ(roteiro.mostradas().back().texto,
+                      QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));
+            EXPECT_TRUE(envio->eventos.isEmpty());
+            procurar(c.redigitada);
+        }
+        escreverEEnviar();
+        ASSERT_EQ(envio->eventos.size(), 1);
+        EXPECT_EQ(envio->eventos[0].chave, c.chave);
+        const QString nota = QString::fromLatin1(c.enviada);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, chaveacesso from xml_emitidos "
+                                                   "where dsCartaCorrecao = 'S'")),
+                  QStringList{nota + QStringLiteral("|%1|").arg(c.pessoa) + c.chave});
+        const QString eventos = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023"));
+        EXPECT_EQ(QDir(eventos).entryList(QDir::Files), QStringList{nota + QStringLiteral(".xml")});
+        EXPECT_TRUE(QFile::exists(pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/%1/CC - %2.pdf")
+                                                      .arg(c.pessoa)
+                                                      .arg(nota))));
+        ASSERT_FALSE(saida_->documentos.isEmpty());
+        EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("QRLNFE2")), QStringList{QStringLiteral("N° ") + nota});
+        EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("QrlChave")), QStringList{c.chave});
+        // For the next case.
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        QDir(eventos).removeRecursively();
+    }
+}
+
 TEST_P(CartaCorrecao, InsercaoQueFalhaEReportada) {
     ui::RoteiroAtivo roteiro;
     auto f = form(135);

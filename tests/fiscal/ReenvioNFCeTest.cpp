@@ -499,6 +499,138 @@ public:
     nfe::RespostaSefaz consultar(const QString&, const QString&, const QString&, int) override { return {}; }
 };
 
+// Notes whose rows are not both issued ('E'; the till keeps its own launches
+// as 'F', with no model) are never sent and are reported apart; an issued
+// note is sent once, and counted only when both its rows took the protocol.
+TEST_P(ReenvioNFCe, SoNotasEmitidasNasDuasTabelasEContadasPeloQueFoiGravado) {
+    struct Caso {
+        int n;
+        const char* nome;
+        const char* statusXml;
+        const char* statusLancto;   // null: no launch
+        const char* modeloLancto;   // null: NULL
+        int linhasXml;
+        bool enviada;
+    };
+    const Caso casos[] = {
+        {1, "emitida nas duas", "E", "E", "65", 1, true},
+        {2, "lançamento do caixa ('F', sem modelo)", "E", "F", nullptr, 1, false},
+        {3, "xml_emitidos em 'F'", "F", "E", "65", 1, false},
+        {4, "sem lançamento", "E", nullptr, nullptr, 1, false},
+        {5, "lançamento 'E' de outro modelo", "E", "E", "55", 1, false},
+        {6, "duas linhas à espera", "E", "E", "65", 2, true},
+        {7, "xml_emitidos sem status", nullptr, "E", "65", 1, false},
+    };
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    for (const Caso& c : casos) {
+        const QString lanc = QStringLiteral("%1").arg(c.n, 6, 10, QLatin1Char('0'));
+        for (int k = 0; k < c.linhasXml; ++k) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                    "chaveacesso, arquivo) values (:L, 10, :S, '65', :D, :C, :X)"));
+            q.param(QStringLiteral("L"), lanc);
+            q.param(QStringLiteral("S"), c.statusXml ? QVariant(QString::fromLatin1(c.statusXml)) : QVariant());
+            q.param(QStringLiteral("D"), ontem);
+            q.param(QStringLiteral("C"), chave(c.n));
+            q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(c.n)));
+            q.execSQL();
+        }
+        if (c.statusLancto) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                    "values (:L, 10, :S, :M, :D)"));
+            q.param(QStringLiteral("L"), lanc);
+            q.param(QStringLiteral("S"), QString::fromLatin1(c.statusLancto));
+            q.param(QStringLiteral("M"), c.modeloLancto ? QVariant(QString::fromLatin1(c.modeloLancto)) : QVariant());
+            q.param(QStringLiteral("D"), ontem);
+            q.execSQL();
+        }
+    }
+    EnvioFalso envio;
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(envio.enviadas, 2);
+    EXPECT_EQ(r.encontradas, 2);
+    EXPECT_EQ(r.autorizadas, 2);
+    EXPECT_EQ(r.falhas, 0);
+    EXPECT_EQ(r.foraDoStatus, 5);
+    const QString texto = r.texto();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Autorizadas: 2"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Fora do status 'E' (não enviadas): 5"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave(2) + QStringLiteral(" (lançamento 000002): xml_emitidos 'E', Lancto 'F'")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave(4) + QStringLiteral(" (lançamento 000004): xml_emitidos 'E', sem lançamento")))
+        << texto.toStdString();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString lanc = QStringLiteral("%1").arg(c.n, 6, 10, QLatin1Char('0'));
+        const QStringList xml = linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                                                 "where dsLancamento = '%1'").arg(lanc));
+        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto "
+                                                                    "where dsLancamento = '%1'").arg(lanc));
+        const QString protocolo = c.enviada ? QStringLiteral("P%1").arg(c.n == 1 ? 1 : 2) : QStringLiteral("-");
+        EXPECT_EQ(xml, QStringList(c.linhasXml, protocolo));
+        EXPECT_EQ(lancto, c.statusLancto ? QStringList{protocolo} : QStringList{});
+        EXPECT_EQ(QFile::exists(marcador(c.n)), c.enviada);
+    }
+    // A second run sends nothing again.
+    const TRelatorioReenvio outra = reenvio.executar(0);
+    EXPECT_EQ(envio.enviadas, 2);
+    EXPECT_EQ(outra.encontradas, 0);
+    EXPECT_EQ(outra.foraDoStatus, 5);
+}
+
+// The write-back counts the rows it changed: a launch that left 'E' while
+// its note was out, or an answer without the authorised XML.
+TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    for (int n = 1; n <= 2; ++n) inserirNota(conexao(), n, ontem);
+    EnvioFalso envio;
+    envio.antes = [&](int k) {
+        // Another program takes launch 000001 out of 'E' while it is sent.
+        if (k == 1) conexao().executar(QStringLiteral("update Lancto set dsStatus = 'F' where dsLancamento = '000001'"));
+    };
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(r.falhas, 1);
+    EXPECT_TRUE(r.texto().contains(chave(1) + QStringLiteral(": não foi possível gravar o protocolo P1: o lançamento "
+                                                             "000001 da pessoa 10 não está emitido como NFC-e")))
+        << r.texto().toStdString();
+    // Nothing of it stays: neither table has its protocol, and no marker.
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                               "order by dsLancamento")),
+              (QStringList{QStringLiteral("000001|-"), QStringLiteral("000002|P2")}));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(NRPROTOCOLO, '-') from Lancto "
+                                               "order by dsLancamento")),
+              (QStringList{QStringLiteral("000001|-"), QStringLiteral("000002|P2")}));
+    EXPECT_FALSE(QFile::exists(marcador(1)));
+
+    // An answer with the protocol but no authorised XML: the waiting row
+    // takes the protocol (its stored XML stays), so the note is not sent again.
+    inserirNota(conexao(), 3, ontem);
+    struct SemXml : EnvioFalso {
+        nfe::RespostaSefaz enviar(const QByteArray& xml, const QString& a, int t) override {
+            nfe::RespostaSefaz r = EnvioFalso::enviar(xml, a, t);
+            r.protNFe.clear();
+            return r;
+        }
+    } semXml;
+    TReenvioNFCe outro(conexao(), semXml, ambiente_);
+    r = outro.executar(0);
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(semXml.enviadas, 1);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select nrProtocolo, arquivo from xml_emitidos where dsLancamento = '000003'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asString(), QStringLiteral("P1"));
+    EXPECT_EQ(q.campo(1).asString().toUtf8(), xmlArmazenado(3));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select NRPROTOCOLO from Lancto where dsLancamento = '000003'")),
+              QStringList{QStringLiteral("P1")});
+    EXPECT_EQ(outro.executar(0).encontradas, 0);
+    EXPECT_EQ(semXml.enviadas, 1);
+}
+
 TEST_P(ReenvioNFCe, LimiteJanelaDe31DiasEMensagens) {
     const QDateTime hoje = agora(conexao());
     for (int n = 1; n <= 80; ++n) inserirNota(conexao(), n, hoje.addDays(-1));

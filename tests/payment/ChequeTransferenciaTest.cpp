@@ -84,6 +84,8 @@ QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
 // The sale screen as the payment screen sees it: everything allowed.
 struct ContextoTeste : ContextoPagamentoAberto {
     ContextoTeste() { cliente = 5; }
+    Currency desconto;   // the sale's document discount
+    Currency descontoDocumento() override { return desconto; }
 };
 
 void digitar(QLineEdit* campo, const QString& texto) {
@@ -332,17 +334,21 @@ TEST_P(RegistroNaTela, LinhaCmc7PreencheOsCamposPorPosicao) {
 TEST_P(RegistroNaTela, DoisChequesContraOSolicitado) {
     struct Caso {
         const char* total;
+        const char* desconto;   // the sale's discount: what is due is total - discount
         bool fecha;
         QStringList mensagens;
     } casos[] = {
-        {"150", true, {}},
-        {"120", false, {u("O somatório dos cheques digitados é MAIOR que o que resta a pagar!")}},
+        {"150", "0", true, {}},
+        {"120", "0", false, {u("O somatório dos cheques digitados é MAIOR que o que resta a pagar!")}},
+        {"120", "30", false, {u("O somatório dos cheques digitados é MAIOR que o que resta a pagar!")}},
     };
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.total);
+        SCOPED_TRACE(std::string(caso.total) + " - " + caso.desconto);
         pagamentoComposto.reset();
         roteiro.roteiro().mostradas.clear();
+        ctx.desconto = R(caso.desconto);
         abrir(caso.total);
+        EXPECT_EQ(pagamentoComposto->valorDesconto, R(caso.desconto));
         bool aberto = true;
         comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
             cheque(d, cmc7("237", "0044", "000101", "0012345678"), "100");

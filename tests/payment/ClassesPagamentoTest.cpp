@@ -2,6 +2,7 @@
 
 #include "core/PerfilInstalacao.h"
 #include "payment/ClassesPagamento.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
@@ -96,6 +97,12 @@ TEST(ParcelasCrediario, ValoresDasParcelas) {
         {"0.35", 2, {"0,1700", "0,1800"}},             // 0,175 in extended: the product is 17.5, to the even 0,18
         {"10", 4, {"2,5000", "2,5000", "2,5000", "2,5000"}},
         {"1234.5678", 1, {"1234,5678"}},
+        // A remainder of several cents goes a cent each from the first on.
+        {"1", 6, {"0,1600", "0,1600", "0,1700", "0,1700", "0,1700", "0,1700"}},
+        {"0.10", 8, {"0,0200", "0,0200", "0,0100", "0,0100", "0,0100", "0,0100", "0,0100", "0,0100"}},
+        {"0.08", 8, {"0,0100", "0,0100", "0,0100", "0,0100", "0,0100", "0,0100", "0,0100", "0,0100"}},
+        {"0.03", 3, {"0,0100", "0,0100", "0,0100"}},
+        {"1.27", 127, QStringList(127, QStringLiteral("0,0100"))},
     };
     const QDate hoje(2024, 3, 4);
     for (const auto& c : casos) {
@@ -105,9 +112,45 @@ TEST(ParcelasCrediario, ValoresDasParcelas) {
         cred.gerarParcelas({10, 20, 30, 40, 50, 60}, hoje);
         EXPECT_EQ(valoresDe(cred.parcelas), c.esperadas) << c.valor << " em " << c.n;
         Currency soma;
-        for (const TParcela* p : cred.parcelas) soma += p->valor;
+        for (const TParcela* p : cred.parcelas) {
+            soma += p->valor;
+            EXPECT_GT(p->valor, Currency()) << c.valor << " em " << c.n;
+        }
         EXPECT_EQ(soma, cred.valor) << c.valor;
     }
+}
+
+// An amount with fewer cents than instalments is not split: the reason
+// names the most instalments it allows, and the instalments stay as they were.
+TEST(ParcelasCrediario, MenosCentavosQueParcelasERecusado) {
+    const struct {
+        const char* valor;
+        int n;
+        const char* mensagem;
+    } casos[] = {
+        {"0.02", 3, "O valor 0,02 não pode ser dividido em 3 parcelas: cada parcela deve ser de pelo menos 0,01. "
+                    "Informe no máximo 2 parcela(s)."},
+        {"1", 127, "O valor 1,00 não pode ser dividido em 127 parcelas: cada parcela deve ser de pelo menos 0,01. "
+                   "Informe no máximo 100 parcela(s)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(TPagamentoEmCrediario::motivoSemDivisao(reais(c.valor), c.n), QString::fromUtf8(c.mensagem));
+        TPagamentoEmCrediario cred(nullptr);
+        cred.valor = reais("9");
+        cred.numeroParcelas = 1;
+        cred.gerarParcelas({10, 20, 30, 40, 50, 60}, QDate(2024, 3, 4));
+        cred.valor = reais(c.valor);
+        cred.numeroParcelas = c.n;
+        try {
+            cred.gerarParcelas({10, 20, 30, 40, 50, 60}, QDate(2024, 3, 4));
+            ADD_FAILURE() << "dividido";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_EQ(valoresDe(cred.parcelas), QStringList{QStringLiteral("9,0000")});
+    }
+    EXPECT_TRUE(TPagamentoEmCrediario::motivoSemDivisao(reais("0.03"), 3).isEmpty());
 }
 
 TEST(ParcelasCrediario, SeisPrazosEDepoisDeTrintaEmTrinta) {

@@ -264,6 +264,15 @@ TEST_P(DialogosAPrazo, CrediarioRecusasDeCampos) {
          "Número de dias para o vencimento, inválido!", "edtVencimento"},
         {"dias zero", [](TfrmPagamentoCrediario& d) { primeiraCobranca(d); digitar(d.edtVencimento, u("0")); },
          "O número de dias para o vencimento deve ser maior que zero!", "edtVencimento"},
+        {"menos centavos que parcelas",
+         [](TfrmPagamentoCrediario& d) {
+             primeiraCobranca(d);
+             digitar(d.edtValor, u("0,02"));
+             digitar(d.edtNumParcelas, u("3"));
+         },
+         "O valor 0,02 não pode ser dividido em 3 parcelas: cada parcela deve ser de pelo menos 0,01. "
+         "Informe no máximo 2 parcela(s).",
+         "edtNumParcelas"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

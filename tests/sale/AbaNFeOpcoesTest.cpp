@@ -691,6 +691,67 @@ TEST_P(OpcoesAbaNFe, NotaComplementarNoF2MostraOQueGuarda) {
     EXPECT_EQ(t.EdtTotal->text(), QStringLiteral("0,00"));
 }
 
+// A complement note typed field by field: after every exit the item holds
+// what the fields show and the note's total is the sum of its parts, also
+// once a field is corrected back to 0.
+TEST_P(OpcoesAbaNFe, NotaComplementarSegueOsCamposATodoPasso) {
+    item(QStringLiteral("2"), QStringLiteral("1,00"));
+    TPrincipal& t = *tela;
+    // Shown, as the operator has it: the financial boxes it sets ask for no
+    // release. The change of nature drops the recipient: chosen again.
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherNatureza(8);
+    ASSERT_EQ(FrmDestinatario->natureza(), 8);
+    FrmDestinatario->hide();
+    destinatario(QStringLiteral("SP"));
+    t.CkbEditar->setEnabled(true);
+    t.CkbEditar->setChecked(true);
+    t.liberarEdicaoTotaisNFE();
+    struct Passo {
+        QLineEdit* campo;
+        const char* digitado;
+    };
+    const Passo passos[] = {
+        {t.EdtOutrasDesp, "10"}, {t.EdtTotalIpi, "5"},   {t.EdtOutrasDesp, "0"},   // the case reported
+        {t.edtvlSeguro, "7,5"},  {t.edtvlSeguro, ""},    {t.EdtIcmsSub, "3"},
+        {t.EdtBaseCalcIcmsSub, "30"}, {t.EdtValorIcms, "12"}, {t.EdtOutrasDesp, "2,25"},
+        {t.edtvlSeguro, "1"},    {t.EdtIcmsSub, "0"},    {t.EdtBaseCalcIcmsSub, "0"},
+        {t.EdtTotalIpi, "0"},    {t.EdtOutrasDesp, "0"}, {t.edtvlSeguro, "0"},
+        {t.EdtValorIcms, "0"},
+    };
+    auto mostrado = [](QLineEdit* e) { return Currency::deTexto(e->text()).value_or(Currency::deDouble(-1)); };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.campo->objectName().toStdString() + " <- '" + p.digitado + "'");
+        ASSERT_TRUE(p.campo->isEnabled());
+        digitarESair(p.campo, QString::fromLatin1(p.digitado));
+        ASSERT_TRUE(t.totaisNF);
+        const TItemNF& i = itemNF(0);
+        const TImpostosNF& tot = *t.totaisNF;
+        // The item and the totals hold what the fields show.
+        const Currency outras = mostrado(t.EdtOutrasDesp), seguro = mostrado(t.edtvlSeguro);
+        const Currency ipi = mostrado(t.EdtTotalIpi), icms = mostrado(t.EdtValorIcms);
+        const Currency st = mostrado(t.EdtIcmsSub) + mostrado(t.EdtBaseCalcIcmsSub) > Currency()
+                                ? mostrado(t.EdtIcmsSub)
+                                : Currency();
+        EXPECT_EQ(Currency::deDouble(i._vOutro), outras);
+        EXPECT_EQ(Currency::deDouble(i._vSeg), seguro);
+        EXPECT_EQ(Currency::deDouble(i._vIPI), ipi);
+        EXPECT_EQ(Currency::deDouble(i._vICMS), icms);
+        EXPECT_EQ(Currency::deDouble(i._vICMS_ST), st);
+        EXPECT_EQ(tot._vOutrasDespAcessoria, outras);
+        EXPECT_EQ(tot._vSeg, seguro);
+        EXPECT_EQ(tot._vIpiProdutos, ipi);
+        EXPECT_EQ(tot._vIcmsSTProdutos, st);
+        // The note's total is the sum of its parts, on screen and stored.
+        const Currency soma = st + ipi + outras + seguro;
+        EXPECT_EQ(tot._vTotalNF, soma);
+        EXPECT_EQ(t.EdtTotal->text(), soma.formatar(2));
+    }
+    EXPECT_TRUE(t.totaisNF->_vTotalNF.eZero());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(OpcoesAbaNFe);

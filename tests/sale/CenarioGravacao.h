@@ -170,7 +170,8 @@ inline const QStringList& tabelasDaVenda() {
                                QStringLiteral("Recibo"),     QStringLiteral("IteRecibo"),  QStringLiteral("Caixa"),
                                QStringLiteral("MovConta"),   QStringLiteral("Cheque"),     QStringLiteral("Pessoa"),
                                QStringLiteral("Orcamento"),  QStringLiteral("Comanda"),    QStringLiteral("Mesa"),
-                               QStringLiteral("IteComposicao"), QStringLiteral("UsoPontos"), QStringLiteral("LogEventos")};
+                               QStringLiteral("IteComposicao"), QStringLiteral("UsoPontos"), QStringLiteral("LogEventos"),
+                               QStringLiteral("IteLctoLote")};
     return t;
 }
 

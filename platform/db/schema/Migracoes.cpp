@@ -25,6 +25,7 @@ extern const Migracao V046_INDICES_RESUMO_CAIXA;
 extern const Migracao V047_OPERACOES_DE_CAIXA;
 extern const Migracao V048_USO_PONTOS_E_JUNCAO;
 extern const Migracao V049_DONO_DA_MARCA_EM_USO;
+extern const Migracao V050_LOTES_DOS_ITENS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -51,6 +52,7 @@ const std::vector<Migracao>& migracoes() {
         V047_OPERACOES_DE_CAIXA,
         V048_USO_PONTOS_E_JUNCAO,
         V049_DONO_DA_MARCA_EM_USO,
+        V050_LOTES_DOS_ITENS,
     };
     return lista;
 }
