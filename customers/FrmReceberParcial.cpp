@@ -25,6 +25,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -757,15 +759,32 @@ void TFrmReceberParcial::selecionarApenasUmLancamento() {
     montaParcelas(codigoDoCliente(), retornarSomenteNumeros(resposta));
 }
 
-void TFrmReceberParcial::reescrever(QLineEdit* e) const {
-    // Blank, unreadable or negative becomes 0.
-    Currency c = lerValor(e->text()).value_or(Currency());
+bool TFrmReceberParcial::reescrever(QLineEdit* e) const {
+    const std::optional<Currency> lido = lerValor(e->text());
+    if (!lido) {
+        // Unreadable ("35,800,00"): told, and the field is ready to be
+        // typed again, never taken as 0 without a word.
+        const QString texto = e->text().trimmed();
+        e->setText(ZERO);
+        semEnterComoTab([&] {
+            return ui::aviso(QStringLiteral("\"%1\" não é um valor. Digite o valor com a vírgula antes dos centavos, "
+                                            "como 35,80.")
+                                 .arg(texto),
+                             QStringLiteral("Atenção"));
+        });
+        e->setFocus();
+        e->selectAll();
+        return false;
+    }
+    // Blank or negative becomes 0.
+    Currency c = *lido;
     if (c < Currency()) c = Currency();
     e->setText(c.arredondada(2).formatar(2));
+    return true;
 }
 
 void TFrmReceberParcial::EdtBaixaExit() {
-    reescrever(EdtBaixa);
+    if (!reescrever(EdtBaixa)) return;
     if (valorOuZero(EdtTotal) >= valorOuZero(EdtBaixa)) {
         selecionarParcelasPeloValor();
         return;
@@ -821,7 +840,7 @@ void TFrmReceberParcial::selecionarParcelasPeloValor() {
 }
 
 void TFrmReceberParcial::EdtAcrescimoExit() {
-    reescrever(EdtAcrescimo);
+    if (!reescrever(EdtAcrescimo)) return;
     if (valorOuZero(EdtSomaCheque).eZero() && valorOuZero(EdtAcrescimo) > Currency()) {
         aviso(QStringLiteral("Para lançar um acréscimo é preciso selecionar pelo menos uma parcela!"),
               QStringLiteral("Atenção"));
@@ -871,7 +890,7 @@ void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
 }
 
 void TFrmReceberParcial::EdtSomaChequeExit() {
-    reescrever(EdtSomaCheque);
+    if (!reescrever(EdtSomaCheque)) return;
     if (!modoDesconto_) return;
     Currency soma;
     for (int i = 0; i < CheckListBox1->count(); ++i)
@@ -886,7 +905,7 @@ void TFrmReceberParcial::EdtSomaChequeExit() {
 }
 
 void TFrmReceberParcial::tenderExit(QLineEdit* e) {
-    reescrever(e);
+    if (!reescrever(e)) return;
     if (e == EdtDeposito || e == EdtBoleto || e == edtTransf || e == edtPix) habilitarContaBancaria();
     if (e == EdtCredito) EdtCreditoExit();
 }
@@ -969,6 +988,19 @@ bool TFrmReceberParcial::eventFilter(QObject* alvo, QEvent* evento) {
             return QDialog::eventFilter(alvo, evento);
         default: break;
         }
+    }
+    if (evento->type() == QEvent::FocusIn) {
+        // An amount field is entered with its text selected, by a click too
+        // (after the press has placed the cursor): what is typed replaces
+        // the 0,00.
+        for (QLineEdit* e : {EdtSomaCheque, EdtBaixa, EdtAcrescimo, EdtDinheiro, EdtBoleto, edtTransf, edtPix,
+                             EdtDeposito, EdtChequeV, EdtChequeP, EdtCredito, edtCartao})
+            if (alvo == e) {
+                QPointer<QLineEdit> campo = e;
+                QTimer::singleShot(0, e, [campo] {
+                    if (campo && campo->hasFocus()) campo->selectAll();
+                });
+            }
     }
     if (evento->type() == QEvent::FocusOut && !ocupado_ && !emDuvida_) {
         const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
