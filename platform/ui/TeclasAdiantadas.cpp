@@ -40,6 +40,13 @@ bool tomaOTeclado(const QWidget* w) {
 class TeclasAdiantadas : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TeclasAdiantadas(xcb_connection_t* c) : QObject(qApp), c_(c) {
+        // The keys handed back are sent to a window of this program's own
+        // that never shows and never goes away: Qt gives each key to the
+        // window that holds the keyboard whatever window it was sent to, and
+        // a key sent to a dialog's window as the dialog closes (its window
+        // destroyed before the server delivers it) would be lost.
+        destino_.setFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+        destino_.create();
         limite_.setSingleShot(true);
         limite_.setInterval(ESPERA_MAXIMA_MS);
         connect(&limite_, &QTimer::timeout, this, [this] { esgotado(); });
@@ -89,7 +96,11 @@ protected:
         case QEvent::Show:
             if (objeto->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(objeto);
-                if (tomaOTeclado(w) && QApplication::activeWindow() != w) {
+                // A window that shows behind a modal dialog (which keeps the
+                // keyboard) is not waited for.
+                const QWidget* modal = w->isModal() ? nullptr : QApplication::activeModalWidget();
+                const bool bloqueada = modal && modal != w && !modal->isAncestorOf(w);
+                if (tomaOTeclado(w) && !bloqueada && QApplication::activeWindow() != w) {
                     abrindo_ = w;
                     limite_.start();
                 }
@@ -153,7 +164,7 @@ private:
         xcb_key_press_event_t e = fila_.front();
         fila_.pop_front();
         e.pad0 = MARCA;
-        e.event = static_cast<xcb_window_t>(foco->winId());
+        e.event = static_cast<xcb_window_t>(destino_.winId());
         emVoo_ = true;
         // No event mask: the event goes to the program that made the window.
         xcb_send_event(c_, 0, e.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
@@ -173,6 +184,7 @@ private:
     }
 
     xcb_connection_t* c_;
+    QWindow destino_;
     std::deque<xcb_key_press_event_t> fila_;
     QPointer<QWidget> abrindo_;
     QTimer limite_;
