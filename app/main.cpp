@@ -9,6 +9,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/RetomadaDeFoco.h"
+#include "platform/ui/TeclasAdiantadas.h"
 #include "platform/ui/Traducao.h"
 #include "printing/ComprovantesA4.h"
 #include "devices/PdvEscPosHookElginDLL.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     ui::usarSaidaDeTexto(semTela);
     // A till without a window manager: each dialog takes the keyboard.
     ui::ligarFocoSemGerenciador();
+    // Keys typed while a window opens wait for it and reach it in order.
+    ui::ligarTeclasAdiantadas();
     QCoreApplication::setApplicationName(QStringLiteral("KELV_100"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KELV_VERSAO));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

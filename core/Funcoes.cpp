@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -480,6 +481,8 @@ FiltroTeclaEvento::FiltroTeclaEvento(FiltroTecla filtro, QObject* pai) : QObject
 bool FiltroTeclaEvento::eventFilter(QObject* alvo, QEvent* evento) {
     if (evento->type() != QEvent::KeyPress || repassando_ || !filtro_) return false;
     const auto* k = static_cast<QKeyEvent*>(evento);
+    // Selecting the whole text is no character typed.
+    if (k->matches(QKeySequence::SelectAll)) return false;
     QChar tecla = caractereDaTecla(*k);
     if (tecla.isNull()) return false;
     const QChar digitada = tecla;

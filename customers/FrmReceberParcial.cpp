@@ -27,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -784,15 +786,32 @@ void TFrmReceberParcial::selecionarApenasUmLancamento() {
     montaParcelas(codigoDoCliente(), retornarSomenteNumeros(resposta));
 }
 
-void TFrmReceberParcial::reescrever(QLineEdit* e) const {
-    // Blank, unreadable or negative becomes 0.
-    Currency c = lerValor(e->text()).value_or(Currency());
+bool TFrmReceberParcial::reescrever(QLineEdit* e) const {
+    const std::optional<Currency> lido = lerValor(e->text());
+    if (!lido) {
+        // Unreadable ("35,800,00"): told, and the field is ready to be
+        // typed again, never taken as 0 without a word.
+        const QString texto = e->text().trimmed();
+        e->setText(ZERO);
+        semEnterComoTab([&] {
+            return ui::aviso(QStringLiteral("\"%1\" não é um valor. Digite o valor com a vírgula antes dos centavos, "
+                                            "como 35,80.")
+                                 .arg(texto),
+                             QStringLiteral("Atenção"));
+        });
+        e->setFocus();
+        e->selectAll();
+        return false;
+    }
+    // Blank or negative becomes 0.
+    Currency c = *lido;
     if (c < Currency()) c = Currency();
     e->setText(c.arredondada(2).formatar(2));
+    return true;
 }
 
 void TFrmReceberParcial::EdtBaixaExit() {
-    reescrever(EdtBaixa);
+    if (!reescrever(EdtBaixa)) return;
     if (valorOuZero(EdtTotal) >= valorOuZero(EdtBaixa)) {
         selecionarParcelasPeloValor();
         return;
@@ -848,7 +867,7 @@ void TFrmReceberParcial::selecionarParcelasPeloValor() {
 }
 
 void TFrmReceberParcial::EdtAcrescimoExit() {
-    reescrever(EdtAcrescimo);
+    if (!reescrever(EdtAcrescimo)) return;
     if (valorOuZero(EdtSomaCheque).eZero() && valorOuZero(EdtAcrescimo) > Currency()) {
         aviso(QStringLiteral("Para lançar um acréscimo é preciso selecionar pelo menos uma parcela!"),
               QStringLiteral("Atenção"));
@@ -898,7 +917,7 @@ void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
 }
 
 void TFrmReceberParcial::EdtSomaChequeExit() {
-    reescrever(EdtSomaCheque);
+    if (!reescrever(EdtSomaCheque)) return;
     if (!modoDesconto_) return;
     Currency soma;
     for (int i = 0; i < CheckListBox1->count(); ++i)
@@ -913,7 +932,7 @@ void TFrmReceberParcial::EdtSomaChequeExit() {
 }
 
 void TFrmReceberParcial::tenderExit(QLineEdit* e) {
-    reescrever(e);
+    if (!reescrever(e)) return;
     if (e == EdtDeposito || e == EdtBoleto || e == edtTransf || e == edtPix) habilitarContaBancaria();
     if (e == EdtCredito) EdtCreditoExit();
 }
@@ -965,6 +984,19 @@ void TFrmReceberParcial::BtnJurosClick() {
 }
 
 bool TFrmReceberParcial::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn) {
+        // An amount field is entered with its text selected, by a click too
+        // (after the press has placed the cursor): what is typed replaces
+        // the 0,00.
+        for (QLineEdit* e : {EdtSomaCheque, EdtBaixa, EdtAcrescimo, EdtDinheiro, EdtBoleto, edtTransf, edtPix,
+                             EdtDeposito, EdtChequeV, EdtChequeP, EdtCredito, edtCartao})
+            if (alvo == e) {
+                QPointer<QLineEdit> campo = e;
+                QTimer::singleShot(0, e, [campo] {
+                    if (campo && campo->hasFocus()) campo->selectAll();
+                });
+            }
+    }
     // In doubt no input reaches the form (its gate); a focus that moves all
     // the same (the window deactivated) runs no exit handler.
     if (evento->type() == QEvent::FocusOut && !ocupado_ && !emDuvida_) {

@@ -225,7 +225,8 @@ private:
     bool marcada(int linha) const;
     QString codigoDoCliente() const;   // field 2 of the combo's text
     Currency lerCreditoCliente();
-    void reescrever(QLineEdit* edit) const;
+    // The amount rewritten with two places; false (told) when unreadable.
+    bool reescrever(QLineEdit* edit) const;
     bool conferirEPerguntar(Currency valor, Currency acrescimo, const TRecebimentoBaixa& t);
     TRecebimentoBaixa recebimentoDaTela() const;
     TDadosBaixa dadosDaTela() const;

@@ -79,7 +79,16 @@ QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QString& p
 
 // --- the search --------------------------------------------------------------------------
 
-TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento) {
+QString numeroDoPedidoDigitado(const QString& digitado) {
+    const QString t = digitado.trimmed();
+    if (t.isEmpty() || t.size() >= 6) return t;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
+    return t.rightJustified(6, QLatin1Char('0'));
+}
+
+TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& digitado) {
+    const QString numeroLancamento = numeroDoPedidoDigitado(digitado);
     TPedidoEncontrado r;
     db::Query q(conexao);
     q.setSQL(QStringLiteral(

@@ -30,7 +30,12 @@ struct TPedidoEncontrado {
     QString destinatario;   // the individual's name or the company's corporate name
     QDate emissao;
 };
+// The search takes the number as typed: "2" is the launch "000002" (the
+// till stores its numbers with six digits, leading zeros).
 TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento);
+// The launch number a typed number stands for: digits alone, fewer than six,
+// get the leading zeros; anything else is kept as typed.
+QString numeroDoPedidoDigitado(const QString& digitado);
 
 // --- the 40-column copy ------------------------------------------------------------------
 

@@ -53,7 +53,8 @@ passo "1/4 Pacotes do Debian (scripts/dependencias.sh; só instala o que falta)"
 echo "Pacotes prontos."
 
 passo "2/4 Compilando o programa em build/ (só o KELV100; a primeira vez leva alguns minutos)"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+# The same cache settings as scripts/compilar.sh (the test command's build).
+source "$raiz/scripts/cache-compilacao.sh"
 cmake -S "$raiz" -B "$raiz/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$raiz/build" --target KELV100 -j "$(nproc)"
 
@@ -63,7 +64,7 @@ if [ "$pg" = "1" ]; then
   passo "3/4 PostgreSQL da demonstração (scripts/demo-postgres.sh) e o caixa em $pasta"
   usa_pg=1
   conexao="$("$raiz/scripts/demo-postgres.sh" usar "$$")"
-  echo "Servidor pronto: $conexao"
+  echo "Servidor pronto: ${conexao%%Password=*}Password=(em ${KELV_DEMO_PG_PASTA:-demo-postgres}/senha)"
   "$programa" "${criar[@]}" --banco "$conexao"
 else
   passo "3/4 Dados de demonstração em $pasta"

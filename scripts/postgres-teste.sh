@@ -7,9 +7,13 @@
 # anew. "retomar" keeps one: a running cluster is used, a stopped one started
 # with its data, and only a missing one created (the demo's server).
 # "reiniciar" restarts the cluster (fast shutdown: sessions are cut),
+# "recarregar" has it read its configuration again,
 # "desligar" stops it and keeps its folder (the next start finds its data) and
 # "parar" stops it and removes its folder; a test that does either runs its
 # own cluster (KELV_PG_PORTA, KELV_PG_PASTA), never the shared one.
+# KELV_PG_SENHA names a file holding the superuser's password: a cluster
+# created then asks every connection for it (the demo's server); without it
+# the throwaway cluster trusts local connections.
 set -euo pipefail
 acao="${1:-iniciar}"
 porta="${KELV_PG_PORTA:-54329}"
@@ -24,6 +28,9 @@ fi
 case "$acao" in
   reiniciar)
     "${como[@]}" "$bin/pg_ctl" -D "$pasta" -l "$pasta/servidor.log" -w -t 60 -m fast restart >/dev/null
+    exit 0 ;;
+  recarregar)
+    "${como[@]}" "$bin/pg_ctl" -D "$pasta" reload >/dev/null
     exit 0 ;;
   desligar)
     "${como[@]}" "$bin/pg_ctl" -D "$pasta" -w -t 60 -m fast stop >/dev/null 2>&1 || true
@@ -51,7 +58,12 @@ if ! "${como[@]}" "$bin/pg_ctl" -D "$pasta" status >/dev/null 2>&1; then
     rm -rf "$pasta"
     mkdir -p "$pasta"
     chown "$dono" "$pasta"
-    "${como[@]}" "$bin/initdb" -D "$pasta" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+    autenticacao=(--auth=trust)
+    if [ -n "${KELV_PG_SENHA:-}" ]; then
+      chown "$dono" "$KELV_PG_SENHA"
+      autenticacao=(--auth=scram-sha-256 --pwfile="$KELV_PG_SENHA")
+    fi
+    "${como[@]}" "$bin/initdb" -D "$pasta" -U postgres "${autenticacao[@]}" -E UTF8 --locale=C.UTF-8 >/dev/null
     ligar
   fi
 fi

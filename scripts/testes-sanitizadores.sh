@@ -10,7 +10,7 @@
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 pasta="$raiz/build-asan"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+source "$raiz/scripts/cache-compilacao.sh"
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$raiz" -B "$pasta" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

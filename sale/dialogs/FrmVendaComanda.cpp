@@ -214,8 +214,14 @@ void TFrmVendaComanda::BtnAddClick() {
             SGComandas->setRowCount(SGComandas->rowCount() + 1);
             SGComandas->viewport()->update();
         }
+    } else if (!comanda.isEmpty() && !mesaTexto.isEmpty()) {
+        // Nothing to add: told, so a mistyped number is not taken for one
+        // added.
+        ui::aviso(QStringLiteral("A comanda %1 não está aberta na mesa %2.").arg(comanda).arg(numeroOuZero(mesaTexto)));
     }
+    // The next comanda is typed over this one, not after it.
     EdtComanda->setFocus();
+    EdtComanda->selectAll();
 }
 
 void TFrmVendaComanda::SGComandasDblClick() {

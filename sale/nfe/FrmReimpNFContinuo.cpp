@@ -117,6 +117,8 @@ void TFormReimpNFContinuo::buscarPedido(const QString& numeroLancamento) {
         ui::aviso(QStringLiteral("Pedido não encontrdo."));
         return;
     }
+    // The number as the launch holds it ("2" typed is "000002").
+    edtNumeroNota->setText(numeroDoPedidoDigitado(numeroLancamento));
     edtValor->setText((p.valor - p.desconto).formatar(3));
     edtDestinatario->setText(QString::number(p.cdPessoa) + QLatin1Char('|') + p.destinatario);
     edtEmissao->setText(p.emissao.toString(QStringLiteral("dd/MM/yyyy")));
@@ -124,7 +126,7 @@ void TFormReimpNFContinuo::buscarPedido(const QString& numeroLancamento) {
 }
 
 void TFormReimpNFContinuo::reimprimirPedido() {
-    const QString numero = edtNumeroNota->text().trimmed();
+    const QString numero = numeroDoPedidoDigitado(edtNumeroNota->text());
     TImpressaoComprovantes& imp = principal_.impressaoComprovantes();
     db::Conexao& conexao = DModulo->Conexao;
     const QDate hoje = imp.agora().date();

@@ -7,6 +7,7 @@
 #include "tests/core/PermissoesEmBanco.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -311,7 +312,8 @@ TEST_P(AlteraSenhaComLogDoServidor, NenhumaSenhaChegaAoLogDoServidor) {
     ddl(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"));
     ddl(QStringLiteral("SELECT pg_reload_conf()"));
     QString ligado;
-    for (int i = 0; i < 500 && ligado != u"all"; ++i) {
+    // The server takes the new setting on its own time (bounded).
+    for (QDeadlineTimer prazo(30000); ligado != u"all" && !prazo.hasExpired();) {
         QThread::msleep(10);
         ligado = texto(QStringLiteral("SELECT current_setting('log_statement')"));
     }

@@ -6,6 +6,7 @@
 #include "core/RestauracaoVenda.h"
 #include "platform/Excecao.h"
 
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QThread>
@@ -485,7 +486,8 @@ TEST_P(LoginComLogDoServidor, NenhumaSenhaNoTextoDasInstrucoes) {
     executar(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"));
     executar(QStringLiteral("SELECT pg_reload_conf()"));
     QString ligado;
-    for (int i = 0; i < 500 && ligado != u"all"; ++i) {
+    // The server takes the new setting on its own time (bounded).
+    for (QDeadlineTimer prazo(30000); ligado != u"all" && !prazo.hasExpired();) {
         QThread::msleep(10);
         ligado = texto(QStringLiteral("SELECT current_setting('log_statement')"));
     }

@@ -319,6 +319,55 @@ TEST_P(TelaDeBaixa, EntradasDeValores) {
     EXPECT_TRUE(pos.chamadas.isEmpty());
 }
 
+// An amount typed into a tender as the operator types it: entered by a
+// click, or by the keys and Ctrl+A, the 0,00 is replaced, never appended to;
+// a text that is no amount is told on leaving, and the field is ready to be
+// typed again.
+TEST_P(TelaDeBaixa, ValorDigitadoSubstituiOZeroEOIlegivelEDito) {
+    TFrmReceberParcial& f = abrir();
+    escolherCliente(QStringLiteral("5"));
+    struct Caso {
+        const char* nome;
+        std::function<void(QLineEdit*)> entrar;
+        QString digitado;
+        QString fica;
+        QStringList mensagens;
+    };
+    const auto clique = [](QLineEdit* e) { QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, e->height() / 2)); };
+    const auto ctrlA = [](QLineEdit* e) {
+        e->setFocus();
+        QApplication::processEvents();
+        e->deselect();
+        e->setCursorPosition(0);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    };
+    const std::vector<Caso> casos = {
+        {"clique", clique, QStringLiteral("35,80"), QStringLiteral("35,80"), {}},
+        {"Ctrl+A", ctrlA, QStringLiteral("35,80"), QStringLiteral("35,80"), {}},
+        {"ilegível", ctrlA, QStringLiteral("35,800,00"), QStringLiteral("0,00"),
+         {QStringLiteral("\"35,800,00\" não é um valor. Digite o valor com a vírgula antes dos centavos, como 35,80.")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QApplication::setActiveWindow(&f);
+        f.EdtDinheiro->setText(QStringLiteral("0,00"));
+        f.EdtObs->setFocus();
+        QApplication::processEvents();
+        const qsizetype antes = mostradas().size();
+        c.entrar(f.EdtDinheiro);
+        QApplication::processEvents();
+        QTest::keyClicks(f.EdtDinheiro, c.digitado);
+        f.EdtObs->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(f.EdtDinheiro->text(), c.fica);
+        EXPECT_EQ(mostradas().mid(antes), c.mensagens);
+        if (!c.mensagens.isEmpty()) {
+            EXPECT_TRUE(f.EdtDinheiro->hasFocus());
+            EXPECT_EQ(f.EdtDinheiro->selectedText(), QStringLiteral("0,00"));
+        }
+    }
+}
+
 TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
     // The supervisor dialog reads the users through the data module.
     ModuloDeTeste modulo(banco());

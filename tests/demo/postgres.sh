@@ -6,6 +6,9 @@
 # - a second till reuses the running server and leaves it running for the
 #   first; the last till to leave stops it, a till that died counts for none;
 # - the lock of the folder is never held by the server;
+# - the server asks for the password kept, for its owner alone, in the
+#   folder's file "senha" (none, or a wrong one, is refused), and a cluster
+#   made before that (trusting every local connection) is given one;
 # - the tests' throwaway server (scripts/postgres-teste.sh without an action)
 #   still starts anew.
 # Usage: tests/demo/postgres.sh <source folder> <KELV100 program>
@@ -33,7 +36,20 @@ trap limpar EXIT
 
 falhas=0
 falha() { echo "FALHA: $*"; falhas=$((falhas + 1)); }
-sql() { "$bin/psql" -h 127.0.0.1 -p "$porta" -U postgres -d "${2:-loja}" -tAc "$1" 2>/dev/null; }
+sql() {
+  PGPASSWORD="$(cat "$tmp/servidor/senha" 2>/dev/null)" "$bin/psql" -h 127.0.0.1 -p "$porta" -U postgres \
+    -d "${2:-loja}" -tAc "$1" 2>/dev/null
+}
+# The server asks for the password: none, or a wrong one, gets nothing.
+pede_senha() {
+  local s
+  for s in "" "errada"; do
+    [ -z "$(PGPASSWORD="$s" "$bin/psql" -w -h 127.0.0.1 -p "$porta" -U postgres -d postgres -tAc "select 1" 2>/dev/null)" ] ||
+      falha "$1: entrou com a senha '$s'"
+  done
+  [ "$(stat -c %a "$tmp/servidor/senha")" = "600" ] || falha "$1: o arquivo da senha não é só do dono"
+  [[ "$conexao" == *"Password=$(cat "$tmp/servidor/senha")" ]] || falha "$1: a conexão não leva a senha"
+}
 ligado() { "$bin/pg_isready" -q -h 127.0.0.1 -p "$porta"; }
 inicio() { sql "select pg_postmaster_start_time()" postgres; }
 # A running till: a process that stands for demo.sh.
@@ -50,6 +66,7 @@ novo_caixa; c1="${caixas[-1]}"
 conexao="$(usar "$c1")" || { falha "usar"; cat "$tmp/usar.err"; exit 1; }
 [[ "$conexao" == *"Data Source=127.0.0.1:$porta;Initial Catalog=loja;"* ]] || falha "conexão: $conexao"
 grep -q "Banco loja criado" "$tmp/usar.err" || falha "o banco novo não foi dito: $(cat "$tmp/usar.err")"
+pede_senha "cluster novo"
 flock -n "$tmp/servidor/trava" true || falha "a trava da pasta ficou presa (pelo servidor?)"
 criar "$tmp/demo-pg/caixa" "$conexao"
 [ "$(sql "select count(*) from Lancto where dsLancamento = 'DEMO000001'")" = "1" ] || falha "a demonstração não foi carregada"
@@ -92,8 +109,23 @@ largar "$c3"
 ligado && falha "um caixa que já morreu manteve o servidor ligado"
 [ -f "$dados/PG_VERSION" ] || falha "a pasta do servidor sumiu"
 
+echo "== um cluster de antes, que confiava em todos, passa a pedir a senha"
+KELV_PG_PORTA="$porta" KELV_PG_PASTA="$dados" "$fontes/scripts/postgres-teste.sh" parar
+rm -f "$tmp/servidor/senha"
+KELV_PG_PORTA="$porta" KELV_PG_PASTA="$dados" "$fontes/scripts/postgres-teste.sh" retomar >/dev/null ||
+  falha "cluster sem senha"
+"$bin/createdb" -h 127.0.0.1 -p "$porta" -U postgres loja 2>/dev/null || falha "createdb no cluster sem senha"
+KELV_PG_PORTA="$porta" KELV_PG_PASTA="$dados" "$fontes/scripts/postgres-teste.sh" desligar
+novo_caixa; c4="${caixas[-1]}"
+conexao="$(usar "$c4")" || { falha "usar do cluster de antes"; cat "$tmp/usar.err"; }
+grep -q "passou a pedir a senha" "$tmp/usar.err" || falha "a troca não foi dita: $(cat "$tmp/usar.err")"
+pede_senha "cluster de antes"
+[ "$(sql "select 1" loja)" = "1" ] || falha "a senha guardada não entra"
+largar "$c4"
+
 echo "== o servidor descartável dos testes continua descartável"
 KELV_PG_PORTA="$porta" KELV_PG_PASTA="$dados" "$fontes/scripts/postgres-teste.sh" >/dev/null || falha "postgres-teste.sh"
+rm -f "$tmp/servidor/senha"
 [ -z "$(sql "select 1" loja)" ] || falha "o servidor dos testes manteve os dados de antes"
 [ "$(sql "select 1" postgres)" = "1" ] || falha "o servidor dos testes não ligou"
 

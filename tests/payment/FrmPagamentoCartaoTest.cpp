@@ -571,7 +571,9 @@ TEST_P(ModuloTef, BaneseDepoisDoTefQueNaoRespondeu) {
     ASSERT_EQ(r.chamadas.size(), 1);
     EXPECT_TRUE(r.chamadas[0].startsWith(u("ImprimeTextoTag(") + u("BANESECARD").leftJustified(48)))
         << r.chamadas[0].toStdString();
-    const QList<QByteArray> req = sim.requisicoes();
+    // The terminal got exactly what the sale asked, in this order: the TEF
+    // Dial sale nobody answered, the Banese sale and its confirmation.
+    const QList<QByteArray> req = sim.requisicoesTomadas(raiz);
     ASSERT_EQ(req.size(), 3) << QByteArray(req.join("\n---\n")).toStdString();
     EXPECT_TRUE(req[0].startsWith("000-000 = CRT\r\n"));
     EXPECT_EQ(req[1], QByteArray("SP0001TTTTC000000002590\r\n"));

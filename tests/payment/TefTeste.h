@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -113,6 +114,16 @@ public:
             processo.kill();
             processo.waitForFinished(5000);
         }
+    }
+    // Every request seen, in order, byte for byte, once the simulator has
+    // taken the last Banese question (it removes the file as it reads it):
+    // the program does not wait for that, and on a loaded machine the record
+    // could be read before the last request is in it.
+    QList<QByteArray> requisicoesTomadas(const RaizTef& raiz, int ms = 30000) const {
+        QDeadlineTimer prazo(ms);
+        while (QFileInfo::exists(raiz.bReq(QStringLiteral("pergunta.txt"))) && !prazo.hasExpired())
+            QThread::msleep(5);
+        return requisicoes();
     }
     // Every request seen, in order, byte for byte.
     QList<QByteArray> requisicoes() const {

@@ -273,7 +273,7 @@ TEST_P(OperacaoUnicaCongelada, SessaoQueNaoTerminaFicaEmDuvidaNoPrazo) {
     std::unique_ptr<db::Transacao> t;
     tentar(*c, op, false, t);
     ProcessoCongelado congelado(static_cast<pid_t>(op.processo), 0, 20000);
-    for (int i = 0; i < 200 && !congelado.foiParado(); ++i) QThread::msleep(5);
+    congelado.esperarParada();
     ASSERT_TRUE(congelado.foiParado());
     QElapsedTimer relogio;
     relogio.start();

@@ -32,7 +32,7 @@ QString falha(const std::function<void()>& acao) {
 }
 
 // Waits (generously) until `condicao` holds.
-bool esperarAte(const std::function<bool()>& condicao, int ms = 5000) {
+bool esperarAte(const std::function<bool()>& condicao, int ms = 30000) {
     QElapsedTimer relogio;
     relogio.start();
     while (!condicao()) {

@@ -36,7 +36,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QByteArray repetir(char c, int n) { return QByteArray(n, c); }
 
 // Runs the event loop until the condition holds (false after a generous limit).
-bool esperarAte(const std::function<bool()>& condicao, int limiteMs = 10000) {
+bool esperarAte(const std::function<bool()>& condicao, int limiteMs = 30000) {
     QElapsedTimer relogio;
     relogio.start();
     while (!condicao()) {

@@ -234,7 +234,8 @@ TEST_P(ReimpressaoPedidoBanco, BuscaPeloNumero) {
         const char* numero;
         bool encontrado;
     } casos[] = {{"000123", true}, {"000124", false}, {"000125", true}, {"999999", false}, {"", false},
-                 {"000123' or '1'='1", false}};
+                 {"000123' or '1'='1", false}, {"123", true}, {" 125 ", true}, {"124", false}, {"0123", true},
+                 {"12a", false}, {"1230000", false}};
     for (const auto& c : casos)
         EXPECT_EQ(buscarPedidoReimpressao(modulo().conexao(), QString::fromLatin1(c.numero)).encontrado, c.encontrado)
             << c.numero;

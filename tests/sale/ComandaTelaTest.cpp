@@ -180,13 +180,14 @@ TEST_P(ComandaTela, DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao
         digitarComanda(d, "011", "2");
         digitarComanda(d, "12", "2");
         digitarComanda(d, "12", "2");   // listed once
-        digitarComanda(d, "13", "2");   // no such comanda
+        digitarComanda(d, "13", "2");   // no such comanda: told, nothing listed
         EXPECT_EQ(gradeDe(d), (QStringList{u("Comanda|Mesa|Lançamento"), QStringLiteral("11|2|901"),
                                            QStringLiteral("12|2|902"), QStringLiteral("||")}));
         EXPECT_TRUE(d.BtnConfirmar->isEnabled());
         QTest::keyClick(d.EdtComanda, Qt::Key_F2);
     }));
-    EXPECT_EQ(textosMostrados(), QStringList{u("Confirma o lançamento da(s) comanda(s) listada(s)?")});
+    EXPECT_EQ(textosMostrados(), (QStringList{u("A comanda 13 não está aberta na mesa 2."),
+                                              u("Confirma o lançamento da(s) comanda(s) listada(s)?")}));
     EXPECT_EQ(FrmVendaComanda, nullptr);
     EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000001")});
     ASSERT_TRUE(tela->listaDePrevendas);
@@ -225,6 +226,48 @@ TEST_P(ComandaTela, DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao
     EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = 2"), "i"), QStringList{QStringLiteral("0")});
     EXPECT_EQ(linhas(c, QStringLiteral("select dsImpresso from Orcamento where nrOrcamento = 1"), "t"),
               QStringList{QStringLiteral("S")});
+}
+
+// The comandas typed as an operator types them, nothing selected by hand:
+// after "+" the comanda field is ready for the next number (typed over the
+// last, not after it), and a comanda that is not open on that table is told
+// and adds nothing.
+TEST_P(ComandaTela, CadaComandaDigitadaPorCimaDaAnteriorEAInexistenteDita) {
+    struct Caso {
+        const char* comanda;
+        const char* mesa;
+        QStringList mensagens;
+    };
+    const std::vector<Caso> casos = {
+        {"11", "2", {}},
+        {"12", "2", {}},
+        {"99", "2", {QStringLiteral("A comanda 99 não está aberta na mesa 2.")}},
+        {"11", "7", {QStringLiteral("A comanda 11 não está aberta na mesa 7.")}},
+    };
+    consumidorFinal();
+    QStringList grade;
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        d.EdtComanda->setFocus();
+        QApplication::processEvents();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.comanda);
+            const size_t antes = roteiro.mostradas().size();
+            EXPECT_EQ(QApplication::focusWidget(), d.EdtComanda);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.comanda));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.mesa));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), d.BtnAdd);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(textosMostrados().mid(qsizetype(antes)), c.mensagens);
+        }
+        grade = gradeDe(d);
+    }));
+    EXPECT_EQ(grade, (QStringList{QStringLiteral("Comanda|Mesa|Lançamento"), QStringLiteral("11|2|901"),
+                                  QStringLiteral("12|2|902"), QStringLiteral("||")}));
 }
 
 // One comanda: nothing is written, its own pre-sale is handed over and its

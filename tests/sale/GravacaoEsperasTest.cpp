@@ -18,9 +18,11 @@
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -199,8 +201,16 @@ TEST_P(GravacaoEsperas, QuatroCaixasNaMesmaPrevendaUmGravaOsOutrosSabemPorque) {
                      {QStringLiteral("--gtest_filter=PrevendaDisputadaFilho.Grava"), QStringLiteral("--gtest_color=no")});
             caixas.push_back(std::move(p));
         }
-        // Every till connected and its sale bound before the start.
-        QThread::msleep(1500);
+        // Every till connected and its sale bound before the start: each
+        // says so with a file of its own beside the start's.
+        QDeadlineTimer prontos(120000);
+        const auto quantosProntos = [&] {
+            return QDir(pastaDosFilhos)
+                .entryList({QFileInfo(largada).fileName() + QStringLiteral(".pronto.*")}, QDir::Files)
+                .size();
+        };
+        while (quantosProntos() < 4 && !prontos.hasExpired()) QThread::msleep(10);
+        ASSERT_EQ(quantosProntos(), 4) << "os caixas não ficaram prontos";
         {
             QFile f(largada);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -354,7 +364,7 @@ TEST_P(BackendCongelado, CommitSemRespostaNaoGravaDuasVezes) {
     std::unique_ptr<ProcessoCongelado> congelado;
     g.antesDaConfirmacao = [&](const TLancamentoReservado&) {
         congelado = std::make_unique<ProcessoCongelado>(processo, 0, 20000);
-        for (int i = 0; i < 200 && !congelado->foiParado(); ++i) QThread::msleep(5);
+        congelado->esperarParada();
     };
     QElapsedTimer relogio;
     relogio.start();
@@ -366,7 +376,8 @@ TEST_P(BackendCongelado, CommitSemRespostaNaoGravaDuasVezes) {
     congelado->retomar();
     g.antesDaConfirmacao = nullptr;
     // The resumed backend runs the COMMIT it had read.
-    for (int i = 0; i < 200 && contar("Lancto") == 0; ++i) QThread::msleep(20);
+    QDeadlineTimer prazoDoCommit(60000);
+    while (contar("Lancto") == 0 && !prazoDoCommit.hasExpired()) QThread::msleep(20);
 
     roteiro.roteiro().mostradas.clear();
     EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(QLatin1Char('|')).toStdString();
@@ -400,7 +411,13 @@ TEST(PrevendaDisputadaFilho, Grava) {
     venda.v.prevendasSemBaixa = !qEnvironmentVariable(FILHO_SEM_BAIXA).isEmpty();
     TGravacaoVenda g(c, nullptr);
     const QString largada = qEnvironmentVariable(FILHO_LARGADA);
-    for (int i = 0; i < 3000 && !QFile::exists(largada); ++i) QThread::msleep(5);
+    {
+        QFile pronto(largada + QStringLiteral(".pronto.%1").arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(pronto.open(QIODevice::WriteOnly));
+    }
+    QDeadlineTimer prazo(120000);
+    while (!QFile::exists(largada) && !prazo.hasExpired()) QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(largada));
     if (g.salvarNotaFiscal_Fase2(venda.v)) std::printf("GRAVADA %s\n", qPrintable(g.numeroDaNota));
     for (const ui::Mensagem& m : roteiro.mostradas()) std::printf("MOTIVO %s\n", m.texto.toUtf8().constData());
     std::fflush(stdout);

@@ -313,7 +313,7 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
                 x->tecla('r', ServidorXDeTeste::ALT);
             QDeadlineTimer fecha(2000);
             while (outrasJanelas() == antes && !fecha.hasExpired()) QThread::msleep(50);
-            QThread::msleep(200);
+            ASSERT_TRUE(x->esperarFocoNumaJanela()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
         }
         ASSERT_TRUE(outrasJanelas().isEmpty()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
         ASSERT_NE(naFrente(OUTRAS), XCB_NONE) << "o menu não retomou o teclado";
@@ -347,6 +347,87 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
     ASSERT_TRUE(x->esperarSumir(QStringLiteral("Liberação para Cancelamento da NFC-e")))
         << x->titulos().join(QStringLiteral(" | ")).toStdString();
     f9("a liberação do supervisor");
+}
+
+// Keys typed ahead: each key that opens a window from the sale screen,
+// followed at once (nobody waits for the window) by the keys that answer it.
+// They reach the new window in the order typed, none lost and none taken by
+// the sale screen behind it: the window closes by those keys alone (F4's
+// release only with GERENTE, Tab and 456 in that order), nothing else opens,
+// and the sale screen has the keyboard again.
+TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
+    if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
+    const xcb_window_t venda = entrarNaDemo(stringDoBanco());
+    ASSERT_NE(venda, XCB_NONE);
+
+    using S = ServidorXDeTeste;
+    // A key (with its modifiers), or a text when `texto` is given.
+    struct Passo {
+        quint32 tecla = 0;
+        uint16_t modificadores = 0;
+        QString texto;
+    };
+    const auto t = [](const char* texto) { return Passo{0, 0, QString::fromUtf8(texto)}; };
+    struct Caso {
+        const char* nome;
+        std::vector<Passo> abre;     // what opens the window
+        QString titulo;              // the window it opens
+        std::vector<Passo> aFrente;  // typed at once after it
+    };
+    const std::vector<Caso> casos = {
+        {"Enter do primeiro item: a identificação", {t("7899999000022"), {S::RETURN}},
+         QStringLiteral("Identificação do destinatário"), {{S::F2}}},
+        {"+: a quantidade", {{'+'}}, QStringLiteral("Multiplicar a quantidade  por:"), {t("2"), {S::RETURN}}},
+        {"*: a consulta de produtos", {{'*'}}, QStringLiteral("Consulta de Produtos"), {{S::ESCAPE}}},
+        {"F2: o pagamento", {{S::F2}}, QStringLiteral("Formas de Pagamento"), {{S::F4}}},
+        {"F6: as comandas", {{S::F6}}, QStringLiteral("Seleção de comandas"), {{S::F4}}},
+        {"F9: outras opções", {{S::F9}}, QStringLiteral("Outras opções"), {{S::ESCAPE}}},
+        {"F3: liberação do item", {{S::F3}}, QStringLiteral("Liberação para Cancelamento de item"), {{S::ESCAPE}}},
+        {"Ctrl+F10: liberação do preço", {{S::F10, S::CTRL}}, QStringLiteral("Alteração do preço de venda do produto"),
+         {{S::ESCAPE}}},
+        {"F4: liberação do cancelamento", {{S::F4}}, QStringLiteral("Liberação para Cancelamento da NFC-e"),
+         {t("GERENTE"), {S::TAB}, t("456"), {S::RETURN}}},
+    };
+    const auto digitar = [&](const std::vector<Passo>& passos) {
+        for (const Passo& p : passos)
+            if (!p.texto.isEmpty())
+                x->digitar(p.texto);
+            else
+                x->tecla(p.tecla, p.modificadores);
+    };
+    const auto outras = [&] {
+        QStringList r;
+        for (const QString& t : x->titulos())
+            if (!t.startsWith(TELA_DE_VENDA)) r << t;
+        return r;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(x->esperarFoco(venda, 30000)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
+        const int antes = x->mapeadas();
+        digitar(c.abre);
+        digitar(c.aFrente);
+        // The window opened (it may have come and gone already) and was
+        // closed by the keys typed ahead, with no other window on the way.
+        QStringList vistas;
+        QDeadlineTimer prazo(30000);
+        while (x->mapeadas() == antes && !prazo.hasExpired()) QThread::msleep(10);
+        while (!prazo.hasExpired()) {
+            const QStringList agora = outras();
+            for (const QString& w : agora)
+                if (!vistas.contains(w)) vistas << w;
+            if (agora.isEmpty() && x->foco() == venda) break;
+            QThread::msleep(30);
+        }
+        EXPECT_GT(x->mapeadas(), antes) << "a janela não abriu";
+        EXPECT_TRUE(outras().isEmpty()) << "as teclas não chegaram à janela; na tela: "
+                                        << outras().join(QStringLiteral(" | ")).toStdString() << "\n"
+                                        << programa->saida().toStdString();
+        for (const QString& w : vistas)
+            EXPECT_TRUE(w.startsWith(c.titulo)) << "outra janela no caminho: " << w.toStdString();
+        ASSERT_TRUE(x->esperarFoco(venda, 30000)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
+        if (HasFailure()) return;
+    }
 }
 
 // Without ConfSQL.ini the program asks for a connection. One that does not
@@ -407,11 +488,11 @@ TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
     x->tecla(ServidorXDeTeste::SPACE);
     const xcb_window_t cadastro = naFrente(CADASTRO);
     ASSERT_NE(cadastro, XCB_NONE);
-    QThread::msleep(300);
     x->tecla(ServidorXDeTeste::TAB, ServidorXDeTeste::CTRL);
-    QThread::msleep(300);
     x->tecla('n', ServidorXDeTeste::ALT);
-    QThread::msleep(1000);   // the button's animated click
+    // Alt+N clicks "Novo" as an animation of its own (a timer of Qt's, with
+    // nothing to see from outside): the name goes after it.
+    QThread::msleep(1000);
     const QString NOME = QStringLiteral("ZE DO TESTE");
     x->digitar(NOME);
 
@@ -447,10 +528,9 @@ TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
         QDeadlineTimer fecha(10000);
         while (!mensagens().isEmpty() && !fecha.hasExpired()) QThread::msleep(50);
         ASSERT_TRUE(mensagens().isEmpty()) << mensagens().join(QStringLiteral(" | ")).toStdString();
-        QThread::msleep(200);
+        ASSERT_TRUE(x->esperarFoco(cadastro, 30000)) << "o cadastro não retomou o teclado";
         x->tecla(ServidorXDeTeste::DOWN);
         x->digitar(QStringLiteral("SP"));
-        QThread::msleep(200);
     }
     EXPECT_EQ(gravados(), 1) << "o nome digitado depois de Novo não chegou ao campo do nome; mensagens: "
                              << vistas.join(QStringLiteral(" | ")).toStdString() << "\n"

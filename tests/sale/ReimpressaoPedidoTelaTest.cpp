@@ -147,6 +147,7 @@ TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
         {"000126", "1,001", "2|MARIA DA SILVA", "09/03/2026", true},
         {"000127", "-1,001", "2|MARIA DA SILVA", "09/03/2026", true},
         {"999", "0.00", "", "", false},
+        {"123", "80,000", "2|MARIA DA SILVA", "09/03/2026", true},   // the leading zeros not typed
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.numero);

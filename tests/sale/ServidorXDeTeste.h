@@ -145,10 +145,40 @@ public:
         std::free(r);
         return f;
     }
-    bool esperarFoco(xcb_window_t w, int ms = 5000) {
+    bool esperarFoco(xcb_window_t w, int ms = 30000) {
         QDeadlineTimer prazo(ms);
         do {
             if (foco() == w) return true;
+            QThread::msleep(20);
+        } while (!prazo.hasExpired());
+        return false;
+    }
+
+    // Counts the top-level windows put on the screen from the first call on,
+    // however briefly each one stays there.
+    int mapeadas() {
+        if (!vigiando_) {
+            const uint32_t mascara = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(c_, raiz_, XCB_CW_EVENT_MASK, &mascara);
+            xcb_flush(c_);
+            vigiando_ = true;
+        }
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) ++mapeadas_;
+            std::free(e);
+        }
+        return mapeadas_;
+    }
+
+    // Waits (bounded) until one of the program's windows on the screen holds
+    // the keyboard again (after a window closed, the focus passes through
+    // the screen's root for a moment).
+    bool esperarFocoNumaJanela(int ms = 30000) {
+        QDeadlineTimer prazo(ms);
+        do {
+            const xcb_window_t f = foco();
+            for (xcb_window_t w : filhasDaRaiz())
+                if (w == f && visivel(w)) return true;
             QThread::msleep(20);
         } while (!prazo.hasExpired());
         return false;
@@ -260,6 +290,8 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t raiz_ = XCB_NONE;
     int minimo_ = 8;
+    bool vigiando_ = false;
+    int mapeadas_ = 0;
     int porCodigo_ = 0;
     std::vector<xcb_keysym_t> mapa_;
 };

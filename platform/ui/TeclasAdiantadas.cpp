@@ -1,0 +1,207 @@
+#include "platform/ui/TeclasAdiantadas.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <deque>
+
+namespace ui {
+
+namespace {
+
+// The unused last byte of a key event this program hands back to itself:
+// the server copies it as sent, and never sets it in a key it generates.
+constexpr uint8_t MARCA = 0xA7;
+
+// Rounds of the event loop a key press that Qt has not delivered (a blocked
+// window's, dropped) keeps the keys behind it waiting.
+constexpr int RODADAS_SEM_ENTREGA = 6;
+
+// The windows that take the keyboard as they show (as the bare-X focus rule
+// does): dialogs and windows of their own, never menus, lists or tips.
+bool tomaOTeclado(const QWidget* w) {
+    if (!w->isWindow() || w->testAttribute(Qt::WA_ShowWithoutActivating) ||
+        w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return false;
+    const Qt::WindowType tipo = w->windowType();
+    return tipo == Qt::Dialog || tipo == Qt::Window || tipo == Qt::Sheet || tipo == Qt::Tool;
+}
+
+class TeclasAdiantadas : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit TeclasAdiantadas(xcb_connection_t* c) : QObject(qApp), c_(c) {
+        // The keys handed back are sent to a window of this program's own
+        // that never shows and never goes away: Qt gives each key to the
+        // window that holds the keyboard whatever window it was sent to, and
+        // a key sent to a dialog's window as the dialog closes (its window
+        // destroyed before the server delivers it) would be lost.
+        destino_.setFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+        destino_.create();
+        limite_.setSingleShot(true);
+        limite_.setInterval(ESPERA_MAXIMA_MS);
+        connect(&limite_, &QTimer::timeout, this, [this] { esgotado(); });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { adiante(); });
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+    }
+    ~TeclasAdiantadas() override {
+        if (qApp) qApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& tipo, void* mensagem, qintptr*) override {
+        if (tipo != "xcb_generic_event_t") return false;
+        auto* e = static_cast<xcb_generic_event_t*>(mensagem);
+        const uint8_t t = e->response_type & 0x7f;
+        if (t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE) return false;
+        auto* tecla = reinterpret_cast<xcb_key_press_event_t*>(e);
+        if (tecla->pad0 == MARCA) {
+            // One handed back: Qt reads it now.
+            tecla->pad0 = 0;
+            emVoo_ = false;
+            passou(t);
+            return false;
+        }
+        if (emVoo_ || !fila_.empty() || !livre()) {
+            fila_.push_back(*tecla);
+            if (!limite_.isActive()) limite_.start();
+            return true;
+        }
+        passou(t);
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        switch (evento->type()) {
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+            // The key passed on is being handled: the keys behind it go on
+            // once that is over (this call is queued behind the handler, or
+            // runs inside the loop of the dialog it opened).
+            if (pendente_ && !entregue_) {
+                entregue_ = true;
+                QMetaObject::invokeMethod(this, [this] { despachada(); }, Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::Show:
+            if (objeto->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(objeto);
+                // A window that shows behind a modal dialog (which keeps the
+                // keyboard) is not waited for.
+                const QWidget* modal = w->isModal() ? nullptr : QApplication::activeModalWidget();
+                const bool bloqueada = modal && modal != w && !modal->isAncestorOf(w);
+                if (tomaOTeclado(w) && !bloqueada && QApplication::activeWindow() != w) {
+                    abrindo_ = w;
+                    limite_.start();
+                }
+            }
+            break;
+        case QEvent::WindowActivate:
+        case QEvent::Hide:
+            if (objeto == abrindo_.data()) {
+                abrindo_.clear();
+                QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Nothing holds the keys back: no key being handled, no window opening.
+    bool livre() const { return !pendente_ && !abrindo_; }
+
+    void passou(uint8_t tipo) {
+        if (tipo == XCB_KEY_PRESS) {
+            pendente_ = true;
+            entregue_ = false;
+            rodadas_ = 0;
+            QMetaObject::invokeMethod(this, [this] { semEntrega(); }, Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void despachada() {
+        pendente_ = false;
+        adiante();
+    }
+
+    // A press Qt never delivered (to a window a dialog blocks, or with no
+    // window holding the keyboard) holds nothing back after a few rounds.
+    void semEntrega() {
+        if (!pendente_ || entregue_) return;
+        if (++rodadas_ < RODADAS_SEM_ENTREGA) {
+            QMetaObject::invokeMethod(this, [this] { semEntrega(); }, Qt::QueuedConnection);
+            return;
+        }
+        pendente_ = false;
+        adiante();
+    }
+
+    // The next waiting key to the window that holds the keyboard.
+    void adiante() {
+        if (emVoo_ || fila_.empty() || !livre()) return;
+        QWindow* foco = QGuiApplication::focusWindow();
+        if (!foco) return;
+        if (const QWidget* modal = QApplication::activeModalWidget()) {
+            // The dialog that blocks the rest is still taking the keyboard.
+            const QWindow* dele = modal->windowHandle();
+            if (dele && foco != dele && !dele->isAncestorOf(foco)) return;
+        }
+        xcb_key_press_event_t e = fila_.front();
+        fila_.pop_front();
+        e.pad0 = MARCA;
+        e.event = static_cast<xcb_window_t>(destino_.winId());
+        emVoo_ = true;
+        // No event mask: the event goes to the program that made the window.
+        xcb_send_event(c_, 0, e.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        xcb_flush(c_);
+        if (fila_.empty() && !abrindo_) limite_.stop();
+    }
+
+    // The bound: whatever held the keys back is let go; keys no window can
+    // take are dropped, as the server would have dropped them.
+    void esgotado() {
+        abrindo_.clear();
+        pendente_ = false;
+        emVoo_ = false;
+        adiante();
+        if (!QGuiApplication::focusWindow()) fila_.clear();
+        if (!fila_.empty()) limite_.start();
+    }
+
+    xcb_connection_t* c_;
+    QWindow destino_;
+    std::deque<xcb_key_press_event_t> fila_;
+    QPointer<QWidget> abrindo_;
+    QTimer limite_;
+    bool emVoo_ = false;
+    bool pendente_ = false;
+    bool entregue_ = false;
+    int rodadas_ = 0;
+};
+
+} // namespace
+
+void ligarTeclasAdiantadas() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    const QString nome = QStringLiteral("TeclasAdiantadas");
+    if (qApp->findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
+    (new TeclasAdiantadas(x11->connection()))->setObjectName(nome);
+}
+
+} // namespace ui
