@@ -109,20 +109,8 @@ EscritaNaLinhaLida& EscritaNaLinhaLida::exigir(const QString& condicao) {
     return *this;
 }
 
-EscritaNaLinhaLida& EscritaNaLinhaLida::param(const QString& nome, const QVariant& valor) {
-    parametros_.append({nome, valor});
-    return *this;
-}
-EscritaNaLinhaLida& EscritaNaLinhaLida::param(const QString& nome, const Currency& valor) {
-    parametros_.append({nome, valor});
-    return *this;
-}
-EscritaNaLinhaLida& EscritaNaLinhaLida::param(const QString& nome, const QDate& valor) {
-    parametros_.append({nome, valor});
-    return *this;
-}
-EscritaNaLinhaLida& EscritaNaLinhaLida::param(const QString& nome, const QDateTime& valor) {
-    parametros_.append({nome, valor});
+EscritaNaLinhaLida& EscritaNaLinhaLida::param(const QString& nome, Valor valor) {
+    parametros_.append({nome, std::move(valor)});
     return *this;
 }
 

@@ -58,16 +58,16 @@ public:
     // A further condition the row must meet, besides the columns set.
     EscritaNaLinhaLida& exigir(const QString& condicao);
 
-    EscritaNaLinhaLida& param(const QString& nome, const QVariant& valor);
+    // A parameter of the key, a condition or an expression: plain, money,
+    // date or date-time, each bound as its type is.
+    using Valor = std::variant<QVariant, Currency, QDate, QDateTime>;
+    EscritaNaLinhaLida& param(const QString& nome, Valor valor);
     EscritaNaLinhaLida& param(const QString& nome, const QString& valor) { return param(nome, QVariant(valor)); }
     EscritaNaLinhaLida& param(const QString& nome, const char* valor) {
         return param(nome, QVariant(QString::fromUtf8(valor)));
     }
     EscritaNaLinhaLida& param(const QString& nome, int valor) { return param(nome, QVariant(valor)); }
     EscritaNaLinhaLida& param(const QString& nome, qint64 valor) { return param(nome, QVariant(valor)); }
-    EscritaNaLinhaLida& param(const QString& nome, const Currency& valor);
-    EscritaNaLinhaLida& param(const QString& nome, const QDate& valor);
-    EscritaNaLinhaLida& param(const QString& nome, const QDateTime& valor);
 
     // The statement, with its markers: the columns set, and the key and
     // every guard joined by "and".
@@ -79,10 +79,6 @@ public:
     // Runs it on `q` (inside the caller's transaction): exactly the one row
     // must be written, else Excecao(`mensagem`) and the caller rolls back.
     void executar(Query& q, const QString& mensagem) const;
-
-    // A value as bound: plain, money, date or date-time (each through the
-    // engine's own binding).
-    using Valor = std::variant<QVariant, Currency, QDate, QDateTime>;
 
 private:
     struct Coluna {
