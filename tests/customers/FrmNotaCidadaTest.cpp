@@ -4,6 +4,7 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "customers/FrmNotaCidada.h"
 #include "customers/formCdPessoa.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
@@ -381,7 +382,13 @@ TEST_P(NotaCidadaEmBanco, F4LiberaAPrevendaDigitada) {
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto, dsEmUso, dsImpresso) "
                                 "values (15, 51, 0, 'S', :impresso)"),
                  {{"impresso", QString::fromLatin1(c.impresso)}});
-        if (c.marcaPropria) tela->registrarMarcaPropria(15);
+        if (c.marcaPropria) {
+            // As this till's load sets it: the row names the till, the file the number.
+            const TDonoDaMarca dono = tela->donoDasMarcas();
+            executar(QStringLiteral("update Orcamento set cdCaixaEmUso = :c, idEmUso = :i where nrOrcamento = 15"),
+                     {{"c", dono.caixa}, {"i", dono.id}});
+            tela->registrarMarcaPropria(15);
+        }
         if (c.falha)
             criarGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"),
                                 QStringLiteral("1 = 1"), QStringLiteral("pré-venda presa"));

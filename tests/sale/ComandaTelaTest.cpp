@@ -15,6 +15,7 @@
 #include "sale/store/ComandaJuncao.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmVendaComanda.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -290,6 +291,58 @@ TEST_P(ComandaTela, UmaComandaNaoEscreveNada) {
     EXPECT_EQ(*tela->listaDeMesas, QList<int>{2});
     ASSERT_TRUE(tela->listaDePrevendas);
     EXPECT_TRUE(tela->listaDePrevendas->Items(0)->_isComanda);
+}
+
+// The in-use mark of a comanda's pre-sale (set when F6 loads it) is this
+// till's only while the row says so. The till stops with comanda 12 on
+// screen; the next login's replay refuses a comanda typed as a pre-sale and
+// frees the mark, and the reset after it too, but only where the row still
+// holds this till's mark: freed meanwhile by the back office and set by
+// another till, it stays that till's (before, the file of this till's marks
+// named 902 and the replay freed the other till's mark).
+TEST_P(ComandaTela, MarcaDaComandaAtravesDeParadaEOutroCaixa) {
+    responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    const auto marca = [this] {
+        return linhas(modulo().conexao(),
+                      QStringLiteral("select dsEmUso, cdCaixaEmUso, idEmUso from Orcamento where nrOrcamento = 902"),
+                      "sis")
+            .value(0);
+    };
+    const struct {
+        const char* nome;
+        bool outroCaixa;
+    } casos[] = {{"nada mudou", false}, {"liberada fora e marcada por outro caixa", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        consumidorFinal();
+        ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+            digitarComanda(d, "12", "2");
+            QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+        }));
+        ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000902")});
+        ASSERT_TRUE(marca().startsWith(QStringLiteral("S|1|"))) << marca().toStdString();
+        const QString numeroDaPasta = pasta.path();
+        fechar();   // the till stops holding 902
+        if (c.outroCaixa) {
+            executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 902"));
+            ASSERT_TRUE(marcarPrevendaEmUso(modulo().conexao(), 902, {2, QStringLiteral("outro-caixa")}));
+        }
+        const QString outro = QStringLiteral("S|2|outro-caixa");
+        abrir(numeroDaPasta, [this](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+            t.UsaDulmDelivery = true;
+            t.turno.caminhoXMLCatraca = catraca + QLatin1Char('/');
+        });
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(marca(), c.outroCaixa ? outro : QStringLiteral("N|null|null"));
+        tela->cancelarTela(1, false, false);
+        EXPECT_EQ(marca(), c.outroCaixa ? outro : QStringLiteral("N|null|null"));
+        executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 902"));
+    }
 }
 
 // No to the question: the dialog stays with Confirm usable; a double click

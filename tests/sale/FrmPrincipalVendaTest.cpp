@@ -19,6 +19,7 @@
 #include "sale/dialogs/FrmOutrasOpcoes.h"
 #include "sale/items/ConsultaProduto.h"
 #include "tests/sale/CenarioTela.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/store/MarcasPrevenda.h"
 
 #include <QAction>
@@ -486,7 +487,13 @@ TEST_P(VendaNaTela, LimpezaLiberaAsPrevendasEAvisaAFalha) {
         QFile::remove(TPrincipal::caminhoMarcasPrevenda());
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, nrObjeto, dsEmUso, dsImpresso) "
                                 "values (15, 5, 0, 'S', 'N')"));
-        if (c.marcaPropria) tela->registrarMarcaPropria(15);
+        if (c.marcaPropria) {
+            // As this till's load sets it: the row names the till, the file the number.
+            const TDonoDaMarca dono = tela->donoDasMarcas();
+            executar(QStringLiteral("update Orcamento set cdCaixaEmUso = :c, idEmUso = :i where nrOrcamento = 15"),
+                     {{"c", dono.caixa}, {"i", dono.id}});
+            tela->registrarMarcaPropria(15);
+        }
         if (c.falha)
             criarGatilhoDeFalha(modulo().conexao(), QStringLiteral("orcamento_preso"), QStringLiteral("Orcamento"),
                                 QStringLiteral("1 = 1"), QStringLiteral("pré-venda presa"));
