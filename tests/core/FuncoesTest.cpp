@@ -296,8 +296,12 @@ TEST_F(FuncoesFiltroNaEdicao, NumeroAceitaDigitosBackspaceEColar) {
     EXPECT_EQ(edit.text(), u("1234"));
     EXPECT_EQ(bips(), 2);
 
-    // Other Ctrl+letter keys are characters the filter refuses.
+    // Ctrl+A selects the whole text (no character for the filter); other
+    // Ctrl+letter keys are characters the filter refuses.
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit.selectedText(), u("1234"));
+    EXPECT_EQ(bips(), 2);
+    QTest::keyClick(&edit, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(bips(), 3);
 }
 
