@@ -177,6 +177,15 @@ db::Operacao operacaoDoPasso(const QJsonObject& dados, const QString& passo, int
     return op;
 }
 
+// The steps a settlement has: the cheques and the card part when it has them,
+// the receipt always.
+QStringList passosDaBaixa(const TDadosBaixa& d) {
+    QStringList passos;
+    if (d.recebido.cheques() > Currency()) passos << PASSO_CHEQUES;
+    if (d.recebido.cartao > Currency()) passos << PASSO_CARTAO;
+    return passos << PASSO_RECIBO;
+}
+
 // How the operator reads a step that is done again.
 QString nomeDoPasso(const QString& passo) {
     if (passo == PASSO_CHEQUES) return QStringLiteral("o registro dos cheques");
@@ -231,6 +240,8 @@ TFrmReceberParcial::TFrmReceberParcial(TContextoBaixa contexto, QWidget* pai)
         deJson(p->escrita.dados, b.dados, b.resultado);
         b.imprimir = p->escrita.dados.value(QStringLiteral("imprimir")).toBool(true);
         b.imprimirRestante = p->escrita.dados.value(QStringLiteral("imprimirRestante")).toBool(true);
+        // A file from before the steps were kept in it: every step is still to do.
+        if (p->passos.isEmpty()) p->passos = passosDaBaixa(b.dados);
         b.plano = std::move(*p);
         emDuvida_ = std::move(b);
         resolverEmDuvida(db::prazoDaConsulta(*ctx_.conexao), true);
@@ -1237,16 +1248,11 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     b.imprimir = CbImprime->isChecked();
     b.imprimirRestante = CheckBox1->isChecked();
     b.plano.arquivo = arquivoEmDuvida();
+    b.plano.passos = passosDaBaixa(d);
     QJsonObject chaves;
-    if (d.recebido.cheques() > Currency()) {
-        b.plano.passos << PASSO_CHEQUES;
-        chaves.insert(QStringLiteral("chave_") + PASSO_CHEQUES, db::novaOperacao(QString(), ctx_.caixa).chave);
-    }
-    if (d.recebido.cartao > Currency()) {
-        b.plano.passos << PASSO_CARTAO;
-        chaves.insert(QStringLiteral("chave_") + PASSO_CARTAO, db::novaOperacao(QString(), ctx_.caixa).chave);
-    }
-    b.plano.passos << PASSO_RECIBO;
+    for (const QString& passo : {PASSO_CHEQUES, PASSO_CARTAO})
+        if (b.plano.passos.contains(passo))
+            chaves.insert(QStringLiteral("chave_") + passo, db::novaOperacao(QString(), ctx_.caixa).chave);
     bool planoGuardado = false;
     try {
         TBaixaParcelas store(*ctx_.conexao, ctx_.registro);

@@ -42,6 +42,12 @@ const char* const TIPOS_DE_OPERACAO[] = {"", "ABERTURA", "SUPRIMENTO", "SANGRIA"
 const QString PASSO_COMPROVANTE = QStringLiteral("comprovante");
 const QString PASSO_REGISTRO = QStringLiteral("registro");
 
+QStringList passosDaOperacao(int tipo) {
+    QStringList passos;
+    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA) passos << PASSO_COMPROVANTE;
+    return passos << PASSO_REGISTRO;
+}
+
 // "o suprimento de R$ 50,00 (lançamento 12)"
 QString aOperacao(int tipo, Currency valor, const QString& numero) {
     const QString nome = tipo == CAIXA_ABERTURA    ? QStringLiteral("a abertura do caixa")
@@ -146,8 +152,7 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     plano.escrita.dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
     plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
     plano.escrita.dados.insert(QStringLiteral("especie"), especie);
-    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA) plano.passos << PASSO_COMPROVANTE;
-    plano.passos << PASSO_REGISTRO;
+    plano.passos = passosDaOperacao(tipo);
     try {
         numero = gravar(tipo, valor, justificativa, especie, op, plano);
     } catch (const ErroCommitEmDuvida&) {
@@ -184,6 +189,8 @@ QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* res
     if (!p) return {};
     const QJsonObject& d = p->escrita.dados;
     const int tipo = d.value(QStringLiteral("tipoCaixa")).toInt();
+    // A file from before the steps were kept in it: every step is still to do.
+    if (p->passos.isEmpty()) p->passos = passosDaOperacao(tipo);
     const Currency valor = Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency());
     const QString numero = d.value(QStringLiteral("numero")).toString();
     const QString oQue = aOperacao(tipo, valor, numero);
