@@ -110,6 +110,7 @@ protected:
         case QEvent::Hide:
             if (objeto == abrindo_.data()) {
                 abrindo_.clear();
+                if (fila_.empty()) limite_.stop();
                 QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
             }
             break;
@@ -175,6 +176,7 @@ private:
     // The bound: whatever held the keys back is let go; keys no window can
     // take are dropped, as the server would have dropped them.
     void esgotado() {
+        if (fila_.empty() && !emVoo_ && !abrindo_) return;
         abrindo_.clear();
         pendente_ = false;
         emVoo_ = false;
