@@ -58,5 +58,6 @@ bool operacaoConcluida(db::Conexao& conexao, const db::Operacao& op);
 bool concluirPlano(db::Conexao& conexao, TPlanoDepoisDoCommit& p, const std::function<void()>& passos = {});
 
 // "A baixa de R$ 60,00 do cliente 5 (recibo 12) foi gravada, mas o programa
-// parou antes de terminá-la; agora: o registro dos cheques e o recibo."
+// parou antes de terminar o que vem depois; feito agora: o registro dos
+// cheques e o recibo." (`oQueFalta` empty: the sentence ends before ";").
 QString mensagemPassosRetomados(const QString& oQue, const QString& foiGravado, const QStringList& oQueFalta);
