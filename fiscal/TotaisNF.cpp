@@ -31,12 +31,6 @@ double somaArredondada(const TContextoItem& ctx, F campo) {
     return arred2(soma);
 }
 
-// A line's quantity x effective price, the exact product rounded once to
-// the cent (1 x 1,005 gives 1,01), as the line's text is.
-Currency valorDaLinha(const TItemNF& i) {
-    return Currency::produtoArredondado(Currency::deDouble(i._quantidade), Currency::deDouble(i._PrecoReal), 1, 2);
-}
-
 // Products total over the lines the filter accepts: the exact sum of the
 // lines at the cent, so the lines shown add up to it.
 template <class F>
@@ -351,27 +345,30 @@ Currency TTotaisNF::getValorDescontoItens(const TLista<TItemNF>* itens) {
 
 Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto) {
     std::vector<TItemNF*> linhas;
-    std::vector<Currency> bases;
+    std::vector<Currency> pesos, tetos;
     Currency soma;
     for (TItemNF* i : itens) {
         if (!(i->_vDesconto > Currency())) continue;
-        const Currency base = valorDaLinha(*i);
-        if (base <= Currency()) continue;
+        const Currency teto = valorDaLinha(*i);
+        if (teto <= Currency()) continue;
         linhas.push_back(i);
-        bases.push_back(base);
-        soma += base;
+        pesos.push_back(i->_vDesconto);
+        tetos.push_back(teto);
+        soma += i->_vDesconto;
     }
+    Currency limite;
+    for (Currency t : tetos) limite += t;
     if (linhas.empty() || desconto <= Currency()) return Currency();
-    if (desconto > soma) desconto = soma;
+    if (desconto > limite) desconto = limite;
     Currency acumulado, repartido;
     for (std::size_t k = 0; k < linhas.size(); ++k) {
-        acumulado += bases[k];
+        acumulado += pesos[k];
         const Currency alvo = k + 1 == linhas.size() ? desconto
                                                       : Currency::proporcaoArredondada(acumulado, desconto, soma, 2);
-        const Currency parte = std::min(std::max(alvo - repartido, Currency()), bases[k]);
+        const Currency parte = std::min(std::max(alvo - repartido, Currency()), tetos[k]);
         repartido += parte;
         TItemNF& i = *linhas[k];
-        const Currency liquido = bases[k] - parte;
+        const Currency liquido = tetos[k] - parte;
         i._vDesconto = parte;
         i._precoTotal = liquido;
         double inteira = 0;
@@ -389,8 +386,12 @@ Currency TTotaisNF::fixarDescontoDoDocumento() {
     if (!t || !itens || t->_vDesconto <= Currency()) return t ? t->_vDesconto : Currency();
     // The net the total is made of, as totalDaNota rounds it.
     const Currency liquido = (t->_vTotalProdutos - t->_vDesconto).arredondada(2);
-    t->_vDesconto = repartirDescontoNosItens(*itens, t->_vTotalProdutos - liquido);
-    t->_vTotalNF = totalDaNota(*t);
+    repartirDescontoNosItens(*itens, t->_vTotalProdutos - liquido);
+    // Each line's taxes follow its new value, and the totals the lines.
+    TImpostosItem impostos(ctx_);
+    for (TItemNF* i : *itens)
+        if (i->_temDesconto || i->_vDesconto > Currency()) impostos.recalcularBasesDaLinha(*i);
+    calcular(t->_pDesconto, true);
     return t->_vDesconto;
 }
 

@@ -170,6 +170,11 @@ public:
     // Whether the product is on promotion (first ItePromocao row "S"); always
     // false for an issuer allowed to discount promotions; false on any failure.
     bool produtoEstaEmPromocao(const QString& codigo);
+    // Whether a line of the product's row is kept out of the document
+    // discount: the flag the row brought (no statement), else the look-up
+    // above. The keyed entry, a kit's components and the restore after a
+    // stop all ask here.
+    bool linhaEstaEmPromocao(const TLinhaProduto& linha);
     // The items at their original prices: each quantity x price rounded to
     // two decimals (simple rounding), the sum rounded again with
     // arredondarCasasDecimais. 0 without items.
@@ -866,6 +871,9 @@ public:
     void limparCamposItemNFe();
     // The line total the grid shows for a quantity and a price text.
     QString textoTotalDaLinha(const QString& quantidade, const QString& preco) const;
+    // The grid's text of a line's value (valorDaLinha; the fiscal printer's
+    // cut to two decimals on a till that prints on one).
+    QString textoValorDaLinha(const TItemNF& item) const;
     // Only while the NF-e tab is the active page and its code field is
     // enabled: selects its text when asked and gives it the focus.
     void colocarFocoNoCodigoNFE(bool comSelectAll);
