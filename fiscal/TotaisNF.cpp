@@ -1,6 +1,7 @@
 #include "fiscal/TotaisNF.h"
 
 #include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/db/Query.h"
 #include "fiscal/item/ImpostosItem.h"
 
@@ -308,12 +309,12 @@ void TTotaisNF::totalTributos(TImpostosNF& t, double creditosSimples) const {
 
 // --- per-item sums -----------------------------------------------------------------------------
 
-double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
+Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
     Currency soma;
     if (itens)
         for (const TItemNF* item : *itens)
-            soma += Currency::deExtended(static_cast<LD>(item->_quantidade) * item->_precoOriginal).arredondada(2);
-    return arredondarCasasDecimais(2, soma.paraDouble());
+            soma += decimal::valorDaLinha(item->_quantidade, Currency::deDouble(item->_precoOriginal));
+    return soma;
 }
 
 Currency TTotaisNF::getValorTotalProdutos() const {
@@ -428,16 +429,16 @@ double TTotaisNF::getBcIcmsSTProdutos() {
     return arred2(soma);
 }
 
-double TTotaisNF::getValorIcmsSTProdutos() {
+Currency TTotaisNF::getValorIcmsSTProdutos() {
     Currency soma;
-    if (!ctx_.venda.listaDeItensNF) return 0;
+    if (!ctx_.venda.listaDeItensNF) return soma;
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         if (i->_vICMS_ST <= 0) continue;
         i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
         soma += moeda(i->_vICMS_ST);
     }
-    return arredondarCasasDecimais(2, soma.paraDouble());
+    return soma.arredondada(2);
 }
 
 double TTotaisNF::getValorIpiProdutos() const {
@@ -482,18 +483,18 @@ double TTotaisNF::calcularPesoLiquidoTotal() const {
 
 // --- commission --------------------------------------------------------------------------------
 
-double TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao) {
+Currency TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao) {
     if (semFinanceiro) {
         const bool semDevolucao = !ctx_.venda.listaDeDevCliente || ctx_.venda.listaDeDevCliente->isEmpty();
         if (tipoOperacao.startsWith(QLatin1String("04")) && semDevolucao && ctx_.venda.totaisNF)
-            return ctx_.venda.totaisNF->_vTotalProdutos.paraDouble();
-        return 0;
+            return ctx_.venda.totaisNF->_vTotalProdutos;
+        return Currency();
     }
-    if (!ctx_.venda.listaDeItensNF) return 0;
+    if (!ctx_.venda.listaDeItensNF) return Currency();
     const bool taxaDoItem =
         !ctx_.opcoes.isNFC && (ctx_.config.tipoAtividade == QLatin1String("D") || ctx_.perfil.comissaoPorItem);
     QHash<int, double> taxasDosGrupos;
-    LD soma = 0;
+    Currency soma;
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         double taxa = 0;
         if (taxaDoItem) {
@@ -503,10 +504,12 @@ double TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tipoO
             if (it == taxasDosGrupos.constEnd()) it = taxasDosGrupos.insert(i->_codigoGrupo, getComissaoGrupo(i->_codigoGrupo));
             taxa = *it;
         }
-        i->_valorComissao = arredondarCasasDecimais(4, static_cast<double>(ext(taxa) / 100.0L * ext(i->_precoTotal)));
-        soma += ext(i->_valorComissao);
+        // The rate (a number) of the line's net, exact, to four decimals.
+        const Currency comissao = Currency::produtoArredondado(Currency::deDouble(taxa), i->_precoTotal, 100, 4);
+        i->_valorComissao = comissao.paraDouble();
+        soma += comissao;
     }
-    return static_cast<double>(soma);
+    return soma;
 }
 
 double TTotaisNF::getComissaoGrupo(int codigoGrupo) const {

@@ -111,7 +111,7 @@ public:
     // The ICMS-ST value of every line whose value is above 0 is computed again
     // from its rate, own ICMS and ST base, written back and summed with four
     // decimals; rounded to two.
-    double getValorIcmsSTProdutos();
+    Currency getValorIcmsSTProdutos();
     double getValorIpiProdutos() const;
     double getValorPisProdutos() const;
     double getValorPisSTProdutos() const;
@@ -148,7 +148,7 @@ public:
     // rate is the line's group rate, except on the NF-e tab for activity "D"
     // or the profile of per-item commission, where it is the line's own
     // _aliqComissaoDistribuidora. Each group's rate is read once per call.
-    double calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao);
+    Currency calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao);
     // Grupo.vlComissao of the group (on ctx.conexao); 0 without the group.
     // Database errors go on to the caller.
     double getComissaoGrupo(int codigoGrupo) const;
@@ -206,7 +206,7 @@ QString textoSubtotalVenda(const TImpostosNF& totais);
 // price (through currency) rounded to two decimals with halves away from zero
 // on its decimal value, the sum rounded to two by arredondarCasasDecimais.
 // 0 without items.
-double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
+Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
 
 // --- group totals ---------------------------------------------------------------
 

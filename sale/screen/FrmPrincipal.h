@@ -178,7 +178,7 @@ public:
     // The items at their original prices: each quantity x price rounded to
     // two decimals (simple rounding), the sum rounded again with
     // arredondarCasasDecimais. 0 without items.
-    double getValorProdutosPrecoOriginal() const;
+    Currency getValorProdutosPrecoOriginal() const;
     // Writes the CFOP (column 8) or the CST (column 9) into the row of the
     // active grid: the sale grid when isNFC, the NF-e grid otherwise.
     void atualizarCfopNaGrid(const QString& cfop, int linha);
@@ -700,7 +700,7 @@ public:
     double getValorIcmsProdutos();
     // These two recompute each item's ICMS-ST base and value first.
     double getBcIcmsSTProdutos();
-    double getValorIcmsSTProdutos();
+    Currency getValorIcmsSTProdutos();
     double getValorIpiProdutos();
     double getValorPisProdutos();
     double getValorPisSTProdutos();
@@ -722,7 +722,7 @@ public:
 
     // The commission of the sale, setting each item's _valorComissao (see
     // TTotaisNF::calcularComissaoItens). Reads the group rates.
-    double calcularComissaoItens();
+    Currency calcularComissaoItens();
     // Grupo.vlComissao of the group; 0 without the group.
     double getComissaoGrupo(int codigoGrupo);
     // Asks the operator for a commission rate ("Solicitação da alíquota de

@@ -371,7 +371,7 @@ void TPrincipal::aplicarDescontoCadastroCliente() {
     if (!perfil.descontoCadastroCliente || !dest || !totaisNF || !listaDeItensNF) return;
     if (dest->_CODIGO.trimmed() == QLatin1String("1") || totaisNF->_pDesconto != 0) return;
     // Only when no item was sold below its original price.
-    if (totaisNF->_vTotalProdutos.paraDouble() < getValorProdutosPrecoOriginal()) return;
+    if (totaisNF->_vTotalProdutos < getValorProdutosPrecoOriginal()) return;
 
     // On these installations the person's e-mail holds the customer's discount percentage.
     db::Query q(DModulo->Conexao);

@@ -137,7 +137,7 @@ void TPrincipal::TelaItem::preencherGridDosProdutos(const QString& codigo, const
 
 void TPrincipal::TelaItem::mostrarTotaisIcmsST() {
     p_.EdtBaseCalcIcmsSub->setText(formatarFloat(p_.getBcIcmsSTProdutos(), QStringLiteral("0.00")));
-    p_.EdtIcmsSub->setText(formatarFloat(p_.getValorIcmsSTProdutos(), QStringLiteral("0.00")));
+    p_.EdtIcmsSub->setText(decimal::formatarMoeda(p_.getValorIcmsSTProdutos()));
 }
 
 void TPrincipal::TelaItem::escreverCampo(CampoTela campo, const QString& texto) {
