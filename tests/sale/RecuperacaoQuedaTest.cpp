@@ -66,6 +66,24 @@ const QByteArray SINAL_PRONTO("KELV_QUEDA_VENDA_NA_TELA ");
 const char* const AMBIENTE_PONTO = "KELV_TESTE_QUEDA_PONTO";
 const QByteArray SINAL_PONTO("KELV_QUEDA_PAROU_EM ");
 
+// The data module of a screen opened in this process, on `banco`, in
+// DModulo's place while it lives (also when an assertion leaves early).
+class ModuloNoLugar {
+public:
+    explicit ModuloNoLugar(const QString& banco) : anterior_(DModulo) {
+        modulo_.Conexao.definirStringConexao(banco);
+        modulo_.Conexao.abrir();
+        DModulo = &modulo_;
+    }
+    ~ModuloNoLugar() { DModulo = anterior_; }
+    ModuloNoLugar(const ModuloNoLugar&) = delete;
+    ModuloNoLugar& operator=(const ModuloNoLugar&) = delete;
+
+private:
+    TDModulo modulo_;
+    TDModulo* anterior_;
+};
+
 const QString ITENS = QStringLiteral("EspelhoKE.txt");
 const QString DESTINATARIO = QStringLiteral("EspelhoKEDest.txt");
 const QString CPF_MARIA = QStringLiteral("52998224725");
@@ -560,11 +578,7 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c.permitir({permissao::ALTERAR_PRECO_ITEM});
@@ -586,7 +600,6 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
-    DModulo = moduloAnterior;
 }
 
 namespace {
@@ -645,11 +658,7 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
     };
     const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta, [](TPrincipal& t) {
             t.vTurno = QStringLiteral("1");
@@ -681,7 +690,6 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
         ADD_FAILURE() << "o filho passou do ponto " << ponto.toStdString() << " sem parar: "
                       << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
-    DModulo = moduloAnterior;
     definirDialogosPagamento(dialogosAnteriores);
     definirRelatorioDuplicatas(relatorioAnterior);
     definirImpressaoPedidoVenda(impressaoAnterior);
@@ -726,11 +734,7 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         {
@@ -754,7 +758,6 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
-    DModulo = moduloAnterior;
 }
 
 namespace {
@@ -817,11 +820,7 @@ TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c.responder = [](const ui::Mensagem& m) {
@@ -854,7 +853,6 @@ TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
         c.tecla(Qt::Key_F6);
         ADD_FAILURE() << "a identificação não abriu: " << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
-    DModulo = moduloAnterior;
 }
 
 // --- the restored sale is the sale that was on screen ------------------------------------------
@@ -960,18 +958,13 @@ TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
         QStringList direta;
         {
             QTemporaryDir outraPasta;
-            TDModulo modulo;
-            modulo.Conexao.definirStringConexao(banco().stringConexao());
-            modulo.Conexao.abrir();
-            TDModulo* anterior = DModulo;
-            DModulo = &modulo;
+            ModuloNoLugar modulo(banco().stringConexao());
             {
                 CenarioTela c(outraPasta.path());
                 rodarRoteiro(c, QString::fromUtf8(v.roteiro));
                 direta = vendaComDescontoDeCincoPorCento(*c.tela);
                 EXPECT_TRUE(c.textosMostrados().isEmpty()) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
             }
-            DModulo = anterior;
             // The screen's folder was the other one while it was open.
             definirPastaInstalacao(pasta);
         }
@@ -1001,11 +994,7 @@ TEST(RecuperacaoQuedaFilho, RodaORoteiroEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || passos.isEmpty())
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         rodarRoteiro(c, passos);
@@ -1017,5 +1006,4 @@ TEST(RecuperacaoQuedaFilho, RodaORoteiroEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
-    DModulo = moduloAnterior;
 }
