@@ -1,6 +1,7 @@
 #include "core/Objetos.h"
 
 #include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
 
 
 namespace {
@@ -144,4 +145,8 @@ void TMensagemNCM::organizarListaMensagens(TLista<TMensagemNCM>* listaMensagen, 
     // Walk from the end, so that a removal never skips the message behind it.
     for (int i = listaMensagen->Count() - 1; i >= 0; --i)
         if (!temItem(listaMensagen->Items(i)->codigo)) listaMensagen->Delete(i);
+}
+
+Currency valorDaLinha(const TItemNF& item) {
+    return decimal::valorDaLinha(item._quantidade, Currency::deDouble(item._PrecoReal));
 }

@@ -386,6 +386,12 @@ public:
     QString _localEntrega;
 };
 
+// The line's value: its quantity times its effective price (`_PrecoReal`),
+// the exact product rounded once to the cent (decimal::valorDaLinha). The
+// grid, the products total, the spread of the document discount and the
+// receipts take a line's value from here.
+Currency valorDaLinha(const TItemNF& item);
+
 // ---------------------------------------------------------------------------
 // Document totals (one per sale)
 

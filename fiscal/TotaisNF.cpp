@@ -1,6 +1,7 @@
 #include "fiscal/TotaisNF.h"
 
 #include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/db/Query.h"
 #include "fiscal/item/ImpostosItem.h"
 
@@ -29,12 +30,6 @@ double somaArredondada(const TContextoItem& ctx, F campo) {
     if (const TLista<TItemNF>* itens = itensDe(ctx))
         for (const TItemNF* i : *itens) soma += ext(campo(*i));
     return arred2(soma);
-}
-
-// A line's quantity x effective price, the exact product rounded once to
-// the cent (1 x 1,005 gives 1,01), as the line's text is.
-Currency valorDaLinha(const TItemNF& i) {
-    return Currency::produtoArredondado(Currency::deDouble(i._quantidade), Currency::deDouble(i._PrecoReal), 1, 2);
 }
 
 // Products total over the lines the filter accepts: the exact sum of the
@@ -314,12 +309,12 @@ void TTotaisNF::totalTributos(TImpostosNF& t, double creditosSimples) const {
 
 // --- per-item sums -----------------------------------------------------------------------------
 
-double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
+Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
     Currency soma;
     if (itens)
         for (const TItemNF* item : *itens)
-            soma += Currency::deExtended(static_cast<LD>(item->_quantidade) * item->_precoOriginal).arredondada(2);
-    return arredondarCasasDecimais(2, soma.paraDouble());
+            soma += decimal::valorDaLinha(item->_quantidade, Currency::deDouble(item->_precoOriginal));
+    return soma;
 }
 
 Currency TTotaisNF::getValorTotalProdutos() const {
@@ -351,27 +346,30 @@ Currency TTotaisNF::getValorDescontoItens(const TLista<TItemNF>* itens) {
 
 Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto) {
     std::vector<TItemNF*> linhas;
-    std::vector<Currency> bases;
+    std::vector<Currency> pesos, tetos;
     Currency soma;
     for (TItemNF* i : itens) {
         if (!(i->_vDesconto > Currency())) continue;
-        const Currency base = valorDaLinha(*i);
-        if (base <= Currency()) continue;
+        const Currency teto = valorDaLinha(*i);
+        if (teto <= Currency()) continue;
         linhas.push_back(i);
-        bases.push_back(base);
-        soma += base;
+        pesos.push_back(i->_vDesconto);
+        tetos.push_back(teto);
+        soma += i->_vDesconto;
     }
+    Currency limite;
+    for (Currency t : tetos) limite += t;
     if (linhas.empty() || desconto <= Currency()) return Currency();
-    if (desconto > soma) desconto = soma;
+    if (desconto > limite) desconto = limite;
     Currency acumulado, repartido;
     for (std::size_t k = 0; k < linhas.size(); ++k) {
-        acumulado += bases[k];
+        acumulado += pesos[k];
         const Currency alvo = k + 1 == linhas.size() ? desconto
                                                       : Currency::proporcaoArredondada(acumulado, desconto, soma, 2);
-        const Currency parte = std::min(std::max(alvo - repartido, Currency()), bases[k]);
+        const Currency parte = std::min(std::max(alvo - repartido, Currency()), tetos[k]);
         repartido += parte;
         TItemNF& i = *linhas[k];
-        const Currency liquido = bases[k] - parte;
+        const Currency liquido = tetos[k] - parte;
         i._vDesconto = parte;
         i._precoTotal = liquido;
         double inteira = 0;
@@ -389,8 +387,12 @@ Currency TTotaisNF::fixarDescontoDoDocumento() {
     if (!t || !itens || t->_vDesconto <= Currency()) return t ? t->_vDesconto : Currency();
     // The net the total is made of, as totalDaNota rounds it.
     const Currency liquido = (t->_vTotalProdutos - t->_vDesconto).arredondada(2);
-    t->_vDesconto = repartirDescontoNosItens(*itens, t->_vTotalProdutos - liquido);
-    t->_vTotalNF = totalDaNota(*t);
+    repartirDescontoNosItens(*itens, t->_vTotalProdutos - liquido);
+    // Each line's taxes follow its new value, and the totals the lines.
+    TImpostosItem impostos(ctx_);
+    for (TItemNF* i : *itens)
+        if (i->_temDesconto || i->_vDesconto > Currency()) impostos.recalcularBasesDaLinha(*i);
+    calcular(t->_pDesconto, true);
     return t->_vDesconto;
 }
 
@@ -427,16 +429,16 @@ double TTotaisNF::getBcIcmsSTProdutos() {
     return arred2(soma);
 }
 
-double TTotaisNF::getValorIcmsSTProdutos() {
+Currency TTotaisNF::getValorIcmsSTProdutos() {
     Currency soma;
-    if (!ctx_.venda.listaDeItensNF) return 0;
+    if (!ctx_.venda.listaDeItensNF) return soma;
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         if (i->_vICMS_ST <= 0) continue;
         i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
         soma += moeda(i->_vICMS_ST);
     }
-    return arredondarCasasDecimais(2, soma.paraDouble());
+    return soma.arredondada(2);
 }
 
 double TTotaisNF::getValorIpiProdutos() const {
@@ -481,18 +483,18 @@ double TTotaisNF::calcularPesoLiquidoTotal() const {
 
 // --- commission --------------------------------------------------------------------------------
 
-double TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao) {
+Currency TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao) {
     if (semFinanceiro) {
         const bool semDevolucao = !ctx_.venda.listaDeDevCliente || ctx_.venda.listaDeDevCliente->isEmpty();
         if (tipoOperacao.startsWith(QLatin1String("04")) && semDevolucao && ctx_.venda.totaisNF)
-            return ctx_.venda.totaisNF->_vTotalProdutos.paraDouble();
-        return 0;
+            return ctx_.venda.totaisNF->_vTotalProdutos;
+        return Currency();
     }
-    if (!ctx_.venda.listaDeItensNF) return 0;
+    if (!ctx_.venda.listaDeItensNF) return Currency();
     const bool taxaDoItem =
         !ctx_.opcoes.isNFC && (ctx_.config.tipoAtividade == QLatin1String("D") || ctx_.perfil.comissaoPorItem);
     QHash<int, double> taxasDosGrupos;
-    LD soma = 0;
+    Currency soma;
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
         double taxa = 0;
         if (taxaDoItem) {
@@ -502,10 +504,12 @@ double TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tipoO
             if (it == taxasDosGrupos.constEnd()) it = taxasDosGrupos.insert(i->_codigoGrupo, getComissaoGrupo(i->_codigoGrupo));
             taxa = *it;
         }
-        i->_valorComissao = arredondarCasasDecimais(4, static_cast<double>(ext(taxa) / 100.0L * ext(i->_precoTotal)));
-        soma += ext(i->_valorComissao);
+        // The rate (a number) of the line's net, exact, to four decimals.
+        const Currency comissao = Currency::produtoArredondado(Currency::deDouble(taxa), i->_precoTotal, 100, 4);
+        i->_valorComissao = comissao.paraDouble();
+        soma += comissao;
     }
-    return static_cast<double>(soma);
+    return soma;
 }
 
 double TTotaisNF::getComissaoGrupo(int codigoGrupo) const {

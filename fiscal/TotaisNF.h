@@ -73,22 +73,26 @@ public:
     // Sum of the lines' _vDesconto of the list given, unrounded.
     static Currency getValorDescontoItens(const TLista<TItemNF>* itens);
 
-    // The document discount made exact to the cent (a percentage leaves the
-    // lines' discounts with four decimals: a 10,00 prize on 64,81 summed
-    // 10,0008): the discount the total shows (the products total less the net
-    // the total is made of, to the cent) spread over the lines that took a
-    // discount with repartirDescontoNosItens; _vDesconto becomes that amount
-    // and the total does not change. Nothing without totals, lines or a
-    // discount. Returns the discount now held.
+    // The document discount made exact to the cent, whatever brought it (a
+    // percentage, a value, the customer's cash discount, a prize, a pre-sale,
+    // a comanda or an order): a percentage leaves the lines' discounts with
+    // four decimals (a 10,00 prize on 64,81 summed 10,0008), so the discount
+    // the total shows (the products total less the net the total is made of,
+    // to the cent) is spread again over the lines that took a discount with
+    // repartirDescontoNosItens. Each line's ICMS, PIS, COFINS and ISSQN bases
+    // follow its new value and the totals are counted again from the lines:
+    // the lines add up to the total, which does not change. Nothing without
+    // totals, lines or a discount. Returns the discount now held.
     Currency fixarDescontoDoDocumento();
     // `desconto` (cents) spread over the lines whose _vDesconto is above 0, in
-    // proportion to their gross line (quantity x _PrecoReal to the cent, as
-    // the products total counts it): each share is the step of the running
-    // proportion rounded with halves away from zero, so the shares add up to
-    // the discount exactly; no share passes its line. Each such line takes its
-    // share as _vDesconto, the line less its share as _precoTotal, and that
-    // net over the quantity (four decimals) as _precoUnitario, so quantity x
-    // price rounds back to the net. Returns the amount spread.
+    // proportion to the discount each line holds (the document's percentage
+    // of its gross line, or the per-unit discount a pre-sale line came with):
+    // each share is the step of the running proportion rounded with halves
+    // away from zero, so the shares add up to the discount exactly and each
+    // line keeps its own discount within a cent; no share passes its gross
+    // line (valorDaLinha). Each such line takes its share as _vDesconto, the
+    // line less its share as _precoTotal, and that net over the quantity
+    // (four decimals) as _precoUnitario. Returns the amount spread.
     static Currency repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto);
     // Sums of the spread freight, insurance and other expenses' ICMS bases
     // and values, each rounded to two.
@@ -107,7 +111,7 @@ public:
     // The ICMS-ST value of every line whose value is above 0 is computed again
     // from its rate, own ICMS and ST base, written back and summed with four
     // decimals; rounded to two.
-    double getValorIcmsSTProdutos();
+    Currency getValorIcmsSTProdutos();
     double getValorIpiProdutos() const;
     double getValorPisProdutos() const;
     double getValorPisSTProdutos() const;
@@ -144,7 +148,7 @@ public:
     // rate is the line's group rate, except on the NF-e tab for activity "D"
     // or the profile of per-item commission, where it is the line's own
     // _aliqComissaoDistribuidora. Each group's rate is read once per call.
-    double calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao);
+    Currency calcularComissaoItens(bool semFinanceiro, const QString& tipoOperacao);
     // Grupo.vlComissao of the group (on ctx.conexao); 0 without the group.
     // Database errors go on to the caller.
     double getComissaoGrupo(int codigoGrupo) const;
@@ -202,7 +206,7 @@ QString textoSubtotalVenda(const TImpostosNF& totais);
 // price (through currency) rounded to two decimals with halves away from zero
 // on its decimal value, the sum rounded to two by arredondarCasasDecimais.
 // 0 without items.
-double valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
+Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
 
 // --- group totals ---------------------------------------------------------------
 

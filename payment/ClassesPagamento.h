@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <optional>
 
 namespace db {
 class Conexao;
@@ -311,6 +312,11 @@ public:
     // valor: the sale's amount before the discount taken at payment.
     db::Conexao* conexao;
     Currency valorDesconto;   // negative for a surcharge; amount due = valor - valorDesconto
+    // The percentage the operator typed in the percentage dialog (four
+    // decimals), the items are priced with as typed: the percentage worked
+    // back from the rounded discount (5,0036 for a typed 5) is not it.
+    // Empty when the discount did not come from that dialog.
+    std::optional<Currency> percentualDigitado;
     std::unique_ptr<TPagamentoEmDinheiro> dinheiro;
     std::unique_ptr<TPagamentoEmCrediario> crediario;
     std::unique_ptr<TPagamentoEmCredito> credito;

@@ -196,6 +196,7 @@ void TfrmDescontoPercentual::btnConfirmarClick() {
     pagamento->excluirFormasDePagamento(false);
     // Halves away from zero on the exact amount: 50 % of 2,01 is 1,01.
     valorDesconto_ = Currency::produtoArredondado(valor_, digitado, 100, 2);
+    pagamento->percentualDigitado = digitado;
     accept();
 }
 

@@ -965,6 +965,7 @@ void TfrmPagamento::btnDescontoClick() {
 
     IContextoPagamento& ctx = contextoPagamento();
     const Currency anterior = pagamentoComposto->valorDesconto;
+    pagamentoComposto->percentualDigitado.reset();
     try {
         dialogosInstalados.descontoPercentual(*this, ctx.valorProdutosPodemTerDesconto());
     } catch (const std::exception&) {
@@ -972,7 +973,11 @@ void TfrmPagamento::btnDescontoClick() {
     if (!pagamentoComposto) return;
     TPagamentoComposto& p = *pagamentoComposto;
     aplicarCreditoFidelidade();
-    const Currency percentual = p.getDescontoPorcentagem(ctx.valorProdutosNaoPodemTerDesconto());
+    // The percentage as typed prices the items and is shown; worked back
+    // from the rounded discount only when the dialog gave none.
+    const Currency percentual = p.percentualDigitado
+                                    ? *p.percentualDigitado
+                                    : p.getDescontoPorcentagem(ctx.valorProdutosNaoPodemTerDesconto());
     lblDesctoValor->setText(mascara(p.valorDesconto));
     lblDesctoPorcentagem->setText(percentual.formatar(4));
     lblTotal->setText(mascara(p.valor - p.valorDesconto));

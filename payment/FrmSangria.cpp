@@ -142,7 +142,7 @@ void TFormSangria::limpar() {
     rbDinheiro->setChecked(false);
     rbCheque->setChecked(false);
     if (grupo) grupo->setExclusive(true);
-    EdtValor->setText(QStringLiteral("0.00"));
+    EdtValor->setText(QStringLiteral("0,00"));
     edtJustificativa->clear();
 }
 

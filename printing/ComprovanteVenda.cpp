@@ -17,8 +17,9 @@ namespace {
 
 const QString LF = QStringLiteral("\n");
 
-QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+// Money only from a Currency; quantities and the percentage are numbers.
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
+QString numero00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
 
 // The text in pieces of 40 characters; nothing for an empty text.
 QStringList pedacos40(const QString& texto) {
@@ -58,7 +59,7 @@ QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& 
     }
     // Prices (four decimals) and the line's net rounded on the exact decimal:
     // the nets printed add up to the total.
-    r << completarComEspacos(v00(item._quantidade), 6, 1) + QLatin1Char(' ') +
+    r << completarComEspacos(numero00(item._quantidade), 6, 1) + QLatin1Char(' ') +
              completarComEspacos(v00(Currency::deDouble(item._PrecoReal)), 8, 1) + QLatin1Char(' ') +
              completarComEspacos(v00(Currency::deDouble(item._precoUnitario)), 8, 1) + QStringLiteral("     ") +
              completarComEspacos(v00(item._precoTotal), 8, 1) + QLatin1Char(' ');
@@ -109,7 +110,7 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda) cons
     if (prevenda && prevenda->_txEntrega > Currency())
         l << QStringLiteral("ENTREGA   R$   ") + v00(t ? t->_vFrete : Currency());
     l << QStringLiteral("DESCONTO  R$   ") + v00(t ? t->_vDesconto : Currency())
-      << QStringLiteral("DESCONTO  %    ") + v00(t ? t->_pDesconto : 0.0)
+      << QStringLiteral("DESCONTO  %    ") + numero00(t ? t->_pDesconto : 0.0)
       << QStringLiteral("TOTAL     R$   ") + v00(t ? t->_vTotalNF : Currency()) << QStringLiteral(" ")
       << QStringLiteral("Assinatura:_____________________________")
       << QStringLiteral("Cliente : ") + campoDest(&TDestinatario2G::_xNome) << QStringLiteral("Forma de Pagamento: ");

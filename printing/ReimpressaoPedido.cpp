@@ -10,10 +10,9 @@
 
 namespace {
 
-QString v00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
-// Rounded to four decimals first, as a currency value.
-QString moeda4(double valor) { return v00(Currency::deDouble(valor)); }
+// Quantities and percentages: numbers, not money.
+QString numero00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
 
 QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
@@ -150,8 +149,8 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             i.codigo = q.campo(QStringLiteral("cdProduto")).asString().trimmed();
             i.descricao = q.campo(QStringLiteral("nmProduto")).asString().trimmed();
             i.quantidade = q.campo(QStringLiteral("nrQtd")).asFloat();
-            i.unitarioBruto = q.campo(QStringLiteral("vlUnitario_bruto")).asCurrency().paraDouble();
-            i.unitario = q.campo(QStringLiteral("vlUnitario")).asCurrency().paraDouble();
+            i.unitarioBruto = q.campo(QStringLiteral("vlUnitario_bruto")).asCurrency();
+            i.unitario = q.campo(QStringLiteral("vlUnitario")).asCurrency();
             p.itens << i;
         }
     }
@@ -213,8 +212,8 @@ QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaR
     l << QStringLiteral("Qtd     Preco    Preco Desc      Total");
     l << tracos39;
 
-    double bruto = 0;
-    double liquido = 0;
+    Currency bruto;
+    Currency liquido;
     for (const TItemReimpressao& i : p.itens) {
         const QString codigo = completarComEspacos(i.codigo, 5, 1);
         QString descricao = i.descricao.left(empresa.descricaoLonga ? 60 : 31);
@@ -224,19 +223,21 @@ QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaR
         } else {
             l << codigo + QLatin1Char(' ') + descricao;
         }
-        l << completarComEspacos(v00(i.quantidade), 6, 1) + QLatin1Char(' ') +
+        const Currency valor = decimal::valorDaLinha(i.quantidade, i.unitario);
+        l << completarComEspacos(numero00(i.quantidade), 6, 1) + QLatin1Char(' ') +
                  completarComEspacos(v00(i.unitarioBruto), 8, 1) + QLatin1Char(' ') +
                  completarComEspacos(v00(i.unitario), 8, 1) + QStringLiteral("     ") +
-                 completarComEspacos(v00(i.quantidade * i.unitario), 8, 1) + QLatin1Char(' ');
-        bruto += i.quantidade * i.unitarioBruto;
-        liquido += i.quantidade * i.unitario;
+                 completarComEspacos(v00(valor), 8, 1) + QLatin1Char(' ');
+        bruto += decimal::valorDaLinha(i.quantidade, i.unitarioBruto);
+        liquido += valor;
     }
     l << QString(40, QLatin1Char('-'));
-    l << QStringLiteral("SUB TOTAL ==>   ") + moeda4(bruto);
-    l << QStringLiteral("DESCONTO ( R$ ) ") + moeda4(bruto - liquido);
+    l << QStringLiteral("SUB TOTAL ==>   ") + v00(bruto);
+    l << QStringLiteral("DESCONTO ( R$ ) ") + v00(bruto - liquido);
     // Nothing sold at a gross price (a zero subtotal) gave no discount.
-    l << QStringLiteral("DESCONTO (  % ) ") + v00(bruto == 0 ? 0.0 : 100 * (bruto - liquido) / bruto);
-    l << QStringLiteral("TOTAL ======>   ") + moeda4(liquido);
+    l << QStringLiteral("DESCONTO (  % ) ") +
+             v00(bruto.eZero() ? Currency() : Currency::proporcaoArredondada(bruto - liquido, Currency::deBruto(100 * Currency::ESCALA), bruto, 2));
+    l << QStringLiteral("TOTAL ======>   ") + v00(liquido);
     l << QStringLiteral(" ");
     l << QStringLiteral("Assinatura:_____________________________");
     l << QStringLiteral("Cliente : ") + p.nomeCliente;

@@ -39,12 +39,15 @@ QString numeroDoPedidoDigitado(const QString& digitado);
 
 // --- the 40-column copy ------------------------------------------------------------------
 
+// The prices as the columns keep them (four decimals); each line's value is
+// decimal::valorDaLinha of its quantity and price, and the copy's totals are
+// the sums of the lines it prints.
 struct TItemReimpressao {
     QString codigo;
     QString descricao;
     double quantidade = 0;
-    double unitarioBruto = 0;
-    double unitario = 0;
+    Currency unitarioBruto;
+    Currency unitario;
 };
 struct TPagamentoReimpressao {
     QString extenso;   // Caixa.dsExtenso

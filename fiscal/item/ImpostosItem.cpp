@@ -136,16 +136,19 @@ double TImpostosItem::getBaseCalculoICMS(const TItemNF& item, bool descontado) {
     const Currency reducao = Currency::deDouble(item._pRedBC_ICMS);
     const Currency aliquota = Currency::deDouble(item._pAliquota_ICMS);
     if (aliquota <= Currency()) return 0;
-    LD soma = ext(valor);
+    Currency soma = valor;
     if (o.chkImportacao && ctx_.ufDestinatario() == QLatin1String("EX")) {
         // Import: customs value, IPI, PIS and COFINS. The item's share of
         // the insurance and other expenses enters the document's base through
         // its own spread bases (_vBC_ICMS_Seg, _vBC_ICMS_Outro).
-        soma += ext(item._vIPI) + ext(item._vPIS) + ext(item._vCOFINS);
+        soma += Currency::deDouble(item._vIPI) + Currency::deDouble(item._vPIS) + Currency::deDouble(item._vCOFINS);
     } else if (o.ckbAgregarIpiIcms) {
-        soma += ext(item._vIPI);
+        soma += Currency::deDouble(item._vIPI);
     }
-    return round2(soma * (100.0L - ext(reducao)) / 100.0L);
+    // The exact value less the reduction, rounded once to the cent as the
+    // line's value is (3,805 gives 3,81 beside a products total of 3,81).
+    const Currency cem = Currency::deBruto(100 * Currency::ESCALA);
+    return Currency::produtoArredondado(soma, cem - reducao, 100, 2).paraDouble();
 }
 
 void TImpostosItem::calcularIcmsItem(TItemNF& item) {
@@ -479,6 +482,26 @@ void TImpostosItem::recalcularTodosTributos(TItemNF& item) {
     calcularPisItem(item);
     calcularCofinsItem(item);
     calcularIssqnItem(item, false);
+}
+
+void TImpostosItem::recalcularBasesDaLinha(TItemNF& item) {
+    const TOpcoesDocumento& o = ctx_.opcoes;
+    if (!o.isNFC && o.CkbEditar) return;
+    if (item._isProduto) {
+        const int c = codigoCst(item._CST_ICMS);
+        if (c == 0 || c == 10 || c == 20 || c == 70 || c == 90 || c == 900) {
+            item._vBC_ICMS = getBaseCalculoICMS(item, true);
+            item._vICMS = getValorICMS(item._vBC_ICMS, item._pAliquota_ICMS);
+        }
+    } else {
+        item._vBC_ISSQN = item._precoTotal.paraDouble();
+        item._vISSQN = calcularValorISSQN(item._vAliq_ISSQN, item._vBC_ISSQN);
+    }
+    TCstItem cst(ctx_);
+    item._vBC_PIS = cst.definirBasePisCofins(item, item._precoTotal.paraDouble());
+    item._vPIS = calcularValorPIS(item._pPIS, item._vBC_PIS);
+    item._vBC_COFINS = item._vBC_PIS;
+    item._vCOFINS = calcularValorCOFINS(item._pCOFINS, item._vBC_COFINS);
 }
 
 void TImpostosItem::recalcularPrecoUnitarioItens() {

@@ -82,6 +82,12 @@ public:
     // Every tax of the item after the product row was read again (nothing
     // with "Editar" ticked on the NF-e tab). The CST and the DIFAL stay.
     void recalcularTodosTributos(TItemNF& item);
+    // The bases that follow the line's net value (_precoTotal) computed again
+    // with the rates the line holds, with no product look-up: the ICMS base
+    // and value of a taxed CST, the PIS and COFINS bases and values, the
+    // ISSQN base and value of a service. Nothing with "Editar" ticked on the
+    // NF-e tab.
+    void recalcularBasesDaLinha(TItemNF& item);
     bool calcularCustoVendaItem(TItemNF& item);
     // The product's bar code for the DANFE; empty unless asked for.
     QString retornarCodigoBarrasDanfe(const QString& codigo);

@@ -132,4 +132,8 @@ QString formatarMoeda(Currency valor, bool milhares) {
     return arredondarTexto(valor.paraTextoSql(), 2, milhares).value_or(QString());
 }
 
+Currency valorDaLinha(double quantidade, Currency preco) {
+    return Currency::produtoArredondado(Currency::deDouble(quantidade), preco, 1, 2);
+}
+
 } // namespace decimal

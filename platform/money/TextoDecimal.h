@@ -43,4 +43,11 @@ double arredondado(double valor, int casas);
 // double 1.005 would give "1,00".
 QString formatarMoeda(Currency valor, bool milhares = false);
 
+// The value of a sale line: the quantity (read at four decimals, as the
+// columns keep it) times the price, the exact product rounded once to the
+// cent with halves away from zero (1 x 1,005 gives 1,01; 3 x 0,335 gives
+// 1,01). The grid, the products total, the tax base, the stored items, the
+// receipts, the reprint and the reports take a line's value from here.
+Currency valorDaLinha(double quantidade, Currency preco);
+
 } // namespace decimal

@@ -1,6 +1,7 @@
 #include "sale/dialogs/FrmConsultaListas.h"
 
 #include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -55,7 +56,7 @@ QLineEdit* campo(const char* nome, QWidget* pai) {
     return e;
 }
 
-QString dinheiro(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+QString dinheiro(Currency valor) { return decimal::formatarMoeda(valor); }
 
 } // namespace
 
@@ -158,17 +159,17 @@ void TFrmConsultaListas::preencherListasLancamentos(const TConteudoListas& conte
     if (conteudo.prevendas && !conteudo.prevendas->isEmpty()) {
         setWindowTitle(QStringLiteral("Consulta Pré-vendas selecionados"));
         for (const TPrevenda* p : *conteudo.prevendas)
-            linha(sgPrevenda, {p->_numero, dinheiro(p->_valor.paraDouble()), textoFormaDePagamento(p->_formaDePagamento)});
+            linha(sgPrevenda, {p->_numero, dinheiro(p->_valor), textoFormaDePagamento(p->_formaDePagamento)});
         pgcConsulta->setCurrentIndex(0);
     } else if (conteudo.pedidos && !conteudo.pedidos->isEmpty()) {
-        for (const TPedido* p : *conteudo.pedidos) linha(sgPedidos, {p->_numero, dinheiro(p->_valor.paraDouble())});
+        for (const TPedido* p : *conteudo.pedidos) linha(sgPedidos, {p->_numero, dinheiro(p->_valor)});
         pgcConsulta->setCurrentIndex(1);
     } else if (conteudo.cupons && !conteudo.cupons->isEmpty()) {
         for (const TCupomFiscal* c : *conteudo.cupons)
-            linha(sgCupomFiscal, {c->_numero, dinheiro(c->_valor.paraDouble())});
+            linha(sgCupomFiscal, {c->_numero, dinheiro(c->_valor)});
         pgcConsulta->setCurrentIndex(2);
     } else if (conteudo.devolucoes && !conteudo.devolucoes->isEmpty()) {
-        for (const TDevCliente* d : *conteudo.devolucoes) linha(sgDevolucao, {d->_numero, dinheiro(d->_valor)});
+        for (const TDevCliente* d : *conteudo.devolucoes) linha(sgDevolucao, {d->_numero, dinheiro(Currency::deDouble(d->_valor))});
         pgcConsulta->setCurrentIndex(4);
     } else if (conteudo.referenciados && !conteudo.referenciados->isEmpty()) {
         for (const TNotaReferenciada* r : *conteudo.referenciados)

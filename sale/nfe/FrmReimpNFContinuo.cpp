@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "core/NEGLoja.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -111,7 +112,7 @@ void TFormReimpNFContinuo::buscarPedido(const QString& numeroLancamento) {
     btnReimprimir->setEnabled(false);
     const TPedidoEncontrado p = buscarPedidoReimpressao(DModulo->Conexao, numeroLancamento.trimmed());
     if (!p.encontrado) {
-        edtValor->setText(QStringLiteral("0.00"));
+        edtValor->setText(QStringLiteral("0,00"));
         edtEmissao->clear();
         edtDestinatario->clear();
         ui::aviso(QStringLiteral("Pedido não encontrdo."));
@@ -119,7 +120,7 @@ void TFormReimpNFContinuo::buscarPedido(const QString& numeroLancamento) {
     }
     // The number as the launch holds it ("2" typed is "000002").
     edtNumeroNota->setText(numeroDoPedidoDigitado(numeroLancamento));
-    edtValor->setText((p.valor - p.desconto).formatar(3));
+    edtValor->setText(decimal::formatarMoeda(p.valor - p.desconto));
     edtDestinatario->setText(QString::number(p.cdPessoa) + QLatin1Char('|') + p.destinatario);
     edtEmissao->setText(p.emissao.toString(QStringLiteral("dd/MM/yyyy")));
     btnReimprimir->setEnabled(true);

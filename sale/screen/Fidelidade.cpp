@@ -2,6 +2,7 @@
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
 #include "core/NEGCliente.h"
 #include "core/NEGUsoPontos.h"
 #include "platform/Excecao.h"
@@ -33,7 +34,7 @@ const TItemNF* linhaDoPremio(const TPrincipal& p) {
     return nullptr;
 }
 
-QString emReais(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+QString emReais(Currency valor) { return decimal::formatarMoeda(valor); }
 
 } // namespace
 
@@ -139,7 +140,7 @@ QString TFidelidade::getValorProdutoFidelizado() const {
     const TPremio* premio = p.premioFidelidade.get();
     if (!premio || !premio->produto() || tipoDoPremio(*premio) != QLatin1String("R$")) return QString();
     const TItemNF* linha = linhaDoPremio(p);
-    return linha ? emReais(linha->_precoTotal.paraDouble()) : QString();
+    return linha ? emReais(linha->_precoTotal) : QString();
 }
 
 QString TFidelidade::mensagemProgFidelizacao() const {
@@ -153,7 +154,7 @@ QString TFidelidade::mensagemProgFidelizacao() const {
         }
         const QString bonificacao = QStringLiteral("Bonificação da fidelização de R$ ");
         if (!premio->produto())
-            return bonificacao + emReais(p.totaisNF ? p.totaisNF->_vDesconto.paraDouble() : 0.0);
+            return bonificacao + emReais(p.totaisNF ? p.totaisNF->_vDesconto : Currency());
         if (tipoDoPremio(*premio) == QLatin1String("R$")) return bonificacao + getValorProdutoFidelizado();
         const TItemNF* linha = linhaDoPremio(p);
         if (!linha) return {};
@@ -167,7 +168,7 @@ QString TFidelidade::mensagemProgFidelizacao() const {
             q.open();
             const Currency preco = q.campo(QStringLiteral("vlPreco")).asCurrency();
             return QStringLiteral("Bonificação da fidelização nos itens codigo ") + linha->_codigo +
-                   QStringLiteral(" de R$ ") + emReais((preco - linha->_PrecoRealTotal).paraDouble());
+                   QStringLiteral(" de R$ ") + emReais(preco - linha->_PrecoRealTotal);
         } catch (const std::exception&) {
             return QStringLiteral("Ganhou um desconto no item: ") + QString::number(linha->_numeroItem);
         }

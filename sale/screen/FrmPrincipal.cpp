@@ -1451,7 +1451,7 @@ bool TPrincipal::produtoEstaEmPromocao(const QString& codigo) {
     }
 }
 
-double TPrincipal::getValorProdutosPrecoOriginal() const { return valorProdutosPrecoOriginal(listaDeItensNF.get()); }
+Currency TPrincipal::getValorProdutosPrecoOriginal() const { return valorProdutosPrecoOriginal(listaDeItensNF.get()); }
 
 void TPrincipal::atualizarCfopNaGrid(const QString& cfop, int linha) {
     escreverCelula(isNFC ? sgProdutosC : sgProdutosE, linha, 8, cfop);

@@ -172,10 +172,15 @@ public:
     // Whether the product is on promotion (first ItePromocao row "S"); always
     // false for an issuer allowed to discount promotions; false on any failure.
     bool produtoEstaEmPromocao(const QString& codigo);
+    // Whether a line of the product's row is kept out of the document
+    // discount: the flag the row brought (no statement), else the look-up
+    // above. The keyed entry, a kit's components and the restore after a
+    // stop all ask here.
+    bool linhaEstaEmPromocao(const TLinhaProduto& linha);
     // The items at their original prices: each quantity x price rounded to
     // two decimals (simple rounding), the sum rounded again with
     // arredondarCasasDecimais. 0 without items.
-    double getValorProdutosPrecoOriginal() const;
+    Currency getValorProdutosPrecoOriginal() const;
     // Writes the CFOP (column 8) or the CST (column 9) into the row of the
     // active grid: the sale grid when isNFC, the NF-e grid otherwise.
     void atualizarCfopNaGrid(const QString& cfop, int linha);
@@ -697,7 +702,7 @@ public:
     double getValorIcmsProdutos();
     // These two recompute each item's ICMS-ST base and value first.
     double getBcIcmsSTProdutos();
-    double getValorIcmsSTProdutos();
+    Currency getValorIcmsSTProdutos();
     double getValorIpiProdutos();
     double getValorPisProdutos();
     double getValorPisSTProdutos();
@@ -719,7 +724,7 @@ public:
 
     // The commission of the sale, setting each item's _valorComissao (see
     // TTotaisNF::calcularComissaoItens). Reads the group rates.
-    double calcularComissaoItens();
+    Currency calcularComissaoItens();
     // Grupo.vlComissao of the group; 0 without the group.
     double getComissaoGrupo(int codigoGrupo);
     // Asks the operator for a commission rate ("Solicitação da alíquota de
@@ -868,6 +873,9 @@ public:
     void limparCamposItemNFe();
     // The line total the grid shows for a quantity and a price text.
     QString textoTotalDaLinha(const QString& quantidade, const QString& preco) const;
+    // The grid's text of a line's value (valorDaLinha; the fiscal printer's
+    // cut to two decimals on a till that prints on one).
+    QString textoValorDaLinha(const TItemNF& item) const;
     // Only while the NF-e tab is the active page and its code field is
     // enabled: selects its text when asked and gives it the focus.
     void colocarFocoNoCodigoNFE(bool comSelectAll);

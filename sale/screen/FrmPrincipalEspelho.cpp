@@ -77,7 +77,10 @@ public:
         TContextoItem& ctx = p_.contextoItem();
         TRegrasItem regras(ctx);
         const QString quantidade = regras.retornarQuantidadeFormatada(l.quantidade);
-        const QString preco = regras.retornarPrecoFormatado(l.preco);
+        // The price as the line held it (the mirror writes every digit): a
+        // kit's component or a price lowered to more decimals than the
+        // screen shows comes back whole, not cut to the shown decimals.
+        const QString& preco = l.preco;
         if (p_.selecionarProduto(l.codigo, tiposItemTodos(), porCodigoProduto, QStringLiteral("S")).isEmpty() ||
             !p_.ADOSPQryProduto().produto())
             throw Excecao(QStringLiteral("Produto não encontrado: ") + l.codigo);
@@ -93,7 +96,8 @@ public:
         try {
             p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
                             regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
-                            QStringLiteral("0,00"), false, QString(), true, Currency(), QString());
+                            QStringLiteral("0,00"), false, QString(), !p_.linhaEstaEmPromocao(produto), Currency(),
+                            QString());
         } catch (...) {
             ctx.produto = nullptr;
             throw;

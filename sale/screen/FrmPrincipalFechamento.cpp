@@ -286,10 +286,10 @@ void TPrincipal::confirmarVendaNFCe() {
         // 7.
         aplicarDescontoCadastroCliente();
         aplicarDescontoAVistaCliente();
-        // The document discount to the cent on the lines (a pre-sale's or an
-        // order's lines keep the discounts they came with).
-        if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia())
-            TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
+        // The document discount to the cent on the lines, whatever was loaded
+        // (a pre-sale's or an order's lines keep their own discounts within
+        // a cent: the spread follows each line's discount).
+        TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
 
         // 8 and 9.
         pagarEFinalizar(totaisNF ? totaisNF->_vTotalNF : Currency());
@@ -380,7 +380,7 @@ void TPrincipal::aplicarDescontoCadastroCliente() {
     if (!perfil.descontoCadastroCliente || !dest || !totaisNF || !listaDeItensNF) return;
     if (dest->_CODIGO.trimmed() == QLatin1String("1") || totaisNF->_pDesconto != 0) return;
     // Only when no item was sold below its original price.
-    if (totaisNF->_vTotalProdutos.paraDouble() < getValorProdutosPrecoOriginal()) return;
+    if (totaisNF->_vTotalProdutos < getValorProdutosPrecoOriginal()) return;
 
     // On these installations the person's e-mail holds the customer's discount percentage.
     db::Query q(DModulo->Conexao);
@@ -427,6 +427,11 @@ void TPrincipal::aplicarDescontoAVistaCliente() {
     TImpostosItem impostos(contextoItem());
     for (TItemNF* item : *listaDeItensNF) impostos.recalcularTodosTributos(*item);
     calcularTotaisNF(desconto.paraDouble());
+    // The one gate every discount passes before it is stored, whatever road
+    // brought it (the sale tab, the payment screen's F3 and F4, the prize,
+    // the customer's discounts, a pre-sale, a comanda or an order): the lines
+    // stored, their tax bases and the receipt add up to the total.
+    TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
     if (pgcNFC->currentWidget() == tsNFC && totaisNF)
         edtSubTotalC->setText(QStringLiteral("R$ ") + decimal::formatarMoeda(totaisNF->_vTotalNF));
 }

@@ -85,10 +85,12 @@ bool TPrincipal::TelaItem::setDadosItem(const TDadosItemTela& d) {
 
 bool TPrincipal::TelaItem::produtoEstaEmPromocao(const QString& codigo) { return p_.produtoEstaEmPromocao(codigo); }
 
-bool TPrincipal::TelaItem::linhaEstaEmPromocao(const TLinhaProduto& linha) {
+bool TPrincipal::TelaItem::linhaEstaEmPromocao(const TLinhaProduto& linha) { return p_.linhaEstaEmPromocao(linha); }
+
+bool TPrincipal::linhaEstaEmPromocao(const TLinhaProduto& linha) {
     // The flag came with the row: no second statement.
-    if (!linha.dsPromocao) return p_.produtoEstaEmPromocao(QString::number(linha.cdProduto));
-    return !p_.perfil.liberarDescontoProdutosPromocao && principal_interno::flagDePromocao(*linha.dsPromocao);
+    if (!linha.dsPromocao) return produtoEstaEmPromocao(QString::number(linha.cdProduto));
+    return !perfil.liberarDescontoProdutosPromocao && principal_interno::flagDePromocao(*linha.dsPromocao);
 }
 
 std::optional<std::vector<TComponenteKit>> TPrincipal::TelaItem::componentesDoKit(int codigoKit,
@@ -135,7 +137,7 @@ void TPrincipal::TelaItem::preencherGridDosProdutos(const QString& codigo, const
 
 void TPrincipal::TelaItem::mostrarTotaisIcmsST() {
     p_.EdtBaseCalcIcmsSub->setText(formatarFloat(p_.getBcIcmsSTProdutos(), QStringLiteral("0.00")));
-    p_.EdtIcmsSub->setText(formatarFloat(p_.getValorIcmsSTProdutos(), QStringLiteral("0.00")));
+    p_.EdtIcmsSub->setText(decimal::formatarMoeda(p_.getValorIcmsSTProdutos()));
 }
 
 void TPrincipal::TelaItem::escreverCampo(CampoTela campo, const QString& texto) {
@@ -527,10 +529,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
         TCfopItem(ctx).definirCfopItem(cst, cfop);
         QString ncm = produto.NCM;
         ncm.remove(QLatin1Char('.'));
-        // The promotion flag came with the product's row: no second statement.
-        const bool emPromocao = produto.dsPromocao ? !perfil.liberarDescontoProdutosPromocao &&
-                                                         principal_interno::flagDePromocao(*produto.dsPromocao)
-                                                   : produtoEstaEmPromocao(codigoProduto);
+        const bool emPromocao = linhaEstaEmPromocao(produto);
         const bool ok = setDadosItem(codigoProduto, edtCaixaLivreC->text(), produto.dsUnidade,
                                      regras.retornarQuantidadeFormatada(edtQtdC->text()), edtPrecoC->text(), cst, ncm,
                                      cfop, QString(), QStringLiteral("0,00"), false, QString(), !emPromocao,
@@ -580,6 +579,12 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
     }
     ctx.produto = ADOSPQryProduto().produto();
     return true;
+}
+
+QString TPrincipal::textoValorDaLinha(const TItemNF& item) const {
+    if (isNFC && modeloImpressora.left(3).toUpper() == QLatin1String("ECF"))
+        return textoTotalDaLinha(floatParaTexto(item._quantidade), floatParaTexto(item._PrecoReal));
+    return decimal::formatarMoeda(valorDaLinha(item));
 }
 
 QString TPrincipal::textoTotalDaLinha(const QString& quantidade, const QString& preco) const {
@@ -825,9 +830,7 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
 
     // The line's row is its item number (a cancelled row keeps its place).
     escreverCelula(sgProdutosC, n, 5, regras.retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)));
-    escreverCelula(sgProdutosC, n, 6,
-                   regras.retornarPrecoFormatado(floatParaTexto(
-                       static_cast<double>(static_cast<long double>(item->_precoUnitario) * item->_quantidade))));
+    escreverCelula(sgProdutosC, n, 6, textoValorDaLinha(*item));
     try {
         gravarEspelhoVenda();
     } catch (const std::exception& e) {

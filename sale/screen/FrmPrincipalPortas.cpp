@@ -7,6 +7,7 @@
 #include "core/Permissoes.h"
 #include "customers/TelaVendaClientes.h"
 #include "fiscal/item/ImpostosItem.h"
+#include "fiscal/TotaisNF.h"
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/FrmSangria.h"
@@ -111,6 +112,8 @@ public:
             for (TItemNF* item : *p().listaDeItensNF) impostos.recalcularTodosTributos(*item);
         }
         p().calcularTotaisNF(percentual);
+        // The payment screen's discount is exact on the lines at once.
+        TTotaisNF(p().contextoItem()).fixarDescontoDoDocumento();
     }
     void voltarPrecos(double acrescimo) override {
         if (!p().listaDeItensNF) return;

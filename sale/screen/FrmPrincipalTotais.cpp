@@ -68,7 +68,7 @@ double TPrincipal::getBcIcmsOutrasDespesas() { return TTotaisNF(contextoItem()).
 double TPrincipal::getValorIcmsOutrasDespesas() { return TTotaisNF(contextoItem()).getValorIcmsOutrasDespesas(); }
 double TPrincipal::getValorIcmsProdutos() { return TTotaisNF(contextoItem()).getValorIcmsProdutos(); }
 double TPrincipal::getBcIcmsSTProdutos() { return TTotaisNF(contextoItem()).getBcIcmsSTProdutos(); }
-double TPrincipal::getValorIcmsSTProdutos() { return TTotaisNF(contextoItem()).getValorIcmsSTProdutos(); }
+Currency TPrincipal::getValorIcmsSTProdutos() { return TTotaisNF(contextoItem()).getValorIcmsSTProdutos(); }
 double TPrincipal::getValorIpiProdutos() { return TTotaisNF(contextoItem()).getValorIpiProdutos(); }
 double TPrincipal::getValorPisProdutos() { return TTotaisNF(contextoItem()).getValorPisProdutos(); }
 double TPrincipal::getValorPisSTProdutos() { return TTotaisNF(contextoItem()).getValorPisSTProdutos(); }
@@ -87,7 +87,7 @@ void TPrincipal::calcularTotalTributos() { TTotaisNF(contextoItem()).calcularTot
 
 // --- commission --------------------------------------------------------------------------------
 
-double TPrincipal::calcularComissaoItens() {
+Currency TPrincipal::calcularComissaoItens() {
     TContextoItem& ctx = contextoItem();
     const QString tipoOperacao =
         getTipoOperacao(ctx.isNFC(), listaDePedidos && !listaDePedidos->isEmpty(),

@@ -596,8 +596,8 @@ void TGravacaoVenda::vincularTabLancto(const TVendaParaGravar& v, db::Query& q) 
     // document discount is shown.
     Currency implicito;
     if (!(v.mostrarDescontoItemPrevenda || !t._vDesconto.eZero() || !v.notaDeVenda) && v.listaDeItensNF) {
-        const double original = valorProdutosPrecoOriginal(v.listaDeItensNF);
-        if (original > 0) implicito = Currency::deDouble(original) - t._vTotalProdutos;
+        const Currency original = valorProdutosPrecoOriginal(v.listaDeItensNF);
+        if (original > Currency()) implicito = original - t._vTotalProdutos;
         if (implicito < Currency()) implicito = Currency();
     }
     const Currency desconto = implicito.eZero() ? t._vDesconto : implicito;

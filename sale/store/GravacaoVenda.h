@@ -63,7 +63,7 @@ struct TVendaParaGravar {
     const TImpostosNF* totaisNF = nullptr;                      // required
     const THospitalar* hospitalar = nullptr;
     TPagamentoComposto* pagamento = nullptr;                    // the cash part gets its receipt number
-    double comissao = 0;                                        // calcularComissaoItens, computed before the store
+    Currency comissao;                                          // calcularComissaoItens, computed before the store
     const TLista<TProdutoComposto>* listaDeProdutosCompostos = nullptr;
     const QList<int>* listaDeMesas = nullptr;                   // tables of the loaded comandas
     const TCliente* clienteSelecionado = nullptr;               // the customer of the loyalty step

@@ -172,7 +172,7 @@ TEST_P(Sangria, ComPermissaoGravaComOCodigoDoOperador) {
     EXPECT_EQ(q(QStringLiteral("select cdUsuario from LogEventos")), QStringList{u("17")});
     // Cleared for the next one: a second F2 at once is refused.
     EXPECT_EQ(form->tipoEscolhido(), -1);
-    EXPECT_EQ(form->EdtValor->text(), u("0.00"));
+    EXPECT_EQ(form->EdtValor->text(), u("0,00"));
     EXPECT_TRUE(form->edtJustificativa->text().isEmpty());
     roteiro.roteiro().mostradas.clear();
     f2();

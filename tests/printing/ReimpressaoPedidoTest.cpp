@@ -8,6 +8,7 @@
 #include "platform/Excecao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/money/TextoDecimal.h"
 #include "printing/ReimpressaoPedido.h"
 #include "printing/RelPedidos.h"
 #include "devices/uFuncoesECF.h"
@@ -15,6 +16,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
 #include "tests/printing/PedidoReimpressaoDeTeste.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 
 #include <QTemporaryDir>
 
@@ -22,6 +24,14 @@ namespace {
 
 const QDate HOJE(2026, 3, 9);
 const QString TRACOS(39, QLatin1Char('-'));
+
+Currency moeda(const QString& texto) { return Currency::deTexto(texto).value_or(Currency::deBruto(-1)); }
+Currency moeda(const char* texto) { return moeda(QString::fromLatin1(texto)); }
+
+TItemReimpressao itemDe(const QString& codigo, const QString& descricao, double quantidade, double bruto,
+                        double unitario) {
+    return {codigo, descricao, quantidade, Currency::deDouble(bruto), Currency::deDouble(unitario)};
+}
 
 TPedidoReimpressao pedidoDeTeste() {
     TPedidoReimpressao p;
@@ -36,8 +46,8 @@ TPedidoReimpressao pedidoDeTeste() {
     p.uf = QStringLiteral("SP");
     p.observacaoCliente = QStringLiteral("CLIENTE DESDE 2024");
     p.nomeVendedor = QStringLiteral("JOAO VENDEDOR");
-    p.itens = {{QStringLiteral("3"), QStringLiteral("ARROZ BRANCO TIPO 1 5KG"), 2, 25, 22.5},
-               {QStringLiteral("5"), QStringLiteral("ACUCAR REFINADO 1KG"), 1, 45, 45}};
+    p.itens = {itemDe(QStringLiteral("3"), QStringLiteral("ARROZ BRANCO TIPO 1 5KG"), 2, 25, 22.5),
+               itemDe(QStringLiteral("5"), QStringLiteral("ACUCAR REFINADO 1KG"), 1, 45, 45)};
     p.pagamentos = {{QStringLiteral("Dinheiro"), Currency::deDouble(40)},
                     {QStringLiteral("Vend Prazo"), Currency::deDouble(50)}};
     p.parcelas = {{QStringLiteral("1"), Currency::deDouble(25), QDate(2026, 4, 9)},
@@ -97,7 +107,7 @@ TEST(ReimpressaoPedidoTexto, LinhaALinha) {
 
 TEST(ReimpressaoPedidoTexto, ItemDeCodigo12ETemQuarentaColunas) {
     TPedidoReimpressao p = pedidoDeTeste();
-    p.itens = {{QStringLiteral("12"), QStringLiteral("PARAFUSO"), 1, 1, 1}};
+    p.itens = {itemDe(QStringLiteral("12"), QStringLiteral("PARAFUSO"), 1, 1, 1)};
     const QStringList l = linhasReimpressaoPedido(p, empresaDeTeste(), HOJE);
     EXPECT_EQ(l.at(18), QStringLiteral("12    PARAFUSO") + QString(26, QLatin1Char(' ')));
     EXPECT_EQ(l.at(18).size(), 40);
@@ -116,7 +126,7 @@ TEST(ReimpressaoPedidoTexto, DescontoPercentualESubtotalZero) {
     };
     for (const auto& c : casos) {
         TPedidoReimpressao p = pedidoDeTeste();
-        p.itens = {{QStringLiteral("1"), QStringLiteral("X"), 1, c.bruto, c.liquido}};
+        p.itens = {itemDe(QStringLiteral("1"), QStringLiteral("X"), 1, c.bruto, c.liquido)};
         const QStringList l = linhasReimpressaoPedido(p, empresaDeTeste(), HOJE);
         const qsizetype i = l.indexOf(QString(40, QLatin1Char('-')));
         ASSERT_GT(i, 0) << c.nome;
@@ -125,6 +135,36 @@ TEST(ReimpressaoPedidoTexto, DescontoPercentualESubtotalZero) {
         EXPECT_EQ(l.at(i + 3), QStringLiteral("DESCONTO (  % ) ") + QString::fromUtf8(c.percentual)) << c.nome;
         EXPECT_EQ(l.at(i + 4), QStringLiteral("TOTAL ======>   ") + QString::fromUtf8(c.total)) << c.nome;
     }
+}
+
+// Each line of the table of ties alone, then all of them in one order: the
+// value column shows the line's value rounded once on the exact decimal, and
+// SUB TOTAL and TOTAL are the sums of the printed lines.
+TEST(ReimpressaoPedidoTexto, EmpatesDaLinhaSomamOTotal) {
+    auto colunaValor = [](const QString& linha) { return linha.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(3); };
+    TPedidoReimpressao todos = pedidoDeTeste();
+    todos.itens.clear();
+    Currency soma;
+    for (const empates::Linha& c : empates::LINHAS) {
+        const TItemReimpressao item{QStringLiteral("1"), QStringLiteral("X"), empates::numero(c.quantidade),
+                                    moeda(c.preco), moeda(c.preco)};
+        TPedidoReimpressao p = pedidoDeTeste();
+        p.itens = {item};
+        todos.itens << item;
+        soma += moeda(c.valor);
+        const QStringList l = linhasReimpressaoPedido(p, empresaDeTeste(), HOJE);
+        const QString nome = QString::fromLatin1(c.quantidade) + QStringLiteral(" x ") + QString::fromLatin1(c.preco);
+        EXPECT_EQ(colunaValor(l.at(19)).toStdString(), c.valor) << nome.toStdString();
+        EXPECT_EQ(l.at(21), QStringLiteral("SUB TOTAL ==>   ") + QString::fromLatin1(c.valor)) << nome.toStdString();
+        EXPECT_EQ(l.at(24), QStringLiteral("TOTAL ======>   ") + QString::fromLatin1(c.valor)) << nome.toStdString();
+    }
+    const QStringList l = linhasReimpressaoPedido(todos, empresaDeTeste(), HOJE);
+    Currency impressas;
+    for (qsizetype k = 0; k < todos.itens.size(); ++k) impressas += moeda(colunaValor(l.at(19 + 2 * k)));
+    EXPECT_EQ(impressas, soma);
+    const qsizetype fim = l.indexOf(QString(40, QLatin1Char('-')));
+    ASSERT_GT(fim, 0);
+    EXPECT_EQ(l.at(fim + 4), QStringLiteral("TOTAL ======>   ") + decimal::formatarMoeda(soma));
 }
 
 TEST(ReimpressaoPedidoTexto, EmpresaCentradaEDescricaoLonga) {
@@ -138,7 +178,7 @@ TEST(ReimpressaoPedidoTexto, EmpresaCentradaEDescricaoLonga) {
 
     TPedidoReimpressao p = pedidoDeTeste();
     const QString longa = QStringLiteral("PARAFUSO SEXTAVADO ACO INOX M8 X 40 MM ROSCA TOTAL CX 100 UN ABC");
-    p.itens = {{QStringLiteral("12"), longa, 1, 1, 1}, {QStringLiteral("13"), QStringLiteral("CURTO"), 1, 1, 1}};
+    p.itens = {itemDe(QStringLiteral("12"), longa, 1, 1, 1), itemDe(QStringLiteral("13"), QStringLiteral("CURTO"), 1, 1, 1)};
     TEmpresaReimpressao e = empresaDeTeste();
     e.descricaoLonga = true;
     QStringList l = linhasReimpressaoPedido(p, e, HOJE);

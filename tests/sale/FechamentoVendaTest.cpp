@@ -11,6 +11,8 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
+#include "printing/ComprovanteVenda.h"
+#include "devices/ImpressaoComprovantes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "core/DOMTipoPremio.h"
@@ -53,16 +55,34 @@ QStringList linhas(db::Conexao& c, const QString& sql, const char* tipos) {
     return r;
 }
 
-// The order receipt printing of a test: counts the calls, may fail.
+// The order receipt printing of a test: counts the calls, may fail, and
+// keeps the lines the 40-column receipt composes from the stored sale.
 class ImpressaoDeTeste : public IImpressaoPedidoVenda {
 public:
     void imprimirPedido(TPrincipal& principal) override {
         numeros << principal.numeroDaNota;
+        TComprovanteVenda comprovante(principal.impressaoComprovantes());
+        TVendaComprovante venda;
+        venda.itens = principal.listaDeItensNF.get();
+        venda.totais = principal.totaisNF.get();
+        venda.dest = principal.dest.get();
+        venda.prevendas = principal.listaDePrevendas.get();
+        venda.pagamento = pagamentoComposto.get();
+        venda.numeroDaNota = principal.numeroDaNota;
+        recibo = comprovante.montarLinhas(venda);
         if (!falha.isEmpty()) throw Excecao(falha);
     }
     QStringList numeros;
+    QStringList recibo;
     QString falha;
 };
+
+// The money of a receipt line that ends in a value ("TOTAL     R$   104,61"
+// or an item's values line: its last column).
+Currency valorNoFimDaLinha(const QString& linha) {
+    const QString ultimo = linha.trimmed().section(QLatin1Char(' '), -1);
+    return Currency::deTexto(ultimo).value_or(Currency::deBruto(-1));
+}
 
 // The operator CAIXA (person 5) sells to the final consumer (person 1).
 class FechamentoVenda : public TesteEmModulo, protected CenarioTela {
@@ -452,6 +472,105 @@ TEST_P(FechamentoVenda, PremioEmReaisViraPercentualEOSegundoF2OCorrige) {
     EXPECT_TRUE(f2());
     EXPECT_NEAR(tela->totaisNF->_pDesconto, 10, 0.05);
     EXPECT_TRUE(tela->premioFidelidade);
+}
+
+// --- every discount exact on the lines ------------------------------------------------------------
+
+// Each road a document discount takes to the store, on the sales it meets:
+// the lines of the receipt add up to its TOTAL, the TOTAL is the launch's
+// value less its discount, each stored line's ICMS base is the line's value
+// the receipt printed (all these products are taxed), and the document's
+// percentage is stored as it was given.
+TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;      // the lines on the screen
+        std::function<void()> antesDoF2;     // a discount the closing road applies
+        const char* percentualF3;            // typed in the payment screen's F3, or null
+        const char* percentualGravado;       // IteLcto.nrValorDesconto
+    };
+    const auto vendaDaDemo = [this] {
+        ler(QStringLiteral("7899999000039"));   // rice 24,90
+        ler(QStringLiteral("2000013015006"));   // scale label: 1,500 kg of cheese, 74,85
+        tela->edtQtdC->setText(QStringLiteral("3"));
+        ler(QStringLiteral("7899999000091"));   // 3 biscuits on promotion, 2,49
+        ler(QStringLiteral("7899999000022"));   // water 2,50
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(1097200));
+    };
+    const auto prevenda = [this] {
+        // Two lines of 10,00 of pre-sale 7001, loaded with F5.
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                                "vlValor, vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, "
+                                "nrObjeto) values (7001, 4, 1, '', :d, 0, 20, 0, '0', 'P', 'N', 'N', 1, 0)"),
+                 {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+        for (int item : {1, 2})
+            executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                    "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (7001, %1, %2, 1, 10, "
+                                    "10, 0, 0, 'A')")
+                         .arg(item)
+                         .arg(item == 1 ? 3 : 5));
+        consumidorFinal();
+        tecla(Qt::Key_F5);
+        QTest::keyClicks(tela->edtPrevendaC, QStringLiteral("7001"));
+        QTest::keyClick(tela->edtPrevendaC, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(tela->listaDePrevendas && tela->listaDePrevendas->Count() == 1)
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(200000));
+    };
+    const auto descontoCadastro = [this](const char* percentual) {
+        return [this, percentual] {
+            executar(QStringLiteral("update Pessoa set dsEmail = '%1' where cdPessoa = 2").arg(QLatin1String(percentual)));
+            tela->vEmpresa = QStringLiteral("VESKOLDRIN");
+            tela->perfil = calcularPerfilInstalacao(tela->vEmpresa, tela->CNPJ_Emitente, ConfiguracaoPerfil{});
+            tela->dest->_CODIGO = QStringLiteral("2");
+        };
+    };
+    const Caso casos[] = {
+        {"venda da demonstração, F3 5 %", vendaDaDemo, {}, "5", "5,00"},
+        {"venda da demonstração, desconto do cadastro 5,55 %", vendaDaDemo, descontoCadastro("5,55"), nullptr, "5,55"},
+        {"pré-venda de 2 x 10,00, desconto do cadastro 5,55 %", prevenda, descontoCadastro("5,55"), nullptr, "5,55"},
+    };
+    db::Conexao& c = modulo().conexao();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        impressao.recibo.clear();
+        roteiro.roteiro().mostradas.clear();
+        caso.preparar();
+        if (HasFatalFailure()) return;
+        if (caso.antesDoF2) caso.antesDoF2();
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            if (caso.percentualF3) descontoEmPercentual(p, caso.percentualF3);
+            dinheiro(p, "500");
+            confirmarPagamento(p);
+        }));
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        const QStringList& r = impressao.recibo;
+        const qsizetype inicio = r.indexOf(QStringLiteral("Qtd     Preco    Preco Desc      Total"));
+        const qsizetype fim = r.indexOf(QString(40, QLatin1Char('-')));
+        ASSERT_GT(inicio, 0) << r.join(QLatin1Char('\n')).toStdString();
+        ASSERT_GT(fim, inicio);
+        QStringList valoresImpressos;
+        Currency soma;
+        for (qsizetype k = inicio + 3; k < fim; k += 2) {
+            valoresImpressos << valorNoFimDaLinha(r.at(k)).formatar(2);
+            soma += valorNoFimDaLinha(r.at(k));
+        }
+        const Currency total = valorNoFimDaLinha(r.at(fim + 4));
+        ASSERT_TRUE(r.at(fim + 4).startsWith(QStringLiteral("TOTAL"))) << r.at(fim + 4).toStdString();
+        EXPECT_EQ(soma, total) << r.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto"), "m"),
+                  QStringList{total.formatar(2)});
+        EXPECT_EQ(linhas(c, QStringLiteral("select nrBaseCalculoIcms from IteLcto order by nrNumeroItem"), "m"),
+                  valoresImpressos);
+        if (caso.percentualGravado) {
+            EXPECT_EQ(linhas(c, QStringLiteral("select distinct nrValorDesconto from IteLcto"), "m"),
+                      QStringList{QString::fromLatin1(caso.percentualGravado)});
+        }
+        conferirTelaLivre();
+    }
 }
 
 // --- the customer's discounts ------------------------------------------------------------------

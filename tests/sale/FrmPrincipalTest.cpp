@@ -377,9 +377,9 @@ TEST_F(TelaPrincipal, CfopECstVaoParaAGradeDoDocumento) {
 }
 
 TEST_F(TelaPrincipal, ValorDosProdutosPeloPrecoOriginal) {
-    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), 0.0);
+    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), Currency());
     auto& itens = garantirLista(tela->listaDeItensNF);
-    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), 0.0);
+    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), Currency());
     auto item = [&](double quantidade, double preco) {
         auto i = TItemNF::Novo();
         i->_quantidade = quantidade;
@@ -392,11 +392,11 @@ TEST_F(TelaPrincipal, ValorDosProdutosPeloPrecoOriginal) {
     item(3, 1.115);
     item(1, 2.675);
     item(1, 0.125);
-    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 6.16);
+    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), Currency::deBruto(61600));
     item(0.5, 10.0);
-    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 11.16);
+    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), Currency::deBruto(111600));
     item(1, 1.0049);
-    EXPECT_DOUBLE_EQ(tela->getValorProdutosPrecoOriginal(), 12.16);
+    EXPECT_EQ(tela->getValorProdutosPrecoOriginal(), Currency::deBruto(121600));
 }
 
 TEST_F(TelaPrincipal, BordasArredondadas) {

@@ -13,6 +13,7 @@
 #include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
@@ -368,6 +369,35 @@ TEST_P(VendaNaTela, CtrlF10BaixaOPrecoEIgnoraOQueNaoBaixa) {
     respostas = {QStringLiteral("7")};
     tecla(Qt::Key_F10, Qt::ControlModifier);
     EXPECT_EQ(textosMostrados().last(), QStringLiteral("Item não encontrado ou já foi cancelado anteriormente!"));
+}
+
+// Ctrl+F10 lowers each line of the table of ties to its tie price (whole
+// quantities on the rice, 24,90; weights on the cheese, 49,90 a kilo): the
+// row shows the line's value rounded once on the exact decimal, and the
+// rows shown add up to the products total.
+TEST_P(VendaNaTela, CtrlF10NoEmpateMostraOValorDaLinha) {
+    permitir({permissao::ALTERAR_PRECO_ITEM});
+    QTableWidget* g = tela->sgProdutosC;
+    Currency soma;
+    int linha = 0;
+    for (const empates::Linha& c : empates::LINHAS) {
+        const double quantidade = empates::numero(c.quantidade);
+        const bool inteira = quantidade == static_cast<int>(quantidade);
+        const Currency preco = *Currency::deTexto(QString::fromLatin1(c.preco));
+        if (preco <= Currency() || preco >= Currency::deBruto(inteira ? 249000 : 499000)) continue;
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.preco);
+        tela->edtQtdC->setText(QString::fromLatin1(c.quantidade));
+        ler(inteira ? QStringLiteral("3") : QStringLiteral("13"));
+        ++linha;
+        respostas << QString::number(linha) << QString::fromLatin1(c.preco);
+        tecla(Qt::Key_F10, Qt::ControlModifier);
+        EXPECT_EQ(celula(g, linha, 6), QString::fromLatin1(c.valor));
+        soma += *Currency::deTexto(QString::fromLatin1(c.valor));
+    }
+    ASSERT_GE(linha, 10);
+    EXPECT_EQ(tela->totaisNF->_vTotalProdutos, soma);
+    conferirGradeListaETotais();
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
 
 TEST_P(VendaNaTela, PrecoReduzidoDepoisDeUmCancelamentoFicaNaLinhaCerta) {

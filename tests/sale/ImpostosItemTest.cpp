@@ -8,6 +8,8 @@
 #include "core/Funcoes.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ImpostosItem.h"
+#include "fiscal/TotaisNF.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +413,34 @@ TEST_P(ImpostosDoItem, QuantidadePesadaComTresCasas) {
           {"vPIS", 0.41}, {"vCOFINS", 1.88}}},
     });
     EXPECT_EQ(c().ultimo()._precoTotal.formatar(4), QStringLiteral("62,6245"));
+}
+
+// The ICMS base of a CST 000 line is its value rounded once on the exact
+// decimal, as the products total counts it (3,805 is 3,81 in both, where the
+// double 3.805 lies below the half): every line of the table of ties.
+TEST_P(ImpostosDoItem, BaseDoIcmsArredondaOEmpateComoOValorDaLinha) {
+    for (const empates::Linha& l : empates::LINHAS) {
+        if (QString::fromLatin1(l.preco).startsWith(QLatin1Char('-'))) continue;
+        SCOPED_TRACE(std::string(l.quantidade) + " x " + l.preco);
+        cenario = std::make_unique<CenarioItem>(modulo().conexao());
+        ui::RoteiroAtivo roteiro;
+        TLinhaProduto p = produtoDeTeste(1);
+        p.dsUnidade = QStringLiteral("KG");
+        c().nfe();
+        c().destinatario(QStringLiteral("SP"));
+        QString motivo;
+        ASSERT_TRUE(c().construir(p, QString::fromLatin1(l.quantidade), QString::fromLatin1(l.preco),
+                                  QStringLiteral("5102"), &motivo))
+            << motivo.toStdString();
+        const TItemNF& item = c().ultimo();
+        const Currency valor = *Currency::deTexto(QString::fromLatin1(l.valor));
+        EXPECT_EQ(valorDaLinha(item), valor);
+        EXPECT_EQ(Currency::deDouble(item._vBC_ICMS), valor);
+        c().venda.totaisNF = TImpostosNF::Novo();
+        ASSERT_TRUE(TTotaisNF(*c().ctx).calcularTotaisNF(0));
+        EXPECT_EQ(c().venda.totaisNF->_vTotalProdutos, valor);
+        EXPECT_EQ(c().venda.totaisNF->_vBcIcmsProdutos, valor);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImpostosDoItem);

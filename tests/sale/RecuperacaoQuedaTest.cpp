@@ -33,11 +33,17 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/sale/CenarioTela.h"
+#include "core/Permissoes.h"
+#include "devices/ImpressaoComprovantes.h"
+#include "fiscal/TotaisNF.h"
+#include "fiscal/item/ImpostosItem.h"
+#include "printing/ComprovanteVenda.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -59,6 +65,24 @@ const QByteArray SINAL_PRONTO("KELV_QUEDA_VENDA_NA_TELA ");
 // and the line it writes once there, followed by the moment.
 const char* const AMBIENTE_PONTO = "KELV_TESTE_QUEDA_PONTO";
 const QByteArray SINAL_PONTO("KELV_QUEDA_PAROU_EM ");
+
+// The data module of a screen opened in this process, on `banco`, in
+// DModulo's place while it lives (also when an assertion leaves early).
+class ModuloNoLugar {
+public:
+    explicit ModuloNoLugar(const QString& banco) : anterior_(DModulo) {
+        modulo_.Conexao.definirStringConexao(banco);
+        modulo_.Conexao.abrir();
+        DModulo = &modulo_;
+    }
+    ~ModuloNoLugar() { DModulo = anterior_; }
+    ModuloNoLugar(const ModuloNoLugar&) = delete;
+    ModuloNoLugar& operator=(const ModuloNoLugar&) = delete;
+
+private:
+    TDModulo modulo_;
+    TDModulo* anterior_;
+};
 
 const QString ITENS = QStringLiteral("EspelhoKE.txt");
 const QString DESTINATARIO = QStringLiteral("EspelhoKEDest.txt");
@@ -554,11 +578,7 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c.permitir({permissao::ALTERAR_PRECO_ITEM});
@@ -580,7 +600,6 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
-    DModulo = moduloAnterior;
 }
 
 namespace {
@@ -639,11 +658,7 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
     };
     const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta, [](TPrincipal& t) {
             t.vTurno = QStringLiteral("1");
@@ -675,7 +690,6 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
         ADD_FAILURE() << "o filho passou do ponto " << ponto.toStdString() << " sem parar: "
                       << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
-    DModulo = moduloAnterior;
     definirDialogosPagamento(dialogosAnteriores);
     definirRelatorioDuplicatas(relatorioAnterior);
     definirImpressaoPedidoVenda(impressaoAnterior);
@@ -720,11 +734,7 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         {
@@ -750,7 +760,6 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
-    DModulo = moduloAnterior;
 }
 
 namespace {
@@ -813,11 +822,7 @@ TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    TDModulo modulo;
-    modulo.Conexao.definirStringConexao(banco);
-    modulo.Conexao.abrir();
-    TDModulo* moduloAnterior = DModulo;
-    DModulo = &modulo;
+    ModuloNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c.responder = [](const ui::Mensagem& m) {
@@ -850,5 +855,157 @@ TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
         c.tecla(Qt::Key_F6);
         ADD_FAILURE() << "a identificação não abriu: " << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
-    DModulo = moduloAnterior;
+}
+
+// --- the restored sale is the sale that was on screen ------------------------------------------
+
+namespace {
+
+// The steps of a sale rung up by keys: a code read ("2"), a quantity typed
+// for the next code ("qtd:3"), a price lowered with Ctrl+F10 ("preco:2:1,50":
+// line 2 to 1,50). Separated by ";" in the child's environment.
+const char* const AMBIENTE_ROTEIRO = "KELV_TESTE_QUEDA_ROTEIRO";
+
+void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
+    c.permitir({permissao::ALTERAR_PRECO_ITEM});
+    for (const QString& passo : roteiro.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (passo.startsWith(QStringLiteral("qtd:"))) {
+            c->edtQtdC->setText(passo.mid(4));
+        } else if (passo.startsWith(QStringLiteral("preco:"))) {
+            c.respostas << passo.section(QLatin1Char(':'), 1, 1) << passo.section(QLatin1Char(':'), 2, 2);
+            c.tecla(Qt::Key_F10, Qt::ControlModifier);
+        } else if (!c->dest) {
+            // The first code opens the identification: Maria, by her CPF.
+            Vigia v = c.identificarPorCpf(CPF_MARIA);
+            c.ler(passo);
+            EXPECT_TRUE(v.rodou());
+        } else {
+            c.ler(passo);
+        }
+    }
+}
+
+// The document's 5 % as the sale tab's discount field gives it, made exact
+// on the lines; then what a restore must give back: each line's code,
+// quantity, prices, whether it takes the discount, its net and discount;
+// the totals; and the receipt from its items to its TOTAL.
+QStringList vendaComDescontoDeCincoPorCento(TPrincipal& p) {
+    TContextoItem& ctx = p.contextoItem();
+    if (!p.totaisNF) return {QStringLiteral("sem totais")};
+    p.totaisNF->_pDesconto = 5;
+    TImpostosItem(ctx).recalcularPrecoUnitarioItens();
+    p.calcularTotaisNF(5);
+    TTotaisNF(ctx).fixarDescontoDoDocumento();
+    QStringList r;
+    if (p.listaDeItensNF)
+        for (const TItemNF* i : *p.listaDeItensNF)
+            r << QStringList{i->_codigo, floatParaTexto(i->_quantidade), floatParaTexto(i->_PrecoReal),
+                             i->_temDesconto ? QStringLiteral("com desconto") : QStringLiteral("sem desconto"),
+                             floatParaTexto(i->_precoUnitario), i->_precoTotal.formatar(4), i->_vDesconto.formatar(4),
+                             Currency::deDouble(i->_vBC_ICMS).formatar(2)}
+                     .join(QLatin1Char('|'));
+    const TImpostosNF& t = *p.totaisNF;
+    r << QStringLiteral("totais|") + t._vTotalProdutos.formatar(2) + QLatin1Char('|') + t._vDesconto.formatar(2) +
+             QLatin1Char('|') + t._vTotalNF.formatar(2) + QLatin1Char('|') + t._vBcIcmsProdutos.formatar(2);
+    TComprovanteVenda comprovante(p.impressaoComprovantes());
+    TVendaComprovante venda;
+    venda.itens = p.listaDeItensNF.get();
+    venda.totais = p.totaisNF.get();
+    venda.dest = p.dest.get();
+    const QStringList recibo = comprovante.montarLinhas(venda);
+    const qsizetype inicio = recibo.indexOf(QStringLiteral("Qtd     Preco    Preco Desc      Total"));
+    qsizetype fim = inicio;
+    while (fim >= 0 && fim < recibo.size() && !recibo.at(fim).startsWith(QStringLiteral("TOTAL"))) ++fim;
+    if (inicio < 0 || fim >= recibo.size()) return r << QStringLiteral("recibo sem itens ou total");
+    // The money of the receipt: the items' values lines and the totals (a
+    // restored first line may carry the test environment's description).
+    static const QRegularExpression letra(QStringLiteral("[A-Za-z]"));
+    for (const QString& l : recibo.mid(inicio + 1, fim - inicio))
+        if (!letra.match(l).hasMatch() || l.startsWith(QStringLiteral("SUB")) || l.startsWith(QStringLiteral("DESC")) ||
+            l.startsWith(QStringLiteral("TOTAL")))
+            r << l;
+    return r;
+}
+
+struct VendaDaQueda {
+    const char* nome;
+    const char* roteiro;
+    const char* preparar;   // SQL run before both sales, or null
+};
+
+const VendaDaQueda VENDAS_DA_QUEDA[] = {
+    // The biscuit on promotion keeps out of the document's discount.
+    {"item em promoção", "2;7899999000091", nullptr},
+    {"etiqueta de balança", "7899999000039;2000013015006;2", nullptr},
+    {"preço alterado a três casas", "3;2;preco:1:19,995", nullptr},
+    {"quantidade digitada", "qtd:3;7899999000091;qtd:7;5", nullptr},
+    // The toilet paper made a kit of one rice and two beans.
+    {"kit", "12;2", "update Produto set tipoComposicao = 2 where cdProduto = 12;"
+                    "insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 3, 1);"
+                    "insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 4, 2)"},
+};
+
+} // namespace
+
+// Each sale of the table is rung up straight on a screen and given the
+// document's 5 %; then rung up the same by a child process that is killed
+// (SIGKILL), the program started again in its folder and the sale restored at
+// the login, and given the same 5 %: the same lines (a promotional line keeps
+// out of the discount), totals and receipt.
+TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
+    for (const VendaDaQueda& v : VENDAS_DA_QUEDA) {
+        SCOPED_TRACE(v.nome);
+        if (v.preparar)
+            for (const QString& sql : QString::fromUtf8(v.preparar).split(QLatin1Char(';'))) conexao().executar(sql);
+        QStringList direta;
+        {
+            QTemporaryDir outraPasta;
+            ModuloNoLugar modulo(banco().stringConexao());
+            {
+                CenarioTela c(outraPasta.path());
+                rodarRoteiro(c, QString::fromUtf8(v.roteiro));
+                direta = vendaComDescontoDeCincoPorCento(*c.tela);
+                EXPECT_TRUE(c.textosMostrados().isEmpty()) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            }
+            // The screen's folder was the other one while it was open.
+            definirPastaInstalacao(pasta);
+        }
+
+        qputenv(AMBIENTE_ROTEIRO, v.roteiro);
+        iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.RodaORoteiroEEsperaSerMorto"), QString());
+        qunsetenv(AMBIENTE_ROTEIRO);
+        ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(matarFilho());
+        ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+        TPrincipal& p = *programa->principal();
+        EXPECT_EQ(vendaComDescontoDeCincoPorCento(p), direta) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+
+        // The next sale of the table starts from nothing.
+        encerrarProgramaIniciado();
+        roteiro.roteiro().mostradas.clear();
+        for (const QString& nome : {ITENS, DESTINATARIO}) QFile::remove(pasta + QLatin1Char('/') + nome);
+    }
+}
+
+// The child's part of the case above: the sale of its environment's steps,
+// then it waits to be killed.
+TEST(RecuperacaoQuedaFilho, RodaORoteiroEEsperaSerMorto) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    const QString passos = qEnvironmentVariable(AMBIENTE_ROTEIRO);
+    if (pasta.isEmpty() || banco.isEmpty() || passos.isEmpty())
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+
+    ModuloNoLugar modulo(banco);
+    {
+        CenarioTela c(pasta);
+        rodarRoteiro(c, passos);
+        ASSERT_TRUE(c->dest);
+        ASSERT_FALSE(itensDaVenda(*c.tela).isEmpty()) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        std::printf("%spronto\n", SINAL_PRONTO.constData());
+        std::fflush(stdout);
+        QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired()) QTest::qWait(50);
+        ADD_FAILURE() << "o processo pai não encerrou o filho";
+    }
 }

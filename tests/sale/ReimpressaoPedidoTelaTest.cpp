@@ -118,20 +118,19 @@ protected:
 };
 
 TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
-    // A net value on a tie of its third decimal (1,0015 - 0,0010): shown
-    // rounded on the exact amount, 1,001 (its double gave 1,000).
+    // A net value on a half cent (1,0150 - 0,0100): shown rounded on the
+    // exact amount, 1,01 (its double gives 1,00).
     executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto) "
-                            "values ('000126', 2, 'F', :d, 1.0015, 0.001)"),
+                            "values ('000126', 2, 'F', :d, 1.015, 0.01)"),
              {{"d", QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
     executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
-                            "vlUnitario) values ('000126', 2, 'F', 1, 5, 1, 1.0015)"));
-    // And below zero (a discount above the value, 0,0010 - 1,0015): -1,001,
-    // where the double gave -1,000.
+                            "vlUnitario) values ('000126', 2, 'F', 1, 5, 1, 1.015)"));
+    // And below zero (a discount above the value, 0,0100 - 1,0150): -1,01.
     executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto) "
-                            "values ('000127', 2, 'F', :d, 0.001, 1.0015)"),
+                            "values ('000127', 2, 'F', :d, 0.01, 1.015)"),
              {{"d", QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
     executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
-                            "vlUnitario) values ('000127', 2, 'F', 1, 5, 1, 0.001)"));
+                            "vlUnitario) values ('000127', 2, 'F', 1, 5, 1, 0.01)"));
     TFormReimpNFContinuo& f = abrirForma();
     EXPECT_FALSE(f.btnReimprimir->isEnabled());
     const struct {
@@ -141,13 +140,14 @@ TEST_P(ReimpressaoPedidoTela, BuscaPeloNumeroELimpeza) {
         const char* emissao;
         bool achou;
     } casos[] = {
-        {"000123", "80,000", "2|MARIA DA SILVA", "09/03/2026", true},
-        {"000124", "0.00", "", "", false},   // cancelled
-        {"000125", "0,000", "2|MARIA DA SILVA", "09/03/2026", true},
-        {"000126", "1,001", "2|MARIA DA SILVA", "09/03/2026", true},
-        {"000127", "-1,001", "2|MARIA DA SILVA", "09/03/2026", true},
-        {"999", "0.00", "", "", false},
-        {"123", "80,000", "2|MARIA DA SILVA", "09/03/2026", true},   // the leading zeros not typed
+        // Money at two decimals with the decimal comma, found or not.
+        {"000123", "80,00", "2|MARIA DA SILVA", "09/03/2026", true},
+        {"000124", "0,00", "", "", false},   // cancelled
+        {"000125", "0,00", "2|MARIA DA SILVA", "09/03/2026", true},
+        {"000126", "1,01", "2|MARIA DA SILVA", "09/03/2026", true},
+        {"000127", "-1,01", "2|MARIA DA SILVA", "09/03/2026", true},
+        {"999", "0,00", "", "", false},
+        {"123", "80,00", "2|MARIA DA SILVA", "09/03/2026", true},   // the leading zeros not typed
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.numero);

@@ -175,7 +175,7 @@ TEST(TotaisNFSomas, CadaTotalIgualASuaSomaPropria) {
         EXPECT_EQ(t._vIcmsProdutos, m(somas.getValorIcmsProdutos())) << "ICMS";
         // Computing ST again on the values it left changes nothing.
         EXPECT_EQ(t._vBcIcmsSTProdutos, m(somas.getBcIcmsSTProdutos())) << "base do ICMS-ST";
-        EXPECT_EQ(t._vIcmsSTProdutos, m(somas.getValorIcmsSTProdutos())) << "ICMS-ST";
+        EXPECT_EQ(t._vIcmsSTProdutos, somas.getValorIcmsSTProdutos()) << "ICMS-ST";
         EXPECT_EQ(t._vIpiProdutos, m(somas.getValorIpiProdutos())) << "IPI";
         EXPECT_EQ(t._vPisProdutos, m(somas.getValorPisProdutos())) << "PIS";
         EXPECT_EQ(t._vPisSTProdutos, m(somas.getValorPisSTProdutos())) << "PIS-ST";

@@ -499,7 +499,7 @@ protected:
         return *garantirLista(c().venda.listaDeItensNF).Add(std::move(item));
     }
     double comissao(bool semFinanceiro = false, const QString& operacao = QStringLiteral("03 - venda")) {
-        return TTotaisNF(*c().ctx).calcularComissaoItens(semFinanceiro, operacao);
+        return TTotaisNF(*c().ctx).calcularComissaoItens(semFinanceiro, operacao).paraDouble();
     }
 };
 
