@@ -69,6 +69,22 @@ public:
     QString falha;
 };
 
+// The payment dialogs of a test for its scope: the ones installed before,
+// changed by `ajustar`, and given back afterwards.
+class DialogosDoTeste {
+public:
+    explicit DialogosDoTeste(const std::function<void(TDialogosPagamento&)>& ajustar)
+        : anteriores_(definirDialogosPagamento({})) {
+        TDialogosPagamento d = anteriores_;
+        ajustar(d);
+        definirDialogosPagamento(std::move(d));
+    }
+    ~DialogosDoTeste() { definirDialogosPagamento(std::move(anteriores_)); }
+
+private:
+    TDialogosPagamento anteriores_;
+};
+
 // The operator CAIXA (person 5) sells to the final consumer (person 1).
 class FechamentoVenda : public TesteEmModulo, protected CenarioTela {
 protected:
@@ -788,21 +804,16 @@ TEST_P(FechamentoVenda, AbandonoDeVendaComCartaoCobradoDesfazNoTerminalOuFica) {
                                                           : u("[tef]\nsts = 0\n")));
         ASSERT_TRUE(sim.pronto);
         // F6 takes 10,00 through the terminal: approved and confirmed.
-        TDialogosPagamento anteriores = definirDialogosPagamento({});
-        TDialogosPagamento dialogos = anteriores;
-        dialogos.cartao = [](TfrmPagamento&, Currency) {
-            TPagamentoEmCartao& t = *pagamentoComposto->cartao;
-            QString id, op, cli;
-            int linhasComprovante = 0;
-            ASSERT_TRUE(t.requisitarTEF(QString(), QStringLiteral("10,00"), id));
-            ASSERT_TRUE(t.pagamentoAutorizado(id, op, cli, linhasComprovante, 1)) << op.toStdString();
-            ASSERT_TRUE(t.confirmarPagamento());
-        };
-        definirDialogosPagamento(dialogos);
-        struct Restaurar {
-            TDialogosPagamento d;
-            ~Restaurar() { definirDialogosPagamento(std::move(d)); }
-        } restaurar{anteriores};
+        DialogosDoTeste dialogos([](TDialogosPagamento& d) {
+            d.cartao = [](TfrmPagamento&, Currency) {
+                TPagamentoEmCartao& t = *pagamentoComposto->cartao;
+                QString id, op, cli;
+                int linhasComprovante = 0;
+                ASSERT_TRUE(t.requisitarTEF(QString(), QStringLiteral("10,00"), id));
+                ASSERT_TRUE(t.pagamentoAutorizado(id, op, cli, linhasComprovante, 1)) << op.toStdString();
+                ASSERT_TRUE(t.confirmarPagamento());
+            };
+        });
 
         tresItens();
         modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
@@ -889,9 +900,7 @@ TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais
 
     // After midnight: the cards are keyed in after a stand-alone terminal.
     QList<Currency> cartoes;
-    TDialogosPagamento anteriores = definirDialogosPagamento({});
-    TDialogosPagamento dialogos = anteriores;
-    dialogos.cartao = [&](TfrmPagamento&, Currency) {
+    const auto cartaoDigitado = [&](TfrmPagamento&, Currency) {
         ASSERT_FALSE(cartoes.isEmpty());
         auto cartao = std::make_unique<TCartao>();
         cartao->nomeCartaoSistema = QStringLiteral("VISA");
@@ -905,11 +914,7 @@ TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais
         pagamentoComposto->cartao->valor += cartao->valor;
         pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
     };
-    definirDialogosPagamento(dialogos);
-    struct Restaurar {
-        TDialogosPagamento d;
-        ~Restaurar() { definirDialogosPagamento(std::move(d)); }
-    } restaurar{anteriores};
+    DialogosDoTeste dialogos([&](TDialogosPagamento& d) { d.cartao = cartaoDigitado; });
     const auto confirmarSeAberta = [](TfrmPagamento& p) {
         if (p.isVisible()) confirmarPagamento(p);
     };
