@@ -153,6 +153,32 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
     return s;
 }
 
+std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& numeroCaixa, const QDate& hoje,
+                                          const QString& codigoOperador) {
+    bool ok = false;
+    const int caixa = numeroCaixa.trimmed().toInt(&ok);
+    bool operadorOk = false;
+    const int operador = codigoOperador.trimmed().toInt(&operadorOk);
+    if (!ok || !operadorOk) return std::nullopt;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select COUNT(*) From AbreCupom {NOLOCK} Where cdPessoa = :OPERADOR and dtCaixa = :HOJE"));
+    q.param(QStringLiteral("OPERADOR"), operador);
+    q.param(QStringLiteral("HOJE"), hoje);
+    q.open();
+    const bool temTurnoHoje = !q.eof() && q.campo(0).asInteger() > 0;
+    q.close();
+    if (temTurnoHoje) return std::nullopt;
+    const QDate vespera = hoje.addDays(-1);
+    q.setSQL(QStringLiteral("Select COUNT(*) From AbreCupom {NOLOCK} Where cd_Caixa = :CAIXA and cdPessoa = :OPERADOR "
+                            "and dtCaixa = :VESPERA and dsStatus = 'A'"));
+    q.param(QStringLiteral("CAIXA"), caixa);
+    q.param(QStringLiteral("OPERADOR"), operador);
+    q.param(QStringLiteral("VESPERA"), vespera);
+    q.open();
+    if (q.eof() || q.campo(0).asInteger() == 0) return std::nullopt;
+    return vespera;
+}
+
 bool ofereceAberturaCaixa(const TSituacaoTurno& situacao) {
     if (situacao.aberturaNesteCaixa && !situacao.ultimoTurnoFechado) return false;
     bool ok = false;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 class Conexao;
 }
@@ -80,6 +82,13 @@ struct TSituacaoTurno {
 // closed ("F").
 TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa, const QDate& data,
                                 const QString& codigoOperador);
+
+// The date of the operator's shift on this till that was opened the day
+// before `hoje` and never closed ("A"), when the operator has no shift of
+// `hoje` yet: a shift that crossed midnight goes on after a restart under its
+// own date (its rows, its closing). Nothing for an older shift.
+std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& numeroCaixa, const QDate& hoje,
+                                          const QString& codigoOperador);
 
 // Whether the till opening is offered: no opening of this till for the
 // operator today, or the operator's last shift is closed; and the shift is

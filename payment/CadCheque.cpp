@@ -70,6 +70,23 @@ void escrever(QTableWidget* g, int linha, int coluna, const QString& texto) {
 
 Currency somaDuasCasas(Currency valor) { return valor.arredondada(2); }
 
+// The date the sale store sorts the cheques into "à vista" and "a prazo" by:
+// the server's, read as the store reads it (the computer's clock or time
+// zone may be a day apart). Without an answer, the computer's.
+QDate dataDoServidor(db::Conexao& conexao) {
+    try {
+        db::Query q(conexao);
+        q.setSQL(conexao.dialeto().sqlDataServidor());
+        q.open();
+        if (!q.eof()) {
+            const QDate d = QDate::fromString(q.campo(0).asString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (d.isValid()) return d;
+        }
+    } catch (const std::exception&) {
+    }
+    return QDate::currentDate();
+}
+
 } // namespace
 
 TfrmCheque::TfrmCheque(QWidget* AOwner, Currency valorEmCheque, db::Conexao& conexao)
@@ -91,6 +108,8 @@ void TfrmCheque::iniciar(Currency valorEmCheque) {
     setObjectName(QStringLiteral("frmCheque"));
     setWindowTitle(QStringLiteral("Cadastro de Cheques"));
     montarTela();
+    // A cheque left at its default is one the store takes at sight.
+    dtDeposito->setDate(dataDoServidor(conexao_));
     EdtSolicitado->setText(decimal::formatarMoeda(valorEmCheque));
     Edit1->setFocus();
 }

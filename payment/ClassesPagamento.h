@@ -248,7 +248,9 @@ public:
     // `confirmado`). Otherwise `mensagem` says why.
     bool confirmarPagamento(QString* mensagem = nullptr);
     // Undoes the cards of that identifier (CNC + CNF when confirmed, NCN
-    // otherwise).
+    // otherwise). A card leaves the tender (and `valor`) only once the client
+    // acknowledged its undoing; otherwise it stays, and the operator message
+    // says so.
     bool cancelarCartao(const QString& identificador, QString& mensagemAoOperador, QString& mensagemAoCliente);
     // The next request number (Sequencial.nrTef, own transaction under the
     // counter's lock; 1 after 10000). Throws Excecao with the reason.

@@ -515,7 +515,12 @@ void TfrmPagamento::preencherGridTransferencia() {
     }
 }
 
-void TfrmPagamento::excluirCartaoDaGrid(int linha) { excluirLinhaGrid(sgCartao, linha, true); }
+void TfrmPagamento::mostrarCartoes() {
+    if (!pagamentoComposto) return;
+    preencherGridCartao();
+    lblCartao->setText(mascara(pagamentoComposto->cartao->valor));
+    mostrarRecebido();
+}
 
 void TfrmPagamento::voltarPrecos(double acrescimo) { contextoPagamento().voltarPrecos(acrescimo); }
 
@@ -604,11 +609,7 @@ void TfrmPagamento::btnCartaoClick() {
     if (dialogosInstalados.cartao) dialogosInstalados.cartao(*this, valorAPagar());
     else rotinaNaoDisponivel();
     if (!pagamentoComposto) return;
-    if (pagamentoComposto->cartao->cartoes.Count() > antes) {
-        preencherGridCartao();
-        lblCartao->setText(mascara(pagamentoComposto->cartao->valor));
-        mostrarRecebido();
-    }
+    if (pagamentoComposto->cartao->cartoes.Count() > antes) mostrarCartoes();
     pg->setCurrentWidget(tabCartao);
     finalizarCartao();
 }
@@ -750,19 +751,18 @@ void TfrmPagamento::sgCartaoDblClick() {
     const int indice = cartao.cartoes.IndexOf(registro);
     if (indice < 0) return;
 
-    bool cancelado = false;
+    const int antes = cartao.cartoes.Count();
     if (!id.isEmpty()) {
-        if (dialogosInstalados.cancelarCartaoTef) cancelado = dialogosInstalados.cancelarCartaoTef(*this, indice);
+        if (dialogosInstalados.cancelarCartaoTef) dialogosInstalados.cancelarCartaoTef(*this, indice);
         else rotinaNaoDisponivel();
     } else {
         cartao.cancelarCartao(indice);
-        cancelado = true;
     }
-    if (cancelado && pagamentoComposto) {
-        excluirCartaoDaGrid(linha);
-        lblCartao->setText(mascara(pagamentoComposto->cartao->valor));
-        mostrarRecebido();
-    }
+    // A payment confirmed before (a store that failed) no longer adds up
+    // without the card: it is confirmed again, never stored as it was.
+    if (pagamentoComposto && cartao.cartoes.Count() != antes) pagamentoComposto->confirmado = false;
+    // Whatever the terminal answered, the screen shows what the tender holds.
+    mostrarCartoes();
     tratarBotoes();
 }
 

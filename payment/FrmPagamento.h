@@ -168,8 +168,10 @@ public:
     // The transfer dialog with the amount still due; then Transferência,
     // Recebido and the transfer grid.
     void pagarEmTransferencia();
-    // Deletes a row of the card grid (rows below move up, the grid shrinks).
-    void excluirCartaoDaGrid(int linha);
+    // The card grid, the Cartão label and the received amount, all read
+    // from the card tender as it stands: the one way a change of the cards
+    // reaches the screen, so the three never disagree.
+    void mostrarCartoes();
     // Undoes a surcharge of acrescimo percent on the discountable items.
     void voltarPrecos(double acrescimo);
 

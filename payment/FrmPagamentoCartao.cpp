@@ -644,8 +644,7 @@ QPointer<TfrmComprovanteCartao> mostrarPrevia(const QString& arquivo) {
 
 }  // namespace
 
-bool cancelarCartaoTef(TfrmPagamento& tela, int indiceCartao, const TContextoAdmTef& adm) {
-    Q_UNUSED(tela);
+bool desfazerCartaoNoTerminal(int indiceCartao, const TContextoAdmTef& adm, QString* motivo) {
     if (!pagamentoComposto) return false;
     TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
     if (indiceCartao < 0 || indiceCartao >= tender.cartoes.Count()) return false;
@@ -656,7 +655,7 @@ bool cancelarCartaoTef(TfrmPagamento& tela, int indiceCartao, const TContextoAdm
     QPointer<TfrmComprovanteCartao> previa = mostrarPrevia(cartao.nomeArquivoRetorno);
     QString op, cli;
     bool cancelado = false;
-    // Called from the grid's double click: a failure is told here.
+    // A failure is told here, as the terminal's own messages are.
     try {
         if (!banese) {
             cancelado = tender.cancelarCartao(id, op, cli);
@@ -667,8 +666,14 @@ bool cancelarCartaoTef(TfrmPagamento& tela, int indiceCartao, const TContextoAdm
         op = QStringLiteral("O cartão não foi cancelado. Motivo: ") + mensagemDe(e);
         cli.clear();
     }
+    if (motivo) *motivo = op;
     mostrarMensagensDesfazimento(op, cli, previa);
     return cancelado;
+}
+
+bool cancelarCartaoTef(TfrmPagamento& tela, int indiceCartao, const TContextoAdmTef& adm) {
+    Q_UNUSED(tela);
+    return desfazerCartaoNoTerminal(indiceCartao, adm, nullptr);
 }
 
 void consultarParcelasCartao(TfrmPagamento& tela, int indiceCartao) {
@@ -705,21 +710,15 @@ void cancelarCartoesTEF() {
         }
         QPointer<TfrmComprovanteCartao> previa = mostrarPrevia(cartao->nomeArquivoRetorno);
         QString op, cli;
-        bool cancelado = false;
         try {
-            cancelado = tender.cancelarCartao(id, op, cli);
+            tender.cancelarCartao(id, op, cli);
         } catch (const std::exception& e) {
             op = QStringLiteral("O cartão não foi cancelado. Motivo: ") + mensagemDe(e);
             cli.clear();
         }
-        if (cancelado) {
-            tela->excluirCartaoDaGrid(linha);
-            tela->lblCartao->setText(tender.valor.formatar(2));
-            tela->lblRecebido->setText(
-                (pagamentoComposto->montante() + pagamentoComposto->getTrocoEmDinheiro()).formatar(2));
-        } else {
-            ++linha;
-        }
+        // The row stays while its card does (the card may have stayed).
+        tela->mostrarCartoes();
+        if (linha < grid->rowCount() && grid->item(linha, 4) && grid->item(linha, 4)->text() == id) ++linha;
         mostrarMensagensDesfazimento(op, cli, previa);
     }
     tela->tratarBotoes();

@@ -146,6 +146,10 @@ private:
 // Banese module for a BANESECARD card); true when it was undone.
 void abrirPagamentoCartao(TfrmPagamento& tela, Currency valorInicial);
 bool cancelarCartaoTef(TfrmPagamento& tela, int indiceCartao, const TContextoAdmTef& adm);
+// The same undoing without the payment screen (the voucher preview and the
+// terminal's messages shown on the way); `motivo` receives the operator's
+// message when given.
+bool desfazerCartaoNoTerminal(int indiceCartao, const TContextoAdmTef& adm, QString* motivo);
 // The instalment query of the card at indiceCartao.
 void consultarParcelasCartao(TfrmPagamento& tela, int indiceCartao);
 

@@ -431,14 +431,20 @@ bool TPagamentoEmCartao::cancelarCartao(const QString& identificador, QString& m
             ++i;
             continue;
         }
-        std::unique_ptr<TCartao> cancelado = cartoes.Extract(i);
-        valor -= cancelado->valor;
+        // The card leaves the tender only once the client took the
+        // cancellation's confirmation: a cancellation it never acknowledged
+        // may still be undone by it, and the card is then still charged.
         mensagemAoOperador.clear();
-        resposta = confirmarCancelamento(*cancelado, motivo);
-        if (!resposta && motivo.isEmpty())
-            mensagemAoOperador = QStringLiteral("A confirmação do cancelamento TEF não foi recebida.");
-        else if (!resposta)
-            mensagemAoOperador = motivo;
+        resposta = confirmarCancelamento(c, motivo);
+        if (resposta) {
+            std::unique_ptr<TCartao> cancelado = cartoes.Extract(i);
+            valor -= cancelado->valor;
+        } else {
+            mensagemAoOperador = (motivo.isEmpty() ? QStringLiteral("A confirmação do cancelamento TEF não foi "
+                                                                    "recebida.")
+                                                   : motivo) +
+                                 QStringLiteral("\rO cartão continua no pagamento.");
+        }
         return resposta;
     }
     return resposta;

@@ -81,6 +81,10 @@ public:
 
     // True for the Banese card names.
     bool isBanese() const;
+    // Charged at a terminal the till talks to (the TEF Dial client, the
+    // Banese module): such a card leaves a sale that is not stored only
+    // through its undoing at that terminal.
+    bool cobradoNoTerminal() const { return tpIntegra == 1; }
 
     // Appends numParcelas receivables dated from dataBase (nothing for
     // numParcelas <= 0; the list is not emptied first):

@@ -28,11 +28,14 @@ QString TFiltroMeiosPagamento::texto() const {
 }
 
 QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
+    // Every row a stored sale leaves in Caixa: its own ('F') and those of
+    // its card receivables ('B': the second and later cards, every card of a
+    // sale with crediário), as the partial closing counts them.
     QString sql = QStringLiteral(
         "Select C.dsExtenso, C.dsDeb_Cred, Sum(C.vlValor) as Valor\n"
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
-        "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus = 'F' and L.dsLancamento_1 is null\n"
+        "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus in ('F', 'B') and L.dsLancamento_1 is null\n"
         "and C.dsFlag = 'F' and C.dsDeb_Cred = 'C' and C.dsCaixa = 'Venda de Produtos'\n");
     if (f.somenteEsteCaixa) sql += QStringLiteral("and C.cd_caixa = :CAIXA2\n");
     if (f.somenteOperador) sql += QStringLiteral("and C.cdPessoa_1 = :OPERADOR\n");

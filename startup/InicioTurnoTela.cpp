@@ -161,7 +161,14 @@ void TFrmPedeSenha::concluirInicioTurno() {
     // The shift is read before anything is written: a shift that does not
     // fit its one character ends the attempt here.
     const QDate hoje = converterDataServidor(turno.dataServidor).date();
-    const TSituacaoTurno situacao = lerSituacaoTurno(conexao, p.numeroDoCaixaECF, hoje, turno.codigoOperador);
+    // A shift opened yesterday and never closed goes on: its date is the
+    // business date until it is closed.
+    if (const std::optional<QDate> vespera =
+            dataDoTurnoDaVespera(conexao, p.numeroDoCaixaECF, hoje, turno.codigoOperador))
+        turno.dataServidor = vespera->toString(QStringLiteral("dd/MM/yyyy"));
+    const TSituacaoTurno situacao = lerSituacaoTurno(conexao, p.numeroDoCaixaECF,
+                                                     converterDataServidor(turno.dataServidor).date(),
+                                                     turno.codigoOperador);
     if (situacao.limiteDeTurnosAtingido()) {
         mostrarStatus(QString());
         ui::mostrar({QStringLiteral("Limite de turnos do dia atingido para este operador."), QStringLiteral("Aviso"),

@@ -981,6 +981,10 @@ public:
     // A sale already stored is not stored again: tells the operator, resets
     // the screen and answers true.
     bool limparVendaJaGravada();
+    // Before a sale that is not stored leaves the screen: the cards of its
+    // payment charged at a terminal are undone there and the operator is told
+    // how it went; false while one of them is still charged (the sale stays).
+    bool desfazerCartoesDaVenda();
     // F2 while the last store's COMMIT is unanswered: settles that store
     // (finishing the sale when it was stored) and answers true.
     bool concluirGravacaoPendente();

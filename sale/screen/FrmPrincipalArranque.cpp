@@ -33,6 +33,11 @@ bool TPrincipal::tratamentoSaida() {
         ProcessaMsg();
         return false;
     }
+    // A payment that outlived its items never leaves with a charged card.
+    if (!vendaJaGravada() && !desfazerCartoesDaVenda()) {
+        ProcessaMsg();
+        return false;
+    }
     if (ui::mostrar({QStringLiteral("Deseja realmente sair do sistema?"), QStringLiteral("Confirmação"),
                      ui::Icone::Pergunta, ui::Botoes::SimNao, ui::Resposta::Nao},
                     this) == ui::Resposta::Sim)

@@ -17,7 +17,10 @@
 #include "sale/screen/PreVisualizacaoDanfeTela.h"
 #include "sale/nfe/FrmReferenciamento.h"
 #include "payment/ClassesPagamento.h"
+#include "payment/VendaSemCartaoCobrado.h"
 #include "payment/FrmPagamento.h"
+#include "payment/FrmPagamentoCartao.h"
+#include "payment/FrmTefTela.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -72,6 +75,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
         ProcessaMsg();
         if (!sim) return;
     }
+    // 1. A sale that is not stored never takes its charged cards with it.
+    if (!vendaJaGravada() && !desfazerCartoesDaVenda()) return;
 
     // From here on every step runs: a failing step is noted and told at the
     // end, and the screen always ends idle (a stored sale must never stay on
@@ -216,6 +221,26 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
                     this);
         if (ligado) ProcessaMsg();
     }
+}
+
+bool TPrincipal::desfazerCartoesDaVenda() {
+    if (!pagamentoComposto) return true;
+    const TContextoAdmTef adm = contextoAdmTefTela();
+    const TDesfazimentoCartoes r =
+        desfazerCartoesCobrados(*pagamentoComposto->cartao, [&adm](int indice, QString& motivo) {
+            return desfazerCartaoNoTerminal(indice, adm, &motivo);
+        });
+    if (!r.houveCartao()) return true;
+    // What was confirmed no longer adds up: the payment is confirmed again.
+    if (!r.desfeitos.isEmpty()) pagamentoComposto->confirmado = false;
+    if (frmPagamento) frmPagamento->mostrarCartoes();
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::mostrar({r.mensagem(), QStringLiteral("Atenção"), r.liberado() ? ui::Icone::Informacao : ui::Icone::Erro,
+                 ui::Botoes::Ok, ui::Resposta::Ok},
+                this);
+    if (ligado) ProcessaMsg();
+    return r.liberado();
 }
 
 void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {

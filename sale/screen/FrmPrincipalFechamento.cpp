@@ -155,6 +155,7 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.pagamento = pagamentoComposto.get();
 
     v.dataServidor = turno.dataServidor;
+    v.dataDoTurno = turno.dataServidor;
     v.codigoOperador = turno.codigoOperador;
     v.vTurno = vTurno;
     v.numeroDoCaixaECF = numeroDoCaixaECF;
@@ -204,13 +205,9 @@ void TPrincipal::confirmarVendaNFCe() {
     // again: the reset is tried once more.
     if (limparVendaJaGravada()) return;
 
-    // 2.
-    {
-        db::Query q(DModulo->Conexao);
-        q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
-        q.open();
-        if (!q.eof()) turno.dataServidor = q.campo(0).asString().trimmed();
-    }
+    // 2. The business date stays the shift's (the date of its opening): a
+    //    shift that crosses midnight keeps its rows together, and the store
+    //    reads the server's date for the documents itself.
 
     // 3. The seller of the sale, on the installations that confirm it.
     if (perfil.confirmarVendedor) {
@@ -332,13 +329,7 @@ void TPrincipal::confirmarNFe() {
         }
     }
 
-    // 3.
-    {
-        db::Query q(DModulo->Conexao);
-        q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
-        q.open();
-        if (!q.eof()) turno.dataServidor = q.campo(0).asString().trimmed();
-    }
+    // 3. The business date stays the shift's (as on the sale tab).
     lblConfirmarE->setEnabled(false);
 
     // 4. The hospital data (hospital installations).
@@ -490,7 +481,6 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             numeroDaNota = gravacaoVenda->numeroDaNota;
             statusLancto = gravacaoVenda->statusLancto;
             sequenciaPainel = gravacaoVenda->sequenciaPainel;
-            if (!gravacaoVenda->dataServidor.isEmpty()) turno.dataServidor = gravacaoVenda->dataServidor;
         }
     } catch (const std::exception& e) {
         // Before the store: nothing was written. A COMMIT in doubt stays so

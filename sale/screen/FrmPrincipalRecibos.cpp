@@ -253,7 +253,9 @@ void TPrincipal::imprimirPedido() {
     TDadosRecibo d;
     d.codigoCliente = dest ? dest->_CODIGO : QString();
     d.numeroRecibo = pg->dinheiro ? pg->dinheiro->numeroRecibo : QString();
-    d.dataEmissao = turno.dataServidor;
+    // The day the sale was stored (the shift's date may be the day before).
+    d.dataEmissao = gravacaoVenda && !gravacaoVenda->dataServidor.isEmpty() ? gravacaoVenda->dataServidor
+                                                                             : turno.dataServidor;
     d.dinheiro = pg->dinheiro ? pg->dinheiro->valor : Currency();
     d.cheque = pg->cheque ? pg->cheque->valor : Currency();
     d.transferencia = pg->transferencia ? pg->transferencia->valor : Currency();

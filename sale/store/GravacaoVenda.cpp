@@ -256,6 +256,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     q.close();
     dataServidor = v.dataServidor;
     hoje_ = converterDataServidor(dataServidor).date();   // an unreadable date stops the store
+    diaDoCaixa_ = v.dataDoTurno.trimmed().isEmpty() ? hoje_ : converterDataServidor(v.dataDoTurno).date();
     if (v.listaDePrevendas && !v.listaDePrevendas->isEmpty()) previsto = v.listaDePrevendas->Items(0)->_numero;
     numeroDaNota = previsto;
 
@@ -1190,7 +1191,7 @@ void TGravacaoVenda::vincularCaixa(db::Query& q, const TVendaParaGravar& v, cons
         q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
         q.param(QStringLiteral("FL_STATUS"), statusLancto);
         q.param(QStringLiteral("OPERADOR"), operador);
-        q.param(QStringLiteral("DT_DATA"), hoje_);
+        q.param(QStringLiteral("DT_DATA"), diaDoCaixa_);
         if (l.nrRecibo >= 1) q.param(QStringLiteral("N_RECIBO"), l.nrRecibo);
         q.param(QStringLiteral("VALOR"), l.valor);
         q.param(QStringLiteral("DEB_CRED"), l.debitoCredito);
@@ -1448,7 +1449,7 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
         q.param(QStringLiteral("LANCAMENTO"), r.lancamento);
         q.param(QStringLiteral("PESSOA"), r.pessoa);
         q.param(QStringLiteral("OPERADOR"), operador);
-        q.param(QStringLiteral("DT_DATA"), hoje);
+        q.param(QStringLiteral("DT_DATA"), diaDoCaixa_);
         q.param(QStringLiteral("VALOR"), cartao->valor);
         q.param(QStringLiteral("EXTENSO"), QStringLiteral("Cartão"));
         q.param(QStringLiteral("CAIXA"), QStringLiteral("Venda de Produtos"));

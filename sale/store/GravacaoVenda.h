@@ -78,6 +78,10 @@ struct TVendaParaGravar {
 
     // Settings and shift values.
     QString dataServidor;          // "dd/mm/yyyy"; re-read from the server at the start of the store
+    // The date of the shift the sale belongs to ("dd/mm/yyyy", the date of its
+    // opening): its Caixa rows carry it, whatever the calendar says when the
+    // sale is stored (a shift may cross midnight). Empty: the server's date.
+    QString dataDoTurno;
     QString codigoOperador;
     QString vTurno;
     QString numeroDoCaixaECF;
@@ -312,6 +316,7 @@ private:
     QString cancelado_ = QStringLiteral("N");   // what salvarNotaFiscal_Fase2 was given
     int cdPessoa_ = 0;   // dest._CODIGO as an integer
     QDate hoje_;         // dataServidor, read once per store
+    QDate diaDoCaixa_;   // the shift's date of the Caixa rows (hoje_ without one)
     bool numeracoesBloqueadas_ = false;   // this store's transaction holds its MAX + 1 locks
     Currency valorDoCabecalho_;           // Lancto.vlValor of the sale
     // PostgreSQL: the cash receipt's number, answered with the COMMIT.

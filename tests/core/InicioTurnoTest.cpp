@@ -200,6 +200,49 @@ TEST_P(InicioTurno, TurnoAbertoDoOperadorNesteCaixaNaoOfereceAbertura) {
     EXPECT_EQ(Principal->statStbPrincipal->texto(0), QStringLiteral("CAIXA | Cx. 07 | Turno 2 | N"));
 }
 
+// A shift opened yesterday on this till and never closed crossed midnight:
+// the login goes on with it (its number, its date, no opening offered);
+// closed, older, of another till, or with a shift of today already, the
+// day's own shift starts.
+TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::tuple<int, int, const char*, int>> turnos;  // till, shift, status, days before today
+        bool continua;
+    };
+    const Caso casos[] = {
+        {"aberto ontem neste caixa", {{7, 2, "A", 1}}, true},
+        {"fechado ontem", {{7, 2, "F", 1}}, false},
+        {"aberto anteontem", {{7, 2, "A", 2}}, false},
+        {"aberto ontem em outro caixa", {{3, 2, "A", 1}}, false},
+        {"já abriu um turno hoje", {{7, 2, "A", 1}, {7, 1, "A", 0}}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("DELETE FROM AbreCupom"));
+        for (const auto& [caixa, turno, status, dias] : c.turnos)
+            executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                                    "VALUES (:c, :d, 5, :t, :s)"),
+                     {{"c", caixa}, {"d", data.addDays(-dias)}, {"t", turno}, {"s", QString::fromLatin1(status)}});
+        const std::optional<QDate> vespera =
+            dataDoTurnoDaVespera(modulo().conexao(), QStringLiteral("07"), data, QStringLiteral("5"));
+        EXPECT_EQ(vespera.has_value(), c.continua);
+        if (vespera) EXPECT_EQ(*vespera, data.addDays(-1));
+    }
+
+    // Through the login: the shift of yesterday, and no opening question.
+    executar(QStringLiteral("DELETE FROM AbreCupom"));
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (7, :d, 5, 2, 'A')"),
+             {{"d", data.addDays(-1)}});
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("2"));
+    EXPECT_EQ(Principal->turno.dataServidor, data.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
     struct Caso {
         const char* nome;

@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ctime>
 #include <functional>
 
 
@@ -816,6 +817,57 @@ TEST_P(RegistroNaTela, VendaComChequesEPixGravadaPeloStore) {
                                          "where cdlancto > 41"),
                      "ittmt"),
               QStringList{u("42|56789-0|C|50,00|000124")});
+}
+
+// The computer's date a day or two ahead of the server's (its time zone far
+// east, the server session's far west) on a shift opened the day before: a
+// cheque left at its default "Bom Para" carries the server's date, the store
+// books it at sight, and the day's till rows say so. (SQLite reads the
+// computer's clock: there both dates move together.)
+TEST_P(RegistroNaTela, ChequeNoPadraoEAVistaComOComputadorEmOutroDia) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (5, 'CLIENTE', 'N')"));
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (101, 'A', 10)"));
+    struct FusoDoProcesso {
+        QByteArray antes = qgetenv("TZ");
+        bool tinha = qEnvironmentVariableIsSet("TZ");
+        FusoDoProcesso() {
+            qputenv("TZ", "UTC-14");
+            tzset();
+        }
+        ~FusoDoProcesso() {
+            if (tinha) qputenv("TZ", antes);
+            else qunsetenv("TZ");
+            tzset();
+        }
+    } fuso;
+    if (c().motor() == db::Motor::PostgreSQL) executar(QStringLiteral("SET TIME ZONE -12"));
+    const QDate servidor =
+        QDate::fromString(linhas(c(), c().dialeto().sqlDataServidor(), "t").value(0), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(servidor.isValid());
+    if (c().motor() == db::Motor::PostgreSQL) ASSERT_LT(servidor, QDate::currentDate()) << "a day apart";
+    turno.turno.dataServidor = servidor.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+
+    abrir("100");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        EXPECT_EQ(d.dtDeposito->date(), servidor);
+        digitar(d.Edit1, cmc7("237", "0044", "000101", "0012345678"));
+        sair(d.Edit1);
+        digitar(d.edtValor, u("100"));
+        sair(d.edtValor);
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    ASSERT_TRUE(tela->btnConfirmar->isEnabled());
+
+    cenario_gravacao::VendaEmBranco venda(c(), 3, 2);
+    venda.item(QStringLiteral("101"), 1, 100);
+    venda.v.pagamento = pagamentoComposto.get();
+    TGravacaoVenda g(c(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(u(" / ")).toStdString();
+    const QString data = servidor.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(linhas(c(), QStringLiteral("select vlCheque, dtBompara from Cheque where cdPessoa = 5"), "md"),
+              QStringList{u("100,00|") + data});
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsExtenso, vlValor from Caixa"), "tm"),
+              QStringList{u("Ch a Vista|100,00")});
 }
 
 INSTANCIAR_EM_CADA_BANCO(TendersNaTela);

@@ -812,4 +812,61 @@ TEST_P(CartaoNaTela, DesfazimentoDeCartoesTefPelaTela) {
     EXPECT_TRUE(req[2].contains("001-000 = 9\r\n"));
 }
 
+// A confirmed TEF card whose cancellation the client approves but whose
+// confirmation it never takes stays in the tender, the grid and the Cartão
+// label alike (the client may still undo the cancellation); a second double
+// click, with the client back, undoes it everywhere at once, and a payment
+// confirmed before (a store that failed) must be confirmed again.
+TEST_P(CartaoNaTela, CancelamentoNaoConfirmadoDeixaTudoIgualESegundoCliqueDesfaz) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    const QString cnc = u("resposta:\n000-000 = CNC\n001-000 = {id}\n009-000 = 0\n027-000 = FC{id}\n028-000 = 1\n"
+                          "029-001 = \"CANCELAMENTO\"\n030-000 = CANCELADA\n999-999 = 0\nfim\n");
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\n") + cnc + u("[tef]\nsts = 0\n[tef]\nsts = 1\n") + cnc +
+                               u("[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&conexao());
+    {
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("7");
+        c->codigo = 20;
+        c->nomeCartaoSistema = c->nomeRede = QStringLiteral("REDECARD");
+        c->numeroTransacaoNSU = QStringLiteral("998877");
+        c->valor = R("40");
+        c->confirmado = true;
+        c->tpIntegra = 1;
+        pagamentoComposto->cartao->valor += c->valor;
+        pagamentoComposto->cartao->cartoes.Add(std::move(c));
+    }
+    abrirPagamento("40");
+    pagamentoComposto->confirmado = true;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    const auto conferir = [&](int cartoes, const char* valor) {
+        EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), cartoes);
+        EXPECT_EQ(pagamentoComposto->cartao->valor, R(valor));
+        EXPECT_EQ(tela->lblCartao->text(), u(valor));
+        const QTableWidgetItem* linha = tela->sgCartao->item(1, 0);
+        EXPECT_EQ(linha ? linha->text() : QString(), cartoes ? u("REDECARD") : QString());
+    };
+
+    tela->sgCartao->setCurrentCell(1, 0);
+    tela->sgCartaoDblClick();
+    conferir(1, "40,00");
+    EXPECT_EQ(ultimaMensagem(), u("A confirmação do cancelamento TEF não foi recebida.\rO cartão continua no pagamento."));
+    EXPECT_TRUE(pagamentoComposto->confirmado) << "nothing left the payment";
+
+    // The client dropped the confirmation it never took, and is back.
+    QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+    tela->sgCartao->setCurrentCell(1, 0);
+    tela->sgCartaoDblClick();
+    conferir(0, "0,00");
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+    QStringList pedidos;
+    for (const QByteArray& r : sim.requisicoes()) pedidos << QString::fromLatin1(r.left(13));
+    EXPECT_EQ(pedidos, (QStringList{u("000-000 = CNC"), u("000-000 = CNF"), u("000-000 = CNC"), u("000-000 = CNF")}));
+}
+
 }  // namespace

@@ -815,6 +815,30 @@ TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
     EXPECT_FALSE(op.isEmpty());
     EXPECT_EQ(enviadas.size(), 1) << "no confirmation of a cancellation without voucher";
 
+    // Approved with voucher lines, but the client never takes the
+    // cancellation's confirmation: the card stays, counted, and the operator
+    // reads why (the client may still undo the cancellation).
+    enviadas.clear();
+    espera.aoEsperar = [this] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (!QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        if (!texto.startsWith(QStringLiteral("000-000 = CNC"))) return;
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(QStringLiteral("000-000 = CNC\n001-000 = 1\n009-000 = 0\n027-000 = \"FC\"\n028-000 = 4\n"
+                                     "999-999 = 0")
+                          .split(QLatin1Char('\n'))));
+    };
+    EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1"), op, cli));
+    EXPECT_EQ(cartao->cartoes.Count(), 1);
+    EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
+    EXPECT_EQ(op, QStringLiteral("A confirmação do cancelamento TEF não foi recebida.\rO cartão continua no pagamento."));
+    EXPECT_EQ(enviadas.size(), 1);
+    QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+
     // With voucher lines it leaves the tender and is confirmed.
     enviadas.clear();
     clienteAtivo([](const QString& req, const QString& id) {

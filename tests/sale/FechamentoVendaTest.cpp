@@ -20,6 +20,11 @@
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
+#include "tests/payment/TefTeste.h"
+#include "core/LogEventos.h"
+#include "payment/CaixaOperacoes.h"
+#include "payment/FechamentoParcialCaixa.h"
+#include "printing/MeiosPagamento.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -83,6 +88,22 @@ Currency valorNoFimDaLinha(const QString& linha) {
     const QString ultimo = linha.trimmed().section(QLatin1Char(' '), -1);
     return Currency::deTexto(ultimo).value_or(Currency::deBruto(-1));
 }
+
+// The payment dialogs of a test for its scope: the ones installed before,
+// changed by `ajustar`, and given back afterwards.
+class DialogosDoTeste {
+public:
+    explicit DialogosDoTeste(const std::function<void(TDialogosPagamento&)>& ajustar)
+        : anteriores_(definirDialogosPagamento({})) {
+        TDialogosPagamento d = anteriores_;
+        ajustar(d);
+        definirDialogosPagamento(std::move(d));
+    }
+    ~DialogosDoTeste() { definirDialogosPagamento(std::move(anteriores_)); }
+
+private:
+    TDialogosPagamento anteriores_;
+};
 
 // The operator CAIXA (person 5) sells to the final consumer (person 1).
 class FechamentoVenda : public TesteEmModulo, protected CenarioTela {
@@ -853,6 +874,240 @@ TEST_P(FechamentoVenda, F3DepoisDeUmaTelaDePagamentoALiberaEOProximoF2ComecaDoNo
     EXPECT_EQ(linhas(c, QStringLiteral("select dsExtenso, vlValor from Caixa"), "tm"),
               QStringList{QStringLiteral("Dinheiro|32,39")});
     conferirTelaLivre();
+}
+
+// A card charged and confirmed at the TEF terminal, the store then failing:
+// no way of abandoning the sale takes the card with it. F4 and the reset
+// undo it at the terminal (CNC and its confirmation) and say so; F12 is
+// refused while the sale is on screen; a terminal that does not take the
+// cancellation keeps the sale, its payment and its card on screen.
+TEST_P(FechamentoVenda, AbandonoDeVendaComCartaoCobradoDesfazNoTerminalOuFica) {
+    using namespace teste_tef;
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    const QString crt = u("resposta:\n000-000 = CRT\n001-000 = {id}\n003-000 = 1000\n009-000 = 0\n010-000 = REDECARD\n"
+                          "011-000 = 10\n012-000 = 998877\n023-000 = 101500\n027-000 = FIN{id}\n028-000 = 1\n"
+                          "029-001 = \"COMPROVANTE\"\n999-999 = 0\nfim\n");
+    const QString cnc = u("resposta:\n000-000 = CNC\n001-000 = {id}\n009-000 = 0\n027-000 = FC{id}\n028-000 = 1\n"
+                          "029-001 = \"CANCELAMENTO\"\n999-999 = 0\nfim\n");
+    const QString existeNota = u("Existe uma nota ou cupom fiscal em andamento, para sair, será necessário confirmar "
+                                 "ou cancelar a mesma!");
+    const QString cancelado = u("Cancelado(s) no TEF:\rREDECARD R$ 10,00 (NSU 998877)");
+    const QString mantido = u("Não foi possível cancelar no TEF:\rREDECARD R$ 10,00 (NSU 998877): Módulo TEF não está "
+                              "ativo!\r\rO lançamento continua na tela: cancele o(s) cartão(ões) antes de abandoná-lo.");
+    struct Caso {
+        const char* nome;
+        std::function<void()> abandonar;
+        bool terminalResponde;
+        QString mensagem;
+        QStringList pedidos;   // the requests after the CRT and its CNF
+        bool telaLimpa;
+    };
+    const std::function<void()> f4 = [this] {
+        responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+        tecla(Qt::Key_F4);
+    };
+    const QString CNC = u("000-000 = CNC"), CNF = u("000-000 = CNF");
+    const Caso casos[] = {
+        {"F4", f4, true, cancelado, {CNC, CNF}, true},
+        {"limpeza da tela", [this] { tela->cancelarTela(1, false, false); }, true, cancelado, {CNC, CNF}, true},
+        {"F12", [this] { tecla(Qt::Key_F12); }, true, existeNota, {}, false},
+        {"F4 com o terminal parado", f4, false, mantido, {CNC}, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RaizTef raiz;
+        TEsperaTefTela espera(0.05, 60000);
+        EsperaInstalada instalada(&espera);
+        SimuladorTef sim(raiz, u("[tef]\nsts = 1\n") + crt + u("[tef]\nsts = 1\n") +
+                                   (caso.terminalResponde ? u("[tef]\nsts = 1\n") + cnc + u("[tef]\nsts = 1\n")
+                                                          : u("[tef]\nsts = 0\n")));
+        ASSERT_TRUE(sim.pronto);
+        // F6 takes 10,00 through the terminal: approved and confirmed.
+        DialogosDoTeste dialogos([](TDialogosPagamento& d) {
+            d.cartao = [](TfrmPagamento&, Currency) {
+                TPagamentoEmCartao& t = *pagamentoComposto->cartao;
+                QString id, op, cli;
+                int linhasComprovante = 0;
+                ASSERT_TRUE(t.requisitarTEF(QString(), QStringLiteral("10,00"), id));
+                ASSERT_TRUE(t.pagamentoAutorizado(id, op, cli, linhasComprovante, 1)) << op.toStdString();
+                ASSERT_TRUE(t.confirmarPagamento());
+            };
+        });
+
+        tresItens();
+        modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            teclaEm(&p, Qt::Key_F6);
+            dinheiro(p, "22,39");
+            confirmarPagamento(p);
+        }));
+        modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+        ASSERT_EQ(contar(QStringLiteral("Lancto")), 0) << "the store failed";
+        ASSERT_TRUE(pagamentoComposto);
+        ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
+        ASSERT_TRUE(pagamentoComposto->cartao->cartoes[0]->confirmado);
+        roteiro.roteiro().mostradas.clear();
+
+        caso.abandonar();
+        QStringList pedidos;
+        for (const QByteArray& r : sim.requisicoes()) pedidos << QString::fromLatin1(r.left(13));
+        EXPECT_EQ(pedidos, QStringList({u("000-000 = CRT"), CNF}) + caso.pedidos);
+        EXPECT_TRUE(textosMostrados().contains(caso.mensagem)) << textosMostrados().join(u(" / ")).toStdString();
+        if (caso.telaLimpa) {
+            conferirTelaLivre();
+        } else {
+            // The sale, its payment and the card stay, for another F2 or F4.
+            EXPECT_EQ(tela->listaDeItensNF->Count(), 3);
+            ASSERT_TRUE(pagamentoComposto);
+            EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
+            EXPECT_EQ(pagamentoComposto->cartao->valor, Currency::deBruto(100000));
+            // The next case starts from a clean screen.
+            pagamentoComposto->cartao->cartoes.Clear();
+            pagamentoComposto->cartao->valor = Currency();
+            tela->cancelarTela(1, false, false);
+        }
+        EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);
+        modulo().conexao().executar(QStringLiteral("delete from LogEventos"));
+        responder = nullptr;
+    }
+}
+
+namespace {
+
+class ComprovantesDeCaixa : public IImpressaoCaixa {
+public:
+    void impressaoSuprimSangriaAbertura(const QString&, const QString&, const QString&, const QString&,
+                                        double) override {}
+};
+
+} // namespace
+
+// A shift opened the day before and its sales stored after midnight (the
+// server's date is today): the sales stay in the shift. The till summary of
+// the shift's date, the partial closing's sums and the shift's own rows give
+// the same figure for every tender (cash with change, two cards: the
+// receivable card too, a card with cash), and the shift closes.
+TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais) {
+    ComprovantesDeCaixa comprovantes;
+    IImpressaoCaixa* anteriorCaixa = definirImpressaoCaixa(&comprovantes);
+    struct RestaurarCaixa {
+        IImpressaoCaixa* a;
+        ~RestaurarCaixa() { definirImpressaoCaixa(a); }
+    } restaurarCaixa{anteriorCaixa};
+    db::Conexao& c = modulo().conexao();
+    const QDate hoje = QDate::fromString(linhas(c, c.dialeto().sqlDataServidor(), "t").value(0),
+                                         QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(hoje.isValid());
+    const QString ontem = hoje.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    tela->turno.dataServidor = ontem;
+    tela->turno.codigoOperador = QStringLiteral("5");
+
+    // The shift's opening, a supply and a withdrawal, before midnight.
+    TRegistroDeEventos registro(c);
+    TCaixaOperacoes caixa(c, registro);
+    caixa.codigoOperador = QStringLiteral("5");
+    caixa.dataServidor = ontem;
+    caixa.numeroDoCaixaECF = QStringLiteral("01");
+    caixa.vTurno = QStringLiteral("1");
+    caixa.pastaDoCaixa = pasta.path();
+    respostas << QStringLiteral("Troco");
+    ASSERT_FALSE(caixa.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(1000000), {}, {}, 0).isEmpty());
+    ASSERT_FALSE(caixa.salvarSupSangAberturaCaixa(CAIXA_SUPRIMENTO, Currency::deBruto(500000), {}, {}, 0).isEmpty());
+    ASSERT_FALSE(caixa.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(300000), {}, u("Malote"),
+                                                  SANGRIA_DINHEIRO)
+                     .isEmpty());
+
+    // After midnight: the cards are keyed in after a stand-alone terminal.
+    QList<Currency> cartoes;
+    const auto cartaoDigitado = [&](TfrmPagamento&, Currency) {
+        ASSERT_FALSE(cartoes.isEmpty());
+        auto cartao = std::make_unique<TCartao>();
+        cartao->nomeCartaoSistema = QStringLiteral("VISA");
+        cartao->codigo = 45;
+        cartao->tipoTransacao = QStringLiteral("10");
+        cartao->TipoPagamentoSistema = u("Crédito Vencimento");
+        cartao->tpIntegra = 2;
+        cartao->valor = cartoes.takeFirst();
+        cartao->numeroParcelas = 1;
+        cartao->gerarParcelas(1, hoje);
+        pagamentoComposto->cartao->valor += cartao->valor;
+        pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
+    };
+    DialogosDoTeste dialogos([&](TDialogosPagamento& d) { d.cartao = cartaoDigitado; });
+    const auto confirmarSeAberta = [](TfrmPagamento& p) {
+        if (p.isVisible()) confirmarPagamento(p);
+    };
+
+    // Cash with change.
+    tresItens();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "50");
+        confirmarSeAberta(p);
+    }));
+    // Two cards: 20,00 and the rest.
+    tresItens();
+    cartoes = {Currency::deBruto(200000), Currency::deBruto(123900)};
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        teclaEm(&p, Qt::Key_F6);
+        if (p.isVisible()) teclaEm(&p, Qt::Key_F6);
+        confirmarSeAberta(p);
+    }));
+    // A card of 10,00 and the rest in cash, with change.
+    tresItens();
+    cartoes = {Currency::deBruto(100000)};
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        teclaEm(&p, Qt::Key_F6);
+        dinheiro(p, "30");
+        confirmarSeAberta(p);
+    }));
+    EXPECT_EQ(contar(QStringLiteral("Lancto where dsStatus = 'F' and cdTipo <> 13")), 3)
+        << textosMostrados().join(u(" / ")).toStdString();
+    EXPECT_EQ(tela->turno.dataServidor, ontem) << "the shift keeps its date";
+
+    // The shift's own rows, by tender.
+    const QStringList doTurno = linhas(
+        c,
+        QStringLiteral("select dsExtenso, sum(vlValor) from Caixa where dsCaixa = 'Venda de Produtos' and "
+                       "dsDeb_Cred = 'C' and cd_caixa = 1 and cdTurno = 1 and cdPessoa_1 = 5 group by dsExtenso "
+                       "order by dsExtenso"),
+        "tm");
+    EXPECT_EQ(doTurno, (QStringList{u("Cartão|42,39"), u("Dinheiro|54,78")}));
+
+    TFiltroMeiosPagamento filtro;
+    filtro.inicio = filtro.fim = hoje.addDays(-1);
+    filtro.somenteEsteCaixa = filtro.somenteOperador = true;
+    filtro.numeroDoCaixa = QStringLiteral("01");
+    filtro.codigoOperador = QStringLiteral("5");
+    const TFigurasMeiosPagamento resumo = lerMeiosPagamento(c, filtro);
+    TTurnoFechamento turno;
+    turno.dataServidor = tela->turno.dataServidor;
+    turno.turno = 1;
+    turno.caixa = 1;
+    turno.operador = 5;
+    const TSomasFechamento fechamento = lerSomasFechamento(c, turno);
+    const auto figuras = [](Currency dinheiro, Currency cartao, Currency prazo, Currency cheque, Currency credito,
+                            Currency deposito) {
+        return QStringList{dinheiro.formatar(2), cartao.formatar(2), prazo.formatar(2), cheque.formatar(2),
+                           credito.formatar(2), deposito.formatar(2)};
+    };
+    const QStringList esperado{u("54,78"), u("42,39"), u("0,00"), u("0,00"), u("0,00"), u("0,00")};
+    EXPECT_EQ(figuras(resumo.dinheiro, resumo.cartao, resumo.prazo, resumo.chequeVista + resumo.chequePrazo,
+                      resumo.credito, resumo.deposito),
+              esperado);
+    EXPECT_EQ(resumo.total().formatar(2), u("97,17"));
+    EXPECT_EQ(figuras(fechamento.vendaDinheiro, fechamento.vendaCartao, fechamento.vendaPrazo,
+                      fechamento.vendaChequeVista + fechamento.vendaChequePrazo, fechamento.vendaCredito,
+                      fechamento.vendaDeposito),
+              esperado);
+    EXPECT_EQ(fechamento.abertura.formatar(2), u("100,00"));
+    EXPECT_EQ(fechamento.suprimento.formatar(2), u("50,00"));
+    EXPECT_EQ(fechamento.sangriaDinheiro.formatar(2), u("30,00"));
+    EXPECT_EQ(fechamento.dinheiro().formatar(2), u("174,78"));
+
+    // The shift closes on its own date.
+    EXPECT_NO_THROW(fecharTurnoAbreCupom(c, turno));
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsStatus from AbreCupom where cd_caixa = 1 and cdTurno = 1"), "t"),
+              QStringList{u("F")});
 }
 
 INSTANCIAR_EM_CADA_BANCO(FechamentoVenda);
