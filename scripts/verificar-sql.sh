@@ -46,13 +46,13 @@ payment/TefDial.cpp                 Sequencial        2  lock: the TEF counter r
 payment/CaixaOperacoes.cpp          Sequencial        1  increment: the launch counter, read under its lock
 payment/AdmTef.cpp                  Sequencial        1  increment: the launch counter, read under its lock
 platform/db/OperacaoUnica.cpp       OperacaoCaixa     1  state: the after-commit claim, only where dtConcluida is still empty (its only column)
-sale/screen/FrmPrincipalCancelamento.cpp  orcamento   3  state: the pre-sale's mark and printed flag freed only where still as this sale set them (the marks' owner is kept beside them)
+sale/screen/FrmPrincipalCancelamento.cpp  orcamento   2  state: the pre-sale's printed flag given back only where still as this sale set it (its in-use mark is freed by ImportacaoPrevenda)
 sale/screen/FrmPrincipalCancelamento.cpp  comanda     3  state: the comandas of this sale's pre-sale, released by their main pre-sale's number
 sale/screen/FrmPrincipalCancelamento.cpp  mesa        1  rule: the table of a comanda given back to use
 sale/imports/FinalizacaoComanda.cpp       comanda     1  rule: the comanda of the pre-sale this sale stored, closed
 sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's progress of the pre-sale this sale stored
 sale/imports/FinalizacaoComanda.cpp       mesa        1  rule: the table of a closed comanda freed
-sale/imports/ImportacaoPrevenda.cpp       orcamento   1  state: the in-use claim, only where the mark is still free
+sale/imports/ImportacaoPrevenda.cpp       orcamento   4  state: the in-use claim only where the mark is free, and its release only where the row holds this till's claim (with and without the owner's columns)
 sale/imports/ImportacaoPrevenda.cpp       Orcamento   2  state: the lock-taking no-op (dsEmUso = dsEmUso) and the write-off, each only where the pre-sale is still free for it
 sale/store/RotinasVenda.cpp         Sequencial        5  increment: the sale's counters
 sale/store/ComandaJuncao.cpp        orcamento         3  state: the merged pre-sales claimed where still not printed and free, given back by this merge's own number
