@@ -227,7 +227,9 @@ TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
         const std::optional<QDate> vespera =
             dataDoTurnoDaVespera(modulo().conexao(), QStringLiteral("07"), data, QStringLiteral("5"));
         EXPECT_EQ(vespera.has_value(), c.continua);
-        if (vespera) EXPECT_EQ(*vespera, data.addDays(-1));
+        if (vespera) {
+            EXPECT_EQ(*vespera, data.addDays(-1));
+        }
     }
 
     // Through the login: the shift of yesterday, and no opening question.

@@ -844,7 +844,9 @@ TEST_P(RegistroNaTela, ChequeNoPadraoEAVistaComOComputadorEmOutroDia) {
     const QDate servidor =
         QDate::fromString(linhas(c(), c().dialeto().sqlDataServidor(), "t").value(0), QStringLiteral("dd/MM/yyyy"));
     ASSERT_TRUE(servidor.isValid());
-    if (c().motor() == db::Motor::PostgreSQL) ASSERT_LT(servidor, QDate::currentDate()) << "a day apart";
+    if (c().motor() == db::Motor::PostgreSQL) {
+        ASSERT_LT(servidor, QDate::currentDate()) << "a day apart";
+    }
     turno.turno.dataServidor = servidor.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
 
     abrir("100");

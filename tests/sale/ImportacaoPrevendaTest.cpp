@@ -827,15 +827,18 @@ TEST_P(ImportacaoPrevenda, MarcaDoCaixaAtravesDeParadaLiberacaoEOutroCaixa) {
         for (qsizetype k = 0; k < avisos.size(); ++k)
             EXPECT_TRUE(avisos[k].startsWith(c.avisos[k])) << avisos[k].toStdString();
         EXPECT_EQ(emUso(123), QStringLiteral("S"));
-        if (c.outroDono)
+        if (c.outroDono) {
             EXPECT_EQ(dono(123), QStringLiteral("2/outro-caixa"));
-        else if (c.carregaNoLogin)
+        } else if (c.carregaNoLogin) {
             EXPECT_EQ(dono(123), desteCaixa);
+        }
 
         tela->cancelarTela(1, false, false);
         const bool livre = c.carregaNoLogin && !c.outroDono;
         EXPECT_EQ(emUso(123), livre ? QStringLiteral("N") : QStringLiteral("S"));
-        if (c.outroDono) EXPECT_EQ(dono(123), QStringLiteral("2/outro-caixa"));
+        if (c.outroDono) {
+            EXPECT_EQ(dono(123), QStringLiteral("2/outro-caixa"));
+        }
         EXPECT_TRUE(lerMarcasPrevenda(arquivoDeMarcas()).isEmpty());
 
         for (const char* t : {"IteOrcamento", "Orcamento"})
