@@ -135,6 +135,19 @@ protected:
         CenarioTela::ler(codigo);
     }
 
+    // F2 on the three items: the card (F6) then 22,39 in cash, confirmed while
+    // the store fails, so the sale and its payment stay on screen.
+    void cartaoEDinheiroComAGravacaoFalhando() {
+        modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
+        const bool pago = f2([&](TfrmPagamento& p) {
+            teclaEm(&p, Qt::Key_F6);
+            dinheiro(p, "22,39");
+            confirmarPagamento(p);
+        });
+        modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+        ASSERT_TRUE(pago);
+    }
+
     // Products 2 (2,50), 3 (24,90) and 5 (4,99): 32,39.
     void tresItens() {
         ler(QStringLiteral("2"));
@@ -720,16 +733,11 @@ TEST_P(FechamentoVenda, DescontoPercentualDeVendaDePedidoSoParaOEmissorDaConfigu
 
 TEST_P(FechamentoVenda, TransferenciaLiberadaPeloSupervisorPagaAVenda) {
     // The transfer dialog of a later version: the whole amount due by PIX.
-    TDialogosPagamento anteriores = definirDialogosPagamento({});
-    TDialogosPagamento dialogos = anteriores;
-    dialogos.transferencia = [](TfrmPagamento&, Currency valor) {
-        pagamentoComposto->addPagamentoEmTransferencia(valor, QString(), QStringLiteral("17"), QString());
-    };
-    definirDialogosPagamento(dialogos);
-    struct Restaurar {
-        TDialogosPagamento d;
-        ~Restaurar() { definirDialogosPagamento(std::move(d)); }
-    } restaurar{anteriores};
+    DialogosDoTeste dialogos([](TDialogosPagamento& d) {
+        d.transferencia = [](TfrmPagamento&, Currency valor) {
+            pagamentoComposto->addPagamentoEmTransferencia(valor, QString(), QStringLiteral("17"), QString());
+        };
+    });
 
     tresItens();
     // CAIXA lacks 852 here: GERENTE releases the transfer.
@@ -764,34 +772,23 @@ TEST_P(FechamentoVenda, CtrlF10ComCartaoAutorizadoMostraATelaDePagamentoENaoMuda
     } casos[] = {{"autorizado", "C:/TEF_DIAL/Resp/IntPos.001"}, {"maquininha", ""}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        TDialogosPagamento anteriores = definirDialogosPagamento({});
-        TDialogosPagamento dialogos = anteriores;
-        dialogos.cartao = [&](TfrmPagamento&, Currency) {
-            auto cartao = std::make_unique<TCartao>();
-            cartao->nomeCartaoSistema = QStringLiteral("VISA");
-            cartao->valor = Currency::deBruto(100000);
-            cartao->numeroParcelas = 1;
-            cartao->identificacao = QStringLiteral("123456");
-            cartao->nomeArquivoRetorno = QString::fromLatin1(caso.arquivoRetorno);
-            pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
-            pagamentoComposto->cartao->valor += Currency::deBruto(100000);
-        };
-        definirDialogosPagamento(dialogos);
-        struct Restaurar {
-            TDialogosPagamento d;
-            ~Restaurar() { definirDialogosPagamento(std::move(d)); }
-        } restaurar{anteriores};
+        DialogosDoTeste dialogos([&](TDialogosPagamento& d) {
+            d.cartao = [&](TfrmPagamento&, Currency) {
+                auto cartao = std::make_unique<TCartao>();
+                cartao->nomeCartaoSistema = QStringLiteral("VISA");
+                cartao->valor = Currency::deBruto(100000);
+                cartao->numeroParcelas = 1;
+                cartao->identificacao = QStringLiteral("123456");
+                cartao->nomeArquivoRetorno = QString::fromLatin1(caso.arquivoRetorno);
+                pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
+                pagamentoComposto->cartao->valor += Currency::deBruto(100000);
+            };
+        });
 
         permitir({permissao::ALTERAR_PRECO_ITEM});
         tresItens();
         // 10,00 on the card, the rest in cash; the store fails and keeps both.
-        modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
-        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
-            teclaEm(&p, Qt::Key_F6);
-            dinheiro(p, "22,39");
-            confirmarPagamento(p);
-        }));
-        modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+        ASSERT_NO_FATAL_FAILURE(cartaoEDinheiroComAGravacaoFalhando());
         ASSERT_NE(frmPagamento, nullptr);
         ASSERT_TRUE(pagamentoComposto);
         roteiro.roteiro().mostradas.clear();
@@ -935,13 +932,7 @@ TEST_P(FechamentoVenda, AbandonoDeVendaComCartaoCobradoDesfazNoTerminalOuFica) {
         });
 
         tresItens();
-        modulo().conexao().executar(QStringLiteral("ALTER TABLE Caixa RENAME TO CaixaGuardado"));
-        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
-            teclaEm(&p, Qt::Key_F6);
-            dinheiro(p, "22,39");
-            confirmarPagamento(p);
-        }));
-        modulo().conexao().executar(QStringLiteral("ALTER TABLE CaixaGuardado RENAME TO Caixa"));
+        ASSERT_NO_FATAL_FAILURE(cartaoEDinheiroComAGravacaoFalhando());
         ASSERT_EQ(contar(QStringLiteral("Lancto")), 0) << "the store failed";
         ASSERT_TRUE(pagamentoComposto);
         ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
