@@ -264,7 +264,6 @@ public:
     // (origin 1) to the next free "Resposta.N" of the response folder.
     void guardarArquivoResposta(int origem, QString& nomeArquivo);
     bool requisitarCancelamento(TCartao& cartao, QString& mensagem);
-    bool lerFinalizacaoCancelamento(TCartao& cartao);
     bool lerRespostaCancelamento(TCartao& cartao, QString& msgAoOperador, QString& msgAoCliente);
     bool confirmarCancelamento(TCartao& cartao, QString& mensagem);
     bool naoConfirmarPagamento(TCartao& cartao, QString& mensagem);

@@ -303,19 +303,8 @@ bool TPagamentoEmCartao::requisitarCancelamento(TCartao& c, QString& mensagem) {
     return false;
 }
 
-bool TPagamentoEmCartao::lerFinalizacaoCancelamento(TCartao& c) {
-    if (!aguardarResposta(c.identificacao)) return false;
-    try {
-        for (const QString& l : tef::lerLinhas(tef::arquivo(pastaResposta, INTPOS_001)))
-            if (tef::numeroDoCampoOu(l) == 27) c.finalizacaoCancelamento = tef::semAspas(tef::valorDoCampo(l, 30));
-    } catch (const Excecao&) {
-        // Told by the reading of the whole response that follows.
-    }
-    return true;
-}
-
 bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOperador, QString& msgAoCliente) {
-    if (!lerFinalizacaoCancelamento(c)) {
+    if (!aguardarResposta(c.identificacao)) {
         msgAoOperador = MENSAGEM_TEF_SEM_RESPOSTA;
         return false;
     }
@@ -323,6 +312,7 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
     QString status;
     int linhas = 0;
     QStringList falhas;
+    QString finalizacao;
     QStringList conteudo;
     try {
         conteudo = tef::lerLinhas(caminho);
@@ -343,6 +333,7 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
         case 9: status = v.left(3).trimmed(); break;
         case 28: linhas = tef::contagem(v.left(2), -1, 99).value_or(-1); break;
         case 30: msgAoOperador = v.left(40); break;
+        case 27: finalizacao = tef::semAspas(v.left(30)); break;
         case 31: msgAoCliente = v.left(40); break;
         default: break;
         }
@@ -360,6 +351,9 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
                                        "continua no pagamento.");
         return false;
     }
+    // Only an accepted cancellation gives the card the reference its
+    // confirmation sends back.
+    c.finalizacaoCancelamento = finalizacao;
     return true;
 }
 

@@ -872,12 +872,29 @@ TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
     EXPECT_EQ(cartao->cartoes.Count(), 1);
 }
 
-// A cancellation response the till cannot read is not confirmed: the card
-// stays in the tender, no second CNF goes, the operator reads why, and
-// nothing is thrown to the screen that asked.
+// A cancellation response the till cannot read, or does not accept, is not
+// confirmed: the card stays in the tender, no second CNF goes, the operator
+// reads why, nothing is thrown to the screen that asked, and the card keeps
+// no reference (027) of the refused reply.
 TEST_F(TefDialVirtual, CancelamentoComRespostaIlegivelMantemOCartao) {
-    for (const char* corpo : {"009-000 = 0\n028-000 = x", "009-000 = 0\n028-000 = -4", "009-000 = 0\n+28-000 = 4",
-                              "009-000 = 0\n028-000 = 4\n999-999 = 0"}) {
+    const QString ilegivel = QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "
+                                            "confirmado: o cartão continua no pagamento.\rMotivo: ");
+    struct Caso {
+        const char* corpo;
+        QString mensagem;   // what the operator reads begins with it
+    };
+    const Caso casos[] = {
+        {"009-000 = 0\n028-000 = x", ilegivel},
+        {"009-000 = 0\n028-000 = -4", ilegivel},
+        {"009-000 = 0\n+28-000 = 4", ilegivel},
+        {"009-000 = 0\n028-000 = 4\n999-999 = 0", ilegivel},
+        {"009-000 = 0\n027-000 = \"FX\"\n028-000 = x", ilegivel},
+        {"009-000 = 5\n027-000 = \"FX\"\n028-000 = 1\n030-000 = NEGADA", QStringLiteral("NEGADA")},
+        {"009-000 = 0\n027-000 = \"FX\"\n028-000 = 0",
+         QStringLiteral("O cancelamento foi aprovado sem comprovante e não foi confirmado")},
+    };
+    for (const Caso& caso : casos) {
+        const char* corpo = caso.corpo;
         SCOPED_TRACE(corpo);
         const bool semFim = QByteArray(corpo).contains("999-999");
         cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
@@ -901,9 +918,10 @@ TEST_F(TefDialVirtual, CancelamentoComRespostaIlegivelMantemOCartao) {
         EXPECT_EQ(cartao->cartoes.Count(), 1);
         EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
         EXPECT_EQ(enviadas.size(), 1) << "only the CNC";
-        EXPECT_TRUE(op.startsWith(QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "
-                                                 "confirmado: o cartão continua no pagamento.\rMotivo: ")))
-            << op.toStdString();
+        EXPECT_TRUE(op.startsWith(caso.mensagem)) << op.toStdString();
+        ASSERT_EQ(cartao->cartoes.Count(), 1);
+        EXPECT_TRUE(cartao->cartoes[0]->finalizacaoCancelamento.isEmpty())
+            << cartao->cartoes[0]->finalizacaoCancelamento.toStdString();
     }
 }
 
