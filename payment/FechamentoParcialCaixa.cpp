@@ -93,10 +93,17 @@ void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
         q.param(QStringLiteral("TURNO"), t.turno);
         q.param(QStringLiteral("OPERADOR"), t.operador);
         q.param(QStringLiteral("DATA"), data);
-        if (q.execSQL() < 1)
-            throw Excecao(QStringLiteral("O turno %1 do caixa %2 não foi encontrado aberto para este operador.")
-                              .arg(t.turno)
-                              .arg(t.caixa));
+        if (q.execSQL() < 1) {
+            // No till opening was typed for this shift (the login's question
+            // answered No): the shift is closed all the same.
+            q.setSQL(QStringLiteral("insert into AbreCupom (cd_Caixa, dtCaixa, dsStatus, cdPessoa, cdTurno) "
+                                    "values (:CAIXA, :DATA, 'F', :OPERADOR, :TURNO)"));
+            q.param(QStringLiteral("CAIXA"), t.caixa);
+            q.param(QStringLiteral("DATA"), data);
+            q.param(QStringLiteral("OPERADOR"), t.operador);
+            q.param(QStringLiteral("TURNO"), t.turno);
+            q.execSQL();
+        }
         conexao.confirmarTransacao();
     } catch (...) {
         conexao.desfazerTransacao();

@@ -50,7 +50,8 @@ TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento
 QString sqlSomasOperacoesCaixa();
 QString sqlSomasPorMeio();
 
-// Marks the shift's AbreCupom row closed ("F") in its own transaction.
-// Throws Excecao when no row was touched (the shift is not told closed) and
-// on database errors; the transaction is rolled back either way.
+// Marks the shift's AbreCupom row closed ("F") in its own transaction. A
+// shift whose opening was declined at the login has no row: its closed row
+// is written then, so that the next login starts the next shift. Database
+// errors roll the transaction back and go on to the caller.
 void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& turno);

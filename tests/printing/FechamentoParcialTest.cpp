@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "core/InicioTurno.h"
 #include "payment/FechamentoParcialCaixa.h"
 #include "platform/db/Query.h"
 #include "printing/ComprovanteFechamentoParcial.h"
@@ -220,18 +221,52 @@ TEST_P(FechamentoParcial, TurnoSemLinhasImprimeZerosSemBaixasEFechaAssimMesmo) {
     EXPECT_EQ(encerramentos, 1);
 }
 
-TEST_P(FechamentoParcial, SemTurnoAbertoNadaFechadoNemImpressoMasOProgramaTermina) {
+// The shift's row cannot be written: nothing is closed nor printed, the
+// operator is told, and the program ends all the same.
+TEST_P(FechamentoParcial, FalhaAoFecharOTurnoNadaFechadoNemImpressoMasOProgramaTermina) {
+    inserir(TURNO);
+    abrirTurno();
+    conexao().executar(QStringLiteral("ALTER TABLE AbreCupom RENAME TO AbreCupomGuardado"));
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    fechar();
+    conexao().executar(QStringLiteral("ALTER TABLE AbreCupomGuardado RENAME TO AbreCupom"));
+    EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).isEmpty());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, FALHA);
+    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("A"));
+    EXPECT_EQ(encerramentos, 1);
+}
+
+// The operator declined the till opening at the login, so the shift has no
+// row (another operator's shift is open on this till): the closing closes
+// it all the same and prints its summary, and the next login of the
+// operator starts the next shift and offers an opening.
+TEST_P(FechamentoParcial, TurnoSemAberturaFechaImprimeEOProximoLoginComecaOSeguinte) {
     inserir(TURNO);
     abrirTurno(8);
     principal.modeloImpressora = QStringLiteral("EPSON");
     VendorComprovante vendor;
     ui::RoteiroAtivo roteiro;
     fechar();
-    EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).isEmpty());
-    ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, FALHA);
-    EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+    EXPECT_TRUE(roteiro.mostradas().empty()) << S(roteiro.mostradas().empty() ? QString() : roteiro.mostradas()[0].texto);
+    const QStringList impressos = vendor.de(QStringLiteral("ImprimeTextoTag"));
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos[0].contains(QStringLiteral("\nAbertura:            100,00\n")));
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
     EXPECT_EQ(encerramentos, 1);
+    const TSituacaoTurno seguinte =
+        lerSituacaoTurno(conexao(), QStringLiteral("01"), QDate(2024, 3, 9), QStringLiteral("7"));
+    EXPECT_EQ(seguinte.vTurno, QStringLiteral("2"));
+    EXPECT_TRUE(ofereceAberturaCaixa(seguinte));
+    // The other operator's shift stays open.
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsStatus from AbreCupom where cdPessoa = 8"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asString(), QStringLiteral("A"));
 }
 
 TEST_P(FechamentoParcial, ImpressoraDesligadaDepoisDoCommitDizQueNaoImprimiu) {
