@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QApplication>
@@ -755,11 +756,11 @@ QString valorPorExtenso(const QString& doze) {
     return parteMilhoes + parteMilhares + parteUnidades + parteCentavos;
 }
 
-QString montarTextoExtenso(double valor) {
-    return completarComEspacos(formatarFloat(valor, QStringLiteral("0.00")), 12, 0);
+QString montarTextoExtenso(Currency valor) {
+    return completarComEspacos(decimal::formatarMoeda(valor), 12, 0);
 }
 
-QString valorPorExtenso(double valor) { return valorPorExtenso(montarTextoExtenso(valor)); }
+QString valorPorExtenso(Currency valor) { return valorPorExtenso(montarTextoExtenso(valor)); }
 
 // =====================================================================================
 // String grids

@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/money/Currency.h"
+
 class QKeyEvent;
 class QLineEdit;
 class QPainter;
@@ -140,10 +142,11 @@ QString floatParaTexto(double valor);
 // "HUM MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS".
 // Throws Excecao on a text of another length or with unreadable digits.
 QString valorPorExtenso(const QString& doze);
-// The 12-character text valorPorExtenso reads: "0.00", right-aligned.
-QString montarTextoExtenso(double valor);
+// The 12-character text valorPorExtenso reads: the amount at two decimals
+// (halves away from zero on the exact decimal), right-aligned.
+QString montarTextoExtenso(Currency valor);
 // Same as valorPorExtenso(montarTextoExtenso(valor)).
-QString valorPorExtenso(double valor);
+QString valorPorExtenso(Currency valor);
 
 // --- string grids ----------------------------------------------------------------
 // A string grid is a QTableWidget whose row 0 holds the titles. The number of

@@ -82,8 +82,8 @@ void TFrmRelRecJuros::preencher(const QString& cliente, const QString& taxa, con
         d.linhas << QVariantList{p.documento,
                                  p.lancamento,
                                  p.vencimento,
-                                 p.saldo.paraDouble(),
-                                 (p.calculado ? p.acrescimo : p.acrescimoGravado).paraDouble(),
-                                 static_cast<double>(p.diasAtraso)};
+                                 QVariant::fromValue(p.saldo),
+                                 QVariant::fromValue(p.calculado ? p.acrescimo : p.acrescimoGravado),
+                                 p.diasAtraso};
     QRMdRel.dados = d;
 }

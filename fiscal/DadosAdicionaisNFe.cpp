@@ -3,8 +3,11 @@
 #include "core/Funcoes.h"
 #include "core/NotaEletronica.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -27,9 +30,14 @@ bool nomeNaLista(const QString& nome, const QStringList& lista) {
     return false;
 }
 
+// A whole number as an amount (a factor of the exact share rules).
+Currency inteiro(std::int64_t n) { return Currency::deBruto(n * Currency::ESCALA); }
+
 }  // namespace
 
-QString formatarValorObs(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+QString formatarValorObs(Currency valor) { return decimal::formatarMoeda(valor); }
+
+QString formatarPercentualObs(double percentual) { return formatarFloat(percentual, QStringLiteral("0.00")); }
 
 bool cstTermina(const QString& cst, const QString& codigo) { return cst.mid(1, 2) == codigo; }
 bool csosnE(const QString& cst, const QString& codigo) { return cst.mid(1, 3) == codigo; }
@@ -76,23 +84,23 @@ void TDadosAdicionaisNFe::acrescentarUmaVez(int marca, const QString& linha) {
 }
 
 QString TDadosAdicionaisNFe::textoAliquotaIcms4() const {
-    double soma = 0;
+    Currency soma;
     if (e_.itens)
         for (const TItemNF* i : *e_.itens)
             if (i->_isProduto && i->_CST_ICMS.size() == 3 && i->_CST_ICMS.endsWith(QLatin1String("60")))
-                soma += i->_precoTotal.paraDouble();
-    if (soma <= 0) return {};
+                soma += i->_precoTotal;
+    if (soma <= Currency()) return {};
     // The legal text names 4 %: that share of the sum is what it prints.
     return QStringLiteral(" ALIQUOTA DE ICMS DE 4% CONF. CLAUSULA 2ª INCISO II DO TERMO DE ACORDO 2614/10631-0,NO "
                           "VALOR DE R$ ") +
-           formatarValorObs(soma * 0.04);
+           formatarValorObs(Currency::produtoArredondado(soma, inteiro(4), 100, 2));
 }
 
 QString TDadosAdicionaisNFe::textoMercadoriasIsentas() const {
     if (!e_.itens) return {};
     const QString equipamento = QStringLiteral("EQUIP. AGRICOLA");
     bool isentas = false;
-    double base = 0;
+    Currency soma;
     for (const TItemNF* i : *e_.itens) {
         const bool x40 = cstTermina(i->_CST_ICMS, QStringLiteral("40"));
         const bool x20 = cstTermina(i->_CST_ICMS, QStringLiteral("20"));
@@ -102,23 +110,26 @@ QString TDadosAdicionaisNFe::textoMercadoriasIsentas() const {
             isentas = true;
         if (e_.perfil.obsMercadoriasIsentasPessoaFisica && (x20 || x40) && mesmoEstado() && pessoaFisica())
             isentas = true;
-        if (x40) base += i->_precoTotal.paraDouble();
+        if (x40) soma += i->_precoTotal;
     }
-    base = base / 0.82;
-    if (!isentas || base <= 0) return {};
-    const double icms = base * 0.18;
+    if (!isentas || soma <= Currency()) return {};
+    // The goods' value with the 18 % put back (the sum over 0,82), its
+    // 18 % and what is left, each to the cent, so that the two parts add up
+    // to the value printed.
+    const Currency base = Currency::proporcaoArredondada(soma, inteiro(100), inteiro(82), 2);
+    const Currency icms = Currency::produtoArredondado(base, inteiro(18), 100, 2);
     return QStringLiteral(" Valor das Mercadorias Isentas R$ ") + formatarValorObs(base) +
            QStringLiteral(" Icms deduzido 18 % R$ ") + formatarValorObs(icms) + QStringLiteral(" Vl Liquido R$ ") +
            formatarValorObs(base - icms);
 }
 
 QString TDadosAdicionaisNFe::textoOutrosSubstituicao() const {
-    double soma = 0;
+    Currency soma;
     if (e_.itens)
         for (const TItemNF* i : *e_.itens)
             if (i->_isProduto && cstTermina(i->_CST_ICMS, QStringLiteral("20")) &&
                 i->_nomeGrupo == QLatin1String("SERINGA DESCARTAVEL"))
-                soma += i->_precoTotal.paraDouble();
+                soma += i->_precoTotal;
     return QStringLiteral(" Outros / Substituiçao R$ ") + formatarValorObs(soma);
 }
 
@@ -126,7 +137,7 @@ void TDadosAdicionaisNFe::montarTotaisPorCST() {
     matriz_totais_CST.clear();
     for (const QString& c : consultas_.codigosCST()) {
         if (matriz_totais_CST.size() >= MAXIMO_CSTS) break;
-        matriz_totais_CST.append({c, formatarValorObs(0)});
+        matriz_totais_CST.append({c, formatarValorObs(Currency())});
     }
     if (!e_.itens) return;
     for (const TItemNF* i : *e_.itens) {
@@ -134,7 +145,8 @@ void TDadosAdicionaisNFe::montarTotaisPorCST() {
         for (auto& par : matriz_totais_CST) {
             if (par.first != i->_CST_ICMS) continue;
             // Each total is kept as its two-decimal text.
-            par.second = formatarValorObs(textoParaFloat(par.second) + i->_precoTotal.paraDouble());
+            const std::optional<Currency> ate = Currency::deTexto(par.second);
+            par.second = formatarValorObs(ate.value_or(Currency()) + i->_precoTotal);
             break;
         }
     }
@@ -143,7 +155,7 @@ void TDadosAdicionaisNFe::montarTotaisPorCST() {
 QString TDadosAdicionaisNFe::totalDoCST(const QString& cst) const {
     for (const auto& par : matriz_totais_CST)
         if (par.first == cst) return par.second;
-    return formatarValorObs(0);
+    return formatarValorObs(Currency());
 }
 
 void TDadosAdicionaisNFe::substituirNoMemo(QStringList& linhas, const QString& marca, const QString& valor) {
@@ -205,9 +217,9 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
         produtos([&](const TItemNF& i) { convenio += i._vDescontoConvenioICMS; });
         if (e_.comprasNet && convenio > 0) {
             acrescentar(QStringLiteral("Desconto relativo a isencao do ICMS, conforme item 60 anexo I tabela I do RICMS-SE"));
-            acrescentar(QStringLiteral("Preco Total com ICMS  => R$ ") + formatarValorObs(t._vTotalProdutos.paraDouble()));
-            acrescentar(QStringLiteral("Desconto Ref. Isencao => R$ ") + formatarValorObs(t._vDesconto.paraDouble()));
-            acrescentar(QStringLiteral("Preco Total Sem ICMS  => R$ ") + formatarValorObs(t._vTotalNF.paraDouble()));
+            acrescentar(QStringLiteral("Preco Total com ICMS  => R$ ") + formatarValorObs(t._vTotalProdutos));
+            acrescentar(QStringLiteral("Desconto Ref. Isencao => R$ ") + formatarValorObs(t._vDesconto));
+            acrescentar(QStringLiteral("Preco Total Sem ICMS  => R$ ") + formatarValorObs(t._vTotalNF));
         }
     }
 
@@ -215,12 +227,12 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
     if (e_.dest && e_.dest->_indFinal == 1 && e_.dest->_idDest == 2 && e_.dest->_indIEDest == QLatin1String("9") &&
         (t._vICMSUFDest_Opc + t._vICMSUFRemet_Opc) > Currency()) {
         acrescentar(QStringLiteral("Valor do ICMS DIFAL para a UF de origem: ") +
-                    formatarValorObs(t._vICMSUFRemet_Opc.paraDouble()));
+                    formatarValorObs(t._vICMSUFRemet_Opc));
         acrescentar(QStringLiteral("Valor do ICMS DIFAL para a UF de destino: ") +
-                    formatarValorObs(t._vICMSUFDest_Opc.paraDouble()));
+                    formatarValorObs(t._vICMSUFDest_Opc));
         if (t._vFCPUFDest_Opc > Currency())
             acrescentar(QStringLiteral("Valor do Fundo de Combate a Pobreza: ") +
-                        formatarValorObs(t._vFCPUFDest_Opc.paraDouble()));
+                        formatarValorObs(t._vFCPUFDest_Opc));
     }
 
     // 6.
@@ -279,14 +291,14 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
     }
 
     // 11.
-    substituirNoMemo(memo_, QStringLiteral("@1"), formatarValorObs(t._vTotalNF.paraDouble()));
-    substituirNoMemo(memo_, QStringLiteral("@2"), formatarValorObs(t._vIcmsProdutos.paraDouble()));
-    substituirNoMemo(memo_, QStringLiteral("@3"), formatarValorObs(t._vTotalProdutos.paraDouble()));
-    substituirNoMemo(memo_, QStringLiteral("@4"), formatarValorObs(t._vIpiProdutos.paraDouble()));
-    substituirNoMemo(memo_, QStringLiteral("@5"), formatarValorObs(t._vBcIcmsProdutos.paraDouble()));
-    substituirNoMemo(memo_, QStringLiteral("@7"), formatarValorObs(totalCredito_.paraDouble()));
-    substituirNoMemo(memo_, QStringLiteral("@8"), formatarValorObs(aliquotaCredito_));
-    substituirNoMemo(memo_, QStringLiteral("@9"), formatarValorObs(t._vDesconto.paraDouble()));
+    substituirNoMemo(memo_, QStringLiteral("@1"), formatarValorObs(t._vTotalNF));
+    substituirNoMemo(memo_, QStringLiteral("@2"), formatarValorObs(t._vIcmsProdutos));
+    substituirNoMemo(memo_, QStringLiteral("@3"), formatarValorObs(t._vTotalProdutos));
+    substituirNoMemo(memo_, QStringLiteral("@4"), formatarValorObs(t._vIpiProdutos));
+    substituirNoMemo(memo_, QStringLiteral("@5"), formatarValorObs(t._vBcIcmsProdutos));
+    substituirNoMemo(memo_, QStringLiteral("@7"), formatarValorObs(totalCredito_));
+    substituirNoMemo(memo_, QStringLiteral("@8"), formatarPercentualObs(aliquotaCredito_));
+    substituirNoMemo(memo_, QStringLiteral("@9"), formatarValorObs(t._vDesconto));
 
     // 12.
     if (mesmoEstado() && !e_.dest->_IE.trimmed().isEmpty() && t._vFrete > Currency() &&
@@ -321,8 +333,8 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
         acrescentar(QStringLiteral(" Optante pelo simples nos impostos federais. "));
     if (creditoHabilitado_ && totalCredito_ > Currency()) {
         acrescentar(QStringLiteral(" Permite o aproveitamenteo do crédito de ICMS no valor de R$ ") +
-                    formatarValorObs(totalCredito_.paraDouble()));
-        acrescentar(QStringLiteral(" Correspondente à alíquota de ") + formatarValorObs(aliquotaCredito_) +
+                    formatarValorObs(totalCredito_));
+        acrescentar(QStringLiteral(" Correspondente à alíquota de ") + formatarPercentualObs(aliquotaCredito_) +
                     QStringLiteral("%, nos termos do art. 23 da Lei Complementar n° 123, de 2006"));
     }
 
@@ -345,18 +357,23 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
 QString retornarTextoTributosAproximados(const TImpostosNF* totais, const TLista<TItemNF>* itens,
                                          const TLista<TIBPT>* listaIBPT) {
     if (!totais) return {};
-    double total = totais->_vIssqnServicos.paraDouble();
+    Currency total = totais->_vIssqnServicos;
     if (itens)
         for (const TItemNF* i : *itens) {
             bool ok = false;
             const int origem = i->_Orig_ICMS.trimmed().toInt(&ok);
-            total += TIBPT::retornarAliquotaIBPT(i->_NCM, ok ? origem : 0, listaIBPT) * i->_precoTotal.paraDouble();
+            // The item's total times its NCM's rate (a number).
+            total += i->_precoTotal * static_cast<long double>(
+                                          TIBPT::retornarAliquotaIBPT(i->_NCM, ok ? origem : 0, listaIBPT));
         }
-    const double totalNF = totais->_vTotalNF.paraDouble();
-    if (totalNF <= 0) return {};
-    const double percentual = truncarCasasDecimais(2, total / totalNF * 100);
+    const Currency totalNF = totais->_vTotalNF;
+    if (totalNF <= Currency()) return {};
+    // The share of the document total, in hundredths of a percent, cut (not
+    // rounded) on the exact decimal.
+    const __int128 centesimos = static_cast<__int128>(total.bruto()) * 10000 / totalNF.bruto();
+    const Currency percentual = Currency::deBruto(static_cast<std::int64_t>(centesimos) * 100);
     return QStringLiteral("Val Aprox Tributos (Lei Federal 12.741/2012) R$ ") + formatarValorObs(total) +
-           QStringLiteral(" (") + formatarValorObs(percentual) + QStringLiteral("%) Fonte: IBPT");
+           QStringLiteral(" (") + percentual.formatar(2) + QStringLiteral("%) Fonte: IBPT");
 }
 
 // --- fingerprint --------------------------------------------------------------------------------

@@ -123,8 +123,11 @@ private:
     bool creditoHabilitado_ = false;
 };
 
-// An amount as the texts print it: "0.00" with the decimal comma.
-QString formatarValorObs(double valor);
+// An amount as the texts print it: "0.00" with the decimal comma, halves
+// away from zero on the exact decimal.
+QString formatarValorObs(Currency valor);
+// A percentage (a number) as the texts print it: "0.00", decimal comma.
+QString formatarPercentualObs(double percentual);
 
 // CST x20 etc.: characters 2 and 3 of the situation code; CSOSN 101:
 // characters 2 to 4.

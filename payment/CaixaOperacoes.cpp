@@ -69,7 +69,7 @@ IImpressaoCaixa* definirImpressaoCaixa(IImpressaoCaixa* impressao) {
 }
 
 void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                    const QString& lancamento, double valor) {
+                                    const QString& lancamento, Currency valor) {
     if (!impressaoInstalada)
         throw Excecao(QStringLiteral("Impressão do comprovante de caixa não disponível nesta versão."));
     impressaoInstalada->impressaoSuprimSangriaAbertura(titulo, rotulo, justificativa, lancamento, valor);
@@ -250,7 +250,7 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
         marcarPasso(plano, PASSO_COMPROVANTE);
         try {
             impressaoSuprimSangriaAbertura(tituloDoComprovante(tipo, especie, vTurno), QStringLiteral("Valor"),
-                                           justificativa, numero, valor.paraDouble());
+                                           justificativa, numero, valor);
         } catch (const std::exception& e) {
             avisar(QStringLiteral("O lançamento ") + numero +
                    QStringLiteral(" foi salvo, mas o comprovante não foi impresso.\rMotivo: ") + mensagemDe(e));

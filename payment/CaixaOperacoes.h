@@ -41,7 +41,7 @@ public:
     // justification, the launch number and the amount. Throws on failure.
     virtual void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo,
                                                 const QString& justificativa, const QString& lancamento,
-                                                double valor) = 0;
+                                                Currency valor) = 0;
 };
 
 // Installs the receipt printing (not owned; nullptr brings back the "not
@@ -51,7 +51,7 @@ IImpressaoCaixa* definirImpressaoCaixa(IImpressaoCaixa* impressao);
 // Prints through the installed receipt printing; without one throws
 // Excecao("Impressão do comprovante de caixa não disponível nesta versão.").
 void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                    const QString& lancamento, double valor);
+                                    const QString& lancamento, Currency valor);
 
 // --- server date and time ----------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QTextEdit>
@@ -16,7 +17,7 @@ const QString VIA_GERENCIA = QStringLiteral("Via da gerencia");
 bool tituloDeSangria(const QString& titulo) { return titulo.left(7) == QLatin1String("SANGRIA"); }
 bool tituloDeAbertura(const QString& titulo) { return titulo.left(8) == QLatin1String("ABERTURA"); }
 
-QString valor00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+QString valor00(Currency valor) { return decimal::formatarMoeda(valor); }
 
 bool perguntarViaGerencia() {
     return ui::mostrar({QStringLiteral("Deseja imprimir a via da gerencia?"), QStringLiteral("Atenção"),
@@ -42,7 +43,7 @@ TComprovanteCaixa::TComprovanteCaixa(TImpressaoComprovantes& impressao, QTextEdi
     : imp_(impressao), editor_(editor) {}
 
 QString TComprovanteCaixa::textoDaruma(const QString& titulo, const QString& via, const QString& rotulo,
-                                       const QString& justificativa, const QString& lancamento, double valor) {
+                                       const QString& justificativa, const QString& lancamento, Currency valor) {
     QString t = imp_.montarCabecalhoComprovante() + QStringLiteral("<b><ce>") + titulo +
                 QStringLiteral("</ce></b><sl>02</sl>") + QStringLiteral("<b><ce>") + via +
                 QStringLiteral("</ce></b><sl>02</sl>") + QStringLiteral("<ce>Numero: ") + lancamento +
@@ -56,7 +57,7 @@ QString TComprovanteCaixa::textoDaruma(const QString& titulo, const QString& via
 }
 
 QString TComprovanteCaixa::textoEpson(const QString& titulo, const QString& via, const QString& rotulo,
-                                      const QString& justificativa, const QString& lancamento, double valor) {
+                                      const QString& justificativa, const QString& lancamento, Currency valor) {
     QString t = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<b><ce>") + titulo +
                 QStringLiteral("</ce></b>") + LF + QStringLiteral("<b><ce>") + via + QStringLiteral("</ce></b>") + LF +
                 LF + QStringLiteral("<ce>Numero: ") + lancamento + QStringLiteral("   ") + imp_.linhaDataHora() +
@@ -68,7 +69,7 @@ QString TComprovanteCaixa::textoEpson(const QString& titulo, const QString& via,
 }
 
 QString TComprovanteCaixa::textoBematech(const QString& titulo, const QString& via, const QString& rotulo,
-                                         const QString& justificativa, const QString& lancamento, double valor) {
+                                         const QString& justificativa, const QString& lancamento, Currency valor) {
     QString t = imp_.montarCabecalhoComprovante() + LF + centralizarTexto(48, titulo) + LF + LF +
                 centralizarTexto(48, via) + LF + LF +
                 centralizarTexto(48, QStringLiteral("Numero: ") + lancamento + QStringLiteral("   ") +
@@ -81,7 +82,7 @@ QString TComprovanteCaixa::textoBematech(const QString& titulo, const QString& v
 }
 
 QString TComprovanteCaixa::textoComponente(const QString& titulo, bool gerencia, const QString& rotulo,
-                                           const QString& justificativa, const QString& lancamento, double valor) {
+                                           const QString& justificativa, const QString& lancamento, Currency valor) {
     const QString cabecalho = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<CE> ") + titulo +
                               QStringLiteral(" </CE>") + LF;
     const QString numero = QStringLiteral("<CE> Numero: ") + lancamento + QStringLiteral("   ") + imp_.linhaDataHora() +
@@ -98,7 +99,7 @@ QString TComprovanteCaixa::textoComponente(const QString& titulo, bool gerencia,
 }
 
 QStringList TComprovanteCaixa::pecasA4(const QString& titulo, const QString& via, const QString& rotulo,
-                                       const QString& justificativa, const QString& lancamento, double valor,
+                                       const QString& justificativa, const QString& lancamento, Currency valor,
                                        int larguraTraco, int larguraValor) {
     const TConfiguracoesPrincipal& p = imp_.principal;
     const QString tracos(larguraTraco, QLatin1Char('-'));
@@ -128,7 +129,7 @@ QStringList TComprovanteCaixa::pecasA4(const QString& titulo, const QString& via
 
 void TComprovanteCaixa::impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo,
                                                        const QString& justificativa, const QString& lancamento,
-                                                       double valor) {
+                                                       Currency valor) {
     if (!imp_.modelo().isEmpty() &&
         ui::mostrar({QStringLiteral("Selecione Sim para impressão na impressora de 40 colunas, e Não para impressora "
                                     "papel A4."),
@@ -140,7 +141,7 @@ void TComprovanteCaixa::impressaoSuprimSangriaAbertura(const QString& titulo, co
 }
 
 void TComprovanteCaixa::imprimir40Colunas(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                          const QString& lancamento, double valor) {
+                                          const QString& lancamento, Currency valor) {
     const QString& m = imp_.modelo();
     const bool sangria = tituloDeSangria(titulo);
     imp_.abrirPorta(true);
@@ -175,7 +176,7 @@ void TComprovanteCaixa::imprimir40Colunas(const QString& titulo, const QString& 
 }
 
 void TComprovanteCaixa::imprimirA4(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                   const QString& lancamento, double valor) {
+                                   const QString& lancamento, Currency valor) {
     IComprovantesA4& a4 = comprovantesA4();
     a4.visualizarComprovanteTEF(pecasA4(titulo, VIA_CAIXA, rotulo, justificativa, lancamento, valor).join(QString()));
     if (!tituloDeSangria(titulo)) return;

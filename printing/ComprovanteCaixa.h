@@ -21,29 +21,29 @@ public:
     // Component exceptions and Texto.txt failures go on to the caller (the
     // operation is already stored: the callers report a print failure).
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                        const QString& lancamento, double valor) override;
+                                        const QString& lancamento, Currency valor) override;
 
     // One copy of each layout ("Via do caixa" or "Via da gerencia").
     QString textoDaruma(const QString& titulo, const QString& via, const QString& rotulo,
-                        const QString& justificativa, const QString& lancamento, double valor);
+                        const QString& justificativa, const QString& lancamento, Currency valor);
     QString textoEpson(const QString& titulo, const QString& via, const QString& rotulo,
-                       const QString& justificativa, const QString& lancamento, double valor);
+                       const QString& justificativa, const QString& lancamento, Currency valor);
     QString textoBematech(const QString& titulo, const QString& via, const QString& rotulo,
-                          const QString& justificativa, const QString& lancamento, double valor);
+                          const QString& justificativa, const QString& lancamento, Currency valor);
     QString textoComponente(const QString& titulo, bool gerencia, const QString& rotulo,
-                            const QString& justificativa, const QString& lancamento, double valor);
+                            const QString& justificativa, const QString& lancamento, Currency valor);
     // The 17 pieces of the A4 way, each padded to 48 columns; `larguraTraco`
     // is the number of dashes of pieces 6 and 16, `larguraValor` the width of
     // the amount line.
     QStringList pecasA4(const QString& titulo, const QString& via, const QString& rotulo,
-                        const QString& justificativa, const QString& lancamento, double valor, int larguraTraco = 48,
+                        const QString& justificativa, const QString& lancamento, Currency valor, int larguraTraco = 48,
                         int larguraValor = 48);
 
 private:
     void imprimir40Colunas(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                           const QString& lancamento, double valor);
+                           const QString& lancamento, Currency valor);
     void imprimirA4(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                    const QString& lancamento, double valor);
+                    const QString& lancamento, Currency valor);
 
     TImpressaoComprovantes& imp_;
     QTextEdit* editor_;

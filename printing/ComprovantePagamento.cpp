@@ -54,7 +54,7 @@ QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo&
         const QDate emissao = q.campo(QStringLiteral("dtEmissao_Doc")).asDate();
         doc.dataEmissao = emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
         doc.documento = q.campo(QStringLiteral("dsDocumento")).asString();
-        doc.valor = q.campo(QStringLiteral("vlPagamento")).asFloat();
+        doc.valor = q.campo(QStringLiteral("vlPagamento")).asCurrency();
         r << doc;
     }
     q.close();
@@ -83,7 +83,7 @@ QStringList TComprovantePagamento::montarLinhas(const TDadosRecibo& d, const QSt
     l << QStringLiteral(" ") << QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR");
     for (const TDocumentoRecibo& doc : documentos)
         l << completarComEspacos(doc.lancamento, 12, 1) + completarComEspacos(doc.dataEmissao, 11, 1) +
-                 completarComEspacos(doc.documento, 13, 1) + formatarFloat(doc.valor, QStringLiteral("#,##0.00"));
+                 completarComEspacos(doc.documento, 13, 1) + decimal::formatarMoeda(doc.valor, true);
     l << QStringLiteral(" ") << centralizarTexto(40, QStringLiteral("Documento sem valor fiscal")) << QStringLiteral(" ")
       << QStringLiteral(" ") << centralizarTexto(40, QString(35, QLatin1Char('-')))
       << QStringLiteral("                RESPONSAVEL") << QStringLiteral(" ");

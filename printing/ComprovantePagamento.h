@@ -21,7 +21,7 @@ struct TDocumentoRecibo {
     QString lancamento;
     QString dataEmissao;   // dd/mm/yyyy
     QString documento;
-    double valor = 0;
+    Currency valor;
 };
 
 struct TDadosRecibo {

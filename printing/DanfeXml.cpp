@@ -98,7 +98,7 @@ double numeroComVirgula(const QString& valor, const QString& campo) {
 }
 
 // A value shown as read: checked first.
-QString decimal(const pugi::xml_node& pai, const char* nome) {
+QString decimalDe(const pugi::xml_node& pai, const char* nome) {
     return decimalDoXml(texto(pai, nome), QString::fromLatin1(nome));
 }
 
@@ -247,7 +247,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     } totais[] = {{"QrlBCICMS", "vBC"}, {"QrlvICMS", "vICMS"}, {"QrlBCICMSST", "vBCST"}, {"QrlvICMSST", "vST"},
                   {"QrlvProd", "vProd"}, {"QrlvFrete", "vFrete"}, {"QrlSeguro", "vSeg"},  {"QrlDesc", "vDesc"},
                   {"QrlIPI", "vIPI"},   {"QrlOutrasDesp", "vOutro"}, {"QrlTotal", "vNF"}};
-    for (const auto& t : totais) f.definirTexto(QString::fromLatin1(t.rotulo), ouZero(decimal(tot, t.campo), "0.00"));
+    for (const auto& t : totais) f.definirTexto(QString::fromLatin1(t.rotulo), ouZero(decimalDe(tot, t.campo), "0.00"));
     f.definirTexto(QStringLiteral("rlInfo"), QStringLiteral("EMISSÃO: ") + f.texto(QStringLiteral("QrlEmissao")) +
                                                  QStringLiteral(" DEST/REME: ") + f.texto(QStringLiteral("QrlDestRemt")) +
                                                  QStringLiteral(" VALOR TOTAL: ") + f.texto(QStringLiteral("QrlTotal")));
@@ -393,7 +393,7 @@ void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi
     escrever(8, formatarValorComCasas(pr.vCasasPreco, numeroComVirgula(texto(prod, "vUnCom"), QStringLiteral("vUnCom"))));
     const QString csosn = texto(icms, "CSOSN");
     escrever(4, texto(icms, "orig") + (csosn.isEmpty() ? texto(icms, "CST") : csosn));
-    escrever(9, decimal(prod, "vProd"));
+    escrever(9, decimalDe(prod, "vProd"));
     const pugi::xml_node ipi = imposto.child("IPI").child("IPITrib");
     escrever(10, ouZero(texto(icms, "vBC"), "0,00"));
     escrever(11, ouZero(texto(icms, "vICMS"), "0,00"));

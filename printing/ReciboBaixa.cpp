@@ -251,11 +251,11 @@ rel::Documento TReciboBaixa::montarReciboA4(const TDadosReciboBaixa& d, bool mei
     for (const TDocumentoReciboBaixa& doc : lerDocumentos(d.numeroRecibo))
         dados.linhas << QVariantList{doc.lancamento,
                                      doc.documento,
-                                     doc.pagamento.paraDouble(),
+                                     QVariant::fromValue(doc.pagamento),
                                      doc.emissao.isValid() ? QVariant(doc.emissao) : QVariant(),
                                      doc.vencimento.isValid() ? QVariant(doc.vencimento) : QVariant(),
-                                     doc.acrescimo.paraDouble(),
-                                     doc.desconto.paraDouble()};
+                                     QVariant::fromValue(doc.acrescimo),
+                                     QVariant::fromValue(doc.desconto)};
     r.QrMdRel.dados = dados;
     return r.gerar();
 }

@@ -32,7 +32,6 @@ TFormRelDuplicatas::TFormRelDuplicatas(db::Conexao& conexao) : conexao_(conexao)
     QuickRep1.papelMm = {215.9, 279.4};   // Letter, portrait
     QuickRep1.margemSuperiorMm = QuickRep1.margemInferiorMm = 5;
     QuickRep1.margemEsquerdaMm = QuickRep1.margemDireitaMm = 10;
-    QuickRep1.formatarNumero = formatarFloat;
     montar();
 
     // ADOQryConfig: the company, read once.
@@ -178,7 +177,7 @@ void TFormRelDuplicatas::abrirDados(int cdPessoa, const QString& lancto, const Q
             if (c.isNull()) linha << QVariant();
             else if (coluna == QLatin1String("cdPessoa")) linha << QVariant(c.asInteger());
             else if (coluna.startsWith(QLatin1String("vl")) || coluna == QLatin1String("total"))
-                linha << QVariant(c.asCurrency().paraDouble());
+                linha << QVariant::fromValue(c.asCurrency());
             else if (coluna.startsWith(QLatin1String("dt"))) linha << QVariant(c.asDate());
             else linha << QVariant(c.asString().trimmed());
         }

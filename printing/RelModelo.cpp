@@ -18,7 +18,6 @@ TFrmMdRel::TFrmMdRel(db::Conexao& conexao) : conexao_(conexao) {
     QRMdRel.titulo = QStringLiteral("Modelo Relatório do Cadastro");
     QRMdRel.papelMm = {215.9, 279.4};   // Letter, portrait
     QRMdRel.margemEsquerdaMm = QRMdRel.margemSuperiorMm = QRMdRel.margemDireitaMm = QRMdRel.margemInferiorMm = 10;
-    QRMdRel.formatarNumero = formatarFloat;
 
     // 11.9 mm: two rows and the rule under them.
     const double largura = rel::mmParaPixels(215.9 - 20);

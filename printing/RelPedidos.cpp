@@ -114,7 +114,6 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
 TfrmRelPedidos::TfrmRelPedidos(db::Conexao& conexao) : conexao_(conexao) {
     QrMdRel.titulo = QStringLiteral("Pedido");
     QrMdRel.papelMm = {210, 140};
-    QrMdRel.formatarNumero = formatarFloat;
     montar();
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select dsMenPromocional,nmEmpresa,dsEndereco,"
@@ -208,7 +207,7 @@ void TfrmRelPedidos::montar() {
     b3.bordaSuperior = true;
     b3.antesDeImprimir = [this](rel::Banda&, bool&) {
         auto moeda = [this](const char* campo) {
-            return Currency::deDouble(QrMdRel.valor(QString::fromLatin1(campo)).toDouble());
+            return QrMdRel.valor(QString::fromLatin1(campo)).value<Currency>();
         };
         const TTotaisRelPedido t = calcularTotaisRelPedido(moeda("vlValor"), moeda("vlDesconto"), moeda("vlAcrescimo"));
         legenda(QStringLiteral("QrlDescPorc"), t.descontoPorcento);
@@ -307,7 +306,7 @@ bool TfrmRelPedidos::abrirDados(const QString& lancamento, int codigo, int flag,
             const db::Campo c = q.campo(coluna);
             if (c.isNull()) linha << QVariant();
             else if (coluna == QLatin1String("NrQtd")) linha << QVariant(c.asFloat());
-            else if (COLUNAS_NUMERICAS.contains(coluna)) linha << QVariant(c.asCurrency().paraDouble());
+            else if (COLUNAS_NUMERICAS.contains(coluna)) linha << QVariant::fromValue(c.asCurrency());
             else linha << QVariant(c.asString().trimmed());
         }
         d.linhas << linha;

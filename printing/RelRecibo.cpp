@@ -40,7 +40,6 @@ TFrmRel_Recibo::TFrmRel_Recibo(db::Conexao& conexao, bool semLogo, const QString
     QrMdRel.papelMm = {210, 140};
     QrMdRel.margemEsquerdaMm = QrMdRel.margemSuperiorMm = QrMdRel.margemDireitaMm = 7;
     QrMdRel.margemInferiorMm = 6;
-    QrMdRel.formatarNumero = formatarFloat;
     montar();
 
     db::Query q(conexao_);
@@ -157,7 +156,7 @@ void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& l
         for (const QString& coluna : d.campos) {
             const db::Campo c = q.campo(coluna);
             if (c.isNull()) linha << QVariant();
-            else if (coluna.startsWith(QLatin1String("vl"))) linha << QVariant(c.asCurrency().paraDouble());
+            else if (coluna.startsWith(QLatin1String("vl"))) linha << QVariant::fromValue(c.asCurrency());
             else if (coluna.startsWith(QLatin1String("dt"))) linha << QVariant(c.asDate());
             else linha << QVariant(c.asString().trimmed());
         }

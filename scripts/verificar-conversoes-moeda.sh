@@ -20,14 +20,11 @@
 : <<'CONVERSOES'
 customers/JurosParcelas.cpp                1  the daily interest rate is a rate (a number), read from a MONEY column
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
-customers/RelRecJuros.cpp                  2  the interest report's rows are numbers of the report engine (external interface: its masks round the decimal)
-fiscal/DadosAdicionaisNFe.cpp             21  the NF-e's additional-data texts are built by the Part's rules on doubles (shares of 4 %, 18 %, bases over 0,82, IBPT rates)
 fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the Part's rule)
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
 fiscal/TotaisNF.cpp                        6  the item's tax fields and unit price are still doubles of TItemNF; the spread writes the net unit price back to one
 fiscal/item/ImpostosItem.cpp              14  the item's tax fields are still doubles of TItemNF; its bases are rounded on the exact decimal first
 fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
-payment/CaixaOperacoes.cpp                 1  the cash-operation receipt's printing interface (TComprovanteCaixa) takes the value as a double
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
 payment/DialogoTender.cpp                  1  a tender's edit shows its amount without trailing zeros (floatParaTexto)
 payment/FrmDesconto.cpp                    7  the discount dialogs' percentages (numbers) worked out from amounts, and the surcharge's undo factor
@@ -38,10 +35,6 @@ payment/TefDial.cpp                        1  the TEF Dial request file writes t
 payment/TransacaoCartao.cpp                4  the card instalment split and fee are divisions and rates rounded back at once; the card request writes a number
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
-printing/ReciboBaixa.cpp                   3  the settlement receipt's A4 report rows are numbers of the report engine
-printing/RelDuplicatas.cpp                 1  the report engine's numeric columns take doubles (its masks round the decimal)
-printing/RelPedidos.cpp                    1  the A4 order report's numeric columns are numbers of the report engine
-printing/RelRecibo.cpp                     1  the A4 receipt's numeric columns are numbers of the report engine
 sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
 sale/dialogs/FrmEditarItem.cpp             4  the item editor's fields show and read numbers of the item (its discount per unit may have more than four decimals)
 sale/items/ConstrucaoItem.cpp              5  the prize's percentage price and a merged line's average price are prices of up to ten decimals, computed in extended precision as the item rules give them
@@ -55,7 +48,6 @@ sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's pre-sale value come
 sale/screen/FrmPrincipalPrevenda.cpp      11  pre-sale prices of up to four decimals written into the item entry's price text, and the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules
 sale/store/EspelhoVenda.cpp                1  the mirror file writes numbers by floatParaTexto (the file's format)
 sale/store/GravacaoVenda.cpp               4  the credit settlement's interface (TLiquidacaoCredito) and the sale cost's percentage rule take doubles
-startup/InicioTurnoTela.cpp                1  the cash-opening receipt's printing interface (TComprovanteCaixa, shared with payment/) takes the value as a double
 CONVERSOES
 
 set -uo pipefail

@@ -224,7 +224,7 @@ void TFrmPedeSenha::concluirInicioTurno() {
                 try {
                     impressaoSuprimSangriaAbertura(
                         cortar(QStringLiteral("ABERTURA DE CAIXA Turno: ") + p.vTurno, 26), QStringLiteral("Valor"),
-                        QString(), lancamento, valor.paraDouble());
+                        QString(), lancamento, valor);
                 } catch (const std::exception& e) {
                     // The opening is stored; the shift goes on without its receipt.
                     ui::erro(QStringLiteral("A abertura de caixa ") + lancamento +

@@ -7,7 +7,10 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace rel {
 
@@ -112,17 +115,195 @@ QStringList Documento::textos(const QString& nome) const {
 
 // --- numbers -------------------------------------------------------------------------
 
+namespace {
+
+// An exact decimal: m x 10^-escala. The numbers of a formula are kept so,
+// money (Currency) at its ten-thousandths and a double as the decimal it
+// shows with 15 significant digits, so that a product or a sum prints what
+// the decimal gives (3 x 0,335 is 1,005 and rounds to 1,01).
+struct Numero {
+    __int128 m = 0;
+    int escala = 0;
+};
+
+constexpr int ESCALA_MAXIMA = 18;
+
+[[noreturn]] void foraDoLimite() { throw Excecao(QStringLiteral("Valor fora do limite no relatório.")); }
+
+__int128 potencia10(int n) {
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+__int128 vezes(__int128 a, __int128 b) {
+    __int128 r = 0;
+    if (__builtin_mul_overflow(a, b, &r)) foraDoLimite();
+    return r;
+}
+
+// The quotient n / d, halves away from zero.
+__int128 divididoArredondado(__int128 n, __int128 d) {
+    __int128 q = n / d;
+    const __int128 r = n % d;
+    const __int128 ar = r < 0 ? -r : r, ad = d < 0 ? -d : d;
+    if (ar >= ad - ar) q += ((n < 0) != (d < 0)) ? -1 : 1;
+    return q;
+}
+
+Numero comEscala(Numero a, int escala) {
+    if (escala >= a.escala) return {vezes(a.m, potencia10(escala - a.escala)), escala};
+    return {divididoArredondado(a.m, potencia10(a.escala - escala)), escala};
+}
+
+Numero reduzido(Numero a) {
+    while (a.escala > 0 && a.m % 10 == 0) {
+        a.m /= 10;
+        --a.escala;
+    }
+    if (a.escala > ESCALA_MAXIMA) a = comEscala(a, ESCALA_MAXIMA);
+    return a;
+}
+
+Numero somado(Numero a, Numero b, bool subtrair) {
+    const int e = std::max(a.escala, b.escala);
+    a = comEscala(a, e);
+    b = comEscala(b, e);
+    __int128 r = 0;
+    if (subtrair ? __builtin_sub_overflow(a.m, b.m, &r) : __builtin_add_overflow(a.m, b.m, &r)) foraDoLimite();
+    return reduzido({r, e});
+}
+
+Numero multiplicado(Numero a, Numero b) {
+    a = reduzido(a);
+    b = reduzido(b);
+    return reduzido({vezes(a.m, b.m), a.escala + b.escala});
+}
+
+// A division by zero gives 0, as the report engine always did.
+Numero dividido(Numero a, Numero b) {
+    a = reduzido(a);
+    b = reduzido(b);
+    if (b.m == 0) return {};
+    for (int e = ESCALA_MAXIMA; e >= 0; --e) {
+        // a / b at e decimals: a.m x 10^(e - a.escala + b.escala) / b.m
+        const int k = e - a.escala + b.escala;
+        __int128 n = 0;
+        if (k >= 0) {
+            if (__builtin_mul_overflow(a.m, potencia10(k), &n)) continue;
+            return reduzido({divididoArredondado(n, b.m), e});
+        }
+        return reduzido({divididoArredondado(divididoArredondado(a.m, potencia10(-k)), b.m), e});
+    }
+    foraDoLimite();
+}
+
+// "[-+]digits[.digits]" with '.' or ',' as the point; empty otherwise.
+std::optional<Numero> numeroDoTexto(QStringView t) {
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    bool negativo = false;
+    if (i < n && (t[i] == u'-' || t[i] == u'+')) negativo = t[i++] == u'-';
+    Numero r;
+    bool digitos = false, ponto = false;
+    for (; i < n; ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            r.m = vezes(r.m, 10) + (c.unicode() - u'0');
+            if (ponto) ++r.escala;
+            digitos = true;
+            if (r.escala > ESCALA_MAXIMA + 4) return std::nullopt;
+        } else if ((c == u'.' || c == u',') && !ponto) {
+            ponto = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitos) return std::nullopt;
+    if (negativo) r.m = -r.m;
+    return reduzido(r);
+}
+
+// A double as the decimal it shows with 15 significant digits.
+Numero numeroDoDouble(double v) {
+    if (!std::isfinite(v)) return {};
+    const QString e = QString::number(v, 'e', 14);   // "-d.dddddddddddddde+XX"
+    const qsizetype x = e.indexOf(QLatin1Char('e'));
+    Numero r = numeroDoTexto(QStringView(e).left(x)).value_or(Numero{});
+    const int expoente = QStringView(e).mid(x + 1).toInt();
+    if (expoente >= 0) {
+        r = comEscala(r, std::max(r.escala, expoente)); // room for the shift
+        r.escala -= expoente;
+    } else {
+        r.escala -= expoente;
+    }
+    return reduzido(r);
+}
+
+QString textoDoNumero(Numero a) {
+    a = reduzido(a);
+    const bool negativo = a.m < 0;
+    unsigned __int128 u = negativo ? static_cast<unsigned __int128>(-(a.m + 1)) + 1 : static_cast<unsigned __int128>(a.m);
+    std::string d;
+    do {
+        d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+        u /= 10;
+    } while (u > 0);
+    if (static_cast<int>(d.size()) <= a.escala) d.insert(0, static_cast<std::size_t>(a.escala - d.size() + 1), '0');
+    if (a.escala > 0) d.insert(d.size() - static_cast<std::size_t>(a.escala), 1, '.');
+    return (negativo ? QStringLiteral("-") : QString()) + QString::fromLatin1(d);
+}
+
+Numero numeroDe(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.metaType() == QMetaType::fromType<Currency>()) return reduzido({v.value<Currency>().bruto(), 4});
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        if (const auto n = numeroDoTexto(t)) return *n;
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok ? numeroDoDouble(d) : Numero{};
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt: return {v.toLongLong(), 0};
+    default: return numeroDoDouble(v.toDouble());
+    }
+}
+
+int casasDaMascara(const QString& mascara, bool& milhares) {
+    const qsizetype ponto = mascara.indexOf(QLatin1Char('.'));
+    int casas = 0;
+    if (ponto >= 0)
+        for (qsizetype i = ponto + 1; i < mascara.size() && (mascara[i] == u'0' || mascara[i] == u'#'); ++i) ++casas;
+    milhares = mascara.left(ponto < 0 ? mascara.size() : ponto).contains(QLatin1Char(','));
+    return casas;
+}
+
+}  // namespace
+
+QString formatarDecimal(QStringView exato, const QString& mascara) {
+    if (mascara.isEmpty()) {
+        const std::optional<Numero> n = numeroDoTexto(exato);
+        return n ? textoDoNumero(*n).replace(QLatin1Char('.'), QLatin1Char(',')) : QString();
+    }
+    bool milhares = false;
+    const int casas = casasDaMascara(mascara, milhares);
+    // Halves away from zero on the decimal (1,005 -> 1,01).
+    return decimal::arredondarTexto(exato, casas, milhares).value_or(QString());
+}
+
+QString formatarValor(Currency valor, const QString& mascara) { return formatarDecimal(valor.paraTextoSql(), mascara); }
+
 QString formatarNumeroPadrao(double valor, const QString& mascara) {
     if (!std::isfinite(valor)) return {};
     if (mascara.isEmpty()) {
         QString t = QString::number(valor, 'g', 15);
         return t.replace(QLatin1Char('.'), QLatin1Char(','));
     }
-    const qsizetype ponto = mascara.indexOf(QLatin1Char('.'));
-    int casas = 0;
-    if (ponto >= 0)
-        for (qsizetype i = ponto + 1; i < mascara.size() && (mascara[i] == u'0' || mascara[i] == u'#'); ++i) ++casas;
-    const bool milhares = mascara.left(ponto < 0 ? mascara.size() : ponto).contains(QLatin1Char(','));
+    bool milhares = false;
+    const int casas = casasDaMascara(mascara, milhares);
     // Halves away from zero on the decimal text of the value (1,005 -> 1,01).
     return decimal::arredondarDouble(valor, casas, milhares);
 }
@@ -135,12 +316,12 @@ namespace {
 // (('*'|'/') fator)*; fator := número | campo | Sum(soma) | (soma) | -fator.
 class Formula {
 public:
-    Formula(const QString& texto, std::function<double(const QString&)> campo,
-            std::function<double(const QString&)> soma)
+    Formula(const QString& texto, std::function<Numero(const QString&)> campo,
+            std::function<Numero(const QString&)> soma)
         : t_(texto), campo_(std::move(campo)), soma_(std::move(soma)) {}
 
-    double avaliar() {
-        const double v = somaExpr();
+    Numero avaliar() {
+        const Numero v = somaExpr();
         pular();
         if (i_ < t_.size()) erro();
         return v;
@@ -153,48 +334,48 @@ private:
     [[noreturn]] void erro() const {
         throw Excecao(QStringLiteral("Expressão inválida no relatório: ") + t_);
     }
-    double somaExpr() {
-        double v = termo();
+    Numero somaExpr() {
+        Numero v = termo();
         for (;;) {
             pular();
             if (i_ < t_.size() && t_[i_] == u'+') {
                 ++i_;
-                v += termo();
+                v = somado(v, termo(), false);
             } else if (i_ < t_.size() && t_[i_] == u'-') {
                 ++i_;
-                v -= termo();
+                v = somado(v, termo(), true);
             } else {
                 return v;
             }
         }
     }
-    double termo() {
-        double v = fator();
+    Numero termo() {
+        Numero v = fator();
         for (;;) {
             pular();
             if (i_ < t_.size() && t_[i_] == u'*') {
                 ++i_;
-                v *= fator();
+                v = multiplicado(v, fator());
             } else if (i_ < t_.size() && t_[i_] == u'/') {
                 ++i_;
-                const double d = fator();
-                v = d == 0 ? 0 : v / d;
+                v = dividido(v, fator());
             } else {
                 return v;
             }
         }
     }
-    double fator() {
+    Numero fator() {
         pular();
         if (i_ >= t_.size()) erro();
         const QChar c = t_[i_];
         if (c == u'-') {
             ++i_;
-            return -fator();
+            const Numero f = fator();
+            return {-f.m, f.escala};
         }
         if (c == u'(') {
             ++i_;
-            const double v = somaExpr();
+            const Numero v = somaExpr();
             pular();
             if (i_ >= t_.size() || t_[i_] != u')') erro();
             ++i_;
@@ -203,7 +384,9 @@ private:
         if (c.isDigit()) {
             const qsizetype inicio = i_;
             while (i_ < t_.size() && (t_[i_].isDigit() || t_[i_] == u'.')) ++i_;
-            return t_.mid(inicio, i_ - inicio).toDouble();
+            const std::optional<Numero> n = numeroDoTexto(QStringView(t_).mid(inicio, i_ - inicio));
+            if (!n) erro();
+            return *n;
         }
         if (c.isLetter() || c == u'_') {
             const qsizetype inicio = i_;
@@ -230,8 +413,8 @@ private:
 
     QString t_;
     qsizetype i_ = 0;
-    std::function<double(const QString&)> campo_;
-    std::function<double(const QString&)> soma_;
+    std::function<Numero(const QString&)> campo_;
+    std::function<Numero(const QString&)> soma_;
 };
 
 bool ehFormula(const QString& campo) {
@@ -240,23 +423,11 @@ bool ehFormula(const QString& campo) {
     return false;
 }
 
-double numeroDe(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return 0;
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        bool ok = false;
-        double d = t.toDouble(&ok);
-        if (!ok) d = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return v.toDouble();
-}
-
 }  // namespace
 
 // --- the report ----------------------------------------------------------------------
 
-Relatorio::Relatorio() : formatarNumero(formatarNumeroPadrao) {}
+Relatorio::Relatorio() = default;
 Relatorio::~Relatorio() = default;
 
 Banda& Relatorio::adicionarBanda(TipoBanda tipo, double altura, const QString& nome) {
@@ -295,19 +466,21 @@ QVariant Relatorio::valor(const QString& campo) const {
     return i < l.size() ? l.at(i) : QVariant();
 }
 
-double Relatorio::avaliar(const QString& formula) const {
+QString Relatorio::avaliar(const QString& formula, int casasDaSoma) const {
+    auto* eu = const_cast<Relatorio*>(this);
+    std::function<Numero(const QString&)> numero;
     auto campo = [this](const QString& nome) {
         if (dados.indice(nome) < 0) throw Excecao(QStringLiteral("Campo inexistente no relatório: ") + nome);
         return numeroDe(valor(nome));
     };
-    auto soma = [this](const QString& dentro) {
-        auto* eu = const_cast<Relatorio*>(this);
+    auto soma = [this, eu, &numero, casasDaSoma](const QString& dentro) {
         const int atual = linha_;
-        double total = 0;
+        Numero total;
         for (int l = 0; l <= atual && l < dados.linhas.size(); ++l) {
             eu->linha_ = l;
             try {
-                total += avaliar(dentro);
+                const Numero termo = numero(dentro);
+                total = somado(total, casasDaSoma < 0 ? termo : comEscala(termo, casasDaSoma), false);
             } catch (...) {
                 eu->linha_ = atual;
                 throw;
@@ -316,18 +489,20 @@ double Relatorio::avaliar(const QString& formula) const {
         eu->linha_ = atual;
         return total;
     };
-    return Formula(formula, campo, soma).avaliar();
+    numero = [&](const QString& f) { return Formula(f, campo, soma).avaliar(); };
+    return textoDoNumero(numero(formula));
 }
 
 QString Relatorio::textoDoValor(const QVariant& v, const QString& mascara) const {
     if (!v.isValid() || v.isNull()) return {};
+    if (v.metaType() == QMetaType::fromType<Currency>()) return formatarValor(v.value<Currency>(), mascara);
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong: return formatarNumero(v.toDouble(), mascara);
+    case QMetaType::ULongLong: return formatarNumeroPadrao(v.toDouble(), mascara);
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
@@ -341,7 +516,12 @@ QString Relatorio::textoDoValor(const QVariant& v, const QString& mascara) const
 QString Relatorio::textoDoControle(const Controle& c) const {
     switch (c.tipo) {
     case TipoControle::Campo:
-        if (ehFormula(c.campo)) return formatarNumero(avaliar(c.campo), c.mascara);
+        if (ehFormula(c.campo)) {
+            // A sum adds each row as a line with this mask prints it.
+            bool milhares = false;
+            return formatarDecimal(avaliar(c.campo, c.mascara.isEmpty() ? -1 : casasDaMascara(c.mascara, milhares)),
+                                   c.mascara);
+        }
         if (dados.indice(c.campo) < 0) throw Excecao(QStringLiteral("Campo inexistente no relatório: ") + c.campo);
         return textoDoValor(valor(c.campo), c.mascara);
     case TipoControle::Sistema:

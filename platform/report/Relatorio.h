@@ -16,8 +16,7 @@
 //   rel::Banda& sum = r.adicionarBanda(rel::TipoBanda::Sumario, 40);
 //   sum.campo("edtItens", {10, 4, 80, 16}, "Sum(NrQtd)", "0.00");
 //   sum.antesDeImprimir = [&](rel::Banda& b, bool& imprimir) { ... r.valor("vlValor") ... };
-//   r.dados = ...;                                 // rows: QVariant double, QDate, QString
-//   r.formatarNumero = formatarFloat;              // the masks with the Brazilian settings
+//   r.dados = ...;                                 // rows: Currency, double, QDate, QString
 //   rel::Documento d = r.gerar();                  // the pages; tests read them
 //   rel::saidaRelatorio().visualizar(d);           // or imprimir / salvarPdf
 //
@@ -35,8 +34,13 @@
 //
 // A data field shows a column or a formula: a column name, numbers, + - * /,
 // brackets and Sum(x) (the sum of x over the rows printed so far; in the
-// summary, over all rows). Numbers are written by `formatarNumero` with the
-// control's mask (empty mask: the general format); dates as dd/mm/yyyy.
+// summary, over all rows; each row's x rounded to the places of the field's
+// mask, so that the sum is the sum of the lines as printed). A formula is worked out on the exact decimal:
+// money (Currency) as it is, a double as the decimal it shows with 15
+// significant digits, so 3 x 0,335 gives 1,005. Numbers are written with the
+// control's mask ("0", "0.00", "#,##0.00"-like: decimal comma, "." between
+// thousands, halves away from zero on the decimal; empty mask: the general
+// format); dates as dd/mm/yyyy.
 
 #include <QColor>
 #include <QDateTime>
@@ -48,6 +52,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "platform/money/Currency.h"
 
 #include <functional>
 #include <memory>
@@ -125,7 +131,8 @@ struct Banda {
     Controle& codigoBarras(const QString& nome, const QRectF& ret, Simbologia s, const QString& dados);
 };
 
-// The rows of a report. Values: double for numbers, QDate or QDateTime for
+// The rows of a report. Values: Currency for money (QVariant::fromValue),
+// double or a whole number for quantities and counts, QDate or QDateTime for
 // dates, QString for texts; a null QVariant prints empty.
 struct Dados {
     QStringList campos;
@@ -187,10 +194,6 @@ public:
     Dados dados;
     // The print date and time (system texts); set when gerar() starts when null.
     QDateTime dataImpressao;
-    // Writes a number with a mask; the default knows "0", "0.00" and
-    // "#,##0.00"-like masks, decimal comma and "." between thousands.
-    std::function<QString(double valor, const QString& mascara)> formatarNumero;
-
     QList<Banda> bandas;
     Banda& adicionarBanda(TipoBanda tipo, double altura, const QString& nome = {});
     // The band or control of that name (the first one); throws when absent.
@@ -202,8 +205,12 @@ public:
     // -1 before the first; the value of a column in it (null when absent).
     int linhaAtual() const { return linha_; }
     QVariant valor(const QString& campo) const;
-    // The value of a formula at the current row.
-    double avaliar(const QString& formula) const;
+    // The value of a formula at the current row, as exact decimal text
+    // ("-1234.005"; see formatarDecimal). With casasDaSoma >= 0 a Sum adds
+    // each row's value rounded to that many places (halves away from zero),
+    // as a line with that mask prints it: a field's printed lines add up to
+    // the printed sum of the same formula.
+    QString avaliar(const QString& formula, int casasDaSoma = -1) const;
 
     // The layout pass. Hooks run here. Throws Excecao from a failing hook.
     Documento gerar();
@@ -221,7 +228,12 @@ private:
     int linha_ = -1;
 };
 
-// The default number writer of Relatorio::formatarNumero.
+// The number writers of the data fields. formatarDecimal takes an exact
+// decimal text ("-1234.005", '.' or ',' as the point), formatarValor an
+// amount, formatarNumeroPadrao a quantity or count held as a double (read as
+// the decimal it shows with 15 significant digits).
+QString formatarDecimal(QStringView exato, const QString& mascara);
+QString formatarValor(Currency valor, const QString& mascara);
 QString formatarNumeroPadrao(double valor, const QString& mascara);
 
 } // namespace rel

@@ -532,39 +532,41 @@ TEST(FuncoesNumeros, FormatarCampoNumerico) {
 }
 
 TEST(FuncoesNumeros, ValorPorExtenso) {
-    struct Caso { double valor; const char* extenso; };
+    struct Caso { const char* valor; const char* extenso; };
     const Caso casos[] = {
-        {1234.56, "HUM MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"},
-        {1.00, "HUM REAL"},
-        {1.99, "HUM REAL E NOVENTA E NOVE CENTAVOS"},
-        {100.00, "CEM REAIS"},
-        {0.50, "CINQUENTA CENTAVOS"},
-        {0.01, "UM CENTAVO"},
-        {1001.00, "HUM MIL UM REAIS"},
-        {1000000.00, "HUM MILHAO DE REAIS"},
-        {1500000.00, "HUM MILHAO QUINHENTOS MIL REAIS"},
-        {21000000.00, "VINTE E UM MILHAO DE REAIS"},
-        {2, "DOIS REAIS"},
-        {1000, "HUM MIL REAIS"},
-        {110, "CENTO E DEZ REAIS"},
-        {215.15, "DUZENTOS E QUINZE REAIS E QUINZE CENTAVOS"},
-        {0.10, "DEZ CENTAVOS"},
-        {0.05, "CINCO CENTAVOS"},
-        {0.21, "VINTE E UM CENTAVOS"},
-        {2000000.5, "DOIS MILHOES DE REAIS E CINQUENTA CENTAVOS"},
-        {1000.5, "HUM MIL REAIS E CINQUENTA CENTAVOS"},
-        {100100, "CEM MIL CEM REAIS"},
-        {999999999.99, "NOVECENTOS E NOVENTA E NOVE MILHOES NOVECENTOS E NOVENTA E NOVE MIL "
+        {"1234.56", "HUM MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"},
+        {"1.00", "HUM REAL"},
+        {"1.99", "HUM REAL E NOVENTA E NOVE CENTAVOS"},
+        {"100.00", "CEM REAIS"},
+        {"0.50", "CINQUENTA CENTAVOS"},
+        {"0.01", "UM CENTAVO"},
+        {"1001.00", "HUM MIL UM REAIS"},
+        {"1000000.00", "HUM MILHAO DE REAIS"},
+        {"1500000.00", "HUM MILHAO QUINHENTOS MIL REAIS"},
+        {"21000000.00", "VINTE E UM MILHAO DE REAIS"},
+        {"2", "DOIS REAIS"},
+        {"1000", "HUM MIL REAIS"},
+        {"110", "CENTO E DEZ REAIS"},
+        {"215.15", "DUZENTOS E QUINZE REAIS E QUINZE CENTAVOS"},
+        {"0.10", "DEZ CENTAVOS"},
+        {"0.05", "CINCO CENTAVOS"},
+        {"0.21", "VINTE E UM CENTAVOS"},
+        {"2000000.5", "DOIS MILHOES DE REAIS E CINQUENTA CENTAVOS"},
+        {"1000.5", "HUM MIL REAIS E CINQUENTA CENTAVOS"},
+        {"100100", "CEM MIL CEM REAIS"},
+        {"999999999.99", "NOVECENTOS E NOVENTA E NOVE MILHOES NOVECENTOS E NOVENTA E NOVE MIL "
                        "NOVECENTOS E NOVENTA E NOVE REAIS E NOVENTA E NOVE CENTAVOS"},
-        {0, ""},
+        {"0", ""},
     };
-    for (const auto& c : casos) EXPECT_EQ(valorPorExtenso(c.valor), u(c.extenso)) << c.valor;
+    for (const auto& c : casos)
+        EXPECT_EQ(valorPorExtenso(*Currency::deTexto(QString::fromLatin1(c.valor))), u(c.extenso)) << c.valor;
 }
 
 TEST(FuncoesNumeros, ValorPorExtensoLeOTextoDeDozeCaracteres) {
-    EXPECT_EQ(montarTextoExtenso(1234.56), u("     1234,56"));
-    EXPECT_EQ(montarTextoExtenso(0.5), u("        0,50"));
-    EXPECT_EQ(montarTextoExtenso(2.675), u("        2,67"));
+    EXPECT_EQ(montarTextoExtenso(Currency::deBruto(12345600)), u("     1234,56"));
+    EXPECT_EQ(montarTextoExtenso(Currency::deBruto(5000)), u("        0,50"));
+    // The amount rounds on its exact decimal: 2,675 is 2,68.
+    EXPECT_EQ(montarTextoExtenso(Currency::deBruto(26750)), u("        2,68"));
     EXPECT_EQ(valorPorExtenso(u("     1234,56")),
               u("HUM MIL DUZENTOS E TRINTA E QUATRO REAIS E CINQUENTA E SEIS CENTAVOS"));
     EXPECT_EQ(valorPorExtenso(u("        1,00")), u("HUM REAL"));
@@ -572,7 +574,7 @@ TEST(FuncoesNumeros, ValorPorExtensoLeOTextoDeDozeCaracteres) {
 
 TEST(FuncoesNumeros, ValorPorExtensoRecusaOQueNaoConsegueLer) {
     // From a billion up the amount does not fit the twelve characters.
-    EXPECT_EQ(mensagemLancada([] { valorPorExtenso(1e9); }),
+    EXPECT_EQ(mensagemLancada([] { valorPorExtenso(Currency::deBruto(1000000000LL * Currency::ESCALA)); }),
               u("Valor inválido para escrever por extenso: '1000000000,00'"));
     EXPECT_FALSE(mensagemLancada([] { valorPorExtenso(u("1234,56")); }).isEmpty());
     EXPECT_TRUE(mensagemLancada([] { valorPorExtenso(u("     12a4,56")); }).endsWith(u("não é um valor inteiro válido")));

@@ -51,10 +51,10 @@ class ImpressaoDeTeste : public IImpressaoCaixa {
 public:
     struct Comprovante {
         QString titulo, rotulo, justificativa, lancamento;
-        double valor;
+        Currency valor;
     };
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                        const QString& lancamento, double valor) override {
+                                        const QString& lancamento, Currency valor) override {
         impressos.push_back({titulo, rotulo, justificativa, lancamento, valor});
     }
     std::vector<Comprovante> impressos;
@@ -161,7 +161,7 @@ TEST_P(InicioTurno, AberturaDeCaixaComValorDigitado) {
     EXPECT_EQ(impressora.impressos[0].rotulo, QStringLiteral("Valor"));
     EXPECT_EQ(impressora.impressos[0].justificativa, QString());
     EXPECT_EQ(impressora.impressos[0].lancamento, lancamento);
-    EXPECT_DOUBLE_EQ(impressora.impressos[0].valor, 1234.56);
+    EXPECT_EQ(impressora.impressos[0].valor, Currency::deBruto(12345600));
 }
 
 TEST_P(InicioTurno, AberturaComValorCanceladoAbreComZero) {
@@ -171,7 +171,7 @@ TEST_P(InicioTurno, AberturaComValorCanceladoAbreComZero) {
     ASSERT_TRUE(f->turnoIniciado());
     EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'A'")), QStringLiteral("1"));
     ASSERT_EQ(impressora.impressos.size(), 1u);
-    EXPECT_DOUBLE_EQ(impressora.impressos[0].valor, 0);
+    EXPECT_EQ(impressora.impressos[0].valor, Currency());
 }
 
 TEST_P(InicioTurno, AberturaSemNumeroDeixaOLoginAbertoParaOutraTentativa) {

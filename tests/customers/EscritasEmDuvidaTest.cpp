@@ -283,7 +283,7 @@ public:
 class ImpressaoContada : public IImpressaoCaixa {
 public:
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&, const QString& lancamento,
-                                        double) override {
+                                        Currency) override {
         impressos << QStringLiteral("comprovante ") + titulo.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') +
                          lancamento;
     }

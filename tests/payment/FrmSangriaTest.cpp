@@ -31,7 +31,7 @@ QString u(const char* texto) { return QString::fromUtf8(texto); }
 class ImpressaoNula : public IImpressaoCaixa {
 public:
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&, const QString&,
-                                        double) override {
+                                        Currency) override {
         titulos << titulo;
     }
     QStringList titulos;

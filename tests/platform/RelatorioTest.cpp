@@ -10,6 +10,7 @@
 #include "platform/report/Desenho.h"
 #include "platform/report/Relatorio.h"
 #include "platform/report/Saida.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/fixtures/FerramentasPdf.h"
 
 #include <QApplication>
@@ -164,6 +165,44 @@ TEST(RelatorioLayout, MascarasEFormulasComVirgulaDecimalSemLocale) {
         Pedido ruim(2);
         ruim.r.controle(QStringLiteral("total")).campo = QString::fromLatin1(formula);
         EXPECT_THROW(ruim.r.gerar(), Excecao) << formula;
+    }
+}
+
+// The table of ties through the data fields and the formulas: an amount
+// (Currency) with a mask of 2, 3 or 4 places prints its exact decimal
+// rounded with halves away from zero; a line's quantity x price prints the
+// line's value, and the summary's Sum of the same formula prints the sum of
+// the printed lines, whether the price comes as an amount or as a double.
+TEST(RelatorioLayout, EmpatesNosCamposENaSomaDasLinhasImpressas) {
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas < 2 || empates::decimaisDe(c) > 4) continue;   // amounts hold four places
+        Pedido p(0);
+        p.r.dados.linhas << QVariantList{QStringLiteral("X"), 1.0,
+                                         QVariant::fromValue(*Currency::deTexto(QString::fromLatin1(c.valor)))};
+        p.r.controle(QStringLiteral("preco")).mascara = QStringLiteral("0.") + QString(c.casas, u'0');
+        const rel::Documento d = p.r.gerar();
+        EXPECT_EQ(d.textos(QStringLiteral("preco")), QStringList{QString::fromLatin1(c.esperado)})
+            << c.valor << " a " << c.casas << " casas";
+    }
+    for (const bool comoDouble : {false, true}) {
+        Pedido p(0);
+        Currency impressas;
+        for (const empates::Linha& l : empates::LINHAS) {
+            const Currency preco = *Currency::deTexto(QString::fromLatin1(l.preco));
+            p.r.dados.linhas << QVariantList{QString::fromLatin1(l.preco), empates::numero(l.quantidade),
+                                             comoDouble ? QVariant(empates::numero(l.preco)) : QVariant::fromValue(preco)};
+        }
+        const rel::Documento d = p.r.gerar();
+        const QStringList linhas = d.textos(QStringLiteral("total"));
+        ASSERT_EQ(linhas.size(), std::size(empates::LINHAS));
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const empates::Linha& l = empates::LINHAS[i];
+            EXPECT_EQ(linhas.at(i), QString::fromLatin1(l.valor))
+                << l.quantidade << " x " << l.preco << (comoDouble ? " (double)" : "");
+            impressas += *Currency::deTexto(linhas.at(i));
+        }
+        EXPECT_EQ(d.textos(QStringLiteral("soma")), QStringList{impressas.formatar(2)})
+            << (comoDouble ? "preços em double" : "preços em Currency");
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/ComprovanteCaixa.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // Receipts of the till's cash operations: each model's copies and
@@ -15,6 +16,8 @@ const QString D48(48, QLatin1Char('-'));
 // "Valor R$" and 150,00 ending at column 47.
 const QString V47 = QStringLiteral("Valor R$") + QString(33, QLatin1Char(' ')) + QStringLiteral("150,00");
 
+const Currency CENTO_E_CINQUENTA = Currency::deBruto(150 * Currency::ESCALA);
+
 const QString QUARENTA = QStringLiteral("Selecione Sim para impressão na impressora de 40 colunas");
 const QString GERENCIA = QStringLiteral("Deseja imprimir a via da gerencia?");
 
@@ -24,7 +27,7 @@ protected:
 
     void imprimir(const QString& titulo, const QString& justificativa) {
         comprovante.impressaoSuprimSangriaAbertura(titulo, QStringLiteral("Valor"), justificativa,
-                                                   QStringLiteral("000123"), 150);
+                                                   QStringLiteral("000123"), CENTO_E_CINQUENTA);
     }
     static QStringList textos(const ui::RoteiroAtivo& roteiro) {
         QStringList r;
@@ -89,7 +92,7 @@ TEST_F(ComprovanteCaixa, SuprimentoSemJustificativaNemViaDaGerencia) {
     ui::RoteiroAtivo roteiro;
     responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Sim}});
     comprovante.impressaoSuprimSangriaAbertura(SUPRIMENTO, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
-                                               150);
+                                               CENTO_E_CINQUENTA);
     const QStringList impressos = vendor.de(QStringLiteral("ImprimeTextoTag"));
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_FALSE(impressos[0].contains(QStringLiteral("Justificativa")));
@@ -133,7 +136,7 @@ TEST_F(ComprovanteCaixa, BematechCortaCadaViaEImprimeONomeAntes) {
     ui::RoteiroAtivo roteiro;
     responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Nao}});
     comprovante.impressaoSuprimSangriaAbertura(SUPRIMENTO, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
-                                               150);
+                                               CENTO_E_CINQUENTA);
     QStringList nomes;
     for (const QString& c : vendor.chamadas()) nomes << c.left(c.indexOf(QLatin1Char('(')));
     EXPECT_EQ(nomes, (QStringList{QStringLiteral("ConfiguraModeloImpressora"), QStringLiteral("Bematech.IniciaPorta"),
@@ -150,12 +153,12 @@ TEST_F(ComprovanteCaixa, ComponenteTextoDeCadaOperacao) {
     principal.modeloImpressora = QStringLiteral("ELGINI9");
     // An opening has no justification line; a supply without reason prints
     // the label alone; the manager's copy always has it.
-    EXPECT_EQ(comprovante.textoComponente(ABERTURA, false, QStringLiteral("Valor"), QString(), QStringLiteral("000123"), 150),
+    EXPECT_EQ(comprovante.textoComponente(ABERTURA, false, QStringLiteral("Valor"), QString(), QStringLiteral("000123"), CENTO_E_CINQUENTA),
               elgin(ABERTURA, false, QString(), false));
     EXPECT_EQ(comprovante.textoComponente(SUPRIMENTO, false, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
-                                          150),
+                                          CENTO_E_CINQUENTA),
               elgin(SUPRIMENTO, false, QString()));
-    EXPECT_EQ(comprovante.textoComponente(SANGRIA, true, QStringLiteral("Valor"), QString(), QStringLiteral("000123"), 150),
+    EXPECT_EQ(comprovante.textoComponente(SANGRIA, true, QStringLiteral("Valor"), QString(), QStringLiteral("000123"), CENTO_E_CINQUENTA),
               elgin(SANGRIA, true, QString()));
 }
 
@@ -246,6 +249,34 @@ TEST_F(ComprovanteCaixa, SemModeloSangriaNaTelaENoTexto) {
         }
         EXPECT_EQ(linhas[linhas.size() - 2], CORTE_TEXTO);
         EXPECT_EQ(comandos, QStringList{comandoEsperado()});
+    }
+}
+
+// The table of ties through the amount of every layout of the receipt: the
+// amount of the operation (an exact decimal) prints rounded once with halves
+// away from zero, as it is stored, never through the double nearest to it
+// (1,005 printed 1,00 before).
+TEST_F(ComprovanteCaixa, EmpatesDoValorEmCadaLayout) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas != 2 || empates::decimaisDe(c) > 4) continue;   // amounts of the till: cents
+        SCOPED_TRACE(c.valor);
+        const Currency valor = *Currency::deTexto(QString::fromLatin1(c.valor));
+        const QString esperado = QString::fromLatin1(c.esperado);
+        const QStringList pecas = comprovante.pecasA4(SANGRIA, QStringLiteral("Via do caixa"), QStringLiteral("Valor"),
+                                                      QString(), QStringLiteral("000123"), valor);
+        ASSERT_GT(pecas.size(), 12);
+        EXPECT_EQ(pecas[12].trimmed().section(QLatin1Char(' '), -1), esperado);
+        for (const QString& texto :
+             {comprovante.textoComponente(SANGRIA, false, QStringLiteral("Valor"), QString(), QStringLiteral("000123"),
+                                          valor),
+              comprovante.textoDaruma(SANGRIA, QStringLiteral("Via do caixa"), QStringLiteral("Valor"), QString(),
+                                      QStringLiteral("000123"), valor),
+              comprovante.textoEpson(SANGRIA, QStringLiteral("Via do caixa"), QStringLiteral("Valor"), QString(),
+                                     QStringLiteral("000123"), valor),
+              comprovante.textoBematech(SANGRIA, QStringLiteral("Via do caixa"), QStringLiteral("Valor"), QString(),
+                                        QStringLiteral("000123"), valor)})
+            EXPECT_TRUE(texto.contains(QStringLiteral(" ") + esperado)) << S(texto);
     }
 }
 

@@ -130,7 +130,7 @@ TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
         const QString extenso = valorPorExtenso(valor);
         EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
     }
-    EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(40.0)));
+    EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(Currency::deBruto(40 * Currency::ESCALA))));
     // The moment of printing, not the date of the sale.
     EXPECT_EQ(t.count(QDate::currentDate().toString(u("dd/MM/yyyy"))), 6);
 }

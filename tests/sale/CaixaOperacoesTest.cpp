@@ -32,10 +32,10 @@ class ImpressaoDeTeste : public IImpressaoCaixa {
 public:
     struct Comprovante {
         QString titulo, rotulo, justificativa, lancamento;
-        double valor;
+        Currency valor;
     };
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
-                                        const QString& lancamento, double valor) override {
+                                        const QString& lancamento, Currency valor) override {
         if (!falha.isEmpty()) throw Excecao(falha);
         impressos.push_back({titulo, rotulo, justificativa, lancamento, valor});
         if (depois) depois();
@@ -234,7 +234,7 @@ TEST_P(CaixaOperacoesEmBanco, SuprimentoPedeMotivoImprimeEAssinaLogComSupervisor
     EXPECT_EQ(c.rotulo, QStringLiteral("Valor"));
     EXPECT_EQ(c.justificativa, QStringLiteral("Troco para moedas"));
     EXPECT_EQ(c.lancamento, QStringLiteral("1"));
-    EXPECT_DOUBLE_EQ(c.valor, 150.2575);
+    EXPECT_EQ(c.valor, Currency::deBruto(1502575));
 
     // The supervisor who released it signs the log entry.
     EXPECT_EQ(eventos(), QStringList{QStringLiteral("10/05/2024|Suprimento KELV100 MARIA |||150,2575|42|8")});

@@ -1272,7 +1272,7 @@ namespace {
 class ComprovantesContados : public IImpressaoCaixa {
 public:
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&, const QString& lancamento,
-                                        double) override {
+                                        Currency) override {
         impressos << titulo.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + lancamento;
     }
     QStringList impressos;

@@ -31,7 +31,7 @@ namespace {
 class ImpressaoCaixaMuda : public IImpressaoCaixa {
 public:
     void impressaoSuprimSangriaAbertura(const QString&, const QString&, const QString&, const QString&,
-                                        double) override {}
+                                        Currency) override {}
 };
 
 int encerramentos = 0;
