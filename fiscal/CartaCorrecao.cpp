@@ -261,6 +261,18 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         EdtLancto->setFocus();
         return;
     }
+    const QString chave = edChaveNFe->text().trimmed();
+    const int sequencia = cbNroCCe->currentIndex() + 1;
+    const QString texto = edTextoCorrecao->toPlainText();
+    if (naoGravada_ && (naoGravada_->lancamento != lancamentoEncontrado_ || naoGravada_->chave != chave ||
+                        naoGravada_->sequencia != sequencia || naoGravada_->texto != texto)) {
+        ui::aviso(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas ainda não "
+                                 "foi gravada no sistema. Com a mesma nota, o mesmo número e o mesmo texto, [F2] "
+                                 "grava-a sem enviá-la de novo.")
+                      .arg(naoGravada_->sequencia)
+                      .arg(naoGravada_->lancamento, naoGravada_->resposta.protocolo));
+        return;
+    }
     QDir().mkpath(pastaEventos());
     btEnviaCCe->setEnabled(false);
     if (c_.autorizadorNFCe && c_.autorizadorNFCe->isEmpty()) *c_.autorizadorNFCe = QStringLiteral("SVRS");
@@ -277,7 +289,10 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
     ev.proxyUsuario = c_.proxyUsuario;
     ev.proxySenha = c_.proxySenha;
     TRespostaCCe resp;
-    {
+    if (naoGravada_) {
+        // Registered already: only its storing is tried again.
+        resp = naoGravada_->resposta;
+    } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             resp = envio_ ? envio_->enviar(ev) : TRespostaCCe{};
@@ -295,11 +310,13 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         const bool xmlGravado = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(resp.xml.toUtf8()) >= 0;
         f.close();
         if (!xmlGravado || !gravarCCeXMLEmitidos(lancamentoEncontrado_, resp.protocolo, resp.xml)) {
+            naoGravada_ = CartaNaoGravada{lancamentoEncontrado_, chave, sequencia, texto, resp};
             ui::erro(QStringLiteral("A carta de correção foi registrada (protocolo %1), mas não foi possível "
-                                    "gravá-la no sistema.")
+                                    "gravá-la no sistema. [F2] tenta gravá-la de novo, sem enviá-la outra vez.")
                          .arg(resp.protocolo),
                      QStringLiteral("Atenção"));
         } else {
+            naoGravada_.reset();
             ui::informacao(resp.mensagem + QStringLiteral("\r\rNúmero do Protocolo de registro da CC-e: ") +
                            resp.protocolo + QStringLiteral("\r\rData e Hora de registro da CCe: ") +
                            resp.dataHoraRegistro);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct TEventoCCe {
     QString chave;
@@ -131,4 +132,16 @@ private:
     int cdpessoaUltimaBusca_ = 0;
     bool enterDesligadoNoTexto_ = false;   // the text switched the hook off
     bool religarEnter_ = false;            // and it was on before
+    // A letter the authoriser registered whose row could not be stored: the
+    // next [F2] with the same note, number and text stores it without
+    // sending it again (a second send would be refused as a duplicate and
+    // the registered letter lost).
+    struct CartaNaoGravada {
+        QString lancamento;
+        QString chave;
+        int sequencia = 0;
+        QString texto;
+        TRespostaCCe resposta;
+    };
+    std::optional<CartaNaoGravada> naoGravada_;
 };

@@ -46,9 +46,31 @@ int situacaoDoStatus(int cStat) {
     }
 }
 
+namespace {
+
+// The note already holds this protocol in both tables (another till wrote it
+// back while this one had the note out): nothing is left to write.
+bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QString& lancamento, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select (Select COUNT(*) From Lancto Where dsLancamento = :L and cdPessoa = :P "
+                            "and dsStatus = 'E' and dsModelo = '65' and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
+                            "(Select COUNT(*) From XML_Emitidos Where dsLancamento = :L and cdPessoa = :P "
+                            "and dsStatus = 'E' and dsModelo = '65' and dsCartaCorrecao is null "
+                            "and nrProtocolo = :PROTOCOLO) as gravadas"));
+    q.param(QStringLiteral("L"), lancamento);
+    q.param(QStringLiteral("P"), cdPessoa);
+    q.param(QStringLiteral("PROTOCOLO"), protocolo);
+    q.open();
+    return q.campo(0).asInteger() == 1 && q.campo(1).asInteger() >= 1;
+}
+
+} // namespace
+
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo) {
+                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo, bool* jaGravado) {
+    if (jaGravado) *jaGravado = false;
     if (!enviado) return false;
+    bool semEspera = false;
     try {
         db::Transacao t(conexao);
         db::Query q(conexao);
@@ -80,14 +102,24 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         if (!xml.isEmpty()) q.param(QStringLiteral("xml"), semDeclaracao);
         q.param(QStringLiteral("dsLancamento"), lancamento);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
-        if (q.execSQL() < 1)
+        if (q.execSQL() < 1) {
+            semEspera = true;
             throw Excecao(QStringLiteral("a nota %1 da pessoa %2 não está à espera (status 'E', sem protocolo) em "
                                          "xml_emitidos")
                               .arg(lancamento)
                               .arg(cdPessoa));
+        }
         t.confirmar();
         return true;
     } catch (const std::exception& e) {
+        // Rolled back: the rows are looked at as they stand.
+        try {
+            if (semEspera && protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
+                if (jaGravado) *jaGravado = true;
+                return true;
+            }
+        } catch (const std::exception&) {
+        }
         if (motivo) *motivo = mensagemDe(e);
         return false;
     }
@@ -129,6 +161,7 @@ QString TRelatorioReenvio::texto() const {
     if (foraDoStatus > 0) t += QStringLiteral("\rFora do status 'E' (não enviadas): %1").arg(foraDoStatus);
     if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
     if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
+    if (!gravadasPorOutroCaixa.isEmpty()) t += QStringLiteral("\r\r") + gravadasPorOutroCaixa.join(QLatin1Char('\r'));
     if (!foraDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + foraDetalhadas.join(QLatin1Char('\r'));
     return t;
 }
@@ -267,9 +300,12 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
         return falhou(mensagemDe(e));
     }
     QString motivo;
+    bool jaGravado = false;
     if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
-                             situacao, &motivo))
+                             situacao, &motivo, &jaGravado))
         return falhou(QStringLiteral("não foi possível gravar o protocolo %1: %2").arg(resp.nProt, motivo));
+    if (jaGravado)
+        r.gravadasPorOutroCaixa << chave + QStringLiteral(": protocolo %1 já gravado por outro caixa").arg(resp.nProt);
     r.ultimoProtocolo = resp.nProt;
     r.ultimoXmlAutorizado = QString::fromUtf8(autorizado);
     if (situacao == SIT_REGULAR)

@@ -34,9 +34,12 @@ int situacaoDoStatus(int cStat);
 // (status 'E', no protocol yet: at least one), the authorised XML there when
 // `xml` is not empty (its declaration removed). Any other count, or any
 // failure, rolls both back and answers False, with why in `motivo`; False
-// also when not `enviado`.
+// also when not `enviado`. A note no longer waiting whose rows already hold
+// this very protocol (another till wrote it back meanwhile) is left as it is
+// and answers True with `jaGravado` set.
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr);
+                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr,
+                         bool* jaGravado = nullptr);
 
 // What the resend needs of the shift.
 struct TAmbienteReenvio {
@@ -68,6 +71,9 @@ struct TRelatorioReenvio {
     // never sent, since their protocol could not be recorded.
     int foraDoStatus = 0;
     QStringList foraDetalhadas;
+    // Notes counted above whose protocol another till had already written
+    // back ("chave: protocolo ... já gravado por outro caixa").
+    QStringList gravadasPorOutroCaixa;
     // The last note tried, for the shift's note values (set by the caller,
     // on its own thread).
     QString ultimaChave;

@@ -6,6 +6,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/report/Desenho.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
@@ -89,16 +90,22 @@ int inteiro(const QString& valor, const QString& campo) {
     return n;
 }
 
-// A number of the XML with its points turned into commas, read with the
-// decimal comma.
-double numeroComVirgula(const QString& valor, const QString& campo) {
+// A quantity or price of the item at `casas` decimals, rounded on the digits
+// the XML writes (halves away from zero), never through a double: 1.005 at
+// two decimals is 1,01.
+QString comCasas(int casas, const pugi::xml_node& pai, const char* nome) {
+    const QString campo = QString::fromLatin1(nome);
+    const QString valor = texto(pai, nome);
     // Empty, "nan", "1e308" or a negative quantity never reach the page.
     if (valor.trimmed().isEmpty()) throw Excecao(QStringLiteral("O campo %1 do item não é um número: \"\".").arg(campo));
-    return numeroDoXml(valor, campo);
+    const QString lido = decimalDoXml(valor, campo).replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<QString> t = decimal::arredondarTexto(lido, casas);
+    if (!t) throw ErroNumeroXml(QStringLiteral("O campo %1 do XML da nota não tem um número válido: \"%2\".").arg(campo, lido));
+    return *t;
 }
 
 // A value shown as read: checked first.
-QString decimalDe(const pugi::xml_node& pai, const char* nome) {
+QString valorDoXml(const pugi::xml_node& pai, const char* nome) {
     return decimalDoXml(texto(pai, nome), QString::fromLatin1(nome));
 }
 
@@ -247,7 +254,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     } totais[] = {{"QrlBCICMS", "vBC"}, {"QrlvICMS", "vICMS"}, {"QrlBCICMSST", "vBCST"}, {"QrlvICMSST", "vST"},
                   {"QrlvProd", "vProd"}, {"QrlvFrete", "vFrete"}, {"QrlSeguro", "vSeg"},  {"QrlDesc", "vDesc"},
                   {"QrlIPI", "vIPI"},   {"QrlOutrasDesp", "vOutro"}, {"QrlTotal", "vNF"}};
-    for (const auto& t : totais) f.definirTexto(QString::fromLatin1(t.rotulo), ouZero(decimalDe(tot, t.campo), "0.00"));
+    for (const auto& t : totais) f.definirTexto(QString::fromLatin1(t.rotulo), ouZero(valorDoXml(tot, t.campo), "0.00"));
     f.definirTexto(QStringLiteral("rlInfo"), QStringLiteral("EMISSÃO: ") + f.texto(QStringLiteral("QrlEmissao")) +
                                                  QStringLiteral(" DEST/REME: ") + f.texto(QStringLiteral("QrlDestRemt")) +
                                                  QStringLiteral(" VALOR TOTAL: ") + f.texto(QStringLiteral("QrlTotal")));
@@ -256,7 +263,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     for (pugi::xml_node dup = inf.child("cobr").child("dup"); dup && posicao <= 6; dup = dup.next_sibling("dup"), ++posicao) {
         f.definirTexto(QStringLiteral("QRLN_Fatura%1").arg(posicao), texto(dup, "nDup"));
         f.definirTexto(QStringLiteral("QRLVenc_%1").arg(posicao), converterDataXml(texto(dup, "dVenc")));
-        f.definirTexto(QStringLiteral("QRLValor_%1").arg(posicao), texto(dup, "vDup"));
+        f.definirTexto(QStringLiteral("QRLValor_%1").arg(posicao), valorDoXml(dup, "vDup"));
     }
 
     const pugi::xml_node transp = exigir(inf, "transp");
@@ -278,9 +285,9 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     f.definirTexto(QStringLiteral("QrlEspecie"), texto(vol, "esp"));
     f.definirTexto(QStringLiteral("QrlMarca"), texto(vol, "marca"));
     f.definirTexto(QStringLiteral("QrlNumeracao"), texto(vol, "nVol"));
-    f.definirTexto(QStringLiteral("QrlPesoLiquido"), ouZero(texto(vol, "pesoL"), "0.00"));
-    f.definirTexto(QStringLiteral("QrlPesoBruto"), ouZero(texto(vol, "pesoB"), "0.00"));
-    f.definirTexto(QStringLiteral("QrlQuantidade"), ouZero(texto(vol, "qVol"), "0.00"));
+    f.definirTexto(QStringLiteral("QrlPesoLiquido"), ouZero(valorDoXml(vol, "pesoL"), "0.00"));
+    f.definirTexto(QStringLiteral("QrlPesoBruto"), ouZero(valorDoXml(vol, "pesoB"), "0.00"));
+    f.definirTexto(QStringLiteral("QrlQuantidade"), ouZero(valorDoXml(vol, "qVol"), "0.00"));
 
     if (const pugi::xml_node adic = inf.child("infAdic")) {
         f.definirTexto(QStringLiteral("RLMemo2"), texto(adic, "infCpl").replace(QStringLiteral("***"), QStringLiteral("\n")));
@@ -389,17 +396,17 @@ void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi
     const pugi::xml_node icms = imposto.child("ICMS").first_child();
     escrever(5, texto(prod, "CFOP"));
     escrever(6, texto(prod, "uCom"));
-    escrever(7, formatarValorComCasas(pr.vCasasQtd, numeroComVirgula(texto(prod, "qCom"), QStringLiteral("qCom"))));
-    escrever(8, formatarValorComCasas(pr.vCasasPreco, numeroComVirgula(texto(prod, "vUnCom"), QStringLiteral("vUnCom"))));
+    escrever(7, comCasas(pr.vCasasQtd, prod, "qCom"));
+    escrever(8, comCasas(pr.vCasasPreco, prod, "vUnCom"));
     const QString csosn = texto(icms, "CSOSN");
     escrever(4, texto(icms, "orig") + (csosn.isEmpty() ? texto(icms, "CST") : csosn));
-    escrever(9, decimalDe(prod, "vProd"));
+    escrever(9, valorDoXml(prod, "vProd"));
     const pugi::xml_node ipi = imposto.child("IPI").child("IPITrib");
-    escrever(10, ouZero(texto(icms, "vBC"), "0,00"));
-    escrever(11, ouZero(texto(icms, "vICMS"), "0,00"));
-    escrever(13, ouZero(texto(icms, "pICMS"), "0,00"));
-    escrever(14, ouZero(texto(ipi, "pIPI"), "0,00"));
-    escrever(12, ouZero(texto(ipi, "vIPI"), "0,00"));
+    escrever(10, ouZero(valorDoXml(icms, "vBC"), "0,00"));
+    escrever(11, ouZero(valorDoXml(icms, "vICMS"), "0,00"));
+    escrever(13, ouZero(valorDoXml(icms, "pICMS"), "0,00"));
+    escrever(14, ouZero(valorDoXml(ipi, "pIPI"), "0,00"));
+    escrever(12, ouZero(valorDoXml(ipi, "vIPI"), "0,00"));
 
     if (!hospitalar) {
         if (infAdProd.startsWith(QLatin1String("Ref."))) {

@@ -297,6 +297,53 @@ TEST_P(CartaCorrecao, InsercaoQueFalhaEReportada) {
     EXPECT_TRUE(f->btEnviaCCe->isEnabled());
 }
 
+// The authoriser registered the letter, and its row could not be stored:
+// [F2] again stores that letter without sending it (the authoriser would
+// refuse a second letter of the same number as a duplicate, and the
+// registered one would be lost); another text or number is refused until
+// it is stored.
+TEST_P(CartaCorrecao, RegistradaENaoGravadaGravaDepoisSemReenviar) {
+    ui::RoteiroAtivo roteiro;
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+    f->btEnviaCCe->click();
+    ASSERT_EQ(envio->eventos.size(), 1);
+    EXPECT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("[F2] tenta gravá-la de novo")));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+
+    // Another text: refused, nothing sent or stored.
+    f->edTextoCorrecao->setFocus();
+    QTest::keyClicks(f->edTextoCorrecao, QStringLiteral(" e o bairro"));
+    f->btEnviaCCe->click();
+    EXPECT_EQ(envio->eventos.size(), 1);
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("A carta de correção nº 1 da nota 000321 foi registrada (protocolo 135260000012345), mas ainda "
+                       "não foi gravada")))
+        << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_TRUE(linhas(conexao(), QStringLiteral("select nrProtocolo from xml_emitidos where dsCartaCorrecao = 'S'"))
+                    .isEmpty());
+
+    // The same letter: stored and printed, sent once.
+    f->edTextoCorrecao->clear();
+    QTest::keyClicks(f->edTextoCorrecao, QStringLiteral("corrigir o endereco"));
+    f->btEnviaCCe->click();
+    EXPECT_EQ(envio->eventos.size(), 1);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos "
+                                               "where dsCartaCorrecao = 'S'")),
+              QStringList{QStringLiteral("000321|135260000012345")});
+    EXPECT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("135260000012345")));
+    EXPECT_EQ(saida_->documentos.size(), 1);
+    EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("2"));
+
+    // The next letter is sent as usual.
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o bairro tambem"));
+    f->btEnviaCCe->click();
+    ASSERT_EQ(envio->eventos.size(), 2);
+    EXPECT_EQ(envio->eventos[1].sequencia, 2);
+}
+
 TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     TDadosRelCCe d;
     d.homologacao = true;

@@ -2,6 +2,7 @@
 // issuer's client certificate, and the NFC-e number skip.
 
 #include "fiscal/ReenvioNFCe.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -629,6 +630,76 @@ TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
               QStringList{QStringLiteral("P1")});
     EXPECT_EQ(outro.executar(0).encontradas, 0);
     EXPECT_EQ(semXml.enviadas, 1);
+}
+
+// The authoriser as two tills meet it: every answer about a note carries
+// that note's one protocol, whoever asks.
+class Autorizador : public nfe::IEnvioNFCe {
+public:
+    std::function<void(int)> comANotaFora;   // runs while note n is out
+    int enviadas = 0;
+    static QString protocolo(const QString& chave) { return QStringLiteral("135") + chave.right(12); }
+    nfe::RespostaSefaz enviar(const QByteArray& xml, const QString&, int) override {
+        ++enviadas;
+        const qsizetype id = xml.indexOf("Id=\"NFe");
+        const QString ch = QString::fromLatin1(xml.mid(id + 7, 44));
+        if (comANotaFora) comANotaFora(ch.right(6).toInt());
+        nfe::RespostaSefaz r;
+        r.cStat = 100;
+        r.nProt = protocolo(ch);
+        r.chaves << ch;
+        r.protNFe = "<protNFe versao=\"4.00\"><infProt><chNFe>" + ch.toLatin1() + "</chNFe><nProt>" +
+                    r.nProt.toLatin1() + "</nProt><cStat>100</cStat></infProt></protNFe>";
+        return r;
+    }
+    nfe::RespostaSefaz consultar(const QString&, const QString&, const QString&, int) override { return {}; }
+};
+
+// Two tills resend the same waiting notes: the other till writes them back
+// while this one has them out. Each note gets its protocol once, and this
+// till reports them authorised (by the other till), not as failures; a note
+// the other till settled with another protocol is still a failure.
+TEST_P(ReenvioNFCe, DoisCaixasNasMesmasNotasGravamUmaVezSemFalhaFalsa) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    for (int n = 1; n <= 3; ++n) inserirNota(conexao(), n, ontem);
+    auto outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    Autorizador doOutro;
+    // The other till gets no answer about note 3.
+    doOutro.comANotaFora = [](int n) {
+        if (n == 3) throw Excecao(QStringLiteral("Tempo esgotado na comunicação com o serviço."));
+    };
+    TReenvioNFCe outro(*outroCaixa, doOutro, ambiente_);
+    TRelatorioReenvio doOutroCaixa;
+    Autorizador deste;
+    deste.comANotaFora = [&](int n) {
+        if (n != 1) return;
+        doOutroCaixa = outro.executar(0);
+        // Note 3 is settled meanwhile with a protocol this till's answer does not carry.
+        outroCaixa->executar(QStringLiteral("update xml_emitidos set nrProtocolo = '999' where dsLancamento = '000003'"));
+        outroCaixa->executar(QStringLiteral("update Lancto set NRPROTOCOLO = '999' where dsLancamento = '000003'"));
+    };
+    TReenvioNFCe este(conexao(), deste, ambiente_);
+    const TRelatorioReenvio r = este.executar(0);
+    EXPECT_EQ(doOutroCaixa.autorizadas, 2);
+    EXPECT_EQ(doOutroCaixa.falhas, 1);
+    EXPECT_EQ(deste.enviadas, 3);
+    EXPECT_EQ(r.encontradas, 3);
+    EXPECT_EQ(r.autorizadas, 2) << r.texto().toStdString();
+    EXPECT_EQ(r.falhas, 1) << r.texto().toStdString();
+    const QString texto = r.texto();
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(texto.contains(chave(n) + QStringLiteral(": protocolo %1 já gravado por outro caixa")
+                                                  .arg(Autorizador::protocolo(chave(n)))))
+            << texto.toStdString();
+    EXPECT_TRUE(texto.contains(chave(3) + QStringLiteral(": não foi possível gravar o protocolo"))) << texto.toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos order by dsLancamento")),
+              (QStringList{QStringLiteral("000001|") + Autorizador::protocolo(chave(1)),
+                           QStringLiteral("000002|") + Autorizador::protocolo(chave(2)), QStringLiteral("000003|999")}));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, NRPROTOCOLO from Lancto order by dsLancamento")),
+              (QStringList{QStringLiteral("000001|") + Autorizador::protocolo(chave(1)),
+                           QStringLiteral("000002|") + Autorizador::protocolo(chave(2)), QStringLiteral("000003|999")}));
+    for (int n = 1; n <= 2; ++n) EXPECT_TRUE(QFile::exists(marcador(n))) << n;
+    EXPECT_FALSE(QFile::exists(marcador(3)));
 }
 
 TEST_P(ReenvioNFCe, LimiteJanelaDe31DiasEMensagens) {

@@ -541,6 +541,16 @@ TEST(DanfeXml, FalhaEncerraAFolhaComAMensagem) {
         n.itens = itensNumerados(1);
         return xmlDe(n).replace(QString::fromLatin1(de), QString::fromLatin1(para));
     };
+    // The same on a note whose item has IPI and which has an instalment.
+    const auto trocadoNaNotaCompleta = [](const char* de, const char* para) {
+        Nota n;
+        n.itens = itensNumerados(1);
+        n.itens[0].ipi = true;
+        n.duplicatas = 1;
+        const QString xml = xmlDe(n);
+        EXPECT_EQ(xml.count(QString::fromLatin1(de)), 1) << de;
+        return QString(xml).replace(QString::fromLatin1(de), QString::fromLatin1(para));
+    };
     const struct {
         const char* caso;
         QString xml;
@@ -558,13 +568,26 @@ TEST(DanfeXml, FalhaEncerraAFolhaComAMensagem) {
         {"quantidade negativa", comQuantidade("-2.0000"), "qCom"},
         {"total não numérico", trocado("<vNF>157.50</vNF>", "<vNF>abc</vNF>"), "vNF"},
         {"total negativo", trocado("<vProd>157.50</vProd>", "<vProd>-1.00</vProd>"), "vProd"},
+        // The item's taxes, the instalment and the volumes are shown as the
+        // XML writes them: each checked like the totals before it is shown.
+        {"base do ICMS do item", trocadoNaNotaCompleta("<vBC>10.50</vBC><pICMS>", "<vBC>dez</vBC><pICMS>"), "vBC"},
+        {"alíquota do ICMS do item", trocadoNaNotaCompleta("<pICMS>18.00</pICMS>", "<pICMS>18%</pICMS>"), "pICMS"},
+        {"ICMS do item negativo", trocadoNaNotaCompleta("<vICMS>1.89</vICMS></ICMS00>", "<vICMS>-1.89</vICMS></ICMS00>"),
+         "vICMS"},
+        {"alíquota do IPI", trocadoNaNotaCompleta("<pIPI>5.00</pIPI>", "<pIPI>1e308</pIPI>"), "pIPI"},
+        {"IPI do item", trocadoNaNotaCompleta("<vIPI>0.53</vIPI></IPITrib>", "<vIPI>nan</vIPI></IPITrib>"), "vIPI"},
+        {"valor da duplicata", trocadoNaNotaCompleta("<vDup>1.00</vDup>", "<vDup>1,00,00</vDup>"), "vDup"},
+        {"peso líquido", trocadoNaNotaCompleta("<pesoL>12.500</pesoL>", "<pesoL>12,5 kg</pesoL>"), "pesoL"},
+        {"peso bruto", trocadoNaNotaCompleta("<pesoB>13.000</pesoB>", "<pesoB>-13.000</pesoB>"), "pesoB"},
+        {"quantidade de volumes", trocadoNaNotaCompleta("<qVol>3</qVol>", "<qVol>três</qVol>"), "qVol"},
     };
     for (const auto& c : casos) {
         Cenario cen;
         cen.gerar(c.xml);
         EXPECT_TRUE(cen.gravadas.paginas.isEmpty()) << c.caso;
         EXPECT_TRUE(cen.arquivosPdf().isEmpty()) << c.caso;
-        ASSERT_EQ(cen.roteiro.mostradas().size(), 1u) << c.caso;
+        EXPECT_EQ(cen.roteiro.mostradas().size(), 1u) << c.caso;
+        if (cen.roteiro.mostradas().size() != 1u) continue;   // the next rows are still checked
         EXPECT_FALSE(cen.roteiro.mostradas().front().texto.isEmpty()) << c.caso;
         EXPECT_TRUE(cen.roteiro.mostradas().front().texto.contains(QString::fromLatin1(c.campo)))
             << c.caso << ": " << cen.roteiro.mostradas().front().texto.toStdString();
@@ -670,6 +693,42 @@ TEST(ItemDanfe, ColunasFormatosEFonteDoCodigo) {
     EXPECT_EQ(f->controle(QStringLiteral("a2")).fonte.pontos, 7);
     EXPECT_EQ(f->controle(QStringLiteral("a2")).ret.top(), 625);
     EXPECT_EQ(f->controle(QStringLiteral("b2")).ret.top(), 641);
+}
+
+// The quantity and the unit price are rounded to the configured decimals on
+// the digits the XML writes, halves away from zero (the XML holds no negative
+// quantity or price: those are refused above): 1.005 at two decimals is 1,01,
+// where the double nearest to it (1.00499999...) would give 1,00.
+TEST(ItemDanfe, QuantidadeEPrecoArredondadosNoDecimalEscrito) {
+    const struct {
+        const char* qCom;
+        const char* vUnCom;
+        int casasQtd;
+        int casasPreco;
+        const char* quantidade;
+        const char* preco;
+    } casos[] = {
+        {"2.0005", "1.005", 3, 2, "2,001", "1,01"},
+        {"1.0000", "2.675", 3, 2, "1,000", "2,68"},
+        {"0.0015", "0.285", 3, 2, "0,002", "0,29"},
+        {"3.00049", "1.00449", 3, 2, "3,000", "1,00"},
+        {"1.5", "8.12345", 0, 4, "2", "8,1235"},
+        {"10", "0.0000000005", 2, 7, "10,00", "0,0000000"},
+        {"999999999999999.9999", "4.995", 3, 2, "1000000000000000,000", "5,00"},
+        {"1,0005", "1,005", 3, 2, "1,001", "1,01"},
+    };
+    for (const auto& c : casos) {
+        Cenario cen;
+        cen.principal.vCasasQtd = c.casasQtd;
+        cen.principal.vCasasPreco = c.casasPreco;
+        Nota n;
+        n.itens = {Item{QStringLiteral("201"), QStringLiteral("PRODUTO")}};
+        n.itens[0].qCom = QString::fromLatin1(c.qCom);
+        n.itens[0].vUnCom = QString::fromLatin1(c.vUnCom);
+        auto f = linhas(cen, n);
+        EXPECT_EQ(f->texto(QStringLiteral("a7")), QString::fromLatin1(c.quantidade)) << c.qCom;
+        EXPECT_EQ(f->texto(QStringLiteral("a8")), QString::fromLatin1(c.preco)) << c.vUnCom;
+    }
 }
 
 TEST(ItemDanfe, DuasLinhasDeDescricaoELoteDeMedicamento) {
