@@ -4,6 +4,7 @@
 #include "core/NumeracaoMaxMaisUm.h"
 #include "customers/ConsultaClientes.h"
 #include "platform/Excecao.h"
+#include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 
@@ -31,20 +32,48 @@ QString sn(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
 
 double duasCasas(double v) { return decimal::arredondado(v, 2); }
 
-void data(db::Query& q, const QString& nome, const QDate& d) {
-    if (d.isValid()) q.param(nome, d);
-    else q.paramNulo(nome);
+void texto(db::Query& q, const QString& nome, const QString& t) { q.param(nome, t); }
+
+// Every column of the customer's row of `tabela` as the engine gives it, by
+// lower-case name; empty when there is no row.
+std::optional<TLidoCliente::Linha> linhaGravada(db::Query& q, const char* tabela, int cd) {
+    q.setSQL(QStringLiteral("Select * From %1 {NOLOCK} Where cdPessoa = :CODIGO").arg(QLatin1String(tabela)));
+    q.param(QStringLiteral("CODIGO"), cd);
+    q.open();
+    std::optional<TLidoCliente::Linha> linha;
+    if (!q.eof()) {
+        linha.emplace();
+        for (int i = 0; i < q.quantidadeDeCampos(); ++i) linha->insert(q.nomeDoCampo(i).toLower(), q.campo(i).valor());
+    }
+    q.close();
+    return linha;
 }
 
-void texto(db::Query& q, const QString& nome, const QString& t) { q.param(nome, t); }
+TLidoCliente lerGravado(db::Conexao& conexao, int cd) {
+    db::Query q(conexao);
+    TLidoCliente r;
+    r.lido = true;
+    r.cdPessoa = cd;
+    r.pessoa = linhaGravada(q, "Pessoa", cd).value_or(TLidoCliente::Linha{});
+    r.cliente = linhaGravada(q, "Cliente", cd).value_or(TLidoCliente::Linha{});
+    r.endereco = linhaGravada(q, "Endereco", cd);
+    r.fisica = linhaGravada(q, "P_Fisica", cd);
+    r.juridica = linhaGravada(q, "P_Juridica", cd);
+    return r;
+}
 
 } // namespace
 
 // --- reading ---------------------------------------------------------------------------------
 
-TRegistroCliente clienteDaLinha(db::Conexao& conexao, const TLinhaCliente& l, bool contratos) {
+TRegistroCliente clienteDaLinha(db::Conexao& conexao, const TLinhaCliente& daLista, bool contratos) {
     TRegistroCliente c;
-    c.cdPessoa = lerInteiro(l.valor(QStringLiteral("Codigo")));
+    c.cdPessoa = lerInteiro(daLista.valor(QStringLiteral("Codigo")));
+    // What an alteration rests on, read before what the form shows: a change
+    // in between refuses the alteration instead of being overwritten.
+    c.lido = lerGravado(conexao, c.cdPessoa);
+    const std::optional<TLinhaCliente> agora = linhaDoCliente(conexao, c.cdPessoa, contratos);
+    const TLinhaCliente& l = agora ? *agora : daLista;
     c.nome = l.valor(QStringLiteral("Cliente"));
     c.juridica = l.valor(QStringLiteral("Existir")).toUpper() != QLatin1String("F");
     c.ativo = l.valor(QStringLiteral("DsAtivo")).toUpper() == QLatin1String("S");
@@ -188,126 +217,171 @@ QString perguntaDocumentoDuplicado(bool juridica, const QString& outro) {
 
 namespace {
 
-void gravarDocumentos(db::Query& q, const TRegistroCliente& c, int cd) {
-    if (c.juridica) {
-        q.setSQL(QStringLiteral("Insert Into P_Juridica (cdPessoa, CGC, dsInscricaoEstadual, nmRazao, nmContato, "
-                                "dsTelefContato, dsRamalContato) Values (:CODIGO, :CGC, :IE, :RAZAO, :CONTATO, "
-                                ":TELCONTATO, :RAMALCONTATO)"));
-        q.param(QStringLiteral("CODIGO"), cd);
-        texto(q, QStringLiteral("CGC"), c.cnpj.trimmed());
-        texto(q, QStringLiteral("IE"), c.inscricaoEstadual.trimmed());
-        texto(q, QStringLiteral("RAZAO"), c.razaoSocial);
-        texto(q, QStringLiteral("CONTATO"), c.contato);
-        texto(q, QStringLiteral("TELCONTATO"), c.telefoneContato);
-        texto(q, QStringLiteral("RAMALCONTATO"), c.ramalContato);
-    } else {
-        q.setSQL(QStringLiteral("Insert Into P_Fisica (cdPessoa, dsCPF, dsIdentidade, dtNascimento, dsNaturalidade, "
-                                "dsInscricaoEstadual) Values (:CODIGO, :CPF, :IDENTIDADE, :NASCIMENTO, :APELIDO, :IE)"));
-        q.param(QStringLiteral("CODIGO"), cd);
-        texto(q, QStringLiteral("CPF"), c.cpf.trimmed());
-        texto(q, QStringLiteral("IDENTIDADE"), c.identidade);
-        data(q, QStringLiteral("NASCIMENTO"), c.nascimento);
-        texto(q, QStringLiteral("APELIDO"), c.apelido);
-        texto(q, QStringLiteral("IE"), c.inscricaoProdutor.trimmed());
-    }
-    q.execSQL();
+// A column a write of the register sets, with its value; `dia`: a date,
+// stored as the day (guarded by the day read, whatever time it holds).
+struct ColunaGravada {
+    const char* nome;
+    QVariant valor;
+    bool dia = false;
+};
+using Colunas = std::vector<ColunaGravada>;
+
+QVariant diaOuNulo(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+Colunas colunasPessoa(const TRegistroCliente& c, const TCarimboCadastro& carimbo) {
+    return {{"nmPessoa", c.nome},
+            {"dtCadastro", diaOuNulo(c.dtCadastro), true},
+            {"dsTipoRecebimento", c.formaRecebimento},
+            {"dsAtivo", sn(c.ativo)},
+            {"existir", c.juridica ? QStringLiteral("J") : QStringLiteral("F")},
+            {"dsMemo", c.memo},
+            {"dsHomePage", c.homePage},
+            {"dsEmail", c.email},
+            {"dsEmailNfe", c.emailNFe},
+            {"dtAlteracao", diaOuNulo(carimbo.dataNegocio), true},
+            {"dsUsuario", QString::number(lerInteiro(carimbo.usuario))},
+            {"vlComissao", c.comissao},
+            {"dsIndIEDest", c.naoContribuinte ? 1 : 0}};
 }
 
-// The values of Pessoa shared by the insert and the update.
-void valoresPessoa(db::Query& q, const TRegistroCliente& c, const TCarimboCadastro& carimbo) {
-    texto(q, QStringLiteral("NOME"), c.nome);
-    data(q, QStringLiteral("CADASTRO"), c.dtCadastro);
-    texto(q, QStringLiteral("RECEBIMENTO"), c.formaRecebimento);
-    texto(q, QStringLiteral("ATIVO"), sn(c.ativo));
-    texto(q, QStringLiteral("EXISTIR"), c.juridica ? QStringLiteral("J") : QStringLiteral("F"));
-    texto(q, QStringLiteral("MEMO"), c.memo);
-    texto(q, QStringLiteral("HOMEPAGE"), c.homePage);
-    texto(q, QStringLiteral("EMAIL"), c.email);
-    texto(q, QStringLiteral("EMAILNFE"), c.emailNFe);
-    data(q, QStringLiteral("ALTERACAO"), carimbo.dataNegocio);
-    texto(q, QStringLiteral("USUARIO"), QString::number(lerInteiro(carimbo.usuario)));
-    q.param(QStringLiteral("COMISSAO"), c.comissao);
-    q.param(QStringLiteral("INDIEDEST"), c.naoContribuinte ? 1 : 0);
-}
-
-const QString COLUNAS_CLIENTE = QStringLiteral(
-    "cdCodigo = :TIPO, dsPublicoPrivado = :REGRA, dsLimCredito = :LIMITE, nrDiaVenc = :DIA1, nrDiaVenc2 = :DIA2, "
-    "cdRegiao = :REGIAO, cdPessoa_1 = :VENDEDOR, dsMotivo = :MOTIVO, dsLocalizacao = :LOCALIZACAO, "
-    "dsPreVenda = :PREVENDA, dsAtacado = :ATACADO, dsRestricao = :RESTRICAO, DSVISTA = :VISTA, "
-    "vlDescVista = :DESCVISTA, vlDescPrazo = :DESCPRAZO, nrCartao = :CARTAO, dsInscricaoMunicipal = :IM, "
-    "dsIsento = :ISENTO, dsIndIEDest = :INDIEDEST, dsFaturaUnica = :FATURAUNICA, naoEmiteBoleto = :SEMBOLETO, "
-    "cdMatriz = :MATRIZ");
-const QString COLUNAS_CONTRATO = QStringLiteral(
-    ", dsContrato = :CONTRATO, dtInicio = :INICIO, dtFim = :FIM, nrVisitas = :VISITAS, tpStatus = :STATUS, "
-    "dsEquipamentos = :EQUIPAMENTOS, nrRamais = :RAMAIS, dsOutros = :OUTROS, cdTecnico = :TECNICO, "
-    "nrObjeto = :OBJETO");
-
-// "a = :A, b = :B" as the column list and the values list of an insert.
-void paraInsercao(const QString& pares, QStringList& colunas, QStringList& valores) {
-    for (const QString& par : pares.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList lados = par.split(QLatin1Char('='));
-        colunas << lados.at(0).trimmed();
-        valores << lados.at(1).trimmed();
-    }
-}
-
-void valoresCliente(db::Query& q, const TRegistroCliente& c) {
-    q.param(QStringLiteral("TIPO"), c.cdTipo);
-    texto(q, QStringLiteral("REGRA"), c.regraVencimento);
-    q.param(QStringLiteral("LIMITE"), duasCasas(c.limiteCredito));
-    q.param(QStringLiteral("DIA1"), c.diaVencimento);
-    q.param(QStringLiteral("DIA2"), c.diaVencimento2);
-    q.param(QStringLiteral("REGIAO"), c.cdRegiao);
-    q.param(QStringLiteral("VENDEDOR"), c.cdVendedor);
-    texto(q, QStringLiteral("MOTIVO"), c.motivo);
-    texto(q, QStringLiteral("LOCALIZACAO"), c.localizacao);
-    texto(q, QStringLiteral("PREVENDA"), c.observacaoPrevenda);
-    texto(q, QStringLiteral("ATACADO"), sn(c.atacado));
-    texto(q, QStringLiteral("RESTRICAO"), sn(c.restricao));
-    texto(q, QStringLiteral("VISTA"), sn(c.somenteAVista));
-    q.param(QStringLiteral("DESCVISTA"), c.descontoVista);
-    q.param(QStringLiteral("DESCPRAZO"), c.descontoPrazo);
-    texto(q, QStringLiteral("CARTAO"), c.nrCartao);
-    texto(q, QStringLiteral("IM"), c.inscricaoMunicipal.trimmed());
-    texto(q, QStringLiteral("ISENTO"), c.isento ? QStringLiteral("1") : QStringLiteral("0"));
-    q.param(QStringLiteral("INDIEDEST"), c.naoContribuinte ? 1 : 0);
-    q.param(QStringLiteral("FATURAUNICA"), c.faturaUnica ? 1 : 0);
-    q.param(QStringLiteral("SEMBOLETO"), c.naoEmiteBoleto ? 1 : 0);
-    if (c.cdMatriz.trimmed().isEmpty()) q.paramNulo(QStringLiteral("MATRIZ"));
-    else q.param(QStringLiteral("MATRIZ"), lerInteiro(c.cdMatriz));
+Colunas colunasCliente(const TRegistroCliente& c) {
+    Colunas r = {{"cdCodigo", c.cdTipo},
+                 {"dsPublicoPrivado", c.regraVencimento},
+                 {"dsLimCredito", duasCasas(c.limiteCredito)},
+                 {"nrDiaVenc", c.diaVencimento},
+                 {"nrDiaVenc2", c.diaVencimento2},
+                 {"cdRegiao", c.cdRegiao},
+                 {"cdPessoa_1", c.cdVendedor},
+                 {"dsMotivo", c.motivo},
+                 {"dsLocalizacao", c.localizacao},
+                 {"dsPreVenda", c.observacaoPrevenda},
+                 {"dsAtacado", sn(c.atacado)},
+                 {"dsRestricao", sn(c.restricao)},
+                 {"DSVISTA", sn(c.somenteAVista)},
+                 {"vlDescVista", c.descontoVista},
+                 {"vlDescPrazo", c.descontoPrazo},
+                 {"nrCartao", c.nrCartao},
+                 {"dsInscricaoMunicipal", c.inscricaoMunicipal.trimmed()},
+                 {"dsIsento", c.isento ? QStringLiteral("1") : QStringLiteral("0")},
+                 {"dsIndIEDest", c.naoContribuinte ? 1 : 0},
+                 {"dsFaturaUnica", c.faturaUnica ? 1 : 0},
+                 {"naoEmiteBoleto", c.naoEmiteBoleto ? 1 : 0},
+                 {"cdMatriz", c.cdMatriz.trimmed().isEmpty() ? QVariant() : QVariant(lerInteiro(c.cdMatriz))}};
     if (c.contrato) {
         const TContratoCliente& k = *c.contrato;
-        texto(q, QStringLiteral("CONTRATO"), k.numero);
-        data(q, QStringLiteral("INICIO"), k.inicio);
-        data(q, QStringLiteral("FIM"), k.fim);
-        q.param(QStringLiteral("VISITAS"), k.visitas);
-        q.param(QStringLiteral("STATUS"), k.status);
-        texto(q, QStringLiteral("EQUIPAMENTOS"), k.equipamentos);
-        q.param(QStringLiteral("RAMAIS"), k.ramais);
-        texto(q, QStringLiteral("OUTROS"), k.outros);
-        q.param(QStringLiteral("TECNICO"), k.cdTecnico);
-        q.param(QStringLiteral("OBJETO"), k.nrObjeto);
+        r.insert(r.end(), {{"dsContrato", k.numero},
+                           {"dtInicio", diaOuNulo(k.inicio), true},
+                           {"dtFim", diaOuNulo(k.fim), true},
+                           {"nrVisitas", k.visitas},
+                           {"tpStatus", k.status},
+                           {"dsEquipamentos", k.equipamentos},
+                           {"nrRamais", k.ramais},
+                           {"dsOutros", k.outros},
+                           {"cdTecnico", k.cdTecnico},
+                           {"nrObjeto", k.nrObjeto}});
     }
+    return r;
 }
 
-void valoresEndereco(db::Query& q, const TRegistroCliente& c) {
-    texto(q, QStringLiteral("LOGRADOURO"), c.logradouro.left(40));
-    texto(q, QStringLiteral("COMPLEMENTO"), c.complemento);
-    texto(q, QStringLiteral("CEP"), retornarSomenteNumeros(c.cep));
-    texto(q, QStringLiteral("BAIRRO"), c.bairro);
-    texto(q, QStringLiteral("CIDADE"), c.cidade);
-    texto(q, QStringLiteral("MUNICIPIO"), c.cdMunicipio);
-    texto(q, QStringLiteral("UF"), c.uf);
-    texto(q, QStringLiteral("NUMERO"), c.numero);
+Colunas colunasEndereco(const TRegistroCliente& c) {
+    return {{"nmLogradouro", c.logradouro.left(40)},  {"dsComplemento", c.complemento},
+            {"dsCEP", retornarSomenteNumeros(c.cep)}, {"dsBairro", c.bairro},
+            {"dsCidade", c.cidade},                   {"cdMunicipio", c.cdMunicipio},
+            {"dsUF", c.uf},                           {"nrNumero", c.numero}};
 }
 
-void inserirEndereco(db::Query& q, const TRegistroCliente& c, int cd) {
-    q.setSQL(QStringLiteral("Insert Into Endereco (cdPessoa, cdEndereco, nmLogradouro, dsComplemento, dsCEP, dsBairro, "
-                            "dsCidade, cdMunicipio, dsUF, nrNumero) Values (:CODIGO, :CODIGO, :LOGRADOURO, "
-                            ":COMPLEMENTO, :CEP, :BAIRRO, :CIDADE, :MUNICIPIO, :UF, :NUMERO)"));
+// The document row of the record's kind (P_Juridica or P_Fisica).
+Colunas colunasDocumento(const TRegistroCliente& c, bool juridica) {
+    if (juridica)
+        return {{"CGC", c.cnpj.trimmed()},          {"dsInscricaoEstadual", c.inscricaoEstadual.trimmed()},
+                {"nmRazao", c.razaoSocial},         {"nmContato", c.contato},
+                {"dsTelefContato", c.telefoneContato}, {"dsRamalContato", c.ramalContato}};
+    return {{"dsCPF", c.cpf.trimmed()},
+            {"dsIdentidade", c.identidade},
+            {"dtNascimento", diaOuNulo(c.nascimento), true},
+            {"dsNaturalidade", c.apelido},
+            {"dsInscricaoEstadual", c.inscricaoProdutor.trimmed()}};
+}
+
+const char* tabelaDocumento(bool juridica) { return juridica ? "P_Juridica" : "P_Fisica"; }
+
+// Insert Into `tabela` (cdPessoa, `fixas`..., the columns) with the fixed
+// values `valoresFixos` (SQL) after the code.
+void inserir(db::Query& q, const char* tabela, int cd, const Colunas& colunas, const QStringList& fixas = {},
+             const QStringList& valoresFixos = {}) {
+    QStringList nomes{QStringLiteral("cdPessoa")};
+    QStringList valores{QStringLiteral(":CODIGO")};
+    nomes << fixas;
+    valores << valoresFixos;
+    for (std::size_t i = 0; i < colunas.size(); ++i) {
+        nomes << QString::fromLatin1(colunas[i].nome);
+        valores << QStringLiteral(":V%1").arg(i);
+    }
+    q.setSQL(QStringLiteral("Insert Into %1 (").arg(QLatin1String(tabela)) + nomes.join(QStringLiteral(", ")) +
+             QStringLiteral(") Values (") + valores.join(QStringLiteral(", ")) + QLatin1Char(')'));
     q.param(QStringLiteral("CODIGO"), cd);
-    valoresEndereco(q, c);
+    for (std::size_t i = 0; i < colunas.size(); ++i) {
+        const QString nome = QStringLiteral("V%1").arg(i);
+        if (colunas[i].dia) q.param(nome, colunas[i].valor.toDate());
+        else q.param(nome, colunas[i].valor);
+    }
     q.execSQL();
+}
+
+// The customer's row of `tabela` written where each column still holds what
+// was read (`lido`, by lower-case name): one row, else Excecao and the
+// caller's transaction stores nothing.
+void escreverComoLido(db::Query& q, const char* tabela, int cd, const Colunas& colunas, const TLidoCliente::Linha& lido) {
+    db::EscritaNaLinhaLida escrita(QString::fromLatin1(tabela), QStringLiteral("cdPessoa = :CODIGO"));
+    escrita.param(QStringLiteral("CODIGO"), cd);
+    for (const ColunaGravada& k : colunas) {
+        const QString nome = QString::fromLatin1(k.nome);
+        const QVariant valorLido = lido.value(nome.toLower());
+        if (k.dia) escrita.definir(nome, k.valor.toDate(), db::Campo(valorLido, q.conexao().motor()).asDate());
+        else escrita.definir(nome, k.valor, valorLido);
+    }
+    escrita.executar(q, mensagemClienteMudou(cd));
+}
+
+// A row of the customer missing at the read is inserted only while still
+// missing.
+void inserirSeAindaFalta(db::Query& q, const char* tabela, int cd, const Colunas& colunas,
+                         const QStringList& fixas = {}, const QStringList& valoresFixos = {}) {
+    q.setSQL(QStringLiteral("Select Count(*) From %1 Where cdPessoa = :CODIGO").arg(QLatin1String(tabela)));
+    q.param(QStringLiteral("CODIGO"), cd);
+    q.open();
+    const int existentes = q.campo(0).asInteger();
+    q.close();
+    if (existentes != 0) throw Excecao(mensagemClienteMudou(cd));
+    inserir(q, tabela, cd, colunas, fixas, valoresFixos);
+}
+
+// The row written as the record has it: where it was read, as it was read;
+// where it was missing, only while still missing.
+void gravarComoLido(db::Query& q, const char* tabela, int cd, const Colunas& colunas,
+                    const std::optional<TLidoCliente::Linha>& lido, const QStringList& fixas = {},
+                    const QStringList& valoresFixos = {}) {
+    if (lido) escreverComoLido(q, tabela, cd, colunas, *lido);
+    else inserirSeAindaFalta(q, tabela, cd, colunas, fixas, valoresFixos);
+}
+
+// The document row of the kind the customer no longer is: deleted only as
+// it was read (checked by writing its own values back where they still
+// hold), and where none was read, only while there is none.
+void apagarDocumentoComoLido(db::Query& q, bool juridica, int cd, const std::optional<TLidoCliente::Linha>& lido) {
+    const char* tabela = tabelaDocumento(juridica);
+    if (lido) {
+        TRegistroCliente comoLido;
+        Colunas colunas = colunasDocumento(comoLido, juridica);
+        for (ColunaGravada& k : colunas) {
+            const QVariant v = lido->value(QString::fromLatin1(k.nome).toLower());
+            k.valor = k.dia ? diaOuNulo(db::Campo(v, q.conexao().motor()).asDate()) : v;
+        }
+        escreverComoLido(q, tabela, cd, colunas, *lido);
+    }
+    q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :CODIGO").arg(QLatin1String(tabela)));
+    q.param(QStringLiteral("CODIGO"), cd);
+    if (q.execSQL() != (lido ? 1 : 0)) throw Excecao(mensagemClienteMudou(cd));
 }
 
 } // namespace
@@ -320,27 +394,10 @@ int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarim
                                       : QStringList{QStringLiteral("Pessoa")});
     const int cd = proximoMaxMaisUm(q, QStringLiteral("Pessoa"), QStringLiteral("cdPessoa"));
 
-    q.setSQL(QStringLiteral("Insert Into Pessoa (cdPessoa, nmPessoa, dtCadastro, dsTipoRecebimento, dsAtivo, Ser, "
-                            "existir, dsMemo, dsHomePage, dsEmail, dsEmailNfe, dtAlteracao, dsUsuario, vlComissao, "
-                            "dsIndIEDest) Values (:CODIGO, :NOME, :CADASTRO, :RECEBIMENTO, :ATIVO, 'C', :EXISTIR, "
-                            ":MEMO, :HOMEPAGE, :EMAIL, :EMAILNFE, :ALTERACAO, :USUARIO, :COMISSAO, :INDIEDEST)"));
-    q.param(QStringLiteral("CODIGO"), cd);
-    valoresPessoa(q, c, carimbo);
-    q.execSQL();
-
-    gravarDocumentos(q, c, cd);
-
-    QStringList colunas{QStringLiteral("cdPessoa"), QStringLiteral("dsExcluir")};
-    QStringList valores{QStringLiteral(":CODIGO"), QStringLiteral("'S'")};
-    paraInsercao(COLUNAS_CLIENTE, colunas, valores);
-    if (c.contrato) paraInsercao(COLUNAS_CONTRATO.mid(1), colunas, valores);
-    q.setSQL(QStringLiteral("Insert Into Cliente (") + colunas.join(QStringLiteral(", ")) +
-             QStringLiteral(") Values (") + valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
-    q.param(QStringLiteral("CODIGO"), cd);
-    valoresCliente(q, c);
-    q.execSQL();
-
-    inserirEndereco(q, c, cd);
+    inserir(q, "Pessoa", cd, colunasPessoa(c, carimbo), {QStringLiteral("Ser")}, {QStringLiteral("'C'")});
+    inserir(q, tabelaDocumento(c.juridica), cd, colunasDocumento(c, c.juridica));
+    inserir(q, "Cliente", cd, colunasCliente(c), {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});
+    inserir(q, "Endereco", cd, colunasEndereco(c), {QStringLiteral("cdEndereco")}, {QStringLiteral(":CODIGO")});
 
     if (comTelefone) {
         const int ct = proximoMaxMaisUm(q, QStringLiteral("Telefone"), QStringLiteral("cdTelefone"));
@@ -395,38 +452,29 @@ void gravarSped(db::Query& q, int cdPessoa, const TVetorSped& antes, const TVeto
 
 void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
                     const TCarimboCadastro& carimbo) {
+    const TLidoCliente& lido = c.lido;
+    // A record never read, or read as another customer, rests on nothing.
+    if (!lido.lido || lido.cdPessoa != c.cdPessoa || lido.pessoa.isEmpty())
+        throw Excecao(mensagemClienteMudou(c.cdPessoa));
     db::Transacao t(conexao);
     db::Query q(conexao);
-    for (const char* tabela : {"P_Fisica", "P_Juridica"}) {
-        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :CODIGO").arg(QLatin1String(tabela)));
-        q.param(QStringLiteral("CODIGO"), c.cdPessoa);
-        q.execSQL();
-    }
-    gravarDocumentos(q, c, c.cdPessoa);
-
-    q.setSQL(QStringLiteral("Update Pessoa Set nmPessoa = :NOME, dtCadastro = :CADASTRO, dsTipoRecebimento = "
-                            ":RECEBIMENTO, dsAtivo = :ATIVO, existir = :EXISTIR, dsMemo = :MEMO, dsHomePage = "
-                            ":HOMEPAGE, dsEmail = :EMAIL, dsEmailNfe = :EMAILNFE, dtAlteracao = :ALTERACAO, dsUsuario "
-                            "= :USUARIO, vlComissao = :COMISSAO, dsIndIEDest = :INDIEDEST Where cdPessoa = :CODIGO"));
-    q.param(QStringLiteral("CODIGO"), c.cdPessoa);
-    valoresPessoa(q, c, carimbo);
-    if (q.execSQL() == 0) throw Excecao(QStringLiteral("O cliente %1 não existe mais.").arg(c.cdPessoa));
-
-    q.setSQL(QStringLiteral("Update Endereco Set nmLogradouro = :LOGRADOURO, dsComplemento = :COMPLEMENTO, dsCEP = "
-                            ":CEP, dsBairro = :BAIRRO, dsCidade = :CIDADE, cdMunicipio = :MUNICIPIO, dsUF = :UF, "
-                            "nrNumero = :NUMERO Where cdPessoa = :CODIGO"));
-    q.param(QStringLiteral("CODIGO"), c.cdPessoa);
-    valoresEndereco(q, c);
-    if (q.execSQL() == 0) inserirEndereco(q, c, c.cdPessoa);
-
-    q.setSQL(QStringLiteral("Update Cliente Set ") + COLUNAS_CLIENTE + (c.contrato ? COLUNAS_CONTRATO : QString()) +
-             QStringLiteral(" Where cdPessoa = :CODIGO"));
-    q.param(QStringLiteral("CODIGO"), c.cdPessoa);
-    valoresCliente(q, c);
-    q.execSQL();
+    escreverComoLido(q, "Pessoa", c.cdPessoa, colunasPessoa(c, carimbo), lido.pessoa);
+    gravarComoLido(q, "Cliente", c.cdPessoa, colunasCliente(c), lido.cliente.isEmpty() ? std::nullopt : std::optional(lido.cliente),
+                   {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});
+    gravarComoLido(q, "Endereco", c.cdPessoa, colunasEndereco(c), lido.endereco, {QStringLiteral("cdEndereco")},
+                   {QStringLiteral(":CODIGO")});
+    apagarDocumentoComoLido(q, !c.juridica, c.cdPessoa, c.juridica ? lido.fisica : lido.juridica);
+    gravarComoLido(q, tabelaDocumento(c.juridica), c.cdPessoa, colunasDocumento(c, c.juridica),
+                   c.juridica ? lido.juridica : lido.fisica);
 
     gravarSped(q, c.cdPessoa, antes, vetorSped(c), carimbo.dataNegocio);
     t.confirmar();
+}
+
+QString mensagemClienteMudou(int cdPessoa) {
+    return QStringLiteral("O cadastro do cliente %1 foi alterado ou excluído em outro caixa depois de aberto aqui; "
+                          "nada foi gravado. Consulte o cliente de novo e refaça a alteração.")
+        .arg(cdPessoa);
 }
 
 TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {

@@ -6,8 +6,10 @@
 // rules of the form (due days, amounts, documents, loyalty card, map).
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -31,6 +33,21 @@ struct TContratoCliente {
     int ramais = 0;
     QString outros;                // up to 100
     int cdTecnico = 0;
+};
+
+// The customer's stored rows as the register read them when it showed the
+// record: every column by its lower-case name, as the engine gave it. An
+// alteration writes each column only where the row still holds what is
+// here, so another till's change since then is never overwritten.
+struct TLidoCliente {
+    using Linha = QHash<QString, QVariant>;
+    bool lido = false;
+    int cdPessoa = 0;
+    Linha pessoa;
+    Linha cliente;
+    std::optional<Linha> endereco;   // empty: no row
+    std::optional<Linha> fisica;
+    std::optional<Linha> juridica;
 };
 
 struct TRegistroCliente {
@@ -97,6 +114,8 @@ struct TRegistroCliente {
     QString telefone;
     QString ramal;
     QString tipoTelefone;
+    // What the alteration rests on (clienteDaLinha fills it).
+    TLidoCliente lido;
 };
 
 // Who stores and when: the business date and the operator's code.
@@ -107,8 +126,11 @@ struct TCarimboCadastro {
 
 // --- reading -------------------------------------------------------------------
 
-// The record from a row of the customer list, completed with its P_Fisica or
-// P_Juridica row (empty fields when that row is missing).
+// The record of the customer of a row of the list, read again from the
+// database (the list may be older), completed with its P_Fisica or
+// P_Juridica row (empty fields when that row is missing), with the stored
+// rows it rests on (`lido`, read first: a change after it refuses the
+// alteration, never the other way round).
 TRegistroCliente clienteDaLinha(db::Conexao& conexao, const TLinhaCliente& linha, bool contratos);
 // The highest customer code plus one, for display (the store takes it again).
 int proximoCodigoCliente(db::Conexao& conexao);
@@ -143,12 +165,18 @@ TVetorSped vetorSped(const TRegistroCliente& c);
 // state registration, which is never recorded.
 QString campoSped(int posicao);
 
-// Stores an alteration in one transaction: the person's P_Fisica and
-// P_Juridica rows deleted and the current kind's inserted again, Pessoa,
-// Endereco (inserted when missing) and Cliente updated, and the change log
-// written. Rolls back and throws on any failure.
+// Stores an alteration in one transaction: Pessoa, Cliente, Endereco and the
+// current kind's document row (P_Fisica or P_Juridica) written, each column
+// only where it still holds what `cliente.lido` read (a row missing then is
+// inserted only while still missing), the other kind's row deleted only as
+// it was read, and the change log written. A row another till changed since
+// the read: Excecao(mensagemClienteMudou) and nothing stored. Rolls back and
+// throws on any failure.
 void alterarCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TVetorSped& antes,
                     const TCarimboCadastro& carimbo);
+// The operator's message when another till changed the customer since the
+// record was read.
+QString mensagemClienteMudou(int cdPessoa);
 // The change log inside the caller's transaction: for each recorded field
 // whose value changed and was not blank, one row per customer, business date
 // and field holding the value from before the day's first change (a later

@@ -1,15 +1,16 @@
 #include "customers/CadastroTelefone.h"
 
 #include "core/NumeracaoMaxMaisUm.h"
+#include "platform/Excecao.h"
+#include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 
 namespace {
 
 // The row: by its code, or, without one, by its customer and number.
 QString ondeTelefone(const TTelefoneCliente& t) {
-    return t.cdTelefone > 0 ? QStringLiteral(" Where cdTelefone = :CODIGO")
-                            : QStringLiteral(" Where cdPessoa = :CDPESSOA and cdTelefone Is Null and "
-                                             "nmTelefone = :ANTIGO");
+    return t.cdTelefone > 0 ? QStringLiteral("cdTelefone = :CODIGO")
+                            : QStringLiteral("cdPessoa = :CDPESSOA and cdTelefone Is Null and nmTelefone = :ANTIGO");
 }
 
 void vincularOnde(db::Query& q, const TTelefoneCliente& t, const QString& numeroAntigo) {
@@ -37,6 +38,8 @@ std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa
         t.numero = q.campo(QStringLiteral("nmTelefone")).asString().trimmed();
         t.ramal = q.campo(QStringLiteral("dsRamal")).asString().trimmed();
         t.tipo = q.campo(QStringLiteral("dsTelefone")).asString().trimmed();
+        for (const char* coluna : {"nmTelefone", "dsRamal", "dsTelefone"})
+            t.lido.insert(QString::fromLatin1(coluna).toLower(), q.campo(QString::fromLatin1(coluna)).valor());
         lista.push_back(std::move(t));
     }
     return lista;
@@ -58,23 +61,34 @@ int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     return codigo;
 }
 
-void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const QString& numeroAnterior) {
+void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
     db::Transacao tr(conexao);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Update Telefone Set nmTelefone = :TEL, dsRamal = :RAMAL, dsTelefone = :DSTEL") +
-             ondeTelefone(t));
-    q.param(QStringLiteral("TEL"), t.numero.trimmed());
-    q.param(QStringLiteral("RAMAL"), t.ramal);
-    q.param(QStringLiteral("DSTEL"), t.tipo);
-    vincularOnde(q, t, numeroAnterior);
-    q.execSQL();
+    db::EscritaNaLinhaLida escrita(QStringLiteral("Telefone"), ondeTelefone(listado));
+    const QVariant numero = listado.lido.value(QStringLiteral("nmtelefone"));
+    escrita.definir(QStringLiteral("nmTelefone"), QVariant(t.numero.trimmed()), numero)
+        .definir(QStringLiteral("dsRamal"), QVariant(t.ramal), listado.lido.value(QStringLiteral("dsramal")))
+        .definir(QStringLiteral("dsTelefone"), QVariant(t.tipo), listado.lido.value(QStringLiteral("dstelefone")));
+    if (listado.cdTelefone > 0) {
+        escrita.param(QStringLiteral("CODIGO"), listado.cdTelefone);
+    } else {
+        escrita.param(QStringLiteral("CDPESSOA"), listado.cdPessoa);
+        escrita.param(QStringLiteral("ANTIGO"), numero);
+    }
+    escrita.executar(q, mensagemTelefoneMudou(listado.numero));
     tr.confirmar();
+}
+
+QString mensagemTelefoneMudou(const QString& numero) {
+    return QStringLiteral("O telefone ") + numero +
+           QStringLiteral(" foi alterado ou excluído em outro caixa depois de listado aqui; nada foi gravado. "
+                          "Consulte os telefones de novo.");
 }
 
 void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     db::Transacao tr(conexao);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Delete From Telefone") + ondeTelefone(t));
+    q.setSQL(QStringLiteral("Delete From Telefone Where ") + ondeTelefone(t));
     vincularOnde(q, t, t.numero);
     q.execSQL();
     tr.confirmar();

@@ -4,7 +4,9 @@
 // held to the commit); rows of other programs without a code are found by
 // their customer and number.
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -18,14 +20,21 @@ struct TTelefoneCliente {
     QString numero;         // nmTelefone, up to 15
     QString ramal;          // dsRamal, up to 4
     QString tipo;           // dsTelefone, up to 20
+    // The row's columns as listed, by lower-case name, as the engine gave
+    // them: what an alteration of it rests on.
+    QHash<QString, QVariant> lido;
 };
 
 // The customer's telephones ordered by number.
 std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa);
 // Inserts the telephone (number trimmed) and returns its new code.
 int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);
-// Rewrites number, extension and type of that one row (a row without a code
-// is found by the number it had, `numeroAnterior`).
-void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, const QString& numeroAnterior);
+// Rewrites number, extension and type of the row `listado` (as
+// listarTelefones gave it; a row without a code is found by the number it
+// had) with those of `telefone`, only where each still holds what was
+// listed: a row another till changed or deleted since then is left as it is
+// and Excecao(mensagemTelefoneMudou) thrown.
+void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, const TTelefoneCliente& listado);
+QString mensagemTelefoneMudou(const QString& numero);
 // Deletes that one row.
 void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);

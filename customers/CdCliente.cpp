@@ -867,11 +867,13 @@ void TFrmCdCliente::mostrarCliente(const TRegistroCliente& c) {
 void TFrmCdCliente::carregarCliente() {
     const TLinhaCliente* l = linhaDaLista();
     if (!l) {
+        lidoDoCliente_ = {};
         limparCamposDaAba(TBSheetMdCadastroDados);
         return;
     }
     vcheck = false;
     const TRegistroCliente c = clienteDaLinha(conexao(), *l, ctx_.contratos);
+    lidoDoCliente_ = c.lido;
     mostrarCliente(c);
     LblCadastro->setText(QStringLiteral("Atualizado por: ") + l->valor(QStringLiteral("dsUsuario")) +
                          QStringLiteral(" Data: ") + l->valor(QStringLiteral("dtAlteracao")).left(10));
@@ -1249,6 +1251,7 @@ void TFrmCdCliente::salvarNovo() {
 
 void TFrmCdCliente::salvarAlteracao() {
     TRegistroCliente c = lerDoFormulario();
+    c.lido = lidoDoCliente_;
     if (c.juridica && MskCgc->text() != cnpjAnterior) {
         bool temNFe = false;
         try {
@@ -1272,6 +1275,14 @@ void TFrmCdCliente::salvarAlteracao() {
     }
     try {
         alterarCliente(conexao(), c, vetorSpedAntes, {ctx_.dataNegocio, ctx_.codigoOperador});
+    } catch (const db::ErroBanco&) {
+        ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+        return;
+    } catch (const Excecao& e) {
+        // Changed by another till since it was read (or gone): said as it is,
+        // the edits stay on screen.
+        ui::erro(e.mensagem());
+        return;
     } catch (const std::exception&) {
         // The edits stay on screen, still in alteration.
         ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));

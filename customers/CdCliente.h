@@ -65,6 +65,9 @@ public:
     bool salvouOCiente = false;
     QString cnpjAnterior;
     TVetorSped vetorSpedAntes;
+    // The stored rows of the customer shown, as read with it: what an
+    // alteration rests on.
+    TLidoCliente lidoDoCliente_;
 
     void FormActivate();
     void consultarClientes();

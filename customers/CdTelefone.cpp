@@ -1,6 +1,8 @@
 #include "customers/CdTelefone.h"
 
 #include "core/FuncoesFormulario.h"
+#include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QComboBox>
@@ -175,8 +177,15 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
         const TTelefoneCliente& atual = telefones_[static_cast<std::size_t>(l)];
         t.cdTelefone = atual.cdTelefone;
         try {
-            alterarTelefone(conexao_, t, atual.numero);
+            alterarTelefone(conexao_, t, atual);
             ui::informacao(QStringLiteral("Alteração Ok!"));
+        } catch (const db::ErroBanco&) {
+            ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+            return;
+        } catch (const Excecao& e) {
+            // Changed by another till since listed: the edits stay on screen.
+            ui::erro(e.mensagem());
+            return;
         } catch (const std::exception&) {
             ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
             return;

@@ -122,6 +122,10 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     else if (f.situacao == 2) sql += QStringLiteral("and P.dsAtivo = 'N' ");
     if (f.atacado == 1) sql += QStringLiteral("and C.dsAtacado = 'S' ");
     else if (f.atacado == 2) sql += QStringLiteral("and C.dsAtacado = 'N' ");
+    if (f.somenteCodigo > 0) {
+        sql += QStringLiteral("and P.cdPessoa = :CODIGO ");
+        m.valores << qMakePair(QStringLiteral("CODIGO"), QVariant(f.somenteCodigo));
+    }
     if (f.porTipo) {
         sql += QStringLiteral("and C.cdCodigo = :TIPO ");
         m.valores << qMakePair(QStringLiteral("TIPO"), QVariant(f.codigoTipo));
@@ -222,4 +226,14 @@ std::vector<TLinhaCliente> consultarClientes(db::Conexao& conexao, const TFiltro
         linhas.push_back(std::move(l));
     }
     return linhas;
+}
+
+std::optional<TLinhaCliente> linhaDoCliente(db::Conexao& conexao, int cdPessoa, bool contratos) {
+    TFiltroClientes f;
+    f.filtro = FiltroCliente::Todos;
+    f.contratos = contratos;
+    f.somenteCodigo = cdPessoa;
+    std::vector<TLinhaCliente> linhas = consultarClientes(conexao, f);
+    if (linhas.empty()) return std::nullopt;
+    return std::move(linhas.front());
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -60,6 +61,8 @@ struct TFiltroClientes {
     QString coluna = QStringLiteral("Cliente");
     // The contract columns (installations that keep contracts).
     bool contratos = false;
+    // Above 0: only the customer of this code, besides the rest.
+    int somenteCodigo = 0;
 };
 
 struct TConsultaMontada {
@@ -86,3 +89,6 @@ public:
 };
 
 std::vector<TLinhaCliente> consultarClientes(db::Conexao& conexao, const TFiltroClientes& filtro);
+// The row of one customer as the list would show it now; empty when it is
+// not listed any more.
+std::optional<TLinhaCliente> linhaDoCliente(db::Conexao& conexao, int cdPessoa, bool contratos);

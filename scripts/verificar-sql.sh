@@ -29,10 +29,6 @@ core/Atualizacao.cpp                ProgramasQuorvel  1  state: the row's versio
 core/InicioTurno.cpp                ItePromocao       2  state: promotions started and ended by date; each row's WHERE is its own state, no value read before
 core/InicioTurno.cpp                Sequencial        1  state: the panel counter reset only where it still holds the value read (its only column)
 core/FrmAlteraSenha.cpp             Senha             2  lock: the user's row read again under its lock in the same transaction, the current password compared there
-customers/CadastroCliente.cpp       Pessoa            1  not guarded: the register's edit saves the whole record as the form shows it (see the closing note)
-customers/CadastroCliente.cpp       Endereco          1  not guarded: as Pessoa
-customers/CadastroCliente.cpp       Cliente           1  not guarded: as Pessoa
-customers/CadastroTelefone.cpp      Telefone          1  not guarded: the telephone form's edit, keyed by the old number; as Pessoa
 devices/uFuncoesECF.cpp             AbreCupom         1  own: the row of this till's number and day
 payment/FechamentoParcialCaixa.cpp  AbreCupom         1  own: the row of this till, shift and operator
 fiscal/CancelamentoPedido.cpp       Lancto            1  state: the cancellation's claim (only where dsCancelado is still empty); dsObs and dtCancelamento are written by the one cancellation that wins it

@@ -85,6 +85,7 @@ EscritaNaLinhaLida& EscritaNaLinhaLida::definir(const QString& coluna, const QDa
     const QString valorSql = novo.isValid() ? novoParametro(QStringLiteral("kelvNovo"), novo) : QStringLiteral("NULL");
     const QString desde = novoParametro(QStringLiteral("kelvLido"), lido);
     const QString ate = novoParametro(QStringLiteral("kelvLido"), lido.addDays(1));
+    limitesDeDia_ << desde.mid(1) << ate.mid(1);
     return acrescentar(coluna, valorSql,
                        QLatin1Char('(') + coluna + QStringLiteral(" >= ") + desde + QStringLiteral(" and ") + coluna +
                            QStringLiteral(" < ") + ate + QLatin1Char(')'));
@@ -135,7 +136,16 @@ QStringList EscritaNaLinhaLida::colunas() const {
 void EscritaNaLinhaLida::executar(Query& q, const QString& mensagem) const {
     if (colunas_.isEmpty()) throw ErroBanco(QStringLiteral("Escrita sem coluna: ") + tabela_);
     q.setSQL(sql());
-    for (const auto& [nome, valor] : parametros_) ligar(q, nome, valor);
+    for (const auto& [nome, valor] : parametros_) {
+        // SQLite compares the text each writer stored ("2024-02-21",
+        // "2024-02-21 00:00:00", "...00:00:00.000"): a bound of a day is the
+        // bare day, which every text of that day starts with, else a time
+        // written in fewer digits reads as before midnight.
+        if (q.conexao().motor() == Motor::SQLite && limitesDeDia_.contains(nome))
+            q.param(nome, QVariant(std::get<QDate>(valor).toString(Qt::ISODate)));
+        else
+            ligar(q, nome, valor);
+    }
     executarNaLinhaLida(q, mensagem);
 }
 

@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -96,6 +97,7 @@ private:
     QList<Coluna> colunas_;
     QStringList condicoes_;
     QList<std::pair<QString, Valor>> parametros_;
+    QSet<QString> limitesDeDia_;   // the parameters bounding a day read
 };
 
 } // namespace db

@@ -112,7 +112,9 @@ TEST_P(CadastroDeClientes, RuaAlteradaDuasVezesNoDiaGuardaAPrimeira) {
     const TVetorSped antes1 = vetorSped(c);
     c.logradouro = QStringLiteral("RUA NOVA 1");
     alterarCliente(conexao(), c, antes1, carimbo);
-    const TVetorSped antes2 = vetorSped(carregar(101));
+    // Each alteration rests on the record as read again after the last one.
+    c = carregar(101);
+    const TVetorSped antes2 = vetorSped(c);
     c.logradouro = QStringLiteral("RUA NOVA 2");
     alterarCliente(conexao(), c, antes2, carimbo);
 
@@ -124,8 +126,10 @@ TEST_P(CadastroDeClientes, RuaAlteradaDuasVezesNoDiaGuardaAPrimeira) {
               QStringLiteral("RUA NOVA 2"));
 
     // Another day records again.
+    c = carregar(101);
+    const TVetorSped antes3 = vetorSped(c);
     c.logradouro = QStringLiteral("RUA NOVA 3");
-    alterarCliente(conexao(), c, vetorSped(carregar(101)), {QDate(2024, 5, 3), QStringLiteral("51")});
+    alterarCliente(conexao(), c, antes3, {QDate(2024, 5, 3), QStringLiteral("51")});
     EXPECT_EQ(contar(QStringLiteral("PESSOA_ALT_SPED"), 101), 2);
 }
 
@@ -217,7 +221,7 @@ TEST_P(CadastroDeClientes, TelefonesPorCodigo) {
 
     TTelefoneCliente alterado = lista[0];
     alterado.ramal = QStringLiteral("99");
-    alterarTelefone(conexao(), alterado, alterado.numero);
+    alterarTelefone(conexao(), alterado, lista[0]);
     EXPECT_EQ(listarTelefones(conexao(), 101)[0].ramal, QStringLiteral("99"));
 
     // A row without a code (another program's) is found by its number.

@@ -257,7 +257,7 @@ TEST_P(FormularioDeClientes, AlteracaoQueFalhaFicaEmEdicao) {
     // Another till deleted the customer meanwhile.
     conexao().executar(QStringLiteral("delete from Pessoa where cdPessoa = 102"));
     clicar(f.BtnMdSalvar);
-    EXPECT_EQ(textos().last(), QStringLiteral("Não foi possivel alterar os dados!"));
+    EXPECT_EQ(textos().last(), mensagemClienteMudou(102));
     EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
     EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA QUE NAO GRAVA"));
     EXPECT_FALSE(f.EdtEndereco->isReadOnly());

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "customers/BaixaParcelas.h"
+#include "customers/CadastroCliente.h"
+#include "customers/CadastroTelefone.h"
+#include "customers/ConsultaClientes.h"
 #include "customers/JurosParcelas.h"
 #include "platform/Excecao.h"
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioBaixa.h"
+#include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <functional>
@@ -34,12 +38,19 @@ QStringList parcelasInteiras(db::Conexao& c) {
                   "tmmmmmtd");
 }
 
-// A write as a till makes it: `ler` reads on the till's connection what the
-// write will rest on, `gravar` writes it there (throws when refused).
+// Every row of customer 5's instalments and receipts a write of the
+// settlement could touch.
+QStringList parcelasERecibos(db::Conexao& c) { return parcelasInteiras(c) + cenario_baixa::recibos(c); }
+
+// A write as a till makes it: `preparar` lays the rows down, `ler` reads on
+// the till's connection what the write will rest on, `gravar` writes it
+// there (throws when refused); `linhas` shows every row it could touch.
 struct Escrita {
     std::function<void(db::Conexao&)> ler;
     std::function<void(db::Conexao&)> gravar;
     QString mensagem;
+    std::function<void(db::Conexao&)> preparar = prepararCliente;
+    std::function<QStringList(db::Conexao&)> linhas = parcelasERecibos;
 };
 
 // The interest save of instalment 100-1/2 as listed (the discount and the
@@ -66,58 +77,156 @@ Escrita baixa(const char* valor, const char* acrescimo) {
             [dados](db::Conexao& c) { TBaixaParcelas(c).gravar(*dados); }, TBaixaParcelas::mensagemConcorrencia()};
 }
 
+// Every column of every row of the customer in the register's tables, as
+// text.
+QStringList cadastroInteiro(db::Conexao& c, int cdPessoa) {
+    QStringList r;
+    for (const char* tabela : {"Pessoa", "Cliente", "Endereco", "P_Fisica", "P_Juridica", "Telefone"}) {
+        db::Query q(c);
+        q.setSQL(QStringLiteral("select * from %1 where cdPessoa = :C order by 1").arg(QLatin1String(tabela)));
+        q.param(QStringLiteral("C"), cdPessoa);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            QStringList col{QString::fromLatin1(tabela)};
+            for (int i = 0; i < q.quantidadeDeCampos(); ++i)
+                col << q.nomeDoCampo(i).toLower() + QLatin1Char('=') +
+                           (q.campo(i).isNull() ? QStringLiteral("null") : q.campo(i).asString().trimmed());
+            r << col.join(QLatin1Char('|'));
+        }
+    }
+    return r;
+}
+
+void prepararCadastro(db::Conexao& c) {
+    cenario::criarClientes([&c](const QString& sql) { c.executar(sql); });
+}
+
+// The register's alteration of customer `cdPessoa` as the form makes it:
+// the record read when shown, one field edited (the e-mail), saved whole.
+Escrita cadastro(int cdPessoa) {
+    auto registro = std::make_shared<TRegistroCliente>();
+    Escrita e{[=](db::Conexao& c) {
+                  TFiltroClientes f;
+                  f.filtro = FiltroCliente::Codigo;
+                  f.texto = QString::number(cdPessoa);
+                  for (const TLinhaCliente& l : consultarClientes(c, f))
+                      if (l.valor(QStringLiteral("Codigo")).toInt() == cdPessoa)
+                          *registro = clienteDaLinha(c, l, false);
+                  ASSERT_EQ(registro->cdPessoa, cdPessoa);
+              },
+              [=](db::Conexao& c) {
+                  const TVetorSped antes = vetorSped(*registro);
+                  TRegistroCliente editado = *registro;
+                  editado.email = QStringLiteral("novo@exemplo.com");
+                  alterarCliente(c, editado, antes, {QDate(2026, 12, 16), QStringLiteral("51")});
+              },
+              mensagemClienteMudou(cdPessoa)};
+    e.preparar = prepararCadastro;
+    e.linhas = [=](db::Conexao& c) { return cadastroInteiro(c, cdPessoa); };
+    return e;
+}
+
+// The telephone form's alteration of customer 101's telephone 2 as listed:
+// its extension edited.
+Escrita telefone() {
+    auto listado = std::make_shared<TTelefoneCliente>();
+    Escrita e{[=](db::Conexao& c) {
+                  for (const TTelefoneCliente& t : listarTelefones(c, 101))
+                      if (t.cdTelefone == 2) *listado = t;
+                  ASSERT_EQ(listado->cdTelefone, 2);
+              },
+              [=](db::Conexao& c) {
+                  TTelefoneCliente editado = *listado;
+                  editado.ramal = QStringLiteral("99");
+                  alterarTelefone(c, editado, *listado);
+              },
+              mensagemTelefoneMudou(QStringLiteral("11 3333-0002"))};
+    e.preparar = prepararCadastro;
+    e.linhas = [](db::Conexao& c) { return cadastroInteiro(c, 101); };
+    return e;
+}
+
+// The other till's change of instalment 100-1/2.
+QString naParcela(const char* mudanca) {
+    return QStringLiteral("update Parcela set ") + QString::fromUtf8(mudanca) +
+           QStringLiteral(" where cdPessoa = 5 and dsDocumento = '100-1/2'");
+}
+
 class LinhaCompartilhada : public TesteEmBanco {};
 
 TEST_P(LinhaCompartilhada, EscritaSobreColunaMudadaPorOutroCaixaRecusadaEDita) {
     struct Caso {
         const char* nome;
         std::function<Escrita()> escrita;
-        const char* mudanca;  // the other till's, on instalment 100-1/2
+        QString mudanca;  // the other till's
     };
+    const auto cliente102 = [] { return cadastro(102); };
+    const auto cliente103 = [] { return cadastro(103); };
     const Caso casos[] = {
-        {"juros × desconto", juros, "vlDesconto = 5"},
-        {"juros × observação", juros, "dsObservacao = 'PAGA DIA 20'"},
-        {"juros × amortizado", juros, "vlAmortizado = 10"},
-        {"juros × pagamento", juros, "dtPagamento = '2026-12-13'"},
-        {"baixa com acréscimo × acréscimo da baixa", [] { return baixa("60", "3"); }, "vlAcrescimoBaixa = 2"},
-        {"baixa com acréscimo × acréscimo", [] { return baixa("60", "3"); }, "vlAcrescimo = 2"},
-        {"baixa × desconto", [] { return baixa("60", "0"); }, "vlDesconto = 5"},
-        {"baixa × amortizado", [] { return baixa("60", "0"); }, "vlAmortizado = 10"},
-        {"baixa × pagamento", [] { return baixa("60", "0"); }, "dtPagamento = '2026-12-13'"},
-        {"baixa parcial × documento", [] { return baixa("30", "0"); }, "dsDocumento = '100-1/2P'"},
+        {"juros × desconto", juros, naParcela("vlDesconto = 5")},
+        {"juros × observação", juros, naParcela("dsObservacao = 'PAGA DIA 20'")},
+        {"juros × amortizado", juros, naParcela("vlAmortizado = 10")},
+        {"juros × pagamento", juros, naParcela("dtPagamento = '2026-12-13'")},
+        {"baixa com acréscimo × acréscimo da baixa", [] { return baixa("60", "3"); }, naParcela("vlAcrescimoBaixa = 2")},
+        {"baixa com acréscimo × acréscimo", [] { return baixa("60", "3"); }, naParcela("vlAcrescimo = 2")},
+        {"baixa × desconto", [] { return baixa("60", "0"); }, naParcela("vlDesconto = 5")},
+        {"baixa × amortizado", [] { return baixa("60", "0"); }, naParcela("vlAmortizado = 10")},
+        {"baixa × pagamento", [] { return baixa("60", "0"); }, naParcela("dtPagamento = '2026-12-13'")},
+        {"baixa parcial × documento", [] { return baixa("30", "0"); }, naParcela("dsDocumento = '100-1/2P'")},
+        {"cadastro × nome", cliente102, QStringLiteral("update Pessoa set nmPessoa = 'JOAO DE AVILA' where cdPessoa = 102")},
+        {"cadastro × ativo", cliente102, QStringLiteral("update Pessoa set dsAtivo = 'N' where cdPessoa = 102")},
+        {"cadastro × data do cadastro", cliente102,
+         QStringLiteral("update Pessoa set dtCadastro = '2024-02-21 00:00:00' where cdPessoa = 102")},
+        {"cadastro × comissão", cliente102, QStringLiteral("update Pessoa set vlComissao = 2.5 where cdPessoa = 102")},
+        {"cadastro × limite de crédito", cliente102,
+         QStringLiteral("update Cliente set dsLimCredito = 800 where cdPessoa = 102")},
+        {"cadastro × dia do vencimento", cliente102, QStringLiteral("update Cliente set nrDiaVenc = 15 where cdPessoa = 102")},
+        {"cadastro × restrição", cliente102,
+         QStringLiteral("update Cliente set dsRestricao = 'S', dsMotivo = 'CHEQUE DEVOLVIDO' where cdPessoa = 102")},
+        {"cadastro × matriz", cliente102, QStringLiteral("update Cliente set cdMatriz = 101 where cdPessoa = 102")},
+        {"cadastro × rua", cliente102,
+         QStringLiteral("update Endereco set nmLogradouro = 'RUA AUGUSTA' where cdPessoa = 102")},
+        {"cadastro × CEP", cliente102, QStringLiteral("update Endereco set dsCEP = '01310200' where cdPessoa = 102")},
+        {"cadastro × CPF", cliente102, QStringLiteral("update P_Fisica set dsCPF = '52998224725' where cdPessoa = 102")},
+        {"cadastro × nascimento", cliente102,
+         QStringLiteral("update P_Fisica set dtNascimento = '1985-01-02 00:00:00' where cdPessoa = 102")},
+        {"cadastro × razão social", cliente103,
+         QStringLiteral("update P_Juridica set nmRazao = 'MERCADO BOM EIRELI' where cdPessoa = 103")},
+        {"cadastro × contato", cliente103, QStringLiteral("update P_Juridica set nmContato = 'DONA ROSA' where cdPessoa = 103")},
+        {"telefone × número", telefone, QStringLiteral("update Telefone set nmTelefone = '11 3333-0003' where cdTelefone = 2")},
+        {"telefone × ramal", telefone, QStringLiteral("update Telefone set dsRamal = '13' where cdTelefone = 2")},
+        {"telefone × tipo", telefone, QStringLiteral("update Telefone set dsTelefone = 'RECADO' where cdTelefone = 2")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         banco_ = std::make_unique<BancoDeTeste>(GetParam());
-        prepararCliente(conexao());
-        std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
         const Escrita escrita = caso.escrita();
+        escrita.preparar(conexao());
+        std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
         escrita.ler(conexao());
-        outroCaixa->executar(QStringLiteral("update Parcela set ") + QString::fromUtf8(caso.mudanca) +
-                             QStringLiteral(" where cdPessoa = 5 and dsDocumento = '100-1/2'"));
-        const QStringList comOOutro = parcelasInteiras(*outroCaixa);
-        const QStringList recibos = cenario_baixa::recibos(*outroCaixa);
+        outroCaixa->executar(caso.mudanca);
+        const QStringList comOOutro = escrita.linhas(*outroCaixa);
         try {
             escrita.gravar(conexao());
             ADD_FAILURE() << "gravou sobre o que o outro caixa mudou";
         } catch (const Excecao& e) {
             EXPECT_EQ(e.mensagem(), escrita.mensagem);
         }
-        EXPECT_EQ(parcelasInteiras(*outroCaixa), comOOutro);
-        EXPECT_EQ(cenario_baixa::recibos(*outroCaixa), recibos);
+        EXPECT_EQ(escrita.linhas(*outroCaixa), comOOutro);
     }
 }
 
 // The same writes with nobody in between go through: the guard names what
 // was read, not more.
 TEST_P(LinhaCompartilhada, SemOutroCaixaCadaEscritaGrava) {
-    for (const auto& escrita : {juros(), baixa("60", "3"), baixa("30", "0")}) {
+    for (const auto& escrita : {juros(), baixa("60", "3"), baixa("30", "0"), cadastro(101), cadastro(102),
+                                cadastro(103), cadastro(120), cadastro(1234), telefone()}) {
         banco_ = std::make_unique<BancoDeTeste>(GetParam());
-        prepararCliente(conexao());
-        const QStringList antes = parcelasInteiras(conexao());
+        escrita.preparar(conexao());
+        const QStringList antes = escrita.linhas(conexao());
         escrita.ler(conexao());
         EXPECT_NO_THROW(escrita.gravar(conexao()));
-        EXPECT_NE(parcelasInteiras(conexao()), antes);
+        EXPECT_NE(escrita.linhas(conexao()), antes);
     }
 }
 
