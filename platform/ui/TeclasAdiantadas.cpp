@@ -1,5 +1,6 @@
 #include "platform/ui/TeclasAdiantadas.h"
 
+#include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
@@ -92,6 +93,10 @@ protected:
                 entregue_ = true;
                 QMetaObject::invokeMethod(this, [this] { despachada(); }, Qt::QueuedConnection);
             }
+            // A button's mnemonic (Alt+N on "&Novo") clicks it a moment
+            // later, once it has been seen pressed.
+            if (evento->type() == QEvent::Shortcut)
+                if (auto* botao = qobject_cast<QAbstractButton*>(objeto)) atalho_ = botao;
             break;
         case QEvent::Show:
             if (objeto->isWidgetType()) {
@@ -121,8 +126,9 @@ protected:
     }
 
 private:
-    // Nothing holds the keys back: no key being handled, no window opening.
-    bool livre() const { return !pendente_ && !abrindo_; }
+    // Nothing holds the keys back: no key being handled, no window opening,
+    // no button about to be clicked.
+    bool livre() const { return !pendente_ && !abrindo_ && !clicando_; }
 
     void passou(uint8_t tipo) {
         if (tipo == XCB_KEY_PRESS) {
@@ -137,6 +143,20 @@ private:
 
     void despachada() {
         pendente_ = false;
+        // The keys behind a mnemonic are meant for what its click sets up
+        // (the field "Novo" clears and focuses): they wait for the click.
+        if (atalho_ && atalho_->isDown()) {
+            clicando_ = atalho_;
+            connect(
+                clicando_.data(), &QAbstractButton::released, this,
+                [this] {
+                    clicando_.clear();
+                    QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+                },
+                Qt::SingleShotConnection);
+            if (!limite_.isActive()) limite_.start();
+        }
+        atalho_.clear();
         adiante();
     }
 
@@ -170,14 +190,15 @@ private:
         // No event mask: the event goes to the program that made the window.
         xcb_send_event(c_, 0, e.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
         xcb_flush(c_);
-        if (fila_.empty() && !abrindo_) limite_.stop();
+        if (fila_.empty() && !abrindo_ && !clicando_) limite_.stop();
     }
 
     // The bound: whatever held the keys back is let go; keys no window can
     // take are dropped, as the server would have dropped them.
     void esgotado() {
-        if (fila_.empty() && !emVoo_ && !abrindo_) return;
+        if (fila_.empty() && !emVoo_ && !abrindo_ && !clicando_) return;
         abrindo_.clear();
+        clicando_.clear();
         pendente_ = false;
         emVoo_ = false;
         adiante();
@@ -189,6 +210,8 @@ private:
     QWindow destino_;
     std::deque<xcb_key_press_event_t> fila_;
     QPointer<QWidget> abrindo_;
+    QPointer<QAbstractButton> atalho_;
+    QPointer<QAbstractButton> clicando_;
     QTimer limite_;
     bool emVoo_ = false;
     bool pendente_ = false;

@@ -170,6 +170,8 @@ protected:
     QString stringDoBanco() {
         return GetParam() == db::Motor::PostgreSQL ? banco().stringConexao() : QString();
     }
+    // The type-ahead table (below), on this fixture's screen.
+    void teclasAdiantadas();
 
     PastaDeCaixa pasta;
     std::unique_ptr<ServidorXDeTeste> x;
@@ -349,14 +351,15 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
     f9("a liberação do supervisor");
 }
 
-// Keys typed ahead: each key that opens a window from the sale screen,
-// followed at once (nobody waits for the window) by the keys that answer it.
-// They reach the new window in the order typed, none lost and none taken by
-// the sale screen behind it: the window closes by those keys alone (F4's
-// release only with GERENTE, Tab and 456 in that order), nothing else opens,
-// and the sale screen has the keyboard again.
-TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
-    if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
+// Keys typed ahead. Each case: keys typed at once (nobody waits for a
+// window), or the first ones typed and the window they open waited for, then
+// the rest at once. The windows the keys open come in the order listed, each
+// closed by the keys typed after it: none lost, none taken by the window
+// behind it or by the one closing (F4's release only with GERENTE, Tab and
+// 456 in that order; a code typed as a box closes reaches the sale screen's
+// field whole), nothing else opens, and the sale screen has the keyboard
+// again. On a bare X server and under a window manager.
+void ProgramaSemGerenciador::teclasAdiantadas() {
     const xcb_window_t venda = entrarNaDemo(stringDoBanco());
     ASSERT_NE(venda, XCB_NONE);
 
@@ -370,23 +373,47 @@ TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
     const auto t = [](const char* texto) { return Passo{0, 0, QString::fromUtf8(texto)}; };
     struct Caso {
         const char* nome;
-        std::vector<Passo> abre;     // what opens the window
-        QString titulo;              // the window it opens
-        std::vector<Passo> aFrente;  // typed at once after it
+        std::vector<Passo> abre;      // what opens the first window
+        bool esperar;                 // that window waited for before the rest
+        std::vector<Passo> aFrente;   // typed at once after it
+        QStringList janelas;          // the windows the keys open, in order
     };
+    const QString IDENTIFICACAO = QStringLiteral("Identificação do destinatário"),
+                  QUANTIDADE = QStringLiteral("Multiplicar a quantidade  por:"),
+                  CONSULTA = QStringLiteral("Consulta de Produtos"), PAGAMENTO = QStringLiteral("Formas de Pagamento"),
+                  COMANDAS = QStringLiteral("Seleção de comandas"), OUTRAS = QStringLiteral("Outras opções"),
+                  ITEM = QStringLiteral("Liberação para Cancelamento de item"),
+                  PRECO = QStringLiteral("Alteração do preço de venda do produto"),
+                  CANCELAMENTO = QStringLiteral("Liberação para Cancelamento da NFC-e"),
+                  ATENCAO = QStringLiteral("Atenção");
     const std::vector<Caso> casos = {
-        {"Enter do primeiro item: a identificação", {t("7899999000022"), {S::RETURN}},
-         QStringLiteral("Identificação do destinatário"), {{S::F2}}},
-        {"+: a quantidade", {{'+'}}, QStringLiteral("Multiplicar a quantidade  por:"), {t("2"), {S::RETURN}}},
-        {"*: a consulta de produtos", {{'*'}}, QStringLiteral("Consulta de Produtos"), {{S::ESCAPE}}},
-        {"F2: o pagamento", {{S::F2}}, QStringLiteral("Formas de Pagamento"), {{S::F4}}},
-        {"F6: as comandas", {{S::F6}}, QStringLiteral("Seleção de comandas"), {{S::F4}}},
-        {"F9: outras opções", {{S::F9}}, QStringLiteral("Outras opções"), {{S::ESCAPE}}},
-        {"F3: liberação do item", {{S::F3}}, QStringLiteral("Liberação para Cancelamento de item"), {{S::ESCAPE}}},
-        {"Ctrl+F10: liberação do preço", {{S::F10, S::CTRL}}, QStringLiteral("Alteração do preço de venda do produto"),
-         {{S::ESCAPE}}},
-        {"F4: liberação do cancelamento", {{S::F4}}, QStringLiteral("Liberação para Cancelamento da NFC-e"),
-         {t("GERENTE"), {S::TAB}, t("456"), {S::RETURN}}},
+        // Typed while the window opens.
+        {"Enter do primeiro item: a identificação", {t("7899999000022"), {S::RETURN}}, false, {{S::F2}},
+         {IDENTIFICACAO}},
+        {"+: a quantidade", {{'+'}}, false, {t("2"), {S::RETURN}}, {QUANTIDADE}},
+        {"*: a consulta de produtos", {{'*'}}, false, {{S::ESCAPE}}, {CONSULTA}},
+        {"F2: o pagamento", {{S::F2}}, false, {{S::F4}}, {PAGAMENTO}},
+        {"F6: as comandas", {{S::F6}}, false, {{S::F4}}, {COMANDAS}},
+        {"F9: outras opções", {{S::F9}}, false, {{S::ESCAPE}}, {OUTRAS}},
+        {"F3: liberação do item", {{S::F3}}, false, {{S::ESCAPE}}, {ITEM}},
+        {"Ctrl+F10: liberação do preço", {{S::F10, S::CTRL}}, false, {{S::ESCAPE}}, {PRECO}},
+        // Typed while the window closes, meant for the sale screen.
+        {"Esc fecha a consulta, F9 na venda", {{'*'}}, true, {{S::ESCAPE}, {S::F9}, {S::ESCAPE}}, {CONSULTA, OUTRAS}},
+        {"Enter fecha a quantidade, * na venda", {{'+'}}, true, {t("1"), {S::RETURN}, {'*'}, {S::ESCAPE}},
+         {QUANTIDADE, CONSULTA}},
+        {"F4 fecha o pagamento, F9 na venda", {{S::F2}}, true, {{S::F4}, {S::F9}, {S::ESCAPE}}, {PAGAMENTO, OUTRAS}},
+        {"Esc fecha outras opções, F6 na venda", {{S::F9}}, true, {{S::ESCAPE}, {S::F6}, {S::F4}}, {OUTRAS, COMANDAS}},
+        {"Esc fecha a liberação do item, + na venda", {{S::F3}}, true,
+         {{S::ESCAPE}, {'+'}, t("1"), {S::RETURN}}, {ITEM, QUANTIDADE}},
+        // The field keeps the code not found: Esc clears it.
+        {"Enter fecha a mensagem, um código inteiro e F9 na venda", {t("99999"), {S::RETURN}}, true,
+         {{S::RETURN}, {S::ESCAPE}, t("7899999000022"), {S::RETURN}, {S::F9}, {S::ESCAPE}}, {ATENCAO, OUTRAS}},
+        // One window after the other, all typed at once.
+        {"F9 Esc * Esc F2 F4 de uma vez", {{S::F9}}, false,
+         {{S::ESCAPE}, {'*'}, {S::ESCAPE}, {S::F2}, {S::F4}}, {OUTRAS, CONSULTA, PAGAMENTO}},
+        // Last: it clears the sale.
+        {"F4: liberação do cancelamento", {{S::F4}}, false, {t("GERENTE"), {S::TAB}, t("456"), {S::RETURN}},
+         {CANCELAMENTO}},
     };
     const auto digitar = [&](const std::vector<Passo>& passos) {
         for (const Passo& p : passos)
@@ -401,33 +428,52 @@ TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
             if (!t.startsWith(TELA_DE_VENDA)) r << t;
         return r;
     };
+    // From here on every window put on the screen is seen.
+    x->aparecidas();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        ASSERT_TRUE(x->esperarFoco(venda, 30000)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
-        const int antes = x->mapeadas();
+        ASSERT_TRUE(x->esperarFoco(venda, 60000)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
+        const qsizetype antes = x->aparecidas().size();
+        const auto vistas = [&] {
+            QStringList r = x->aparecidas().mid(antes);
+            r.removeIf([](const QString& w) { return w.startsWith(TELA_DE_VENDA); });
+            return r;
+        };
         digitar(c.abre);
-        digitar(c.aFrente);
-        // The window opened (it may have come and gone already) and was
-        // closed by the keys typed ahead, with no other window on the way.
-        QStringList vistas;
-        QDeadlineTimer prazo(30000);
-        while (x->mapeadas() == antes && !prazo.hasExpired()) QThread::msleep(10);
-        while (!prazo.hasExpired()) {
-            const QStringList agora = outras();
-            for (const QString& w : agora)
-                if (!vistas.contains(w)) vistas << w;
-            if (agora.isEmpty() && x->foco() == venda) break;
-            QThread::msleep(30);
+        if (c.esperar) {
+            ASSERT_NE(naFrente(c.janelas.first()), XCB_NONE);
         }
-        EXPECT_GT(x->mapeadas(), antes) << "a janela não abriu";
+        digitar(c.aFrente);
+        // Every window came (each may have come and gone already) and the
+        // keys typed ahead closed them all (bounded).
+        const auto todasVieram = [&] {
+            const QStringList v = vistas();
+            qsizetype i = 0;
+            for (const QString& w : v)
+                if (i < c.janelas.size() && (w == c.janelas[i] || w == QLatin1String(ServidorXDeTeste::ILEGIVEL))) ++i;
+            return i == c.janelas.size();
+        };
+        QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired() && !(todasVieram() && outras().isEmpty() && x->foco() == venda))
+            QThread::msleep(5);
+        // A window gone before its title could be read stands for the one
+        // expected there.
+        QStringList vistasLidas = vistas();
+        for (qsizetype i = 0; i < vistasLidas.size() && i < c.janelas.size(); ++i)
+            if (vistasLidas[i] == QLatin1String(ServidorXDeTeste::ILEGIVEL)) vistasLidas[i] = c.janelas[i];
+        EXPECT_EQ(vistasLidas, c.janelas) << vistas().join(QStringLiteral(" | ")).toStdString() << "\n"
+                                          << programa->saida().toStdString();
         EXPECT_TRUE(outras().isEmpty()) << "as teclas não chegaram à janela; na tela: "
                                         << outras().join(QStringLiteral(" | ")).toStdString() << "\n"
                                         << programa->saida().toStdString();
-        for (const QString& w : vistas)
-            EXPECT_TRUE(w.startsWith(c.titulo)) << "outra janela no caminho: " << w.toStdString();
-        ASSERT_TRUE(x->esperarFoco(venda, 30000)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(x->esperarFoco(venda, 60000)) << x->titulos().join(QStringLiteral(" | ")).toStdString();
         if (HasFailure()) return;
     }
+}
+
+TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
+    if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
+    teclasAdiantadas();
 }
 
 // Without ConfSQL.ini the program asks for a connection. One that does not
@@ -489,10 +535,9 @@ TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
     const xcb_window_t cadastro = naFrente(CADASTRO);
     ASSERT_NE(cadastro, XCB_NONE);
     x->tecla(ServidorXDeTeste::TAB, ServidorXDeTeste::CTRL);
+    // Alt+N clicks "Novo" a moment later (Qt shows the button pressed
+    // first); the name is typed at once.
     x->tecla('n', ServidorXDeTeste::ALT);
-    // Alt+N clicks "Novo" as an animation of its own (a timer of Qt's, with
-    // nothing to see from outside): the name goes after it.
-    QThread::msleep(1000);
     const QString NOME = QStringLiteral("ZE DO TESTE");
     x->digitar(NOME);
 
@@ -515,8 +560,9 @@ TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
     for (int rodada = 0; rodada < 8 && gravados() == 0; ++rodada) {
         ASSERT_TRUE(x->esperarFoco(cadastro)) << vistas.join(QStringLiteral(" | ")).toStdString();
         x->tecla('s', ServidorXDeTeste::ALT);
-        QDeadlineTimer abre(10000);
-        while (mensagens().isEmpty() && !abre.hasExpired()) QThread::msleep(50);
+        // A message, or the customer stored (bounded).
+        QDeadlineTimer abre(30000);
+        while (mensagens().isEmpty() && gravados() == 0 && !abre.hasExpired()) QThread::msleep(50);
         const QStringList agora = mensagens();
         if (agora.isEmpty()) break;
         vistas << agora;
@@ -538,6 +584,26 @@ TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ProgramaSemGerenciador);
+
+// --- the same X server with a window manager ------------------------------------------------------
+
+class ProgramaComGerenciador : public ProgramaSemGerenciador {
+protected:
+    void SetUp() override {
+        ProgramaSemGerenciador::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const QString erro = x->iniciarGerenciador();
+        if (x->gerenciadorIndisponivel()) GTEST_SKIP() << erro.toStdString();
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    }
+};
+
+TEST_P(ProgramaComGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
+    if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
+    teclasAdiantadas();
+}
+
+INSTANCIAR_EM_CADA_BANCO(ProgramaComGerenciador);
 
 // --- start-up errors, as the program reports them without a screen --------------------------
 

@@ -1,8 +1,9 @@
 #pragma once
-// A bare X server for one test (Xvfb, no window manager) and a client that
-// looks at its windows and types on it as a keyboard does: each key goes to
-// the window that holds the X input focus, and is lost when none of the
-// program's windows holds it. Used with the program itself started on it.
+// An X server for one test (Xvfb, bare or with a window manager started on
+// it) and a client that looks at its windows and types on it as a keyboard
+// does: each key goes to the window that holds the X input focus, and is
+// lost when none of the program's windows holds it. Used with the program
+// itself started on it.
 
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
@@ -14,11 +15,14 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 class ServidorXDeTeste {
@@ -80,6 +84,13 @@ public:
     }
 
     ~ServidorXDeTeste() {
+        if (gerenciador_.state() != QProcess::NotRunning) {
+            gerenciador_.terminate();
+            if (!gerenciador_.waitForFinished(5000)) {
+                gerenciador_.kill();
+                gerenciador_.waitForFinished(5000);
+            }
+        }
         if (c_) xcb_disconnect(c_);
         if (xvfb_.state() != QProcess::NotRunning) {
             xvfb_.terminate();
@@ -99,15 +110,57 @@ public:
     const QString& erro() const { return erro_; }
     const QString& tela() const { return tela_; }
 
+    // A window manager (openbox) started on this display, waited for until
+    // it has announced itself on the root window (bounded). Empty when it
+    // runs; else why not, and `gerenciadorIndisponivel()` tells whether it is
+    // only missing here.
+    QString iniciarGerenciador() {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            gerenciadorAusente_ = true;
+            return QStringLiteral("openbox não instalado (scripts/dependencias.sh instala o pacote openbox)");
+        }
+        if (!configuracao_.isValid()) return QStringLiteral("sem pasta temporária para o openbox");
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), tela_);
+        // Its own settings only (none of the user's).
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), configuracao_.path());
+        e.insert(QStringLiteral("XDG_CACHE_HOME"), configuracao_.path());
+        gerenciador_.setProcessEnvironment(e);
+        gerenciador_.setProcessChannelMode(QProcess::MergedChannels);
+        gerenciador_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!gerenciador_.waitForStarted(10000)) return QStringLiteral("o openbox não iniciou");
+        QDeadlineTimer prazo(30000);
+        do {
+            if (gerenciadorPresente()) return {};
+            if (gerenciador_.state() != QProcess::Running) break;
+            QThread::msleep(20);
+        } while (!prazo.hasExpired());
+        return QStringLiteral("o openbox não se anunciou na tela: %1")
+            .arg(QString::fromLocal8Bit(gerenciador_.readAll()));
+    }
+    bool gerenciadorIndisponivel() const { return gerenciadorAusente_; }
+    // A window manager announces itself: the root window names a window of
+    // its own that names itself back.
+    bool gerenciadorPresente() {
+        const xcb_atom_t a = atomo("_NET_SUPPORTING_WM_CHECK");
+        const auto janelaEm = [&](xcb_window_t w) {
+            xcb_get_property_reply_t* p =
+                xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            xcb_window_t r = XCB_NONE;
+            if (p && xcb_get_property_value_length(p) == 4)
+                r = *static_cast<const xcb_window_t*>(xcb_get_property_value(p));
+            std::free(p);
+            return r;
+        };
+        const xcb_window_t w = janelaEm(raiz_);
+        return w != XCB_NONE && janelaEm(w) == w;
+    }
+
     // The viewable top-level window whose title is `titulo` (or begins with
     // it, when `prefixo`).
     std::optional<xcb_window_t> janela(const QString& titulo, bool prefixo = false) {
-        for (xcb_window_t w : filhasDaRaiz()) {
-            if (!visivel(w)) continue;
-            // Qt adds " — " and the application's name to the titles.
-            QString t = titulo_(w);
-            const qsizetype traco = t.lastIndexOf(QStringLiteral(" \u2014 "));
-            if (traco >= 0) t.truncate(traco);
+        for (xcb_window_t w : janelasNaTela()) {
+            const QString t = semNomeDoPrograma(titulo_(w));
             if (prefixo ? t.startsWith(titulo) : t == titulo) return w;
         }
         return std::nullopt;
@@ -132,8 +185,7 @@ public:
     // Titles of the viewable top-level windows (for failure messages).
     QStringList titulos() {
         QStringList r;
-        for (xcb_window_t w : filhasDaRaiz())
-            if (visivel(w)) r << titulo_(w);
+        for (xcb_window_t w : janelasNaTela()) r << titulo_(w);
         return r;
     }
 
@@ -154,20 +206,68 @@ public:
         return false;
     }
 
-    // Counts the top-level windows put on the screen from the first call on,
-    // however briefly each one stays there.
-    int mapeadas() {
+    // The titles (without the program's name) of the program's windows put
+    // on the screen from the first call on, in order, however briefly each
+    // one stayed there; `ILEGIVEL` for one gone before its title could be
+    // read (the keys are typed while this looks, so rarely).
+    static constexpr const char* ILEGIVEL = "(fechou antes de ser lida)";
+    QStringList aparecidas() {
         if (!vigiando_) {
             const uint32_t mascara = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
             xcb_change_window_attributes(c_, raiz_, XCB_CW_EVENT_MASK, &mascara);
+            // The windows made before (shown again later, or on the screen
+            // now: those in a window manager's frames).
+            for (xcb_window_t w : filhasDaRaiz()) seguir(w);
+            for (xcb_window_t w : janelasNaTela()) {
+                seguir(w);
+                naTela_[w] = true;
+            }
             xcb_flush(c_);
             vigiando_ = true;
         }
         while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) ++mapeadas_;
+            switch (e->response_type & 0x7f) {
+            case XCB_CREATE_NOTIFY: {
+                // Every window a program makes on the root (under a window
+                // manager, before it moves it into its frame): its title and
+                // its showing followed from now on. A window no manager
+                // frames (the manager's own frames among them) is no window
+                // of the program's.
+                auto* criada = reinterpret_cast<xcb_create_notify_event_t*>(e);
+                if (criada->override_redirect) break;
+                const xcb_window_t w = criada->window;
+                seguir(w);
+                // Shown before it was followed.
+                if (visivel(w)) apareceu(w);
+                // Gone before it could be read: its map is still counted.
+                if (!tituloDe_.count(w) && !existe(w)) semTitulo_[w] = true;
+                break;
+            }
+            case XCB_REPARENT_NOTIFY: {
+                // A window manager's frame: shown around a window of the
+                // program, never one itself.
+                const xcb_window_t quadro = reinterpret_cast<xcb_reparent_notify_event_t*>(e)->parent;
+                if (quadro != raiz_) {
+                    quadros_.insert(quadro);
+                    semTitulo_.erase(quadro);
+                }
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY:
+                lerTitulo(reinterpret_cast<xcb_property_notify_event_t*>(e)->window);
+                break;
+            case XCB_MAP_NOTIFY:
+                apareceu(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
+                break;
+            case XCB_UNMAP_NOTIFY:
+                naTela_[reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window] = false;
+                break;
+            default:
+                break;
+            }
             std::free(e);
         }
-        return mapeadas_;
+        return aparecidas_;
     }
 
     // Waits (bounded) until one of the program's windows on the screen holds
@@ -177,8 +277,8 @@ public:
         QDeadlineTimer prazo(ms);
         do {
             const xcb_window_t f = foco();
-            for (xcb_window_t w : filhasDaRaiz())
-                if (w == f && visivel(w)) return true;
+            for (xcb_window_t w : janelasNaTela())
+                if (w == f) return true;
             QThread::msleep(20);
         } while (!prazo.hasExpired());
         return false;
@@ -214,7 +314,13 @@ public:
                            reinterpret_cast<const char*>(&e));
         }
         xcb_flush(c_);
-        QThread::msleep(15);
+        // A fast typist's pace; meanwhile the windows shown are looked at
+        // (one may come and go before the next key).
+        QDeadlineTimer pausa(15);
+        do {
+            if (vigiando_) aparecidas();
+            QThread::msleep(1);
+        } while (!pausa.hasExpired());
         return true;
     }
     // Letters, digits and punctuation of the US keyboard (Latin-1 keysyms).
@@ -225,14 +331,80 @@ public:
     }
 
 private:
-    std::vector<xcb_window_t> filhasDaRaiz() {
+    static QString semNomeDoPrograma(QString t) {
+        // Qt adds " — " and the application's name to the titles.
+        const qsizetype traco = t.lastIndexOf(QStringLiteral(" \u2014 "));
+        if (traco >= 0) t.truncate(traco);
+        return t;
+    }
+    void seguir(xcb_window_t w) {
+        const uint32_t mascara = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mascara);
+        lerTitulo(w);
+    }
+    void lerTitulo(xcb_window_t w) {
+        const QString t = semNomeDoPrograma(titulo_(w));
+        if (!t.isEmpty() && !sobreposta(w)) tituloDe_[w] = t;
+    }
+    // Counted once for each time it is put on the screen.
+    void apareceu(xcb_window_t w) {
+        const auto t = tituloDe_.find(w);
+        if (naTela_[w] || quadros_.count(w)) return;
+        if (t != tituloDe_.end())
+            aparecidas_ << t->second;
+        else if (semTitulo_.count(w))
+            aparecidas_ << QString(ILEGIVEL);
+        else
+            return;
+        naTela_[w] = true;
+    }
+    // The viewable windows with a title: on a bare server the program's
+    // top-level windows; under a window manager, those inside its frames.
+    std::vector<xcb_window_t> janelasNaTela() {
         std::vector<xcb_window_t> r;
-        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, raiz_), nullptr);
+        for (xcb_window_t w : filhasDaRaiz()) {
+            if (!visivel(w) || sobreposta(w)) continue;
+            if (!titulo_(w).isEmpty()) {
+                r.push_back(w);
+                continue;
+            }
+            // A frame: the client windows within it (a level or two down).
+            std::vector<xcb_window_t> dentro = filhasDe(w);
+            for (size_t i = 0; i < dentro.size(); ++i) {
+                const xcb_window_t d = dentro[i];
+                if (!visivel(d)) continue;
+                if (!titulo_(d).isEmpty())
+                    r.push_back(d);
+                else if (i < 64)
+                    for (xcb_window_t n : filhasDe(d)) dentro.push_back(n);
+            }
+        }
+        return r;
+    }
+    std::vector<xcb_window_t> filhasDaRaiz() { return filhasDe(raiz_); }
+    std::vector<xcb_window_t> filhasDe(xcb_window_t pai) {
+        std::vector<xcb_window_t> r;
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, pai), nullptr);
         if (!t) return r;
         const xcb_window_t* filhas = xcb_query_tree_children(t);
         r.assign(filhas, filhas + xcb_query_tree_children_length(t));
         std::free(t);
         return r;
+    }
+    // A window no manager frames (the manager's own, menus, tips): never one
+    // of the program's windows a test looks for.
+    bool sobreposta(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool s = a && a->override_redirect;
+        std::free(a);
+        return s;
+    }
+    bool existe(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        std::free(a);
+        return a != nullptr;
     }
     bool visivel(xcb_window_t w) {
         xcb_get_window_attributes_reply_t* a =
@@ -290,8 +462,15 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t raiz_ = XCB_NONE;
     int minimo_ = 8;
+    QProcess gerenciador_;
+    QTemporaryDir configuracao_;
+    bool gerenciadorAusente_ = false;
     bool vigiando_ = false;
-    int mapeadas_ = 0;
+    std::map<xcb_window_t, QString> tituloDe_;
+    std::map<xcb_window_t, bool> naTela_;
+    std::map<xcb_window_t, bool> semTitulo_;
+    std::set<xcb_window_t> quadros_;
+    QStringList aparecidas_;
     int porCodigo_ = 0;
     std::vector<xcb_keysym_t> mapa_;
 };
