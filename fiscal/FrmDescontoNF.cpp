@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QAction>
@@ -17,12 +18,18 @@ TFormDescontoNF* FormDescontoNF = nullptr;
 
 namespace {
 
-// The typed value; the conversion error when the text is no number.
-double lerNumero(const QString& texto) {
-    bool ok = false;
-    const double valor = textoParaFloat(texto, &ok);
-    if (!ok) throw Excecao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor de ponto flutuante válido"));
-    return valor;
+// The typed amount at the cent, rounded on the typed digits with halves away
+// from zero (10,005 is 10,01, never the 10,00 of the double nearest to it);
+// an empty field is 0. The conversion error when the text is no number.
+Currency lerValor(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return {};
+    const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t);
+    const std::optional<QString> centavos = semMarcas ? decimal::arredondarTexto(*semMarcas, 2) : std::nullopt;
+    const std::optional<Currency> valor =
+        centavos ? Currency::deTexto(QString(*centavos).replace(QLatin1Char(','), QLatin1Char('.'))) : std::nullopt;
+    if (!valor) throw Excecao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor de ponto flutuante válido"));
+    return *valor;
 }
 
 }  // namespace
@@ -83,10 +90,16 @@ bool TFormDescontoNF::eventFilter(QObject* alvo, QEvent* evento) {
 void TFormDescontoNF::edtValorLiquidoKeyPress(QChar& Key) { filtrarTeclaDecimal(Key); }
 
 void TFormDescontoNF::edtValorLiquidoExit() {
-    edtValorLiquido->setText(formatarCampoNumerico(edtValorLiquido, 2, true));
+    // The amount the confirmation takes; a negative or unreadable one is 0,00.
+    Currency valor;
+    try {
+        valor = lerValor(edtValorLiquido->text());
+    } catch (const std::exception&) {
+    }
+    edtValorLiquido->setText(valor < Currency() ? QStringLiteral("0,00") : valor.formatar(2));
 }
 
-bool TFormDescontoNF::valorLiquidoMaiorQueZero() { return lerNumero(edtValorLiquido->text()) > 0; }
+bool TFormDescontoNF::valorLiquidoMaiorQueZero() { return lerValor(edtValorLiquido->text()) > Currency(); }
 
 bool TFormDescontoNF::validarValorLiquido() {
     if (valorLiquidoMaiorQueZero()) return true;
@@ -100,7 +113,7 @@ bool TFormDescontoNF::validarValorLiquido() {
 void TFormDescontoNF::btnConfirmarClick() {
     try {
         if (!validarValorLiquido()) return;
-        const Currency digitado = Currency::deDouble(lerNumero(edtValorLiquido->text()));
+        const Currency digitado = lerValor(edtValorLiquido->text());
         if (aplicarValorLiquido_ && aplicarValorLiquido_(digitado)) accept();
     } catch (const std::exception& e) {
         ui::erro(mensagemDe(e));

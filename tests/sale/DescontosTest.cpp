@@ -848,6 +848,46 @@ TEST_F(DialogoDescontoNF, ConfirmaComF2EFechaQuandoConcedido) {
     EXPECT_EQ(dialogo->result(), QDialog::Accepted);
 }
 
+// The typed amount is taken at the cent, rounded on the typed digits with
+// halves away from zero, whether F2 is pressed in the field or after
+// leaving it (which shows the amount F2 takes).
+TEST_F(DialogoDescontoNF, EmpateDigitadoArredondaNoDecimalComOuSemSairDoCampo) {
+    const struct {
+        const char* digitado;
+        const char* naSaida;
+        const char* recebido;   // null: refused as not above zero
+    } casos[] = {
+        {"10,005", "10,01", "10.01"},   {"2.675", "2,68", "2.68"},     {"0,285", "0,29", "0.29"},
+        {"1,00449", "1,00", "1.00"},    {"12,3", "12,30", "12.30"},    {"1234,565", "1234,57", "1234.57"},
+        {"0,004", "0,00", nullptr},     {"0,005", "0,01", "0.01"},     {"-0,005", "0,00", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        for (const bool saindoDoCampo : {false, true}) {
+            recebidos.clear();
+            const auto avisos = roteiro.mostradas().size();
+            dialogo->show();
+            dialogo->edtValorLiquido->setFocus();
+            dialogo->edtValorLiquido->selectAll();
+            QTest::keyClicks(dialogo->edtValorLiquido, QString::fromLatin1(c.digitado));
+            if (saindoDoCampo) {
+                dialogo->edtValorLiquidoExit();
+                EXPECT_EQ(dialogo->edtValorLiquido->text(), QString::fromUtf8(c.naSaida));
+            }
+            concede = false;
+            dialogo->Confirmar1->trigger();
+            if (c.recebido) {
+                ASSERT_EQ(recebidos.size(), 1) << saindoDoCampo;
+                EXPECT_EQ(recebidos[0], *Currency::deTexto(QString::fromLatin1(c.recebido))) << saindoDoCampo;
+            } else {
+                EXPECT_TRUE(recebidos.isEmpty()) << saindoDoCampo;
+                ASSERT_EQ(roteiro.mostradas().size(), avisos + 1) << saindoDoCampo;
+                EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("O valor líquido deve ser maior que zero."));
+            }
+        }
+    }
+}
+
 TEST_F(DialogoDescontoNF, SaidaDoCampoFormataEZeraNegativo) {
     dialogo->edtValorLiquido->setText(QStringLiteral("12,3"));
     dialogo->edtValorLiquidoExit();
