@@ -689,7 +689,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
         QStringLiteral(", vlCompra, nrCustoAquisicao, nrCustoVenda) Values ");
     const QString tupla =
         QStringLiteral("(:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, :CD_PESSOA, :FL_STATUS, :VL_UNITDESC, :VL_UNIT, "
-                       ":QTD_REAL, NULL, :FL_ESTOQUE, NULL, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
+                       ":QTD_REAL, :CFOP, :FL_ESTOQUE, NULL, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
                        ":BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, :VL_UNITARIOBRUTO, :VLICMS_ST, "
                        ":NRALIQ_PIS, :NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, :VLCOFINS, :BCPIS, :BCCOFINS, "
                        ":Red_BC, :dsCST, :vlDespAcessorias, :conv_qtd, :vlFrete, :vlSeguro, :nrLote, :dsValidade, "
@@ -725,6 +725,13 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.param(QStringLiteral("VL_UNITDESC"), unitario);
             q.param(QStringLiteral("VL_UNIT"), unitario);
             q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
+            // The line's CFOP, by which its stock moved: a cancellation moves
+            // it back the same way.
+            const QString cfop = item->_CFOP.trimmed();
+            if (cfop.isEmpty())
+                q.paramNulo(QStringLiteral("CFOP"));
+            else
+                q.param(QStringLiteral("CFOP"), cfop);
             q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
             q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
             // The document's percentage as it is typed and logged ("0.0000").

@@ -556,9 +556,12 @@ TEST_P(CancelamentoDeVendaComLotes, CadaLoteEOEstoqueVoltamAoQueEram) {
          {"601|A|17", "601|B|30", "602|A|20", "601|95", "602|100"}},
         {"dois produtos, lote de mesmo nome", {{"601", 4, "5102", {{"B", 3.5}}}, {"602", 1.5, "5102", {{"A", 0.25}}}},
          {"601|A|20", "601|B|26.5", "602|A|19.75", "601|96", "602|98.5"}},
-        // The batch part of an entry CFOP went into the batch, and leaves it.
+        // The batch part of an entry CFOP went into the batch, and leaves it;
+        // so does the line's stock.
         {"CFOP de entrada", {{"601", 4, "1202", {{"A", 4}}}},
          {"601|A|24", "601|B|30", "602|A|20", "601|104", "602|100"}},
+        {"CFOP de entrada sem lote e uma linha de saída", {{"601", 4, "1202", {}}, {"602", 1.5, "5102", {}}},
+         {"601|A|20", "601|B|30", "602|A|20", "601|104", "602|98.5"}},
     };
     const QStringList inicio{QStringLiteral("601|A|20"), QStringLiteral("601|B|30"), QStringLiteral("602|A|20"),
                              QStringLiteral("601|100"), QStringLiteral("602|100")};
@@ -568,13 +571,15 @@ TEST_P(CancelamentoDeVendaComLotes, CadaLoteEOEstoqueVoltamAoQueEram) {
         const QString numero = gravar(c.linhas);
         ASSERT_FALSE(numero.isEmpty());
         EXPECT_EQ(saldos(), c.depoisDaVenda);
+        // Each line keeps the CFOP its stock moved by.
+        QStringList cfops;
+        for (const Linha& l : c.linhas) cfops << QString::fromLatin1(l.cfop);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsCFOP from IteLcto where dsLancamento = '%1' "
+                                                   "order by cdIteLcto")
+                                        .arg(numero)),
+                  cfops);
         EXPECT_EQ(cancelar(numero), QStringList{QStringLiteral("Pedido cancelado com sucesso!")});
-        // The item line keeps no CFOP (IteLcto.dsCfop is stored empty), so the
-        // stock of an entry CFOP's line is not compared here.
-        if (QString::fromLatin1(c.linhas.front().cfop).startsWith(QLatin1Char('1')))
-            EXPECT_EQ(saldos(false), inicio.mid(0, 3));
-        else
-            EXPECT_EQ(saldos(), inicio);
+        EXPECT_EQ(saldos(), inicio);
         // Back to the start for the next case, whatever this one left.
         conexao().executar(QStringLiteral("update Produto set nrQtdReal = 100"));
     }

@@ -25,6 +25,10 @@
 #include "payment/CaixaOperacoes.h"
 #include "payment/FechamentoParcialCaixa.h"
 #include "printing/MeiosPagamento.h"
+#include "customers/BaixaParcelas.h"
+#include "customers/FrmReceberParcial.h"
+#include "fiscal/CancelamentoPedido.h"
+#include "payment/FrmPagamentoCrediario.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1051,7 +1055,10 @@ public:
 // server's date is today): the sales stay in the shift. The till summary of
 // the shift's date, the partial closing's sums and the shift's own rows give
 // the same figure for every tender (cash with change, two cards: the
-// receivable card too, a card with cash), and the shift closes.
+// receivable card too, a card with cash, a sale with a cancelled item,
+// crediário with a card, an order of two cards stored and cancelled), the
+// settlement of an instalment is counted by the closing as a receipt only,
+// and the shift closes.
 TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais) {
     ComprovantesDeCaixa comprovantes;
     IImpressaoCaixa* anteriorCaixa = definirImpressaoCaixa(&comprovantes);
@@ -1125,9 +1132,88 @@ TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais
         dinheiro(p, "30");
         confirmarSeAberta(p);
     }));
-    EXPECT_EQ(contar(QStringLiteral("Lancto where dsStatus = 'F' and cdTipo <> 13")), 3)
+    // A line cancelled (ARROZ, 24,90), the rest in cash with change: 7,49.
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    tresItens();
+    respostas << QStringLiteral("2");
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(74900));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "10");
+        confirmarSeAberta(p);
+    }));
+    // MARIA: a card of 12,39 and the rest (20,00) on crediário in two.
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    {
+        Vigia v = identificarPorCpf(u("52998224725"));
+        CenarioTela::ler(QStringLiteral("2"));
+        ASSERT_TRUE(v.rodou());
+    }
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("5"));
+    cartoes = {Currency::deBruto(123900)};
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        teclaEm(&p, Qt::Key_F6);
+        Vigia crediario = Vigia::quandoAbrir<TfrmPagamentoCrediario>([](TfrmPagamentoCrediario& d) {
+            EXPECT_EQ(d.edtValor->text(), u("20,00"));
+            d.edtNumParcelas->setFocus();
+            d.edtNumParcelas->selectAll();
+            QTest::keyClicks(d.edtNumParcelas, u("2"));
+            d.cbxTipoCobranca->setFocus();
+            QTest::keyClick(d.cbxTipoCobranca, Qt::Key_Down);
+            QTest::keyClick(d.cbxTipoCobranca, Qt::Key_F2);
+            EXPECT_FALSE(d.isVisible());
+        });
+        ativar(&p);
+        teclaEm(&p, Qt::Key_F7);
+        QApplication::processEvents();
+        EXPECT_TRUE(crediario.rodou());
+        confirmarSeAberta(p);
+    }));
+    responder = nullptr;
+    // An order of two cards (15,00 and the rest), stored and then cancelled.
+    tresItens();
+    cartoes = {Currency::deBruto(150000), Currency::deBruto(173900)};
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        teclaEm(&p, Qt::Key_F6);
+        if (p.isVisible()) teclaEm(&p, Qt::Key_F6);
+        confirmarSeAberta(p);
+    }));
+    ASSERT_FALSE(impressao.numeros.isEmpty());
+    const QString cancelado = impressao.numeros.last();
+    {
+        responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TCancelamentoPedido cancelamento(c, &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado pedido;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, cancelado, pedido));
+        EXPECT_TRUE(cancelamento.cancelarLancamento(0, cancelado, u("Cliente desistiu da compra"), pedido));
+        responder = nullptr;
+    }
+    EXPECT_EQ(contar(QStringLiteral("Lancto where dsStatus = 'F' and cdTipo <> 13 and dsCancelado is null")), 5)
         << textosMostrados().join(u(" / ")).toStdString();
     EXPECT_EQ(tela->turno.dataServidor, ontem) << "the shift keeps its date";
+
+    // The first of MARIA's instalments (10,00) settled in cash at this till,
+    // as the settlement form stores it from the shift's context.
+    Currency baixa;
+    {
+        const TContextoBaixa contexto = contextoBaixaDoCaixa();
+        TDadosBaixa d;
+        d.cdPessoa = 2;
+        d.dataBaixa = hoje;
+        d.dataNegocio = contexto.dataNegocio;
+        d.parcelas = lerParcelasAbertas(c, 2, QString(), false);
+        ASSERT_FALSE(d.parcelas.empty());
+        d.parcelas[0].marcada = true;
+        baixa = d.parcelas[0].saldo;
+        d.valorBaixa = d.selecao = d.recebido.dinheiro = baixa;
+        d.operador = contexto.codigoOperador.trimmed().toInt();
+        d.turno = contexto.turno;
+        d.caixa = contexto.caixa;
+        TBaixaParcelas baixaParcelas(c, &registro);
+        EXPECT_NO_THROW(baixaParcelas.gravar(d));
+    }
+    EXPECT_EQ(baixa.formatar(2), u("10,00"));
 
     // The shift's own rows, by tender.
     const QStringList doTurno = linhas(
@@ -1136,7 +1222,13 @@ TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais
                        "dsDeb_Cred = 'C' and cd_caixa = 1 and cdTurno = 1 and cdPessoa_1 = 5 group by dsExtenso "
                        "order by dsExtenso"),
         "tm");
-    EXPECT_EQ(doTurno, (QStringList{u("Cartão|42,39"), u("Dinheiro|54,78")}));
+    EXPECT_EQ(doTurno, (QStringList{u("Cartão|54,78"), u("Dinheiro|62,27"), u("Vend Prazo|20,00")}));
+    EXPECT_EQ(linhas(c,
+                     QStringLiteral("select dsExtenso, sum(vlValor) from Caixa where dsCaixa = 'Recebimento de Contas' "
+                                    "and dsDeb_Cred = 'C' and cd_caixa = 1 and cdTurno = 1 and cdPessoa_1 = 5 "
+                                    "group by dsExtenso order by dsExtenso"),
+                     "tm"),
+              QStringList{u("Dinheiro|10,00")});
 
     TFiltroMeiosPagamento filtro;
     filtro.inicio = filtro.fim = hoje.addDays(-1);
@@ -1155,19 +1247,24 @@ TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais
         return QStringList{dinheiro.formatar(2), cartao.formatar(2), prazo.formatar(2), cheque.formatar(2),
                            credito.formatar(2), deposito.formatar(2)};
     };
-    const QStringList esperado{u("54,78"), u("42,39"), u("0,00"), u("0,00"), u("0,00"), u("0,00")};
+    const QStringList esperado{u("62,27"), u("54,78"), u("20,00"), u("0,00"), u("0,00"), u("0,00")};
     EXPECT_EQ(figuras(resumo.dinheiro, resumo.cartao, resumo.prazo, resumo.chequeVista + resumo.chequePrazo,
                       resumo.credito, resumo.deposito),
               esperado);
-    EXPECT_EQ(resumo.total().formatar(2), u("97,17"));
+    EXPECT_EQ(resumo.total().formatar(2), u("137,05"));
     EXPECT_EQ(figuras(fechamento.vendaDinheiro, fechamento.vendaCartao, fechamento.vendaPrazo,
                       fechamento.vendaChequeVista + fechamento.vendaChequePrazo, fechamento.vendaCredito,
                       fechamento.vendaDeposito),
               esperado);
+    EXPECT_TRUE(fechamento.temBaixa);
+    EXPECT_EQ(figuras(fechamento.baixaDinheiro, fechamento.baixaCartao, Currency(),
+                      fechamento.baixaChequeVista + fechamento.baixaChequePrazo, fechamento.baixaCredito,
+                      fechamento.baixaDeposito),
+              (QStringList{u("10,00"), u("0,00"), u("0,00"), u("0,00"), u("0,00"), u("0,00")}));
     EXPECT_EQ(fechamento.abertura.formatar(2), u("100,00"));
     EXPECT_EQ(fechamento.suprimento.formatar(2), u("50,00"));
     EXPECT_EQ(fechamento.sangriaDinheiro.formatar(2), u("30,00"));
-    EXPECT_EQ(fechamento.dinheiro().formatar(2), u("174,78"));
+    EXPECT_EQ(fechamento.dinheiro().formatar(2), u("192,27"));
 
     // The shift closes on its own date.
     EXPECT_NO_THROW(fecharTurnoAbreCupom(c, turno));

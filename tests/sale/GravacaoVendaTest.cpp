@@ -142,16 +142,16 @@ TEST_P(GravacaoVendaEmBanco, VendaEmDinheiroGravaAsLinhasDaVenda) {
                                          "null|1|0")
                               .arg(hoje)});
 
-    // Items renumbered 1..3 after the cancelled line.
+    // Items renumbered 1..3 after the cancelled line, each with its CFOP.
     EXPECT_EQ(linhas(conexao(),
                      QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto, nrNumeroItem, cdProduto, "
                                     "nrQtd, vlUnitario, vlUnitario_Bruto, fl_Estoque, dsCfop, nrLote, dsValidade, "
                                     "dsCST, conv_qtd from IteLcto order by cdIteLcto"),
                      "titiiifmmittdtf"),
               (QStringList{
-                  QStringLiteral("000124|5|F|1|1|101|2.000|10,00|11,00|1|null|L1|01/03/2027|0102|1.000"),
-                  QStringLiteral("000124|5|F|2|2|102|1.500|4,00|4,00|1|null|null||0102|1.000"),
-                  QStringLiteral("000124|5|F|3|3|900|1.000|7,00|7,00|0|null|null||0102|1.000"),
+                  QStringLiteral("000124|5|F|1|1|101|2.000|10,00|11,00|1|5102|L1|01/03/2027|0102|1.000"),
+                  QStringLiteral("000124|5|F|2|2|102|1.500|4,00|4,00|1|5102|null||0102|1.000"),
+                  QStringLiteral("000124|5|F|3|3|900|1.000|7,00|7,00|0|5102|null||0102|1.000"),
               }));
 
     // Stock of the goods, not of the service; the batch balance; the customer active.
