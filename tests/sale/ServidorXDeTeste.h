@@ -192,6 +192,7 @@ public:
     // The window that holds the keyboard (the X input focus), or the
     // top-level window that contains it.
     xcb_window_t foco() {
+        if (vigiando_) aparecidas();
         xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
         xcb_window_t f = r ? r->focus : XCB_NONE;
         std::free(r);
@@ -361,6 +362,9 @@ private:
     // The viewable windows with a title: on a bare server the program's
     // top-level windows; under a window manager, those inside its frames.
     std::vector<xcb_window_t> janelasNaTela() {
+        // The windows shown since the last look are taken first (the test
+        // may look at the screen for a while, typing nothing).
+        if (vigiando_) aparecidas();
         std::vector<xcb_window_t> r;
         for (xcb_window_t w : filhasDaRaiz()) {
             if (!visivel(w) || sobreposta(w)) continue;
@@ -425,9 +429,12 @@ private:
             xcb_get_property_reply_t* p =
                 xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, nome, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
             QString t;
-            if (p && xcb_get_property_value_length(p) > 0)
-                t = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(p)),
-                                      xcb_get_property_value_length(p));
+            // WM_NAME may be Latin-1 (STRING), the rest is UTF-8.
+            if (p && xcb_get_property_value_length(p) > 0) {
+                const auto* bytes = static_cast<const char*>(xcb_get_property_value(p));
+                t = p->type == XCB_ATOM_STRING ? QString::fromLatin1(bytes, xcb_get_property_value_length(p))
+                                               : QString::fromUtf8(bytes, xcb_get_property_value_length(p));
+            }
             std::free(p);
             if (!t.isEmpty()) return t;
         }
