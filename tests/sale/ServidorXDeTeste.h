@@ -345,18 +345,24 @@ private:
     }
     void lerTitulo(xcb_window_t w) {
         const QString t = semNomeDoPrograma(titulo_(w));
-        if (!t.isEmpty() && !sobreposta(w)) tituloDe_[w] = t;
+        if (t.isEmpty() || sobreposta(w)) return;
+        tituloDe_[w] = t;
+        // Titled after it was shown: it is seen under its title.
+        if (naTela_[w] && entradaDe_.count(w)) aparecidas_[entradaDe_[w]] = t;
     }
     // Counted once for each time it is put on the screen.
     void apareceu(xcb_window_t w) {
         const auto t = tituloDe_.find(w);
         if (naTela_[w] || quadros_.count(w)) return;
+        entradaDe_[w] = aparecidas_.size();
         if (t != tituloDe_.end())
             aparecidas_ << t->second;
         else if (semTitulo_.count(w))
             aparecidas_ << QString(ILEGIVEL);
-        else
+        else {
+            entradaDe_.erase(w);
             return;
+        }
         naTela_[w] = true;
     }
     // The viewable windows with a title: on a bare server the program's
@@ -477,6 +483,7 @@ private:
     std::map<xcb_window_t, bool> naTela_;
     std::map<xcb_window_t, bool> semTitulo_;
     std::set<xcb_window_t> quadros_;
+    std::map<xcb_window_t, qsizetype> entradaDe_;
     QStringList aparecidas_;
     int porCodigo_ = 0;
     std::vector<xcb_keysym_t> mapa_;
