@@ -175,8 +175,11 @@ private:
     // The next waiting key to the window that holds the keyboard.
     void adiante() {
         if (emVoo_ || fila_.empty() || !livre()) return;
+        // A window just hidden may still count as holding the keyboard
+        // until the window manager gives it to the next: the key would go
+        // to it and be lost.
         QWindow* foco = QGuiApplication::focusWindow();
-        if (!foco) return;
+        if (!foco || !foco->isVisible()) return;
         if (const QWidget* modal = QApplication::activeModalWidget()) {
             // The dialog that blocks the rest is still taking the keyboard.
             const QWindow* dele = modal->windowHandle();

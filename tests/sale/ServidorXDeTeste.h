@@ -192,6 +192,7 @@ public:
     // The window that holds the keyboard (the X input focus), or the
     // top-level window that contains it.
     xcb_window_t foco() {
+        if (vigiando_) aparecidas();
         xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
         xcb_window_t f = r ? r->focus : XCB_NONE;
         std::free(r);
@@ -344,23 +345,32 @@ private:
     }
     void lerTitulo(xcb_window_t w) {
         const QString t = semNomeDoPrograma(titulo_(w));
-        if (!t.isEmpty() && !sobreposta(w)) tituloDe_[w] = t;
+        if (t.isEmpty() || sobreposta(w)) return;
+        tituloDe_[w] = t;
+        // Titled after it was shown: it is seen under its title.
+        if (naTela_[w] && entradaDe_.count(w)) aparecidas_[entradaDe_[w]] = t;
     }
     // Counted once for each time it is put on the screen.
     void apareceu(xcb_window_t w) {
         const auto t = tituloDe_.find(w);
         if (naTela_[w] || quadros_.count(w)) return;
+        entradaDe_[w] = aparecidas_.size();
         if (t != tituloDe_.end())
             aparecidas_ << t->second;
         else if (semTitulo_.count(w))
             aparecidas_ << QString(ILEGIVEL);
-        else
+        else {
+            entradaDe_.erase(w);
             return;
+        }
         naTela_[w] = true;
     }
     // The viewable windows with a title: on a bare server the program's
     // top-level windows; under a window manager, those inside its frames.
     std::vector<xcb_window_t> janelasNaTela() {
+        // The windows shown since the last look are taken first (the test
+        // may look at the screen for a while, typing nothing).
+        if (vigiando_) aparecidas();
         std::vector<xcb_window_t> r;
         for (xcb_window_t w : filhasDaRaiz()) {
             if (!visivel(w) || sobreposta(w)) continue;
@@ -425,9 +435,12 @@ private:
             xcb_get_property_reply_t* p =
                 xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, nome, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
             QString t;
-            if (p && xcb_get_property_value_length(p) > 0)
-                t = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(p)),
-                                      xcb_get_property_value_length(p));
+            // WM_NAME may be Latin-1 (STRING), the rest is UTF-8.
+            if (p && xcb_get_property_value_length(p) > 0) {
+                const auto* bytes = static_cast<const char*>(xcb_get_property_value(p));
+                t = p->type == XCB_ATOM_STRING ? QString::fromLatin1(bytes, xcb_get_property_value_length(p))
+                                               : QString::fromUtf8(bytes, xcb_get_property_value_length(p));
+            }
             std::free(p);
             if (!t.isEmpty()) return t;
         }
@@ -470,6 +483,7 @@ private:
     std::map<xcb_window_t, bool> naTela_;
     std::map<xcb_window_t, bool> semTitulo_;
     std::set<xcb_window_t> quadros_;
+    std::map<xcb_window_t, qsizetype> entradaDe_;
     QStringList aparecidas_;
     int porCodigo_ = 0;
     std::vector<xcb_keysym_t> mapa_;
