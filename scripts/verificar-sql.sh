@@ -47,7 +47,7 @@ sale/screen/FrmPrincipalCancelamento.cpp  comanda     3  state: the comandas of 
 sale/screen/FrmPrincipalCancelamento.cpp  mesa        1  rule: the table of a comanda given back to use
 sale/imports/FinalizacaoComanda.cpp       comanda     1  rule: the comanda of the pre-sale this sale stored, closed
 sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's progress of the pre-sale this sale stored
-sale/imports/FinalizacaoComanda.cpp       mesa        1  rule: the table of a closed comanda freed
+sale/imports/FinalizacaoComanda.cpp       mesa        1  state: the table freed only while no comanda of it is open, checked in the same statement (the store and the finish of a comanda)
 sale/imports/ImportacaoPrevenda.cpp       orcamento   4  state: the in-use claim only where the mark is free, and its release only where the row holds this till's claim (with and without the owner's columns)
 sale/imports/ImportacaoPrevenda.cpp       Orcamento   2  state: the lock-taking no-op (dsEmUso = dsEmUso) and the write-off, each only where the pre-sale is still free for it
 sale/store/RotinasVenda.cpp         Sequencial        5  increment: the sale's counters
@@ -55,11 +55,10 @@ sale/store/ComandaJuncao.cpp        orcamento         3  state: the merged pre-s
 sale/store/ComandaJuncao.cpp        comanda           3  state: the comandas claimed where still open and unmerged, released by this merge's own number
 sale/store/ComandaJuncao.cpp        AndamentoPedido   1  rule: the merge's time on the main order
 sale/store/ComandaJuncao.cpp        andamentoPedido   2  state: the progress kept by this merge, put back by its own number
-sale/store/ComandaJuncao.cpp        mesa              2  state: the table's use kept by this merge, put back
+sale/store/ComandaJuncao.cpp        mesa              4  state: the tables this merge holds in use, marked with this till as owner where the database keeps owners; put back only where the row still holds that mark
 sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
 sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity
 sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
-sale/store/GravacaoVenda.cpp        Mesa              1  rule: the table of the stored comanda freed
 ESCRITAS
 
 # File, number of texts, why the LIKE's parameter is not typed text.

@@ -271,7 +271,7 @@ void TFrmVendaComanda::BtnConfirmarClick() {
         fechar = true;
     } else if (comandas.size() > 1 && contexto_.conexao) {
         try {
-            TJuncaoComandas juncao(*contexto_.conexao, contexto_.verificarEmUso);
+            TJuncaoComandas juncao(*contexto_.conexao, contexto_.verificarEmUso, {}, contexto_.dono);
             const TResultadoJuncao r =
                 juncao.juntar(comandas, contexto_.dataServidor ? contexto_.dataServidor() : QDate::currentDate());
             // Committed: from here the tables belong to the sale.

@@ -6,6 +6,8 @@
 // the join is committed. The dialog lives only while the sale screen shows it
 // (TPrincipal::mostrarSelecaoComandas).
 
+#include "sale/imports/ImportacaoPrevenda.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QList>
@@ -30,6 +32,8 @@ struct TContextoVendaComanda {
     // Loaded pre-sales are marked in use on this installation (vPreVendaEmUso
     // or vConferencia): a comanda a till holds is not joined.
     bool verificarEmUso = false;
+    // This till, recorded on the tables a merge holds in use.
+    TDonoDaMarca dono;
     // The comanda number is kept as typed (leading zeros too).
     bool comandaComoDigitada = false;
     // The business date of the joined pre-sale.

@@ -12,6 +12,14 @@ bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
     return aberta;
 }
 
+bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
+    qry.setSQL(QStringLiteral("update mesa set emuso = 0 where cdMesa = :cdMesa and not exists (select 1 from "
+                              "comanda C inner join Orcamento O on C.nrOrcamento = O.nrOrcamento where "
+                              "O.cdMesa = :cdMesa and C.finalizada = 0)"));
+    qry.param(QStringLiteral("cdMesa"), cdMesa);
+    return qry.execSQL() > 0;
+}
+
 TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar,
                                                    std::function<QDateTime()> agora)
     : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {
@@ -80,10 +88,6 @@ void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Q
         qry.param(QStringLiteral("data"), agora_());
         qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
         qry.execSQL();
-        if (abrirMesa) {
-            qry.setSQL(QStringLiteral("update mesa set emuso = 0 where cdMesa = :cdMesa"));
-            qry.param(QStringLiteral("cdMesa"), mesa);
-            qry.execSQL();
-        }
+        if (abrirMesa) liberarMesaSemComandaAberta(qry, mesa);
     }
 }

@@ -68,6 +68,7 @@ QString TPrincipal::mostrarSelecaoComandas() {
     TContextoVendaComanda contexto;
     contexto.conexao = DModulo ? &DModulo->Conexao : nullptr;
     contexto.verificarEmUso = vPreVendaEmUso || vConferencia;
+    contexto.dono = donoDasMarcas();
     contexto.comandaComoDigitada = perfil.comandaComoDigitada;
     contexto.dataServidor = [this] { return PegaDatabanco().date(); };
     contexto.adicionarMesas = [this](const QList<int>& mesas) {
@@ -106,7 +107,7 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
     // Comandas merged for this sale are not left finished with nothing
     // sold: the merge is undone and the comandas are open on their tables.
     try {
-        const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, nrOrcamento);
+        const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, nrOrcamento, donoDasMarcas());
         esquecerJuncaoPropria(nrOrcamento);
         if (devolvidas.isEmpty()) return;
         QStringList nomes;

@@ -276,7 +276,7 @@ void TPrincipal::liberarMarcasDeixadas() {
             case SituacaoJuncao::EmUso:
                 break;   // another till loaded it: asked again at the next login
             case SituacaoJuncao::Aberta: {
-                const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, numero);
+                const QList<int> devolvidas = TJuncaoComandas::desfazer(DModulo->Conexao, numero, donoDasMarcas());
                 esquecerJuncaoPropria(numero);
                 QStringList nomes;
                 for (int c : devolvidas) nomes << QString::number(c);

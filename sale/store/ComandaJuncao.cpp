@@ -12,8 +12,9 @@
 
 #include <vector>
 
-TJuncaoComandas::TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora)
-    : conexao_(conexao), verificarEmUso_(verificarEmUso), agora_(std::move(agora)) {
+TJuncaoComandas::TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora,
+                                 TDonoDaMarca dono)
+    : conexao_(conexao), verificarEmUso_(verificarEmUso), agora_(std::move(agora)), dono_(std::move(dono)) {
     if (!agora_) agora_ = [] { return QDateTime::currentDateTime(); };
 }
 
@@ -42,6 +43,12 @@ int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
 }
 
 namespace {
+
+// The table's mark is recorded with its owner: the database keeps owners and
+// the till has an id.
+bool mesaComDono(const db::Conexao& conexao, const TDonoDaMarca& dono) {
+    return marcasComDonoNoBanco(conexao) && !dono.id.isEmpty();
+}
 
 // Runs a statement that must touch exactly one row; otherwise throws `motivo`.
 void exigirUmaLinha(db::Query& q, const QString& motivo) {
@@ -218,7 +225,14 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     for (int mesa : resultado.mesas) {
         if (mesa < 1 || marcadas.contains(mesa)) continue;
         marcadas << mesa;
-        q.setSQL(QStringLiteral("update mesa set emUso = 1 where cdMesa = :cdMesa"));
+        if (mesaComDono(conexao_, dono_)) {
+            q.setSQL(QStringLiteral("update mesa set emUso = 1, cdCaixaEmUso = :CAIXA, idEmUso = :ID where "
+                                    "cdMesa = :cdMesa"));
+            q.param(QStringLiteral("CAIXA"), dono_.caixa);
+            q.param(QStringLiteral("ID"), dono_.id);
+        } else {
+            q.setSQL(QStringLiteral("update mesa set emUso = 1 where cdMesa = :cdMesa"));
+        }
         q.param(QStringLiteral("cdMesa"), mesa);
         q.execSQL();
     }
@@ -239,7 +253,7 @@ SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
     return s->emUso ? SituacaoJuncao::EmUso : SituacaoJuncao::Aberta;
 }
 
-QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {
+QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, const TDonoDaMarca& dono) {
     db::Transacao transacao(conexao);
     db::Query q(conexao);
     q.setSQL(QStringLiteral("select C.nrComanda, C.nrOrcamento, C.juncaoGuardada, C.dsStatusAntesJuncao, "
@@ -309,7 +323,16 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento) {
             q.param(QStringLiteral("nrOrcamento"), m);
             q.execSQL();
             if (a.mesa > 0 && !a.mesaEmUso.isNull()) {
-                q.setSQL(QStringLiteral("update mesa set emUso = :emUso where cdMesa = :cdMesa"));
+                if (mesaComDono(conexao, dono)) {
+                    // Only the mark this till's merge set: a table freed
+                    // elsewhere or taken by another till since stays.
+                    q.setSQL(QStringLiteral("update mesa set emUso = :emUso, cdCaixaEmUso = null, idEmUso = null "
+                                            "where cdMesa = :cdMesa and cdCaixaEmUso = :CAIXA and idEmUso = :ID"));
+                    q.param(QStringLiteral("CAIXA"), dono.caixa);
+                    q.param(QStringLiteral("ID"), dono.id);
+                } else {
+                    q.setSQL(QStringLiteral("update mesa set emUso = :emUso where cdMesa = :cdMesa"));
+                }
                 q.param(QStringLiteral("emUso"), a.mesaEmUso);
                 q.param(QStringLiteral("cdMesa"), a.mesa);
                 q.execSQL();

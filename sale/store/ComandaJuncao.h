@@ -22,6 +22,8 @@
 // Windowless: the comanda selection (TFrmVendaComanda) lists the comandas
 // and calls it.
 
+#include "sale/imports/ImportacaoPrevenda.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -55,8 +57,10 @@ public:
     // verificarEmUso: the installation marks loaded pre-sales in use
     // (vPreVendaEmUso or vConferencia): a comanda whose pre-sale a till holds
     // (dsEmUso 'S') is not merged. agora: the machine's clock (order
-    // progress).
-    TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora = {});
+    // progress). dono: this till, recorded on the tables the merge holds in
+    // use (Mesa.cdCaixaEmUso, idEmUso) where the database keeps owners.
+    TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora = {},
+                    TDonoDaMarca dono = {});
 
     // The open, unprinted pre-sale of the comanda on the table: its number,
     // or 0 (also for an empty comanda text).
@@ -80,10 +84,15 @@ public:
     // the comandas given back, in order (empty when `nrOrcamento` is no
     // merge). Throws Excecao (nothing written) when the merged pre-sale is
     // gone, printed or in use, or on any database failure.
-    static QList<int> desfazer(db::Conexao& conexao, int nrOrcamento);
+    // `dono`: the till undoing it; a table is put back only where its row
+    // still holds this till's mark from the merge (a table freed elsewhere
+    // or taken by another till since stays as it is). Without owners in the
+    // database (SQL Server) or without an id, as the merge found it.
+    static QList<int> desfazer(db::Conexao& conexao, int nrOrcamento, const TDonoDaMarca& dono = {});
 
 private:
     db::Conexao& conexao_;
     bool verificarEmUso_;
     std::function<QDateTime()> agora_;
+    TDonoDaMarca dono_;
 };

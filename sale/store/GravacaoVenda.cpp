@@ -1307,11 +1307,7 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
         const QString mesa = prevenda->_cdMesa.trimmed();
         if (!mesa.isEmpty() && mesa != u"0") {
             const int cdMesa = inteiroOuFalha(mesa, QStringLiteral("A mesa"));
-            if (!mesaComComandaAberta(q, cdMesa)) {
-                q.setSQL(QStringLiteral("Update Mesa Set EmUso = 0 where cdMesa = :Mesa"));
-                q.param(QStringLiteral("Mesa"), cdMesa);
-                q.execSQL();
-            }
+            liberarMesaSemComandaAberta(q, cdMesa);
         }
         // The claim of the store: another till that invoiced or merged the
         // pre-sale first leaves it untouched here, and the sale is refused.

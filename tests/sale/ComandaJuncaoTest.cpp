@@ -318,3 +318,42 @@ TEST_P(JuncaoComandas, DuasCaixasJuntandoAMesmaComanda) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(JuncaoComandas);
+
+// Table 3's mark set by this till's merge, the till stopped, and the merge
+// undone at its next login (another connection): put back as the merge found
+// it only while the row still holds this till's mark; a table freed
+// elsewhere and taken again, or taken by another till, stays as it is.
+TEST_P(JuncaoComandas, MarcaDaMesaAtravesDeParadaLiberacaoEOutroCaixa) {
+    const TDonoDaMarca dono{1, QStringLiteral("caixa-1")};
+    const struct {
+        const char* nome;
+        QStringList retaguarda;   // written elsewhere while the till is stopped
+        QString mesa;             // emUso|cdCaixaEmUso|idEmUso after the undo
+    } casos[] = {
+        {"nada mudou", {}, QStringLiteral("0|null|null")},
+        {"liberada fora e ocupada de novo",
+         {QStringLiteral("update Mesa set emUso = 0 where cdMesa = 3"),
+          QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3")},
+         QStringLiteral("1|null|null")},
+        {"liberada fora e tomada por outro caixa",
+         {QStringLiteral("update Mesa set emUso = 0 where cdMesa = 3"),
+          QStringLiteral("update Mesa set emUso = 1, cdCaixaEmUso = 2, idEmUso = 'outro-caixa' where cdMesa = 3")},
+         QStringLiteral("1|2|outro-caixa")},
+    };
+    const auto mesa3 = [](db::Conexao& c) {
+        return linhas(c, QStringLiteral("select emUso, cdCaixaEmUso, idEmUso from Mesa where cdMesa = 3"), "iit")
+            .value(0);
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("update Mesa set emUso = 0, cdCaixaEmUso = null, idEmUso = null"));
+        TJuncaoComandas juncao(conexao(), true, {}, dono);
+        const TResultadoJuncao r = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+        ASSERT_EQ(mesa3(conexao()), QStringLiteral("1|1|caixa-1"));
+        std::unique_ptr<db::Conexao> retaguarda = banco().novaConexao(QStringLiteral("Retaguarda"));
+        for (const QString& sql : caso.retaguarda) retaguarda->executar(sql);
+        std::unique_ptr<db::Conexao> depoisDaParada = banco().novaConexao(QStringLiteral("CaixaDepoisDaParada"));
+        EXPECT_EQ(TJuncaoComandas::desfazer(*depoisDaParada, r.nrOrcamento, dono), (QList<int>{57, 58}));
+        EXPECT_EQ(mesa3(*retaguarda), caso.mesa);
+    }
+}

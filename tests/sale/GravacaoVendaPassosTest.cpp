@@ -663,6 +663,46 @@ TEST_P(GravacaoPassos, PrevendasMesasEComandas) {
     }
 }
 
+// The finish of comanda 57 looks for open comandas on table 3, finds none,
+// and frees it; another till opens comanda 60 on table 3 right after that
+// look (at the clock reading the finish makes in between, each statement
+// committed on its own as a read-committed transaction sees them): the
+// table stays in use.
+TEST_P(GravacaoPassos, ComandaAbertaNaMesaDepoisDaConsultaMantemAMesaEmUso) {
+    const struct {
+        const char* nome;
+        bool outroCaixa;
+        QStringList mesa;
+    } casos[] = {{"ninguém no meio", false, {QStringLiteral("3|0")}},
+                 {"outro caixa abre uma comanda na mesa", true, {QStringLiteral("3|1")}}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, cdMesa) values (500, 5, 3)"));
+        c.executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (57, 500, 0)"));
+        c.executar(QStringLiteral("insert into Mesa (cdMesa, emUso) values (3, 1)"));
+        c.executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus) values (500, 'P')"));
+        std::unique_ptr<db::Conexao> outro = banco().novaConexao(QStringLiteral("OutroCaixa"));
+        bool aberta = false;
+        const auto agora = [&] {
+            if (caso.outroCaixa && !aberta) {
+                aberta = true;
+                outro->executar(
+                    QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, cdMesa) values (510, 6, 3)"));
+                outro->executar(
+                    QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (60, 510, 0)"));
+            }
+            return QDateTime(QDate(2026, 12, 16), QTime(12, 0));
+        };
+        const QList<int> mesas{3};
+        TFinalizacaoComandaBanco finalizacao(&mesas, nullptr, agora);
+        db::Query q(c);
+        finalizacao.finalizaComanda_e_AbreMesa(500, q, true);
+        EXPECT_EQ(linhas(*outro, QStringLiteral("select cdMesa, emUso from Mesa"), "ii"), caso.mesa);
+    }
+}
+
 // Without a finish of its own the store finishes the comandas in the
 // database, a future delivery keeping its order progress open.
 TEST_P(GravacaoPassos, FinalizacaoSomenteNoBancoComEntregaFutura) {

@@ -26,6 +26,7 @@ extern const Migracao V047_OPERACOES_DE_CAIXA;
 extern const Migracao V048_USO_PONTOS_E_JUNCAO;
 extern const Migracao V049_DONO_DA_MARCA_EM_USO;
 extern const Migracao V050_LOTES_DOS_ITENS;
+extern const Migracao V051_DONO_DA_MARCA_DA_MESA;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -53,6 +54,7 @@ const std::vector<Migracao>& migracoes() {
         V048_USO_PONTOS_E_JUNCAO,
         V049_DONO_DA_MARCA_EM_USO,
         V050_LOTES_DOS_ITENS,
+        V051_DONO_DA_MARCA_DA_MESA,
     };
     return lista;
 }
