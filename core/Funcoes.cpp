@@ -585,17 +585,14 @@ QString formatarCampoNumerico(QLineEdit* edit, int casas, bool zerarNegativo) {
         edit->setText(QStringLiteral("0"));
         valor = 0;
     }
-    QString mascara;
-    switch (casas) {
-    case 0: mascara = QStringLiteral("0"); break;
-    case 1: mascara = QStringLiteral("0.0"); break;
-    case 3: mascara = QStringLiteral("0.000"); break;
-    case 4: mascara = QStringLiteral("0.0000"); break;
-    case 5: mascara = QStringLiteral("0.00000"); break;
-    case 6: mascara = QStringLiteral("0.000000"); break;
-    default: mascara = QStringLiteral("0.00"); break;
-    }
-    return formatarFloat(valor, mascara);
+    const int lugares = (casas >= 0 && casas <= 6 && casas != 2) ? casas : 2;
+    // What was typed is rounded on its own digits (2,675 at two places is
+    // 2,68), never on the double nearest to it (2,67499…).
+    if (ok && valor != 0)
+        if (const auto escrito = decimal::semMarcasBrasileiras(aparar(edit->text())))
+            if (const auto arredondado = decimal::arredondarTexto(*escrito, lugares)) return *arredondado;
+    return formatarFloat(valor, lugares == 0 ? QStringLiteral("0")
+                                             : QStringLiteral("0.") + QString(lugares, QLatin1Char('0')));
 }
 
 QString formatarFloat(double valor, const QString& mascara) {

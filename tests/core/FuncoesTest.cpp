@@ -522,6 +522,17 @@ TEST(FuncoesNumeros, FormatarCampoNumerico) {
         {"1,5", 6, false, "1,500000", "1,5"},
         {"1,5", 7, false, "1,50", "1,5"},  // any other casas: two
         {"0,125", 2, false, "0,13", "0,125"},
+        // ties rounded on the typed digits, halves away from zero on both signs
+        {"2,675", 2, false, "2,68", "2,675"},
+        {"-2,675", 2, false, "-2,68", "-2,675"},
+        {"1,005", 2, true, "1,01", "1,005"},
+        {"0,145", 2, false, "0,15", "0,145"},
+        {"-0,145", 2, false, "-0,15", "-0,145"},
+        {"1,0005", 3, true, "1,001", "1,0005"},
+        {"-1,0005", 3, false, "-1,001", "-1,0005"},
+        {"8,12345", 4, false, "8,1235", "8,12345"},
+        {"-8,12345", 4, false, "-8,1235", "-8,12345"},
+        {"1.234,565", 2, false, "1234,57", "1.234,565"},
     };
     for (const auto& c : casos) {
         QLineEdit edit;
