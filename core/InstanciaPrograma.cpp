@@ -4,8 +4,11 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -96,19 +99,41 @@ bool TInstanciaPrograma::bancoJaEmUso(const QString& nomeBanco) const {
     return false;
 }
 
-void TInstanciaPrograma::registrarBancoEmUso(int instancias, const QString& nomeBanco) {
-    if (slot_ == 0 || instancias < 0 || instancias > 1) return;
+bool TInstanciaPrograma::travarRegistro(bool travar) const {
+    if (descritor_ < 0) return false;
+    // Byte 2: neither slot's byte.
+    struct flock f = descricaoTrava(3, travar ? F_WRLCK : F_UNLCK);
+    QDeadlineTimer prazo(5000);
+    while (::fcntl(descritor_, F_OFD_SETLK, &f) != 0) {
+        if (!travar || (errno != EACCES && errno != EAGAIN) || prazo.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool TInstanciaPrograma::registrarBancoEmUso(int instancias, const QString& nomeBanco) {
+    if (slot_ == 0 || instancias < 0 || instancias > 1) return true;
+    const int outro = slot_ == 1 ? 2 : 1;
+    // Checked and written in one step: a copy started at the same moment
+    // registers before or after, never in between.
+    const bool travado = travarRegistro(true);
+    const auto soltar = qScopeGuard([&] {
+        if (travado) travarRegistro(false);
+    });
     try {
         // A read-only file becomes writable first.
         QFile arquivo(caminhoIni());
         if (arquivo.exists()) arquivo.setPermissions(arquivo.permissions() | QFile::WriteOwner | QFile::ReadOwner);
         ArquivoIni ini(caminhoIni());
         ini.carregar();
+        const bool outroRoda = slotOcupadoPorOutro(outro);
+        if (outroRoda && mesmoCodigo(ini.texto(secaoDoSlot(outro), QStringLiteral("nome")), nomeBanco)) return false;
         ini.gravar(secaoDoSlot(slot_), QStringLiteral("nome"), nomeBanco);
-        if (instancias == 0) ini.gravar(secaoDoSlot(slot_ == 1 ? 2 : 1), QStringLiteral("nome"), QString());
+        if (!outroRoda) ini.gravar(secaoDoSlot(outro), QStringLiteral("nome"), QString());
         ini.salvar();
     } catch (...) {
     }
+    return true;
 }
 
 TInstanciaPrograma& instanciaDoPrograma() {

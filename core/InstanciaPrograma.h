@@ -39,10 +39,14 @@ public:
     // cannot be read.
     bool bancoJaEmUso(const QString& nomeBanco) const;
 
-    // Writes the database name into the slot this copy holds; with
-    // `instancias` 0 (no other copy runs) the other slot's name is emptied.
-    // With no slot held nothing is written. Errors are swallowed.
-    void registrarBancoEmUso(int instancias, const QString& nomeBanco);
+    // Writes the database name into the slot this copy holds, checking
+    // again, in the same step and under the register's own lock, that the
+    // other slot's copy (one that started meanwhile) does not name it: then
+    // nothing is written and the answer is false (the caller refuses to
+    // run). The other slot's name is emptied only when no copy holds it now
+    // (`instancias`, the count made earlier, may be out of date). With no
+    // slot held nothing is written. Errors writing are swallowed (true).
+    bool registrarBancoEmUso(int instancias, const QString& nomeBanco);
 
     // The slot this copy holds: 1, 2, or 0 for none.
     int slot() const { return slot_; }
@@ -52,6 +56,9 @@ public:
 private:
     // Whether another holder has the lock of the slot (1 or 2).
     bool slotOcupadoPorOutro(int slot) const;
+    // The register's own lock (the third byte), held while its file is read
+    // and written; waits at most a few seconds. False when not taken.
+    bool travarRegistro(bool travar) const;
 
     QString pastaPai_;
     int descritor_ = -1;

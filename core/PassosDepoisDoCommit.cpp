@@ -97,10 +97,17 @@ bool concluirPlano(db::Conexao& conexao, TPlanoDepoisDoCommit& p, const std::fun
     return agora;
 }
 
-QString mensagemPassosRetomados(const QString& oQue, const QString& foiGravado, const QStringList& oQueFalta) {
-    QString texto = oQue;
-    if (!texto.isEmpty()) texto[0] = texto[0].toUpper();
-    texto += QLatin1Char(' ') + foiGravado + QStringLiteral(", mas o programa parou antes de terminar o que vem depois");
+QString mensagemPassosRetomados(const QString& oQue, const QString& foiGravado, const QStringList& oQueFalta,
+                                bool commitConfirmado) {
+    QString texto;
+    if (commitConfirmado) {
+        texto = oQue;
+        if (!texto.isEmpty()) texto[0] = texto[0].toUpper();
+        texto += QLatin1Char(' ') + foiGravado + QStringLiteral(", mas o programa parou antes de terminar o que vem depois");
+    } else {
+        texto = mensagemPendenteGravada(oQue, foiGravado);
+        texto.chop(1);   // its full stop: what was done now follows
+    }
     if (oQueFalta.isEmpty()) return texto + QLatin1Char('.');
     QString lista = oQueFalta.first();
     for (int i = 1; i < oQueFalta.size(); ++i)

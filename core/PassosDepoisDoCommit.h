@@ -60,4 +60,8 @@ bool concluirPlano(db::Conexao& conexao, TPlanoDepoisDoCommit& p, const std::fun
 // "A baixa de R$ 60,00 do cliente 5 (recibo 12) foi gravada, mas o programa
 // parou antes de terminar o que vem depois; feito agora: o registro dos
 // cheques e o recibo." (`oQueFalta` empty: the sentence ends before ";").
-QString mensagemPassosRetomados(const QString& oQue, const QString& foiGravado, const QStringList& oQueFalta);
+// A write whose COMMIT was never known answered (found stored by the
+// look-up): "A baixa ..., que estava sem confirmação, foi gravada; feito
+// agora: ...".
+QString mensagemPassosRetomados(const QString& oQue, const QString& foiGravado, const QStringList& oQueFalta,
+                                bool commitConfirmado = true);

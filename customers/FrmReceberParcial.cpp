@@ -1195,13 +1195,12 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         }
         const QString oQue =
             aBaixa(b.dados) + QStringLiteral(" (recibo ") + b.resultado.numeroDoRecibo + QLatin1Char(')');
-        if (!b.plano.confirmada) {
-            aviso(mensagemPendenteGravada(oQue, QStringLiteral("foi gravada")));
-        } else {
-            QStringList faltam;
-            for (const QString& passo : b.plano.faltam()) faltam << nomeDoPasso(passo);
-            if (!faltam.isEmpty()) aviso(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), faltam));
-        }
+        // Told once: stored (when the file did not know it yet), and what is
+        // done now.
+        QStringList faltam;
+        for (const QString& passo : b.plano.faltam()) faltam << nomeDoPasso(passo);
+        if (!b.plano.confirmada || !faltam.isEmpty())
+            aviso(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), faltam, b.plano.confirmada));
         CbImprime->setChecked(b.imprimir);
         CheckBox1->setChecked(b.imprimirRestante);
         depoisDaGravacao(b);
@@ -1290,6 +1289,7 @@ void TFrmReceberParcial::BtnConfirmarClick() {
                      ui::Icone::Erro});
         return;
     }
+    if (ctx_.antesDoPasso) ctx_.antesDoPasso(QStringLiteral("confirmacao"));
     marcarConfirmada(b.plano);
     b.resultado = ultimaBaixa_;
     operacao_ = {};

@@ -99,7 +99,8 @@ struct TContextoBaixa {
     // had no answer until the look-up settles it (empty: the installation
     // folder).
     QString pastaDoCaixa;
-    // For tests: runs before each step that follows the commit ("cheques",
+    // For tests: runs once the COMMIT is answered, before the file says so
+    // ("confirmacao"), and before each step that follows it ("cheques",
     // "cartao", "recibo"); what it throws stops the steps there, as a stop
     // of the program would.
     std::function<void(const QString& passo)> antesDoPasso;

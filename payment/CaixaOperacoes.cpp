@@ -231,13 +231,13 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
     const QString justificativa = d.value(QStringLiteral("justificativa")).toString();
     const QString especie = d.value(QStringLiteral("especie")).toString();
 
-    if (retomando_ && plano.confirmada) {
-        // Left by a run that stopped after the COMMIT: told once, with what
-        // is done now.
+    if (retomando_) {
+        // Left by a run that stopped after the COMMIT (or around it, the
+        // look-up found it stored): told once, with what is done now.
         QStringList faltam;
         for (const QString& passo : plano.faltam())
             faltam << (passo == PASSO_COMPROVANTE ? QStringLiteral("o comprovante") : QStringLiteral("o registro no log de eventos"));
-        avisar(mensagemPassosRetomados(aOperacao(tipo, valor, numero), foiGravada(tipo), faltam));
+        avisar(mensagemPassosRetomados(aOperacao(tipo, valor, numero), foiGravada(tipo), faltam, plano.confirmada));
     } else if (tipo != CAIXA_ABERTURA) {
         ui::mostrar({QStringLiteral("Lançamento confirmado com sucesso!"), QStringLiteral("Atenção"),
                      ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
@@ -376,6 +376,7 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
     plano.escrita.dados.insert(QStringLiteral("numero"), numero);
     guardarPlano(plano);
     confirmarEscrita(transacao);
+    if (antesDoPasso) antesDoPasso(QStringLiteral("confirmacao"));
     marcarConfirmada(plano);
     return numero;
 }

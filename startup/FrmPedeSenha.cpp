@@ -234,11 +234,18 @@ void TFrmPedeSenha::guardaDeInstancias() {
             return;
         }
     }
+    bool registrado = true;
     try {
-        instancia_->registrarBancoEmUso(instancias,
-                                        pegaNomeBancoDados(DModulo->Conexao.stringConexao(), pastaInstalacao()));
+        registrado = instancia_->registrarBancoEmUso(
+            instancias, pegaNomeBancoDados(DModulo->Conexao.stringConexao(), pastaInstalacao()));
     } catch (...) {
         // Errors writing the register are ignored.
+    }
+    // A copy started at the same moment on this database registered first.
+    if (!registrado) {
+        ui::aviso(QStringLiteral("Já existe um KELV100 aberto nessa maquina para esta base de dados."),
+                  QStringLiteral("Aviso"));
+        encerrarPrograma();
     }
 }
 

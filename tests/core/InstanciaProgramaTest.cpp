@@ -113,6 +113,33 @@ TEST_F(RegistroDeInstancias, CopiaEncerradaLiberaOSeuLugar) {
     EXPECT_EQ(banco(2), QString());
 }
 
+// Two copies started at the same moment on one database, in the order two
+// processes can take: each counts, the second checks before the first wrote
+// its name and registers. The first, which counted itself alone, must not
+// empty the second one's name nor register the same database: it is
+// refused; a different database goes through and keeps both names.
+TEST_F(RegistroDeInstancias, DuasCopiasAoMesmoTempoNuncaNoMesmoBanco) {
+    const struct {
+        const char* nome;
+        const char* bancoDaPrimeira;
+        bool aceita;
+    } casos[] = {{"mesmo banco", "LOJA", false}, {"outro banco", "OUTRA", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QFile::remove(ini());
+        auto a = copia();
+        ASSERT_EQ(a->contarInstanciasAbertas(), 0);
+        auto b = copia();
+        ASSERT_EQ(b->contarInstanciasAbertas(), 1);
+        EXPECT_FALSE(b->bancoJaEmUso(QStringLiteral("LOJA")));
+        EXPECT_TRUE(b->registrarBancoEmUso(1, QStringLiteral("LOJA")));
+        EXPECT_EQ(a->registrarBancoEmUso(0, QString::fromLatin1(caso.bancoDaPrimeira)), caso.aceita);
+        // The copy that runs keeps its name; the refused one wrote nothing.
+        EXPECT_EQ(banco(2), QStringLiteral("LOJA"));
+        EXPECT_EQ(banco(1), caso.aceita ? QString::fromLatin1(caso.bancoDaPrimeira) : QString());
+    }
+}
+
 TEST_F(RegistroDeInstancias, OutraPastaPaiEOutroRegistro) {
     auto a = copia();
     ASSERT_EQ(a->contarInstanciasAbertas(), 0);
@@ -186,7 +213,8 @@ TEST(RegistroEmOutroProcesso, DISABLED_SeguraUmLugar) {
     if (instalacao.isEmpty()) GTEST_SKIP();
     TInstanciaPrograma registro(instalacao);
     const int outras = registro.contarInstanciasAbertas();
-    registro.registrarBancoEmUso(outras, QStringLiteral("FILHO"));
+    // Each process on a database of its own (two on one are refused).
+    registro.registrarBancoEmUso(outras, QStringLiteral("FILHO%1").arg(registro.slot()));
     std::cout << "slot " << registro.slot() << std::endl;
     std::string resto;
     std::getline(std::cin, resto);
@@ -197,7 +225,8 @@ TEST_F(RegistroDeInstancias, OutrosProcessosContamEUmProcessoMortoNaoPrendeOLuga
     ASSERT_EQ(primeiro.slot(), 1);
     OutroProcesso segundo(instalacao);
     ASSERT_EQ(segundo.slot(), 2);
-    EXPECT_EQ(banco(1), QStringLiteral("FILHO"));
+    EXPECT_EQ(banco(1), QStringLiteral("FILHO1"));
+    EXPECT_EQ(banco(2), QStringLiteral("FILHO2"));
 
     auto terceira = copia();
     EXPECT_EQ(terceira->contarInstanciasAbertas(), 2);
@@ -208,10 +237,11 @@ TEST_F(RegistroDeInstancias, OutrosProcessosContamEUmProcessoMortoNaoPrendeOLuga
     auto nova = copia();
     EXPECT_EQ(nova->contarInstanciasAbertas(), 1);
     EXPECT_EQ(nova->slot(), 1);
-    EXPECT_TRUE(nova->bancoJaEmUso(QStringLiteral("FILHO")));
+    EXPECT_FALSE(nova->bancoJaEmUso(QStringLiteral("FILHO1")));
+    EXPECT_TRUE(nova->bancoJaEmUso(QStringLiteral("FILHO2")));
 
     segundo.processo.kill();
     ASSERT_TRUE(segundo.processo.waitForFinished(5000));
-    EXPECT_FALSE(nova->bancoJaEmUso(QStringLiteral("FILHO")));
+    EXPECT_FALSE(nova->bancoJaEmUso(QStringLiteral("FILHO2")));
     EXPECT_EQ(nova->contarInstanciasAbertas(), 0);
 }

@@ -40,6 +40,18 @@
 #include <QTest>
 #include <QTableWidget>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <signal.h>
 
 using namespace cenario_baixa;
 
@@ -690,6 +702,245 @@ TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
         EXPECT_EQ(contar("select count(*) from Cheque"), 1);
         EXPECT_EQ(contar("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"), 1);
         EXPECT_EQ(impressos.size(), 1);
+        form.reset();
+    }
+}
+
+// --- a real kill between the settlement's COMMIT and each step after it ------------------
+
+// The till's steps after the settlement, real where they write rows (the
+// cheque under its key, the card receivable through its form), the receipt
+// recorded as a line of a file in the till's folder (so that what a killed
+// process printed still counts); `ponto` runs at each named moment
+// ("confirmacao": the COMMIT answered, before the file says so;
+// "antes:<passo>", "depois:<passo>"; "impressao": the receipt marked, before
+// it prints).
+struct PassosReaisDaBaixa : PosBaixaGravada {
+    db::Conexao* conexao = nullptr;
+    QString pasta;
+    std::function<void(const QString&)> ponto = [](const QString&) {};
+
+    QString arquivoDeImpressos() const { return QDir(pasta).filePath(QStringLiteral("impressos.txt")); }
+    int impressos() const {
+        QFile f(arquivoDeImpressos());
+        return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
+    }
+    bool lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& op) override {
+        TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
+        f.usarOperacao(op);
+        f.CbxPessoa->setCurrentIndex(0);
+        f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+        f.BtnConfirmarClick();
+        ponto(QStringLiteral("depois:cartao"));
+        return f.lancado();
+    }
+    void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool, bool) override {
+        ponto(QStringLiteral("impressao"));
+        QFile f(arquivoDeImpressos());
+        if (f.open(QIODevice::Append)) f.write("recibo " + r.numeroDoRecibo.toUtf8() + '\n');
+        f.close();
+        ponto(QStringLiteral("depois:recibo"));
+    }
+    TContextoBaixa contexto(TContextoBaixa c) {
+        c.conexao = conexao;
+        c.pastaDoCaixa = pasta;
+        c.posBaixa = this;
+        c.registrarCheques = [this](QWidget*, Currency valor, const TDadosLiquidacaoCheques& d) {
+            TCheque ch;
+            ch.numeroBanco = QStringLiteral("1");
+            ch.numeroCheque = QStringLiteral("000123");
+            ch.valor = valor;
+            ch.data = DATA_BAIXA;
+            gravarChequesLiquidacao(*conexao, {ch}, d);
+            ponto(QStringLiteral("depois:cheques"));
+            return true;
+        };
+        c.antesDoPasso = [this](const QString& p) {
+            ponto(p == QLatin1String("confirmacao") ? p : QStringLiteral("antes:") + p);
+        };
+        return c;
+    }
+};
+
+const char* const FILHO_BAIXA_BANCO = "KELV_TESTE_BAIXA_BANCO";
+const char* const FILHO_BAIXA_PASTA = "KELV_TESTE_BAIXA_PASTA";
+const char* const FILHO_BAIXA_PONTO = "KELV_TESTE_BAIXA_PONTO";
+const QByteArray SINAL_BAIXA_PAROU("KELV_BAIXA_PAROU_EM ");
+
+// The card administrator and card the settlement's card part is stored on.
+void prepararCartaoDaBaixa(db::Conexao& c) {
+    for (const char* sql : {
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (40, 'Rede Adm', 'T', 'J', 'S')",
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (60, 'Visa Loja', 'T', 'J', 'S')",
+             "insert into admCartao (cdPessoa, Prioridade) values (40, 1)",
+             "insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) values (60, 3, 4.5, 5, 2.5, 40)",
+         })
+        c.executar(QString::fromUtf8(sql));
+}
+
+} // namespace
+
+// The child of the test below (this program run again): 60,00 of customer 5
+// in cash, a cheque and a card, F2, the receipt asked for; at the moment
+// named in its environment it says so on its output and waits to be killed.
+// Without that environment it is skipped.
+TEST(TelaDeBaixaFilho, GravaAteOPontoEEsperaSerMorta) {
+    const QString banco = qEnvironmentVariable(FILHO_BAIXA_BANCO);
+    if (banco.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    const QString ponto = qEnvironmentVariable(FILHO_BAIXA_PONTO);
+    db::Conexao c(QStringLiteral("Filho"));
+    c.definirStringConexao(banco);
+    c.abrir();
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+    };
+    PassosReaisDaBaixa passos;
+    passos.conexao = &c;
+    passos.pasta = qEnvironmentVariable(FILHO_BAIXA_PASTA);
+    passos.ponto = [&](const QString& aqui) {
+        if (aqui != ponto) return;
+        std::fputs(QByteArray(SINAL_BAIXA_PAROU + aqui.toUtf8() + '\n').constData(), stdout);
+        std::fflush(stdout);
+        // Killed here; a parent that never kills leaves a failure.
+        QThread::sleep(60);
+        ADD_FAILURE() << "não foi morto em " << aqui.toStdString();
+        std::_Exit(3);
+    };
+    TTabelaPermissoes permissoes;
+    TContextoBaixa ctx;
+    ctx.permissoes = &permissoes;
+    ctx.codigoOperador = QStringLiteral("17");
+    ctx.turno = 2;
+    ctx.caixa = 3;
+    ctx.dataNegocio = DATA_BAIXA;
+    ctx.hoje = [] { return DATA_BAIXA; };
+    ctx.baixaAutomaticaCredito = QStringLiteral("S");
+    TFrmReceberParcial f(passos.contexto(ctx));
+    f.show();
+    const auto digitar = [](QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &saida);
+    };
+    digitar(f.EdtCdCliente, QStringLiteral("5"));
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    digitar(f.EdtDinheiro, QStringLiteral("20"));
+    digitar(f.EdtChequeV, QStringLiteral("20"));
+    digitar(f.edtCartao, QStringLiteral("20"));
+    f.CbImprime->setChecked(true);
+    f.BtnConfirmarClick();
+    ADD_FAILURE() << "a baixa terminou sem chegar a " << ponto.toStdString();
+}
+
+namespace {
+
+// The program killed (SIGKILL: nothing unwinds, no handler runs) between the
+// settlement's COMMIT and each step that follows it, then the form started
+// again on the same folder: the settlement, the cheque and the card
+// receivable stored once, the receipt printed at most once (once when the
+// kill came before it was marked), the operation concluded and its file
+// gone; the start says once what it finished; a start after that does
+// nothing.
+TEST_P(TelaDeBaixa, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
+    prepararCartaoDaBaixa(conexao());
+    const struct {
+        const char* ponto;
+        int impressos;           // receipts printed in all
+        const char* feitoAgora;  // told at the next start; empty: nothing told
+    } casos[] = {
+        {"confirmacao", 1,
+         "que estava sem confirmação, foi gravada; feito agora: o registro dos cheques, o lançamento do cartão e o "
+         "recibo."},
+        {"antes:cheques", 1, "feito agora: o registro dos cheques, o lançamento do cartão e o recibo."},
+        {"depois:cheques", 1, "feito agora: o lançamento do cartão e o recibo."},
+        {"antes:cartao", 1, "feito agora: o lançamento do cartão e o recibo."},
+        {"depois:cartao", 1, "feito agora: o recibo."},
+        {"antes:recibo", 1, "feito agora: o recibo."},
+        {"impressao", 0, ""},
+        {"depois:recibo", 1, ""},
+    };
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ponto);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Caixa", "delete from Cheque",
+                                "delete from OperacaoCaixa", "delete from Lancto where cdPessoa = 60",
+                                "delete from Parcela where cdPessoa = 60",
+                                "update Parcela set vlAmortizado = 0, dtPagamento = null"})
+            conexao().executar(QString::fromUtf8(sql));
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+
+        QProcess filho;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(FILHO_BAIXA_BANCO), banco().stringConexao());
+        ambiente.insert(QString::fromLatin1(FILHO_BAIXA_PASTA), pasta.path());
+        ambiente.insert(QString::fromLatin1(FILHO_BAIXA_PONTO), QString::fromLatin1(caso.ponto));
+        filho.setProcessEnvironment(ambiente);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TelaDeBaixaFilho.GravaAteOPontoEEsperaSerMorta")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        QByteArray saida;
+        QDeadlineTimer prazo(60000);
+        while (!saida.contains(SINAL_BAIXA_PAROU) && !prazo.hasExpired() && filho.state() == QProcess::Running) {
+            filho.waitForReadyRead(200);
+            saida += filho.readAllStandardOutput();
+        }
+        ASSERT_TRUE(saida.contains(QByteArray(SINAL_BAIXA_PAROU + caso.ponto)))
+            << saida.toStdString() << filho.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
+        ASSERT_TRUE(filho.waitForFinished(10000));
+        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(contar("select count(*) from Recibo"), 1);
+        ASSERT_TRUE(QFile::exists(arquivo));
+
+        // The next start of the form on the same folder.
+        PassosReaisDaBaixa passos;
+        passos.conexao = &conexao();
+        passos.pasta = pasta.path();
+        roteiro->roteiro().mostradas.clear();
+        respostas = {ui::Resposta::Sim, ui::Resposta::Sim};
+        abrir(passos.contexto(contexto()));
+        QStringList retomadas;
+        for (const ui::Mensagem& m : roteiro->mostradas()) {
+            if (m.texto.contains(QStringLiteral("o programa parou")) || m.texto.contains(QStringLiteral("sem confirmação")))
+                retomadas << m.texto;
+            EXPECT_FALSE(m.texto.contains(QStringLiteral("não foi gravad")) ||
+                         m.texto.contains(QStringLiteral("Não foi possível")))
+                << m.texto.toStdString();
+        }
+        const QString feitoAgora = QString::fromUtf8(caso.feitoAgora);
+        if (feitoAgora.isEmpty()) {
+            EXPECT_TRUE(retomadas.isEmpty()) << retomadas.join(QStringLiteral(" / ")).toStdString();
+        } else {
+            ASSERT_EQ(retomadas.size(), 1) << mostradas().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(retomadas[0].startsWith(QStringLiteral("A baixa de R$ 60,00 do cliente 5 (recibo ")))
+                << retomadas[0].toStdString();
+            EXPECT_TRUE(retomadas[0].contains(feitoAgora)) << retomadas[0].toStdString();
+        }
+        EXPECT_EQ(contar("select count(*) from Recibo"), 1);
+        EXPECT_EQ(contar("select count(*) from Caixa where dsExtenso = 'Dinheiro'"), 1);
+        EXPECT_EQ(contar("select count(*) from Cheque where vlCheque = 20"), 1);
+        EXPECT_EQ(contar("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"), 1);
+        EXPECT_EQ(passos.impressos(), caso.impressos);
+        EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is not null"), 1);
+        EXPECT_FALSE(QFile::exists(arquivo));
+        form.reset();
+
+        // A start after that finds nothing to do.
+        roteiro->roteiro().mostradas.clear();
+        abrir(passos.contexto(contexto()));
+        EXPECT_TRUE(roteiro->mostradas().empty()) << mostradas().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(contar("select count(*) from Cheque"), 1);
+        EXPECT_EQ(contar("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"), 1);
+        EXPECT_EQ(passos.impressos(), caso.impressos);
         form.reset();
     }
 }

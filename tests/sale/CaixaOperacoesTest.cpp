@@ -13,6 +13,16 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <signal.h>
 
 #include <functional>
 #include <mutex>
@@ -549,6 +559,159 @@ TEST_P(CaixaOperacoesEmBanco, DoisCaixasAoMesmoTempoNuncaRepetemNumero) {
     EXPECT_EQ(caixas().size(), 2 * porCaixa);
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(distinct dsLancamento) from Lancto"), "i"),
               QStringList{QString::number(2 * porCaixa)});
+}
+
+namespace {
+
+// The receipts of a process that may be killed: one line each in a file.
+class ImpressaoEmArquivo : public IImpressaoCaixa {
+public:
+    QString arquivo;
+    std::function<void(const QString&)> ponto = [](const QString&) {};
+    void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&,
+                                        const QString& lancamento, double) override {
+        ponto(QStringLiteral("impressao"));
+        QFile f(arquivo);
+        if (f.open(QIODevice::Append)) f.write((titulo + QLatin1Char(' ') + lancamento).toUtf8() + '\n');
+        f.close();
+        ponto(QStringLiteral("depois:comprovante"));
+    }
+    int impressos() const {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
+    }
+};
+
+const char* const FILHO_CAIXA_BANCO = "KELV_TESTE_CAIXA_BANCO";
+const char* const FILHO_CAIXA_PASTA = "KELV_TESTE_CAIXA_PASTA";
+const char* const FILHO_CAIXA_PONTO = "KELV_TESTE_CAIXA_PONTO";
+const QByteArray SINAL_CAIXA_PAROU("KELV_CAIXA_PAROU_EM ");
+
+} // namespace
+
+// The child of the test below (this program run again): a withdrawal of
+// 30,00 on till 03; at the moment named in its environment it says so and
+// waits to be killed. Without that environment it is skipped.
+TEST(CaixaOperacoesFilho, SangriaAteOPontoEEsperaSerMorta) {
+    const QString banco = qEnvironmentVariable(FILHO_CAIXA_BANCO);
+    if (banco.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    const QString ponto = qEnvironmentVariable(FILHO_CAIXA_PONTO);
+    const QString pasta = qEnvironmentVariable(FILHO_CAIXA_PASTA);
+    db::Conexao c(QStringLiteral("Filho"));
+    c.definirStringConexao(banco);
+    c.abrir();
+    ui::RoteiroAtivo roteiro;
+    const auto parar = [&](const QString& aqui) {
+        if (aqui != ponto) return;
+        std::fputs(QByteArray(SINAL_CAIXA_PAROU + aqui.toUtf8() + '\n').constData(), stdout);
+        std::fflush(stdout);
+        QThread::sleep(60);
+        ADD_FAILURE() << "não foi morto em " << aqui.toStdString();
+        std::_Exit(3);
+    };
+    ImpressaoEmArquivo impressora;
+    impressora.arquivo = QDir(pasta).filePath(QStringLiteral("impressos.txt"));
+    impressora.ponto = parar;
+    definirImpressaoCaixa(&impressora);
+    TRegistroDeEventos registro(c);
+    TCaixaOperacoes op(c, registro);
+    op.codigoOperador = QStringLiteral("17");
+    op.dataServidor = QStringLiteral("10/05/2024");
+    op.numeroDoCaixaECF = QStringLiteral("03");
+    op.vTurno = QStringLiteral("2");
+    op.textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+    op.pastaDoCaixa = pasta;
+    op.antesDoPasso = [&](const QString& p) { parar(p == QLatin1String("confirmacao") ? p : QStringLiteral("antes:") + p); };
+    op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(300000), QString(), QStringLiteral("TROCO"),
+                                  SANGRIA_DINHEIRO);
+    ADD_FAILURE() << "a sangria terminou sem chegar a " << ponto.toStdString();
+}
+
+// The program killed (SIGKILL) between a withdrawal's COMMIT and each step
+// after it, then the shift's start on the same folder: the withdrawal stored
+// once, its receipt printed at most once (once when the kill came before it
+// was marked), the log entry written once with the operation's conclusion,
+// the file gone; the start says once what it finished; a start after that
+// does nothing.
+TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
+    const struct {
+        const char* ponto;
+        int impressos;
+        const char* mensagem;   // after "A sangria de R$ 30,00 (lançamento N)"
+    } casos[] = {
+        {"confirmacao", 1, ", que estava sem confirmação, foi gravada; feito agora: o comprovante e o registro no log "
+                           "de eventos."},
+        {"antes:comprovante", 1, " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: "
+                                 "o comprovante e o registro no log de eventos."},
+        {"impressao", 0, " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: o "
+                         "registro no log de eventos."},
+        {"depois:comprovante", 1, " foi gravada, mas o programa parou antes de terminar o que vem depois; feito "
+                                  "agora: o registro no log de eventos."},
+        {"antes:registro", 1, " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: o "
+                              "registro no log de eventos."},
+    };
+    const auto contar = [this](const QString& sql) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ponto);
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        const int eventosAntes = contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'"));
+        const int sangriasAntes = contar(QStringLiteral("select count(*) from Caixa where dsCaixa = 'Sangria'"));
+
+        QProcess filho;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(FILHO_CAIXA_BANCO), banco().stringConexao());
+        ambiente.insert(QString::fromLatin1(FILHO_CAIXA_PASTA), pasta.path());
+        ambiente.insert(QString::fromLatin1(FILHO_CAIXA_PONTO), QString::fromLatin1(caso.ponto));
+        filho.setProcessEnvironment(ambiente);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta")});
+        ASSERT_TRUE(filho.waitForStarted(10000));
+        QByteArray saida;
+        QDeadlineTimer prazo(60000);
+        while (!saida.contains(SINAL_CAIXA_PAROU) && !prazo.hasExpired() && filho.state() == QProcess::Running) {
+            filho.waitForReadyRead(200);
+            saida += filho.readAllStandardOutput();
+        }
+        ASSERT_TRUE(saida.contains(QByteArray(SINAL_CAIXA_PAROU + caso.ponto)))
+            << saida.toStdString() << filho.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
+        ASSERT_TRUE(filho.waitForFinished(10000));
+        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        ASSERT_TRUE(QFile::exists(arquivo));
+        const QString numero = QString::number(contador());
+
+        // The shift starts again on the same folder.
+        ImpressaoEmArquivo impressoraDoInicio;
+        impressoraDoInicio.arquivo = QDir(pasta.path()).filePath(QStringLiteral("impressos.txt"));
+        definirImpressaoCaixa(&impressoraDoInicio);
+        roteiro.roteiro().mostradas.clear();
+        auto inicio = operacao();
+        inicio.pastaDoCaixa = pasta.path();
+        EXPECT_EQ(inicio.resolverEscritaPendente(), numero);
+        EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("A sangria de R$ 30,00 (lançamento ") + numero +
+                                                 QLatin1Char(')') + QString::fromUtf8(caso.mensagem)});
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Caixa where dsCaixa = 'Sangria'")), sangriasAntes + 1);
+        EXPECT_EQ(impressoraDoInicio.impressos(), caso.impressos);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from OperacaoCaixa where dtConcluida is null")), 0);
+        EXPECT_FALSE(QFile::exists(arquivo));
+
+        // And again: nothing left, nothing said.
+        roteiro.roteiro().mostradas.clear();
+        auto outro = operacao();
+        outro.pastaDoCaixa = pasta.path();
+        EXPECT_TRUE(outro.resolverEscritaPendente().isEmpty());
+        EXPECT_TRUE(textosMostrados().isEmpty());
+        EXPECT_EQ(impressoraDoInicio.impressos(), caso.impressos);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
+        definirImpressaoCaixa(&impressora);
+    }
 }
 
 TEST(CaixaOperacoes, TitulosDoComprovante) {

@@ -34,6 +34,9 @@
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/sale/CenarioTela.h"
 #include "core/Permissoes.h"
+#include "customers/FrmReceberParcial.h"
+#include <QCheckBox>
+#include "platform/fs/Pastas.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "fiscal/TotaisNF.h"
 #include "fiscal/item/ImpostosItem.h"
@@ -49,6 +52,7 @@
 #include <csignal>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <signal.h>
@@ -1008,4 +1012,125 @@ TEST(RecuperacaoQuedaFilho, RodaORoteiroEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
+}
+
+// --- a settlement cut short, finished at the login --------------------------------------
+
+namespace {
+
+// Customer 905 owes one instalment of 40,00 of a credit sale (type 6).
+void prepararDevedorDaBaixa(db::Conexao& c) {
+    c.executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser) values (905, 'ANA DEVEDORA', 'F', 'C')"));
+    c.executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, dsBairro, dsCidade, dsCEP, dsUF) values "
+                              "(905, 'RUA B', 'CENTRO', 'SAO PAULO', '01001000', 'SP')"));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, vlDesconto) "
+                            "values ('905', 905, 'F', 6, :E, 0)"));
+    q.param(QStringLiteral("E"), QDate::currentDate().addDays(-40));
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, dtVencimento, "
+                            "vlAmortizado, vlAcrescimo, vlDesconto, dsObservacao) "
+                            "values ('905', 905, 'F', '905-1/1', 40, :V, 0, 0, 0, '')"));
+    q.param(QStringLiteral("V"), QDate::currentDate().addDays(-10));
+    q.execSQL();
+}
+
+} // namespace
+
+// A settlement of 40,00 in cash whose program is killed (SIGKILL) after its
+// COMMIT, before the receipt: the next login finishes it once (the receipt
+// step, the operation concluded, the file gone) and says so; the login after
+// that says nothing of it.
+TEST_P(RecuperacaoQueda, BaixaInterrompidaTerminadaNoLoginUmaVez) {
+    prepararDevedorDaBaixa(conexao());
+    iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.BaixaParaAntesDoReciboEEsperaSerMorta"), QStringLiteral("baixa"));
+    ASSERT_EQ(esperarSinal(SINAL_PONTO, {}), QStringLiteral("recibo"));
+    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    const QString arquivo = pasta + QLatin1Char('/') + TFrmReceberParcial::nomeArquivoEmDuvida();
+    ASSERT_TRUE(QFile::exists(arquivo));
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    const int recibo = contar("select max(idRecibo) from Recibo");
+    ASSERT_EQ(contar("select count(*) from Recibo"), 1);
+    ASSERT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is null"), 1);
+
+    const auto retomadas = [this] {
+        QStringList r;
+        for (const QString& t : textosMostrados())
+            if (t.contains(QStringLiteral("do cliente 905"))) r << t;
+        return r;
+    };
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    EXPECT_EQ(retomadas(), QStringList{QStringLiteral("A baixa de R$ 40,00 do cliente 905 (recibo %1) foi gravada, mas o "
+                                                      "programa parou antes de terminar o que vem depois; feito agora: o "
+                                                      "recibo.")
+                                           .arg(recibo)})
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textosMostrados().count(QStringLiteral("Baixa Ok!")), 1);
+    EXPECT_EQ(contar("select count(*) from Recibo"), 1);
+    EXPECT_EQ(contar("select count(*) from Parcela where cdPessoa = 905 and dtPagamento is not null"), 1);
+    EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is not null"), 1);
+    EXPECT_FALSE(QFile::exists(arquivo));
+
+    encerrarProgramaIniciado();
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    EXPECT_TRUE(retomadas().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textosMostrados().count(QStringLiteral("Baixa Ok!")), 0);
+    EXPECT_EQ(contar("select count(*) from Recibo"), 1);
+}
+
+// The child's part of the case above: the settlement form on the till's
+// folder, 40,00 of customer 905 in cash, no receipt printed; once its COMMIT
+// is answered and marked, before the receipt, it says so and waits to be
+// killed.
+TEST(RecuperacaoQuedaFilho, BaixaParaAntesDoReciboEEsperaSerMorta) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    if (pasta.isEmpty() || banco.isEmpty() || qEnvironmentVariable(AMBIENTE_PONTO) != QLatin1String("baixa"))
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+    definirPastaInstalacao(pasta);
+    ModuloNoLugar modulo(banco);
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+    };
+    TTabelaPermissoes permissoes;
+    TContextoBaixa c;
+    c.conexao = &DModulo->Conexao;
+    c.permissoes = &permissoes;
+    c.codigoOperador = QStringLiteral("1");
+    c.turno = 1;
+    c.caixa = 7;
+    c.dataNegocio = QDate::currentDate();
+    c.baixaAutomaticaCredito = QStringLiteral("S");
+    c.antesDoPasso = [](const QString& passo) {
+        if (passo != QLatin1String("recibo")) return;
+        std::printf("%s%s\n", SINAL_PONTO.constData(), qPrintable(passo));
+        std::fflush(stdout);
+        QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired()) QTest::qWait(50);
+        ADD_FAILURE() << "o processo pai não encerrou o filho";
+        std::_Exit(3);
+    };
+    TFrmReceberParcial f(c);
+    f.show();
+    const auto digitar = [](QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+        QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(e, &saida);
+    };
+    digitar(f.EdtCdCliente, QStringLiteral("905"));
+    digitar(f.EdtBaixa, QStringLiteral("40"));
+    digitar(f.EdtDinheiro, QStringLiteral("40"));
+    f.CbImprime->setChecked(false);
+    f.BtnConfirmarClick();
+    ADD_FAILURE() << "a baixa terminou sem parar antes do recibo: "
+                  << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas().back().texto.toStdString());
 }
