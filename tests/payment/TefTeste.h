@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -90,8 +92,42 @@ private:
     IEsperaTef* anterior_;
 };
 
+// The waiter installed while a simulator runs: each pause of the waiter it
+// wraps ends only once the simulator has made a whole pass over the folders
+// begun after the pause began. A simulated client then answers within the
+// program's next look however slowly a loaded machine runs its process, and
+// the program's limits stay counted in looks: a request the scenario leaves
+// unanswered is still given up after as many looks as the program allows.
+class EsperaComSimulador : public IEsperaTef {
+public:
+    EsperaComSimulador(IEsperaTef& base, const QString& registro)
+        : base_(base), olhar_(registro + QStringLiteral("/olhar")), olhado_(registro + QStringLiteral("/olhado")) {}
+    void iniciar(const QString& mensagem) override { base_.iniciar(mensagem); }
+    void terminar() override { base_.terminar(); }
+    qint64 limiteRespostaMs() const override { return base_.limiteRespostaMs(); }
+    bool esperar(int ms) override {
+        QFile::remove(olhado_);
+        QFile pedido(olhar_);
+        if (pedido.open(QIODevice::WriteOnly)) pedido.close();
+        const bool seguir = base_.esperar(ms);
+        // Bounded: a simulator that stopped leaves the pause as it was.
+        QDeadlineTimer prazo(60000);
+        while (!QFileInfo::exists(olhado_) && !prazo.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return seguir;
+    }
+
+private:
+    IEsperaTef& base_;
+    QString olhar_;
+    QString olhado_;
+};
+
 // The simulated terminal programs (tests/simuladores/SimuladorTef.cpp) on the
-// root, answering as the scenario says.
+// root, answering as the scenario says. While it lives the waiter installed
+// before it (the program's own when none) waits for its passes.
 class SimuladorTef {
 public:
     SimuladorTef(const RaizTef& raiz, const QString& cenario) {
@@ -106,8 +142,12 @@ public:
         t.start();
         while (!QFileInfo::exists(registro + QStringLiteral("/pronto")) && t.elapsed() < 10000) QThread::msleep(5);
         pronto = QFileInfo::exists(registro + QStringLiteral("/pronto"));
+        if (!pronto) return;
+        sincronizada = std::make_unique<EsperaComSimulador>(esperaTef(), registro);
+        anterior = definirEsperaTef(sincronizada.get());
     }
     ~SimuladorTef() {
+        if (sincronizada) definirEsperaTef(anterior);
         QFile parar(registro + QStringLiteral("/parar"));
         if (parar.open(QIODevice::WriteOnly)) parar.close();
         if (!processo.waitForFinished(5000)) {
@@ -136,6 +176,8 @@ public:
     QString registro;
     QProcess processo;
     bool pronto = false;
+    std::unique_ptr<EsperaComSimulador> sincronizada;
+    IEsperaTef* anterior = nullptr;
 };
 
 // A client's reply for a table of cases: `resposta` with its line `de`

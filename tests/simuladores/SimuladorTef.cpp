@@ -25,6 +25,12 @@
 //   resposta = ...     the one answer line of resposta.txt; none: no answer
 // With no block left a request is recorded and left unanswered. The file
 // "pronto" of the record folder appears once the folders are watched.
+//
+// A test's waiter may ask for one whole pass over the folders: the simulator
+// takes the file "olhar" of the record folder as a pass begins and writes
+// "olhado" once that pass has answered what it found, so the waiter knows the
+// client has seen everything written before it asked, however slowly the
+// machine runs the simulator.
 #include "platform/text/Windows1252.h"
 
 #include <QCoreApplication>
@@ -146,8 +152,10 @@ int main(int argc, char** argv) {
         gravar(QStringLiteral("%1/%2-%3.txt").arg(registro).arg(++numero, 3, 10, QLatin1Char('0')).arg(QLatin1String(tipo)),
                bytes);
     };
+    const QString olhar = registro + QStringLiteral("/olhar"), olhado = registro + QStringLiteral("/olhado");
     for (;;) {
         if (QFileInfo::exists(registro + QStringLiteral("/parar"))) return 0;
+        const bool passagemPedida = QFile::remove(olhar);
         const QString req = achar(tefReq, QStringLiteral("IntPos.001"));
         if (!req.isEmpty()) {
             QFile f(req);
@@ -204,6 +212,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        if (passagemPedida) gravar(olhado, QByteArray());
         QThread::msleep(2);
     }
 }
