@@ -289,7 +289,7 @@ void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
             "VLCOFINS, BCPIS, BCCOFINS, Red_BC, dsCST, vlDespAcessorias, conv_qtd, vlFrete, vlSeguro, "
             "nrLote, dsValidade, id_Entrega, vlCompra, nrCustoAquisicao, nrCustoVenda) Values "
             "(:CD_ITELCTO, :CD_PRODUTO, :N_LANCAMENTO, :CD_PESSOA, :FL_STATUS, :VL_UNITDESC, :VL_UNIT, "
-            ":QTD_REAL, NULL, :FL_ESTOQUE, NULL, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
+            ":QTD_REAL, :CFOP, :FL_ESTOQUE, NULL, :N_ITEM, :VALOR_DESCONTO, :BASE_C_ICMS, :bcFrete, "
             ":BASE_C_ICMSSUB, :VALOR_IPI, :ALIQ_ICMS, :ALIQ_IPI, :VL_UNITARIOBRUTO, :VLICMS_ST, "
             ":NRALIQ_PIS, :NRALIQ_COFINS, :DSPIS_CST, :DSCOFINS_CST, :VLPIS, :VLCOFINS, :BCPIS, :BCCOFINS, "
             ":Red_BC, :dsCST, :vlDespAcessorias, :conv_qtd, :vlFrete, :vlSeguro, :nrLote, :dsValidade, "
@@ -302,6 +302,11 @@ void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
         q.param(QStringLiteral("VL_UNITDESC"), item->_precoUnitario);
         q.param(QStringLiteral("VL_UNIT"), item->_precoUnitario);
         q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
+        // The line's CFOP, as the store writes it.
+        if (item->_CFOP.trimmed().isEmpty())
+            q.paramNulo(QStringLiteral("CFOP"));
+        else
+            q.param(QStringLiteral("CFOP"), item->_CFOP.trimmed());
         q.param(QStringLiteral("FL_ESTOQUE"), item->_alterarEstoque ? 1 : 0);
         q.param(QStringLiteral("N_ITEM"), item->_numeroItem);
         q.param(QStringLiteral("VALOR_DESCONTO"), t._pDesconto);

@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
 #include "core/NumeracaoMaxMaisUm.h"
+#include "core/HistoricosCaixa.h"
 #include "platform/Excecao.h"
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
@@ -449,7 +450,8 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
                 "Insert Into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, nrRecibo, vlValor, "
                 "dsDeb_Cred, dsExtenso, dsCaixa, dtEfetiva, cdTurno, cd_Caixa, dstPag, cdParticipante) Values "
                 "(:LANCAMENTO, :COD_PESSOA, :STATUS, :OPERADOR, :DATA, :N_RECIBO, :VALOR, 'C', :EXTENSO, "
-                "'Recebimento de Contas', {GETDATE}, :TURNO, :CAIXA, :TPAG, :PARTICIPANTE)"));
+                ":HISTORICO, {GETDATE}, :TURNO, :CAIXA, :TPAG, :PARTICIPANTE)"));
+            q.param(QStringLiteral("HISTORICO"), caixaRecebimentoDeContas());
             q.param(QStringLiteral("LANCAMENTO"), r.lancamentoDaParcela);
             q.param(QStringLiteral("COD_PESSOA"), d.cdPessoa);
             q.param(QStringLiteral("STATUS"), r.statusDaParcela);

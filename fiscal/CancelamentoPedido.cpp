@@ -5,6 +5,7 @@
 #include "core/EscritaEmDuvida.h"
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
+#include "core/HistoricosCaixa.h"
 #include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -336,10 +337,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         if (!c.eof()) creditoUsado = c.campo(QStringLiteral("vlValor")).asCurrency();
     }
 
-    // b, c. Cash and instalments of the order.
+    // b, c. Cash and instalments of the order. Only the sale's own till
+    //    rows: a settlement of its instalments at the till keeps its row
+    //    (the money was taken and is in the drawer).
     q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = :status "
-                            "and dsLancamento = :numeroLancamento"));
+                            "and dsLancamento = :numeroLancamento and dsCaixa = :DA_VENDA"));
     chave();
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();
     passo('b');
     q.setSQL(QStringLiteral("Delete From Parcela Where cdPessoa = :codigoDestinatario and dsStatus = :status "

@@ -1,4 +1,5 @@
 #include "payment/FechamentoParcialCaixa.h"
+#include "core/HistoricosCaixa.h"
 
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -73,11 +74,11 @@ TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento
         }
     }
     q.close();
-    somarPorMeio(q, t, QStringLiteral("Venda de Produtos"), &s.vendaDinheiro, &s.vendaChequeVista,
+    somarPorMeio(q, t, caixaVendaDeProdutos(), &s.vendaDinheiro, &s.vendaChequeVista,
                  &s.vendaChequePrazo, &s.vendaCartao, &s.vendaPrazo, &s.vendaCredito, &s.vendaDeposito);
     // A receipt in "Vend Prazo" does not exist; "Dupl Banco" is not counted.
     Currency ignorado;
-    s.temBaixa = somarPorMeio(q, t, QStringLiteral("Recebimento de Contas"), &s.baixaDinheiro, &s.baixaChequeVista,
+    s.temBaixa = somarPorMeio(q, t, caixaRecebimentoDeContas(), &s.baixaDinheiro, &s.baixaChequeVista,
                               &s.baixaChequePrazo, &s.baixaCartao, &ignorado, &s.baixaCredito, &s.baixaDeposito);
     return s;
 }

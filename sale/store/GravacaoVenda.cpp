@@ -19,6 +19,7 @@
 #include "payment/LiquidacaoCredito.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "core/RecebivelCartao.h"
+#include "core/HistoricosCaixa.h"
 #include "sale/store/RotinasVenda.h"
 #include "fiscal/TotaisNF.h"
 #include "platform/money/TextoDecimal.h"
@@ -973,7 +974,7 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
         QList<TLinhaCaixa> caixa;
         auto linha = [&](const QString& extenso, Currency valor, const QString& participante = QString(),
                          const QString& tPag = QString()) {
-            caixa << TLinhaCaixa{0, QStringLiteral("C"), participante, tPag, QStringLiteral("Venda de Produtos"),
+            caixa << TLinhaCaixa{0, QStringLiteral("C"), participante, tPag, caixaVendaDeProdutos(),
                                  extenso, valor};
         };
         if (p->dinheiro && positivo(p->dinheiro->valor)) linha(QStringLiteral("Dinheiro"), p->dinheiro->valor);
@@ -1007,7 +1008,7 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
 
     if (positivo(crediario)) {
         salvarTabCaixa(q, v, {TLinhaCaixa{0, QStringLiteral("C"), QString(), QString(),
-                                          QStringLiteral("Venda de Produtos"), QStringLiteral("Vend Prazo"), crediario}});
+                                          caixaVendaDeProdutos(), QStringLiteral("Vend Prazo"), crediario}});
         for (const TParcela* parcela : p->crediario->parcelas)
             salvarParcelaAPrazo(q, ++n, total, *parcela, Currency(), parcela->observacao);
     }
@@ -1015,7 +1016,7 @@ void TGravacaoVenda::salvarTabParcela(db::Query& q, TVendaParaGravar& v) {
     if (cartaoComAVenda) {
         const TCartao* cartao = p->cartao->cartoes.Items(0);
         salvarTabCaixa(q, v, {TLinhaCaixa{0, QStringLiteral("C"), QString(), QString(),
-                                          QStringLiteral("Venda de Produtos"), QStringLiteral("Cartão"), cartao->valor}});
+                                          caixaVendaDeProdutos(), QStringLiteral("Cartão"), cartao->valor}});
         for (const TParcela* parcela : cartao->parcelas)
             salvarParcelaAPrazo(q, ++n, total, *parcela, parcela->desconto, QVariant());
     }
@@ -1455,7 +1456,7 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
         q.param(QStringLiteral("DT_DATA"), diaDoCaixa_);
         q.param(QStringLiteral("VALOR"), cartao->valor);
         q.param(QStringLiteral("EXTENSO"), QStringLiteral("Cartão"));
-        q.param(QStringLiteral("CAIXA"), QStringLiteral("Venda de Produtos"));
+        q.param(QStringLiteral("CAIXA"), caixaVendaDeProdutos());
         q.param(QStringLiteral("TURNO"), turno);
         q.param(QStringLiteral("CD_CAIXA"), caixa);
         q.execSQL();

@@ -59,11 +59,13 @@ void prepararPedido(db::Conexao& c) {
              {{"N", QString::fromLatin1(n)}, {"P", pessoa}, {"S", QString::fromLatin1(status)}, {"E", emissao},
               {"V", valor}, {"C", convenio}});
     };
-    auto caixa = [&](const char* n, int pessoa, const char* status, const char* extenso, double valor) {
-        exec(c, QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dtData) "
-                               "values (:N, :P, :S, :X, :V, :D)"),
+    // The store's rows are of the kind "Venda de Produtos".
+    auto caixa = [&](const char* n, int pessoa, const char* status, const char* extenso, double valor,
+                     const char* tipo = "Venda de Produtos") {
+        exec(c, QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dtData, "
+                               "dsCaixa) values (:N, :P, :S, :X, :V, :D, :T)"),
              {{"N", QString::fromLatin1(n)}, {"P", pessoa}, {"S", QString::fromLatin1(status)},
-              {"X", QString::fromLatin1(extenso)}, {"V", valor}, {"D", EMISSAO}});
+              {"X", QString::fromLatin1(extenso)}, {"V", valor}, {"D", EMISSAO}, {"T", QString::fromLatin1(tipo)}});
     };
     lancto("000012", 10, "F", QVariant(), EMISSAO, 101);
     lancto("000013", 10, "F", QVariant(), EMISSAO, 50);
@@ -79,6 +81,9 @@ void prepararPedido(db::Conexao& c) {
     caixa("000012", 10, "F", "Dinheiro", 60);
     caixa("000012", 10, "F", "Credito", 40);
     caixa("000013", 10, "F", "Dinheiro", 50);
+    // An instalment of 000012 settled at the till: the cash was taken, its
+    // row is no row of the sale.
+    caixa("000012", 10, "F", "Dinheiro", 15, "Recebimento de Contas");
     exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) values "
                            "('000012', 10, 'F', '000012-1/2', 30), ('000012', 10, 'F', '000012-2/2', 20), "
                            "('000013', 10, 'F', '000013-1/1', 50)"));
@@ -125,7 +130,8 @@ QMap<QString, QStringList> estado(db::Conexao& c) {
         {QStringLiteral("IteLcto"), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto from IteLcto")},
         {QStringLiteral("IteLctoLote"),
          QStringLiteral("select dsLancamento, cdPessoa, dsStatus, cdIteLcto, nrParte from IteLctoLote")},
-        {QStringLiteral("Caixa"), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsExtenso from Caixa")},
+        {QStringLiteral("Caixa"),
+         QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsExtenso, dsCaixa from Caixa")},
         {QStringLiteral("Parcela"),
          QStringLiteral("select dsDocumento, CAST(vlAmortizado AS NUMERIC(10,2)), "
                         "case when dtPagamento is null then 'aberta' else 'paga' end from Parcela")},
@@ -171,11 +177,11 @@ QMap<QString, QStringList> esperadoSemReaproveitar(QMap<QString, QStringList> e)
     trocar("Lancto", "000012|10|B|-|-|aberto", {});
     trocar("Lancto", "000012|20|B|-|-|aberto", {});
     trocar("Lancto", "0000012|21|B|-|-|aberto", {});
-    trocar("Caixa", "000012|10|F|Dinheiro", {});
-    trocar("Caixa", "000012|10|F|Credito", {});
-    trocar("Caixa", "000012|10|B|Cartao", {});
-    trocar("Caixa", "000012|20|B|Cartao", {});
-    trocar("Caixa", "0000012|21|B|Cartao", {});
+    trocar("Caixa", "000012|10|F|Dinheiro|Venda de Produtos", {});
+    trocar("Caixa", "000012|10|F|Credito|Venda de Produtos", {});
+    trocar("Caixa", "000012|10|B|Cartao|Venda de Produtos", {});
+    trocar("Caixa", "000012|20|B|Cartao|Venda de Produtos", {});
+    trocar("Caixa", "0000012|21|B|Cartao|Venda de Produtos", {});
     trocar("Parcela", "000012-1/2|0|aberta", {});
     trocar("Parcela", "000012-2/2|0|aberta", {});
     trocar("Parcela", "CB10-1/1|0|aberta", {});

@@ -1272,4 +1272,139 @@ TEST_P(FechamentoVenda, TurnoQueAtravessaAMeiaNoiteResumoFechamentoELinhasIguais
               QStringList{u("F")});
 }
 
+// MARIA's sale of 32,39 (a card of 12,39 keyed in after a stand-alone
+// terminal, 20,00 on crediário in two), some of its instalments settled at
+// this till, then the order cancelled. The cancellation takes the sale's own
+// rows out of the till; the cash taken for the instalments stays in it, so
+// the till summary, the partial closing and the shift's rows still agree with
+// the drawer.
+TEST_P(FechamentoVenda, CancelarPedidoComParcelaRecebidaNoCaixaMantemORecebimento) {
+    struct Caso {
+        const char* nome;
+        int parcelas;            // the first ones, settled together
+        const char* dinheiro;    // the tenders of the settlement
+        const char* pix;
+        QStringList recebimentos;   // the shift's settlement rows after the cancellation, by tender
+    };
+    const Caso casos[] = {
+        {"a primeira parcela em dinheiro", 1, "10,00", "0,00", {u("Dinheiro|10,00")}},
+        {"as duas parcelas, em dinheiro e PIX", 2, "12,00", "8,00", {u("Depóst Bancário|8,00"), u("Dinheiro|12,00")}},
+    };
+    db::Conexao& c = modulo().conexao();
+    const QDate dia = QDate::fromString(tela->turno.dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(dia.isValid()) << tela->turno.dataServidor.toStdString();
+    TRegistroDeEventos registro(c);
+    QList<Currency> cartoes;
+    DialogosDoTeste dialogos([&](TDialogosPagamento& d) {
+        d.cartao = [&](TfrmPagamento&, Currency) {
+            ASSERT_FALSE(cartoes.isEmpty());
+            auto cartao = std::make_unique<TCartao>();
+            cartao->nomeCartaoSistema = QStringLiteral("VISA");
+            cartao->codigo = 45;
+            cartao->tipoTransacao = QStringLiteral("10");
+            cartao->TipoPagamentoSistema = u("Crédito Vencimento");
+            cartao->tpIntegra = 2;
+            cartao->valor = cartoes.takeFirst();
+            cartao->numeroParcelas = 1;
+            cartao->gerarParcelas(1, dia);
+            pagamentoComposto->cartao->valor += cartao->valor;
+            pagamentoComposto->cartao->cartoes.Add(std::move(cartao));
+        };
+    });
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* tabela : {"Caixa", "Parcela", "Recibo", "IteRecibo"})
+            c.executar(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
+
+        responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+        {
+            Vigia v = identificarPorCpf(u("52998224725"));
+            CenarioTela::ler(QStringLiteral("2"));
+            ASSERT_TRUE(v.rodou());
+        }
+        ler(QStringLiteral("3"));
+        ler(QStringLiteral("5"));
+        cartoes = {Currency::deBruto(123900)};
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            teclaEm(&p, Qt::Key_F6);
+            Vigia crediario = Vigia::quandoAbrir<TfrmPagamentoCrediario>([](TfrmPagamentoCrediario& d) {
+                d.edtNumParcelas->setFocus();
+                d.edtNumParcelas->selectAll();
+                QTest::keyClicks(d.edtNumParcelas, u("2"));
+                d.cbxTipoCobranca->setFocus();
+                QTest::keyClick(d.cbxTipoCobranca, Qt::Key_Down);
+                QTest::keyClick(d.cbxTipoCobranca, Qt::Key_F2);
+            });
+            ativar(&p);
+            teclaEm(&p, Qt::Key_F7);
+            QApplication::processEvents();
+            EXPECT_TRUE(crediario.rodou());
+            if (p.isVisible()) confirmarPagamento(p);
+        }));
+        responder = nullptr;
+        ASSERT_FALSE(impressao.numeros.isEmpty());
+        const QString pedido = impressao.numeros.last();
+
+        // The instalments settled at this till, as the settlement form stores them.
+        {
+            const TContextoBaixa contexto = contextoBaixaDoCaixa();
+            TDadosBaixa d;
+            d.cdPessoa = 2;
+            d.dataBaixa = dia;
+            d.dataNegocio = contexto.dataNegocio;
+            d.parcelas = lerParcelasAbertas(c, 2, pedido, false);
+            ASSERT_GE(static_cast<int>(d.parcelas.size()), caso.parcelas);
+            for (int i = 0; i < caso.parcelas; ++i) d.parcelas[i].marcada = true;
+            d.recebido.dinheiro = Currency::deTexto(u(caso.dinheiro)).value();
+            d.recebido.pix = Currency::deTexto(u(caso.pix)).value();
+            d.valorBaixa = d.selecao = d.recebido.soma();
+            d.operador = contexto.codigoOperador.trimmed().toInt();
+            d.turno = contexto.turno;
+            d.caixa = contexto.caixa;
+            TBaixaParcelas baixaParcelas(c, &registro);
+            ASSERT_NO_THROW(baixaParcelas.gravar(d));
+        }
+
+        // The order cancelled; the question about its settled instalments answered Yes.
+        {
+            responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+            TCancelamentoPedido cancelamento(c, &registro, TAmbienteCancelamento{5, false});
+            TPedidoEncontrado encontrado;
+            ASSERT_TRUE(cancelamento.localizarLancamento(0, pedido, encontrado));
+            EXPECT_TRUE(cancelamento.cancelarLancamento(0, pedido, u("Cliente desistiu da compra"), encontrado));
+            responder = nullptr;
+        }
+
+        const auto doTurno = [&](const char* historico) {
+            return linhas(c,
+                          QStringLiteral("select dsExtenso, sum(vlValor) from Caixa where dsCaixa = '%1' and "
+                                         "dsDeb_Cred = 'C' and cd_caixa = 1 and cdTurno = 1 and cdPessoa_1 = 5 "
+                                         "group by dsExtenso order by dsExtenso")
+                              .arg(u(historico)),
+                          "tm");
+        };
+        EXPECT_EQ(doTurno("Venda de Produtos"), QStringList{}) << "the sale's own rows go";
+        EXPECT_EQ(doTurno("Recebimento de Contas"), caso.recebimentos) << "the cash taken stays";
+
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = dia;
+        filtro.somenteEsteCaixa = filtro.somenteOperador = true;
+        filtro.numeroDoCaixa = QStringLiteral("01");
+        filtro.codigoOperador = QStringLiteral("5");
+        EXPECT_EQ(lerMeiosPagamento(c, filtro).total().formatar(2), u("0,00"));
+        TTurnoFechamento turno;
+        turno.dataServidor = tela->turno.dataServidor;
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 5;
+        const TSomasFechamento f = lerSomasFechamento(c, turno);
+        EXPECT_EQ((QStringList{f.vendaDinheiro.formatar(2), f.vendaCartao.formatar(2), f.vendaPrazo.formatar(2)}),
+                  (QStringList{u("0,00"), u("0,00"), u("0,00")}));
+        EXPECT_TRUE(f.temBaixa);
+        EXPECT_EQ(f.baixaDinheiro.formatar(2), QString::fromLatin1(caso.dinheiro));
+        EXPECT_EQ(f.baixaDeposito.formatar(2), QString::fromLatin1(caso.pix));
+        EXPECT_EQ(f.dinheiro().formatar(2), QString::fromLatin1(caso.dinheiro));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(FechamentoVenda);
