@@ -280,6 +280,19 @@ TEST_F(DadosAdicionais, TextoDosTributosAproximados) {
               QStringLiteral("Val Aprox Tributos (Lei Federal 12.741/2012) R$ 1,00 (3,33%) Fonte: IBPT"));
     totais->_vTotalNF = Currency();
     EXPECT_TRUE(retornarTextoTributosAproximados(totais.get(), itens.get(), nullptr).isEmpty());
+
+    // 15 % of 6,70 is 1,005: a half cent, rounded up on the decimal (the
+    // double of 0,15 x 6,70 lies below the half and printed 1,00).
+    TLista<TIBPT> ibpt;
+    TIBPT* linha = ibpt.Add(TIBPT::Novo());
+    linha->_NCM = QStringLiteral("8471");
+    linha->_aliquotaNacionalFederal = 15;
+    totais->_vIssqnServicos = Currency();
+    totais->_vTotalNF = Currency::deBruto(67000);
+    itens->Items(0)->_precoTotal = Currency::deBruto(67000);
+    itens->Items(0)->_Orig_ICMS = QStringLiteral("0");
+    EXPECT_EQ(retornarTextoTributosAproximados(totais.get(), itens.get(), &ibpt),
+              QStringLiteral("Val Aprox Tributos (Lei Federal 12.741/2012) R$ 1,01 (15,00%) Fonte: IBPT"));
 }
 
 TEST_F(DadosAdicionais, AssinaturaMudaComItensETotais) {

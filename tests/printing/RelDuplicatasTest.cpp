@@ -126,8 +126,8 @@ TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
                               "Obs PRIMEIRA", "Assinatura do Sacado", "Informações do Sacado"})
         EXPECT_TRUE(pdf::temFrase(t, u(frase))) << frase << "\n" << t.toStdString();
     // The amounts in words, the partly paid one at its open amount.
-    for (const double valor : {60.0, 1234.5, 100.0}) {
-        const QString extenso = valorPorExtenso(valor);
+    for (const std::int64_t centavos : {6000, 123450, 10000}) {
+        const QString extenso = valorPorExtenso(Currency::deBruto(centavos * 100));
         EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
     }
     EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(Currency::deBruto(40 * Currency::ESCALA))));
