@@ -111,6 +111,12 @@ protected:
                 }
             }
             break;
+        case QEvent::Close:
+            // A window that holds the keyboard closes (a dialog accepted or
+            // rejected): the keyboard goes to the window it returns to
+            // before it leaves the screen (below).
+            if (objeto->isWidgetType()) passarOTeclado(static_cast<QWidget*>(objeto));
+            break;
         case QEvent::WindowActivate:
         case QEvent::Hide:
             if (objeto == abrindo_.data()) {
@@ -158,6 +164,31 @@ private:
         }
         atalho_.clear();
         adiante();
+    }
+
+    // Between a window leaving the screen and the next one taking the
+    // keyboard (given by Qt on a bare server, by the manager otherwise) the
+    // X focus is on the screen's root or the manager's own window: a key
+    // typed then reaches no window of the program and is lost. So the X
+    // focus goes to the window the closing one returns to while it is still
+    // shown, and nothing is ever typed into the gap. A close refused leaves
+    // the window shown: it gets the keyboard back.
+    void passarOTeclado(QWidget* w) {
+        if (!w->isWindow() || !w->isVisible() || QApplication::activeWindow() != w) return;
+        QWidget* volta = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (!volta || !volta->isVisible() || !volta->windowHandle()) return;
+        focar(volta->winId());
+        QPointer<QWidget> fechando = w;
+        QMetaObject::invokeMethod(
+            this,
+            [this, fechando] {
+                if (fechando && fechando->isVisible() && fechando->internalWinId()) focar(fechando->winId());
+            },
+            Qt::QueuedConnection);
+    }
+    void focar(WId janela) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(janela), XCB_CURRENT_TIME);
+        xcb_flush(c_);
     }
 
     // A press Qt never delivered (to a window a dialog blocks, or with no
