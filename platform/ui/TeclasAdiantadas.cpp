@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -105,6 +106,9 @@ protected:
                 // keyboard) is not waited for.
                 const QWidget* modal = w->isModal() ? nullptr : QApplication::activeModalWidget();
                 const bool bloqueada = modal && modal != w && !modal->isAncestorOf(w);
+                // The window that holds the keyboard now gets it back when
+                // this one closes (a dialog without a parent has only this).
+                if (tomaOTeclado(w) && QApplication::activeWindow() != w) voltas_[w] = QApplication::activeWindow();
                 if (tomaOTeclado(w) && !bloqueada && QApplication::activeWindow() != w) {
                     abrindo_ = w;
                     limite_.start();
@@ -119,6 +123,7 @@ protected:
             break;
         case QEvent::WindowActivate:
         case QEvent::Hide:
+            if (evento->type() == QEvent::Hide && objeto->isWidgetType()) voltas_.remove(static_cast<const QWidget*>(objeto));
             if (objeto == abrindo_.data()) {
                 abrindo_.clear();
                 if (fila_.empty()) limite_.stop();
@@ -174,9 +179,16 @@ private:
     // shown, and nothing is ever typed into the gap. A close refused leaves
     // the window shown: it gets the keyboard back.
     void passarOTeclado(QWidget* w) {
+        const QPointer<QWidget> antes = voltas_.take(w);
         if (!w->isWindow() || !w->isVisible() || QApplication::activeWindow() != w) return;
-        QWidget* volta = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        if (!volta || !volta->isVisible() || !volta->windowHandle()) return;
+        QWindow* volta = nullptr;
+        if (w->parentWidget())
+            volta = w->parentWidget()->window()->windowHandle();
+        else if (w->windowHandle() && w->windowHandle()->transientParent())
+            volta = w->windowHandle()->transientParent();
+        else if (antes)
+            volta = antes->windowHandle();
+        if (!volta || volta == w->windowHandle() || !volta->isVisible()) return;
         focar(volta->winId());
         QPointer<QWidget> fechando = w;
         QMetaObject::invokeMethod(
@@ -246,6 +258,8 @@ private:
     QPointer<QWidget> abrindo_;
     QPointer<QAbstractButton> atalho_;
     QPointer<QAbstractButton> clicando_;
+    // Each window shown, and the one that held the keyboard before it.
+    QHash<const QWidget*, QPointer<QWidget>> voltas_;
     QTimer limite_;
     bool emVoo_ = false;
     bool pendente_ = false;
