@@ -22,6 +22,10 @@ namespace ui {
 //   typed, to the window that holds the keyboard, through the X server (as
 //   the keyboard would send them; Qt reads them as any other key), each one
 //   handled before the next is sent.
+// - a window that holds the keyboard and closes gives the keyboard to the
+//   window it returns to before it leaves the screen: the X focus is never
+//   on the screen's root (or a window manager's window) in between, where
+//   the keys typed would reach no window of the program.
 // Nothing waits longer than `ESPERA_MAXIMA_MS`: a window that never takes the
 // keyboard gets the keys then, wherever they go. Under a window manager the
 // same holds (the manager gives the keyboard; the keys wait for it). Nothing

@@ -482,11 +482,10 @@ TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
     teclasAdiantadas(Linhas::Abrindo);
 }
 
-// Off until mended: a key typed as a dialog closes, meant for the sale
-// screen, is now and then lost here too (F9 or * right after the Esc or
-// Enter that closes the window: the next window never opens; seen once in
-// about eight runs). Under the window manager see below.
-TEST_P(ProgramaSemGerenciador, DISABLED_TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
+// A key typed as a dialog closes, meant for the sale screen (F9 or * right
+// after the Esc or Enter that closes the window), opens the next window: the
+// keyboard is never on the screen's root between the two.
+TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
     teclasAdiantadas(Linhas::Fechando);
 }
@@ -618,13 +617,10 @@ TEST_P(ProgramaComGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
     teclasAdiantadas(Linhas::Abrindo);
 }
 
-// Off until mended: under the window manager a key typed as a dialog
-// closes (F9 right after the Esc that closes the product search) is lost
-// about one run in four. Between the dialog leaving the screen and the
-// manager giving the keyboard to the sale screen, the X focus is on none of
-// the program's windows and the server hands the key elsewhere; the program
-// would have to pass the keyboard on before the dialog is unmapped.
-TEST_P(ProgramaComGerenciador, DISABLED_TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
+// The same under the window manager, which would give the keyboard to the
+// sale screen only after the dialog has left the screen (meanwhile the keys
+// went to the manager's own window).
+TEST_P(ProgramaComGerenciador, TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
     teclasAdiantadas(Linhas::Fechando);
 }
