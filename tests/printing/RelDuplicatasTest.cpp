@@ -127,7 +127,7 @@ TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
         EXPECT_TRUE(pdf::temFrase(t, u(frase))) << frase << "\n" << t.toStdString();
     // The amounts in words, the partly paid one at its open amount.
     for (const double valor : {60.0, 1234.5, 100.0}) {
-        const QString extenso = valorPorExtenso(valor);
+        const QString extenso = valorPorExtenso(Currency::deDouble(valor));
         EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
     }
     EXPECT_FALSE(pdf::temFrase(t, valorPorExtenso(Currency::deBruto(40 * Currency::ESCALA))));
