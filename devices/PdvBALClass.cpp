@@ -28,6 +28,13 @@ void processarEventos() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// A frame begun with STX whose ETX or CR has not come yet.
+bool quadroAberto(const QByteArray& lido) {
+    const qsizetype stx = lido.lastIndexOf('\x02');
+    if (stx < 0) return false;
+    return lido.indexOf('\x03', stx + 1) < 0 && lido.indexOf('\r', stx + 1) < 0;
+}
+
 } // namespace
 
 TPdvBALClass::TPdvBALClass(QObject* dono) {
@@ -285,8 +292,10 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
         const QByteArray parte = fpDevice->LeString(fatia, 0, terminador);
         lido += parte;
         if (!terminador.isEmpty() && lido.endsWith(terminador)) break;
-        // Without a terminator the answer is complete once the line goes quiet.
-        if (terminador.isEmpty() && parte.isEmpty() && !lido.isEmpty()) break;
+        // Without a terminator the answer is complete once the line goes quiet,
+        // unless a frame begun with STX still lacks its ETX or CR: a pause in
+        // the middle of a frame must not leave half a weight.
+        if (terminador.isEmpty() && parte.isEmpty() && !lido.isEmpty() && !quadroAberto(lido)) break;
         processarEventos();
         // A port that answers at once with nothing must not turn the wait into a busy loop.
         const qint64 gasto = relogio.elapsed() - inicioDaFatia;

@@ -30,8 +30,9 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         const QString codigo = item->_codigoBarras.isEmpty() ? item->_codigo : item->_codigoBarras;
         double inteira = 0;
         const bool fracionada = std::modf(item->_quantidade, &inteira) != 0.0;
-        const QString qtd = formatarValorComCasas(fracionada ? casasQtd : 0, item->_quantidade);
-        const QString preco = formatarValorComCasas(casasPreco, item->_PrecoReal);
+        // Both rounded on the decimal they stand for, as the sale receipt prints them.
+        const QString qtd = decimal::arredondarDouble(item->_quantidade, fracionada ? casasQtd : 0);
+        const QString preco = decimal::arredondarDouble(item->_PrecoReal, casasPreco);
         const QString total = decimal::formatarMoeda(item->_PrecoRealTotal);
         const QString curta = QString::number(sequencia) + QLatin1Char(' ') + codigo + QLatin1Char(' ') +
                               completarComEspacos(item->_descricao.left(24), 24, 1) + QLatin1Char(' ') + qtd +

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QFileInfo>
@@ -13,7 +14,7 @@ QStringList linhasSenhaPainel(const QString& senha, const QString& data, const Q
                   QStringLiteral("Qtd  Codigo Descricao                       "), tracos};
     if (itens)
         for (const TItemNF* item : *itens)
-            l << formatarFloat(item->_quantidade, QStringLiteral("0.00")) + QLatin1Char(' ') + item->_codigo +
+            l << decimal::arredondarDouble(item->_quantidade, 2) + QLatin1Char(' ') + item->_codigo +
                      QLatin1Char(' ') + item->_descricao;
     l << tracos << QStringLiteral("Observações:") << observacao << QStringLiteral(" ") << QStringLiteral(" ")
       << QStringLiteral(" ") << QStringLiteral(" ") << CORTE_TEXTO;

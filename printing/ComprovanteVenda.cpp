@@ -17,9 +17,10 @@ namespace {
 
 const QString LF = QStringLiteral("\n");
 
-// Money only from a Currency; quantities and the percentage are numbers.
+// Money only from a Currency; quantities and the percentage are numbers,
+// rounded on the decimal they stand for (1,005 kg prints 1,01).
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
-QString numero00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+QString numero00(double valor) { return decimal::arredondarDouble(valor, 2); }
 
 // The text in pieces of 40 characters; nothing for an empty text.
 QStringList pedacos40(const QString& texto) {

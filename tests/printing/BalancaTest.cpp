@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <typeinfo>
 
 namespace {
@@ -409,6 +410,42 @@ TEST_F(BalancaSerialTest, PesoInstavelFazPerguntarDeNovoAteOPrazo) {
     const int antes = emulador.enqsRecebidos();
     EXPECT_EQ(TNEGBalanca::lerPeso(urano), u("1,300"));
     EXPECT_EQ(emulador.enqsRecebidos() - antes, 2);
+}
+
+// A frame that stops after its STX and goes on after a pause (a USB adapter
+// holding the bytes, a busy scale): the reading waits for its end byte
+// within the time-out instead of weighing the half that came (STX 012 was
+// read as 0,012 kg).
+TEST_F(BalancaSerialTest, QuadroPartidoPorUmaPausaEsperaOFim) {
+    const struct {
+        const char* marca;
+        QByteArray primeiraMetade;
+        QByteArray segundaMetade;
+        const char* texto;
+    } casos[] = {
+        {"FILIZOLA", STX + "012", "50" + ETX, "1,250"},
+        {"TOLEDO", STX + "01", "250" + ETX, "1,250"},
+        {"Toledo Prix", STX + " 0.7", "55kg\r", "0,755"},
+        {"TOLEDO2090", "\r\n" + quadro2090('x', "0001250").left(6), quadro2090('x', "0001250").mid(6) + "\r\n",
+         "1,250"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca);
+        TPdvBAL balanca;
+        TNEGBalanca::configurarBalanca(balanca, u(c.marca), emulador.porta(), QStringLiteral("9600"));
+        emulador.responderAoEnq({});
+        const int antes = emulador.enqsRecebidos();
+        std::thread escala([&] {
+            if (!emulador.esperarEnqs(antes + 1)) return;
+            QThread::msleep(300);   // past the pause after the request
+            emulador.enviar(c.primeiraMetade);
+            QThread::msleep(300);
+            emulador.enviar(c.segundaMetade);
+        });
+        const QString peso = TNEGBalanca::lerPeso(balanca);
+        escala.join();
+        EXPECT_EQ(peso, u(c.texto));
+    }
 }
 
 TEST_F(BalancaSerialTest, PortaInexistenteDaZeroSemMensagem) {

@@ -2,6 +2,7 @@
 
 #include "core/Objetos.h"
 #include "printing/ComprovanteCancelamento.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // The cancellation receipt of a sale abandoned on screen.
@@ -65,6 +66,41 @@ TEST_F(ComprovanteCancelamento, TotalDaLinhaNoEmpateArredondadoNoValorExato) {
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_TRUE(linhas[0].endsWith(QStringLiteral(" 1,01"))) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" 0,29"))) << linhas[1].toStdString();
+}
+
+// The unit price at the configured places and a broken quantity at its
+// places, on ties of both signs: rounded on the decimal as written, as the
+// sale receipt and the screen show them (1,005 at two places printed 1,00
+// and 1,0005 at three printed 1,000, through the double below the half).
+TEST(ComprovanteCancelamentoEmpates, PrecoEQuantidadeArredondadosNoDecimalEscrito) {
+    for (const empates::Caso& c : empates::CASOS) {
+        const QString esperado = QString::fromLatin1(c.esperado);
+        const double numero = empates::numero(c.valor);
+        SCOPED_TRACE(c.valor);
+        TLista<TItemNF> precos;
+        auto i = TItemNF::Novo();
+        i->_isProduto = true;
+        i->_codigo = QStringLiteral("7");
+        i->_descricao = QStringLiteral("Cafe");
+        i->_unidade = QStringLiteral("UN");
+        i->_quantidade = 2;
+        i->_PrecoReal = numero;
+        precos.Add(std::move(i));
+        EXPECT_TRUE(blocoItensCancelamento(QString(), precos, 3, c.casas).contains(QStringLiteral("2UNx") + esperado + QLatin1Char(' ')))
+            << blocoItensCancelamento(QString(), precos, 3, c.casas).toStdString();
+        if (numero == static_cast<long long>(numero)) continue;   // a whole quantity prints without places
+        TLista<TItemNF> quantidades;
+        auto q = TItemNF::Novo();
+        q->_isProduto = true;
+        q->_codigo = QStringLiteral("7");
+        q->_descricao = QStringLiteral("Cafe");
+        q->_unidade = QStringLiteral("KG");
+        q->_quantidade = numero;
+        q->_PrecoReal = 1;
+        quantidades.Add(std::move(q));
+        EXPECT_TRUE(blocoItensCancelamento(QString(), quantidades, c.casas, 2).contains(QLatin1Char(' ') + esperado + QStringLiteral("KGx1,00 ")))
+            << blocoItensCancelamento(QString(), quantidades, c.casas, 2).toStdString();
+    }
 }
 
 TEST_F(ComprovanteCancelamento, ElginChamaDeNfcePelaRede) {

@@ -4,6 +4,7 @@
 #include "platform/Excecao.h"
 #include "printing/ComprovanteSenhaPainel.h"
 #include "printing/ComprovanteTroca.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // Exchange vouchers and the panel ticket.
@@ -155,4 +156,18 @@ TEST_F(ComprovanteTroca, SenhaDoPainel) {
                                                  QStringLiteral("14:05:06"), &itens, QStringLiteral("sem cebola"))
                                    .join(QStringLiteral("\r\n")) +
                                QStringLiteral("\r\n")));
+}
+
+// The ticket's quantity on a tie of either sign, rounded on the decimal as
+// written: 1,005 kg printed 1,00 and 2,675 printed 2,67 before.
+TEST_F(ComprovanteTroca, SenhaDoPainelComQuantidadeNoEmpate) {
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas != 2) continue;
+        itens.Clear();
+        item(QStringLiteral("5"), QStringLiteral("Queijo"), false, empates::numero(c.valor));
+        const QStringList l = linhasSenhaPainel(QStringLiteral("42"), QStringLiteral("09/03/2024"),
+                                                QStringLiteral("14:05:06"), &itens, QString());
+        ASSERT_GT(l.size(), 4);
+        EXPECT_EQ(l[4], QString::fromLatin1(c.esperado) + QStringLiteral(" 5 Queijo")) << c.valor;
+    }
 }

@@ -5,6 +5,7 @@
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovanteVenda.h"
 #include "devices/NEGPdvNFe.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 // The 40-column order receipt of a stored sale: its lines (items, totals,
@@ -117,6 +118,23 @@ TEST_F(ComprovanteVenda, LinhaDoItemArredondadaNoDecimal) {
     const QStringList l = comprovante.linhasDoItem(item, QString());
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[1], QStringLiteral("1,00   1,01     2,68         0,29     "));
+}
+
+// The quantity of the item's line on a tie, both signs: rounded on the
+// decimal as written (1,005 kg printed 1,00; 2,675 printed 2,67).
+TEST_F(ComprovanteVenda, QuantidadeNoEmpateArredondadaNoDecimal) {
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas != 2) continue;
+        TItemNF item;
+        item._codigo = QStringLiteral("1");
+        item._descricao = QStringLiteral("QUEIJO");
+        item._quantidade = empates::numero(c.valor);
+        item._PrecoReal = 1;
+        item._precoUnitario = 1;
+        const QStringList l = comprovante.linhasDoItem(item, QString());
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_EQ(l[1].section(QLatin1Char(' '), 0, 0), QString::fromLatin1(c.esperado)) << c.valor;
+    }
 }
 
 TEST_F(ComprovanteVenda, CartoesParcelasNotasESenha) {
