@@ -569,7 +569,7 @@ public:
     QString arquivo;
     std::function<void(const QString&)> ponto = [](const QString&) {};
     void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&,
-                                        const QString& lancamento, double) override {
+                                        const QString& lancamento, Currency) override {
         ponto(QStringLiteral("impressao"));
         QFile f(arquivo);
         if (f.open(QIODevice::Append)) f.write((titulo + QLatin1Char(' ') + lancamento).toUtf8() + '\n');
