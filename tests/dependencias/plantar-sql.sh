@@ -24,8 +24,8 @@ caso "escrita nova de uma linha compartilhada" customers/JurosParcelas.cpp \
     'const char* x = "Update Parcela set vlDesconto = :D Where dsDocumento = :X";' \
     "customers/JurosParcelas.cpp:$n: UPDATE Parcela escrito fora de db::EscritaNaLinhaLida"
 caso "mais uma escrita numa tabela já dita" sale/store/GravacaoVenda.cpp \
-    'const char* x = "update Mesa set EmUso = 1 where cdMesa = :M";' \
-    "sale/store/GravacaoVenda.cpp: 2 textos UPDATE Mesa, ESCRITAS diz 1"
+    'const char* x = "update Pessoa set dsAtivo = :A where cdPessoa = :P";' \
+    "sale/store/GravacaoVenda.cpp: 2 textos UPDATE Pessoa, ESCRITAS diz 1"
 n=$(($(wc -l <"$raiz/customers/ConsultaClientes.cpp") + 1))
 caso "LIKE sem escape" customers/ConsultaClientes.cpp \
     'const char* x = "and P.nmPessoa Like :NOME ";' \
