@@ -768,9 +768,9 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
             EXPECT_EQ(q.campo(QStringLiteral("cdProduto")).asInteger(), e.produto);
             EXPECT_DOUBLE_EQ(q.campo(QStringLiteral("nrQtd")).asFloat(), e.quantidade);
             EXPECT_EQ(q.campo(QStringLiteral("vlUnitario")).asCurrency(), Currency::deDouble(e.preco));
-            // The item row takes no CFOP (the store writes none); its ICMS
-            // base is the one worked out after the change.
-            EXPECT_TRUE(q.campo(QStringLiteral("dsCfop")).isNull());
+            // The item row keeps the CFOP it was stored with (the last one
+            // chosen); its ICMS base is the one worked out after the change.
+            EXPECT_EQ(q.campo(QStringLiteral("dsCfop")).asString(), QStringLiteral("6922"));
             EXPECT_EQ(q.campo(QStringLiteral("nrBaseCalculoIcms")).asCurrency(), Currency::deDouble(e.baseIcms));
             q.next();
         }

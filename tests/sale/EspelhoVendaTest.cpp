@@ -1298,8 +1298,10 @@ TEST_P(EspelhoVendaEmBanco, OperacaoDeCaixaEmDuvidaResolvidaNoLogin) {
         const char* aviso;       // part of the only message
     };
     const Caso casos[] = {
-        {"suprimento gravado", CAIXA_SUPRIMENTO, true, {QStringLiteral("SUPRIMENTO 41")}, 1, "Lançamento confirmado"},
-        {"sangria gravada", CAIXA_SANGRIA, true, {QStringLiteral("SANGRIA 42")}, 1, "Lançamento confirmado"},
+        {"suprimento gravado", CAIXA_SUPRIMENTO, true, {QStringLiteral("SUPRIMENTO 41")}, 1,
+         "O suprimento de R$ 50,00 (lançamento 41), que estava sem confirmação, foi gravado; feito agora: o comprovante"},
+        {"sangria gravada", CAIXA_SANGRIA, true, {QStringLiteral("SANGRIA 42")}, 1,
+         "A sangria de R$ 50,00 (lançamento 42), que estava sem confirmação, foi gravada; feito agora: o comprovante"},
         {"suprimento não gravado", CAIXA_SUPRIMENTO, false, {}, 0, "o suprimento de R$ 50,00 (lançamento 43) não foi gravado"},
     };
     int numero = 41;
@@ -1360,7 +1362,8 @@ TEST_P(EspelhoVendaEmBanco, OperacaoDeCaixaEmDuvidaNaPastaDoCaixaResolvidaDeOutr
     QStringList textos;
     for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
     ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(textos[0].contains(QStringLiteral("Lançamento confirmado"))) << textos[0].toStdString();
+    EXPECT_TRUE(textos[0].contains(QStringLiteral("(lançamento 44), que estava sem confirmação, foi gravado; feito agora: o comprovante")))
+        << textos[0].toStdString();
     EXPECT_EQ(comprovantes.impressos, QStringList{QStringLiteral("SUPRIMENTO 44")});
     EXPECT_FALSE(QFile::exists(noCaixa));
     EXPECT_TRUE(QDir(outra.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
