@@ -53,6 +53,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
+struct TLoteEspelho;
 struct TMarcaVendaGravada;
 
 // --- pieces of the form ------------------------------------------------------------
@@ -554,6 +555,10 @@ public:
     // re-enters are already in the file. (existeVendaPendente stays True until
     // the reset, but items added after the restore are mirrored.)
     bool replayDoEspelhoEmCurso = false;
+    // While the replay re-enters an item: the batches its mirror line held,
+    // attached by setDadosItem in place of the batch form (null, or empty
+    // for a line written without batches: the form as at entry).
+    const QList<TLoteEspelho>* lotesDoItemRestaurado = nullptr;
     // The recipient form and the replay's steps (sale/store/EspelhoVenda.h). Not
     // owned; null: the screen's own steps (item entry, recipient look-up).
     class ITelaEspelho* telaEspelho = nullptr;

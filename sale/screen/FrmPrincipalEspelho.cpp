@@ -93,6 +93,7 @@ public:
         QString ncm = produto.NCM;
         ncm.remove(QLatin1Char('.'));
         // The item construction reads the row in use.
+        p_.lotesDoItemRestaurado = &l.lotes;
         try {
             p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
                             regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
@@ -100,9 +101,11 @@ public:
                             QString());
         } catch (...) {
             ctx.produto = nullptr;
+            p_.lotesDoItemRestaurado = nullptr;
             throw;
         }
         ctx.produto = nullptr;
+        p_.lotesDoItemRestaurado = nullptr;
     }
 
 private:

@@ -3,6 +3,7 @@
 // of a line once it is on screen (lowering its price, cancelling it).
 
 #include "sale/screen/FrmPrincipalInterno.h"
+#include "sale/store/EspelhoVenda.h"
 
 #include "sale/nfe/FrmDestinatario.h"
 
@@ -686,12 +687,26 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
         mensagemSemEnterComoTab(QStringLiteral("O item ") + codigoProduto + QStringLiteral(" não foi adicionado.\r") +
                                     QStringLiteral("Motivo: ") + motivo,
                                 QStringLiteral("Atenção"), ui::Icone::Aviso);
+    } else if (lotesDoItemRestaurado && !lotesDoItemRestaurado->isEmpty()) {
+        // The batches chosen before the sale was interrupted, without the form.
+        if (TItemNF* item = TItemNF::ultimoComNumero(posicao, listaDeItensNF.get()))
+            anexarLotesEspelho(*item, *lotesDoItemRestaurado);
     } else if (existeLoteParaEsteProduto(codigoProduto, posicao)) {
         if (!lote.isEmpty())
             adicionarLoteInformado(posicao, lote);
         else
             subirTelaLoteValidade(codigoProduto, descricao, unidade, quantidade, precoUnitario,
                                   QString::number(posicao));
+        // The mirror line was written before the batch was chosen: written
+        // again with it.
+        const TItemNF* item = TItemNF::ultimoComNumero(posicao, listaDeItensNF.get());
+        if (item && !item->_listaDeLoteValidade.isEmpty()) {
+            try {
+                gravarEspelhoVenda();
+            } catch (const std::exception& e) {
+                mensagemSemEnterComoTab(mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Aviso);
+            }
+        }
     }
 
     // A new line is the last of the list: found at once from the end.

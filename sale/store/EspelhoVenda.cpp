@@ -64,8 +64,26 @@ QString campoEspelho(const QString& linha, int n) {
 // --- EspelhoKE.txt ------------------------------------------------------------------
 
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
-    return montarLinhaEspelho({QString::number(numeroItem), item._codigo, floatParaTexto(item._quantidade),
-                               floatParaTexto(item._PrecoReal)});
+    QStringList campos{QString::number(numeroItem), item._codigo, floatParaTexto(item._quantidade),
+                       floatParaTexto(item._PrecoReal)};
+    const auto data = [](const QDateTime& d) {
+        return d.isValid() ? d.date().toString(Qt::ISODate) : QString();
+    };
+    for (const TLoteValidade* lote : item._listaDeLoteValidade)
+        campos << lote->_nLote << floatParaTexto(lote->_qLote) << data(lote->_dFab) << data(lote->_dVal);
+    return montarLinhaEspelho(campos);
+}
+
+void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes) {
+    for (const TLoteEspelho& l : lotes) {
+        std::unique_ptr<TLoteValidade> lote = TLoteValidade::Novo();
+        lote->_nLote = l.numero;
+        lote->_qLote = l.quantidade;
+        lote->_vPMC = item._precoUnitario;
+        if (l.fabricacao.isValid()) lote->_dFab = QDateTime(l.fabricacao, QTime(0, 0));
+        if (l.validade.isValid()) lote->_dVal = QDateTime(l.validade, QTime(0, 0));
+        item.adicionarLote(std::move(lote));
+    }
 }
 
 TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
@@ -88,6 +106,25 @@ TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
     };
     ler(r.quantidade, false, QStringLiteral("valor de quantidade"));
     ler(r.preco, true, QStringLiteral("valor de preço"));
+    const int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
+    for (int n = 5; n <= campos; n += 4) {
+        TLoteEspelho lote;
+        lote.numero = campoEspelho(linha, n);
+        const QString quantidade = campoEspelho(linha, n + 1);
+        if (lote.numero.isEmpty()) throw Excecao(QStringLiteral("lote sem número"));
+        ler(quantidade, false, QStringLiteral("quantidade do lote"));
+        lote.quantidade = textoParaFloat(quantidade);
+        const auto data = [&linha](int campo) {
+            const QString texto = campoEspelho(linha, campo);
+            if (texto.isEmpty()) return QDate();
+            const QDate d = QDate::fromString(texto, Qt::ISODate);
+            if (!d.isValid()) throw Excecao(QStringLiteral("data do lote '%1' inválida").arg(texto));
+            return d;
+        };
+        lote.fabricacao = data(n + 2);
+        lote.validade = data(n + 3);
+        r.lotes << lote;
+    }
     return r;
 }
 

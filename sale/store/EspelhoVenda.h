@@ -4,7 +4,11 @@
 // format is tested on its own; the sale screen's operations
 // (TPrincipal::gravarEspelhoVenda and the others) use it.
 //
-// EspelhoKE.txt      one line per item: number | code | quantity | price
+// EspelhoKE.txt      one line per item: number | code | quantity | price,
+//                    then four fields per batch of the item: batch |
+//                    quantity | manufacturing date | expiry date (dates
+//                    yyyy-MM-dd, empty when none); a line without them is
+//                    an item without batches
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then one line per loaded pre-sale:
@@ -24,6 +28,7 @@
 #include "sale/store/ConfirmacaoLancamento.h"
 #include "sale/store/MarcaDaVenda.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -57,21 +62,36 @@ QString campoEspelho(const QString& linha, int n);
 
 // --- EspelhoKE.txt ------------------------------------------------------------------
 
+// One batch of an item line.
+struct TLoteEspelho {
+    QString numero;
+    double quantidade = 0;
+    QDate fabricacao;   // null: none
+    QDate validade;     // null: none
+};
+
 struct TLinhaEspelhoItem {
     int numeroItem = 0;
     QString codigo;
     QString quantidade;   // as written ("1,5"): the item entry normalises it
     QString preco;        // the effective unit price (_PrecoReal), as written
+    QList<TLoteEspelho> lotes;   // the item's batches as chosen; empty: none
 };
 
-// numeroItem | _codigo | _quantidade | _PrecoReal
+// numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
+// _nLote | _qLote | _dFab | _dVal
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
+// Attaches the batches of a mirror line to the item re-entered from it, as
+// the batch form attached them (the item's unit price as the batch's).
+void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes);
 // Throws Excecao when a number of the line cannot be read: a code that is
 // not an integer ("'x' não é um valor inteiro válido"), a quantity that is
 // not a number above 0 or a price that is not a number of 0 or more, as
 // written (digits with an optional decimal comma: no sign, no exponent, no
 // NaN), or either above LIMITE_NUMERO_ESPELHO. The item number is not
-// checked (the replay ignores it).
+// checked (the replay ignores it). A batch without a number or with a
+// quantity that is not a number above 0, or a date that is not yyyy-MM-dd,
+// is thrown the same way.
 TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha);
 // No quantity or price of a sale line comes near it: a number above it in
 // the mirror is damage, not a sale.

@@ -118,6 +118,77 @@ TEST(EspelhoVendaFormato, LinhaDoItemComNumerosNoFormatoBrasileiro) {
     }
 }
 
+// The batches of a line go as four fields each after the price and come back
+// whole; a line written without them (the files of an earlier version) is an
+// item without batches.
+TEST(EspelhoVendaFormato, LotesDoItemNaLinhaEDeVolta) {
+    struct Lote {
+        const char* numero;
+        double quantidade;
+        QDate fabricacao;
+        QDate validade;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Lote> lotes;
+        const char* linha;
+    } casos[] = {
+        {"sem lote", {}, "1|8|2|5,49"},
+        {"lote com datas", {{"L2401", 2, QDate(2024, 1, 10), QDate(2030, 7, 10)}},
+         "1|8|2|5,49|L2401|2|2024-01-10|2030-07-10"},
+        {"lote sem datas, com barra no número", {{"L|9", 1.5, {}, {}}}, "1|8|2|5,49|L¦9|1,5||"},
+        {"dois lotes", {{"A", 0.5, {}, QDate(2027, 2, 28)}, {"B", 1.5, QDate(2025, 5, 1), {}}},
+         "1|8|2|5,49|A|0,5||2027-02-28|B|1,5|2025-05-01|"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto item = novoItem(1, QStringLiteral("8"), 2, 5.49);
+        for (const Lote& l : c.lotes) {
+            std::unique_ptr<TLoteValidade> lote = TLoteValidade::Novo();
+            lote->_nLote = QString::fromUtf8(l.numero);
+            lote->_qLote = l.quantidade;
+            if (l.fabricacao.isValid()) lote->_dFab = QDateTime(l.fabricacao, QTime(0, 0));
+            if (l.validade.isValid()) lote->_dVal = QDateTime(l.validade, QTime(0, 0));
+            item->adicionarLote(std::move(lote));
+        }
+        EXPECT_EQ(linhaEspelhoItem(1, *item), QString::fromUtf8(c.linha));
+        const TLinhaEspelhoItem lida = lerLinhaEspelhoItem(QString::fromUtf8(c.linha));
+        ASSERT_EQ(lida.lotes.size(), static_cast<qsizetype>(c.lotes.size()));
+        // Attached to the item re-entered from the line, as the form attached them.
+        const auto restaurado = novoItem(1, QStringLiteral("8"), 2, 5.49);
+        anexarLotesEspelho(*restaurado, lida.lotes);
+        ASSERT_EQ(restaurado->_listaDeLoteValidade.Count(), static_cast<int>(c.lotes.size()));
+        for (int i = 0; i < restaurado->_listaDeLoteValidade.Count(); ++i) {
+            const TLoteValidade& r = *restaurado->_listaDeLoteValidade.Items(i);
+            EXPECT_EQ(r._nLote, QString::fromUtf8(c.lotes[i].numero));
+            EXPECT_EQ(r._qLote, c.lotes[i].quantidade);
+            EXPECT_EQ(r._dFab.date(), c.lotes[i].fabricacao);
+            EXPECT_EQ(r._dVal.date(), c.lotes[i].validade);
+            EXPECT_EQ(r._vPMC, restaurado->_precoUnitario);
+        }
+    }
+}
+
+// Damaged batch fields are damage of the line: it is left out, as a line
+// with an unreadable price.
+TEST(EspelhoVendaFormato, LoteIlegivelDeixaALinhaDeFora) {
+    struct Caso {
+        const char* linha;
+        const char* mensagem;
+    } casos[] = {
+        {"1|8|2|5,49||2||", "lote sem número"},
+        {"1|8|2|5,49|L1", "quantidade do lote '' inválido"},
+        {"1|8|2|5,49|L1|0||", "quantidade do lote '0' inválido"},
+        {"1|8|2|5,49|L1|-2||", "quantidade do lote '-2' inválido"},
+        {"1|8|2|5,49|L1|2|10/01/2024|", "data do lote '10/01/2024' inválida"},
+        {"1|8|2|5,49|L1|2||2030-02-30", "data do lote '2030-02-30' inválida"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(mensagemDaExcecao([&c] { lerLinhaEspelhoItem(QString::fromUtf8(c.linha)); }),
+                  QString::fromUtf8(c.mensagem))
+            << c.linha;
+}
+
 TEST(EspelhoVendaFormato, CodigoQueNaoENumeroInterrompe) {
     EXPECT_EQ(mensagemDaExcecao([] { lerLinhaEspelhoItem(QStringLiteral("1|ABC|1|2")); }),
               QStringLiteral("'ABC' não é um valor inteiro válido"));

@@ -28,6 +28,7 @@
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
 #include "sale/dialogs/FrmQuantidade.h"
+#include "sale/dialogs/FrmSelecionarLote.h"
 #include "sale/dialogs/FrmVendaComanda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -42,6 +43,7 @@
 #include "fiscal/item/ImpostosItem.h"
 #include "printing/ComprovanteVenda.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -867,13 +869,28 @@ namespace {
 
 // The steps of a sale rung up by keys: a code read ("2"), a quantity typed
 // for the next code ("qtd:3"), a price lowered with Ctrl+F10 ("preco:2:1,50":
-// line 2 to 1,50). Separated by ";" in the child's environment.
+// line 2 to 1,50), batches asked and the next product's batch form answered
+// with its first batch (the earliest expiry) and a quantity ("lote:2").
+// Separated by ";" in the child's environment.
 const char* const AMBIENTE_ROTEIRO = "KELV_TESTE_QUEDA_ROTEIRO";
 
 void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
     c.permitir({permissao::ALTERAR_PRECO_ITEM});
+    std::optional<Vigia> escolhaDoLote;
     for (const QString& passo : roteiro.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (passo.startsWith(QStringLiteral("qtd:"))) {
+        if (passo.startsWith(QStringLiteral("lote:"))) {
+            c->chkLoteValidade->setChecked(true);
+            const QString quantidade = passo.mid(5);
+            escolhaDoLote.emplace(Vigia::quandoAbrir<TFrmSelecionarLote>([quantidade](TFrmSelecionarLote& f) {
+                f.cbxLote->setFocus();
+                QTest::keyClick(f.cbxLote, Qt::Key_Down);
+                f.EdtQtdLote->setFocus();
+                f.EdtQtdLote->selectAll();
+                QTest::keyClicks(f.EdtQtdLote, quantidade);
+                QTest::keyClick(f.EdtQtdLote, Qt::Key_F5);
+                QTest::keyClick(f.cbxLote, Qt::Key_F2);
+            }));
+        } else if (passo.startsWith(QStringLiteral("qtd:"))) {
             c->edtQtdC->setText(passo.mid(4));
         } else if (passo.startsWith(QStringLiteral("preco:"))) {
             c.respostas << passo.section(QLatin1Char(':'), 1, 1) << passo.section(QLatin1Char(':'), 2, 2);
@@ -887,12 +904,16 @@ void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
             c.ler(passo);
         }
     }
+    if (escolhaDoLote) {
+        EXPECT_TRUE(escolhaDoLote->rodou()) << "a seleção de lote não abriu";
+    }
 }
 
 // The document's 5 % as the sale tab's discount field gives it, made exact
 // on the lines; then what a restore must give back: each line's code,
 // quantity, prices, whether it takes the discount, its net and discount;
-// the totals; and the receipt from its items to its TOTAL.
+// its batches as the store writes them (batch, quantity, expiry); the
+// totals; and the receipt from its items to its TOTAL.
 QStringList vendaComDescontoDeCincoPorCento(TPrincipal& p) {
     TContextoItem& ctx = p.contextoItem();
     if (!p.totaisNF) return {QStringLiteral("sem totais")};
@@ -902,12 +923,16 @@ QStringList vendaComDescontoDeCincoPorCento(TPrincipal& p) {
     TTotaisNF(ctx).fixarDescontoDoDocumento();
     QStringList r;
     if (p.listaDeItensNF)
-        for (const TItemNF* i : *p.listaDeItensNF)
-            r << QStringList{i->_codigo, floatParaTexto(i->_quantidade), floatParaTexto(i->_PrecoReal),
-                             i->_temDesconto ? QStringLiteral("com desconto") : QStringLiteral("sem desconto"),
-                             floatParaTexto(i->_precoUnitario), i->_precoTotal.formatar(4), i->_vDesconto.formatar(4),
-                             Currency::deDouble(i->_vBC_ICMS).formatar(2)}
-                     .join(QLatin1Char('|'));
+        for (const TItemNF* i : *p.listaDeItensNF) {
+            QStringList linha{i->_codigo, floatParaTexto(i->_quantidade), floatParaTexto(i->_PrecoReal),
+                              i->_temDesconto ? QStringLiteral("com desconto") : QStringLiteral("sem desconto"),
+                              floatParaTexto(i->_precoUnitario), i->_precoTotal.formatar(4), i->_vDesconto.formatar(4),
+                              Currency::deDouble(i->_vBC_ICMS).formatar(2)};
+            for (const TLoteValidade* l : i->_listaDeLoteValidade)
+                linha << QStringLiteral("lote ") + l->_nLote << floatParaTexto(l->_qLote)
+                      << l->_dVal.date().toString(Qt::ISODate);
+            r << linha.join(QLatin1Char('|'));
+        }
     const TImpostosNF& t = *p.totaisNF;
     r << QStringLiteral("totais|") + t._vTotalProdutos.formatar(2) + QLatin1Char('|') + t._vDesconto.formatar(2) +
              QLatin1Char('|') + t._vTotalNF.formatar(2) + QLatin1Char('|') + t._vBcIcmsProdutos.formatar(2);
@@ -947,6 +972,9 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     {"kit", "12;2", "update Produto set tipoComposicao = 2 where cdProduto = 12;"
                     "insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 3, 1);"
                     "insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 4, 2)"},
+    // The milk's batch chosen in the form; the installation asks batches,
+    // so the restored screen has them on too.
+    {"lote escolhido", "2;qtd:2;lote:2;8", "update Configuracao set habilitaLoteValidade = 1"},
 };
 
 } // namespace
@@ -980,7 +1008,17 @@ TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
         qunsetenv(AMBIENTE_ROTEIRO);
         ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
         ASSERT_NO_FATAL_FAILURE(matarFilho());
-        ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+        // The restore attaches the batches chosen before; a batch form at
+        // the login is refused here, and noted.
+        bool loteNaRestauracao = false;
+        {
+            Vigia formulario = Vigia::quandoAbrir<TFrmSelecionarLote>([&loteNaRestauracao](TFrmSelecionarLote& f) {
+                loteNaRestauracao = true;
+                f.done(QDialog::Rejected);
+            });
+            ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+        }
+        EXPECT_FALSE(loteNaRestauracao) << "a seleção de lote abriu na restauração";
         TPrincipal& p = *programa->principal();
         EXPECT_EQ(vendaComDescontoDeCincoPorCento(p), direta) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 

@@ -240,9 +240,10 @@ TEST_P(VendaPontaAPonta, LoteCancelamentosPrecoEF4) {
                                        QStringLiteral("003|5|ACUCAR REFINADO 1KG|UN|1,000|4,99|4,99|"),
                                        QStringLiteral("|||||||")}));
     conferirTotal(129800, QStringLiteral("R$ 12,98"));
-    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|2|1|2,5"), QStringLiteral("2|8|1|5,49"),
+    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|2|1|2,5"), QStringLiteral("2|8|1|5,49|L2401|1|2024-01-10|2030-07-10"),
                                                            QStringLiteral("3|5|1|4,99")}));
 
+    // The milk's line carries the batch chosen in the form.
     // F3 with permission 612: line 1 is cancelled; the mirror is rewritten
     // from the list, numbered from 1.
     c->permitir({permissao::CANCELAR_VENDA_OU_ITEM});
@@ -251,7 +252,7 @@ TEST_P(VendaPontaAPonta, LoteCancelamentosPrecoEF4) {
     EXPECT_EQ(c->perguntas, QStringList{QStringLiteral("Cancelamento de item")});
     EXPECT_EQ(c->linhaDaGrade(1), QStringLiteral("001|2|(Canc) AGUA MINERAL 500ML|UN|1,000|2,50|2,50|Cancelado"));
     conferirTotal(104800, QStringLiteral("R$ 10,48"));
-    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5,49"), QStringLiteral("2|5|1|4,99")}));
+    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5,49|L2401|1|2024-01-10|2030-07-10"), QStringLiteral("2|5|1|4,99")}));
 
     // F3 without it: the supervisor releases, line 3 is cancelled and the
     // log names the supervisor.
@@ -265,7 +266,7 @@ TEST_P(VendaPontaAPonta, LoteCancelamentosPrecoEF4) {
     EXPECT_EQ(c->tituloLiberacao, QStringLiteral("Liberação para Cancelamento de item"));
     EXPECT_EQ(c->linhaDaGrade(3), QStringLiteral("003|5|(Canc) ACUCAR REFINADO 1KG|UN|1,000|4,99|4,99|Cancelado"));
     conferirTotal(54900, QStringLiteral("R$ 5,49"));
-    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5,49")}));
+    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5,49|L2401|1|2024-01-10|2030-07-10")}));
     {
         const QList<Evento> log = eventos();
         ASSERT_EQ(log.size(), 2);
@@ -281,7 +282,7 @@ TEST_P(VendaPontaAPonta, LoteCancelamentosPrecoEF4) {
     c->tecla(Qt::Key_F10, Qt::ControlModifier);
     EXPECT_EQ(c->linhaDaGrade(2), QStringLiteral("002|8|LEITE UHT INTEGRAL 1L|UN|1,000|5,00|5,00|"));
     conferirTotal(50000, QStringLiteral("R$ 5,00"));
-    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5")}));
+    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5|L2401|1|2024-01-10|2030-07-10")}));
     EXPECT_EQ(c->bytes(DESTINATARIO), espelhoDaMaria());
 
     // F4: "No" keeps the sale; "Yes" abandons it, the screen is reset and the
