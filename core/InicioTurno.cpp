@@ -175,6 +175,21 @@ std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& n
     q.param(QStringLiteral("OPERADOR"), operador);
     q.param(QStringLiteral("VESPERA"), vespera);
     q.open();
+    const bool abertoComAbertura = !q.eof() && q.campo(0).asInteger() > 0;
+    q.close();
+    if (abertoComAbertura) return vespera;
+    // A shift begun without the till opening (the question answered No) has
+    // no AbreCupom row until it is closed: its own till rows of yesterday, of
+    // a shift with no closing row, show it is still open.
+    q.setSQL(QStringLiteral("Select COUNT(*) From Caixa C {NOLOCK} Where C.cd_Caixa = :CAIXA and C.cdPessoa_1 = :OPERADOR "
+                            "and C.dtData = :VESPERA and not exists (Select 1 From AbreCupom F {NOLOCK} "
+                            "Where F.cd_Caixa = C.cd_Caixa and F.cdPessoa = C.cdPessoa_1 and F.dtCaixa = :DIA_FECHADO "
+                            "and F.cdTurno = C.cdTurno and F.dsStatus = 'F')"));
+    q.param(QStringLiteral("CAIXA"), caixa);
+    q.param(QStringLiteral("OPERADOR"), operador);
+    q.param(QStringLiteral("VESPERA"), vespera);
+    q.param(QStringLiteral("DIA_FECHADO"), vespera);
+    q.open();
     if (q.eof() || q.campo(0).asInteger() == 0) return std::nullopt;
     return vespera;
 }

@@ -86,7 +86,10 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
 // The date of the operator's shift on this till that was opened the day
 // before `hoje` and never closed ("A"), when the operator has no shift of
 // `hoje` yet: a shift that crossed midnight goes on after a restart under its
-// own date (its rows, its closing). Nothing for an older shift.
+// own date (its rows, its closing). A shift begun without the till opening
+// has no AbreCupom row until it is closed: the operator's Caixa rows of
+// yesterday on this till, of a shift with no "F" row, count as that shift
+// still open. Nothing for an older shift.
 std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& numeroCaixa, const QDate& hoje,
                                           const QString& codigoOperador);
 

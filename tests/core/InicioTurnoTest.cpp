@@ -203,27 +203,44 @@ TEST_P(InicioTurno, TurnoAbertoDoOperadorNesteCaixaNaoOfereceAbertura) {
 // A shift opened yesterday on this till and never closed crossed midnight:
 // the login goes on with it (its number, its date, no opening offered);
 // closed, older, of another till, or with a shift of today already, the
-// day's own shift starts.
+// day's own shift starts. A shift begun without the till opening has no
+// AbreCupom row until it is closed: the operator's till rows of yesterday on
+// this till keep it going.
 TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
     struct Caso {
         const char* nome;
         std::vector<std::tuple<int, int, const char*, int>> turnos;  // till, shift, status, days before today
+        std::vector<std::tuple<int, int, int, int>> vendas;          // till, operator, shift, days before today
         bool continua;
     };
     const Caso casos[] = {
-        {"aberto ontem neste caixa", {{7, 2, "A", 1}}, true},
-        {"fechado ontem", {{7, 2, "F", 1}}, false},
-        {"aberto anteontem", {{7, 2, "A", 2}}, false},
-        {"aberto ontem em outro caixa", {{3, 2, "A", 1}}, false},
-        {"já abriu um turno hoje", {{7, 2, "A", 1}, {7, 1, "A", 0}}, false},
+        {"aberto ontem neste caixa", {{7, 2, "A", 1}}, {}, true},
+        {"fechado ontem", {{7, 2, "F", 1}}, {}, false},
+        {"aberto anteontem", {{7, 2, "A", 2}}, {}, false},
+        {"aberto ontem em outro caixa", {{3, 2, "A", 1}}, {}, false},
+        {"já abriu um turno hoje", {{7, 2, "A", 1}, {7, 1, "A", 0}}, {}, false},
+        {"sem abertura, vendas ontem neste caixa", {}, {{7, 5, 1, 1}}, true},
+        {"sem abertura, vendas ontem e turno fechado ('F')", {{7, 1, "F", 1}}, {{7, 5, 1, 1}}, false},
+        {"sem abertura, vendas ontem em outro caixa", {}, {{3, 5, 1, 1}}, false},
+        {"sem abertura, vendas ontem de outro operador", {}, {{7, 9, 1, 1}}, false},
+        {"sem abertura, vendas anteontem", {}, {{7, 5, 1, 2}}, false},
+        {"sem abertura, vendas ontem e turno de hoje já aberto", {{7, 1, "A", 0}}, {{7, 5, 1, 1}}, false},
+        {"turno 1 fechado, turno 2 sem abertura com vendas ontem", {{7, 1, "F", 1}}, {{7, 5, 1, 1}, {7, 5, 2, 1}},
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         executar(QStringLiteral("DELETE FROM AbreCupom"));
+        executar(QStringLiteral("DELETE FROM Caixa"));
         for (const auto& [caixa, turno, status, dias] : c.turnos)
             executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
                                     "VALUES (:c, :d, 5, :t, :s)"),
                      {{"c", caixa}, {"d", data.addDays(-dias)}, {"t", turno}, {"s", QString::fromLatin1(status)}});
+        for (const auto& [caixa, operador, turno, dias] : c.vendas)
+            executar(QStringLiteral("INSERT INTO Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                    "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) "
+                                    "VALUES ('000001', 1, 'F', :o, :d, 10, 'C', 'Dinheiro', 'Venda de Produtos', :t, :c, 'F')"),
+                     {{"o", operador}, {"d", data.addDays(-dias)}, {"t", turno}, {"c", caixa}});
         const std::optional<QDate> vespera =
             dataDoTurnoDaVespera(modulo().conexao(), QStringLiteral("07"), data, QStringLiteral("5"));
         EXPECT_EQ(vespera.has_value(), c.continua);
@@ -231,6 +248,7 @@ TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
             EXPECT_EQ(*vespera, data.addDays(-1));
         }
     }
+    executar(QStringLiteral("DELETE FROM Caixa"));
 
     // Through the login: the shift of yesterday, and no opening question.
     executar(QStringLiteral("DELETE FROM AbreCupom"));
@@ -243,6 +261,27 @@ TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
     EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_EQ(Principal->vTurno, QStringLiteral("2"));
     EXPECT_EQ(Principal->turno.dataServidor, data.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+// Through the login, a shift begun yesterday without the till opening, after
+// shift 1 was closed: its number and its date go on.
+TEST_P(InicioTurno, TurnoDaVesperaSemAberturaContinuaNoLogin) {
+    executar(QStringLiteral("DELETE FROM AbreCupom"));
+    executar(QStringLiteral("DELETE FROM Caixa"));
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (7, :d, 5, 1, 'F')"),
+             {{"d", data.addDays(-1)}});
+    executar(QStringLiteral("INSERT INTO Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                            "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) "
+                            "VALUES ('000001', 1, 'F', 5, :d, 10, 'C', 'Dinheiro', 'Venda de Produtos', 2, 7, 'F')"),
+             {{"d", data.addDays(-1)}});
+    responderAbertura(false, std::nullopt);
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("2"));
+    EXPECT_EQ(Principal->turno.dataServidor, data.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    executar(QStringLiteral("DELETE FROM Caixa"));
 }
 
 TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
