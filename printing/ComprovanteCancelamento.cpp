@@ -31,7 +31,9 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         double inteira = 0;
         const bool fracionada = std::modf(item->_quantidade, &inteira) != 0.0;
         const QString qtd = formatarValorComCasas(fracionada ? casasQtd : 0, item->_quantidade);
-        const QString preco = formatarValorComCasas(casasPreco, item->_PrecoReal);
+        // The price as it is held (four decimals), with the receipt's decimals.
+        QString preco = item->_PrecoReal.formatar(casasPreco);
+        if (casasPreco > 4) preco += QString(casasPreco - 4, QLatin1Char('0'));
         const QString total = decimal::formatarMoeda(item->_PrecoRealTotal);
         const QString curta = QString::number(sequencia) + QLatin1Char(' ') + codigo + QLatin1Char(' ') +
                               completarComEspacos(item->_descricao.left(24), 24, 1) + QLatin1Char(' ') + qtd +
