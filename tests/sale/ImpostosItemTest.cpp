@@ -472,9 +472,10 @@ TEST_P(ImpostosDoItem, PercentualNosEmpatesDeixaOPrecoDaColunaComoOTotalEABaseDa
             c().venda.totaisNF->_pDesconto = percentual;
             TImpostosItem(*c().ctx).recalcularTodosTributos(item);
             const Currency unitario = comoGravado(item._precoUnitario);
-            if (percentual > 0)   // a surcharge keeps the line's total at the cent
+            if (percentual > 0) {   // a surcharge keeps the line's total at the cent
                 EXPECT_EQ(Currency::produtoArredondado(Currency::deDouble(item._quantidade), unitario, 1, 4),
                           item._precoTotal);
+            }
             EXPECT_EQ(decimal::valorDaLinha(item._quantidade, unitario), item._precoTotal.arredondada(2));
             EXPECT_EQ(decimal::valorDaLinha(item._quantidade, unitario), comoGravado(item._vBC_ICMS));
         }

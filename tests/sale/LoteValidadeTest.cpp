@@ -38,7 +38,7 @@ std::unique_ptr<TItemNF> novoItem(const char* codigo, double quantidade, double 
     item->_codigo = u(codigo);
     item->_descricao = QStringLiteral("DIPIRONA 500MG");
     item->_quantidade = quantidade;
-    item->_precoUnitario = preco;
+    item->_precoUnitario = Currency::deDouble(preco);
     item->_isProduto = produto;
     return item;
 }
