@@ -133,7 +133,7 @@ inline QString gravar(db::Query& q, TVendaParaGravar& v) {
     for (const TItemNF* item : *v.listaDeItensNF) {
         cd << item->_codigo;
         qtd << QString::number(item->_quantidade, 'g', 15);
-        preco << QString::number(item->_precoUnitario, 'g', 15);
+        preco << item->_precoUnitario.paraTextoSql();
         estoque << (item->_alterarEstoque ? QStringLiteral("1") : QStringLiteral("0"));
         baixa << (item->_isProduto && item->_alterarEstoque ? QStringLiteral("t") : QStringLiteral("f"));
         cst << item->_CST_ICMS;

@@ -33,6 +33,7 @@
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
 #include "sale/store/GravacaoVenda.h"
@@ -316,7 +317,7 @@ void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
         q.param(QStringLiteral("VALOR_IPI"), item->_vIPI);
         q.param(QStringLiteral("ALIQ_ICMS"), item->_pAliquota_ICMS);
         q.param(QStringLiteral("ALIQ_IPI"), item->_pIPI);
-        q.param(QStringLiteral("VL_UNITARIOBRUTO"), item->_precoOriginal > 0 ? item->_precoOriginal : item->_PrecoReal);
+        q.param(QStringLiteral("VL_UNITARIOBRUTO"), item->_precoOriginal > Currency() ? item->_precoOriginal : item->_PrecoReal);
         q.param(QStringLiteral("VLICMS_ST"), item->_vICMS_ST);
         q.param(QStringLiteral("NRALIQ_PIS"), item->_pPIS);
         q.param(QStringLiteral("NRALIQ_COFINS"), item->_pCOFINS);
@@ -347,7 +348,7 @@ void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
         q.param(QStringLiteral("vlCompra"), item->_vlCompra);
         q.param(QStringLiteral("nrCustoAquisicao"), item->_nrCustoAquisicao);
         // No fixed cost in this sale: the selling cost is the acquisition cost.
-        q.param(QStringLiteral("nrCustoVenda"), Currency::deDouble(item->_nrCustoAquisicao * item->_quantidade));
+        q.param(QStringLiteral("nrCustoVenda"), decimal::totalDaLinha(item->_quantidade, item->_nrCustoAquisicao));
         q.execSQL();
     }
 

@@ -148,5 +148,5 @@ void TMensagemNCM::organizarListaMensagens(TLista<TMensagemNCM>* listaMensagen, 
 }
 
 Currency valorDaLinha(const TItemNF& item) {
-    return decimal::valorDaLinha(item._quantidade, Currency::deDouble(item._PrecoReal));
+    return decimal::valorDaLinha(item._quantidade, item._PrecoReal);
 }

@@ -169,10 +169,11 @@ public:
     double _qLote = 0;
     QDateTime _dFab;   // null: no date
     QDateTime _dVal;
-    double _vPMC = 0;
+    Currency _vPMC;
 };
 
-// One line of the sale (or of the NF-e).
+// One line of the sale (or of the NF-e). Prices, costs, the commission and
+// the agreement discount are Currency at their columns' four decimals.
 class TItemNF {
 public:
     // An empty line with its empty batch list and empty supplier-return data.
@@ -205,14 +206,14 @@ public:
     QString _unidade;
     double _quantidade = 0;
     double _quantidadeQUPA = 0;
-    double _precoUnitario = 0;
-    double _precoOriginal = 0;
-    double _PrecoReal = 0;
+    Currency _precoUnitario;
+    Currency _precoOriginal;
+    Currency _PrecoReal;
     Currency _precoTotal;
     Currency _PrecoRealTotal;
     Currency _vDesconto;
-    double _vDescontoConvenioICMS = 0;
-    double _valorComissao = 0;
+    Currency _vDescontoConvenioICMS;
+    Currency _valorComissao;
     double _aliqComissaoDistribuidora = 0;
     QString _NCM;
     int _codigo_NCM = 0;
@@ -220,14 +221,14 @@ public:
     QString _codigoFCI;
     int _codigoGrupo = 0;
     QString _nomeGrupo;
-    double _precoCompra = 0;
+    Currency _precoCompra;
     double _pesoBruto = 0;
     double _pesoLiquido = 0;
     bool _isProduto = false;
     bool _alterarEstoque = false;
-    double _vlCompra = 0;
-    double _nrCustoAquisicao = 0;
-    double _nrCustoVenda = 0;
+    Currency _vlCompra;
+    Currency _nrCustoAquisicao;
+    Currency _nrCustoVenda;
     QString _codigoTotalizadorECF;
     QString _Orig_ICMS;
     QString _CST_ICMS;
@@ -380,8 +381,8 @@ public:
     bool _itemFidelidade = false;
     bool _isComprasNET = false;
     bool _temDesconto = false;
-    double _precoAtacado = 0;
-    double _precoVarejo = 0;
+    Currency _precoAtacado;
+    Currency _precoVarejo;
     bool _imprimeCupomTroca = false;
     QString _localEntrega;
 };

@@ -213,9 +213,9 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
                 acrescentar(QStringLiteral(" Data de uso material: ") +
                             h->_dataUsoMaterial.date().toString(QStringLiteral("dd/MM/yyyy")));
         }
-        double convenio = 0;
+        Currency convenio;
         produtos([&](const TItemNF& i) { convenio += i._vDescontoConvenioICMS; });
-        if (e_.comprasNet && convenio > 0) {
+        if (e_.comprasNet && convenio > Currency()) {
             acrescentar(QStringLiteral("Desconto relativo a isencao do ICMS, conforme item 60 anexo I tabela I do RICMS-SE"));
             acrescentar(QStringLiteral("Preco Total com ICMS  => R$ ") + formatarValorObs(t._vTotalProdutos));
             acrescentar(QStringLiteral("Desconto Ref. Isencao => R$ ") + formatarValorObs(t._vDesconto));
@@ -386,7 +386,7 @@ QString assinaturaDadosAdicionais(const EntradaDadosAdicionais& e) {
         for (const TItemNF* i : *e.itens)
             partes << QString::number(i->_numeroItem) << i->_codigo << num(i->_quantidade) << moeda(i->_precoTotal)
                    << i->_CST_ICMS << i->_NCM << num(i->_vCredICMSSN) << num(i->_pCredSN)
-                   << num(i->_vDescontoConvenioICMS) << i->_observacao_CST_ICMS << i->_nomeGrupo
+                   << moeda(i->_vDescontoConvenioICMS) << i->_observacao_CST_ICMS << i->_nomeGrupo
                    << QString::number(i->_codigoGrupo) << i->_codigoFCI << (i->_isProduto ? "P" : "S");
     partes << QStringLiteral("|");
     if (e.totais) {

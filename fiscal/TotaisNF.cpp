@@ -313,7 +313,7 @@ Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
     Currency soma;
     if (itens)
         for (const TItemNF* item : *itens)
-            soma += decimal::valorDaLinha(item->_quantidade, Currency::deDouble(item->_precoOriginal));
+            soma += decimal::valorDaLinha(item->_quantidade, item->_precoOriginal);
     return soma;
 }
 
@@ -374,9 +374,9 @@ Currency TTotaisNF::repartirDescontoNosItens(TLista<TItemNF>& itens, Currency de
         i._precoTotal = liquido;
         double inteira = 0;
         if (i._quantidade >= 1 && std::modf(i._quantidade, &inteira) == 0.0 && inteira < 1e9)
-            i._precoUnitario = liquido.divididaArredondada(static_cast<std::int64_t>(inteira), 4).paraDouble();
-        else if (i._quantidade != 0)
-            i._precoUnitario = Currency::deExtended(liquido.paraExtended() / ext(i._quantidade)).paraDouble();
+            i._precoUnitario = liquido.divididaArredondada(static_cast<std::int64_t>(inteira), 4);
+        else if (const Currency q = Currency::deDouble(i._quantidade); !q.eZero())
+            i._precoUnitario = Currency::proporcaoArredondada(liquido, Currency::deBruto(Currency::ESCALA), q, 4);
     }
     return repartido;
 }
@@ -506,7 +506,7 @@ Currency TTotaisNF::calcularComissaoItens(bool semFinanceiro, const QString& tip
         }
         // The rate (a number) of the line's net, exact, to four decimals.
         const Currency comissao = Currency::produtoArredondado(Currency::deDouble(taxa), i->_precoTotal, 100, 4);
-        i->_valorComissao = comissao.paraDouble();
+        i->_valorComissao = comissao;
         soma += comissao;
     }
     return soma;

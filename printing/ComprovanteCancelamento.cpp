@@ -30,9 +30,11 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         const QString codigo = item->_codigoBarras.isEmpty() ? item->_codigo : item->_codigoBarras;
         double inteira = 0;
         const bool fracionada = std::modf(item->_quantidade, &inteira) != 0.0;
-        // Both rounded on the decimal they stand for, as the sale receipt prints them.
+        // The quantity rounded on the decimal it stands for, as the sale receipt
+        // prints it; the price as it is held (four decimals), with the receipt's decimals.
         const QString qtd = decimal::arredondarDouble(item->_quantidade, fracionada ? casasQtd : 0);
-        const QString preco = decimal::arredondarDouble(item->_PrecoReal, casasPreco);
+        QString preco = item->_PrecoReal.formatar(casasPreco);
+        if (casasPreco > 4) preco += QString(casasPreco - 4, QLatin1Char('0'));
         const QString total = decimal::formatarMoeda(item->_PrecoRealTotal);
         const QString curta = QString::number(sequencia) + QLatin1Char(' ') + codigo + QLatin1Char(' ') +
                               completarComEspacos(item->_descricao.left(24), 24, 1) + QLatin1Char(' ') + qtd +

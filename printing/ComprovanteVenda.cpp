@@ -61,8 +61,8 @@ QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& 
     // Prices (four decimals) and the line's net rounded on the exact decimal:
     // the nets printed add up to the total.
     r << completarComEspacos(numero00(item._quantidade), 6, 1) + QLatin1Char(' ') +
-             completarComEspacos(v00(Currency::deDouble(item._PrecoReal)), 8, 1) + QLatin1Char(' ') +
-             completarComEspacos(v00(Currency::deDouble(item._precoUnitario)), 8, 1) + QStringLiteral("     ") +
+             completarComEspacos(v00(item._PrecoReal), 8, 1) + QLatin1Char(' ') +
+             completarComEspacos(v00(item._precoUnitario), 8, 1) + QStringLiteral("     ") +
              completarComEspacos(v00(item._precoTotal), 8, 1) + QLatin1Char(' ');
     return r;
 }

@@ -22,8 +22,8 @@ customers/JurosParcelas.cpp                1  the daily interest rate is a rate 
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
 fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the Part's rule)
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
-fiscal/TotaisNF.cpp                        6  the item's tax fields and unit price are still doubles of TItemNF; the spread writes the net unit price back to one
-fiscal/item/ImpostosItem.cpp              14  the item's tax fields are still doubles of TItemNF; its bases are rounded on the exact decimal first
+fiscal/TotaisNF.cpp                        2  the ICMS-ST total is rounded by arredondarCasasDecimais on the double (the Part's rule); ext() reads currencies into the extended sums of the item's tax fields, still doubles
+fiscal/item/ImpostosItem.cpp              13  the item's tax fields are still doubles of TItemNF (its bases are rounded on the exact decimal first); a discount rate of more than four decimals is applied in extended precision
 fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
 payment/DialogoTender.cpp                  1  a tender's edit shows its amount without trailing zeros (floatParaTexto)
@@ -36,18 +36,16 @@ payment/TransacaoCartao.cpp                4  the card instalment split and fee 
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
-sale/dialogs/FrmEditarItem.cpp             4  the item editor's fields show and read numbers of the item (its discount per unit may have more than four decimals)
 sale/items/ConstrucaoItem.cpp              5  the prize's percentage price and a merged line's average price are prices of up to ten decimals, computed in extended precision as the item rules give them
 sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the permission check's interface takes the discount as a double
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
 sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface (usuarioSemRestrincoesFinanceiras) takes the amount as a double
 sale/screen/FrmPrincipalDescontos.cpp      1  the discount dialog of the sale tab starts from the discount as a number of its edit field
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
-sale/screen/FrmPrincipalItens.cpp          3  the item's unit price (_precoUnitario) is still a double of TItemNF: up to ten decimals after a percentage
 sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's pre-sale value comes from a typed double less the delivery fee
-sale/screen/FrmPrincipalPrevenda.cpp      11  pre-sale prices of up to four decimals written into the item entry's price text, and the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules
+sale/screen/FrmPrincipalPrevenda.cpp       8  the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules; the pre-sale value given to the release check and a customer return's value (doubles of their interfaces)
 sale/store/EspelhoVenda.cpp                1  the mirror file writes numbers by floatParaTexto (the file's format)
-sale/store/GravacaoVenda.cpp               4  the credit settlement's interface (TLiquidacaoCredito) and the sale cost's percentage rule take doubles
+sale/store/GravacaoVenda.cpp               2  the credit settlement's interface (TLiquidacaoCredito) takes doubles
 CONVERSOES
 
 set -uo pipefail

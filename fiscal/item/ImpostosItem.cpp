@@ -5,6 +5,7 @@
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CstItem.h"
 
@@ -43,14 +44,30 @@ double arredondarSimples(LD valor, int casas) {
     return static_cast<double>(r);
 }
 
-double retornarPrecoComDesconto(const TOpcoesDocumento& opcoes, double percentual, double precoUnitario) {
-    const LD v = (100.0L - ext(percentual)) / 100.0L * ext(precoUnitario);
-    if (!opcoes.isNFC && opcoes.natureza == 2) {
-        if (percentual != 0) return textoParaFloat(formatarFloat(static_cast<double>(v), QStringLiteral("0.0000000000")));
-        return textoParaFloat(formatarFloat(precoUnitario, QStringLiteral("0.00000")));
-    }
-    if (percentual != 0) return arredondarSimples(v, 10);
-    return precoUnitario;
+Currency retornarPrecoComDesconto(const TOpcoesDocumento& /*opcoes*/, double percentual, Currency precoUnitario) {
+    if (percentual == 0) return precoUnitario;
+    const Currency cem = Currency::deBruto(100 * Currency::ESCALA);
+    if (decimal::arredondado(percentual, 4) == percentual && Currency::cabe(percentual))
+        return Currency::produtoArredondado(precoUnitario, cem - Currency::deDouble(percentual), 100, 4);
+    const LD v = (100.0L - ext(percentual)) / 100.0L * precoUnitario.paraExtended();
+    const std::optional<Currency> dezCasas = Currency::deExtendedSeCouber(v * 1000000.0L);
+    if (!dezCasas) return Currency::deExtended(v);
+    // The extended product kept to ten decimals (as a count of ten-thousandths
+    // of a millionth), then rounded once to the price's four.
+    return Currency::deBruto(dezCasas->bruto()).divididaArredondada(1000000, 4);
+}
+
+Currency custoDeVendaDoItem(Currency custoFixo, Currency precoUnitario, Currency custoAquisicao) {
+    if (custoFixo <= Currency()) return custoAquisicao;
+    // In 10^-10: rate x price / 100 is (rate x price) in 10^-8, the cost
+    // in 10^-4 times 10^6.
+    const __int128 total = static_cast<__int128>(custoFixo.bruto()) * precoUnitario.bruto()
+                           + static_cast<__int128>(custoAquisicao.bruto()) * 1000000;
+    const __int128 passo = 100000000;   // 10^-10 to the cent
+    const __int128 absoluto = total < 0 ? -total : total;
+    __int128 centavos = absoluto / passo + (absoluto % passo * 2 >= passo ? 1 : 0);
+    if (total < 0) centavos = -centavos;
+    return Currency::deBruto(100).vezes(static_cast<std::int64_t>(centavos));
 }
 
 int getModalidadeBcIcms() { return 3; }
@@ -102,12 +119,17 @@ Currency getValorItensLancamento(db::Query& itens, bool notaDeServico) {
 
 void TImpostosItem::calcularPrecosItem(TItemNF& item, Currency descontoPrevenda, double percentualDesconto) {
     const TOpcoesDocumento& o = ctx_.opcoes;
-    // A line of quantity 0 (complementary notes) has no agreement discount per unit.
-    const double convenio = item._quantidade != 0 ? item._vDescontoConvenioICMS / item._quantidade : 0;
+    // A line of quantity 0 (complementary notes) has no agreement discount
+    // per unit; otherwise the agreement's amount shared per unit to four
+    // decimals, like the price it is taken from.
+    const Currency quantidade = Currency::deDouble(item._quantidade);
+    const Currency convenio =
+        !quantidade.eZero()
+            ? Currency::proporcaoArredondada(item._vDescontoConvenioICMS, Currency::deBruto(Currency::ESCALA), quantidade, 4)
+            : Currency();
     if (percentualDesconto < 0) {
         item._PrecoReal = retornarPrecoComDesconto(o, percentualDesconto, item._PrecoReal);
-        const Currency total = Currency::deExtended(ext(item._quantidade) * ext(item._PrecoReal));
-        item._PrecoRealTotal = Currency::deDouble(arredondarSimples(total.paraExtended()));
+        item._PrecoRealTotal = decimal::valorDaLinha(item._quantidade, item._PrecoReal);
         item._precoUnitario = item._PrecoReal;
         item._precoTotal = item._PrecoRealTotal;
     } else {
@@ -115,14 +137,14 @@ void TImpostosItem::calcularPrecosItem(TItemNF& item, Currency descontoPrevenda,
         if (!item._temDesconto)
             item._precoUnitario = retornarPrecoComDesconto(o, 0, item._PrecoReal - convenio);
         else if (descontoDePrevenda)
-            item._precoUnitario = retornarPrecoComDesconto(o, 0, item._PrecoReal - descontoPrevenda.paraDouble());
+            item._precoUnitario = retornarPrecoComDesconto(o, 0, item._PrecoReal - descontoPrevenda);
         else
             item._precoUnitario = retornarPrecoComDesconto(o, percentualDesconto, item._PrecoReal - convenio);
-        item._precoTotal = Currency::deExtended(ext(item._quantidade) * ext(item._precoUnitario));
-        item._PrecoRealTotal = Currency::deExtended(ext(item._quantidade) * ext(item._PrecoReal));
+        item._precoTotal = decimal::totalDaLinha(item._quantidade, item._precoUnitario);
+        item._PrecoRealTotal = decimal::totalDaLinha(item._quantidade, item._PrecoReal);
     }
     const bool temDescontoPrevenda = item._itemDePrevenda && descontoPrevenda > Currency();
-    if (temDescontoPrevenda || (percentualDesconto + item._vDescontoConvenioICMS > 0 && item._temDesconto))
+    if (temDescontoPrevenda || ((percentualDesconto > 0 || item._vDescontoConvenioICMS > Currency()) && item._temDesconto))
         item._vDesconto = item._PrecoRealTotal - item._precoTotal;
     else
         item._vDesconto = Currency();
@@ -515,12 +537,8 @@ void TImpostosItem::recalcularDifal() {
 }
 
 bool TImpostosItem::calcularCustoVendaItem(TItemNF& item) {
-    const Currency custoFixo = ctx_.venda.custoFixoVariavel;
-    if (custoFixo > Currency())
-        item._nrCustoVenda =
-            arredondarSimples(ext(custoFixo) / 100.0L * ext(item._precoUnitario) + ext(item._nrCustoAquisicao));
-    else
-        item._nrCustoVenda = item._nrCustoAquisicao;
+    item._nrCustoVenda =
+        custoDeVendaDoItem(ctx_.venda.custoFixoVariavel, item._precoUnitario, item._nrCustoAquisicao);
     return false;
 }
 
@@ -645,8 +663,8 @@ Currency TImpostosItem::getValorDescontoConvenioICMS() const {
     Currency soma;
     if (ctx_.venda.listaDeItensNF)
         for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
-            if (i->_isProduto) soma += Currency::deDouble(i->_vDescontoConvenioICMS);
-    return Currency::deDouble(round2(ext(soma)));
+            if (i->_isProduto) soma += i->_vDescontoConvenioICMS;
+    return soma.arredondada(2);
 }
 
 double TImpostosItem::getValorIIProdutos() const {

@@ -13,8 +13,9 @@
 //   - DIFAL, FCP and a few price totals: the simple rounding, the same
 //     half-away rule applied to the extended value before it is narrowed
 //     (arredondarSimples);
-//   - item totals (_precoTotal, _PrecoRealTotal): quantity x price converted
-//     to Currency (four decimals, to the nearest, ties to even).
+//   - prices: Currency at the price columns' four decimals;
+//   - item totals (_precoTotal, _PrecoRealTotal): the exact quantity x price
+//     kept with four decimals, halves away from zero (decimal::totalDaLinha).
 
 #include "fiscal/item/ContextoItem.h"
 
@@ -26,10 +27,18 @@ double round2(long double valor);
 // rounding), then narrowed.
 double arredondarSimples(long double valor, int casas = 2);
 
-// The unit price after the percentage off (a negative percentage raises it).
-// On a return to a supplier (NF-e tab, nature 2) the result passes through
-// the texts "0.0000000000" (with a percentage) or "0.00000" (without).
-double retornarPrecoComDesconto(const TOpcoesDocumento& opcoes, double percentual, double precoUnitario);
+// The unit price after the percentage off (a negative percentage raises it),
+// kept with four decimals like the price columns: (100 - rate) / 100 x price
+// computed on the exact decimal when the rate has up to four decimals and
+// rounded once with halves away from zero (5 % off 0,335 gives 0,3183).
+// A rate with more decimals (worked back from an amount) is applied in
+// extended precision and rounded the same way.
+Currency retornarPrecoComDesconto(const TOpcoesDocumento& opcoes, double percentual, Currency precoUnitario);
+
+// The sale cost of one unit: the fixed cost rate / 100 x the unit price plus
+// the acquisition cost, the exact sum rounded once to the cent (halves away
+// from zero). With no fixed cost rate, the acquisition cost as it is.
+Currency custoDeVendaDoItem(Currency custoFixo, Currency precoUnitario, Currency custoAquisicao);
 
 // The ICMS base modality: always 3 (the operation value).
 int getModalidadeBcIcms();

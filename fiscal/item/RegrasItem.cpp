@@ -1,4 +1,5 @@
 #include "fiscal/item/RegrasItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include "core/DAOProduto.h"
 #include "core/Funcoes.h"
@@ -10,7 +11,9 @@
 #include "fiscal/item/CstItem.h"
 #include "fiscal/item/ImpostosItem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -312,7 +315,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         dados.descricao = linha.dsprodutonota;
         dados.unidade = linha.dsUnidade;
         dados.quantidade = retornarQuantidadeFormatada(floatParaTexto(qtdKit * c.nrQtd));
-        dados.precoUnitario = floatParaTexto(retornarPrecoComDesconto(ctx_.opcoes, 0, precoComponente));
+        dados.precoUnitario = decimal::textoSemZeros(retornarPrecoComDesconto(ctx_.opcoes, 0, Currency::deDouble(precoComponente)));
         dados.CST = cst;
         dados.NCM = linha.NCM;
         dados.CFOP = cfop;
@@ -417,7 +420,7 @@ void TRegrasItem::aplicarTabelaPrecoItens() {
     if (!v.listaDeItensNF) return;
     for (TItemNF* item : *v.listaDeItensNF) {
         if (!ctx_.perfil.precosAoReprecificar) continue;
-        if (item->_precoAtacado == 0) {
+        if (item->_precoAtacado == Currency()) {
             db::Query q(ctx_.conexao);
             q.setSQL(QStringLiteral("Select vlPreco, vlAtacado From produto {NOLOCK} Where cdproduto = :codigo"));
             bool ok = false;
@@ -425,8 +428,8 @@ void TRegrasItem::aplicarTabelaPrecoItens() {
             q.param(QStringLiteral("codigo"), ok ? codigo : 0);
             q.open();
             if (!q.eof()) {
-                item->_precoVarejo = q.campo(QStringLiteral("vlPreco")).asFloat();
-                item->_precoAtacado = q.campo(QStringLiteral("vlAtacado")).asFloat();
+                item->_precoVarejo = q.campo(QStringLiteral("vlPreco")).asCurrency();
+                item->_precoAtacado = q.campo(QStringLiteral("vlAtacado")).asCurrency();
             }
         }
         item->_PrecoReal = v.precoDeVarejo ? item->_precoVarejo : item->_precoAtacado;
@@ -437,7 +440,7 @@ void TRegrasItem::aplicarTabelaPrecoItens() {
     for (const TItemNF* item : *v.listaDeItensNF)
         ctx_.tela.preencherGridDosProdutos(item->_codigo, item->_descricao, item->_unidade,
                                            retornarQuantidadeFormatada(floatParaTexto(item->_quantidade)),
-                                           retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)), item->_CFOP);
+                                           retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario)), item->_CFOP);
     ctx_.tela.calcularTotaisNF(v.totaisNF ? v.totaisNF->_pDesconto : 0);
 }
 
@@ -455,9 +458,14 @@ QString TRegrasItem::aplicarDescontoConvenioICMS(TItemNF& item, const QString& p
     if (!aplica) return precoUnitario;
     const double preco = textoParaFloat(precoUnitario);
     const QString bruto = retornarPrecoFormatado(floatParaTexto(static_cast<double>(preco / 0.82L)));
-    const double desconto = arredondarCasasDecimais(ctx_.config.vCasasPreco,
-                                                    static_cast<double>(textoParaFloat(bruto) * 0.18L));
-    item._vDescontoConvenioICMS = static_cast<double>(static_cast<long double>(desconto) * item._quantidade);
+    // 18 % of the grossed-up price, exact, at the price's decimals; the
+    // line's agreement discount is that per unit times the quantity.
+    const std::optional<QString> brutoLido = decimal::semMarcasBrasileiras(bruto.trimmed());
+    const std::optional<Currency> brutoExato = brutoLido ? Currency::deTexto(*brutoLido) : std::nullopt;
+    const Currency desconto = Currency::produtoArredondado(brutoExato.value_or(Currency::deDouble(textoParaFloat(bruto))),
+                                                           Currency::deBruto(18 * Currency::ESCALA), 100,
+                                                           std::clamp(ctx_.config.vCasasPreco, 0, 4));
+    item._vDescontoConvenioICMS = decimal::totalDaLinha(item._quantidade, desconto);
     return bruto;
 }
 

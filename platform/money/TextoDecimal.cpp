@@ -132,8 +132,19 @@ QString formatarMoeda(Currency valor, bool milhares) {
     return arredondarTexto(valor.paraTextoSql(), 2, milhares).value_or(QString());
 }
 
+QString textoSemZeros(Currency valor) {
+    QString t = valor.formatar(4);
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char(','))) t.chop(1);
+    return t;
+}
+
 Currency valorDaLinha(double quantidade, Currency preco) {
     return Currency::produtoArredondado(Currency::deDouble(quantidade), preco, 1, 2);
+}
+
+Currency totalDaLinha(double quantidade, Currency preco) {
+    return Currency::produtoArredondado(Currency::deDouble(quantidade), preco, 1, 4);
 }
 
 } // namespace decimal

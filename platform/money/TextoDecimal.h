@@ -38,6 +38,10 @@ QString arredondarDouble(double valor, int casas, bool milhares = false);
 // 1.001). An infinite value or NaN comes back as it is.
 double arredondado(double valor, int casas);
 
+// The amount written with the decimals it has, up to four, and no trailing
+// zeros ("1,005", "12", "-0,5"), as the item entry's price text reads it.
+QString textoSemZeros(Currency valor);
+
 // An amount with two decimals, halves away from zero on its exact value
 // ("0.00", or with `milhares` "#,##0.00"): 1,0050 gives "1,01", where the
 // double 1.005 would give "1,00".
@@ -49,5 +53,9 @@ QString formatarMoeda(Currency valor, bool milhares = false);
 // 1,01). The grid, the products total, the tax base, the stored items, the
 // receipts, the reprint and the reports take a line's value from here.
 Currency valorDaLinha(double quantidade, Currency preco);
+
+// The same exact product kept with four decimals (halves away from zero), as
+// a line's totals before the cent are held (_precoTotal, _PrecoRealTotal).
+Currency totalDaLinha(double quantidade, Currency preco);
 
 } // namespace decimal

@@ -1,4 +1,5 @@
 #include "sale/dialogs/FrmEditarItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
@@ -22,9 +23,21 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <type_traits>
+
 namespace {
 
 QString texto(double v) { return floatParaTexto(v); }
+QString texto(Currency v) { return decimal::textoSemZeros(v); }
+
+// An amount typed in an edit (already accepted as a number by lerValor), read
+// as the exact decimal: "0,335" is 0,3350, not the double nearest to it.
+Currency moedaDoTexto(const QString& t) {
+    const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t.trimmed());
+    if (const std::optional<Currency> c = semMarcas ? Currency::deTexto(*semMarcas) : std::nullopt) return *c;
+    return Currency::deDouble(textoParaFloat(t));
+}
 
 // Places label + edit pairs on a grid, `colunas` pairs per row.
 class Grade {
@@ -125,11 +138,14 @@ void TfrmEditarItem::montar() {
         pgcImpostos->addTab(w, titulo);
         return w;
     };
-    const auto valor = [this](QWidget* p, Grade& g, const char* nome, const QString& rotulo, double TItemNF::*f,
+    const auto valor = [this](QWidget* p, Grade& g, const char* nome, const QString& rotulo, auto TItemNF::*f,
                               bool salva = true) {
         QLineEdit* e = novoEdit(p, QString::fromLatin1(nome));
         g.add(rotulo, e);
-        valores_.append({e, rotulo, f, salva});
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(std::declval<TItemNF>().*f)>, Currency>)
+            valores_.append({e, rotulo, nullptr, f, salva});
+        else
+            valores_.append({e, rotulo, f, nullptr, salva});
         rotulos_.insert(e, rotulo);
         return e;
     };
@@ -346,9 +362,8 @@ void TfrmEditarItem::preencher(const TItemNF& item) {
     mostrar(edtUnidadeItem, item._unidade);
     mostrar(edtQuantidadeItem, texto(item._quantidade));
     mostrar(edtPrecoItem, texto(item._precoUnitario));
-    mostrar(edtPrecoTotalItem, texto(item._precoTotal.paraDouble()));
-    mostrar(edtDescontoItem, texto(static_cast<double>(item._vDesconto.paraExtended() -
-                                                       static_cast<long double>(item._vDescontoConvenioICMS))));
+    mostrar(edtPrecoTotalItem, texto(item._precoTotal));
+    mostrar(edtDescontoItem, texto(item._vDesconto - item._vDescontoConvenioICMS));
     mostrar(edtNCMItem, item._NCM);
     mostrar(edtCest, item._CEST_Opc);
     mostrar(edtCFOPItem, item._CFOP);
@@ -364,7 +379,7 @@ void TfrmEditarItem::preencher(const TItemNF& item) {
     }
     mostrar(edtOrigemICMS, item._Orig_ICMS);
     mostrar(edtCSTICMS, item._CST_ICMS.mid(1));
-    for (const CampoValor& c : valores_) mostrar(c.edit, texto(item.*(c.campo)));
+    for (const CampoValor& c : valores_) mostrar(c.edit, c.moeda ? texto(item.*(c.moeda)) : texto(item.*(c.numero)));
     for (const CampoTexto& c : textos_) mostrar(c.edit, item.*(c.campo));
 
     limparGrid(SgLoteValidade);
@@ -388,7 +403,7 @@ void TfrmEditarItem::preencher(const TItemNF& item) {
     mostrar(edtSerieNotaOrigem, item._dadosDevolucaoFornecedor._serieNota);
     mostrar(edtNumItemNotaOrigem, item._dadosDevolucaoFornecedor._numeroItem);
     const TImpostosNF* totais = Principal ? Principal->totaisNF.get() : nullptr;
-    mostrar(edtDescontoEmValor, totais ? texto(totais->_vDesconto.paraDouble()) : QStringLiteral("0"));
+    mostrar(edtDescontoEmValor, totais ? texto(totais->_vDesconto) : QStringLiteral("0"));
 }
 
 TItemNF* TfrmEditarItem::itemMostrado() const {
@@ -491,33 +506,34 @@ bool TfrmEditarItem::BitMdSalvarClick() {
     if (lidos.contains(edtPrecoItem)) {
         // The price before the document discount moves with it (the products
         // total is counted from it), so the discount per unit stays.
-        const double novo = lidos.value(edtPrecoItem);
+        const Currency novo = moedaDoTexto(edtPrecoItem->text());
         item->_PrecoReal += novo - item->_precoUnitario;
-        item->_PrecoRealTotal = Currency::deExtended(static_cast<long double>(item->_quantidade) *
-                                                     static_cast<long double>(item->_PrecoReal));
+        item->_PrecoRealTotal = decimal::totalDaLinha(item->_quantidade, item->_PrecoReal);
         item->_precoUnitario = novo;
     }
     if (lidos.contains(edtPrecoTotalItem)) {
-        item->_precoTotal = Currency::deDouble(lidos.value(edtPrecoTotalItem));
+        item->_precoTotal = moedaDoTexto(edtPrecoTotalItem->text());
     } else if (lidos.contains(edtPrecoItem)) {
         // A new unit price with the line total left as shown: the line
         // follows the price.
-        item->_precoTotal = Currency::deExtended(static_cast<long double>(item->_quantidade) *
-                                                 static_cast<long double>(item->_precoUnitario));
+        item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
     }
     if (lidos.contains(edtDescontoItem) || lidos.contains(edtDescontoConvenioICMS)) {
-        double convenio = item->_vDescontoConvenioICMS;
-        if (lidos.contains(edtDescontoConvenioICMS)) convenio = lidos.value(edtDescontoConvenioICMS);
-        double digitado = 0;
-        if (lidos.contains(edtDescontoItem))
-            digitado = lidos.value(edtDescontoItem);
-        else
-            digitado = static_cast<double>(item->_vDesconto.paraExtended() -
-                                           static_cast<long double>(item->_vDescontoConvenioICMS));
-        item->_vDesconto = Currency::deExtended(static_cast<long double>(digitado) + convenio);
+        const Currency convenio = lidos.contains(edtDescontoConvenioICMS)
+                                      ? moedaDoTexto(edtDescontoConvenioICMS->text())
+                                      : item->_vDescontoConvenioICMS;
+        const Currency digitado = lidos.contains(edtDescontoItem)
+                                      ? moedaDoTexto(edtDescontoItem->text())
+                                      : item->_vDesconto - item->_vDescontoConvenioICMS;
+        item->_vDesconto = digitado + convenio;
     }
-    for (const CampoValor& c : valores_)
-        if (c.salva && lidos.contains(c.edit)) item->*(c.campo) = lidos.value(c.edit);
+    for (const CampoValor& c : valores_) {
+        if (!c.salva || !lidos.contains(c.edit)) continue;
+        if (c.moeda)
+            item->*(c.moeda) = moedaDoTexto(c.edit->text());
+        else
+            item->*(c.numero) = lidos.value(c.edit);
+    }
 
     // Codes are written when the operator changed them: a stored code longer
     // than its edit (an NCM with dots) is shown cut and must not be cut.

@@ -104,10 +104,13 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    // A number of the item (a rate, a quantity) or an amount (Currency):
+    // exactly one of the two members is set.
     struct CampoValor {
         QLineEdit* edit;
         QString rotulo;
-        double TItemNF::*campo;
+        double TItemNF::*numero;
+        Currency TItemNF::*moeda;
         bool salva;
     };
     struct CampoTexto {

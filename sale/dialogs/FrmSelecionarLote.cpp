@@ -143,7 +143,7 @@ TFrmSelecionarLote::~TFrmSelecionarLote() = default;
 void TFrmSelecionarLote::prepararSelecao() {
     const QStringList entradas = selecao_ ? selecao_->entradas() : QStringList();
     selecao_ = std::make_unique<TSelecaoLote>(item_, lotes::lerQuantidade(edtQuantidadeItem->text()),
-                                              lotes::lerQuantidade(edtPrecoItem->text()));
+                                              Currency::deDouble(lotes::lerQuantidade(edtPrecoItem->text())));
     selecao_->validarQuantidade = ckbValidarQuantidade->isChecked();
     selecao_->definirLotes(entradas);
 }

@@ -8,8 +8,10 @@
 #include "core/DOMPremio.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/item/RegrasItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -19,6 +21,14 @@ double numeroEstrito(const QString& texto) {
     const double v = textoParaFloat(texto, &ok);
     if (!ok) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
     return v;
+}
+
+// A price text read as the exact decimal at the price columns' four places
+// (more decimals round halves away from zero); an invalid text fails the line.
+Currency precoEstrito(const QString& texto) {
+    const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed());
+    if (const std::optional<Currency> c = t ? Currency::deTexto(*t) : std::nullopt) return *c;
+    return Currency::deDouble(numeroEstrito(texto));
 }
 
 double numeroOuZero(const QString& texto) {
@@ -309,20 +319,19 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
 
         // 11. to 15.
         p = regras.aplicarDescontoConvenioICMS(*item, p);
-        item->_PrecoReal = numeroEstrito(p);
+        item->_PrecoReal = precoEstrito(p);
         item->_codigoANP = prod.cdANP;
         item->_vDesconto = Currency();
         item->_temDesconto = itemComDesconto;
-        const long double compra =
-            o.isNFC ? static_cast<long double>(prod.precoCompra) * item->_quantidade
-                    : static_cast<long double>(retornarPrecoComDesconto(o, numeroEstrito(o.EdtDesconto), prod.precoCompra))
-                          * item->_quantidade;
-        item->_precoCompra = textoParaFloat(formatarFloat(static_cast<double>(compra), QStringLiteral("0.00")));
+        const Currency compraUnitaria = Currency::deDouble(prod.precoCompra);
+        item->_precoCompra = decimal::valorDaLinha(
+            item->_quantidade,
+            o.isNFC ? compraUnitaria : retornarPrecoComDesconto(o, numeroEstrito(o.EdtDesconto), compraUnitaria));
         item->_pesoBruto = prod.pesoBruto;
         item->_pesoLiquido = prod.pesoLiquido;
-        item->_vlCompra = prod.precoCompra;
-        item->_nrCustoVenda = prod.nrCustofinal_v;
-        item->_nrCustoAquisicao = prod.nrCustoAquisicao;
+        item->_vlCompra = compraUnitaria;
+        item->_nrCustoVenda = Currency::deDouble(prod.nrCustofinal_v);
+        item->_nrCustoAquisicao = Currency::deDouble(prod.nrCustoAquisicao);
         if (!o.isNFC && o.CkbEspecificacao && !prod.dsespecificacao.isEmpty()) item->_especificacao = prod.dsespecificacao;
         item->_NCM = NCM;
         item->_codigo_NCM = prod.codigoNCM;
@@ -340,7 +349,7 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
         impostos.calcularPrecosItem(*item, itemDePrevenda && valorDescontoItem > Currency() ? valorDescontoItem : Currency(),
                                     0);
         // 17. commission
-        item->_valorComissao = 0;
+        item->_valorComissao = Currency();
         if (!o.isNFC && (ctx_.config.tipoAtividade == QLatin1String("D") || ctx_.perfil.comissaoPorItem))
             item->_aliqComissaoDistribuidora = numeroOuZero(o.EdtComissao);
 

@@ -205,7 +205,7 @@ bool ativa(const TSelecaoLote::Linha& linha) {
 
 } // namespace
 
-TSelecaoLote::TSelecaoLote(TItemNF* item, double quantidadeItem, double precoItem)
+TSelecaoLote::TSelecaoLote(TItemNF* item, double quantidadeItem, Currency precoItem)
     : item_(item), quantidadeItem_(quantidadeItem), precoItem_(precoItem), linhas_(1) {}
 
 void TSelecaoLote::definirLotes(const QStringList& entradas) {

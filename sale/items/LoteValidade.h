@@ -112,7 +112,7 @@ public:
 
     // `item` receives the batches (not owned; may be null, then nothing is
     // recorded). The item's quantity and unit price are the form's.
-    TSelecaoLote(TItemNF* item, double quantidadeItem, double precoItem);
+    TSelecaoLote(TItemNF* item, double quantidadeItem, Currency precoItem);
 
     // The batch list (combo entries).
     void definirLotes(const QStringList& entradas);
@@ -159,7 +159,7 @@ private:
 
     TItemNF* item_;
     double quantidadeItem_;
-    double precoItem_;
+    Currency precoItem_;
     QStringList entradas_;
     std::vector<Linha> linhas_;   // the data rows under the titles, ending with the free row
 };

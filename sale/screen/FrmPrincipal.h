@@ -1049,7 +1049,7 @@ public:
     // item discounts onto the items (pre-sale import and the NF-e tab's F2).
     void ajustarDiferencaDescontoItens();
     // The unit price after the percentage off, on this screen's document.
-    double retornarPrecoComDesconto(double percentual, double precoUnitario);
+    Currency retornarPrecoComDesconto(double percentual, Currency precoUnitario);
     // Whether the pre-sale's live items carry a discount.
     bool prevendaTemDescontoItens(int numeroPrevenda);
     // Connects EdtDesconto (decimal filter, typed digits, exit) and gives it

@@ -173,7 +173,7 @@ void TPrincipal::calcularDescontoPrevendaPedido() { Descontos(*this).documento.c
 
 void TPrincipal::ajustarDiferencaDescontoItens() { Descontos(*this).documento.ajustarDiferencaDescontoItens(); }
 
-double TPrincipal::retornarPrecoComDesconto(double percentual, double precoUnitario) {
+Currency TPrincipal::retornarPrecoComDesconto(double percentual, Currency precoUnitario) {
     return ::retornarPrecoComDesconto(contextoItem().opcoes, percentual, precoUnitario);
 }
 

@@ -584,7 +584,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
 
 QString TPrincipal::textoValorDaLinha(const TItemNF& item) const {
     if (isNFC && modeloImpressora.left(3).toUpper() == QLatin1String("ECF"))
-        return textoTotalDaLinha(floatParaTexto(item._quantidade), floatParaTexto(item._PrecoReal));
+        return textoTotalDaLinha(floatParaTexto(item._quantidade), decimal::textoSemZeros(item._PrecoReal));
     return decimal::formatarMoeda(valorDaLinha(item));
 }
 
@@ -672,7 +672,7 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
         } else if (const TItemNF* existente = TItemNF::retonrarItemNF(posicao, listaDeItensNF.get())) {
             TRegrasItem regras(ctx);
             const QString q = regras.retornarQuantidadeFormatada(floatParaTexto(existente->_quantidade));
-            const QString p = regras.retornarPrecoFormatado(floatParaTexto(existente->_precoUnitario));
+            const QString p = regras.retornarPrecoFormatado(decimal::textoSemZeros(existente->_precoUnitario));
             escreverCelula(grid, posicao, 4, q);
             escreverCelula(grid, posicao, 5, p);
             escreverCelula(grid, posicao, 6, textoTotalDaLinha(q, p));
@@ -818,7 +818,7 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
 
     TContextoItem& ctx = contextoItem();
     TRegrasItem regras(ctx);
-    QString valor = regras.retornarPrecoFormatado(floatParaTexto(item->_precoUnitario));
+    QString valor = regras.retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario));
     if (!ui::pedirTexto(QStringLiteral("Alterar valo do item."), QStringLiteral("Digite o novo valor unitário para o produto."),
                         valor, this))
         return false;
@@ -830,12 +830,12 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
         return false;
     }
     // A price of zero, or one that does not lower the line's, is ignored.
-    if (v == Currency() || v.paraDouble() >= item->_precoUnitario) return false;
+    if (v == Currency() || v >= item->_precoUnitario) return false;
 
-    item->_precoUnitario = v.paraDouble();
-    item->_PrecoReal = item->_precoUnitario;
-    item->_precoOriginal = item->_precoUnitario;
-    item->_precoTotal = Currency::deExtended(v.paraExtended() * static_cast<long double>(item->_quantidade));
+    item->_precoUnitario = v;
+    item->_PrecoReal = v;
+    item->_precoOriginal = v;
+    item->_precoTotal = decimal::totalDaLinha(item->_quantidade, v);
     item->_PrecoRealTotal = item->_precoTotal;
     item->_vDesconto = Currency();
 
@@ -844,7 +844,7 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     calcularTotalTributos();
 
     // The line's row is its item number (a cancelled row keeps its place).
-    escreverCelula(sgProdutosC, n, 5, regras.retornarPrecoFormatado(floatParaTexto(item->_precoUnitario)));
+    escreverCelula(sgProdutosC, n, 5, regras.retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario)));
     escreverCelula(sgProdutosC, n, 6, textoValorDaLinha(*item));
     try {
         gravarEspelhoVenda();

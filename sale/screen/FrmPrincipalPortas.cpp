@@ -120,8 +120,8 @@ public:
         const long double f = static_cast<long double>(acrescimo) / 100.0L + 1.0L;
         for (TItemNF* item : *p().listaDeItensNF) {
             if (!item->_temDesconto) continue;
-            item->_precoUnitario = static_cast<double>(item->_precoUnitario / f);
-            item->_PrecoReal = static_cast<double>(item->_PrecoReal / f);
+            item->_precoUnitario = item->_precoUnitario / f;
+            item->_PrecoReal = item->_PrecoReal / f;
             item->_precoTotal = item->_precoTotal / f;
             item->_PrecoRealTotal = item->_PrecoRealTotal / f;
             item->_vDesconto = Currency();

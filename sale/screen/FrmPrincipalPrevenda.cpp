@@ -563,7 +563,7 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         } else {
             preco = l.vlPreco;
         }
-        QString textoPreco = regras.retornarPrecoFormatado(formatarFloat(preco.paraDouble(), QStringLiteral("0.0000")));
+        QString textoPreco = regras.retornarPrecoFormatado(preco.formatar(4));
         textoPreco = regras.retornarPrecoFormatado(
             formatarFloat(textoParaFloat(textoPreco) * markup, QStringLiteral("0.0000")));
 
@@ -619,7 +619,7 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         if (!ok) return false;
         if (listaDeItensNF && !listaDeItensNF->isEmpty())
             listaDeItensNF->Items(listaDeItensNF->Count() - 1)->_precoOriginal =
-                mostrarDescontoItemPrevenda ? 0 : l.vlDesconto.paraDouble();
+                mostrarDescontoItemPrevenda ? Currency() : l.vlDesconto;
     }
     // 13.
     if (listaDePrevendaEstaVazia()) return false;
@@ -844,7 +844,7 @@ bool TPrincipal::carregarItensPedidoCupom(QTableWidget* grade, const QList<TLinh
         const QString quantidade = regras.retornarQuantidadeFormatada(formatarFloat(l.nrQtd, QStringLiteral("0.000")));
         const Currency preco =
             listaDePrevendaEstaVazia() || mostrarDescontoItemPrevenda ? l.vlUnitario_Bruto : l.vlUnitario;
-        const QString textoPreco = regras.retornarPrecoFormatado(formatarFloat(preco.paraDouble(), QStringLiteral("0.0000")));
+        const QString textoPreco = regras.retornarPrecoFormatado(preco.formatar(4));
         // 3.
         if (selecionarProduto(codigo, QStringLiteral("00,01,02,03,04,05,06,07,08,09,10,99"), porCodigoProduto,
                               QStringLiteral("S"))

@@ -1,4 +1,5 @@
 #include "sale/store/EspelhoVenda.h"
+#include "platform/money/TextoDecimal.h"
 
 #include "core/Funcoes.h"
 #include "core/NotaEletronica.h"
@@ -65,7 +66,7 @@ QString campoEspelho(const QString& linha, int n) {
 
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
     QStringList campos{QString::number(numeroItem), item._codigo, floatParaTexto(item._quantidade),
-                       floatParaTexto(item._PrecoReal)};
+                       decimal::textoSemZeros(item._PrecoReal)};
     const auto data = [](const QDateTime& d) {
         return d.isValid() ? d.date().toString(Qt::ISODate) : QString();
     };
@@ -218,7 +219,7 @@ QStringList linhasNFeLocal(const TOpcoesDestinatarioNFe& opcoes, const TDestinat
             linhas << montarLinhaEspelho({QStringLiteral("REG2"), item->_codigo + QLatin1Char('-') + item->_descricao,
                                           item->_CFOP, item->_CST_ICMS, floatParaTexto(item->_pAliquota_ICMS),
                                           floatParaTexto(item->_pIPI), item->_codigoANVISA, QStringLiteral(" "),
-                                          floatParaTexto(item->_quantidade), floatParaTexto(item->_precoUnitario),
+                                          floatParaTexto(item->_quantidade), decimal::textoSemZeros(item->_precoUnitario),
                                           item->_codigoProdutoNoDestinatario, item->_unidade, item->_NCM,
                                           item->_codigoSIMPRO});
         }

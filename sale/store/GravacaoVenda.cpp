@@ -22,6 +22,7 @@
 #include "core/HistoricosCaixa.h"
 #include "sale/store/RotinasVenda.h"
 #include "fiscal/TotaisNF.h"
+#include "fiscal/item/ImpostosItem.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <QSet>
@@ -677,7 +678,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
     const bool comServico = v.servicoNosItens || v.textoDeServico || (!v.isNFC && v.tipoLancamentoNFe == 5);
     const bool qupaComPrevenda =
         v.quantidadeConvertidaDaPrevenda && v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
-    const double custoFixo = v.custoFixoVariavel.paraDouble();
+    const Currency custoFixo = v.custoFixoVariavel;
 
     const QString insercao =
         QStringLiteral("Insert Into IteLcto (cdIteLcto, cdProduto, dsLancamento, cdPessoa, dsStatus, vlUnitario_Desc, "
@@ -708,13 +709,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
         for (int k = 1; k <= linhas; ++k) {
             TItemNF* item = itens.Items(inicio + k - 1);
             q.paraLinha(k);
-            item->_nrCustoVenda =
-                custoFixo > 0
-                    ? Currency::deExtended(static_cast<long double>(custoFixo) / 100 * item->_precoUnitario +
-                                           item->_nrCustoAquisicao)
-                          .arredondada(2)
-                          .paraDouble()
-                    : item->_nrCustoAquisicao;
+            item->_nrCustoVenda = custoDeVendaDoItem(custoFixo, item->_precoUnitario, item->_nrCustoAquisicao);
 
             q.param(QStringLiteral("CD_ITELCTO"), item->_numeroItem);
             q.param(QStringLiteral("CD_PRODUTO"),
@@ -722,7 +717,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.param(QStringLiteral("CD_PESSOA"), cdPessoa_);
             q.param(QStringLiteral("FL_STATUS"), statusLancto);
             // Unit prices go at the column's four places, as the exact decimal.
-            const Currency unitario = Currency::deDouble(item->_precoUnitario);
+            const Currency unitario = item->_precoUnitario;
             q.param(QStringLiteral("VL_UNITDESC"), unitario);
             q.param(QStringLiteral("VL_UNIT"), unitario);
             q.param(QStringLiteral("QTD_REAL"), item->_quantidade);
@@ -744,8 +739,8 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             q.param(QStringLiteral("ALIQ_ICMS"), item->_pAliquota_ICMS);
             q.param(QStringLiteral("ALIQ_IPI"), item->_pIPI);
             q.param(QStringLiteral("VL_UNITARIOBRUTO"),
-                    Currency::deDouble(item->_precoOriginal > 0 && !v.mostrarDescontoItemPrevenda ? item->_precoOriginal
-                                                                                                  : item->_PrecoReal));
+                    item->_precoOriginal > Currency() && !v.mostrarDescontoItemPrevenda ? item->_precoOriginal
+                                                                                         : item->_PrecoReal);
             q.param(QStringLiteral("VLICMS_ST"), item->_vICMS_ST);
             q.param(QStringLiteral("NRALIQ_PIS"), item->_pPIS);
             q.param(QStringLiteral("NRALIQ_COFINS"), item->_pCOFINS);
@@ -782,7 +777,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
             if (comServico) q.param(QStringLiteral("dsServico"), item->_descricao);
             q.param(QStringLiteral("vlCompra"), item->_vlCompra);
             q.param(QStringLiteral("nrCustoAquisicao"), item->_nrCustoAquisicao);
-            q.param(QStringLiteral("nrCustoVenda"), Currency::deDouble(item->_nrCustoVenda * item->_quantidade));
+            q.param(QStringLiteral("nrCustoVenda"), decimal::totalDaLinha(item->_quantidade, item->_nrCustoVenda));
         }
         inicio += linhas;
     }

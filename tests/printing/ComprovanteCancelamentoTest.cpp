@@ -20,7 +20,7 @@ protected:
         i->_descricao = descricao;
         i->_unidade = unidade;
         i->_quantidade = qtd;
-        i->_PrecoReal = preco;
+        i->_PrecoReal = Currency::deDouble(preco);
         i->_PrecoRealTotal = Currency::deDouble(total);
         return itens.Add(std::move(i));
     }

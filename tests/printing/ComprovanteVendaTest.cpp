@@ -44,8 +44,8 @@ protected:
         item->_codigo = codigo;
         item->_descricao = descricao;
         item->_quantidade = qtd;
-        item->_PrecoReal = precoReal;
-        item->_precoUnitario = preco;
+        item->_PrecoReal = Currency::deDouble(precoReal);
+        item->_precoUnitario = Currency::deDouble(preco);
         item->_precoTotal = Currency::deExtended(static_cast<long double>(qtd) * preco);
         itens.Add(std::move(item));
     }
@@ -112,8 +112,8 @@ TEST_F(ComprovanteVenda, LinhaDoItemArredondadaNoDecimal) {
     item._codigo = QStringLiteral("1");
     item._descricao = QStringLiteral("BALA");
     item._quantidade = 1;
-    item._PrecoReal = 1.005;
-    item._precoUnitario = 2.675;
+    item._PrecoReal = Currency::deDouble(1.005);
+    item._precoUnitario = Currency::deDouble(2.675);
     item._precoTotal = *Currency::deTexto(u"0,285");
     const QStringList l = comprovante.linhasDoItem(item, QString());
     ASSERT_EQ(l.size(), 2);

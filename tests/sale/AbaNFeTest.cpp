@@ -76,7 +76,7 @@ TEST_P(AbaNFe, CodigoPreencheOsCamposESairDoPrecoAdicionaALinhaComOCfop) {
         EXPECT_EQ(item->_codigo, QString::fromLatin1(c.produto));
         EXPECT_EQ(item->_CFOP, QString::fromLatin1(c.cfop));
         EXPECT_DOUBLE_EQ(item->_quantidade, 3);
-        EXPECT_DOUBLE_EQ(item->_precoUnitario, 2.5);
+        EXPECT_EQ(item->_precoUnitario, Currency::deDouble(2.5));
         QTableWidget* g = tela->sgProdutosE;
         EXPECT_EQ(item->_numeroItem, linha);
         EXPECT_EQ(celula(g, linha, 1), QString::fromLatin1(c.produto));
@@ -180,7 +180,7 @@ TEST_P(AbaNFe, ComOPrecoFechadoSairDaQuantidadeAdicionaALinha) {
     ASSERT_EQ(itens(), 1);
     const TItemNF* item = tela->listaDeItensNF->Items(0);
     EXPECT_DOUBLE_EQ(item->_quantidade, 4);
-    EXPECT_EQ(formatarFloat(item->_precoUnitario, QStringLiteral("0.00")), preco);
+    EXPECT_EQ(item->_precoUnitario.formatar(2), preco);
     EXPECT_EQ(item->_CFOP, QStringLiteral("5102"));
     EXPECT_EQ(celula(tela->sgProdutosE, 1, 4), QStringLiteral("4,000"));
     EXPECT_TRUE(tela->EdtCodigo->text().isEmpty());

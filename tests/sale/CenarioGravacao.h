@@ -80,9 +80,9 @@ struct VendaEmBranco {
         i->_codigo = codigo;
         i->_descricao = QStringLiteral("Item ") + codigo;
         i->_quantidade = quantidade;
-        i->_precoUnitario = preco;
-        i->_precoOriginal = preco;
-        i->_PrecoReal = preco;
+        i->_precoUnitario = Currency::deDouble(preco);
+        i->_precoOriginal = Currency::deDouble(preco);
+        i->_PrecoReal = Currency::deDouble(preco);
         i->_CFOP = QStringLiteral("5102");
         i->_CST_ICMS = QStringLiteral("0102");
         i->_isProduto = produto;

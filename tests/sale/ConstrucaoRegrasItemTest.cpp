@@ -53,7 +53,7 @@ TEST_P(ConstrucaoDoItem, AgrupamentoSomaQuantidadeEPrecoMedio) {
     ASSERT_EQ(c().quantidadeDeItens(), 1);
     const TItemNF& i = c().ultimo();
     EXPECT_DOUBLE_EQ(i._quantidade, 5);
-    EXPECT_DOUBLE_EQ(i._PrecoReal, 11.20);
+    EXPECT_EQ(i._PrecoReal, Currency::deDouble(11.20));
     EXPECT_EQ(i._precoTotal.formatar(2), QStringLiteral("56,00"));
     EXPECT_EQ(i._numeroItem, 1);
     EXPECT_DOUBLE_EQ(i._vICMS, 10.08);
@@ -70,11 +70,11 @@ TEST_P(ConstrucaoDoItem, PremioDeFidelidade) {
     premio->setProduto(std::move(produto));
     c().venda.premioFidelidade = std::move(premio);
     ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("20,00")));
-    EXPECT_DOUBLE_EQ(c().ultimo()._PrecoReal, 18);
+    EXPECT_EQ(c().ultimo()._PrecoReal, Currency::deDouble(18));
     EXPECT_TRUE(c().ultimo()._itemFidelidade);
     c().venda.premioFidelidade->tipo()->setDsTipo(QStringLiteral("R$"));
     ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("20,00")));
-    EXPECT_DOUBLE_EQ(c().ultimo()._PrecoReal, 20);
+    EXPECT_EQ(c().ultimo()._PrecoReal, Currency::deDouble(20));
     EXPECT_TRUE(c().ultimo()._itemFidelidade);
 }
 
@@ -341,12 +341,12 @@ TEST_P(RegrasDoItem, ConvenioIcmsELinhaDeComprasNet) {
     item._CST_ICMS = QStringLiteral("040");
     item._isComprasNET = true;
     EXPECT_EQ(regras().aplicarDescontoConvenioICMS(item, QStringLiteral("82,00")), QStringLiteral("100,00"));
-    EXPECT_DOUBLE_EQ(item._vDescontoConvenioICMS, 54);
+    EXPECT_EQ(item._vDescontoConvenioICMS, Currency::deDouble(54));
     // the price computation takes the discount off the unit price again
-    item._PrecoReal = 100;
+    item._PrecoReal = Currency::deDouble(100);
     item._temDesconto = true;
     TImpostosItem(*c().ctx).calcularPrecosItem(item, Currency(), 0);
-    EXPECT_DOUBLE_EQ(item._precoUnitario, 82);
+    EXPECT_EQ(item._precoUnitario, Currency::deDouble(82));
     EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 54);
 
     c().destinatario(QStringLiteral("RJ"), 0, 2);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "core/Funcoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/XmlDistribuicao.h"
@@ -36,14 +38,20 @@ namespace {
 QStringList fotografia(const TItemNF& i) {
     QStringList r;
     const auto d = [&r](double v) { r << QString::number(v, 'g', 17); };
-    for (double v : {i._precoUnitario, i._vDesconto.paraDouble(), i._vDescontoConvenioICMS, i._pRedBC_ICMS, i._vBC_ICMS,
-                     i._pAliquota_ICMS, i._vICMS, i._pMVAST, i._pRedBC_ST, i._vBC_ST, i._vICMS_ST, i._vFrete,
-                     i._vBC_ICMS_Frete, i._pICMS_Frete, i._vICMS_Frete, i._vSeg, i._vBC_ICMS_Seg, i._pICMS_Seg,
-                     i._vICMS_Seg, i._vOutro, i._vBC_ICMS_Outro, i._pICMS_Outro, i._vICMS_Outro, i._pCredSN,
-                     i._vCredICMSSN, i._vFCPUFDest, i._vICMSUFRemet, i._vICMSUFDest, i._pICMS_ST, i._vBC_STRet,
-                     i._vICMS_STRet, i._vBCSTDest, i._vICMS_STDest, i._vBC_PIS, i._pPIS, i._vPIS, i._vBC_COFINS,
-                     i._pCOFINS, i._vCOFINS, i._vBC_IPI, i._pIPI, i._vIPI, i._vBC_II, i._vDespAdu_II, i._vII,
-                     i._vIOF_II, i._vBC_ISSQN, i._vAliq_ISSQN, i._vISSQN, i._pIR, i._pCSLL, i._pINSS})
+    const auto num = [](auto v) {
+        if constexpr (std::is_same_v<decltype(v), Currency>)
+            return v.paraDouble();
+        else
+            return static_cast<double>(v);
+    };
+    for (double v : {num(i._precoUnitario), num(i._vDesconto), num(i._vDescontoConvenioICMS), num(i._pRedBC_ICMS), num(i._vBC_ICMS),
+                     num(i._pAliquota_ICMS), num(i._vICMS), num(i._pMVAST), num(i._pRedBC_ST), num(i._vBC_ST), num(i._vICMS_ST), num(i._vFrete),
+                     num(i._vBC_ICMS_Frete), num(i._pICMS_Frete), num(i._vICMS_Frete), num(i._vSeg), num(i._vBC_ICMS_Seg), num(i._pICMS_Seg),
+                     num(i._vICMS_Seg), num(i._vOutro), num(i._vBC_ICMS_Outro), num(i._pICMS_Outro), num(i._vICMS_Outro), num(i._pCredSN),
+                     num(i._vCredICMSSN), num(i._vFCPUFDest), num(i._vICMSUFRemet), num(i._vICMSUFDest), num(i._pICMS_ST), num(i._vBC_STRet),
+                     num(i._vICMS_STRet), num(i._vBCSTDest), num(i._vICMS_STDest), num(i._vBC_PIS), num(i._pPIS), num(i._vPIS), num(i._vBC_COFINS),
+                     num(i._pCOFINS), num(i._vCOFINS), num(i._vBC_IPI), num(i._pIPI), num(i._vIPI), num(i._vBC_II), num(i._vDespAdu_II), num(i._vII),
+                     num(i._vIOF_II), num(i._vBC_ISSQN), num(i._vAliq_ISSQN), num(i._vISSQN), num(i._pIR), num(i._pCSLL), num(i._pINSS)})
         d(v);
     r << QString::number(i._precoTotal.bruto()) << i._NCM << i._CEST_Opc << i._CFOP << i._codigoFCI << i._Orig_ICMS
       << i._CST_ICMS << i._UF_ST << i._CST_PIS << i._CST_COFINS << i._CST_IPI << i._cMunFG_ISSQN << i._especificacao
@@ -106,7 +114,7 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     TItemNF* i = item(0);
     // Values whose shortest text has more than 15 digits, and a convênio
     // discount inside the item discount (an amount: four decimals).
-    i->_vDescontoConvenioICMS = 0.1 + 0.2;
+    i->_vDescontoConvenioICMS = Currency::deDouble(0.1 + 0.2);
     i->_vDesconto = *Currency::deTexto(u"0,6333");
     i->_vBC_ICMS = 2.0 / 3.0;
     i->_vICMS = 1e-7;
@@ -152,7 +160,7 @@ TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
     duploClique(1);
     ASSERT_TRUE(v.rodou());
     const TItemNF* i = item(0);
-    EXPECT_DOUBLE_EQ(i->_precoUnitario, 4);
+    EXPECT_EQ(i->_precoUnitario, Currency::deDouble(4));
     EXPECT_EQ(i->_precoTotal, Currency::deDouble(12));
     // The taxes stay as typed: nothing recomputed them.
     EXPECT_DOUBLE_EQ(i->_vICMS, 9.99);
@@ -232,7 +240,7 @@ TEST_P(DadosNFeTela, SemPermissaoDeSalvarOCfopDigitadoAindaChegaAoItem) {
     ASSERT_TRUE(v.rodou());
     EXPECT_EQ(item(0)->_CFOP, QStringLiteral("5405"));
     EXPECT_EQ(celula(tela->sgProdutosE, 1, 8), QStringLiteral("5405"));
-    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1);
+    EXPECT_EQ(item(0)->_precoUnitario, Currency::deDouble(1));
 }
 
 // --- import --------------------------------------------------------------------------------------
@@ -265,7 +273,7 @@ TEST_P(DadosNFeTela, NotaDeImportadorComFormularioESeteCasas) {
 
     linha(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1,2345678"));
     ASSERT_EQ(itens(), 1);
-    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1.2345678);
+    EXPECT_EQ(item(0)->_precoUnitario, Currency::deDouble(1.2345678));
     EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("1,2345678"));
 
     // Unticked: back to the configured decimals and the form goes.
@@ -656,7 +664,7 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     linha(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("1,2345678"));
     linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10,5"));
     ASSERT_EQ(itens(), 2);
-    EXPECT_DOUBLE_EQ(item(0)->_precoUnitario, 1.2345678);
+    EXPECT_EQ(item(0)->_precoUnitario, Currency::deDouble(1.2345678));
     EXPECT_EQ(celula(tela->sgProdutosE, 1, 5), QStringLiteral("1,2345678"));
     EXPECT_EQ(celula(tela->sgProdutosE, 2, 5), QStringLiteral("10,5000000"));
     double icms[2], baseIcms[2];

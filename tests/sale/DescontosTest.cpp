@@ -434,9 +434,9 @@ TEST_P(DescontoNaVenda, DescontoEmValorExatoNosItens) {
         for (const TItemNF* i : *c().venda.listaDeItensNF) {
             const Currency parte = i->_vDesconto;
             EXPECT_EQ(parte, parte.arredondada(2)) << i->_codigo.toStdString();
-            EXPECT_EQ(i->_precoTotal, linhaDosProdutos(i->_quantidade, i->_PrecoReal) - parte)
+            EXPECT_EQ(i->_precoTotal, linhaDosProdutos(i->_quantidade, i->_PrecoReal.paraDouble()) - parte)
                 << i->_codigo.toStdString();
-            EXPECT_EQ(Currency::deExtended(static_cast<long double>(i->_quantidade) * i->_precoUnitario).arredondada(2),
+            EXPECT_EQ((i->_precoUnitario * static_cast<long double>(i->_quantidade)).arredondada(2),
                       i->_precoTotal)
                 << i->_codigo.toStdString();
             partes += parte;

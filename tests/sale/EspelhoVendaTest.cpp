@@ -55,8 +55,8 @@ std::unique_ptr<TItemNF> novoItem(int numero, const QString& codigo, double quan
     item->_numeroItem = numero;
     item->_codigo = codigo;
     item->_quantidade = quantidade;
-    item->_precoUnitario = preco;
-    item->_PrecoReal = preco;
+    item->_precoUnitario = Currency::deDouble(preco);
+    item->_PrecoReal = Currency::deDouble(preco);
     return item;
 }
 
@@ -106,7 +106,7 @@ TEST(EspelhoVendaFormato, LinhaDoItemComNumerosNoFormatoBrasileiro) {
     };
     for (const Caso& c : casos) {
         const auto item = novoItem(99, QString::fromLatin1(c.codigo), c.quantidade, c.preco);
-        item->_precoUnitario = 777;   // the mirror carries the effective price
+        item->_precoUnitario = Currency::deDouble(777);   // the mirror carries the effective price
         EXPECT_EQ(linhaEspelhoItem(c.numero, *item), QString::fromLatin1(c.linha)) << c.linha;
         const TLinhaEspelhoItem lida = lerLinhaEspelhoItem(QString::fromLatin1(c.linha));
         EXPECT_EQ(lida.numeroItem, c.numero);
@@ -579,7 +579,7 @@ protected:
 
     static Currency total(const TLista<TItemNF>& itens) {
         Currency t;
-        for (const TItemNF* i : itens) t = t + Currency::deDouble(i->_quantidade * i->_PrecoReal);
+        for (const TItemNF* i : itens) t = t + Currency::deExtended(i->_quantidade * i->_PrecoReal.paraExtended());
         return t;
     }
 
@@ -638,7 +638,7 @@ TEST_F(EspelhoVendaTela, VendaGravadaItemAItemELidaNoProximoLogin) {
     const TLista<TItemNF>& lidos = *tela->listaDeItensNF;
     EXPECT_EQ(lidos[1]->_codigo, QStringLiteral("202"));
     EXPECT_DOUBLE_EQ(lidos[1]->_quantidade, 1.5);
-    EXPECT_DOUBLE_EQ(lidos[2]->_PrecoReal, 1234.5678);
+    EXPECT_EQ(lidos[2]->_PrecoReal, Currency::deDouble(1234.5678));
     EXPECT_EQ(total(lidos), totalAntes);
     // The replay did not write its items a second time.
     EXPECT_EQ(lerBytes(itens()), ITENS_DA_VENDA);
@@ -678,7 +678,7 @@ TEST_F(EspelhoVendaTela, CancelamentoEAlteracaoReescrevemOEspelho) {
     EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|2|3,5\r\n2|303|3|1\r\n"));
 
     lista[0]->_quantidade = 5;
-    lista[0]->_PrecoReal = 3.25;
+    lista[0]->_PrecoReal = Currency::deDouble(3.25);
     tela->gravarEspelhoVenda();
     EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|5|3,25\r\n2|303|3|1\r\n"));
 
@@ -1034,7 +1034,7 @@ TEST_P(EspelhoVendaEmBanco, VendaInterrompidaVoltaNoProximoLogin) {
     EXPECT_EQ((*tela->listaDeItensNF)[0]->_codigo, QStringLiteral("2"));
     EXPECT_DOUBLE_EQ((*tela->listaDeItensNF)[0]->_quantidade, 2);
     EXPECT_EQ((*tela->listaDeItensNF)[1]->_codigo, QStringLiteral("3"));
-    EXPECT_DOUBLE_EQ((*tela->listaDeItensNF)[1]->_PrecoReal, 24.9);
+    EXPECT_EQ((*tela->listaDeItensNF)[1]->_PrecoReal, Currency::deDouble(24.9));
     ASSERT_TRUE(tela->totaisNF);
     EXPECT_EQ(tela->totaisNF->_vTotalNF, totalAntes);
     EXPECT_EQ(lerBytes(arquivo(nomeEspelhoItens())), itensGravados);
@@ -1125,7 +1125,7 @@ TEST_P(EspelhoVendaEmBanco, EspelhoDanificadoDeixaDeForaSoAsLinhasIlegiveis) {
         if (tela->listaDeItensNF)
             for (const TItemNF* i : *tela->listaDeItensNF) {
                 EXPECT_GT(i->_quantidade, 0);
-                EXPECT_GT(i->_PrecoReal, 0);
+                EXPECT_GT(i->_PrecoReal, Currency());
             }
         if (c.voltaram == doisECinco) {
             ASSERT_TRUE(tela->totaisNF);

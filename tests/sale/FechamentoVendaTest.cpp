@@ -820,7 +820,7 @@ TEST_P(FechamentoVenda, CtrlF10ComCartaoAutorizadoMostraATelaDePagamentoENaoMuda
         respostas.clear();
         const TItemNF* item = TItemNF::retonrarItemNF(1, tela->listaDeItensNF.get());
         ASSERT_NE(item, nullptr);
-        EXPECT_DOUBLE_EQ(item->_precoUnitario, 2.5);
+        EXPECT_EQ(item->_precoUnitario, Currency::deDouble(2.5));
         EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(323900));
         EXPECT_EQ(contar(QStringLiteral("LogEventos")), 0);
         EXPECT_EQ(contar(QStringLiteral("Lancto")), 0);

@@ -383,7 +383,7 @@ TEST_F(TelaPrincipal, ValorDosProdutosPeloPrecoOriginal) {
     auto item = [&](double quantidade, double preco) {
         auto i = TItemNF::Novo();
         i->_quantidade = quantidade;
-        i->_precoOriginal = preco;
+        i->_precoOriginal = Currency::deDouble(preco);
         itens.Add(std::move(i));
     };
     // Each line rounded with halves away from zero on its decimal value (the

@@ -337,8 +337,8 @@ TEST_P(VendaNaTela, CtrlF10BaixaOPrecoEIgnoraOQueNaoBaixa) {
     EXPECT_EQ(celula(g, 1, 6), QStringLiteral("20,00"));
     const TItemNF* item = TItemNF::retonrarItemNF(1, tela->listaDeItensNF.get());
     ASSERT_NE(item, nullptr);
-    EXPECT_DOUBLE_EQ(item->_precoUnitario, 20);
-    EXPECT_DOUBLE_EQ(item->_precoOriginal, 20);
+    EXPECT_EQ(item->_precoUnitario, Currency::deDouble(20));
+    EXPECT_EQ(item->_precoOriginal, Currency::deDouble(20));
     EXPECT_EQ(item->_precoTotal, Currency::deBruto(200000));
     EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(225000));
     conferirGradeListaETotais();
@@ -360,7 +360,7 @@ TEST_P(VendaNaTela, CtrlF10BaixaOPrecoEIgnoraOQueNaoBaixa) {
         const std::size_t antes = roteiro.mostradas().size();
         respostas = {QStringLiteral("1"), QString::fromLatin1(c.valor)};
         tecla(Qt::Key_F10, Qt::ControlModifier);
-        EXPECT_DOUBLE_EQ(item->_precoUnitario, 20);
+        EXPECT_EQ(item->_precoUnitario, Currency::deDouble(20));
         EXPECT_EQ(roteiro.mostradas().size() > antes, c.mensagem);
     }
     EXPECT_EQ(eventos().size(), 1);

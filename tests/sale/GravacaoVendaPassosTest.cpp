@@ -104,9 +104,9 @@ struct Venda {
         i->_codigo = QStringLiteral("101");
         i->_descricao = QStringLiteral("Item 101");
         i->_quantidade = 1;
-        i->_precoUnitario = 100;
-        i->_precoOriginal = 100;
-        i->_PrecoReal = 100;
+        i->_precoUnitario = Currency::deDouble(100);
+        i->_precoOriginal = Currency::deDouble(100);
+        i->_PrecoReal = Currency::deDouble(100);
         i->_CFOP = QStringLiteral("5102");
         i->_CST_ICMS = QStringLiteral("0102");
         i->_isProduto = true;

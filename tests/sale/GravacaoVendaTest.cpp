@@ -79,7 +79,7 @@ protected:
     // service, one line cancelled on screen; 33,00 paid in cash.
     static void vendaEmDinheiro(Venda& venda) {
         TItemNF* a = venda.item(QStringLiteral("101"), 2, 10);
-        a->_precoOriginal = 11;   // sold 2,00 below the original price
+        a->_precoOriginal = Currency::deDouble(11);   // sold 2,00 below the original price
         auto lote = TLoteValidade::Novo();
         lote->_nLote = QStringLiteral("L1");
         lote->_qLote = 2;

@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/TotaisNF.h"
+#include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/EmpatesDecimais.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 
 double valorDoItem(const TItemNF& i, const std::string& campo) {
     static const std::map<std::string, std::function<double(const TItemNF&)>> campos = {
-        {"precoUnitario", [](const TItemNF& i) { return i._precoUnitario; }},
+        {"precoUnitario", [](const TItemNF& i) { return i._precoUnitario.paraDouble(); }},
         {"precoTotal", [](const TItemNF& i) { return i._precoTotal.paraDouble(); }},
         {"PrecoRealTotal", [](const TItemNF& i) { return i._PrecoRealTotal.paraDouble(); }},
         {"vDesconto", [](const TItemNF& i) { return i._vDesconto.paraDouble(); }},
@@ -443,6 +444,44 @@ TEST_P(ImpostosDoItem, BaseDoIcmsArredondaOEmpateComoOValorDaLinha) {
     }
 }
 
+// An amount of the item as the store writes it to its MONEY column.
+Currency comoGravado(Currency c) { return c; }
+Currency comoGravado(double d) { return Currency::deDouble(d); }
+
+TEST_P(ImpostosDoItem, PercentualNosEmpatesDeixaOPrecoDaColunaComoOTotalEABaseDaLinha) {
+    // A percentage on every tie line: the unit price the item keeps is the
+    // one its column stores, so the stored price times the quantity is the
+    // item's total and, to the cent, its ICMS base.
+    for (const double percentual : {5.0, 10.0, 12.5, -10.0}) {
+        for (const empates::Linha& l : empates::LINHAS) {
+            if (QString::fromLatin1(l.preco).startsWith(QLatin1Char('-'))) continue;
+            SCOPED_TRACE(std::string(l.quantidade) + " x " + l.preco + " a " + std::to_string(percentual) + " %");
+            cenario = std::make_unique<CenarioItem>(modulo().conexao());
+            ui::RoteiroAtivo roteiro;
+            TLinhaProduto p = produtoDeTeste(1);
+            p.dsUnidade = QStringLiteral("KG");
+            c().nfe();
+            c().destinatario(QStringLiteral("SP"));
+            QString motivo;
+            ASSERT_TRUE(c().construir(p, QString::fromLatin1(l.quantidade), QString::fromLatin1(l.preco),
+                                      QStringLiteral("5102"), &motivo))
+                << motivo.toStdString();
+            TItemNF& item = c().ultimo();
+            item._temDesconto = true;
+            c().venda.totaisNF = TImpostosNF::Novo();
+            c().venda.totaisNF->_pDesconto = percentual;
+            TImpostosItem(*c().ctx).recalcularTodosTributos(item);
+            const Currency unitario = comoGravado(item._precoUnitario);
+            if (percentual > 0) {   // a surcharge keeps the line's total at the cent
+                EXPECT_EQ(Currency::produtoArredondado(Currency::deDouble(item._quantidade), unitario, 1, 4),
+                          item._precoTotal);
+            }
+            EXPECT_EQ(decimal::valorDaLinha(item._quantidade, unitario), item._precoTotal.arredondada(2));
+            EXPECT_EQ(decimal::valorDaLinha(item._quantidade, unitario), comoGravado(item._vBC_ICMS));
+        }
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ImpostosDoItem);
 
 // --- prices and spreading ---------------------------------------------------------------
@@ -452,11 +491,11 @@ class PrecosERateio : public TesteDeItem {};
 TEST_P(PrecosERateio, DescontoPercentualEAcrescimo) {
     TItemNF item;
     item._quantidade = 2;
-    item._PrecoReal = 10;
+    item._PrecoReal = Currency::deDouble(10);
     item._temDesconto = true;
     TImpostosItem impostos(*c().ctx);
     impostos.calcularPrecosItem(item, Currency(), 10);
-    EXPECT_DOUBLE_EQ(item._precoUnitario, 9.00);
+    EXPECT_EQ(item._precoUnitario, Currency::deDouble(9.00));
     EXPECT_EQ(item._precoTotal.formatar(4), QStringLiteral("18,0000"));
     EXPECT_EQ(item._PrecoRealTotal.formatar(4), QStringLiteral("20,0000"));
     EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 2.00);
@@ -464,13 +503,13 @@ TEST_P(PrecosERateio, DescontoPercentualEAcrescimo) {
     // A line that may not take a discount keeps its price.
     item._temDesconto = false;
     impostos.calcularPrecosItem(item, Currency(), 10);
-    EXPECT_DOUBLE_EQ(item._precoUnitario, 10);
+    EXPECT_EQ(item._precoUnitario, Currency::deDouble(10));
     EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 0);
 
     // A negative percentage raises the price itself.
     item._temDesconto = true;
     impostos.calcularPrecosItem(item, Currency(), -10);
-    EXPECT_DOUBLE_EQ(item._PrecoReal, 11);
+    EXPECT_EQ(item._PrecoReal, Currency::deDouble(11));
     EXPECT_EQ(item._precoTotal.formatar(4), QStringLiteral("22,0000"));
     EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 0);
 }
@@ -478,11 +517,11 @@ TEST_P(PrecosERateio, DescontoPercentualEAcrescimo) {
 TEST_P(PrecosERateio, DescontoPorUnidadeDaPrevenda) {
     TItemNF item;
     item._quantidade = 3;
-    item._PrecoReal = 5;
+    item._PrecoReal = Currency::deDouble(5);
     item._temDesconto = true;
     item._itemDePrevenda = true;
     TImpostosItem(*c().ctx).calcularPrecosItem(item, Currency::deDouble(0.5), 0);
-    EXPECT_DOUBLE_EQ(item._precoUnitario, 4.5);
+    EXPECT_EQ(item._precoUnitario, Currency::deDouble(4.5));
     EXPECT_EQ(item._precoTotal.formatar(2), QStringLiteral("13,50"));
     EXPECT_DOUBLE_EQ(item._vDesconto.paraDouble(), 1.5);
 }
@@ -614,16 +653,38 @@ TEST(ArredondamentosDoItem, AjudantesDePercentual) {
     EXPECT_EQ(getModalidadeBcIcmsST(QStringLiteral("V"), &p), 4);
 }
 
-TEST(ArredondamentosDoItem, PrecoComDesconto) {
+TEST(ArredondamentosDoItem, PrecoComDescontoComAsQuatroCasasDoPreco) {
+    // The price after a percentage keeps the price columns' four decimals,
+    // rounded once on the exact decimal with halves away from zero, on the
+    // sale tab and on a return to a supplier alike.
     TOpcoesDocumento cupom;
-    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(cupom, 0, 12.345678), 12.345678);
-    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(cupom, 10, 20), 18);
-    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(cupom, -10, 20), 22);
     TOpcoesDocumento devolucao;
     devolucao.isNFC = false;
     devolucao.natureza = 2;
-    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(devolucao, 0, 12.345678), 12.34568);
-    EXPECT_DOUBLE_EQ(retornarPrecoComDesconto(devolucao, 10, 10), 9);
+    struct Caso {
+        const char* nome;
+        const TOpcoesDocumento& opcoes;
+        double percentual;
+        const char* preco;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"sem percentual", cupom, 0, "12.3457", "12.3457"},
+        {"10 %", cupom, 10, "20", "18"},
+        {"acrescimo de 10 %", cupom, -10, "20", "22"},
+        {"empate 5 % de 0,335", cupom, 5, "0.335", "0.3183"},
+        {"empate negativo", cupom, 5, "-0.335", "-0.3183"},
+        {"empate 5 % de 1,005", cupom, 5, "1.005", "0.9548"},   // 0,95475
+        {"empate de preco de 4 casas", cupom, 50, "0.0001", "0.0001"},   // 0,00005
+        {"percentual de mais casas", cupom, 5.00362, "10", "9.4996"},   // 9,499638
+        {"devolucao sem percentual", devolucao, 0, "12.3457", "12.3457"},
+        {"devolucao 10 %", devolucao, 10, "10", "9"},
+        {"devolucao empate", devolucao, 5, "0.335", "0.3183"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(retornarPrecoComDesconto(c.opcoes, c.percentual, *Currency::deTexto(QString::fromLatin1(c.preco))),
+                  *Currency::deTexto(QString::fromLatin1(c.esperado)))
+            << c.nome;
 }
 
 } // namespace

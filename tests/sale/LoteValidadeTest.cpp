@@ -38,7 +38,7 @@ std::unique_ptr<TItemNF> novoItem(const char* codigo, double quantidade, double 
     item->_codigo = u(codigo);
     item->_descricao = QStringLiteral("DIPIRONA 500MG");
     item->_quantidade = quantidade;
-    item->_precoUnitario = preco;
+    item->_precoUnitario = Currency::deDouble(preco);
     item->_isProduto = produto;
     return item;
 }
@@ -139,7 +139,7 @@ TEST_P(LotesEmBanco, LoteInformadoComSaldoSuficiente) {
     const TLoteValidade* l = item->_listaDeLoteValidade[0];
     EXPECT_EQ(l->_nLote, QStringLiteral("L-A"));
     EXPECT_DOUBLE_EQ(l->_qLote, 3);
-    EXPECT_DOUBLE_EQ(l->_vPMC, 4.25);
+    EXPECT_EQ(l->_vPMC, Currency::deDouble(4.25));
     EXPECT_EQ(l->_dFab, data(10, 1, 2024));
     EXPECT_EQ(l->_dVal, data(10, 7, 2030));
 }
@@ -272,7 +272,7 @@ class SelecaoDeLote : public ::testing::Test {
 protected:
     void SetUp() override {
         item = novoItem("10", 4, 2.5);
-        selecao = std::make_unique<TSelecaoLote>(item.get(), 4, 2.5);
+        selecao = std::make_unique<TSelecaoLote>(item.get(), 4, Currency::deDouble(2.5));
         selecao->definirLotes({A, B});
     }
     QStringList mensagens() const {
@@ -308,7 +308,7 @@ TEST_F(SelecaoDeLote, AdicionarTomaOSaldoEGravaNoItem) {
     const TLoteValidade* lote = item->_listaDeLoteValidade[0];
     EXPECT_EQ(lote->_nLote, QStringLiteral("L-A"));
     EXPECT_DOUBLE_EQ(lote->_qLote, 4);
-    EXPECT_DOUBLE_EQ(lote->_vPMC, 2.5);
+    EXPECT_EQ(lote->_vPMC, Currency::deDouble(2.5));
     EXPECT_EQ(lote->_dFab, data(10, 1, 2024));
     EXPECT_EQ(lote->_dVal, data(10, 7, 2030));
     EXPECT_TRUE(roteiro.mostradas().empty());
@@ -398,7 +398,7 @@ TEST_F(SelecaoDeLote, ConfirmarComMenosPergunta) {
 }
 
 TEST_F(SelecaoDeLote, ConfirmarSemLotesNaListaFecha) {
-    TSelecaoLote vazia(item.get(), 4, 2.5);
+    TSelecaoLote vazia(item.get(), 4, Currency::deDouble(2.5));
     vazia.definirLotes({});
     EXPECT_TRUE(vazia.confirmar(QString(), QStringLiteral("4")));
     EXPECT_TRUE(roteiro.mostradas().empty());
@@ -520,7 +520,7 @@ TEST_P(FormularioDeLote, TeclasEscolhemOLoteEConfirmam) {
     ASSERT_EQ(item->_listaDeLoteValidade.Count(), 1);
     EXPECT_EQ(item->_listaDeLoteValidade[0]->_nLote, QStringLiteral("L-A"));
     EXPECT_DOUBLE_EQ(item->_listaDeLoteValidade[0]->_qLote, 2.5);
-    EXPECT_DOUBLE_EQ(item->_listaDeLoteValidade[0]->_vPMC, 2.5);
+    EXPECT_EQ(item->_listaDeLoteValidade[0]->_vPMC, Currency::deDouble(2.5));
     EXPECT_EQ(item->_listaDeLoteValidade[0]->_dVal, data(10, 7, 2030));
 }
 

@@ -100,7 +100,7 @@ QStringList itensDaVenda(const TPrincipal& p) {
     if (p.listaDeItensNF)
         for (const TItemNF* i : *p.listaDeItensNF)
             r << QString::number(i->_numeroItem) + QLatin1Char('|') + i->_codigo + QLatin1Char('|') +
-                     floatParaTexto(i->_quantidade) + QLatin1Char('|') + floatParaTexto(i->_PrecoReal);
+                     floatParaTexto(i->_quantidade) + QLatin1Char('|') + floatParaTexto(i->_PrecoReal.paraDouble());
     return r;
 }
 
@@ -924,9 +924,9 @@ QStringList vendaComDescontoDeCincoPorCento(TPrincipal& p) {
     QStringList r;
     if (p.listaDeItensNF)
         for (const TItemNF* i : *p.listaDeItensNF) {
-            QStringList linha{i->_codigo, floatParaTexto(i->_quantidade), floatParaTexto(i->_PrecoReal),
+            QStringList linha{i->_codigo, floatParaTexto(i->_quantidade), floatParaTexto(i->_PrecoReal.paraDouble()),
                               i->_temDesconto ? QStringLiteral("com desconto") : QStringLiteral("sem desconto"),
-                              floatParaTexto(i->_precoUnitario), i->_precoTotal.formatar(4), i->_vDesconto.formatar(4),
+                              floatParaTexto(i->_precoUnitario.paraDouble()), i->_precoTotal.formatar(4), i->_vDesconto.formatar(4),
                               Currency::deDouble(i->_vBC_ICMS).formatar(2)};
             for (const TLoteValidade* l : i->_listaDeLoteValidade)
                 linha << QStringLiteral("lote ") + l->_nLote << floatParaTexto(l->_qLote)

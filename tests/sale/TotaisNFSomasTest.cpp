@@ -30,8 +30,8 @@ struct Documento {
         item->_isProduto = true;
         item->_CST_ICMS = QStringLiteral("000");
         item->_quantidade = quantidade;
-        item->_PrecoReal = preco;
-        item->_precoUnitario = preco;
+        item->_PrecoReal = Currency::deDouble(preco);
+        item->_precoUnitario = Currency::deDouble(preco);
         item->_PrecoRealTotal = Currency::deExtended(static_cast<long double>(quantidade) * preco);
         item->_precoTotal = item->_PrecoRealTotal;
         return *garantirLista(venda.listaDeItensNF).Add(std::move(item));

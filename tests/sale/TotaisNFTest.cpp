@@ -36,8 +36,8 @@ TItemNF& novaLinha(std::unique_ptr<TLista<TItemNF>>& lista, int numero, double q
     item->_isProduto = true;
     item->_CST_ICMS = QStringLiteral("000");
     item->_quantidade = quantidade;
-    item->_PrecoReal = precoReal;
-    item->_precoUnitario = precoUnitario;
+    item->_PrecoReal = Currency::deDouble(precoReal);
+    item->_precoUnitario = Currency::deDouble(precoUnitario);
     item->_PrecoRealTotal = Currency::deExtended(static_cast<long double>(quantidade) * precoReal);
     item->_precoTotal = Currency::deExtended(static_cast<long double>(quantidade) * precoUnitario);
     item->_temDesconto = precoUnitario != precoReal;
@@ -508,9 +508,9 @@ TEST_P(ComissaoItens, GroupRateOfEachItemRoundedToFourDecimals) {
     TItemNF& b = linha(902, "10.01");
     TItemNF& semGrupo = linha(999, "50.00");
     EXPECT_NEAR(comissao(), 1.6665 + 0.3303, 1e-9);
-    EXPECT_DOUBLE_EQ(a._valorComissao, 1.6665);
-    EXPECT_DOUBLE_EQ(b._valorComissao, 0.3303);   // 0,33033
-    EXPECT_EQ(semGrupo._valorComissao, 0);
+    EXPECT_EQ(a._valorComissao, Currency::deDouble(1.6665));
+    EXPECT_EQ(b._valorComissao, Currency::deDouble(0.3303));   // 0,33033
+    EXPECT_EQ(semGrupo._valorComissao, Currency());
     TTotaisNF totais(*c().ctx);
     EXPECT_DOUBLE_EQ(totais.getComissaoGrupo(901), 5);
     EXPECT_EQ(totais.getComissaoGrupo(999), 0);
@@ -527,19 +527,19 @@ TEST_P(ComissaoItens, DistributorsAndPerItemProfileUseTheItemsOwnRateOnTheNFeTab
     EXPECT_DOUBLE_EQ(comissao(), 3.00);
     c().opcoes.isNFC = true;   // the sale tab always takes the group's rate
     EXPECT_DOUBLE_EQ(comissao(), 5.00);
-    EXPECT_DOUBLE_EQ(a._valorComissao, 5.00);
+    EXPECT_EQ(a._valorComissao, Currency::deDouble(5.00));
 }
 
 TEST_P(ComissaoItens, LaunchWithoutReceivablesTouchesNoItem) {
     TItemNF& a = linha(901, "40.00");
-    a._valorComissao = 9;
+    a._valorComissao = Currency::deDouble(9);
     c().venda.totaisNF = TImpostosNF::Novo();
     c().venda.totaisNF->_vTotalProdutos = R("40.00");
     EXPECT_DOUBLE_EQ(comissao(true, QStringLiteral("04 - devolução de cliente")), 40.00);
     EXPECT_EQ(comissao(true, QStringLiteral("03 - venda")), 0);
     garantirLista(c().venda.listaDeDevCliente).Add(TDevCliente::Novo());
     EXPECT_EQ(comissao(true, QStringLiteral("04 - devolução de cliente")), 0);
-    EXPECT_EQ(a._valorComissao, 9);
+    EXPECT_EQ(a._valorComissao, Currency::deDouble(9));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ComissaoItens);

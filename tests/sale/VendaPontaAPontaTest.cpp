@@ -91,7 +91,7 @@ protected:
         if ((*c)->listaDeItensNF)
             for (const TItemNF* i : *(*c)->listaDeItensNF)
                 r << QString::number(i->_numeroItem) + QLatin1Char('|') + i->_codigo + QLatin1Char('|') +
-                         floatParaTexto(i->_quantidade) + QLatin1Char('|') + floatParaTexto(i->_PrecoReal);
+                         floatParaTexto(i->_quantidade) + QLatin1Char('|') + floatParaTexto(i->_PrecoReal.paraDouble());
         return r;
     }
 
