@@ -77,6 +77,10 @@ TEST(ComprovanteCancelamentoEmpates, PrecoEQuantidadeArredondadosNoDecimalEscrit
         const QString esperado = QString::fromLatin1(c.esperado);
         const double numero = empates::numero(c.valor);
         SCOPED_TRACE(c.valor);
+        // A price is held at the column's four places: a tie past them is
+        // a quantity's case only.
+        const std::optional<Currency> preco = empates::decimaisDe(c) <= 4
+            ? Currency::deTexto(QString::fromStdString(empates::comPonto(c.valor))) : std::nullopt;
         TLista<TItemNF> precos;
         auto i = TItemNF::Novo();
         i->_isProduto = true;
@@ -84,10 +88,12 @@ TEST(ComprovanteCancelamentoEmpates, PrecoEQuantidadeArredondadosNoDecimalEscrit
         i->_descricao = QStringLiteral("Cafe");
         i->_unidade = QStringLiteral("UN");
         i->_quantidade = 2;
-        i->_PrecoReal = numero;
+        i->_PrecoReal = preco.value_or(Currency());
         precos.Add(std::move(i));
-        EXPECT_TRUE(blocoItensCancelamento(QString(), precos, 3, c.casas).contains(QStringLiteral("2UNx") + esperado + QLatin1Char(' ')))
-            << blocoItensCancelamento(QString(), precos, 3, c.casas).toStdString();
+        if (preco) {
+            EXPECT_TRUE(blocoItensCancelamento(QString(), precos, 3, c.casas).contains(QStringLiteral("2UNx") + esperado + QLatin1Char(' ')))
+                << blocoItensCancelamento(QString(), precos, 3, c.casas).toStdString();
+        }
         if (numero == static_cast<long long>(numero)) continue;   // a whole quantity prints without places
         TLista<TItemNF> quantidades;
         auto q = TItemNF::Novo();
@@ -96,7 +102,7 @@ TEST(ComprovanteCancelamentoEmpates, PrecoEQuantidadeArredondadosNoDecimalEscrit
         q->_descricao = QStringLiteral("Cafe");
         q->_unidade = QStringLiteral("KG");
         q->_quantidade = numero;
-        q->_PrecoReal = 1;
+        q->_PrecoReal = Currency::deDouble(1);
         quantidades.Add(std::move(q));
         EXPECT_TRUE(blocoItensCancelamento(QString(), quantidades, c.casas, 2).contains(QLatin1Char(' ') + esperado + QStringLiteral("KGx1,00 ")))
             << blocoItensCancelamento(QString(), quantidades, c.casas, 2).toStdString();

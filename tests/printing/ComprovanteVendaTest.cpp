@@ -129,8 +129,8 @@ TEST_F(ComprovanteVenda, QuantidadeNoEmpateArredondadaNoDecimal) {
         item._codigo = QStringLiteral("1");
         item._descricao = QStringLiteral("QUEIJO");
         item._quantidade = empates::numero(c.valor);
-        item._PrecoReal = 1;
-        item._precoUnitario = 1;
+        item._PrecoReal = Currency::deDouble(1);
+        item._precoUnitario = Currency::deDouble(1);
         const QStringList l = comprovante.linhasDoItem(item, QString());
         ASSERT_EQ(l.size(), 2);
         EXPECT_EQ(l[1].section(QLatin1Char(' '), 0, 0), QString::fromLatin1(c.esperado)) << c.valor;
