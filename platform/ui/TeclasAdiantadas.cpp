@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -106,24 +105,14 @@ protected:
                 // keyboard) is not waited for.
                 const QWidget* modal = w->isModal() ? nullptr : QApplication::activeModalWidget();
                 const bool bloqueada = modal && modal != w && !modal->isAncestorOf(w);
-                // The window that holds the keyboard now gets it back when
-                // this one closes (a dialog without a parent has only this).
-                if (tomaOTeclado(w) && QApplication::activeWindow() != w) voltas_[w] = QApplication::activeWindow();
                 if (tomaOTeclado(w) && !bloqueada && QApplication::activeWindow() != w) {
                     abrindo_ = w;
                     limite_.start();
                 }
             }
             break;
-        case QEvent::Close:
-            // A window that holds the keyboard closes (a dialog accepted or
-            // rejected): the keyboard goes to the window it returns to
-            // before it leaves the screen (below).
-            if (objeto->isWidgetType()) passarOTeclado(static_cast<QWidget*>(objeto));
-            break;
         case QEvent::WindowActivate:
         case QEvent::Hide:
-            if (evento->type() == QEvent::Hide && objeto->isWidgetType()) voltas_.remove(static_cast<const QWidget*>(objeto));
             if (objeto == abrindo_.data()) {
                 abrindo_.clear();
                 if (fila_.empty()) limite_.stop();
@@ -169,38 +158,6 @@ private:
         }
         atalho_.clear();
         adiante();
-    }
-
-    // Between a window leaving the screen and the next one taking the
-    // keyboard (given by Qt on a bare server, by the manager otherwise) the
-    // X focus is on the screen's root or the manager's own window: a key
-    // typed then reaches no window of the program and is lost. So the X
-    // focus goes to the window the closing one returns to while it is still
-    // shown, and nothing is ever typed into the gap. A close refused leaves
-    // the window shown: it gets the keyboard back.
-    void passarOTeclado(QWidget* w) {
-        const QPointer<QWidget> antes = voltas_.take(w);
-        if (!w->isWindow() || !w->isVisible() || QApplication::activeWindow() != w) return;
-        QWindow* volta = nullptr;
-        if (w->parentWidget())
-            volta = w->parentWidget()->window()->windowHandle();
-        else if (w->windowHandle() && w->windowHandle()->transientParent())
-            volta = w->windowHandle()->transientParent();
-        else if (antes)
-            volta = antes->windowHandle();
-        if (!volta || volta == w->windowHandle() || !volta->isVisible()) return;
-        focar(volta->winId());
-        QPointer<QWidget> fechando = w;
-        QMetaObject::invokeMethod(
-            this,
-            [this, fechando] {
-                if (fechando && fechando->isVisible() && fechando->internalWinId()) focar(fechando->winId());
-            },
-            Qt::QueuedConnection);
-    }
-    void focar(WId janela) {
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(janela), XCB_CURRENT_TIME);
-        xcb_flush(c_);
     }
 
     // A press Qt never delivered (to a window a dialog blocks, or with no
@@ -258,8 +215,6 @@ private:
     QPointer<QWidget> abrindo_;
     QPointer<QAbstractButton> atalho_;
     QPointer<QAbstractButton> clicando_;
-    // Each window shown, and the one that held the keyboard before it.
-    QHash<const QWidget*, QPointer<QWidget>> voltas_;
     QTimer limite_;
     bool emVoo_ = false;
     bool pendente_ = false;
