@@ -10,6 +10,7 @@
 
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 TJuncaoComandas::TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora,
@@ -54,6 +55,24 @@ bool mesaComDono(const db::Conexao& conexao, const TDonoDaMarca& dono) {
 void exigirUmaLinha(db::Query& q, const QString& motivo) {
     const int linhas = q.execSQL();
     if (linhas != 1) throw Excecao(motivo);
+}
+
+// Another merge still open (its pre-sale unprinted) with a comanda of the
+// table: the table is in use because of it. Answers the table's state as
+// that merge found it (its first comanda's), or nothing when none holds it.
+std::optional<QVariant> juncaoAbertaNaMesa(db::Query& q, int mesa, int principal) {
+    q.setSQL(QStringLiteral("select C.mesaEmUsoAntesJuncao from comanda C inner join Orcamento O on O.nrOrcamento = "
+                            "C.nrOrcamento inner join Orcamento P on P.nrOrcamento = C.OrcamentoPrincipal where "
+                            "O.cdMesa = :cdMesa and C.OrcamentoPrincipal <> :principal and P.dsImpresso = 'N' "
+                            "order by C.OrcamentoPrincipal, C.nrComanda"));
+    q.param(QStringLiteral("cdMesa"), mesa);
+    q.param(QStringLiteral("principal"), principal);
+    q.open();
+    std::optional<QVariant> r;
+    if (!q.eof())
+        r = q.campo(0).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(q.campo(0).asInteger());
+    q.close();
+    return r;
 }
 
 } // namespace
@@ -122,14 +141,27 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         resultado.mesas << mesa;
 
         // What the finish changes, kept on the comanda's row for an undo.
+        // A table another open merge holds is kept as that merge found it:
+        // undone in any order, the last undo puts back the table as it was
+        // before either.
+        QVariant mesaAntes;
+        if (const std::optional<QVariant> outra = juncaoAbertaNaMesa(q, mesa, n)) {
+            mesaAntes = *outra;
+        } else {
+            q.setSQL(QStringLiteral("select emUso from Mesa where cdMesa = :cdMesa"));
+            q.param(QStringLiteral("cdMesa"), mesa);
+            q.open();
+            mesaAntes = q.eof() || q.campo(0).isNull() ? QVariant(QMetaType(QMetaType::Int))
+                                                       : QVariant(q.campo(0).asInteger());
+            q.close();
+        }
         q.setSQL(QStringLiteral(
             "update comanda set juncaoGuardada = 1, dsStatusAntesJuncao = (select A.dsStatus from AndamentoPedido A "
             "where A.nrOrcamento = comanda.nrOrcamento), dtFinalizacaoAntesJuncao = (select A.dtFinalizacao from "
             "AndamentoPedido A where A.nrOrcamento = comanda.nrOrcamento), hrChegadaAntesJuncao = (select "
             "A.hrChegada from AndamentoPedido A where A.nrOrcamento = comanda.nrOrcamento), mesaEmUsoAntesJuncao = "
-            "(select M.emUso from Mesa M where M.cdMesa = :cdMesa) where nrComanda = :nrComanda and nrOrcamento = "
-            ":nrOrcamento"));
-        q.param(QStringLiteral("cdMesa"), mesa);
+            ":mesaAntes where nrComanda = :nrComanda and nrOrcamento = :nrOrcamento"));
+        q.param(QStringLiteral("mesaAntes"), mesaAntes);
         q.param(QStringLiteral("nrComanda"), c.comanda.trimmed().toLongLong());
         q.param(QStringLiteral("nrOrcamento"), m);
         q.execSQL();
@@ -322,7 +354,9 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
             q.param(QStringLiteral("chegada"), a.chegada);
             q.param(QStringLiteral("nrOrcamento"), m);
             q.execSQL();
-            if (a.mesa > 0 && !a.mesaEmUso.isNull()) {
+            // A table another open merge still holds stays in use (that
+            // merge kept what the table was before both).
+            if (a.mesa > 0 && !a.mesaEmUso.isNull() && !juncaoAbertaNaMesa(q, a.mesa, nrOrcamento)) {
                 if (mesaComDono(conexao, dono)) {
                     // Only the mark this till's merge set: a table freed
                     // elsewhere or taken by another till since stays.

@@ -357,3 +357,51 @@ TEST_P(JuncaoComandas, MarcaDaMesaAtravesDeParadaLiberacaoEOutroCaixa) {
         EXPECT_EQ(mesa3(*retaguarda), caso.mesa);
     }
 }
+
+// One till merges two sets of comandas of table 3 (57 + 58, then 60 + 61),
+// then undoes them one at a time, in either order, with and without owners
+// recorded on the table: while one merge is still open the table stays in
+// use (and this till's), and once both are undone it is as the first merge
+// found it (free), never held by nothing.
+TEST_P(JuncaoComandas, DuasJuncoesNaMesmaMesaDesfeitasEmQualquerOrdem) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                              "vlServico, cdMesa, dsImpresso, dsEmUso) values "
+                              "(503, 7, 5, 15, 0, 0, 3, 'N', 'N'), (504, 7, 5, 5, 0, 0, 3, 'N', 'N')"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (60, 503, 0), "
+                              "(61, 504, 0)"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                              "vlDesconto) values (503, 1, 1, 1, 15, 0), (504, 1, 2, 2, 2.5, 0)"));
+    c.executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus) values (503, 'P'), (504, 'P')"));
+    const auto mesa3 = [&c] {
+        return linhas(c, QStringLiteral("select emUso, cdCaixaEmUso, idEmUso from Mesa where cdMesa = 3"), "iit")
+            .value(0);
+    };
+    const struct {
+        const char* nome;
+        TDonoDaMarca dono;
+        bool primeiroAntes;      // the first merge undone first
+        QString entreAsDuas;     // the table while one merge is still open
+    } casos[] = {
+        {"com dono, a primeira antes", {1, QStringLiteral("caixa-1")}, true, QStringLiteral("1|1|caixa-1")},
+        {"com dono, a segunda antes", {1, QStringLiteral("caixa-1")}, false, QStringLiteral("1|1|caixa-1")},
+        {"sem dono, a primeira antes", {}, true, QStringLiteral("1|null|null")},
+        {"sem dono, a segunda antes", {}, false, QStringLiteral("1|null|null")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c.executar(QStringLiteral("update Mesa set emUso = 0, cdCaixaEmUso = null, idEmUso = null"));
+        TJuncaoComandas juncao(c, true, {}, caso.dono);
+        const int primeira = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento;
+        const int segunda = juncao.juntar({comanda("60", 3, 503), comanda("61", 3, 504)}, QDate(2026, 3, 14)).nrOrcamento;
+        ASSERT_EQ(mesa3(), caso.entreAsDuas);
+        std::unique_ptr<db::Conexao> depois = banco().novaConexao(QStringLiteral("CaixaDepoisDaParada"));
+        EXPECT_EQ(TJuncaoComandas::desfazer(*depois, caso.primeiroAntes ? primeira : segunda, caso.dono).size(), 2);
+        EXPECT_EQ(mesa3(), caso.entreAsDuas);
+        EXPECT_EQ(TJuncaoComandas::desfazer(*depois, caso.primeiroAntes ? segunda : primeira, caso.dono).size(), 2);
+        EXPECT_EQ(mesa3(), QStringLiteral("0|null|null"));
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where finalizada = 0 and "
+                                           "OrcamentoPrincipal is null"), "i"),
+                  QStringList{QStringLiteral("5")});
+    }
+}
