@@ -300,7 +300,11 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
                 return;
             }
             if (!dest) subirTelaDestinatario(-1, -1, Currency());
-            if (dest) adicionarItemPeloCodigo(edtCodigoC->text(), tiposItemVenda(), false);
+            // A refused code stays for correction, selected: the next scan
+            // replaces it rather than being appended to it.
+            if (dest && !adicionarItemPeloCodigo(edtCodigoC->text(), tiposItemVenda(), false)
+                && !edtCodigoC->text().isEmpty())
+                edtCodigoC->selectAll();
         }
         if (Key == ESC) {
             Key = QChar();

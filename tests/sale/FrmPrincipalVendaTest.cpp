@@ -216,6 +216,39 @@ TEST_P(VendaNaTela, PromocaoMesmoPrecoNaPesquisaENaLinha) {
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
 
+// A code the look-up does not find stays in the field for correction, but
+// selected: the next scan replaces it instead of being appended to it. The
+// same after a refusal of the line (quantity over the stock).
+TEST_P(VendaNaTela, ProximaLeituraDepoisDeUmCodigoRecusadoSubstituiOCodigo) {
+    struct Caso {
+        const char* nome;
+        const char* antes;   // a statement run before the refused code
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {"não encontrado", nullptr, "999"},
+        {"sem estoque", "update Produto set nrQtdReal = 0 where cdProduto = 9", "7899999000091"},
+    };
+    tela->vEstqNegativo = QStringLiteral("N");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.antes) executar(QString::fromUtf8(caso.antes));
+        const int linhas = tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0;
+        const qsizetype mostradas = textosMostrados().size();
+        ler(QString::fromLatin1(caso.codigo));
+        ASSERT_EQ(textosMostrados().size(), mostradas + 1);
+        EXPECT_EQ(tela->edtCodigoC->text(), QString::fromLatin1(caso.codigo));
+        executar(QStringLiteral("update Produto set nrQtdReal = 90 where cdProduto = 9"));
+        QTest::keyClicks(tela->edtCodigoC, QStringLiteral("7899999000091"));
+        QTest::keyClick(tela->edtCodigoC, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(textosMostrados().size(), mostradas + 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(tela->listaDeItensNF);
+        ASSERT_EQ(tela->listaDeItensNF->Count(), linhas + 1);
+        EXPECT_EQ(tela->listaDeItensNF->Items(linhas)->_codigo, QStringLiteral("9"));
+    }
+}
+
 TEST_P(VendaNaTela, CodigoDesconhecidoLetrasEEsc) {
     ler(QStringLiteral("999"));
     ASSERT_EQ(textosMostrados(), QStringList{QStringLiteral("Produto não encontrado!")});
