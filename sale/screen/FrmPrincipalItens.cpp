@@ -490,13 +490,27 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
     const TLinhaProduto produto = *ctx.produto;
     ctx.produto = &produto;
 
+    // A label's weight is the label's alone: when its line is refused the
+    // field gets back the quantity it had, so the next code is not sold at
+    // that weight.
+    struct QuantidadeDaEtiqueta {
+        QLineEdit* campo = nullptr;
+        QString antes;
+        bool manter = false;
+        ~QuantidadeDaEtiqueta() {
+            if (campo && !manter) campo->setText(antes);
+        }
+    } quantidadeDaEtiqueta;
+
     bool composto = false;
     bool compostoRecusado = false;
     if (roteiro.etiquetaBalanca) {
         const std::optional<double> q = quantidadeEtiquetaBalanca(codigo, vTipoCodigoBalanca, produto.vlPreco);
         if (!q) return false;
         const QString quantidade = regras.retornarQuantidadeFormatada(formatarFloat(*q, QStringLiteral("0.000")));
-        (isNFC ? edtQtdC : EdtQtd)->setText(quantidade);
+        quantidadeDaEtiqueta.campo = isNFC ? edtQtdC : EdtQtd;
+        quantidadeDaEtiqueta.antes = quantidadeDaEtiqueta.campo->text();
+        quantidadeDaEtiqueta.campo->setText(quantidade);
         opcoesDocumento_.EdtQtd = EdtQtd->text();
         const QString preco =
             regras.retornarPrecoPorQuantidade(Currency::deDouble(numeroDoTexto(edtQtdC->text())));
@@ -522,7 +536,10 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
 
     if (isNFC) {
         // A kit added as its components (or refused whole) ends here.
-        if (composto) return !compostoRecusado;
+        if (composto) {
+            quantidadeDaEtiqueta.manter = !compostoRecusado;
+            return !compostoRecusado;
+        }
 
         edtCaixaLivreC->setText(produto.dsprodutonota);
         if (perfil.solicitarPrecoItem) regras.solicitarPrecoItem();
@@ -540,6 +557,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
                                      cfop, QString(), QStringLiteral("0,00"), false, QString(), !emPromocao,
                                      Currency(), QString());
         ctx.produto = nullptr;
+        quantidadeDaEtiqueta.manter = ok;
         return ok;
     }
 
@@ -583,6 +601,7 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
         EdtUnd->setEnabled(true);
     }
     ctx.produto = ADOSPQryProduto().produto();
+    quantidadeDaEtiqueta.manter = true;
     return true;
 }
 

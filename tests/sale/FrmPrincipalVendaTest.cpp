@@ -249,6 +249,23 @@ TEST_P(VendaNaTela, ProximaLeituraDepoisDeUmCodigoRecusadoSubstituiOCodigo) {
     }
 }
 
+// A scale label whose line is refused (1,500 kg of bananas, none in stock)
+// leaves no weight behind: the next code is sold one unit, as the idle line
+// shows, not 1,5 of it.
+TEST_P(VendaNaTela, EtiquetaRecusadaNaoDeixaOPesoParaAProximaLeitura) {
+    tela->vEstqNegativo = QStringLiteral("N");
+    executar(QStringLiteral("update Produto set nrQtdReal = 0 where cdProduto = 14"));
+    ler(QStringLiteral("2000014015003"));
+    ASSERT_EQ(textosMostrados().size(), 1);
+    EXPECT_FALSE(tela->listaDeItensNF && tela->listaDeItensNF->Count() > 0);
+    EXPECT_EQ(tela->edtQtdC->text(), QStringLiteral("1"));
+    ler(QStringLiteral("2"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(tela->listaDeItensNF->Items(0)->_quantidade, 1.0);
+    EXPECT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
 TEST_P(VendaNaTela, CodigoDesconhecidoLetrasEEsc) {
     ler(QStringLiteral("999"));
     ASSERT_EQ(textosMostrados(), QStringList{QStringLiteral("Produto não encontrado!")});
