@@ -279,6 +279,11 @@ void TFrmVendaComanda::BtnConfirmarClick() {
             if (contexto_.juntadas) contexto_.juntadas(r.nrOrcamento);
             if (contexto_.adicionarMesas) contexto_.adicionarMesas(r.mesas);
             fechar = true;
+        } catch (const ErroJuncaoEmDuvida& e) {
+            // Not known whether it took: said as it is, the list stays.
+            ui::mostrar({e.mensagem(), QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                        this);
+            BtnConfirmar->setEnabled(true);
         } catch (const std::exception& e) {
             // Rolled back: nothing written, the list stays for another try.
             ui::mostrar({QStringLiteral("Não foi possível juntar as comandas. Motivo: ") + mensagemDe(e),

@@ -1,6 +1,8 @@
 #include "sale/store/ComandaJuncao.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
@@ -82,7 +84,13 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     const int consumidor = getCodigoConsumidor(conexao_);
 
     TResultadoJuncao resultado;
+    // The merge is a write of its own key: a COMMIT whose answer is lost is
+    // settled by the key, never told as a failure when it took.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
+    db::Operacao op = db::novaOperacao(QStringLiteral("JUNCAO"), dono_.caixa);
+    db::prepararOperacao(conexao_);
     db::Transacao transacao(conexao_);
+    db::registrarOperacao(conexao_, op);
     db::Query q(conexao_);
 
     // The number first, under the counter's write lock held to the commit.
@@ -269,7 +277,25 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         q.execSQL();
     }
 
-    transacao.confirmar();
+    try {
+        transacao.confirmar();
+    } catch (const db::ErroConexaoPerdida& e) {
+        QStringList numeros;
+        for (const TComandaListada& c : comandas) numeros << c.comanda.trimmed();
+        const QString oQue = QStringLiteral("a junção das comandas %1 (pré-venda %2)")
+                                 .arg(numeros.join(QStringLiteral(", ")))
+                                 .arg(n);
+        switch (consultarEscrita(conexao_, op, prazo)) {
+        case db::SituacaoOperacao::Gravada: break;
+        case db::SituacaoOperacao::NaoGravada:
+            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                                    QStringLiteral("Confirme as comandas de novo.")));
+        case db::SituacaoOperacao::EmDuvida:
+            throw ErroJuncaoEmDuvida(
+                mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada"))
+                + QStringLiteral(" Se as comandas não aparecerem mais na seleção, carregue a pré-venda %1.").arg(n));
+        }
+    }
     resultado.nrOrcamento = n;
     return resultado;
 }

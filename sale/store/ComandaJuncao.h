@@ -22,6 +22,7 @@
 // Windowless: the comanda selection (TFrmVendaComanda) lists the comandas
 // and calls it.
 
+#include "platform/Excecao.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 
 #include <QDate>
@@ -34,6 +35,14 @@
 namespace db {
 class Conexao;
 }
+
+// The merge's COMMIT had no answer and the look-up of its key could not
+// reach the server: whether it took is not known (the message says what to
+// check). Every other failure of a merge is a rollback.
+class ErroJuncaoEmDuvida : public Excecao {
+public:
+    using Excecao::Excecao;
+};
 
 // One row of the selection: the comanda as typed, its table and its pre-sale.
 struct TComandaListada {
@@ -72,6 +81,9 @@ public:
     // Joins two or more comandas (see above) on the business date
     // `dataEmissao`. Throws Excecao (nothing written) when fewer than two are
     // given, when a comanda is no longer free, or on any database failure.
+    // A COMMIT whose answer is lost is looked up by the merge's key: stored,
+    // the merge is answered as done; not stored, Excecao; unknown,
+    // ErroJuncaoEmDuvida.
     TResultadoJuncao juntar(const QList<TComandaListada>& comandas, const QDate& dataEmissao);
 
     // Undoes a merge whose pre-sale could not be loaded into a sale: the

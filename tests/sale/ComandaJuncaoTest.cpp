@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QDate>
@@ -403,5 +404,62 @@ TEST_P(JuncaoComandas, DuasJuncoesNaMesmaMesaDesfeitasEmQualquerOrdem) {
         EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where finalizada = 0 and "
                                            "OrcamentoPrincipal is null"), "i"),
                   QStringList{QStringLiteral("5")});
+    }
+}
+
+// The merge's COMMIT cut on its way (PostgreSQL through a proxy: SQLite has
+// no answer to lose). Reached the server: the merge is stored and the till
+// goes on with it (its number, its tables), never told it failed. Did not
+// reach it: nothing stored, told so, the comandas free for another try.
+// Server out of reach for the look-up: told that it is not known, with the
+// comandas and the number to check.
+TEST_P(JuncaoComandas, CommitSemRespostaDitoComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        bool gravada;
+        const char* mensagem;   // the start of what is thrown; null: nothing
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, true, nullptr},
+        {"não chegou", C::AntesDeChegar, false, false, "A conexão com o banco de dados caiu antes"},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true, true,
+         "Não foi possível confirmar se a junção das comandas 57, 58 (pré-venda 125) foi gravada"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        TJuncaoComandas juncao(*caixa, true, {}, TDonoDaMarca{1, QStringLiteral("caixa-1")});
+        QString erro;
+        TResultadoJuncao r;
+        try {
+            r = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+        } catch (const std::exception& e) {
+            erro = mensagemDe(e);
+        }
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        if (caso.mensagem)
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(caso.mensagem))) << erro.toStdString();
+        else
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        if (!caso.foraDoAr) {
+            EXPECT_EQ(r.nrOrcamento, caso.gravada ? 125 : 0);
+            EXPECT_EQ(r.mesas, caso.gravada ? (QList<int>{3, 3}) : QList<int>{});
+        }
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda "
+                                                   "where nrComanda < 59 order by nrComanda"),
+                         "iii"),
+                  caso.gravada ? (QStringList{QStringLiteral("57|1|125"), QStringLiteral("58|1|125")})
+                               : (QStringList{QStringLiteral("57|0|null"), QStringLiteral("58|0|null")}));
+        TearDown();
     }
 }
