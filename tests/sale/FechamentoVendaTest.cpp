@@ -180,6 +180,27 @@ protected:
         EXPECT_TRUE(abriu) << "o diálogo de desconto não abriu";
     }
 
+    // Ctrl+F3 of the payment screen: the new total typed in its dialog.
+    static void descontoEmValor(TfrmPagamento& p, const char* novoTotal) {
+        bool abriu = false;
+        QTimer::singleShot(0, &p, [&] {
+            QPointer<TfrmDescontoEmValor> d = p.findChild<TfrmDescontoEmValor*>();
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            d->edtValorLiquido->setFocus();
+            d->edtValorLiquido->selectAll();
+            QTest::keyClicks(d->edtValorLiquido, u(novoTotal));
+            QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+            if (d && d->isVisible()) d->reject();
+        });
+        ativar(&p);
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
+        QTest::keyClick(alvo, Qt::Key_F3, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu) << "o diálogo de desconto em valor não abriu";
+    }
+
     // F5 of the payment screen: the amount due, paid with `recebido`.
     static void dinheiro(TfrmPagamento& p, const char* recebido) { pagarEmDinheiro(p, u(recebido)); }
 
@@ -525,7 +546,8 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         std::function<void()> preparar;      // the lines on the screen
         std::function<void()> antesDoF2;     // a discount the closing road applies
         const char* percentualF3;            // typed in the payment screen's F3, or null
-        const char* percentualGravado;       // IteLcto.nrValorDesconto
+        const char* percentualGravado;       // IteLcto.nrValorDesconto, or null
+        const char* novoTotal = nullptr;     // typed in the payment screen's Ctrl+F3, or null
     };
     const auto vendaDaDemo = [this] {
         ler(QStringLiteral("7899999000039"));   // rice 24,90
@@ -564,16 +586,62 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
             tela->dest->_CODIGO = QStringLiteral("2");
         };
     };
+    const auto pedido = [this] {
+        // Order P7001 of person 2: two lines of 10,00, loaded into the sale.
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, cdComissao, dsModelo) values ('P7001', 'F', 2, :d, 20, 0, 0, 4, '55')"),
+                 {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+        for (int item : {1, 2})
+            executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                    "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P7001', 2, 'F', %1, %2, 1, 10, 10, "
+                                    "'5102')")
+                         .arg(item)
+                         .arg(item == 1 ? 3 : 5));
+        consumidorFinal();
+        ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P7001"), 1, QString(), 0))
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(200000));
+    };
+    const auto descontoAVista = [this] {
+        executar(QStringLiteral("update Cliente set vlDescVista = 5.55 where cdPessoa = 1"));
+        tela->vDescontoCliente = true;
+    };
+    const auto premio = [this] {
+        auto p = std::make_unique<TPremio>();
+        auto tipo = std::make_unique<TTipoPremio>();
+        tipo->setDsTipo(QStringLiteral("%"));
+        p->setTipo(std::move(tipo));
+        p->setVlValor(Currency::deBruto(55500));   // 5,55 %
+        tela->premioFidelidade = std::move(p);
+    };
+    // Two lines of 10,00 with 4,95 % or 5,55 % off: each line 9,505 or 9,445,
+    // a half cent, so the lines printed one by one would not add up to the
+    // total rounded once (19,02 / 19,01, 18,90 / 18,89).
     const Caso casos[] = {
         {"venda da demonstração, F3 5 %", vendaDaDemo, {}, "5", "5,00"},
+        {"pré-venda, F3 4,95 %", prevenda, {}, "4,95", "4,95"},
+        {"pré-venda, novo total 19,01", prevenda, {}, nullptr, nullptr, "19,01"},
+        {"pré-venda, desconto à vista do cliente 5,55 %", prevenda, descontoAVista, nullptr, nullptr},
+        {"pré-venda, prêmio de 5,55 %", prevenda, premio, nullptr, nullptr},
+        {"pedido, F3 4,95 %", pedido, {}, "4,95", "4,95"},
+        {"pedido, novo total 19,01", pedido, {}, nullptr, nullptr, "19,01"},
+        {"pedido, desconto à vista do cliente 5,55 %", pedido, descontoAVista, nullptr, nullptr},
+        {"pedido, prêmio de 5,55 %", pedido, premio, nullptr, nullptr},
         {"venda da demonstração, desconto do cadastro 5,55 %", vendaDaDemo, descontoCadastro("5,55"), nullptr, "5,55"},
         {"pré-venda de 2 x 10,00, desconto do cadastro 5,55 %", prevenda, descontoCadastro("5,55"), nullptr, "5,55"},
     };
     db::Conexao& c = modulo().conexao();
+    const QString empresa = tela->vEmpresa;
+    const PerfilInstalacao perfil = tela->perfil;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         executar(QStringLiteral("delete from IteLcto"));
         executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("update Cliente set vlDescVista = 0 where cdPessoa = 1"));
+        tela->vDescontoCliente = false;
+        tela->premioFidelidade.reset();
+        tela->vEmpresa = empresa;
+        tela->perfil = perfil;
         impressao.recibo.clear();
         roteiro.roteiro().mostradas.clear();
         caso.preparar();
@@ -581,6 +649,7 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         if (caso.antesDoF2) caso.antesDoF2();
         ASSERT_TRUE(f2([&](TfrmPagamento& p) {
             if (caso.percentualF3) descontoEmPercentual(p, caso.percentualF3);
+            if (caso.novoTotal) descontoEmValor(p, caso.novoTotal);
             dinheiro(p, "500");
             confirmarPagamento(p);
         }));
@@ -599,12 +668,17 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         const Currency total = valorNoFimDaLinha(r.at(fim + 4));
         ASSERT_TRUE(r.at(fim + 4).startsWith(QStringLiteral("TOTAL"))) << r.at(fim + 4).toStdString();
         EXPECT_EQ(soma, total) << r.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto"), "m"),
+        // The sale's rows (a loaded order keeps its own).
+        EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto where dsLancamento <> 'P7001'"), "m"),
                   QStringList{total.formatar(2)});
-        EXPECT_EQ(linhas(c, QStringLiteral("select nrBaseCalculoIcms from IteLcto order by nrNumeroItem"), "m"),
+        EXPECT_EQ(linhas(c, QStringLiteral("select nrBaseCalculoIcms from IteLcto where dsLancamento <> 'P7001' "
+                                           "order by nrNumeroItem"),
+                         "m"),
                   valoresImpressos);
         if (caso.percentualGravado) {
-            EXPECT_EQ(linhas(c, QStringLiteral("select distinct nrValorDesconto from IteLcto"), "m"),
+            EXPECT_EQ(linhas(c, QStringLiteral("select distinct nrValorDesconto from IteLcto where dsLancamento <> "
+                                               "'P7001'"),
+                             "m"),
                       QStringList{QString::fromLatin1(caso.percentualGravado)});
         }
         conferirTelaLivre();
