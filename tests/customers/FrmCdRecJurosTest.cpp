@@ -2,6 +2,7 @@
 
 #include "customers/CdRecJuros.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/ReceberFixture.h"
@@ -168,6 +169,93 @@ TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
     EXPECT_EQ(d.textos(QStringLiteral("QRExprTotal")), (QStringList{QStringLiteral("102,99"), QStringLiteral("102,00")}));
     EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{QStringLiteral("204,99")});
     EXPECT_TRUE(f->isVisible());
+}
+
+// The printed simulation over a range that ends at a month's end (29/02
+// of a leap year) and at the year's end (31/12, and 31/12 to 01/01): the
+// report lists the open instalments due in the range, the one due late on
+// its last day in and the one due at midnight of the next day out, and its
+// totals are the sums of those rows as the database holds them.
+TEST_P(FrmCdRecJuros, SimulacaoComPeriodoNoFimDoMesEDoAno) {
+    receber::criarLancamento(modulo(), QStringLiteral("000200"), QStringLiteral("F"), receber::dia(2023, 12, 1));
+    const struct {
+        const char* documento;
+        double valor;
+        QDateTime vencimento;
+    } parcelas[] = {
+        {"000200-1/4", 10.05, QDateTime(QDate(2024, 2, 29), QTime(23, 30))},
+        {"000200-2/4", 20.15, receber::dia(2024, 3, 1)},
+        {"000200-3/4", 30.25, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))},
+        {"000200-4/4", 40.35, receber::dia(2025, 1, 1)},
+    };
+    int n = 0;
+    for (const auto& p : parcelas)
+        receber::criarParcela(modulo(), QStringLiteral("000200"), QStringLiteral("F"), ++n,
+                              QString::fromLatin1(p.documento), p.valor, p.vencimento);
+    struct Caso {
+        const char* nome;
+        QDate inicio, fim;
+        QStringList documentos;
+    };
+    const Caso casos[] = {
+        {"fevereiro de ano bissexto", QDate(2024, 2, 1), QDate(2024, 2, 29),
+         {QStringLiteral("000100-1/3"), QStringLiteral("000200-1/4")}},
+        {"dezembro até 31/12", QDate(2024, 12, 1), QDate(2024, 12, 31), {QStringLiteral("000200-3/4")}},
+        {"de 31/12 a 01/01", QDate(2024, 12, 31), QDate(2025, 1, 1),
+         {QStringLiteral("000200-3/4"), QStringLiteral("000200-4/4")}},
+    };
+    const QDate negocio(2025, 1, 2);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ui::RoteiroAtivo roteiro;
+        QTemporaryDir pasta;
+        rel::SaidaEmPdf saida(pasta.path());
+        rel::Saida* anterior = rel::definirSaida(&saida);
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), negocio);
+        f->show();
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        // The range given to the date boxes (each change lists again).
+        f->dtInicial->setDate(caso.inicio);
+        f->dtFinal->setDate(caso.fim);
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        apertar(f->BtnMdExcluir);
+        QTest::keyClick(f->SgContas, Qt::Key_Escape);
+        rel::definirSaida(anterior);
+        ASSERT_EQ(saida.documentos.size(), 1);
+        const rel::Documento& d = saida.documentos.first();
+        EXPECT_EQ(d.textos(QStringLiteral("QRDBDocumento")), caso.documentos);
+        // The printed lines and sums.
+        auto moeda = [](const QString& t) {
+            return Currency::deTexto(QString(t).remove(QLatin1Char('.'))).value_or(Currency::deBruto(-1));
+        };
+        Currency valores, acrescimos, totais;
+        const QStringList v = d.textos(QStringLiteral("QRDBValor"));
+        const QStringList a = d.textos(QStringLiteral("QRDBAcrescimo"));
+        const QStringList t = d.textos(QStringLiteral("QRExprTotal"));
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            EXPECT_EQ(moeda(v.at(i)) + moeda(a.value(i)), moeda(t.value(i))) << v.at(i).toStdString();
+            valores += moeda(v.at(i));
+            acrescimos += moeda(a.value(i));
+            totais += moeda(t.value(i));
+        }
+        EXPECT_EQ(d.textos(QStringLiteral("QRExprValor")), QStringList{decimal::formatarMoeda(valores, true)});
+        EXPECT_EQ(d.textos(QStringLiteral("QRExprAcrescimo")), QStringList{decimal::formatarMoeda(acrescimos, true)});
+        EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{decimal::formatarMoeda(totais, true)});
+        // The rows summarised, as stored.
+        Currency saldos;
+        for (const QString& documento : caso.documentos) {
+            db::Query q(modulo().conexao());
+            q.setSQL(QStringLiteral("select vlValor + vlAcrescimo - vlAmortizado - vlDesconto as saldo from Parcela "
+                                    "where cdPessoa = 51 and dsDocumento = :d"));
+            q.param(QStringLiteral("d"), documento);
+            q.open();
+            saldos += q.campo(QStringLiteral("saldo")).asCurrency();
+        }
+        EXPECT_EQ(valores, saldos);
+        f.reset();
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(FrmCdRecJuros);

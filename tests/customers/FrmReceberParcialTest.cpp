@@ -1164,6 +1164,101 @@ TEST_P(BaixaNoCaixa, ReciboA4PeloPdf) {
         QStringLiteral("Forma de pagamento: Dinheiro: R$ 50,00 PIX: R$ 30,00 Cartão: R$ 20,00")));
 }
 
+// The sheet receipt on half cents: instalments whose fine (5 %) falls on a
+// half cent (20,10 gives 1,005, 0,30 gives 0,015), settled with a typed
+// surcharge, and a discounted selection whose spread falls on half cents.
+// Each printed line is the stored receipt line, the printed amounts add up to
+// the receipt's amount, and that amount is the stored receipt's.
+TEST_P(BaixaNoCaixa, ReciboA4NosEmpatesSomaOValorGravado) {
+    struct Caso {
+        const char* nome;
+        const char* baixa;          // EdtBaixa
+        const char* acrescimo;      // EdtAcrescimo, or null
+        const char* selecao;        // EdtSomaCheque in discount mode, or null
+        QStringList linhas;         // document | surcharge | discount | amount, as printed
+        const char* valor;          // QRLblValor
+    };
+    const Caso casos[] = {
+        {"multa nos empates e acréscimo na baixa", "21,43", "0,05", nullptr,
+         {QStringLiteral("100-1/2|1,06|0,00|21,16"), QStringLiteral("100-2/2|0,02|0,00|0,32")}, "21,48"},
+        {"seleção com desconto repartido", "20,00", nullptr, "20,00",
+         // The discount of 1,43 spread by balance (1,4086 and 0,0214 to the
+         // cent), each line's share negative; the first line pays for it all.
+         {QStringLiteral("100-1/2|1,01|-1,41|19,68"), QStringLiteral("100-2/2|0,02|-0,02|0,32")}, "20,00"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        // Numbered as the sale's crediário writes them.
+        conexao().executar(
+            QStringLiteral("update Parcela set vlValor = 20.1, nrParcelas = 1 where dsDocumento = '100-1/2'"));
+        conexao().executar(
+            QStringLiteral("update Parcela set vlValor = 0.3, nrParcelas = 2 where dsDocumento = '100-2/2'"));
+        // The fine of 5 % written by the interest rule, as its form saves it.
+        QList<TParcelaJuros> juros =
+            carregarParcelasJuros(conexao(), 5, QDate(2026, 1, 1), DATA_BAIXA, DATA_BAIXA, QStringLiteral("100"));
+        ASSERT_EQ(juros.size(), 2);
+        calcularJurosDasParcelas(juros, Currency::deBruto(5 * Currency::ESCALA), Currency());
+        gravarAcrescimosJuros(conexao(), 5, juros, [](const TParcelaJuros&) { return true; });
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsDocumento, vlAcrescimo from Parcela where dsLancamento = "
+                                                   "'100' order by dsDocumento"),
+                         "tm"),
+                  (QStringList{QStringLiteral("100-1/2|1,01"), QStringLiteral("100-2/2|0,02")}));
+
+        QTemporaryDir pastaPdf;
+        rel::SaidaEmPdf saida(pastaPdf.path());
+        rel::Saida* anterior = rel::definirSaida(&saida);
+        principal.modeloImpressora = QStringLiteral("EPSON");
+        TFrmReceberParcial& f = abrirNoCaixa();
+        escolherCliente(QStringLiteral("5"));
+        clicarLinha(0);
+        clicarLinha(1);
+        if (caso.selecao) {
+            permissoes.adicionar({QStringLiteral("726"), {}, {}, {}, QStringLiteral("X"), {}, {}});
+            textos = {QStringLiteral("1")};
+            tecla(Qt::Key_F8);
+            EXPECT_TRUE(f.modoDesconto());
+            digitar(f.EdtSomaCheque, QString::fromLatin1(caso.selecao));
+        }
+        digitar(f.EdtBaixa, QString::fromLatin1(caso.baixa));
+        if (caso.acrescimo) digitar(f.EdtAcrescimo, QString::fromLatin1(caso.acrescimo));
+        digitar(f.EdtDinheiro, QString::fromLatin1(caso.valor));
+        // Print: Yes; 40 columns: No (sheet); half a page: No.
+        respostas = {ui::Resposta::Sim, ui::Resposta::Nao, ui::Resposta::Nao};
+        tecla(Qt::Key_F2);
+        rel::definirSaida(anterior);
+        EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(saida.documentos.size(), 1) << mostradas().join(QStringLiteral(" / ")).toStdString();
+        const rel::Documento& d = saida.documentos.first();
+        const QStringList documentos = d.textos(QStringLiteral("QREdsDocumento"));
+        const QStringList acrescimos = d.textos(QStringLiteral("QREvlAcrescimo"));
+        const QStringList descontos = d.textos(QStringLiteral("QREvlDesconto"));
+        const QStringList pagamentos = d.textos(QStringLiteral("QREvlPagamento"));
+        QStringList impressas;
+        Currency soma;
+        for (qsizetype i = 0; i < documentos.size(); ++i) {
+            impressas << documentos.at(i) + QLatin1Char('|') + acrescimos.value(i) + QLatin1Char('|') +
+                             descontos.value(i) + QLatin1Char('|') + pagamentos.value(i);
+            soma += Currency::deTexto(QString(pagamentos.value(i)).remove(QLatin1Char('.')))
+                        .value_or(Currency::deBruto(-1));
+        }
+        EXPECT_EQ(impressas, caso.linhas);
+        EXPECT_EQ(d.textos(QStringLiteral("QRLblValor")), QStringList{QString::fromLatin1(caso.valor)});
+        EXPECT_EQ(soma.formatar(2), QString::fromLatin1(caso.valor));
+        // The discount told is the lines' (21,43 ticked, 20,00 paid).
+        if (caso.selecao)
+            EXPECT_TRUE(d.textos(QStringLiteral("QrlRestante")).value(0).endsWith(QStringLiteral("R$ 1,43")))
+                << d.textos(QStringLiteral("QrlRestante")).value(0).toStdString();
+        // The stored receipt: its amount and its lines, as printed.
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlValor from Recibo"), "m"),
+                  QStringList{QString::fromLatin1(caso.valor)});
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsDocumento, vlAcrescimo, vlDesconto, vlPagamento from IteRecibo "
+                                                   "order by dsDocumento"),
+                         "tmmm"),
+                  caso.linhas);
+    }
+}
+
 // The card form never traps the operator: left with Esc (and Yes), the
 // settlement stays stored, no card receivable is written, the receipt is
 // still offered. A card form that fails tells the operator the card part is

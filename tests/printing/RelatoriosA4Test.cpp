@@ -8,6 +8,7 @@
 #include "core/Configuracoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/ComprovantesA4.h"
@@ -508,6 +509,63 @@ TEST_P(RelatoriosA4, ReciboA4ComCabecalhoLogoDocumentosEExtenso) {
     EXPECT_TRUE(pdf::temFrase(semNumero, QStringLiteral("RECIBO")));
     EXPECT_FALSE(semNumero.contains(QStringLiteral("Nº")));
     EXPECT_FALSE(semNumero.contains(QStringLiteral("001001-1/2")));
+}
+
+// The table of ties through the A4 order report of sales stored by the real
+// store, each line's value computed as the sale screen computes it: every
+// line alone, then all of them in one sale. Each printed line shows the
+// line's value, the printed lines add up to the printed subtotal, and the
+// subtotal and total are the launch's stored amounts. (A negative price is
+// no sale line: those rows stay with the receipt's tests.)
+TEST_P(RelatoriosA4, EmpatesDaLinhaNoPedidoSomamOSubtotalGravado) {
+    std::vector<const empates::Linha*> linhas;
+    for (const empates::Linha& l : empates::LINHAS)
+        if (!QString::fromLatin1(l.preco).startsWith(QLatin1Char('-'))) linhas.push_back(&l);
+    auto vender = [&](const std::vector<const empates::Linha*>& quais) {
+        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
+        for (const empates::Linha* l : quais) {
+            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l->quantidade), empates::numero(l->preco));
+            EXPECT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l->preco)));
+            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
+            item->_PrecoRealTotal = item->_precoTotal;
+        }
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TGravacaoVenda g(modulo().conexao(), nullptr);
+        EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
+        return g.numeroDaNota;
+    };
+    auto conferir = [&](const std::vector<const empates::Linha*>& quais) {
+        const QString numero = vender(quais);
+        ASSERT_FALSE(numero.isEmpty());
+        const qsizetype antes = saida->documentos.size();
+        a4->imprimirRelatorioPedido(dados(numero, static_cast<int>(quais.size())));
+        ASSERT_EQ(saida->documentos.size(), antes + 1);
+        const rel::Documento& d = saida->documentos.last();
+        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
+        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(quais.size()));
+        Currency soma;
+        for (qsizetype i = 0; i < impressas.size(); ++i) {
+            EXPECT_EQ(impressas.at(i), QString::fromLatin1(quais[i]->valor))
+                << quais[i]->quantidade << " x " << quais[i]->preco;
+            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
+        }
+        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)});
+        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)});
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = :N"));
+        q.param(QStringLiteral("N"), numero);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma);
+        EXPECT_TRUE(q.campo(QStringLiteral("vlDesconto")).asCurrency().eZero());
+    };
+    for (const empates::Linha* l : linhas) {
+        SCOPED_TRACE(std::string(l->quantidade) + " x " + l->preco);
+        conferir({l});
+    }
+    SCOPED_TRACE("todas numa venda");
+    conferir(linhas);
 }
 
 TEST_P(RelatoriosA4, PreviaDoComprovanteEmLinhasDe48) {

@@ -11,6 +11,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
+#include "platform/money/TextoDecimal.h"
 #include "sale/store/GravacaoVenda.h"
 
 #include <QDate>
@@ -87,8 +88,11 @@ struct VendaEmBranco {
         i->_CST_ICMS = QStringLiteral("0102");
         i->_isProduto = produto;
         i->_alterarEstoque = produto;
-        totais._vTotalProdutos += Currency::deDouble(quantidade * preco);
-        totais._vTotalNF += Currency::deDouble(quantidade * preco);
+        // The line's value as the sale screen makes it: the exact product,
+        // once to the cent.
+        const Currency valor = decimal::valorDaLinha(quantidade, i->_precoUnitario);
+        totais._vTotalProdutos += valor;
+        totais._vTotalNF += valor;
         return itens.Add(std::move(i));
     }
 

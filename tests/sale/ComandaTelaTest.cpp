@@ -85,43 +85,6 @@ protected:
         TesteEmModulo::TearDown();
     }
 
-    // A comanda and its table typed in the dialog, Enter after each, and
-    // Enter on "+".
-    static void digitarComanda(TFrmVendaComanda& d, const char* comanda, const char* mesa) {
-        d.EdtComanda->setFocus();
-        QApplication::processEvents();
-        d.EdtComanda->selectAll();
-        QTest::keyClicks(d.EdtComanda, QString::fromLatin1(comanda));
-        QTest::keyClick(d.EdtComanda, Qt::Key_Return);
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), d.EdtCdMesa);
-        d.EdtCdMesa->selectAll();
-        QTest::keyClicks(d.EdtCdMesa, QString::fromLatin1(mesa));
-        QTest::keyClick(d.EdtCdMesa, Qt::Key_Return);
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), d.BtnAdd);
-        QTest::keyClick(d.BtnAdd, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-
-    static QStringList gradeDe(const TFrmVendaComanda& d) {
-        QStringList r;
-        for (int l = 0; l < d.SGComandas->rowCount(); ++l)
-            r << celula(d.SGComandas, l, 0) + QLatin1Char('|') + celula(d.SGComandas, l, 1) + QLatin1Char('|') +
-                     celula(d.SGComandas, l, 2);
-        return r;
-    }
-
-    // F6 with the dialog driven by `passos`; a dialog left open is cancelled.
-    bool f6(const std::function<void(TFrmVendaComanda&)>& passos) {
-        Vigia vigia = Vigia::quandoAbrir<TFrmVendaComanda>([&](TFrmVendaComanda& d) {
-            passos(d);
-            if (FrmVendaComanda && FrmVendaComanda->isVisible()) QTest::keyClick(FrmVendaComanda, Qt::Key_F4);
-        });
-        tecla(Qt::Key_F6);
-        return vigia.rodou();
-    }
-
     QStringList retratoComandas() {
         db::Conexao& c = modulo().conexao();
         QStringList r;

@@ -12,6 +12,7 @@
 #include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
 #include "printing/ComprovanteVenda.h"
+#include "printing/ComprovantesA4.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -178,6 +179,27 @@ protected:
         teclaEm(&p, Qt::Key_F3);
         QApplication::processEvents();
         EXPECT_TRUE(abriu) << "o diálogo de desconto não abriu";
+    }
+
+    // Ctrl+F3 of the payment screen: the new total typed in its dialog.
+    static void descontoEmValor(TfrmPagamento& p, const char* novoTotal) {
+        bool abriu = false;
+        QTimer::singleShot(0, &p, [&] {
+            QPointer<TfrmDescontoEmValor> d = p.findChild<TfrmDescontoEmValor*>();
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            d->edtValorLiquido->setFocus();
+            d->edtValorLiquido->selectAll();
+            QTest::keyClicks(d->edtValorLiquido, u(novoTotal));
+            QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+            if (d && d->isVisible()) d->reject();
+        });
+        ativar(&p);
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : &p;
+        QTest::keyClick(alvo, Qt::Key_F3, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(abriu) << "o diálogo de desconto em valor não abriu";
     }
 
     // F5 of the payment screen: the amount due, paid with `recebido`.
@@ -525,8 +547,13 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         std::function<void()> preparar;      // the lines on the screen
         std::function<void()> antesDoF2;     // a discount the closing road applies
         const char* percentualF3;            // typed in the payment screen's F3, or null
-        const char* percentualGravado;       // IteLcto.nrValorDesconto
+        const char* percentualGravado;       // IteLcto.nrValorDesconto, or null
+        const char* novoTotal = nullptr;     // typed in the payment screen's Ctrl+F3, or null
+        // The pre-sale's lines carry the discount flag given to them at the
+        // pre-sale (shown as given there): the document discount reaches them.
+        bool descontoNaLinha = false;
     };
+    bool descontoNaLinha = false;
     const auto vendaDaDemo = [this] {
         ler(QStringLiteral("7899999000039"));   // rice 24,90
         ler(QStringLiteral("2000013015006"));   // scale label: 1,500 kg of cheese, 74,85
@@ -535,8 +562,10 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         ler(QStringLiteral("7899999000022"));   // water 2,50
         ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(1097200));
     };
-    const auto prevenda = [this] {
+    const auto prevenda = [this, &descontoNaLinha] {
         // Two lines of 10,00 of pre-sale 7001, loaded with F5.
+        // The menu's «Exibir o desconto atribuido na pré-venda.», before the pre-sale is loaded.
+        if (descontoNaLinha) tela->MiOcultarDescontoPrevenda->trigger();
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
                                 "vlValor, vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, "
                                 "nrObjeto) values (7001, 4, 1, '', :d, 0, 20, 0, '0', 'P', 'N', 'N', 1, 0)"),
@@ -544,9 +573,10 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         for (int item : {1, 2})
             executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
                                     "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (7001, %1, %2, 1, 10, "
-                                    "10, 0, 0, 'A')")
+                                    "10, 0, %3, 'A')")
                          .arg(item)
-                         .arg(item == 1 ? 3 : 5));
+                         .arg(item == 1 ? 3 : 5)
+                         .arg(descontoNaLinha ? 1 : 0));
         consumidorFinal();
         tecla(Qt::Key_F5);
         QTest::keyClicks(tela->edtPrevendaC, QStringLiteral("7001"));
@@ -564,16 +594,117 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
             tela->dest->_CODIGO = QStringLiteral("2");
         };
     };
+    const auto pedido = [this] {
+        // Order P7001 of the final consumer: two lines of 10,00, loaded into the sale.
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, cdComissao, dsModelo) values ('P7001', 'F', 1, :d, 20, 0, 0, 4, '55')"),
+                 {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+        for (int item : {1, 2})
+            executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                    "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P7001', 1, 'F', %1, %2, 1, 10, 10, "
+                                    "'5102')")
+                         .arg(item)
+                         .arg(item == 1 ? 3 : 5));
+        consumidorFinal();
+        ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P7001"), 1, QString(), 0))
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(200000));
+    };
+    const auto comanda = [this, &descontoNaLinha] {
+        // Comanda 13 on table 3: two lines of 10,00 (pre-sale 7002), loaded
+        // with F6 as it is.
+        const QDateTime hora(QDate::currentDate(), QTime(9, 0));
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                                "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (7002, 7, 1, "
+                                "'C', :d, 0, 20, 0, 0, 'N', 'N', 3)"),
+                 {{"d", hora}});
+        for (int item : {1, 2})
+            executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                    "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (7002, %1, %2, 1, "
+                                    "10, 10, 0, %3, '')")
+                         .arg(item)
+                         .arg(item == 1 ? 3 : 5)
+                         .arg(descontoNaLinha ? 1 : 0));
+        // The menu's «Exibir o desconto atribuido na pré-venda.», before the pre-sale is loaded.
+        if (descontoNaLinha) tela->MiOcultarDescontoPrevenda->trigger();
+        executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (7002, '')"));
+        executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (13, 7002, 0)"));
+        executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, "
+                                "dsEntregaResidencia) values (7002, 'E', :d, 'N')"),
+                 {{"d", hora}});
+        executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
+        consumidorFinal();
+        responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+        ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+            digitarComanda(d, "13", "3");
+            QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+        }));
+        responder = {};
+        ASSERT_TRUE(tela->listaDePrevendas && tela->listaDePrevendas->Count() == 1)
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(tela->listaDePrevendas->Items(0)->_isComanda);
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(200000));
+        roteiro.roteiro().mostradas.clear();
+    };
+    // The payment screen's F3 and Ctrl+F3 on a loaded pre-sale, comanda or
+    // order: an installation that allows a discount whatever the origin.
+    const auto qualquerOrigem = [this] { tela->perfil.descontoQualquerOrigem = true; };
+    const auto descontoAVista = [this] {
+        executar(QStringLiteral("update Cliente set vlDescVista = 5.55 where cdPessoa = 1"));
+        tela->vDescontoCliente = true;
+    };
+    const auto premio = [this] {
+        auto p = std::make_unique<TPremio>();
+        auto tipo = std::make_unique<TTipoPremio>();
+        tipo->setDsTipo(QStringLiteral("%"));
+        p->setTipo(std::move(tipo));
+        p->setVlValor(Currency::deBruto(55500));   // 5,55 %
+        p->setIdPremio(1);
+        tela->premioFidelidade = std::move(p);
+        // PAULA FIEL's points pay for it.
+        auto cliente = std::make_unique<TCliente>();
+        cliente->setCodigo(8);
+        tela->clienteSelecionado = std::move(cliente);
+    };
+    // Two lines of 10,00 with 4,95 % or 5,55 % off: each line 9,505 or 9,445,
+    // a half cent, so the lines printed one by one would not add up to the
+    // total rounded once (19,02 / 19,01, 18,90 / 18,89).
     const Caso casos[] = {
         {"venda da demonstração, F3 5 %", vendaDaDemo, {}, "5", "5,00"},
+        {"pré-venda, F3 4,95 %", prevenda, qualquerOrigem, "4,95", "4,95", nullptr, true},
+        {"pré-venda, novo total 19,01", prevenda, qualquerOrigem, nullptr, nullptr, "19,01", true},
+        {"pré-venda, desconto à vista do cliente 5,55 %", prevenda, descontoAVista, nullptr, nullptr},
+        {"pré-venda, prêmio de 5,55 %", prevenda, premio, nullptr, nullptr},
+        {"pedido, F3 4,95 %", pedido, qualquerOrigem, "4,95", "4,95"},
+        {"pedido, novo total 19,01", pedido, qualquerOrigem, nullptr, nullptr, "19,01"},
+        {"pedido, desconto à vista do cliente 5,55 %", pedido, descontoAVista, nullptr, nullptr},
+        {"pedido, prêmio de 5,55 %", pedido, premio, nullptr, nullptr},
+        {"comanda, F3 4,95 %", comanda, qualquerOrigem, "4,95", "4,95", nullptr, true},
+        {"comanda, novo total 19,01", comanda, qualquerOrigem, nullptr, nullptr, "19,01", true},
+        {"comanda, desconto à vista do cliente 5,55 %", comanda, descontoAVista, nullptr, "5,55"},
+        {"comanda, prêmio de 5,55 %", comanda, premio, nullptr, nullptr},
         {"venda da demonstração, desconto do cadastro 5,55 %", vendaDaDemo, descontoCadastro("5,55"), nullptr, "5,55"},
         {"pré-venda de 2 x 10,00, desconto do cadastro 5,55 %", prevenda, descontoCadastro("5,55"), nullptr, "5,55"},
     };
     db::Conexao& c = modulo().conexao();
+    const QString empresa = tela->vEmpresa;
+    const PerfilInstalacao perfil = tela->perfil;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         executar(QStringLiteral("delete from IteLcto"));
         executar(QStringLiteral("delete from Lancto"));
+        for (const char* tabela : {"IteOrcamento", "MemoOrcamento", "Comanda", "AndamentoPedido", "Orcamento"})
+            executar(QStringLiteral("delete from %1 where nrOrcamento in (7001, 7002)").arg(QLatin1String(tabela)));
+        // A sale of a pre-sale or comanda takes its number.
+        for (const char* tabela : {"Parcela", "Caixa"})
+            executar(QStringLiteral("delete from %1 where dsLancamento in ('007001', '007002')").arg(QLatin1String(tabela)));
+        executar(QStringLiteral("update Cliente set vlDescVista = 0 where cdPessoa = 1"));
+        descontoNaLinha = caso.descontoNaLinha;
+        tela->vDescontoCliente = false;
+        tela->premioFidelidade.reset();
+        tela->clienteSelecionado.reset();
+        tela->vEmpresa = empresa;
+        tela->perfil = perfil;
         impressao.recibo.clear();
         roteiro.roteiro().mostradas.clear();
         caso.preparar();
@@ -581,6 +712,7 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         if (caso.antesDoF2) caso.antesDoF2();
         ASSERT_TRUE(f2([&](TfrmPagamento& p) {
             if (caso.percentualF3) descontoEmPercentual(p, caso.percentualF3);
+            if (caso.novoTotal) descontoEmValor(p, caso.novoTotal);
             dinheiro(p, "500");
             confirmarPagamento(p);
         }));
@@ -599,14 +731,49 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         const Currency total = valorNoFimDaLinha(r.at(fim + 4));
         ASSERT_TRUE(r.at(fim + 4).startsWith(QStringLiteral("TOTAL"))) << r.at(fim + 4).toStdString();
         EXPECT_EQ(soma, total) << r.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto"), "m"),
+        // The sale's rows (a loaded order keeps its own).
+        EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto where dsLancamento <> 'P7001'"), "m"),
                   QStringList{total.formatar(2)});
-        EXPECT_EQ(linhas(c, QStringLiteral("select nrBaseCalculoIcms from IteLcto order by nrNumeroItem"), "m"),
+        EXPECT_EQ(linhas(c, QStringLiteral("select nrBaseCalculoIcms from IteLcto where dsLancamento <> 'P7001' "
+                                           "order by nrNumeroItem"),
+                         "m"),
                   valoresImpressos);
         if (caso.percentualGravado) {
-            EXPECT_EQ(linhas(c, QStringLiteral("select distinct nrValorDesconto from IteLcto"), "m"),
+            EXPECT_EQ(linhas(c, QStringLiteral("select distinct nrValorDesconto from IteLcto where dsLancamento <> "
+                                               "'P7001'"),
+                             "m"),
                       QStringList{QString::fromLatin1(caso.percentualGravado)});
         }
+        // The A4 order report of the stored sale: its net lines are the
+        // receipt's, they add up to its total, and subtotal less discount is
+        // that total.
+        ASSERT_FALSE(impressao.numeros.isEmpty());
+        TComprovantesA4 a4(*tela, &tela->perfil);
+        TDadosRelatorioPedido dadosA4;
+        dadosA4.numeroDaNota = impressao.numeros.last();
+        dadosA4.codigoCliente = linhas(c, QStringLiteral("select cdPessoa from Lancto where dsLancamento <> 'P7001'"), "i")
+                                    .value(0);
+        rel::Documento a4Doc;
+        ASSERT_TRUE(a4.montarRelatorioPedido(dadosA4, a4Doc)) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        // (in the configured order of printed orders: by code)
+        QStringList linhasA4 = a4Doc.textos(QStringLiteral("QreTotal"));
+        QStringList linhasRecibo = valoresImpressos;
+        linhasA4.sort();
+        linhasRecibo.sort();
+        EXPECT_EQ(linhasA4, linhasRecibo);
+        Currency somaA4;
+        for (const QString& t : a4Doc.textos(QStringLiteral("QreTotal")))
+            somaA4 += Currency::deTexto(t).value_or(Currency::deBruto(-1));
+        EXPECT_EQ(somaA4, total);
+        EXPECT_EQ(a4Doc.textos(QStringLiteral("QrlTotalG")), QStringList{total.formatar(2)});
+        const Currency subtotalA4 =
+            Currency::deTexto(a4Doc.textos(QStringLiteral("QreSubTotal")).value(0).remove(QLatin1Char('.')))
+                .value_or(Currency::deBruto(-1));
+        const Currency descontoA4 =
+            Currency::deTexto(a4Doc.textos(QStringLiteral("QrlAcreDesc")).value(0)).value_or(Currency::deBruto(-1));
+        EXPECT_EQ(subtotalA4 - descontoA4, total);
+        EXPECT_EQ(linhas(c, QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento <> 'P7001'"), "mm"),
+                  QStringList{subtotalA4.formatar(2) + QLatin1Char('|') + descontoA4.formatar(2)});
         conferirTelaLivre();
     }
 }
