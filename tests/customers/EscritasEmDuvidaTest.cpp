@@ -26,6 +26,7 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/EntradasDoOperador.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
@@ -562,8 +563,9 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     if (congela()) {
         EXPECT_TRUE(congelado->foiParado());
         // Answered within the command time-out and the look-up's margin
-        // (and what the machine takes to schedule the test's threads).
-        EXPECT_LT(primeira, tempoDeComando + db::margemDaConsulta() + 500);
+        // (and what a loaded machine adds); the stopped backend would hold
+        // it until the lock below is released, that is for ever.
+        EXPECT_LT(primeira, tempoDeComando + db::margemDaConsulta() + FOLGA_DE_CARGA_MS);
         admin().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
         congelado->retomar();
     } else {

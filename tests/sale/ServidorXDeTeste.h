@@ -174,10 +174,10 @@ public:
         } while (!prazo.hasExpired());
         return std::nullopt;
     }
-    bool esperarSumir(const QString& titulo, int ms = 20000) {
+    bool esperarSumir(const QString& titulo, int ms = 20000, bool prefixo = false) {
         QDeadlineTimer prazo(ms);
         do {
-            if (!janela(titulo)) return true;
+            if (!janela(titulo, prefixo)) return true;
             QThread::msleep(30);
         } while (!prazo.hasExpired());
         return false;
