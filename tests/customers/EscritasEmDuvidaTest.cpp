@@ -531,7 +531,7 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
         } else {
             admin().executar(QStringLiteral("select pg_advisory_lock(4747)"));
             const pid_t processo = static_cast<pid_t>(numero(caixa, QStringLiteral("select pg_backend_pid()")));
-            congelado = std::make_unique<ProcessoCongelado>(processo, 1000, 20000);
+            congelado = std::make_unique<ProcessoCongelado>(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 20000);
         }
         break;
     }
@@ -547,7 +547,7 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
                          QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION kelv_no_meio()"));
         admin().executar(QStringLiteral("select pg_advisory_lock(4747)"));
         const pid_t processo = static_cast<pid_t>(numero(caixa, QStringLiteral("select pg_backend_pid()")));
-        congelado = std::make_unique<ProcessoCongelado>(processo, 1000, 20000);
+        congelado = std::make_unique<ProcessoCongelado>(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 20000);
         break;
     }
     case Falha::ReinicioEmDuvida:
