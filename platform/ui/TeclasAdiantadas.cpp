@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -72,7 +73,7 @@ public:
             passou(t);
             return false;
         }
-        if (emVoo_ || !fila_.empty() || !livre()) {
+        if (emVoo_ || !fila_.empty() || !livre() || !tecladoPronto()) {
             fila_.push_back(*tecla);
             if (!limite_.isActive()) limite_.start();
             return true;
@@ -106,13 +107,27 @@ protected:
                 const QWidget* modal = w->isModal() ? nullptr : QApplication::activeModalWidget();
                 const bool bloqueada = modal && modal != w && !modal->isAncestorOf(w);
                 if (tomaOTeclado(w) && !bloqueada && QApplication::activeWindow() != w) {
+                    // The window that holds the keyboard now gets it back
+                    // when this one closes (one without a parent has only
+                    // this to tell).
+                    if (QApplication::activeWindow()) voltas_[w] = QApplication::activeWindow();
                     abrindo_ = w;
                     limite_.start();
                 }
             }
             break;
+        case QEvent::Close:
+            if (objeto->isWidgetType()) passarOTeclado(static_cast<QWidget*>(objeto));
+            break;
         case QEvent::WindowActivate:
         case QEvent::Hide:
+            if (evento->type() == QEvent::Hide && objeto->isWidgetType()) {
+                voltas_.remove(static_cast<const QWidget*>(objeto));
+                if (objeto == fechando_.data()) {
+                    fechando_.clear();
+                    QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+                }
+            }
             if (objeto == abrindo_.data()) {
                 abrindo_.clear();
                 if (fila_.empty()) limite_.stop();
@@ -127,8 +142,8 @@ protected:
 
 private:
     // Nothing holds the keys back: no key being handled, no window opening,
-    // no button about to be clicked.
-    bool livre() const { return !pendente_ && !abrindo_ && !clicando_; }
+    // no button about to be clicked, no window closing.
+    bool livre() const { return !pendente_ && !abrindo_ && !clicando_ && !fechando_; }
 
     void passou(uint8_t tipo) {
         if (tipo == XCB_KEY_PRESS) {
@@ -160,6 +175,44 @@ private:
         adiante();
     }
 
+    // A window that holds the keyboard closes (a dialog accepted or
+    // rejected): the keyboard goes to the window it returns to while it is
+    // still on the screen. Once it has left the screen, the X server would
+    // put the keyboard on the screen's root (or a window manager on a window
+    // of its own) until the next window takes it, and a key typed then
+    // reaches no window of the program. Until it has left, the keys wait
+    // (Qt would hand them to it); a close refused keeps it on the screen
+    // and gives it the keyboard back.
+    void passarOTeclado(QWidget* w) {
+        QWindow* proprio = w->windowHandle();
+        if (!w->isWindow() || !w->isVisible() || !proprio || QGuiApplication::focusWindow() != proprio) return;
+        QWindow* volta = nullptr;
+        if (w->parentWidget())
+            volta = w->parentWidget()->window()->windowHandle();
+        else if (proprio->transientParent())
+            volta = proprio->transientParent();
+        else if (const QWidget* antes = voltas_.value(w))
+            volta = antes->windowHandle();
+        if (!volta || volta == proprio || !volta->isVisible()) return;
+        focar(volta->winId());
+        fechando_ = w;
+        if (!limite_.isActive()) limite_.start();
+        QPointer<QWidget> fechando = w;
+        QMetaObject::invokeMethod(
+            this,
+            [this, fechando] {
+                if (!fechando || !fechando->isVisible() || fechando != fechando_) return;
+                fechando_.clear();
+                if (fechando->internalWinId()) focar(fechando->winId());
+                adiante();
+            },
+            Qt::QueuedConnection);
+    }
+    void focar(WId janela) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(janela), XCB_CURRENT_TIME);
+        xcb_flush(c_);
+    }
+
     // A press Qt never delivered (to a window a dialog blocks, or with no
     // window holding the keyboard) holds nothing back after a few rounds.
     void semEntrega() {
@@ -172,14 +225,20 @@ private:
         adiante();
     }
 
+    // Qt hands a key to the window it counts as holding the keyboard. A
+    // window that has just been hidden (a dialog closed by the key before)
+    // still counts until Qt has seen the keyboard go to the next one, on a
+    // bare server and under a window manager alike: a key given to Qt then
+    // goes to the hidden window and is lost. Meanwhile the keys wait.
+    static bool tecladoPronto() {
+        const QWindow* foco = QGuiApplication::focusWindow();
+        return foco && foco->isVisible();
+    }
+
     // The next waiting key to the window that holds the keyboard.
     void adiante() {
-        if (emVoo_ || fila_.empty() || !livre()) return;
-        // A window just hidden may still count as holding the keyboard
-        // until the window manager gives it to the next: the key would go
-        // to it and be lost.
+        if (emVoo_ || fila_.empty() || !livre() || !tecladoPronto()) return;
         QWindow* foco = QGuiApplication::focusWindow();
-        if (!foco || !foco->isVisible()) return;
         if (const QWidget* modal = QApplication::activeModalWidget()) {
             // The dialog that blocks the rest is still taking the keyboard.
             const QWindow* dele = modal->windowHandle();
@@ -199,13 +258,14 @@ private:
     // The bound: whatever held the keys back is let go; keys no window can
     // take are dropped, as the server would have dropped them.
     void esgotado() {
-        if (fila_.empty() && !emVoo_ && !abrindo_ && !clicando_) return;
+        if (fila_.empty() && !emVoo_ && !abrindo_ && !clicando_ && !fechando_) return;
         abrindo_.clear();
         clicando_.clear();
+        fechando_.clear();
         pendente_ = false;
         emVoo_ = false;
         adiante();
-        if (!QGuiApplication::focusWindow()) fila_.clear();
+        if (!tecladoPronto()) fila_.clear();
         if (!fila_.empty()) limite_.start();
     }
 
@@ -215,6 +275,9 @@ private:
     QPointer<QWidget> abrindo_;
     QPointer<QAbstractButton> atalho_;
     QPointer<QAbstractButton> clicando_;
+    QPointer<QWidget> fechando_;
+    // Each window shown, and the one that held the keyboard before it.
+    QHash<const QWidget*, QPointer<QWidget>> voltas_;
     QTimer limite_;
     bool emVoo_ = false;
     bool pendente_ = false;

@@ -21,11 +21,15 @@ namespace ui {
 // - then the waiting keys are handed back, one at a time and in the order
 //   typed, to the window that holds the keyboard, through the X server (as
 //   the keyboard would send them; Qt reads them as any other key), each one
-//   handled before the next is sent.
+//   handled before the next is sent;
 // - a window that holds the keyboard and closes gives the keyboard to the
 //   window it returns to before it leaves the screen: the X focus is never
-//   on the screen's root (or a window manager's window) in between, where
-//   the keys typed would reach no window of the program.
+//   on the screen's root (or a window manager's own window) in between,
+//   where the keys typed would reach no window of the program. Until it has
+//   left, the keys wait;
+// - while Qt still counts a window that is no longer shown as holding the
+//   keyboard (a dialog just closed, until Qt has seen the keyboard go to the
+//   next window), the keys wait: Qt would hand them to the hidden window.
 // Nothing waits longer than `ESPERA_MAXIMA_MS`: a window that never takes the
 // keyboard gets the keys then, wherever they go. Under a window manager the
 // same holds (the manager gives the keyboard; the keys wait for it). Nothing

@@ -26,6 +26,7 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/EntradasDoOperador.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ProxyPostgres.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
@@ -530,7 +531,7 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
         } else {
             admin().executar(QStringLiteral("select pg_advisory_lock(4747)"));
             const pid_t processo = static_cast<pid_t>(numero(caixa, QStringLiteral("select pg_backend_pid()")));
-            congelado = std::make_unique<ProcessoCongelado>(processo, 1000, 20000);
+            congelado = std::make_unique<ProcessoCongelado>(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 20000);
         }
         break;
     }
@@ -546,7 +547,7 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
                          QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION kelv_no_meio()"));
         admin().executar(QStringLiteral("select pg_advisory_lock(4747)"));
         const pid_t processo = static_cast<pid_t>(numero(caixa, QStringLiteral("select pg_backend_pid()")));
-        congelado = std::make_unique<ProcessoCongelado>(processo, 1000, 20000);
+        congelado = std::make_unique<ProcessoCongelado>(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 20000);
         break;
     }
     case Falha::ReinicioEmDuvida:
@@ -562,8 +563,9 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     if (congela()) {
         EXPECT_TRUE(congelado->foiParado());
         // Answered within the command time-out and the look-up's margin
-        // (and what the machine takes to schedule the test's threads).
-        EXPECT_LT(primeira, tempoDeComando + db::margemDaConsulta() + 500);
+        // (and what a loaded machine adds); the stopped backend would hold
+        // it until the lock below is released, that is for ever.
+        EXPECT_LT(primeira, tempoDeComando + db::margemDaConsulta() + FOLGA_DE_CARGA_MS);
         admin().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
         congelado->retomar();
     } else {

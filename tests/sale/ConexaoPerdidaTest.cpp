@@ -17,6 +17,7 @@
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QDeadlineTimer>
@@ -268,7 +269,8 @@ TEST_F(ConexaoPerdida, ConexaoEncontradaFechadaEReabertaTodaVez) {
     ProxyPostgres& proxy = *naFrente;
     ASSERT_TRUE(proxy.indisponivel().isEmpty()) << proxy.indisponivel().toStdString();
     auto caixa = caixaPeloProxy(proxy);
-    caixa->definirIntervaloEntreReaberturas(400);
+    constexpr int INTERVALO_MS = 400;
+    caixa->definirIntervaloEntreReaberturas(INTERVALO_MS);
     // The session ends under the driver without any statement of the connection noticing.
     auto encerrarSessao = [&] {
         const qint64 pid = numero(*caixa, QStringLiteral("select pg_backend_pid()"));
@@ -298,16 +300,23 @@ TEST_F(ConexaoPerdida, ConexaoEncontradaFechadaEReabertaTodaVez) {
     // once, the attempts spaced, and the outage is logged once it is over.
     encerrarSessao();
     proxy.recusarConexoes(true);
+    // Each attempt starts no sooner than the interval after the one before
+    // (which started no sooner than its statement was called) and ends
+    // within the interval and a refused connection (what a loaded machine
+    // adds counted in). How long an attempt takes to be refused is not the
+    // program's: two ends of attempts can be closer than the interval.
     QElapsedTimer relogio;
-    QList<qint64> tentativas;
+    QList<qint64> chamadas, fins;
     relogio.start();
     for (int i = 0; i < 3; ++i) {
+        chamadas << relogio.elapsed();
         EXPECT_THROW(numero(*caixa, QStringLiteral("select 1")), db::ErroConexaoPerdida);
-        tentativas << relogio.elapsed();
+        fins << relogio.elapsed();
     }
-    for (int i = 1; i < tentativas.size(); ++i) {
-        EXPECT_GE(tentativas[i] - tentativas[i - 1], 350) << "tentativas sem intervalo";
-        EXPECT_LT(tentativas[i] - tentativas[i - 1], 5000) << "espera sem limite";
+    for (int i = 1; i < fins.size(); ++i) {
+        // (Less a few ms: the clocks' rounding.)
+        EXPECT_GE(fins[i] - chamadas[i - 1], INTERVALO_MS - 5) << "tentativas sem intervalo";
+        EXPECT_LT(fins[i] - chamadas[i], INTERVALO_MS + FOLGA_DE_CARGA_MS) << "espera sem limite";
     }
     proxy.recusarConexoes(false);
     EXPECT_EQ(numero(*caixa, QStringLiteral("select 41 + 1")), 42);

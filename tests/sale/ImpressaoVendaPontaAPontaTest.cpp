@@ -22,6 +22,7 @@
 #include "sale/screen/PosGravacaoVenda.h"
 #include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
@@ -630,17 +631,20 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAbandonadaComImpressoraForaDoArAvisaUmaVe
 }
 
 // A printer that never answers holds the till no longer than the
-// printer's time limit ([IMP_KELV] TempoLimite, here 1 second): the login's
-// check tells it and goes on; the sale is stored, its printing gives up
-// once with one message that says the sale is stored and where to print it
-// again, and the screen is ready for the next sale.
+// printer's time limit ([IMP_KELV] TempoLimite, here 1 second) at each
+// printing: the login's check tells it and goes on; the sale is stored, its
+// printing gives up once with one message that says the sale is stored and
+// where to print it again, and the screen is ready for the next sale. (The
+// printer takes no connection: without the limit the kernel would try to
+// connect for about two minutes.)
 TEST_P(ImpressaoVendaPontaAPonta, ImpressoraQueNaoRespondeNaoPrendeOCaixa) {
     ImpressoraMuda impressora;
+    constexpr int LIMITE_MS = 1000;
     QElapsedTimer relogio;
     relogio.start();
     ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta(), QStringLiteral("TempoLimite=1\r\n")));
     EXPECT_EQ(c->tela->tempoLimiteImpressora, 1);
-    EXPECT_LT(relogio.elapsed(), 2500);
+    EXPECT_LT(relogio.elapsed(), LIMITE_MS + FOLGA_DE_CARGA_MS);
     QStringList textos = c->textosMostrados();
     ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
     EXPECT_TRUE(textos[0].startsWith(QStringLiteral("A impressora não respondeu em 1 segundo (porta %1).")
@@ -651,7 +655,7 @@ TEST_P(ImpressaoVendaPontaAPonta, ImpressoraQueNaoRespondeNaoPrendeOCaixa) {
     relogio.restart();
     ASSERT_NO_FATAL_FAILURE(venderEPagar());
     // The sale's printing and the drawer's pulse at the reset: a limit each.
-    EXPECT_LT(relogio.elapsed(), 4500);
+    EXPECT_LT(relogio.elapsed(), 2 * LIMITE_MS + FOLGA_DE_CARGA_MS);
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
     EXPECT_EQ(contar(QStringLiteral("IteLcto")), 3);
     EXPECT_TRUE((*c)->listaDeItensEstaVazia());

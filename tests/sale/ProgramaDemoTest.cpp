@@ -280,50 +280,59 @@ TEST_P(ProgramaSemGerenciador, DepoisDeCadaDialogoF9AbreOutrasOpcoes) {
     abrirEFechar(ServidorXDeTeste::F6, 0, QStringLiteral("Seleção de comandas"), ServidorXDeTeste::F4, "comandas");
     f9("a seleção de comandas");
 
-    // From the menu, each enabled entry in its tab order (Suprimento,
-    // Baixar Crediário, Reimprimir, Consultar Pedidos, Sangria, Cancelar
-    // Pedido, Consultar Financeiro, Resumo, Cadastro de Cliente): whatever
-    // it opens (a window, a question, a release, a message) is left with
-    // Esc, the menu has the keyboard again, Esc closes it, F9 answers.
+    // From the menu, each enabled entry in its tab order: the windows it
+    // opens, in order (each waited for until it holds the keyboard, then
+    // left with Esc, or with Alt+R, "Sai&r", on the customers' credit look-up,
+    // whose Esc is its hidden cancel button's), the menu has the keyboard
+    // again, Esc closes it, F9 answers. Suprimento asks for the value; Esc
+    // there leaves nothing to add, which a box tells once the question has
+    // gone.
     const auto outrasJanelas = [&] {
         QStringList r;
         for (const QString& t : x->titulos())
             if (!t.startsWith(OUTRAS) && !t.startsWith(TELA_DE_VENDA)) r << t;
         return r;
     };
-    const QStringList entradas = {QStringLiteral("Suprimento"), QStringLiteral("Baixar Crediário"),
-                                  QStringLiteral("Reimprimir Pedido"), QStringLiteral("Consultar Pedidos"),
-                                  QStringLiteral("Sangria"), QStringLiteral("Cancelar Pedido"),
-                                  QStringLiteral("Consultar Financeiro"), QStringLiteral("Resumo do Cx."),
-                                  QStringLiteral("Cadastro de Cliente")};
-    for (int i = 0; i < entradas.size(); ++i) {
-        const std::string entrada = entradas[i].toStdString();
-        SCOPED_TRACE(entrada);
-        ASSERT_TRUE(voltouAVenda(entrada.c_str()));
+    struct Janela {
+        QString titulo;  // or its beginning
+        quint32 fecha = ServidorXDeTeste::ESCAPE;
+        uint16_t modificadores = 0;
+    };
+    struct Entrada {
+        const char* nome;
+        std::vector<Janela> janelas;  // the windows it opens, in order
+    };
+    const std::vector<Entrada> entradas = {
+        {"Suprimento", {{QStringLiteral("Suprimento de caixa")}, {QStringLiteral("Atenção")}}},
+        {"Baixar Crediário", {{QStringLiteral("Baixa de documentos")}}},
+        {"Reimprimir Pedido", {{QStringLiteral("Aviso")}}},
+        {"Consultar Pedidos", {{QStringLiteral("Pedidos emitidos no período selecionado")}}},
+        {"Sangria", {{QStringLiteral("Sangria do caixa")}}},
+        {"Cancelar Pedido", {{QStringLiteral("Cancelamento de Nota Fiscal emitida")}}},
+        {"Consultar Financeiro", {{QStringLiteral("Consulta crédito de clientes"), 'r', ServidorXDeTeste::ALT}}},
+        {"Resumo do Cx.", {{QStringLiteral("Meios de Pagamento")}}},
+        {"Cadastro de Cliente", {{QStringLiteral("Cadastro de Clientes")}}},
+    };
+    for (size_t i = 0; i < entradas.size(); ++i) {
+        const Entrada& e = entradas[i];
+        SCOPED_TRACE(e.nome);
+        ASSERT_TRUE(voltouAVenda(e.nome));
         x->tecla(ServidorXDeTeste::F9);
         ASSERT_NE(naFrente(OUTRAS), XCB_NONE);
-        for (int t = 0; t < i; ++t) x->tecla(ServidorXDeTeste::TAB);
+        for (size_t t = 0; t < i; ++t) x->tecla(ServidorXDeTeste::TAB);
         x->tecla(ServidorXDeTeste::SPACE);
-        // What the entry opened, if anything, shows within a moment.
-        QDeadlineTimer abre(10000);
-        while (outrasJanelas().isEmpty() && !abre.hasExpired()) QThread::msleep(50);
-        // Esc, or Alt+R ("Sai&r") on the register forms, whose Esc is their
-        // cancel button's.
-        for (int n = 0; n < 8 && !outrasJanelas().isEmpty(); ++n) {
-            const QStringList antes = outrasJanelas();
-            if (n % 2 == 0)
-                x->tecla(ServidorXDeTeste::ESCAPE);
-            else
-                x->tecla('r', ServidorXDeTeste::ALT);
-            QDeadlineTimer fecha(2000);
-            while (outrasJanelas() == antes && !fecha.hasExpired()) QThread::msleep(50);
-            ASSERT_TRUE(x->esperarFocoNumaJanela()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
+        for (const Janela& j : e.janelas) {
+            ASSERT_NE(naFrente(j.titulo, true), XCB_NONE)
+                << "na tela: " << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
+            x->tecla(j.fecha, j.modificadores);
+            ASSERT_TRUE(x->esperarSumir(j.titulo, 20000, true))
+                << j.titulo.toStdString() << "; na tela: " << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
         }
-        ASSERT_TRUE(outrasJanelas().isEmpty()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
         ASSERT_NE(naFrente(OUTRAS), XCB_NONE) << "o menu não retomou o teclado";
+        EXPECT_TRUE(outrasJanelas().isEmpty()) << outrasJanelas().join(QStringLiteral(" | ")).toStdString();
         x->tecla(ServidorXDeTeste::ESCAPE);
         ASSERT_TRUE(x->esperarSumir(OUTRAS));
-        f9(entrada.c_str());
+        f9(e.nome);
     }
 
     // The supervisor's release of F3 (an item) and of Ctrl+F10 (a price),
@@ -483,13 +492,10 @@ TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
 }
 
 // A key typed as a dialog closes, meant for the sale screen (F9 or * right
-// after the Esc or Enter that closes the window), opens the next window: the
-// keyboard is never on the screen's root between the two.
-// Off: a key typed between the dialog leaving the screen and the sale screen
-// taking the keyboard is still lost now and then (the X focus is on the
-// root meanwhile); giving the X focus to the sale screen before the dialog
-// leaves made Qt hand the next key to the closing dialog instead.
-TEST_P(ProgramaSemGerenciador, DISABLED_TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
+// after the Esc or Enter that closes the window), opens the next window: it
+// is neither taken by the closing dialog nor typed while the keyboard is on
+// the screen's root.
+TEST_P(ProgramaSemGerenciador, TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
     teclasAdiantadas(Linhas::Fechando);
 }
@@ -623,8 +629,8 @@ TEST_P(ProgramaComGerenciador, TeclasDigitadasEnquantoAJanelaAbreChegamAEla) {
 
 // The same under the window manager, which would give the keyboard to the
 // sale screen only after the dialog has left the screen (meanwhile the keys
-// went to the manager's own window). Off for the reason above.
-TEST_P(ProgramaComGerenciador, DISABLED_TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
+// would go to the manager's own window).
+TEST_P(ProgramaComGerenciador, TeclasDigitadasEnquantoAJanelaFechaChegamATelaDeVenda) {
     if (GetParam() == db::Motor::SQLite) GTEST_SKIP() << "um caso só: as teclas não dependem do banco";
     teclasAdiantadas(Linhas::Fechando);
 }

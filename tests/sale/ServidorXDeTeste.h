@@ -34,6 +34,11 @@ public:
     // Modifiers held with a key.
     static constexpr uint16_t CTRL = XCB_MOD_MASK_CONTROL, ALT = XCB_MOD_MASK_1;
 
+    // The bound of each step of starting the server (and the window
+    // manager): on a loaded machine they take seconds; only a server that
+    // does not start waits this long.
+    static constexpr int LIMITE_MS = 60000;
+
     explicit ServidorXDeTeste(const QSize& tamanho = QSize(1024, 768)) {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
             indisponivel_ = QStringLiteral("Xvfb não instalado (scripts/dependencias.sh instala o pacote xvfb)");
@@ -49,12 +54,12 @@ public:
                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
         xvfb_.start();
-        if (!xvfb_.waitForStarted(10000)) {
+        if (!xvfb_.waitForStarted(LIMITE_MS)) {
             erro_ = QStringLiteral("o Xvfb não iniciou");
             return;
         }
         QByteArray numero;
-        QDeadlineTimer prazoTela(15000);
+        QDeadlineTimer prazoTela(LIMITE_MS);
         while (!numero.contains('\n') && !prazoTela.hasExpired() && xvfb_.state() == QProcess::Running) {
             xvfb_.waitForReadyRead(100);
             numero += xvfb_.readAllStandardOutput();
@@ -67,7 +72,7 @@ public:
         }
         tela_ = QStringLiteral(":%1").arg(n);
         const QByteArray nome = tela_.toLatin1();
-        QDeadlineTimer prazo(15000);
+        QDeadlineTimer prazo(LIMITE_MS);
         while (!prazo.hasExpired()) {
             c_ = xcb_connect(nome.constData(), nullptr);
             if (c_ && !xcb_connection_has_error(c_)) break;
@@ -128,8 +133,8 @@ public:
         gerenciador_.setProcessEnvironment(e);
         gerenciador_.setProcessChannelMode(QProcess::MergedChannels);
         gerenciador_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!gerenciador_.waitForStarted(10000)) return QStringLiteral("o openbox não iniciou");
-        QDeadlineTimer prazo(30000);
+        if (!gerenciador_.waitForStarted(LIMITE_MS)) return QStringLiteral("o openbox não iniciou");
+        QDeadlineTimer prazo(LIMITE_MS);
         do {
             if (gerenciadorPresente()) return {};
             if (gerenciador_.state() != QProcess::Running) break;
@@ -174,10 +179,10 @@ public:
         } while (!prazo.hasExpired());
         return std::nullopt;
     }
-    bool esperarSumir(const QString& titulo, int ms = 20000) {
+    bool esperarSumir(const QString& titulo, int ms = 20000, bool prefixo = false) {
         QDeadlineTimer prazo(ms);
         do {
-            if (!janela(titulo)) return true;
+            if (!janela(titulo, prefixo)) return true;
             QThread::msleep(30);
         } while (!prazo.hasExpired());
         return false;
