@@ -46,6 +46,10 @@ struct TLidoCliente {
     Linha pessoa;
     Linha cliente;
     std::optional<Linha> endereco;   // empty: no row
+    // How many of the customer's address rows equal `endereco` in every
+    // column the register writes (older programs stored some twice); the
+    // alteration writes them all, as read.
+    int enderecosIguais = 0;
     std::optional<Linha> fisica;
     std::optional<Linha> juridica;
 };
