@@ -551,6 +551,11 @@ std::optional<QString> normalizarValor(const QString& t) {
     return formatarNumero(v, 2);
 }
 
+bool dataDigitadaAceita(const QString& texto) {
+    if (retornarSomenteNumeros(texto).isEmpty()) return true;
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")).isValid();
+}
+
 QString conferirDiaVencimento(int regra, bool editando, bool segundo, const QString& dia1, const QString& dia2) {
     // Only "Data base" and "Dois vencimentos" take days of the month.
     if ((regra != 1 && regra != 3) || !editando) return {};

@@ -1187,6 +1187,26 @@ void TFrmCdCliente::BtnMdSalvarClick() {
     const bool juridica = RgPessoaD->itemIndex() == 1;
     marcarObrigatorio(EdtRazao, juridica);
     if (!verificarCamposObrigatorios(TBSheetMdCadastroDados)) return;
+    // A date that is no date would be stored as none: said, and nothing stored.
+    struct DataDigitada {
+        QLineEdit* campo;
+        QWidget* aba;
+        bool usada;
+        const char* mensagem;
+    };
+    for (const DataDigitada& d :
+         {DataDigitada{MskNascimento, TBSheetMdCadastroDados, !juridica,
+                       "Data de nascimento inválida: digite dia, mês e ano (dd/mm/aaaa) ou deixe em branco."},
+          DataDigitada{EdtDataChegada, TbSheetContratos, ctx_.contratos,
+                       "Data inicial do contrato inválida: digite dia, mês e ano (dd/mm/aaaa)."},
+          DataDigitada{EdtDataSaida, TbSheetContratos, ctx_.contratos,
+                       "Data final do contrato inválida: digite dia, mês e ano (dd/mm/aaaa)."}}) {
+        if (!d.usada || dataDigitadaAceita(d.campo->text())) continue;
+        ui::aviso(QString::fromUtf8(d.mensagem));
+        mostrarAba(d.aba);
+        d.campo->setFocus();
+        return;
+    }
     CkbAtivosD->setEnabled(true);
     ckbIsento->setEnabled(true);
     if (RgPessoaD->itemIndex() < 0) {
