@@ -1544,27 +1544,27 @@ void TFrmCdCliente::Button1Click() {
     const int tipo = inteiroOuZero(EdtcdtpCli->text());
     const int tecnico = inteiroOuZero(CBCodigoTec->text());
     const QDate hoje = ctx_.hoje();
-    auto aceitaComAbertos = [&](int cd, const QString& nome) {
-        if (!possuiChamadosAbertos(conexao(), cd)) return true;
-        return ui::pergunta(QStringLiteral("Já existe chamados abertos para o cliente ") + nome +
-                                QStringLiteral("! \r\n") + QStringLiteral("Deseja cadastrar mesmo assim?"),
-                            TITULO_ATENCAO);
-    };
     // Every question first; then the visits in one short transaction.
     std::vector<TVisitasDoCliente> pedidos;
+    // The customer's visits, asked about when it has open calls; without
+    // them the store opens none while another till's are there.
+    auto pedir = [&](int cd, const QString& nome, int tipoDele) {
+        const bool abertos = possuiChamadosAbertos(conexao(), cd);
+        if (abertos && !ui::pergunta(QStringLiteral("Já existe chamados abertos para o cliente ") + nome +
+                                         QStringLiteral("! \r\n") + QStringLiteral("Deseja cadastrar mesmo assim?"),
+                                     TITULO_ATENCAO))
+            return;
+        pedidos.push_back({cd, nome, tecnico, datasDasVisitas(tipoDele, visitas, inicio, fim, hoje), !abertos});
+    };
     try {
-        if (aceitaComAbertos(codigo, EdtNome->text()))
-            pedidos.push_back({codigo, EdtNome->text(), tecnico, datasDasVisitas(tipo, visitas, inicio, fim, hoje)});
+        pedir(codigo, EdtNome->text(), tipo);
         const auto outros = outrosClientesDoTipo(conexao(), tipo, codigo);
         if (!outros.empty() &&
             ui::pergunta(QStringLiteral("Atenção! Existem ") + QString::number(outros.size()) +
                          QStringLiteral(" clientes do tipo ") + CbBtpCli->currentText() + QStringLiteral("!") +
                          QStringLiteral("\r\n") +
                          QStringLiteral("Deseja cadastrar esse mesmo contrato para todos esses clientes?"))) {
-            for (const TClienteDoTipo& o : outros)
-                if (aceitaComAbertos(o.cdPessoa, o.nome))
-                    pedidos.push_back(
-                        {o.cdPessoa, o.nome, tecnico, datasDasVisitas(o.cdTipo, visitas, inicio, fim, hoje)});
+            for (const TClienteDoTipo& o : outros) pedir(o.cdPessoa, o.nome, o.cdTipo);
         }
         if (pedidos.empty()) return;
         gravarChamados(conexao(), pedidos);
