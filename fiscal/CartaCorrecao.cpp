@@ -337,6 +337,20 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
     try {
         db::Transacao t(*c_.conexao);
         db::Query q(*c_.conexao);
+        // The protocol is this letter's alone: a row that holds it was stored
+        // by an earlier try whose COMMIT's answer was lost, and is not stored
+        // twice.
+        q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
+                                "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+        q.param(QStringLiteral("chaveacesso"), edChaveNFe->text().trimmed());
+        q.param(QStringLiteral("protocolo"), protocolo);
+        q.open();
+        const bool gravada = q.campo(0).asInteger() > 0;
+        q.close();
+        if (gravada) {
+            t.confirmar();
+            return true;
+        }
         q.setSQL(QStringLiteral(
             "Insert into XML_Emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, chaveacesso, "
             "nrProtocolo, nrCod_Sit, valor, arquivo, tpEmissao, dsCartaCorrecao) Values (:dsLancamento, :cdPessoa, "

@@ -344,6 +344,34 @@ TEST_P(CartaCorrecao, RegistradaENaoGravadaGravaDepoisSemReenviar) {
     EXPECT_EQ(envio->eventos[1].sequencia, 2);
 }
 
+// The letter's row reached the database but the COMMIT's answer was lost:
+// the form took it as not stored, and [F2] stores it again. The row is
+// there once, and the operator hears it was stored.
+TEST_P(CartaCorrecao, RespostaDoCommitPerdidaNaoGravaASegundaLinha) {
+    ui::RoteiroAtivo roteiro;
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+    f->btEnviaCCe->click();
+    ASSERT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("[F2] tenta gravá-la de novo")));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+    // What the COMMIT whose answer was lost left stored.
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, chaveacesso, "
+                            "nrProtocolo, dsCartaCorrecao) values ('000321', 10, 'E', '55', :C, '135260000012345', 'S')"));
+    q.param(QStringLiteral("C"), CHAVE);
+    q.execSQL();
+
+    f->btEnviaCCe->click();
+    EXPECT_EQ(envio->eventos.size(), 1);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos "
+                                               "where dsCartaCorrecao = 'S'")),
+              QStringList{QStringLiteral("000321|135260000012345")});
+    EXPECT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("135260000012345")));
+    EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("2"));
+}
+
 TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     TDadosRelCCe d;
     d.homologacao = true;
