@@ -1,4 +1,5 @@
 #include "customers/CdCliente.h"
+#include "customers/CadastroTelefone.h"
 
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
@@ -353,6 +354,7 @@ void TFrmCdCliente::montarControles() {
     ++linha;
     CbxTelefone = combo(d, "CbxTelefone");
     CbxTelefone->setEditable(true);
+    CbxTelefone->lineEdit()->setMaxLength(TAMANHO_NUMERO_TELEFONE);
     par(QStringLiteral("Telefones"), CbxTelefone, 0);
     EdtRamal = edit(d, "EdtRamal", 4);
     par(QStringLiteral("Ramal"), EdtRamal, 2);

@@ -155,6 +155,28 @@ TEST_P(FormularioDeClientes, NovoIndividuoComCpfValido) {
     EXPECT_EQ(f.linhaDaLista()->valor(QStringLiteral("Codigo")), QStringLiteral("1235"));
 }
 
+// The first telephone of a new customer typed longer than its column (20):
+// the field takes what the telephone form takes (15), and the customer is
+// stored (on PostgreSQL the whole inclusion failed with a bare «Não foi
+// possivel salvar os dados!»; SQLite kept the 29 characters).
+TEST_P(FormularioDeClientes, TelefoneDigitadoAlemDaColunaNaoImpedeAInclusao) {
+    TFrmCdCliente& f = abrir();
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    clicar(f.BtnMdNovo);
+    digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+    digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+    f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+    f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+    f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+    f.CbxTelefone->setFocus();
+    f.CbxTelefone->lineEdit()->selectAll();
+    QTest::keyClicks(f.CbxTelefone->lineEdit(), QStringLiteral("(019) 4444-0000 ramal 2 recado"));
+    clicar(f.BtnMdSalvar);
+    ASSERT_TRUE(textos().contains(QStringLiteral("Inclusão Ok!"))) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 1235")),
+              QStringLiteral("(019) 4444-0000"));
+}
+
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
 // is typed next is the new customer's name.
 TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
