@@ -1,6 +1,8 @@
 #include "core/CepWeb.h"
 
 #include <QEventLoop>
+#include <QHash>
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -103,26 +105,37 @@ void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TCo
     if (!corpo) return;
 
     // "resultado=1&resultado_txt=...&uf=SP&cidade=...&bairro=...&tipo_logradouro=...&logradouro=..."
-    // One pair per line, the letters a-z in upper case.
-    QString texto = QString::fromLatin1(*corpo);
-    texto.replace(u'&', QStringLiteral("\r\n"));
-    for (QChar& c : texto)
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-
-    // The value after each "=" up to the end of its line, but for the first
-    // two (the result code and its text).
-    QStringList valores;
-    int iguais = 0;
-    for (qsizetype i = texto.indexOf(u'='); i >= 0; i = texto.indexOf(u'=', i + 1)) {
-        if (++iguais <= 2) continue;
-        qsizetype fim = i + 1;
-        while (fim < texto.size() && texto[fim] != u'\r' && texto[fim] != u'\n') ++fim;
-        valores << texto.mid(i + 1, fim - i - 1);
+    // Pairs of a name of letters and "_" and a value without markup, each
+    // read by its name; anything else (another server's page, a network's
+    // login page) is not this service's answer and fills nothing.
+    QHash<QString, QString> pares;
+    const QStringList partes = QString::fromLatin1(*corpo).trimmed().split(u'&');
+    static const QRegularExpression NOME(QStringLiteral("^[A-Za-z_]+$"));
+    static const QRegularExpression VALOR(QStringLiteral("^[^<>\"=\\x00-\\x1f]*$"));
+    for (const QString& parte : partes) {
+        const qsizetype igual = parte.indexOf(u'=');
+        if (igual <= 0) return;
+        const QString nome = parte.left(igual);
+        QString valor = parte.mid(igual + 1);
+        if (!NOME.match(nome).hasMatch() || !VALOR.match(valor).hasMatch()) return;
+        // The letters a-z in upper case, as the register keeps them.
+        for (QChar& c : valor)
+            if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+        pares.insert(nome.toLower(), valor);
     }
-    if (valores.size() < 5) return;
+    // 1: a street's CEP; 2: a city's, without district nor street (the caller
+    // finds no district); any other result is a CEP not found.
+    const QString resultado = pares.value(QStringLiteral("resultado"));
+    if (resultado != QLatin1String("1") && resultado != QLatin1String("2")) return;
+    for (const char* nome : {"uf", "cidade", "bairro", "tipo_logradouro", "logradouro"})
+        if (!pares.contains(QLatin1String(nome))) return;
+    const QString uf = pares.value(QStringLiteral("uf"));
+    static const QRegularExpression SIGLA(QStringLiteral("^[A-Z]{2}$"));
+    if (!SIGLA.match(uf).hasMatch()) return;
 
-    endereco.UF = valores[0];
-    endereco.cidade = decodificarTextoEscapado(valores[1]);
-    endereco.bairro = decodificarTextoEscapado(valores[2]);
-    endereco.logradouro = decodificarTextoEscapado(valores[3] + u' ' + valores[4]);
+    endereco.UF = uf;
+    endereco.cidade = decodificarTextoEscapado(pares.value(QStringLiteral("cidade")));
+    endereco.bairro = decodificarTextoEscapado(pares.value(QStringLiteral("bairro")));
+    endereco.logradouro = decodificarTextoEscapado(pares.value(QStringLiteral("tipo_logradouro")) + u' ' +
+                                                   pares.value(QStringLiteral("logradouro")));
 }

@@ -23,8 +23,9 @@ struct TConfigCep {
 
 // Fills `endereco` from the service's answer for `cep` (nothing happens for an
 // empty CEP). The answer's letters come in upper case; its "+" (a blank in the
-// service's encoding) are kept for the caller to replace. Any failure (no
-// answer, an HTTP error, a CEP not found, an answer of another shape) leaves
+// service's encoding) are kept for the caller to replace; each value is read
+// by its name. Any failure (no answer, an HTTP error, a CEP not found, an
+// answer of another shape, a state that is not two letters) leaves
 // `endereco` unchanged and shows nothing.
 void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TConfigCep& config = {});
 

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,20 +35,29 @@ double duasCasas(double v) { return decimal::arredondado(v, 2); }
 
 void texto(db::Query& q, const QString& nome, const QString& t) { q.param(nome, t); }
 
-// Every column of the customer's row of `tabela` as the engine gives it, by
-// lower-case name; empty when there is no row.
-std::optional<TLidoCliente::Linha> linhaGravada(db::Query& q, const char* tabela, int cd) {
+// Every column of each of the customer's rows of `tabela` as the engine
+// gives it, by lower-case name.
+std::vector<TLidoCliente::Linha> linhasGravadas(db::Query& q, const char* tabela, int cd) {
     q.setSQL(QStringLiteral("Select * From %1 {NOLOCK} Where cdPessoa = :CODIGO").arg(QLatin1String(tabela)));
     q.param(QStringLiteral("CODIGO"), cd);
     q.open();
-    std::optional<TLidoCliente::Linha> linha;
-    if (!q.eof()) {
-        linha.emplace();
-        for (int i = 0; i < q.quantidadeDeCampos(); ++i) linha->insert(q.nomeDoCampo(i).toLower(), q.campo(i).valor());
+    std::vector<TLidoCliente::Linha> linhas;
+    for (; !q.eof(); q.next()) {
+        TLidoCliente::Linha& linha = linhas.emplace_back();
+        for (int i = 0; i < q.quantidadeDeCampos(); ++i) linha.insert(q.nomeDoCampo(i).toLower(), q.campo(i).valor());
     }
     q.close();
-    return linha;
+    return linhas;
 }
+
+// The first of them; empty when there is no row.
+std::optional<TLidoCliente::Linha> linhaGravada(db::Query& q, const char* tabela, int cd) {
+    std::vector<TLidoCliente::Linha> linhas = linhasGravadas(q, tabela, cd);
+    if (linhas.empty()) return std::nullopt;
+    return std::move(linhas.front());
+}
+
+QStringList colunasDoEndereco();
 
 TLidoCliente lerGravado(db::Conexao& conexao, int cd) {
     db::Query q(conexao);
@@ -56,7 +66,18 @@ TLidoCliente lerGravado(db::Conexao& conexao, int cd) {
     r.cdPessoa = cd;
     r.pessoa = linhaGravada(q, "Pessoa", cd).value_or(TLidoCliente::Linha{});
     r.cliente = linhaGravada(q, "Cliente", cd).value_or(TLidoCliente::Linha{});
-    r.endereco = linhaGravada(q, "Endereco", cd);
+    const std::vector<TLidoCliente::Linha> enderecos = linhasGravadas(q, "Endereco", cd);
+    if (!enderecos.empty()) {
+        r.endereco = enderecos.front();
+        // A NULL and an empty text are the same to the write's guard.
+        const auto texto = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+        for (const TLidoCliente::Linha& e : enderecos) {
+            bool igual = true;
+            for (const QString& coluna : colunasDoEndereco())
+                igual = igual && texto(e.value(coluna)) == texto(r.endereco->value(coluna));
+            r.enderecosIguais += igual ? 1 : 0;
+        }
+    }
     r.fisica = linhaGravada(q, "P_Fisica", cd);
     r.juridica = linhaGravada(q, "P_Juridica", cd);
     return r;
@@ -290,6 +311,13 @@ Colunas colunasEndereco(const TRegistroCliente& c) {
             {"dsUF", c.uf},                           {"nrNumero", c.numero}};
 }
 
+// The lower-case names of the address columns the register writes.
+QStringList colunasDoEndereco() {
+    QStringList r;
+    for (const ColunaGravada& k : colunasEndereco(TRegistroCliente{})) r << QString::fromLatin1(k.nome).toLower();
+    return r;
+}
+
 // The document row of the record's kind (P_Juridica or P_Fisica).
 Colunas colunasDocumento(const TRegistroCliente& c, bool juridica) {
     if (juridica)
@@ -331,7 +359,8 @@ void inserir(db::Query& q, const char* tabela, int cd, const Colunas& colunas, c
 // The customer's row of `tabela` written where each column still holds what
 // was read (`lido`, by lower-case name): one row, else Excecao and the
 // caller's transaction stores nothing.
-void escreverComoLido(db::Query& q, const char* tabela, int cd, const Colunas& colunas, const TLidoCliente::Linha& lido) {
+void escreverComoLido(db::Query& q, const char* tabela, int cd, const Colunas& colunas, const TLidoCliente::Linha& lido,
+                      int linhas = 1) {
     db::EscritaNaLinhaLida escrita(QString::fromLatin1(tabela), QStringLiteral("cdPessoa = :CODIGO"));
     escrita.param(QStringLiteral("CODIGO"), cd);
     for (const ColunaGravada& k : colunas) {
@@ -340,7 +369,7 @@ void escreverComoLido(db::Query& q, const char* tabela, int cd, const Colunas& c
         if (k.dia) escrita.definir(nome, k.valor.toDate(), db::Campo(valorLido, q.conexao().motor()).asDate());
         else escrita.definir(nome, k.valor, valorLido);
     }
-    escrita.executar(q, mensagemClienteMudou(cd));
+    escrita.executar(q, mensagemClienteMudou(cd), linhas);
 }
 
 // A row of the customer missing at the read is inserted only while still
@@ -360,8 +389,8 @@ void inserirSeAindaFalta(db::Query& q, const char* tabela, int cd, const Colunas
 // where it was missing, only while still missing.
 void gravarComoLido(db::Query& q, const char* tabela, int cd, const Colunas& colunas,
                     const std::optional<TLidoCliente::Linha>& lido, const QStringList& fixas = {},
-                    const QStringList& valoresFixos = {}) {
-    if (lido) escreverComoLido(q, tabela, cd, colunas, *lido);
+                    const QStringList& valoresFixos = {}, int linhas = 1) {
+    if (lido) escreverComoLido(q, tabela, cd, colunas, *lido, linhas);
     else inserirSeAindaFalta(q, tabela, cd, colunas, fixas, valoresFixos);
 }
 
@@ -462,7 +491,7 @@ void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVeto
     gravarComoLido(q, "Cliente", c.cdPessoa, colunasCliente(c), lido.cliente.isEmpty() ? std::nullopt : std::optional(lido.cliente),
                    {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});
     gravarComoLido(q, "Endereco", c.cdPessoa, colunasEndereco(c), lido.endereco, {QStringLiteral("cdEndereco")},
-                   {QStringLiteral(":CODIGO")});
+                   {QStringLiteral(":CODIGO")}, std::max(lido.enderecosIguais, 1));
     apagarDocumentoComoLido(q, !c.juridica, c.cdPessoa, c.juridica ? lido.fisica : lido.juridica);
     gravarComoLido(q, tabelaDocumento(c.juridica), c.cdPessoa, colunasDocumento(c, c.juridica),
                    c.juridica ? lido.juridica : lido.fisica);
@@ -520,6 +549,11 @@ std::optional<QString> normalizarValor(const QString& t) {
     const double v = textoParaFloat(t, &ok);
     if (!ok) return std::nullopt;
     return formatarNumero(v, 2);
+}
+
+bool dataDigitadaAceita(const QString& texto) {
+    if (retornarSomenteNumeros(texto).isEmpty()) return true;
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")).isValid();
 }
 
 QString conferirDiaVencimento(int regra, bool editando, bool segundo, const QString& dia1, const QString& dia2) {

@@ -46,6 +46,10 @@ struct TLidoCliente {
     Linha pessoa;
     Linha cliente;
     std::optional<Linha> endereco;   // empty: no row
+    // How many of the customer's address rows equal `endereco` in every
+    // column the register writes (older programs stored some twice); the
+    // alteration writes them all, as read.
+    int enderecosIguais = 0;
     std::optional<Linha> fisica;
     std::optional<Linha> juridica;
 };
@@ -199,6 +203,10 @@ void excluirCliente(db::Conexao& conexao, int cdPessoa);
 // An amount edit left: "0,00" for a blank text, else the value with two
 // decimals and the decimal comma; nullopt when the text is not a number.
 std::optional<QString> normalizarValor(const QString& texto);
+// A date typed as dd/mm/yyyy: accepted when blank (no digit typed) or a
+// real day; anything else (31/02, month 13, a year cut short) would be
+// stored as no date.
+bool dataDigitadaAceita(const QString& texto);
 // The due-day check on leaving one of the two day fields. regra is the item
 // of the due-date rule (0 to 3); `segundo` tells which field was left. Empty
 // when accepted, else the message (and the focus goes back to that field).

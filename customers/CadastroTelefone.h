@@ -10,6 +10,10 @@
 
 #include <vector>
 
+// The characters a telephone number is typed with, in every field that
+// takes one (the column holds 20).
+inline constexpr int TAMANHO_NUMERO_TELEFONE = 15;
+
 namespace db {
 class Conexao;
 }

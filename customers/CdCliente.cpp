@@ -1,4 +1,5 @@
 #include "customers/CdCliente.h"
+#include "customers/CadastroTelefone.h"
 
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
@@ -353,6 +354,7 @@ void TFrmCdCliente::montarControles() {
     ++linha;
     CbxTelefone = combo(d, "CbxTelefone");
     CbxTelefone->setEditable(true);
+    CbxTelefone->lineEdit()->setMaxLength(TAMANHO_NUMERO_TELEFONE);
     par(QStringLiteral("Telefones"), CbxTelefone, 0);
     EdtRamal = edit(d, "EdtRamal", 4);
     par(QStringLiteral("Ramal"), EdtRamal, 2);
@@ -1187,6 +1189,26 @@ void TFrmCdCliente::BtnMdSalvarClick() {
     const bool juridica = RgPessoaD->itemIndex() == 1;
     marcarObrigatorio(EdtRazao, juridica);
     if (!verificarCamposObrigatorios(TBSheetMdCadastroDados)) return;
+    // A date that is no date would be stored as none: said, and nothing stored.
+    struct DataDigitada {
+        QLineEdit* campo;
+        QWidget* aba;
+        bool usada;
+        const char* mensagem;
+    };
+    for (const DataDigitada& d :
+         {DataDigitada{MskNascimento, TBSheetMdCadastroDados, !juridica,
+                       "Data de nascimento inválida: digite dia, mês e ano (dd/mm/aaaa) ou deixe em branco."},
+          DataDigitada{EdtDataChegada, TbSheetContratos, ctx_.contratos,
+                       "Data inicial do contrato inválida: digite dia, mês e ano (dd/mm/aaaa)."},
+          DataDigitada{EdtDataSaida, TbSheetContratos, ctx_.contratos,
+                       "Data final do contrato inválida: digite dia, mês e ano (dd/mm/aaaa)."}}) {
+        if (!d.usada || dataDigitadaAceita(d.campo->text())) continue;
+        ui::aviso(QString::fromUtf8(d.mensagem));
+        mostrarAba(d.aba);
+        d.campo->setFocus();
+        return;
+    }
     CkbAtivosD->setEnabled(true);
     ckbIsento->setEnabled(true);
     if (RgPessoaD->itemIndex() < 0) {
@@ -1524,27 +1546,27 @@ void TFrmCdCliente::Button1Click() {
     const int tipo = inteiroOuZero(EdtcdtpCli->text());
     const int tecnico = inteiroOuZero(CBCodigoTec->text());
     const QDate hoje = ctx_.hoje();
-    auto aceitaComAbertos = [&](int cd, const QString& nome) {
-        if (!possuiChamadosAbertos(conexao(), cd)) return true;
-        return ui::pergunta(QStringLiteral("Já existe chamados abertos para o cliente ") + nome +
-                                QStringLiteral("! \r\n") + QStringLiteral("Deseja cadastrar mesmo assim?"),
-                            TITULO_ATENCAO);
-    };
     // Every question first; then the visits in one short transaction.
     std::vector<TVisitasDoCliente> pedidos;
+    // The customer's visits, asked about when it has open calls; without
+    // them the store opens none while another till's are there.
+    auto pedir = [&](int cd, const QString& nome, int tipoDele) {
+        const bool abertos = possuiChamadosAbertos(conexao(), cd);
+        if (abertos && !ui::pergunta(QStringLiteral("Já existe chamados abertos para o cliente ") + nome +
+                                         QStringLiteral("! \r\n") + QStringLiteral("Deseja cadastrar mesmo assim?"),
+                                     TITULO_ATENCAO))
+            return;
+        pedidos.push_back({cd, nome, tecnico, datasDasVisitas(tipoDele, visitas, inicio, fim, hoje), !abertos});
+    };
     try {
-        if (aceitaComAbertos(codigo, EdtNome->text()))
-            pedidos.push_back({codigo, EdtNome->text(), tecnico, datasDasVisitas(tipo, visitas, inicio, fim, hoje)});
+        pedir(codigo, EdtNome->text(), tipo);
         const auto outros = outrosClientesDoTipo(conexao(), tipo, codigo);
         if (!outros.empty() &&
             ui::pergunta(QStringLiteral("Atenção! Existem ") + QString::number(outros.size()) +
                          QStringLiteral(" clientes do tipo ") + CbBtpCli->currentText() + QStringLiteral("!") +
                          QStringLiteral("\r\n") +
                          QStringLiteral("Deseja cadastrar esse mesmo contrato para todos esses clientes?"))) {
-            for (const TClienteDoTipo& o : outros)
-                if (aceitaComAbertos(o.cdPessoa, o.nome))
-                    pedidos.push_back(
-                        {o.cdPessoa, o.nome, tecnico, datasDasVisitas(o.cdTipo, visitas, inicio, fim, hoje)});
+            for (const TClienteDoTipo& o : outros) pedir(o.cdPessoa, o.nome, o.cdTipo);
         }
         if (pedidos.empty()) return;
         gravarChamados(conexao(), pedidos);

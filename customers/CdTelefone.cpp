@@ -1,4 +1,5 @@
 #include "customers/CdTelefone.h"
+#include "customers/CadastroTelefone.h"
 
 #include "core/FuncoesFormulario.h"
 #include "platform/Excecao.h"
@@ -50,7 +51,7 @@ TFrmCdTelefone::TFrmCdTelefone(db::Conexao& conexao, QWidget* pai) : TFrmMdCadas
     };
     EdtCodigo = campo(0, QStringLiteral("Código"), "EdtCodigo", 0);
     EdtNome = campo(1, QStringLiteral("Nome"), "EdtNome", 0);
-    EdtTelefone = campo(2, QStringLiteral("Telefone"), "EdtTelefone", 15);
+    EdtTelefone = campo(2, QStringLiteral("Telefone"), "EdtTelefone", TAMANHO_NUMERO_TELEFONE);
     EdtRamal = campo(3, QStringLiteral("Ramal"), "EdtRamal", 4);
     EdtTipo = campo(4, QStringLiteral("Tipo"), "EdtTipo", 20);
     EdtCodigo->setReadOnly(true);

@@ -1,6 +1,7 @@
 #include "customers/ContratosClientes.h"
 
 #include "core/NumeracaoMaxMaisUm.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
 
 std::vector<QDate> datasDasVisitas(int tipoCliente, int visitas, const QDate& inicio, const QDate& fim,
@@ -51,6 +52,10 @@ void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& 
     db::Transacao t(conexao);
     db::Query q(conexao);
     bloquearNumeracoes(q, {QStringLiteral("Chamado")});
+    // Under the lock every other till's calls are committed or wait for it.
+    for (const TVisitasDoCliente& v : visitas)
+        if (v.semChamadosAbertos && possuiChamadosAbertos(conexao, v.cdPessoa))
+            throw Excecao(mensagemChamadosDeOutroCaixa(v.nome));
     for (const TVisitasDoCliente& v : visitas) {
         for (const QDate& dia : v.datas) {
             inserirComMaxMaisUmJaBloqueada(
@@ -87,4 +92,10 @@ std::vector<TEquipamento> listarEquipamentos(db::Conexao& conexao) {
     std::vector<TEquipamento> lista;
     for (; !q.eof(); q.next()) lista.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});
     return lista;
+}
+
+QString mensagemChamadosDeOutroCaixa(const QString& nome) {
+    return QStringLiteral("Outro caixa abriu chamados para o cliente ") + nome +
+           QStringLiteral(" enquanto estes eram preparados; nada foi gravado. Confira os chamados e abra de novo se "
+                          "precisar.");
 }

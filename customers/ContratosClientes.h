@@ -38,11 +38,18 @@ struct TVisitasDoCliente {
     QString nome;
     int cdTecnico = 0;
     std::vector<QDate> datas;
+    // The customer had no open call when the till looked, so the operator
+    // was not asked: the store opens none while another till's are there.
+    bool semChamadosAbertos = false;
 };
 // Inserts the visits as open preventive calls ("Visita preventiva" at
 // 8:00:00), numbered the highest cdChamado plus one under the numbering lock,
-// in one transaction. Rolls back and throws on any failure.
+// in one transaction. A customer looked at without open calls that has some
+// under the lock (another till opened them since): Excecao with
+// mensagemChamadosDeOutroCaixa and nothing stored. Rolls back and throws on
+// any failure.
 void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas);
+QString mensagemChamadosDeOutroCaixa(const QString& nome);
 
 struct TTecnico {
     QString nome;

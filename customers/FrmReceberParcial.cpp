@@ -1218,6 +1218,20 @@ void TFrmReceberParcial::BtnConfirmarClick() {
         resolverEmDuvida(db::prazoDaConsulta(*ctx_.conexao), false);
         return;
     }
+    // An amount still being typed is taken as leaving its field takes it
+    // (at the cent, halves away from zero; the amount to settle choosing the
+    // instalments it covers): F2 confirms what the screen shows then, never
+    // the raw text. A field its exit refuses keeps the focus, and F2 stops.
+    if (auto* campo = qobject_cast<QLineEdit*>(focusWidget())) {
+        const QList<QLineEdit*> valores{EdtBaixa,    EdtAcrescimo, EdtSomaCheque, EdtDinheiro, EdtChequeV,
+                                        EdtChequeP,  EdtDeposito,  EdtCredito,    EdtBoleto,   edtTransf,
+                                        edtPix,      edtCartao};
+        if (valores.contains(campo) && !campo->isReadOnly() && campo->isEnabled()) {
+            campo->clearFocus();
+            if (campo->hasFocus()) return;
+            campo->setFocus();
+        }
+    }
     const TRecebimentoBaixa t = recebimentoDaTela();
     const bool ativo = processaMsgAtivo();
     NaoProcessaMsg();

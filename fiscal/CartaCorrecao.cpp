@@ -166,21 +166,54 @@ void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
                        "FROM Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdpessoa "
                        "WHERE L.DSLANCAMENTO = :NOTA and L.dsModelo = :MODELO AND L.nrProtocolo IS NOT NULL"),
     };
+    struct Nota {
+        int cdPessoa = 0;
+        QString status;
+        QString nome;
+        QString chave;
+    };
+    auto tomar = [&](const Nota& n) {
+        codigoDestinatario_ = n.cdPessoa;
+        cdpessoaUltimaBusca_ = codigoDestinatario_;
+        dsstatus_ = n.status;
+        lancamentoEncontrado_ = nota;
+        edtDestinatario->setText(QString::number(codigoDestinatario_) + QStringLiteral(" | ") + n.nome);
+        chave = n.chave;
+    };
     for (const QString& sql : sqls) {
         db::Query q(*c_.conexao);
-        q.setSQL(sql);
+        q.setSQL(sql + QStringLiteral(" Order By 2, 1"));
         q.param(QStringLiteral("NOTA"), nota);
         q.param(QStringLiteral("MODELO"), modelo);
         q.open();
-        if (q.eof()) continue;
-        codigoDestinatario_ = q.campo(QStringLiteral("CDPESSOA")).asInteger();
-        cdpessoaUltimaBusca_ = codigoDestinatario_;
-        dsstatus_ = q.campo(QStringLiteral("DSSTATUS")).asString();
-        lancamentoEncontrado_ = nota;
-        edtDestinatario->setText(QString::number(codigoDestinatario_) + QStringLiteral(" | ") +
-                                 q.campo(QStringLiteral("nmPessoa")).asString());
-        chave = q.campo(QStringLiteral("CHAVEACESSO")).asString().trimmed();
-        return;
+        QList<Nota> notas;
+        for (; !q.eof(); q.next()) {
+            Nota n{q.campo(QStringLiteral("CDPESSOA")).asInteger(), q.campo(QStringLiteral("DSSTATUS")).asString(),
+                   q.campo(QStringLiteral("nmPessoa")).asString().trimmed(),
+                   q.campo(QStringLiteral("CHAVEACESSO")).asString().trimmed()};
+            bool repetida = false;
+            for (const Nota& outra : notas) repetida = repetida || outra.chave == n.chave;
+            if (!repetida) notas << n;
+        }
+        q.close();
+        if (notas.isEmpty()) continue;
+        if (notas.size() == 1) {
+            tomar(notas.first());
+            return;
+        }
+        // Notes of several recipients under one number: never the first
+        // without a word; the operator says which.
+        for (const Nota& n : notas) {
+            if (ui::pergunta(QStringLiteral("Há %1 notas de número %2 com destinatários diferentes.\r\n"
+                                            "É a nota do destinatário %3 - %4 (chave %5)?")
+                                 .arg(notas.size())
+                                 .arg(nota, QString::number(n.cdPessoa), n.nome, n.chave),
+                             QStringLiteral("Atenção"))) {
+                tomar(n);
+                return;
+            }
+        }
+        break;
     }
     codigoDestinatario_ = 0;
     dsstatus_.clear();
@@ -337,6 +370,20 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
     try {
         db::Transacao t(*c_.conexao);
         db::Query q(*c_.conexao);
+        // The protocol is this letter's alone: a row that holds it was stored
+        // by an earlier try whose COMMIT's answer was lost, and is not stored
+        // twice.
+        q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
+                                "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+        q.param(QStringLiteral("chaveacesso"), edChaveNFe->text().trimmed());
+        q.param(QStringLiteral("protocolo"), protocolo);
+        q.open();
+        const bool gravada = q.campo(0).asInteger() > 0;
+        q.close();
+        if (gravada) {
+            t.confirmar();
+            return true;
+        }
         q.setSQL(QStringLiteral(
             "Insert into XML_Emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, chaveacesso, "
             "nrProtocolo, nrCod_Sit, valor, arquivo, tpEmissao, dsCartaCorrecao) Values (:dsLancamento, :cdPessoa, "

@@ -133,7 +133,7 @@ QStringList EscritaNaLinhaLida::colunas() const {
     return r;
 }
 
-void EscritaNaLinhaLida::executar(Query& q, const QString& mensagem) const {
+void EscritaNaLinhaLida::executar(Query& q, const QString& mensagem, int linhas) const {
     if (colunas_.isEmpty()) throw ErroBanco(QStringLiteral("Escrita sem coluna: ") + tabela_);
     q.setSQL(sql());
     for (const auto& [nome, valor] : parametros_) {
@@ -146,7 +146,8 @@ void EscritaNaLinhaLida::executar(Query& q, const QString& mensagem) const {
         else
             ligar(q, nome, valor);
     }
-    executarNaLinhaLida(q, mensagem);
+    if (linhas == 1) executarNaLinhaLida(q, mensagem);
+    else if (q.execSQL() != linhas) throw Excecao(mensagem);
 }
 
 } // namespace db

@@ -79,7 +79,11 @@ public:
 public:
     // Runs it on `q` (inside the caller's transaction): exactly the one row
     // must be written, else Excecao(`mensagem`) and the caller rolls back.
-    void executar(Query& q, const QString& mensagem) const;
+    void executar(Query& q, const QString& mensagem) const { executar(q, mensagem, 1); }
+    // The same where the key names `linhas` rows read together, each equal
+    // to the others in every column set (old data stored twice): exactly
+    // that many must be written.
+    void executar(Query& q, const QString& mensagem, int linhas) const;
 
 private:
     struct Coluna {

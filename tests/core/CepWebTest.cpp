@@ -115,6 +115,45 @@ TEST_F(CepWeb, RespostaSemOsCincoValoresNaoMudaOEndereco) {
     }
 }
 
+// An answer outside the service's grammar fills nothing: a page of another
+// server with "=" and "&" in it (a network's login page), an answer that
+// says "not found" with values, a state that is not two letters. The
+// values are read by their names, so an answer with its pairs in another
+// order or one pair more is read right.
+TEST_F(CepWeb, RespostaForaDaGramaticaNaoMudaOEndereco) {
+    const QByteArray respostas[] = {
+        "<html><head><meta http-equiv=\"refresh\" content=\"0;url=http://portal/login?a=1&b=2&c=3\"></head>"
+        "<body><form action=entrar method=post><input name=usuario value=x>&nbsp;<input name=senha></form></body></html>",
+        "resultado=0&resultado_txt=cep+n%E3o+encontrado&uf=SE&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua"
+        "&logradouro=Laranjeiras",
+        "resultado=1&resultado_txt=sucesso&uf=%3Cb%3E&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua"
+        "&logradouro=Laranjeiras",
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua",
+        "erro=1&a=2&b=3&c=4&d=5&e=6&f=7",
+    };
+    for (const QByteArray& resposta : respostas) {
+        SCOPED_TRACE(resposta.toStdString());
+        servico.responder(corpo(resposta));
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+        esperarIgual(e, enderecoAnterior());
+    }
+    const QByteArray porNome[] = {
+        "resultado=1&resultado_txt=sucesso&cidade=Aracaju&uf=SE&logradouro=Laranjeiras&bairro=Centro"
+        "&tipo_logradouro=Rua",
+        "resultado=1&resultado_txt=sucesso&cep=49010020&uf=SE&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua"
+        "&logradouro=Laranjeiras",
+    };
+    for (const QByteArray& resposta : porNome) {
+        SCOPED_TRACE(resposta.toStdString());
+        servico.responder(corpo(resposta));
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+        esperarIgual(e, {QStringLiteral("SE"), QStringLiteral("ARACAJU"), QStringLiteral("CENTRO"),
+                         QStringLiteral("RUA LARANJEIRAS")});
+    }
+}
+
 TEST_F(CepWeb, CepVazioNaoConsulta) {
     servico.responder(corpo(respostaEncontrada));
     TEnderecoCep e = enderecoAnterior();

@@ -252,6 +252,67 @@ TEST_P(CadastroDeClientes, DoisCaixasCriandoClientes) {
               QStringLiteral("20"));
 }
 
+// A customer whose address row was stored twice by older programs (two
+// equal rows) is edited like any other: both rows take the new address; a
+// change of either by another till since the read refuses it, and a third
+// row in between too.
+TEST_P(CadastroDeClientes, DoisEnderecosIguaisAlteradosJuntos) {
+    const QString copia = QStringLiteral(
+        "insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, cdMunicipio, dsUF, dsCEP) "
+        "values (102, 'AVENIDA PAULISTA', '1000', 'BELA VISTA', 'SAO PAULO', '3550308', 'SP', '01310100')");
+    conexao().executar(copia);
+    ASSERT_EQ(contar(QStringLiteral("Endereco"), 102), 2);
+
+    TRegistroCliente c = carregar(102);
+    const TVetorSped antes = vetorSped(c);
+    c.logradouro = QStringLiteral("RUA AUGUSTA");
+    c.email = QStringLiteral("joao@exemplo.com");
+    EXPECT_NO_THROW(alterarCliente(conexao(), c, antes, carimbo));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Endereco Where cdPessoa = :C and nmLogradouro = 'RUA AUGUSTA'"),
+                    102),
+              QStringLiteral("2"));
+    EXPECT_EQ(valor(QStringLiteral("Select dsEmail From Pessoa Where cdPessoa = :C"), 102),
+              QStringLiteral("joao@exemplo.com"));
+
+    // Another till, between the read and the save.
+    const std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    struct Caso {
+        const char* nome;
+        QString mudanca;
+    };
+    const Caso casos[] = {
+        // One of the two rows only, by the engine's own row address.
+        {"uma das duas linhas mudou",
+         QStringLiteral("update Endereco set nrNumero = '7' where %1 = (select min(%1) from Endereco where cdPessoa = 102)")
+             .arg(GetParam() == db::Motor::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid"))},
+        {"uma terceira linha igual", copia},
+    };
+    const QString naAvenida = QStringLiteral(
+        "Select Count(*) From Endereco Where cdPessoa = :C and nmLogradouro = 'AVENIDA PAULISTA' and nrNumero = '1000'");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 102"));
+        conexao().executar(copia);
+        conexao().executar(copia);
+        TRegistroCliente d = carregar(102);
+        const TVetorSped antesD = vetorSped(d);
+        d.logradouro = QStringLiteral("RUA DA CONSOLACAO");
+        outroCaixa->executar(caso.mudanca);
+        const QString depoisDoOutro = valor(naAvenida, 102);
+        try {
+            alterarCliente(conexao(), d, antesD, carimbo);
+            ADD_FAILURE() << "gravou sobre o que o outro caixa mudou";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), mensagemClienteMudou(102));
+        }
+        EXPECT_EQ(valor(naAvenida, 102), depoisDoOutro);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Endereco Where cdPessoa = :C and "
+                                       "nmLogradouro = 'RUA DA CONSOLACAO'"),
+                        102),
+                  QStringLiteral("0"));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(CadastroDeClientes);
 
 // --- single-field rules --------------------------------------------------------------------

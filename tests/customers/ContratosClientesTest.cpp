@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/ContratosClientes.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -75,6 +76,32 @@ TEST_P(ChamadosDeContrato, GravaVisitasEReconheceAbertos) {
     EXPECT_EQ(outros[0].cdPessoa, 102);
     ASSERT_EQ(listarTecnicos(conexao()).size(), 2u) << "the attendant is no technician";
     EXPECT_EQ(listarTecnicos(conexao())[1].nome, QStringLiteral("TIAGO TECNICO"));
+}
+
+// Two tills opening the visits of one customer at the same time: each saw
+// no open call, so neither asked; the one that stores second finds the
+// other's visits under the numbering lock, stores nothing and says why. A
+// till whose operator was asked and said yes still stores its visits.
+TEST_P(ChamadosDeContrato, DoisCaixasNuncaAbremAsMesmasVisitasSemPerguntar) {
+    const std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    const TVisitasDoCliente visitas{102, QStringLiteral("JOAO D'AVILA"), 52, {QDate(2024, 6, 1), QDate(2024, 9, 1)},
+                                    true};
+    ASSERT_FALSE(possuiChamadosAbertos(conexao(), 102));
+    ASSERT_FALSE(possuiChamadosAbertos(*outroCaixa, 102));
+    gravarChamados(*outroCaixa, {visitas});
+    try {
+        gravarChamados(conexao(), {visitas});
+        ADD_FAILURE() << "as mesmas visitas abertas duas vezes";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemChamadosDeOutroCaixa(visitas.nome));
+    }
+    EXPECT_FALSE(conexao().emTransacao());
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 102")), QStringLiteral("2"));
+
+    TVisitasDoCliente aceitas = visitas;
+    aceitas.semChamadosAbertos = false;   // asked, and the operator said yes
+    gravarChamados(conexao(), {aceitas});
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 102")), QStringLiteral("4"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ChamadosDeContrato);

@@ -155,6 +155,28 @@ TEST_P(FormularioDeClientes, NovoIndividuoComCpfValido) {
     EXPECT_EQ(f.linhaDaLista()->valor(QStringLiteral("Codigo")), QStringLiteral("1235"));
 }
 
+// The first telephone of a new customer typed longer than its column (20):
+// the field takes what the telephone form takes (15), and the customer is
+// stored (on PostgreSQL the whole inclusion failed with a bare «Não foi
+// possivel salvar os dados!»; SQLite kept the 29 characters).
+TEST_P(FormularioDeClientes, TelefoneDigitadoAlemDaColunaNaoImpedeAInclusao) {
+    TFrmCdCliente& f = abrir();
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    clicar(f.BtnMdNovo);
+    digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+    digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+    f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+    f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+    f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+    f.CbxTelefone->setFocus();
+    f.CbxTelefone->lineEdit()->selectAll();
+    QTest::keyClicks(f.CbxTelefone->lineEdit(), QStringLiteral("(019) 4444-0000 ramal 2 recado"));
+    clicar(f.BtnMdSalvar);
+    ASSERT_TRUE(textos().contains(QStringLiteral("Inclusão Ok!"))) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 1235")),
+              QStringLiteral("(019) 4444-0000"));
+}
+
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
 // is typed next is the new customer's name.
 TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
@@ -202,6 +224,58 @@ TEST_P(FormularioDeClientes, SalvarRecusaSemPerderODigitado) {
     digitar(f.EdtLimite, QStringLiteral(","));
     f.EdtNome->setFocus();
     EXPECT_EQ(textos().last(), QStringLiteral("Valor inválido: digite um número, com a vírgula para os centavos."));
+}
+
+// A date typed that is no date (a day past the month's end, month 13, a
+// year cut short) is refused at the save with a message, the form stays in
+// the alteration with the text as typed, and the stored date is untouched
+// (it was stored as no date, without a word).
+TEST_P(FormularioDeClientes, DataDigitadaQueNaoEDataRecusadaNoSalvar) {
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        const char* mensagem;
+        const char* coluna;   // the stored value that must not change
+    };
+    const Caso casos[] = {
+        {"MskNascimento", "31021990", "Data de nascimento inválida: digite dia, mês e ano (dd/mm/aaaa) ou deixe em branco.",
+         "Select dtNascimento From P_Fisica Where cdPessoa = 101"},
+        {"MskNascimento", "15131990", "Data de nascimento inválida: digite dia, mês e ano (dd/mm/aaaa) ou deixe em branco.",
+         "Select dtNascimento From P_Fisica Where cdPessoa = 101"},
+        {"MskNascimento", "120519", "Data de nascimento inválida: digite dia, mês e ano (dd/mm/aaaa) ou deixe em branco.",
+         "Select dtNascimento From P_Fisica Where cdPessoa = 101"},
+        {"EdtDataChegada", "32/01/2024", "Data inicial do contrato inválida: digite dia, mês e ano (dd/mm/aaaa).",
+         "Select dtInicio From Cliente Where cdPessoa = 101"},
+        {"EdtDataSaida", "29/02/2023", "Data final do contrato inválida: digite dia, mês e ano (dd/mm/aaaa).",
+         "Select dtFim From Cliente Where cdPessoa = 101"},
+    };
+    conexao().executar(QStringLiteral("update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, "
+                                      "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' "
+                                      "where cdPessoa = 101"));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        TContextoCadastroCliente c = contexto();
+        c.contratos = true;
+        TFrmCdCliente& f = abrir(c);
+        mostrarCliente(QStringLiteral("101"));
+        const QString antes = valor(QString::fromUtf8(caso.coluna));
+        clicar(f.BtnMdAlterar);
+        auto* campo = f.findChild<QLineEdit*>(QString::fromLatin1(caso.campo));
+        ASSERT_NE(campo, nullptr);
+        if (campo->parentWidget() == f.TbSheetContratos || campo->parentWidget()->parentWidget() == f.TbSheetContratos)
+            f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+        const int mostradas = static_cast<int>(textos().size());
+        digitar(campo, QString::fromUtf8(caso.texto));
+        const QString digitado = campo->text();
+        clicar(f.BtnMdSalvar);
+        EXPECT_TRUE(textos().mid(mostradas).contains(QString::fromUtf8(caso.mensagem)))
+            << textos().mid(mostradas).join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(textos().contains(QStringLiteral("Alteração ok!")));
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        EXPECT_EQ(campo->text(), digitado);
+        EXPECT_EQ(valor(QString::fromUtf8(caso.coluna)), antes);
+        form.reset();
+    }
 }
 
 TEST_P(FormularioDeClientes, RuaAlteradaDuasVezesNoMesmoDia) {

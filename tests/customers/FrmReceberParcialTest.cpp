@@ -452,6 +452,53 @@ TEST_P(TelaDeBaixa, F2ComDinheiroPixECartao) {
     EXPECT_EQ(f.ultimaBaixa().mensagemRestante, QStringLiteral("Quitado parcialmente. Documento: 100- Resta :30,00"));
 }
 
+// An amount typed with a half cent and confirmed with F2 while its field
+// still has the focus is the amount the field shows when left: rounded at
+// the cent, halves away from zero; never stored with its half cent (a cash
+// row of 59,995, or 59,995 amortised leaving 0,005 open for ever).
+TEST_P(TelaDeBaixa, MeioCentavoConfirmadoComF2NoCampoComoAoSairDele) {
+    struct Caso {
+        const char* nome;
+        QLineEdit* TFrmReceberParcial::*campo;
+        QLineEdit* TFrmReceberParcial::*outro;
+    };
+    const Caso casos[] = {
+        {"dinheiro", &TFrmReceberParcial::EdtDinheiro, &TFrmReceberParcial::EdtBaixa},
+        {"valor para baixa", &TFrmReceberParcial::EdtBaixa, &TFrmReceberParcial::EdtDinheiro},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        TFrmReceberParcial& f = abrir();
+        escolherCliente(QStringLiteral("5"));
+        f.CbImprime->setChecked(false);
+        digitar(f.*caso.outro, QStringLiteral("60"));
+        QLineEdit* campo = f.*caso.campo;
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("59,995"));
+        respostas = {ui::Resposta::Sim};
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" | ")).toStdString();
+        // Every stored place, not only the two the screen shows.
+        auto quatroCasas = [&](const QString& sql) {
+            QStringList r;
+            db::Query q(conexao());
+            q.setSQL(sql);
+            q.open();
+            for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
+            return r;
+        };
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), QStringList{QStringLiteral("60,0000")});
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlAmortizado from Parcela where dsDocumento = '100-1/2' and "
+                                             "dtPagamento is not null")),
+                  QStringList{QStringLiteral("60,0000")});
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlpagamento from IteRecibo")), QStringList{QStringLiteral("60,0000")});
+        form.reset();
+    }
+}
+
 TEST_P(TelaDeBaixa, TentativasQueNaoGravam) {
     TFrmReceberParcial& f = abrir();
     escolherCliente(QStringLiteral("5"));

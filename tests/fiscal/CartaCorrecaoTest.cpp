@@ -344,6 +344,73 @@ TEST_P(CartaCorrecao, RegistradaENaoGravadaGravaDepoisSemReenviar) {
     EXPECT_EQ(envio->eventos[1].sequencia, 2);
 }
 
+// The letter's row reached the database but the COMMIT's answer was lost:
+// the form took it as not stored, and [F2] stores it again. The row is
+// there once, and the operator hears it was stored.
+TEST_P(CartaCorrecao, RespostaDoCommitPerdidaNaoGravaASegundaLinha) {
+    ui::RoteiroAtivo roteiro;
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+    f->btEnviaCCe->click();
+    ASSERT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("[F2] tenta gravá-la de novo")));
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+    // What the COMMIT whose answer was lost left stored.
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, chaveacesso, "
+                            "nrProtocolo, dsCartaCorrecao) values ('000321', 10, 'E', '55', :C, '135260000012345', 'S')"));
+    q.param(QStringLiteral("C"), CHAVE);
+    q.execSQL();
+
+    f->btEnviaCCe->click();
+    EXPECT_EQ(envio->eventos.size(), 1);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos "
+                                               "where dsCartaCorrecao = 'S'")),
+              QStringList{QStringLiteral("000321|135260000012345")});
+    EXPECT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("135260000012345")));
+    EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("2"));
+}
+
+// Two recipients' notes with the same number (the issuing program and this
+// one, or two series): the look-up never takes the first row without a
+// word. It asks about each in turn; the one confirmed is the note, and with
+// none confirmed no note is taken.
+TEST_P(CartaCorrecao, MesmoNumeroDeDoisDestinatariosPerguntaQualNota) {
+    const QString outraChave = QStringLiteral("35261212345678000195550020000003211000003219");
+    conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (11, 'JOSE PEREIRA')"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, chaveacesso, "
+                            "nrProtocolo) values ('000321', 11, 'E', '55', :C, '1352600009')"));
+    q.param(QStringLiteral("C"), outraChave);
+    q.execSQL();
+
+    ui::RoteiroAtivo roteiro;
+    QStringList perguntas;
+    QList<ui::Resposta> respostas{ui::Resposta::Nao, ui::Resposta::Sim};
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+        perguntas << m.texto;
+        return respostas.isEmpty() ? ui::Resposta::Nao : respostas.takeFirst();
+    };
+    auto f = form(-1);
+    f->EdtLancto->setText(QStringLiteral("000321"));
+    f->btnLocalizarLancto->click();
+    ASSERT_EQ(perguntas.size(), 2);
+    EXPECT_TRUE(perguntas[0].contains(QStringLiteral("10 - MARIA DA SILVA"))) << perguntas[0].toStdString();
+    EXPECT_TRUE(perguntas[1].contains(QStringLiteral("11 - JOSE PEREIRA"))) << perguntas[1].toStdString();
+    EXPECT_EQ(f->edChaveNFe->text(), outraChave);
+    EXPECT_EQ(f->edtDestinatario->text(), QStringLiteral("11 | JOSE PEREIRA"));
+
+    // No to both: no note.
+    perguntas.clear();
+    respostas = {ui::Resposta::Nao, ui::Resposta::Nao};
+    f->btnLocalizarLancto->click();
+    EXPECT_EQ(perguntas.size(), 2);
+    EXPECT_TRUE(f->edChaveNFe->text().isEmpty());
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("NF-e não encontrada."));
+}
+
 TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     TDadosRelCCe d;
     d.homologacao = true;
