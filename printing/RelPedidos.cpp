@@ -200,7 +200,19 @@ void TfrmRelPedidos::montar() {
     campo("QreQtd", {490, 1, 50, 14}, "NrQtd", Alinhamento::Direita).antesDeImprimir = casas(false);
     campo("RLDBResult1", {544, 1, 56, 14}, "vlUnitario_Bruto", Alinhamento::Direita).antesDeImprimir = casas(true);
     campo("QrePreco", {604, 1, 52, 14}, "vlUnitario", Alinhamento::Direita).antesDeImprimir = casas(true);
-    campo("QreTotal", {660, 1, 58, 14}, "NrQtd*vlUnitario", Alinhamento::Direita).antesDeImprimir = casas(true);
+    // A line's value is the sale's own (quantity x net price, exact, once to the
+    // cent), so the lines add up to the subtotal; it shows the price's decimals.
+    campo("QreTotal", {660, 1, 58, 14}, "NrQtd*vlUnitario", Alinhamento::Direita).antesDeImprimir =
+        [this](QString& texto, bool&) {
+            const QVariant quantidade = QrMdRel.valor(QStringLiteral("NrQtd"));
+            const QVariant preco = QrMdRel.valor(QStringLiteral("vlUnitario"));
+            if (quantidade.isNull() || preco.isNull()) {
+                texto = aplicarCasasDecimais(texto, vCasasPreco);
+                return;
+            }
+            const Currency valor = decimal::valorDaLinha(quantidade.toDouble(), preco.value<Currency>());
+            texto = decimal::arredondarTexto(valor.paraTextoSql(), vCasasPreco).value_or(QString());
+        };
 
     // Summary: totals, payments, instalments, notes, signature.
     rel::Banda& b3 = QrMdRel.adicionarBanda(rel::TipoBanda::Sumario, 228, QStringLiteral("RLBand3"));

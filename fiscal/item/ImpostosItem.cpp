@@ -57,6 +57,20 @@ Currency retornarPrecoComDesconto(const TOpcoesDocumento& /*opcoes*/, double per
     return Currency::deBruto(dezCasas->bruto()).divididaArredondada(1000000, 4);
 }
 
+void voltarPrecosDoAcrescimo(TItemNF& item, double acrescimo) {
+    // price x 100 / (100 + rate), exact, once to the price's four decimals:
+    // the surcharged price lies within half a unit of the fourth place of
+    // price x (1 + rate / 100), so this gives the price back as it was.
+    const Currency cem = Currency::deBruto(100 * Currency::ESCALA);
+    const Currency divisor = cem + Currency::deDouble(acrescimo);
+    if (divisor <= Currency()) return;
+    item._precoUnitario = Currency::proporcaoArredondada(item._precoUnitario, cem, divisor, 4);
+    item._PrecoReal = Currency::proporcaoArredondada(item._PrecoReal, cem, divisor, 4);
+    item._precoTotal = decimal::totalDaLinha(item._quantidade, item._precoUnitario);
+    item._PrecoRealTotal = decimal::totalDaLinha(item._quantidade, item._PrecoReal);
+    item._vDesconto = Currency();
+}
+
 Currency custoDeVendaDoItem(Currency custoFixo, Currency precoUnitario, Currency custoAquisicao) {
     if (custoFixo <= Currency()) return custoAquisicao;
     // In 10^-10: rate x price / 100 is (rate x price) in 10^-8, the cost

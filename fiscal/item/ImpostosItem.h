@@ -35,6 +35,12 @@ double arredondarSimples(long double valor, int casas = 2);
 // extended precision and rounded the same way.
 Currency retornarPrecoComDesconto(const TOpcoesDocumento& opcoes, double percentual, Currency precoUnitario);
 
+// A line's prices back from a surcharge of `acrescimo` percent: each price
+// divided by (1 + rate / 100) on the exact decimal, rounded once to four
+// decimals, and the line totals made again from the prices so found (the
+// surcharged line's value divided back is off by up to half a cent).
+void voltarPrecosDoAcrescimo(TItemNF& item, double acrescimo);
+
 // The sale cost of one unit: the fixed cost rate / 100 x the unit price plus
 // the acquisition cost, the exact sum rounded once to the cent (halves away
 // from zero). With no fixed cost rate, the acquisition cost as it is.

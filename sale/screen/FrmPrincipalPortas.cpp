@@ -117,15 +117,8 @@ public:
     }
     void voltarPrecos(double acrescimo) override {
         if (!p().listaDeItensNF) return;
-        const long double f = static_cast<long double>(acrescimo) / 100.0L + 1.0L;
-        for (TItemNF* item : *p().listaDeItensNF) {
-            if (!item->_temDesconto) continue;
-            item->_precoUnitario = item->_precoUnitario / f;
-            item->_PrecoReal = item->_PrecoReal / f;
-            item->_precoTotal = item->_precoTotal / f;
-            item->_PrecoRealTotal = item->_PrecoRealTotal / f;
-            item->_vDesconto = Currency();
-        }
+        for (TItemNF* item : *p().listaDeItensNF)
+            if (item->_temDesconto) voltarPrecosDoAcrescimo(*item, acrescimo);
     }
     TTotaisDescontoEmValor prepararDescontoEmValor() override {
         TPrincipal& tela = p();

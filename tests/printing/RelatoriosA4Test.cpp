@@ -568,6 +568,62 @@ TEST_P(RelatoriosA4, EmpatesDaLinhaNoPedidoSomamOSubtotalGravado) {
     conferir(linhas);
 }
 
+// With 3 or 4 price decimals the line total keeps the price's decimals, but it
+// prints the line's value as the sale makes it (the exact product, once to the
+// cent): 3 x 0,335 prints 1,010, not 1,005, and the lines add up to the stored
+// subtotal.
+TEST_P(RelatoriosA4, LinhaComTresOuQuatroCasasNoPrecoMostraOValorDaVenda) {
+    struct Linha {
+        const char* quantidade;
+        const char* preco;
+        const char* valor;   // at the cent
+    };
+    const std::vector<Linha> linhas{
+        {"3", "0,335", "1,01"},      {"7", "0,145", "1,02"},     {"1", "1,005", "1,01"},
+        {"2", "1,0025", "2,01"},     {"1", "2,0045", "2,00"},    {"1,005", "1", "1,01"},
+        {"2,335", "3", "7,01"},      {"0,125", "0,04", "0,01"},  {"1,5", "0,667", "1,00"},
+        {"0,735", "49,9", "36,68"},  {"1,333", "0,375", "0,50"}, {"2,5", "0,201", "0,50"},
+        {"3,335", "1,5", "5,00"},    {"1,001", "1,495", "1,50"}, {"1,333", "0,3755", "0,50"},
+        {"3", "-0,335", "-1,01"},    {"1", "-1,0025", "-1,00"},  {"2,5", "-0,201", "-0,50"},
+    };
+    for (const int casas : {3, 4}) {
+        principal.vCasasPreco = casas;
+        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
+        Currency esperado;
+        for (const Linha& l : linhas) {
+            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
+            ASSERT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l.preco))) << l.preco;
+            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
+            item->_PrecoRealTotal = item->_precoTotal;
+            esperado += *Currency::deTexto(QString::fromLatin1(l.valor));
+        }
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TGravacaoVenda g(modulo().conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
+        rel::Documento d;
+        ASSERT_TRUE(a4->montarRelatorioPedido(dados(g.numeroDaNota, static_cast<int>(linhas.size())), d));
+        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
+        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(linhas.size()));
+        Currency soma;
+        for (qsizetype i = 0; i < impressas.size(); ++i) {
+            const Linha& l = linhas[static_cast<size_t>(i)];
+            EXPECT_EQ(impressas.at(i), QString::fromLatin1(l.valor) + QString(casas - 2, QLatin1Char('0')))
+                << casas << " casas: " << l.quantidade << " x " << l.preco;
+            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
+        }
+        EXPECT_EQ(soma, esperado) << casas << " casas";
+        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)}) << casas;
+        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)}) << casas;
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlValor from Lancto where dsLancamento = :N"));
+        q.param(QStringLiteral("N"), g.numeroDaNota);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma) << casas;
+    }
+}
+
 TEST_P(RelatoriosA4, PreviaDoComprovanteEmLinhasDe48) {
     QString texto100;
     for (int i = 0; i < 100; ++i) texto100 += QChar(u'a' + i % 26);

@@ -687,4 +687,45 @@ TEST(ArredondamentosDoItem, PrecoComDescontoComAsQuatroCasasDoPreco) {
             << c.nome;
 }
 
+TEST(ArredondamentosDoItem, PrecosVoltamDoAcrescimoExatos) {
+    // A surcharge raises each price (four decimals) and makes the line's value
+    // at the cent; undoing it gives back the price as it was and the line's
+    // total from that price, not the surcharged total divided back.
+    TOpcoesDocumento cupom;
+    struct Caso {
+        const char* quantidade;
+        const char* preco;
+        double acrescimo;
+        const char* total;   // the line's total of the price, four decimals
+    };
+    const Caso casos[] = {
+        {"1", "2", 0.25, "2"},            // 2,005 -> 2,01; 2,01 / 1,0025 = 2,00499
+        {"1", "1.0049", 10, "1.0049"},    // 1,1054 -> 1,11; / 1,1 = 1,00909
+        {"3", "0.335", 10, "1.005"},      // 0,3685 x 3 = 1,1055 -> 1,11
+        {"7", "0.145", 5, "1.015"},       // 0,1523 x 7 = 1,0661 -> 1,07
+        {"1", "-1.005", 10, "-1.005"},
+        {"1.005", "2", 0.25, "2.01"},     // 2,005 x 1,005 = 2,015025 -> 2,02
+        {"1", "10", 3.33, "10"},          // 10,333 -> 10,33; / 1,0333 = 9,99709
+        {"2.5", "0.201", 12.5, "0.5025"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.preco + " + " + std::to_string(c.acrescimo) + " %");
+        const Currency preco = *Currency::deTexto(QString::fromLatin1(c.preco));
+        TItemNF item;
+        item._quantidade = QString::fromLatin1(c.quantidade).toDouble();
+        item._PrecoReal = retornarPrecoComDesconto(cupom, -c.acrescimo, preco);
+        item._precoUnitario = item._PrecoReal;
+        item._PrecoRealTotal = decimal::valorDaLinha(item._quantidade, item._PrecoReal);
+        item._precoTotal = item._PrecoRealTotal;
+        item._vDesconto = Currency::deBruto(1);
+        voltarPrecosDoAcrescimo(item, c.acrescimo);
+        const Currency total = *Currency::deTexto(QString::fromLatin1(c.total));
+        EXPECT_EQ(item._PrecoReal.paraTextoSql(), preco.paraTextoSql());
+        EXPECT_EQ(item._precoUnitario.paraTextoSql(), preco.paraTextoSql());
+        EXPECT_EQ(item._PrecoRealTotal.paraTextoSql(), total.paraTextoSql());
+        EXPECT_EQ(item._precoTotal.paraTextoSql(), total.paraTextoSql());
+        EXPECT_TRUE(item._vDesconto.eZero());
+    }
+}
+
 } // namespace
