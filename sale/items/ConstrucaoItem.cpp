@@ -268,7 +268,7 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
         novo->_itemFidelidade = false;
         aplicarPremioFidelidade(*novo, codigoProduto, p, true);
         const auto qn = Currency::deTexto(q);
-        const auto pn = Currency::deTexto(p);
+        const auto pn = decimal::moedaDoTexto(p);   // a prize's price may carry six places
         if (!qn || !pn) throw Excecao(QStringLiteral("Quantidade ou preço inválido: %1 x %2").arg(q, p));
         // (T + q x p) / (Q + q) on the exact decimal, at ten places (halves
         // away from zero): T and the product in ten-thousandths squared.
