@@ -11,8 +11,9 @@
 namespace {
 
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
-// Quantities and percentages: numbers, not money.
-QString numero00(double valor) { return formatarFloat(valor, QStringLiteral("0.00")); }
+// Quantities: numbers, not money, rounded on the decimal they stand for
+// (1,005 kg prints 1,01), as the sale receipt prints them.
+QString numero00(double valor) { return decimal::arredondarDouble(valor, 2); }
 
 QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 

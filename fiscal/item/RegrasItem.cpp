@@ -28,7 +28,9 @@ double lerNumero(const QString& texto, double padrao) {
 
 } // namespace
 
-QString mascaraPreco(int casas) { return montarMascaraDecimal(casas >= 0 && casas <= 7 ? casas : 2); }
+int casasDoPreco(int casas) { return casas >= 0 && casas <= 7 ? casas : 2; }
+
+QString mascaraPreco(int casas) { return montarMascaraDecimal(casasDoPreco(casas)); }
 
 QString mascaraQuantidade(int casas) {
     return montarMascaraDecimal((casas == 0 || casas == 1 || casas == 3 || casas == 4 || casas == 5) ? casas : 2);
@@ -440,7 +442,7 @@ void TRegrasItem::aplicarTabelaPrecoItens() {
     for (const TItemNF* item : *v.listaDeItensNF)
         ctx_.tela.preencherGridDosProdutos(item->_codigo, item->_descricao, item->_unidade,
                                            retornarQuantidadeFormatada(floatParaTexto(item->_quantidade)),
-                                           retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario)), item->_CFOP);
+                                           retornarPrecoFormatado(item->_precoUnitario), item->_CFOP);
     ctx_.tela.calcularTotaisNF(v.totaisNF ? v.totaisNF->_pDesconto : 0);
 }
 
@@ -500,7 +502,7 @@ bool TRegrasItem::entrouNaRegraX20DaTilvem(const TItemNF& item) {
 void TRegrasItem::solicitarPrecoItem() {
     const double vlPreco = ctx_.linhaProduto().vlPreco;
     auto comoPreco = [&](double valor) {
-        return retornarPrecoFormatado(formatarFloat(valor, QStringLiteral("0.00000")));
+        return retornarPrecoFormatado(decimal::arredondarDouble(valor, 5));
     };
     QString texto;
     try {
@@ -529,7 +531,19 @@ QString TRegrasItem::retornarPrecoFormatado(const QString& preco) {
     const double valor = lerNumero(t, 0);
     if (t.isEmpty() || valor < 0) t = QStringLiteral("0");
     if (ctx_.temPrevendaCarregada()) return t;
-    return formatarFloat(lerNumero(t, 0), mascaraPreco(ctx_.config.vCasasPreco));
+    // Rounded on the digits written (1,005 at two places is 1,01), never on
+    // the double nearest to them (1,00499…).
+    const int casas = casasDoPreco(ctx_.config.vCasasPreco);
+    if (const std::optional<QString> escrito = decimal::semMarcasBrasileiras(t))
+        if (const std::optional<QString> r = decimal::arredondarTexto(*escrito, casas)) return *r;
+    return decimal::arredondarTexto(u"0", casas).value_or(QStringLiteral("0"));
+}
+
+QString TRegrasItem::retornarPrecoFormatado(Currency preco) {
+    if (preco < Currency()) preco = Currency();
+    if (ctx_.temPrevendaCarregada()) return decimal::textoSemZeros(preco);
+    return decimal::arredondarTexto(preco.paraTextoSql(), casasDoPreco(ctx_.config.vCasasPreco))
+        .value_or(QStringLiteral("0"));
 }
 
 QString TRegrasItem::retornarQuantidadeFormatada(const QString& quantidade) {

@@ -70,7 +70,10 @@ public:
     // Asks the operator the unit price (edtPrecoC).
     void solicitarPrecoItem();
 
+    // A price written with the places the shift sets for prices (0 to 7),
+    // rounded on its exact decimal; with a pre-sale loaded, as it came.
     QString retornarPrecoFormatado(const QString& preco);
+    QString retornarPrecoFormatado(Currency preco);
     QString retornarQuantidadeFormatada(const QString& quantidade);
 
 private:
@@ -88,4 +91,6 @@ private:
 // The mask of vCasasPreco (0 to 7 decimals; any other value 2) and of
 // vCasasQtd (0, 1, 3, 4, 5; any other value 2).
 QString mascaraPreco(int casas);
+// The places of a price: the shift's setting from 0 to 7, otherwise 2.
+int casasDoPreco(int casas);
 QString mascaraQuantidade(int casas);

@@ -110,6 +110,72 @@ std::optional<QString> semMarcasBrasileiras(QStringView texto) {
     return r;
 }
 
+std::optional<Currency> moedaDoTexto(QStringView texto) {
+    QString t = texto.trimmed().toString();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.count(QLatin1Char('.')) > 1 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
+    const std::optional<QString> quatro = arredondarTexto(t, 4);
+    return quatro ? Currency::deTexto(*quatro) : std::nullopt;
+}
+
+QString escalado(__int128 unidades, int casas) {
+    const bool negativo = unidades < 0;
+    unsigned __int128 a = negativo ? -static_cast<unsigned __int128>(unidades) : static_cast<unsigned __int128>(unidades);
+    std::string d;
+    do {
+        d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(a % 10)));
+        a /= 10;
+    } while (a > 0);
+    if (casas > 0) {
+        if (d.size() <= static_cast<std::size_t>(casas)) d.insert(0, static_cast<std::size_t>(casas) + 1 - d.size(), '0');
+        d.insert(d.size() - static_cast<std::size_t>(casas), 1, '.');
+    }
+    return (negativo ? QStringLiteral("-") : QString()) + QString::fromLatin1(d);
+}
+
+namespace {
+
+// "[-+]digits[.digits]" as its digits and places; empty past 18 significant digits.
+std::optional<std::pair<__int128, int>> lerEscalado(QStringView t) {
+    t = t.trimmed();
+    qsizetype i = 0;
+    bool negativo = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negativo = t[i++] == u'-';
+    __int128 m = 0;
+    int casas = 0, significativos = 0;
+    bool algum = false, ponto = false;
+    for (; i < t.size(); ++i) {
+        if (t[i] == u'.' && !ponto) {
+            ponto = true;
+            continue;
+        }
+        if (!digito(t[i])) return std::nullopt;
+        algum = true;
+        m = m * 10 + (t[i].unicode() - u'0');
+        if (m != 0 && ++significativos > 18) return std::nullopt;
+        if (ponto) ++casas;
+    }
+    if (!algum) return std::nullopt;
+    return std::make_pair(negativo ? -m : m, casas);
+}
+
+} // namespace
+
+std::optional<QString> produtoExato(QStringView a, QStringView b, int deslocamento) {
+    const auto x = lerEscalado(a), y = lerEscalado(b);
+    if (!x || !y || deslocamento < 0) return std::nullopt;
+    return escalado(x->first * y->first, x->second + y->second + deslocamento);
+}
+
+__int128 quocienteArredondado(__int128 a, __int128 b, int casas) {
+    for (int k = 0; k < casas; ++k) a *= 10;
+    const bool negativo = (a < 0) != (b < 0);
+    const unsigned __int128 na = a < 0 ? -static_cast<unsigned __int128>(a) : static_cast<unsigned __int128>(a);
+    const unsigned __int128 nb = b < 0 ? -static_cast<unsigned __int128>(b) : static_cast<unsigned __int128>(b);
+    const unsigned __int128 q = (2 * na + nb) / (2 * nb);
+    return negativo ? -static_cast<__int128>(q) : static_cast<__int128>(q);
+}
+
 QString arredondarDouble(double valor, int casas, bool milhares) {
     if (!std::isfinite(valor)) return {};
     // to_chars, not printf: the decimal point must not follow the locale.

@@ -28,6 +28,28 @@ std::optional<QString> arredondarTexto(QStringView texto, int casas, bool milhar
 // dropped and the comma made the point. Empty when it is not written so.
 std::optional<QString> semMarcasBrasileiras(QStringView texto);
 
+// An amount written with one point or comma as the decimal mark and no
+// thousands ("1,00005", "-2.675"), read at Currency's four places with the
+// halves away from zero on the written digits: 1,00005 gives 1,0001 (the
+// nearest-even reading of Currency::deTexto gives 1,0000). Empty when it
+// is not such a number or does not fit.
+std::optional<Currency> moedaDoTexto(QStringView texto);
+
+// A whole count of units of 10^-casas written as a decimal with every one of
+// its `casas` places, a point as the mark ("-1.0050" for -10050 at four).
+QString escalado(__int128 unidades, int casas);
+
+// The exact product of two amounts written "[-+]digits[.digits]" (a point as
+// the mark, up to 18 significant digits each), divided by 10^deslocamento,
+// written by `escalado` with every decimal it has. Empty when either is not
+// so written.
+std::optional<QString> produtoExato(QStringView a, QStringView b, int deslocamento = 0);
+
+// The quotient a / b of two counts of the same unit, rounded to `casas`
+// places with the halves away from zero, as a count of units of
+// 10^-casas. b must not be 0.
+__int128 quocienteArredondado(__int128 a, __int128 b, int casas);
+
 // A double read as the decimal it shows with 15 significant digits (2.675
 // is "2,675", not 2,67499999…), rounded and written as above. Empty for an
 // infinite value or NaN.

@@ -12,6 +12,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/items/ConsultaProduto.h"
 #include "fiscal/item/RegrasItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -400,7 +401,8 @@ QString TFrmConsultaProduto::precoFormatado(double preco) const {
     // retornarPrecoFormatado: with a pre-sale loaded the value goes as it is.
     if (preco < 0) preco = 0;
     if (contexto_.temPrevendaCarregada) return floatParaTexto(preco);
-    return formatarFloat(preco, mascaraPreco(contexto_.vCasasPreco));
+    // Rounded on the decimal the price stands for (1,005 at two places is 1,01).
+    return decimal::arredondarDouble(preco, casasDoPreco(contexto_.vCasasPreco));
 }
 
 // ---- creation, showing, closing ---------------------------------------------------------

@@ -27,7 +27,7 @@ double numeroEstrito(const QString& texto) {
 // (more decimals round halves away from zero); an invalid text fails the line.
 Currency precoEstrito(const QString& texto) {
     const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed());
-    if (const std::optional<Currency> c = t ? Currency::deTexto(*t) : std::nullopt) return *c;
+    if (const std::optional<Currency> c = t ? decimal::moedaDoTexto(*t) : std::nullopt) return *c;
     return Currency::deDouble(numeroEstrito(texto));
 }
 
@@ -221,10 +221,15 @@ void TConstrucaoItem::aplicarPremioFidelidade(TItemNF& item, const QString& codi
     const TPremio* premio = ctx_.venda.premioFidelidade.get();
     if (!premio || !premio->produto() || QString::number(premio->produto()->cdProduto()) != codigoProduto) return;
     if (premio->tipo() && premio->tipo()->dsTipo() == QLatin1String("%")) {
-        const long double valor =
-            static_cast<long double>(numeroEstrito(preco)) * (1.0L - premio->vlValor().paraExtended() / 100.0L);
-        const QString texto = textoSimples ? floatParaTexto(static_cast<double>(valor))
-                                           : formatarFloat(static_cast<double>(valor), QStringLiteral("0.000000"));
+        // p x (100 - v) / 100 on the exact decimal of the written price: with
+        // every digit, or at six places (halves away from zero).
+        const std::optional<QString> escrito = decimal::semMarcasBrasileiras(preco.trimmed());
+        const Currency resto = Currency::deBruto(100 * Currency::ESCALA) - premio->vlValor();
+        const std::optional<QString> exato =
+            escrito ? decimal::produtoExato(*escrito, resto.paraTextoSql(), 2) : std::nullopt;
+        if (!exato) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(preco));
+        const QString texto = textoSimples ? QString(*exato).replace(QLatin1Char('.'), QLatin1Char(','))
+                                           : decimal::arredondarTexto(*exato, 6).value_or(QString());
         preco = TRegrasItem(ctx_).retornarPrecoFormatado(texto);
     }
     item._itemFidelidade = true;
@@ -262,14 +267,18 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
         posicao = existente->_numeroItem;
         novo->_itemFidelidade = false;
         aplicarPremioFidelidade(*novo, codigoProduto, p, true);
-        const long double T = existente->_PrecoRealTotal.paraExtended();
-        const long double Q = existente->_quantidade;
         const auto qn = Currency::deTexto(q);
-        const auto pn = Currency::deTexto(p);
+        const auto pn = decimal::moedaDoTexto(p);   // a prize's price may carry six places
         if (!qn || !pn) throw Excecao(QStringLiteral("Quantidade ou preço inválido: %1 x %2").arg(q, p));
-        const long double somaQtd = Q + qn->paraExtended();
-        p = floatParaTexto(static_cast<double>((T + qn->paraExtended() * pn->paraExtended()) / somaQtd));
-        q = floatParaTexto(static_cast<double>(somaQtd));
+        // (T + q x p) / (Q + q) on the exact decimal, at ten places (halves
+        // away from zero): T and the product in ten-thousandths squared.
+        const Currency somaQtd = Currency::deDouble(existente->_quantidade) + *qn;
+        if (somaQtd.eZero()) throw Excecao(QStringLiteral("Quantidade inválida: %1").arg(q));
+        const __int128 total = static_cast<__int128>(existente->_PrecoRealTotal.bruto()) * Currency::ESCALA +
+                               static_cast<__int128>(qn->bruto()) * pn->bruto();
+        p = decimal::escalado(decimal::quocienteArredondado(total, somaQtd.bruto(), 6), 10)
+                .replace(QLatin1Char('.'), QLatin1Char(','));
+        q = decimal::textoSemZeros(somaQtd);
     } else {
         novo->_itemFidelidade = false;
         aplicarPremioFidelidade(*novo, codigoProduto, p, false);
@@ -373,12 +382,11 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
             copiarCamposItem(*item, *existente);
             item = existente;
             gravadoNoExistente = true;
-            const double qtd = numeroEstrito(q);
-            const double preco = numeroEstrito(p);
+            // The row's total is the line's value, as the totals take it.
             ctx_.tela.atualizarLinhaGridNFe(posicao, regras.retornarQuantidadeFormatada(q),
                                             regras.retornarPrecoFormatado(p),
-                                            formatarFloat(static_cast<double>(static_cast<long double>(qtd) * preco),
-                                                          QStringLiteral("0.00")));
+                                            decimal::formatarMoeda(decimal::valorDaLinha(item->_quantidade,
+                                                                                         item->_PrecoReal)));
         } else {
             item = itens.Add(std::move(novo));
             anexado = true;

@@ -113,7 +113,7 @@ void TPrincipal::aposSalvarItemEditado(int numeroItem) {
     calcularTotaisNF(valorDoCampo(EdtDesconto->text()));
     QTableWidget* grid = pgcNFC->currentWidget() == tsNFE ? sgProdutosE : sgProdutosC;
     if (numeroItem <= 0 || numeroItem >= grid->rowCount()) return;
-    escreverCelula(grid, numeroItem, 5, TRegrasItem(contextoItem()).retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario)));
+    escreverCelula(grid, numeroItem, 5, TRegrasItem(contextoItem()).retornarPrecoFormatado(item->_precoUnitario));
     escreverCelula(grid, numeroItem, 6, decimal::formatarMoeda(item->_precoTotal));
     escreverCelula(grid, numeroItem, 8, item->_CFOP);
     if (!celula(grid, numeroItem, 9).isEmpty() || !item->_CST_ICMS.isEmpty())

@@ -695,7 +695,7 @@ bool TPrincipal::setDadosItem(const QString& codigoProduto, const QString& descr
         } else if (const TItemNF* existente = TItemNF::retonrarItemNF(posicao, listaDeItensNF.get())) {
             TRegrasItem regras(ctx);
             const QString q = regras.retornarQuantidadeFormatada(floatParaTexto(existente->_quantidade));
-            const QString p = regras.retornarPrecoFormatado(decimal::textoSemZeros(existente->_precoUnitario));
+            const QString p = regras.retornarPrecoFormatado(existente->_precoUnitario);
             escreverCelula(grid, posicao, 4, q);
             escreverCelula(grid, posicao, 5, p);
             escreverCelula(grid, posicao, 6, textoTotalDaLinha(q, p));
@@ -841,11 +841,12 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
 
     TContextoItem& ctx = contextoItem();
     TRegrasItem regras(ctx);
-    QString valor = regras.retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario));
+    QString valor = regras.retornarPrecoFormatado(item->_precoUnitario);
     if (!ui::pedirTexto(QStringLiteral("Alterar valo do item."), QStringLiteral("Digite o novo valor unitário para o produto."),
                         valor, this))
         return false;
-    const std::optional<Currency> lido = Currency::deTexto(valor.trimmed());
+    // Past the column's four places, halves away from zero on what was typed.
+    const std::optional<Currency> lido = decimal::moedaDoTexto(valor);
     const Currency v = lido ? *lido : Currency();
     if (v < Currency()) {
         ui::mostrar({QStringLiteral("O novo valor unitário não pode ser negativo."), QStringLiteral("Aviso"),
@@ -867,7 +868,7 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     calcularTotalTributos();
 
     // The line's row is its item number (a cancelled row keeps its place).
-    escreverCelula(sgProdutosC, n, 5, regras.retornarPrecoFormatado(decimal::textoSemZeros(item->_precoUnitario)));
+    escreverCelula(sgProdutosC, n, 5, regras.retornarPrecoFormatado(item->_precoUnitario));
     escreverCelula(sgProdutosC, n, 6, textoValorDaLinha(*item));
     try {
         gravarEspelhoVenda();

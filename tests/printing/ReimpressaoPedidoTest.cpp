@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/Excecao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
@@ -165,6 +167,20 @@ TEST(ReimpressaoPedidoTexto, EmpatesDaLinhaSomamOTotal) {
     const qsizetype fim = l.indexOf(QString(40, QLatin1Char('-')));
     ASSERT_GT(fim, 0);
     EXPECT_EQ(l.at(fim + 4), QStringLiteral("TOTAL ======>   ") + decimal::formatarMoeda(soma));
+}
+
+// The quantity column of a line on a tie of its second decimal rounds on the
+// decimal the quantity stands for (1,005 prints 1,01, where its double gave
+// 1,00), as the sale receipt prints it.
+TEST(ReimpressaoPedidoTexto, QuantidadeNoEmpateArredondadaNoDecimal) {
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas != 2 || std::strlen(c.esperado) > 6) continue;
+        TPedidoReimpressao p = pedidoDeTeste();
+        p.itens = {TItemReimpressao{QStringLiteral("1"), QStringLiteral("X"), empates::numero(c.valor), moeda("1"),
+                                    moeda("1")}};
+        const QStringList l = linhasReimpressaoPedido(p, empresaDeTeste(), HOJE);
+        EXPECT_EQ(l.at(19).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0).toStdString(), c.esperado) << c.valor;
+    }
 }
 
 TEST(ReimpressaoPedidoTexto, EmpresaCentradaEDescricaoLonga) {

@@ -35,6 +35,7 @@ public:
     int ligados = 0;
     int linhasGridVenda = 0;
     int mostrasST = 0;
+    QMap<int, QStringList> linhasGridNFe;   // a merged line's quantity, price and total
 
     const TLinhaProduto* selecionarProduto(const QString& codigo, const QString&, int, const QString&) override {
         procurados << codigo;
@@ -59,6 +60,10 @@ public:
         ++linhasGridVenda;
     }
     void mostrarTotaisIcmsST() override { ++mostrasST; }
+    void atualizarLinhaGridNFe(int posicao, const QString& quantidade, const QString& preco,
+                               const QString& total) override {
+        linhasGridNFe[posicao] = QStringList{quantidade, preco, total};
+    }
     void escreverCampo(CampoTela campo, const QString& texto) override { campos[campo] = texto; }
     void focarCampo(CampoTela campo, bool) override { focos << campo; }
     void desligarEnterComoTab() override { ++desligados; }

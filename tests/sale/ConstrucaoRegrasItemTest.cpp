@@ -2,6 +2,7 @@
 // (quantity and price, fractions, stock, kits, prices, the ICMS agreement).
 
 #include "tests/sale/CenarioItem.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ImpostosItem.h"
@@ -76,6 +77,68 @@ TEST_P(ConstrucaoDoItem, PremioDeFidelidade) {
     ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("20,00")));
     EXPECT_EQ(c().ultimo()._PrecoReal, Currency::deDouble(20));
     EXPECT_TRUE(c().ultimo()._itemFidelidade);
+}
+
+// The prize's percentage and a merged line's average price on the exact
+// decimal: 50 % of 2,01 is 1,005, 1,01 at two places (through the double
+// 1,00499… it was 1,00); with a pre-sale loaded the price keeps its six
+// places and is read at the columns' four with the half away from zero
+// (0,6669 at 50 % is 0,33345: 0,3335). Two lines of 1 x 1,005 merged average
+// 1,005: the NF-e row shows 1,01 and 2,01; 3 x 0,335 and 1 x 0,3353 average
+// 0,335075, whose row shows 0,34 and the line's value 1,34.
+TEST_P(ConstrucaoDoItem, PremioEPrecoMedioNoEmpateArredondamNoDecimal) {
+    const auto premioDe = [this](const char* percentual) {
+        auto premio = std::make_unique<TPremio>();
+        auto tipo = std::make_unique<TTipoPremio>();
+        tipo->setDsTipo(QStringLiteral("%"));
+        premio->setTipo(std::move(tipo));
+        premio->setVlValor(*Currency::deTexto(QString::fromLatin1(percentual)));
+        auto produto = std::make_unique<TDOMProduto>();
+        produto->setCdProduto(1);
+        premio->setProduto(std::move(produto));
+        c().venda.premioFidelidade = std::move(premio);
+    };
+    struct Caso {
+        const char* preco;
+        const char* percentual;
+        int casasPreco;
+        bool prevenda;
+        const char* esperado;   // the line's price at four places
+    };
+    const Caso casos[] = {
+        {"2,01", "50", 2, false, "1,0100"},      {"0,29", "50", 2, false, "0,1500"},
+        {"5,35", "50", 2, false, "2,6800"},      {"4,01", "50", 2, false, "2,0100"},
+        {"2,0001", "0,5", 4, false, "1,9901"},   {"2,001", "50", 3, false, "1,0010"},
+        {"0,6669", "50", 4, true, "0,3335"},     {"2,01", "50", 2, true, "1,0050"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.preco) + " a " + k.percentual + " %");
+        c().config.vCasasPreco = k.casasPreco;
+        if (k.prevenda) garantirLista(c().venda.listaDePrevendas).Add(TPrevenda::Novo());
+        else c().venda.listaDePrevendas.reset();
+        premioDe(k.percentual);
+        ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QString::fromLatin1(k.preco)));
+        EXPECT_EQ(c().ultimo()._PrecoReal.formatar(4), QString::fromLatin1(k.esperado));
+        EXPECT_TRUE(c().ultimo()._itemFidelidade);
+    }
+
+    c().venda.premioFidelidade.reset();
+    c().venda.listaDePrevendas.reset();
+    c().config.vCasasPreco = 2;
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    c().venda.agruparPedidos = true;
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("1,005")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(2), QStringLiteral("1"), QStringLiteral("1,005")));
+    EXPECT_EQ(c().ultimo()._PrecoReal.formatar(4), QStringLiteral("1,0050"));
+    const int juntada = c().ultimo()._numeroItem;
+    EXPECT_EQ(c().tela.linhasGridNFe.value(juntada),
+              (QStringList{QStringLiteral("2,000"), QStringLiteral("1,01"), QStringLiteral("2,01")}));
+    ASSERT_TRUE(c().construir(produtoDeTeste(3), QStringLiteral("3"), QStringLiteral("0,335")));
+    ASSERT_TRUE(c().construir(produtoDeTeste(3), QStringLiteral("1"), QStringLiteral("0,3353")));
+    EXPECT_EQ(c().ultimo()._PrecoReal.formatar(4), QStringLiteral("0,3351"));
+    EXPECT_EQ(c().tela.linhasGridNFe.value(c().ultimo()._numeroItem),
+              (QStringList{QStringLiteral("4,000"), QStringLiteral("0,34"), QStringLiteral("1,34")}));
 }
 
 // A line whose construction fails is not left in the sale, and the caller
@@ -363,6 +426,35 @@ TEST_P(RegrasDoItem, TextosDePrecoEQuantidade) {
     EXPECT_EQ(regras().retornarQuantidadeFormatada(QStringLiteral("1")), QStringLiteral("1,00"));
     c().config.vCasasQtd = 3;
     EXPECT_EQ(regras().retornarQuantidadeFormatada(QStringLiteral("1,25")), QStringLiteral("1,250"));
+}
+
+// A price text at the places the shift sets rounds on its written digits,
+// halves away from zero on both signs of the tie (a negative price is 0):
+// 1,005 at two places is 1,01, where the double 1,00499… gave 1,00. The
+// line's price as a Currency formats the same way.
+TEST_P(RegrasDoItem, PrecoNoEmpateArredondadoNoDecimal) {
+    for (const empates::Caso& k : empates::CASOS) {
+        if (k.casas < 2 || k.valor[0] == '-') continue;
+        SCOPED_TRACE(std::string(k.valor) + " a " + std::to_string(k.casas));
+        c().config.vCasasPreco = k.casas;
+        EXPECT_EQ(regras().retornarPrecoFormatado(QString::fromLatin1(k.valor)), QString::fromLatin1(k.esperado));
+        if (empates::decimaisDe(k) <= 4) {
+            EXPECT_EQ(regras().retornarPrecoFormatado(*Currency::deTexto(QString::fromLatin1(k.valor))),
+                      QString::fromLatin1(k.esperado));
+        }
+    }
+    struct Caso {
+        const char* texto;
+        int casas;
+        const char* esperado;
+    };
+    const Caso casos[] = {{"-1,005", 2, "0,00"},  {"1.234,565", 2, "1234,57"}, {"2,675", 7, "2,6750000"},
+                          {"0,1234565", 6, "0,123457"}, {"abc", 2, "0,00"}, {"1,005", 9, "1,01"}};
+    for (const Caso& k : casos) {
+        c().config.vCasasPreco = k.casas;
+        EXPECT_EQ(regras().retornarPrecoFormatado(QString::fromLatin1(k.texto)), QString::fromLatin1(k.esperado))
+            << k.texto;
+    }
 }
 
 TEST_P(RegrasDoItem, AtacadoPorQuantidade) {

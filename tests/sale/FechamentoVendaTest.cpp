@@ -30,9 +30,14 @@
 #include "customers/FrmReceberParcial.h"
 #include "fiscal/CancelamentoPedido.h"
 #include "payment/FrmPagamentoCrediario.h"
+#include "platform/money/TextoDecimal.h"
+#include "sale/dialogs/FrmQuantidade.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 
@@ -774,6 +779,188 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         EXPECT_EQ(subtotalA4 - descontoA4, total);
         EXPECT_EQ(linhas(c, QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento <> 'P7001'"), "mm"),
                   QStringList{subtotalA4.formatar(2) + QLatin1Char('|') + descontoA4.formatar(2)});
+        conferirTelaLivre();
+    }
+}
+
+// The table of ties through a whole sale, once for each way a line changes
+// on the sale tab: the code read after the quantity typed with '+', the
+// weight of a scale label, Ctrl+F10 lowering the price to the tie, the
+// payment screen's 5 % spread over the lines, and F3 cancelling every third
+// line. The cheese (13, sold by the kilo) takes each row's price. Per row the
+// grid shows the line's value rounded once on the exact decimal; the rows
+// shown add up to the subtotal; the stored unit price and line equal the
+// shown ones at the column's scale, the stored base equals the receipt's
+// line, and the receipt's lines add up to its TOTAL, which Lancto keeps.
+// Prices keep three and four decimals (vCasasPreco 4), or round on their
+// written digits to the places the shift sets (2 and 3) before they make
+// the line. A sale line cannot be negative: the negative rows stay out.
+TEST_P(FechamentoVenda, EmpatesDaLinhaNaGradeNoReciboENasGravadasEmCadaMudanca) {
+    permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
+    struct Linha {
+        QString quantidade, preco;   // as typed
+    };
+    QList<Linha> tabela;
+    for (const empates::Linha& l : empates::LINHAS) {
+        const Currency q = *Currency::deTexto(QString::fromLatin1(l.quantidade));
+        const Currency p = *Currency::deTexto(QString::fromLatin1(l.preco));
+        // Below a cent the line is refused: no line.
+        if (p <= Currency() || Currency::produtoArredondado(q, p, 1, 4) < Currency::deBruto(100)) continue;
+        tabela << Linha{QString::fromLatin1(l.quantidade), QString::fromLatin1(l.preco)};
+    }
+    ASSERT_GE(tabela.size(), 12);
+
+    const auto precoDoProduto = [this](const QString& preco) {
+        executar(QStringLiteral("update Produto set vlPreco = %1 where cdProduto = 13")
+                     .arg(QString(preco).replace(QLatin1Char(','), QLatin1Char('.'))));
+    };
+    // '+' in the code field, the quantity typed in its dialog and Enter.
+    const auto quantidadePeloMais = [this](const QString& quantidade) {
+        Vigia v = Vigia::quandoAbrir<TFrmQuantidade>([quantidade](TFrmQuantidade& d) {
+            d.EdtQuantidade->setFocus();
+            d.EdtQuantidade->selectAll();
+            QTest::keyClick(d.EdtQuantidade, Qt::Key_Backspace);
+            QTest::keyClicks(d.EdtQuantidade, quantidade);
+            QTest::keyClick(d.EdtQuantidade, Qt::Key_Return);
+        });
+        caractere('+');
+        EXPECT_TRUE(v.rodou()) << "o diálogo de quantidade não abriu";
+    };
+    // The scale label of the cheese for a weight: kilos in characters 8-9,
+    // grams in 10-12, a check digit the till does not read.
+    const auto etiqueta = [](const QString& quantidade) -> QString {
+        const Currency q = *Currency::deTexto(quantidade);
+        const qint64 gramas = q.bruto() / 10;
+        return QStringLiteral("2000013") + QString::number(gramas).rightJustified(5, QLatin1Char('0')) +
+               QStringLiteral("0");
+    };
+
+    struct Caso {
+        const char* nome;
+        int casasPreco;
+        enum { MAIS, ETIQUETA, CTRL_F10, DESCONTO, CANCELAMENTO } mudanca;
+    };
+    const Caso casos[] = {
+        {"código depois da quantidade do '+', preço de quatro casas", 4, Caso::MAIS},
+        {"código depois da quantidade do '+', preço de três casas", 3, Caso::MAIS},
+        {"código depois da quantidade do '+', preço de duas casas", 2, Caso::MAIS},
+        {"etiqueta de balança", 4, Caso::ETIQUETA},
+        {"Ctrl+F10 baixa o preço ao empate", 4, Caso::CTRL_F10},
+        {"5 % do F3 do pagamento nas linhas", 4, Caso::DESCONTO},
+        {"F3 cancela uma linha em cada três", 4, Caso::CANCELAMENTO},
+    };
+    db::Conexao& c = modulo().conexao();
+    QTableWidget* g = tela->sgProdutosC;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        impressao.recibo.clear();
+        roteiro.roteiro().mostradas.clear();
+        tela->vCasasPreco = caso.casasPreco;
+
+        // Each row's line on the grid, its value the exact product of the
+        // quantity and the price as the shift writes it, once to the cent.
+        QStringList esperados;   // "price|value" per live row
+        int linha = 0;
+        for (const Linha& l : tabela) {
+            SCOPED_TRACE(QString(l.quantidade + QStringLiteral(" x ") + l.preco).toStdString());
+            if (!tela->dest) consumidorFinal();
+            ++linha;
+            if (caso.mudanca == Caso::ETIQUETA) {
+                precoDoProduto(l.preco);
+                CenarioTela::ler(etiqueta(l.quantidade));
+            } else {
+                // Ctrl+F10 lowers a dearer line to the tie.
+                const Currency dePartida = *Currency::deTexto(l.preco) + (caso.mudanca == Caso::CTRL_F10
+                                                                              ? Currency::deBruto(10000)
+                                                                              : Currency());
+                precoDoProduto(dePartida.formatar(4));
+                quantidadePeloMais(l.quantidade);
+                CenarioTela::ler(QStringLiteral("13"));
+                if (caso.mudanca == Caso::CTRL_F10) {
+                    respostas << QString::number(linha) << l.preco;
+                    tecla(Qt::Key_F10, Qt::ControlModifier);
+                }
+            }
+            ASSERT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0, linha)
+                << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            const QString precoEscrito =
+                *decimal::arredondarTexto(QString(l.preco).replace(QLatin1Char(','), QLatin1Char('.')),
+                                          caso.casasPreco);
+            const Currency valor = Currency::produtoArredondado(*Currency::deTexto(l.quantidade),
+                                                               *Currency::deTexto(precoEscrito), 1, 2);
+            EXPECT_EQ(celula(g, linha, 5), precoEscrito);
+            EXPECT_EQ(celula(g, linha, 6), valor.formatar(2));
+            esperados << Currency::deTexto(precoEscrito)->formatar(4) + QLatin1Char('|') + valor.formatar(2);
+        }
+        if (caso.mudanca == Caso::CANCELAMENTO) {
+            for (int l = tabela.size() - tabela.size() % 3; l >= 1; l -= 3) {
+                respostas << QString::number(l);
+                tecla(Qt::Key_F3);
+                ASSERT_EQ(celula(g, l, 7), QStringLiteral("Cancelado"));
+                esperados.removeAt(l - 1);
+            }
+        }
+
+        // The rows shown add up to the subtotal shown.
+        Currency somaDaGrade;
+        QStringList mostrados;
+        for (int l = 1; l < g->rowCount() - 1; ++l) {
+            if (celula(g, l, 7) == QLatin1String("Cancelado")) continue;
+            somaDaGrade += *Currency::deTexto(celula(g, l, 6));
+            mostrados << Currency::deTexto(celula(g, l, 5)).value_or(Currency::deBruto(-1)).formatar(4) +
+                             QLatin1Char('|') + celula(g, l, 6);
+        }
+        EXPECT_EQ(mostrados, esperados);
+        EXPECT_EQ(tela->edtSubTotalC->text(), QStringLiteral("R$ ") + somaDaGrade.formatar(2));
+        ASSERT_TRUE(tela->totaisNF);
+        EXPECT_EQ(tela->totaisNF->_vTotalProdutos, somaDaGrade);
+
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            if (caso.mudanca == Caso::DESCONTO) descontoEmPercentual(p, "5");
+            dinheiro(p, "999");
+            confirmarPagamento(p);
+        }));
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+
+        // The receipt's lines add up to its TOTAL.
+        const QStringList& r = impressao.recibo;
+        const qsizetype inicio = r.indexOf(QStringLiteral("Qtd     Preco    Preco Desc      Total"));
+        const qsizetype fim = r.indexOf(QString(40, QLatin1Char('-')));
+        ASSERT_GT(inicio, 0) << r.join(QLatin1Char('\n')).toStdString();
+        ASSERT_GT(fim, inicio);
+        QStringList impressos;
+        Currency somaImpressa;
+        for (qsizetype k = inicio + 3; k < fim; k += 2) {
+            impressos << valorNoFimDaLinha(r.at(k)).formatar(2);
+            somaImpressa += valorNoFimDaLinha(r.at(k));
+        }
+        ASSERT_TRUE(r.at(fim + 4).startsWith(QStringLiteral("TOTAL"))) << r.at(fim + 4).toStdString();
+        const Currency total = valorNoFimDaLinha(r.at(fim + 4));
+        EXPECT_EQ(somaImpressa, total) << r.join(QLatin1Char('\n')).toStdString();
+        if (caso.mudanca != Caso::DESCONTO) {
+            EXPECT_EQ(total, somaDaGrade);
+        }
+
+        // Stored as shown: the launch's products and total, each line's
+        // gross unit price at four places and its value, and its base as
+        // the receipt's line.
+        EXPECT_EQ(linhas(c, QStringLiteral("select vlValorProd, vlValor - vlDesconto from Lancto"), "mm"),
+                  QStringList{somaDaGrade.formatar(2) + QLatin1Char('|') + total.formatar(2)});
+        QStringList gravados, bases;
+        db::Query q(c);
+        q.setSQL(QStringLiteral("select nrQtd, vlUnitario_Bruto, nrBaseCalculoIcms from IteLcto order by nrNumeroItem"));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const Currency unitario = q.campo(1).asCurrency();
+            const Currency quantidade = Currency::deDouble(q.campo(0).asFloat());
+            gravados << unitario.formatar(4) + QLatin1Char('|') +
+                            Currency::produtoArredondado(quantidade, unitario, 1, 2).formatar(2);
+            bases << q.campo(2).asCurrency().formatar(2);
+        }
+        EXPECT_EQ(gravados, esperados);
+        EXPECT_EQ(bases, impressos);
         conferirTelaLivre();
     }
 }

@@ -450,6 +450,21 @@ TEST_P(VendaNaTela, CtrlF10NoEmpateMostraOValorDaLinha) {
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
 
+// A price typed with a fifth decimal on the half is read at the columns'
+// four places with the half away from zero, as every typed amount
+// (2,00005 is 2,0001; the nearest-even reading made it 2,0000).
+TEST_P(VendaNaTela, CtrlF10DigitadoAlemDasQuatroCasasArredondaNoDecimal) {
+    permitir({permissao::ALTERAR_PRECO_ITEM});
+    tela->vCasasPreco = 4;
+    ler(QStringLiteral("3"));
+    respostas << QStringLiteral("1") << QStringLiteral("2,00005");
+    tecla(Qt::Key_F10, Qt::ControlModifier);
+    ASSERT_TRUE(tela->listaDeItensNF && tela->listaDeItensNF->Count() == 1);
+    EXPECT_EQ(tela->listaDeItensNF->Items(0)->_precoUnitario.formatar(4), QStringLiteral("2,0001"));
+    EXPECT_EQ(celula(tela->sgProdutosC, 1, 5), QStringLiteral("2,0001"));
+    conferirGradeListaETotais();
+}
+
 TEST_P(VendaNaTela, PrecoReduzidoDepoisDeUmCancelamentoFicaNaLinhaCerta) {
     permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
     ler(QStringLiteral("2"));
