@@ -115,6 +115,8 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
         avisar(QStringLiteral("As comandas %1 não foram lançadas na venda e continuam abertas.")
                    .arg(nomes.join(QStringLiteral(", "))),
                ui::Icone::Informacao);
+    } catch (const ErroJuncaoEmDuvida& e) {
+        avisar(e.mensagem(), ui::Icone::Aviso);   // not known: said as it is, kept for the next login
     } catch (const std::exception& e) {
         avisar(QStringLiteral("A junção das comandas (pré-venda %1) não pôde ser desfeita. Motivo: %2")
                    .arg(nrOrcamento)

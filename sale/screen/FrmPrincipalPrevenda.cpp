@@ -287,6 +287,8 @@ void TPrincipal::liberarMarcasDeixadas() {
                 break;
             }
             }
+        } catch (const ErroJuncaoEmDuvida& e) {
+            avisar(e.mensagem(), ui::Icone::Aviso);   // not known: said as it is, kept for the next login
         } catch (const std::exception& e) {
             avisar(QStringLiteral("A junção das comandas (pré-venda %1) não pôde ser desfeita. Motivo: %2")
                        .arg(numero)

@@ -312,7 +312,14 @@ SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
 }
 
 QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, const TDonoDaMarca& dono) {
+    // The undo is a write of its own key, like the merge: a COMMIT whose
+    // answer is lost is settled by the key, never told as a failure when it
+    // took.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
+    db::Operacao op = db::novaOperacao(QStringLiteral("DESFAZ_JUNCAO"), dono.caixa, QString::number(nrOrcamento));
+    db::prepararOperacao(conexao);
     db::Transacao transacao(conexao);
+    db::registrarOperacao(conexao, op);
     db::Query q(conexao);
     q.setSQL(QStringLiteral("select C.nrComanda, C.nrOrcamento, C.juncaoGuardada, C.dsStatusAntesJuncao, "
                             "C.dtFinalizacaoAntesJuncao, C.hrChegadaAntesJuncao, C.mesaEmUsoAntesJuncao, O.cdMesa "
@@ -406,6 +413,20 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         q.param(QStringLiteral("nrOrcamento"), m);
         q.execSQL();
     }
-    transacao.confirmar();
+    try {
+        transacao.confirmar();
+    } catch (const db::ErroConexaoPerdida&) {
+        const QString oQue = QStringLiteral("a junção das comandas (pré-venda %1)").arg(nrOrcamento);
+        switch (consultarEscrita(conexao, op, prazo)) {
+        case db::SituacaoOperacao::Gravada: break;
+        case db::SituacaoOperacao::NaoGravada:
+            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi desfeita"), QString()));
+        case db::SituacaoOperacao::EmDuvida:
+            // The till keeps the merge on its list: the next login looks at
+            // the pre-sale again and undoes it only if it is still there.
+            throw ErroJuncaoEmDuvida(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi desfeita")) +
+                                     QStringLiteral(" As comandas serão conferidas de novo no próximo login."));
+        }
+    }
     return comandas;
 }

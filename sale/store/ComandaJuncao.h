@@ -36,9 +36,9 @@ namespace db {
 class Conexao;
 }
 
-// The merge's COMMIT had no answer and the look-up of its key could not
-// reach the server: whether it took is not known (the message says what to
-// check). Every other failure of a merge is a rollback.
+// The COMMIT of a merge (or of its undo) had no answer and the look-up of
+// its key could not reach the server: whether it took is not known (the
+// message says what to check). Every other failure of either is a rollback.
 class ErroJuncaoEmDuvida : public Excecao {
 public:
     using Excecao::Excecao;
@@ -95,7 +95,9 @@ public:
     // reopens the progress: 'F' back to 'E', no finish time). One transaction; returns
     // the comandas given back, in order (empty when `nrOrcamento` is no
     // merge). Throws Excecao (nothing written) when the merged pre-sale is
-    // gone, printed or in use, or on any database failure.
+    // gone, printed or in use, or on any database failure; a COMMIT whose
+    // answer is lost is looked up by the undo's key (stored: answered as
+    // done; unknown: ErroJuncaoEmDuvida).
     // `dono`: the till undoing it; a table is put back only where its row
     // still holds this till's mark from the merge (a table freed elsewhere
     // or taken by another till since stays as it is). Without owners in the
