@@ -8,6 +8,7 @@
 #include "platform/money/Currency.h"
 #include "sale/imports/FinalizacaoComanda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/store/MarcasPrevenda.h"
 #include "sale/store/RotinasVenda.h"
 
 #include <QVariant>
@@ -90,13 +91,16 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     db::Operacao op = db::novaOperacao(QStringLiteral("JUNCAO"), dono_.caixa);
     db::prepararOperacao(conexao_);
     db::Transacao transacao(conexao_);
-    db::registrarOperacao(conexao_, op);
     db::Query q(conexao_);
 
-    // The number first, under the counter's write lock held to the commit.
+    // The number first, under the counter's write lock held to the commit;
+    // the key's row names it, so that a stop before the till records the
+    // number is settled by the key.
     bool ok = false;
     const int n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
     if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
+    op.referencia = QString::number(n);
+    db::registrarOperacao(conexao_, op);
 
     Currency valor, desconto, servico;
     int vendedor = 0;
@@ -277,6 +281,8 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         q.execSQL();
     }
 
+    // The till records the key before the COMMIT (a failure here rolls back).
+    if (antesDoCommit) antesDoCommit(op);
     try {
         transacao.confirmar();
     } catch (const db::ErroConexaoPerdida& e) {
@@ -298,6 +304,31 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     }
     resultado.nrOrcamento = n;
     return resultado;
+}
+
+void assentarJuncoesEmCurso(db::Conexao& conexao, const QString& caminho) {
+    for (const QString& texto : lerJuncoesEmCurso(caminho)) {
+        const db::Operacao op = db::Operacao::lida(texto);
+        if (op.vazia()) {
+            retirarJuncaoEmCurso(caminho, texto);
+            continue;
+        }
+        switch (consultarEscrita(conexao, op, db::prazoDaConsulta(conexao))) {
+        case db::SituacaoOperacao::Gravada: {
+            db::Query q(conexao);
+            q.setSQL(QStringLiteral("select dsReferencia from OperacaoCaixa where cdOperacao = :CHAVE"));
+            q.param(QStringLiteral("CHAVE"), op.chave);
+            q.open();
+            const int n = q.eof() ? 0 : q.campo(0).asString().trimmed().toInt();
+            q.close();
+            if (n > 0) acrescentarJuncaoPrevenda(caminho, n);
+            retirarJuncaoEmCurso(caminho, texto);
+            break;
+        }
+        case db::SituacaoOperacao::NaoGravada: retirarJuncaoEmCurso(caminho, texto); break;
+        case db::SituacaoOperacao::EmDuvida: break;   // kept for the next login
+        }
+    }
 }
 
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {

@@ -34,6 +34,7 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
 // The COMMIT of a merge (or of its undo) had no answer and the look-up of
@@ -61,6 +62,13 @@ struct TResultadoJuncao {
 enum class SituacaoJuncao { Aberta, EmUso, Vendida };
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento);
 
+// The merges the till's registry `caminho` has on their way (a stop between
+// a merge's COMMIT and the record of its number), settled by their keys:
+// stored, the merge's number takes the key's place; not stored, the key
+// goes; not known, it stays for the next login. Throws Excecao when the
+// registry cannot be written.
+void assentarJuncoesEmCurso(db::Conexao& conexao, const QString& caminho);
+
 class TJuncaoComandas {
 public:
     // verificarEmUso: the installation marks loaded pre-sales in use
@@ -85,6 +93,9 @@ public:
     // the merge is answered as done; not stored, Excecao; unknown,
     // ErroJuncaoEmDuvida.
     TResultadoJuncao juntar(const QList<TComandaListada>& comandas, const QDate& dataEmissao);
+    // Called right before the merge's COMMIT with its operation (its key
+    // and session): the till records it (a throw rolls the merge back).
+    std::function<void(const db::Operacao&)> antesDoCommit;
 
     // Undoes a merge whose pre-sale could not be loaded into a sale: the
     // merged pre-sale `nrOrcamento` (still unprinted and held by no till)

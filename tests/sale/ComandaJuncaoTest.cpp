@@ -9,6 +9,8 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
+#include "sale/store/MarcasPrevenda.h"
+#include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ProcessoCongelado.h"
@@ -16,6 +18,7 @@
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
@@ -409,6 +412,50 @@ TEST_P(JuncaoComandas, DuasJuncoesNaMesmaMesaDesfeitasEmQualquerOrdem) {
         EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where finalizada = 0 and "
                                            "OrcamentoPrincipal is null"), "i"),
                   QStringList{QStringLiteral("5")});
+    }
+}
+
+// The till records a merge's key before its COMMIT and its number after; a
+// stop in between (the number never recorded) leaves the key line. The next
+// login settles it by the key: committed, the merge's number takes its place
+// (and the merge is undone like any other left behind); rolled back, the
+// line goes and nothing else is named.
+TEST_P(JuncaoComandas, ParadaEntreOCommitEORegistroAssentadaPelaChave) {
+    const struct {
+        const char* nome;
+        bool falha;
+        QList<int> juncoes;
+    } casos[] = {
+        {"gravada", false, {125}},
+        {"desfeita", true, {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        QTemporaryDir pasta;
+        const QString registro = pasta.filePath(nomeEspelhoMarcasPrevenda());
+        acrescentarMarcaPrevenda(registro, 77);   // another line of the file stays
+        if (caso.falha) falharEm(QStringLiteral("Mesa"), QStringLiteral("update"));
+        TJuncaoComandas juncao(conexao(), true, {}, TDonoDaMarca{1, QStringLiteral("caixa-1")});
+        juncao.antesDoCommit = [&](const db::Operacao& op) { acrescentarJuncaoEmCurso(registro, op.texto()); };
+        try {
+            juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+        } catch (const std::exception&) {
+        }
+        // The stop: the number is never recorded.
+        if (!caso.falha) {
+            EXPECT_EQ(lerJuncoesEmCurso(registro).size(), 1);
+        }
+        assentarJuncoesEmCurso(conexao(), registro);
+        EXPECT_EQ(lerJuncoesPrevenda(registro), caso.juncoes);
+        EXPECT_TRUE(lerJuncoesEmCurso(registro).isEmpty());
+        EXPECT_EQ(lerMarcasPrevenda(registro), QList<int>{77});
+        if (!caso.juncoes.isEmpty()) {
+            EXPECT_EQ(TJuncaoComandas::desfazer(conexao(), caso.juncoes.front()), (QList<int>{57, 58}));
+        }
+        if (caso.falha) tirarFalha(QStringLiteral("Mesa"));
+        TearDown();
     }
 }
 
