@@ -272,6 +272,7 @@ void TFrmVendaComanda::BtnConfirmarClick() {
     } else if (comandas.size() > 1 && contexto_.conexao) {
         try {
             TJuncaoComandas juncao(*contexto_.conexao, contexto_.verificarEmUso, {}, contexto_.dono);
+            juncao.antesDoCommit = contexto_.juntando;
             const TResultadoJuncao r =
                 juncao.juntar(comandas, contexto_.dataServidor ? contexto_.dataServidor() : QDate::currentDate());
             // Committed: from here the tables belong to the sale.

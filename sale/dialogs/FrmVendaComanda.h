@@ -23,6 +23,7 @@ class QTableWidget;
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 struct TComandaListada;
 
@@ -45,6 +46,8 @@ struct TContextoVendaComanda {
     // A merge just committed, named as this till's before anything else, so
     // that a stop before its sale is undone at the next login.
     std::function<void(int nrOrcamento)> juntadas;
+    // A merge about to commit (its operation), recorded before the COMMIT.
+    std::function<void(const db::Operacao&)> juntando;
 };
 
 class TFrmVendaComanda : public QDialog {

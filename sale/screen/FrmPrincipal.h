@@ -946,6 +946,7 @@ public:
     // A comanda merge this till committed, named in the same file until its
     // pre-sale is sold or the merge undone.
     void registrarJuncaoPropria(int nrOrcamento);
+    QString juncaoEmCurso_;   // the key line of the merge on its way (registry)
     void esquecerJuncaoPropria(int nrOrcamento);
     // At the login, after the replay: every named mark no pre-sale on screen
     // holds (a stop before the identification, a replay refused) is freed,

@@ -9,6 +9,7 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/CatracaHenry.h"
@@ -17,6 +18,7 @@
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmVendaComanda.h"
 #include "sale/store/GravacaoVenda.h"
+#include "sale/store/MarcasPrevenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "sale/store/RotinasVenda.h"
 
@@ -77,6 +79,11 @@ QString TPrincipal::mostrarSelecaoComandas() {
     };
     contexto.carregarPrevenda = [this](int nrOrcamento) { carregarPrevendaDaComanda(nrOrcamento); };
     contexto.juntadas = [this](int nrOrcamento) { registrarJuncaoPropria(nrOrcamento); };
+    contexto.juntando = [this](const db::Operacao& op) {
+        // No merge without its record: a throw here rolls it back.
+        acrescentarJuncaoEmCurso(caminhoMarcasPrevenda(), op.texto());
+        juncaoEmCurso_ = op.texto();
+    };
 
     const bool ligado = processaMsgAtivo();
     int numero = 0;
@@ -115,6 +122,8 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
         avisar(QStringLiteral("As comandas %1 não foram lançadas na venda e continuam abertas.")
                    .arg(nomes.join(QStringLiteral(", "))),
                ui::Icone::Informacao);
+    } catch (const ErroJuncaoEmDuvida& e) {
+        avisar(e.mensagem(), ui::Icone::Aviso);   // not known: said as it is, kept for the next login
     } catch (const std::exception& e) {
         avisar(QStringLiteral("A junção das comandas (pré-venda %1) não pôde ser desfeita. Motivo: %2")
                    .arg(nrOrcamento)

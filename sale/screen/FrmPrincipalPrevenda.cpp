@@ -234,6 +234,9 @@ QList<int> TPrincipal::marcasDesteCaixa() {
 void TPrincipal::registrarJuncaoPropria(int nrOrcamento) {
     try {
         acrescentarJuncaoPrevenda(caminhoMarcasPrevenda(), nrOrcamento);
+        // The number recorded: the key's line has done its part.
+        retirarJuncaoEmCurso(caminhoMarcasPrevenda(), juncaoEmCurso_);
+        juncaoEmCurso_.clear();
     } catch (const std::exception& e) {
         qWarning().noquote() << "Junção de comandas" << nrOrcamento << "não registrada:" << mensagemDe(e);
     }
@@ -249,6 +252,12 @@ void TPrincipal::esquecerJuncaoPropria(int nrOrcamento) {
 
 void TPrincipal::liberarMarcasDeixadas() {
     QList<int> deixadas, juncoes;
+    try {
+        // A merge stopped between its COMMIT and the record of its number.
+        assentarJuncoesEmCurso(DModulo->Conexao, caminhoMarcasPrevenda());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << mensagemDe(e);
+    }
     try {
         deixadas = marcasDesteCaixa();
         juncoes = lerJuncoesPrevenda(caminhoMarcasPrevenda());
@@ -287,6 +296,8 @@ void TPrincipal::liberarMarcasDeixadas() {
                 break;
             }
             }
+        } catch (const ErroJuncaoEmDuvida& e) {
+            avisar(e.mensagem(), ui::Icone::Aviso);   // not known: said as it is, kept for the next login
         } catch (const std::exception& e) {
             avisar(QStringLiteral("A junção das comandas (pré-venda %1) não pôde ser desfeita. Motivo: %2")
                        .arg(numero)

@@ -8,6 +8,7 @@
 #include "platform/money/Currency.h"
 #include "sale/imports/FinalizacaoComanda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/store/MarcasPrevenda.h"
 #include "sale/store/RotinasVenda.h"
 
 #include <QVariant>
@@ -90,13 +91,16 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     db::Operacao op = db::novaOperacao(QStringLiteral("JUNCAO"), dono_.caixa);
     db::prepararOperacao(conexao_);
     db::Transacao transacao(conexao_);
-    db::registrarOperacao(conexao_, op);
     db::Query q(conexao_);
 
-    // The number first, under the counter's write lock held to the commit.
+    // The number first, under the counter's write lock held to the commit;
+    // the key's row names it, so that a stop before the till records the
+    // number is settled by the key.
     bool ok = false;
     const int n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
     if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
+    op.referencia = QString::number(n);
+    db::registrarOperacao(conexao_, op);
 
     Currency valor, desconto, servico;
     int vendedor = 0;
@@ -277,6 +281,8 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         q.execSQL();
     }
 
+    // The till records the key before the COMMIT (a failure here rolls back).
+    if (antesDoCommit) antesDoCommit(op);
     try {
         transacao.confirmar();
     } catch (const db::ErroConexaoPerdida& e) {
@@ -300,6 +306,31 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     return resultado;
 }
 
+void assentarJuncoesEmCurso(db::Conexao& conexao, const QString& caminho) {
+    for (const QString& texto : lerJuncoesEmCurso(caminho)) {
+        const db::Operacao op = db::Operacao::lida(texto);
+        if (op.vazia()) {
+            retirarJuncaoEmCurso(caminho, texto);
+            continue;
+        }
+        switch (consultarEscrita(conexao, op, db::prazoDaConsulta(conexao))) {
+        case db::SituacaoOperacao::Gravada: {
+            db::Query q(conexao);
+            q.setSQL(QStringLiteral("select dsReferencia from OperacaoCaixa where cdOperacao = :CHAVE"));
+            q.param(QStringLiteral("CHAVE"), op.chave);
+            q.open();
+            const int n = q.eof() ? 0 : q.campo(0).asString().trimmed().toInt();
+            q.close();
+            if (n > 0) acrescentarJuncaoPrevenda(caminho, n);
+            retirarJuncaoEmCurso(caminho, texto);
+            break;
+        }
+        case db::SituacaoOperacao::NaoGravada: retirarJuncaoEmCurso(caminho, texto); break;
+        case db::SituacaoOperacao::EmDuvida: break;   // kept for the next login
+        }
+    }
+}
+
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
     const std::optional<TSituacaoPrevenda> s = lerSituacaoPrevenda(conexao, nrOrcamento);
     if (!s || s->impresso) return SituacaoJuncao::Vendida;
@@ -312,7 +343,14 @@ SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
 }
 
 QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, const TDonoDaMarca& dono) {
+    // The undo is a write of its own key, like the merge: a COMMIT whose
+    // answer is lost is settled by the key, never told as a failure when it
+    // took.
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
+    db::Operacao op = db::novaOperacao(QStringLiteral("DESFAZ_JUNCAO"), dono.caixa, QString::number(nrOrcamento));
+    db::prepararOperacao(conexao);
     db::Transacao transacao(conexao);
+    db::registrarOperacao(conexao, op);
     db::Query q(conexao);
     q.setSQL(QStringLiteral("select C.nrComanda, C.nrOrcamento, C.juncaoGuardada, C.dsStatusAntesJuncao, "
                             "C.dtFinalizacaoAntesJuncao, C.hrChegadaAntesJuncao, C.mesaEmUsoAntesJuncao, O.cdMesa "
@@ -406,6 +444,20 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         q.param(QStringLiteral("nrOrcamento"), m);
         q.execSQL();
     }
-    transacao.confirmar();
+    try {
+        transacao.confirmar();
+    } catch (const db::ErroConexaoPerdida&) {
+        const QString oQue = QStringLiteral("a junção das comandas (pré-venda %1)").arg(nrOrcamento);
+        switch (consultarEscrita(conexao, op, prazo)) {
+        case db::SituacaoOperacao::Gravada: break;
+        case db::SituacaoOperacao::NaoGravada:
+            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi desfeita"), QString()));
+        case db::SituacaoOperacao::EmDuvida:
+            // The till keeps the merge on its list: the next login looks at
+            // the pre-sale again and undoes it only if it is still there.
+            throw ErroJuncaoEmDuvida(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi desfeita")) +
+                                     QStringLiteral(" As comandas serão conferidas de novo no próximo login."));
+        }
+    }
     return comandas;
 }

@@ -34,11 +34,12 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
-// The merge's COMMIT had no answer and the look-up of its key could not
-// reach the server: whether it took is not known (the message says what to
-// check). Every other failure of a merge is a rollback.
+// The COMMIT of a merge (or of its undo) had no answer and the look-up of
+// its key could not reach the server: whether it took is not known (the
+// message says what to check). Every other failure of either is a rollback.
 class ErroJuncaoEmDuvida : public Excecao {
 public:
     using Excecao::Excecao;
@@ -60,6 +61,13 @@ struct TResultadoJuncao {
 // merge), held by a till, or still open with nothing sold.
 enum class SituacaoJuncao { Aberta, EmUso, Vendida };
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento);
+
+// The merges the till's registry `caminho` has on their way (a stop between
+// a merge's COMMIT and the record of its number), settled by their keys:
+// stored, the merge's number takes the key's place; not stored, the key
+// goes; not known, it stays for the next login. Throws Excecao when the
+// registry cannot be written.
+void assentarJuncoesEmCurso(db::Conexao& conexao, const QString& caminho);
 
 class TJuncaoComandas {
 public:
@@ -85,6 +93,9 @@ public:
     // the merge is answered as done; not stored, Excecao; unknown,
     // ErroJuncaoEmDuvida.
     TResultadoJuncao juntar(const QList<TComandaListada>& comandas, const QDate& dataEmissao);
+    // Called right before the merge's COMMIT with its operation (its key
+    // and session): the till records it (a throw rolls the merge back).
+    std::function<void(const db::Operacao&)> antesDoCommit;
 
     // Undoes a merge whose pre-sale could not be loaded into a sale: the
     // merged pre-sale `nrOrcamento` (still unprinted and held by no till)
@@ -95,7 +106,9 @@ public:
     // reopens the progress: 'F' back to 'E', no finish time). One transaction; returns
     // the comandas given back, in order (empty when `nrOrcamento` is no
     // merge). Throws Excecao (nothing written) when the merged pre-sale is
-    // gone, printed or in use, or on any database failure.
+    // gone, printed or in use, or on any database failure; a COMMIT whose
+    // answer is lost is looked up by the undo's key (stored: answered as
+    // done; unknown: ErroJuncaoEmDuvida).
     // `dono`: the till undoing it; a table is put back only where its row
     // still holds this till's mark from the merge (a table freed elsewhere
     // or taken by another till since stays as it is). Without owners in the

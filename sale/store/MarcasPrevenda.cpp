@@ -9,12 +9,16 @@
 
 namespace {
 
-// The lines of the file as written: "123" or "J456".
+// The lines of the file as written: "123", "J456" or "K<operation>".
 QStringList lerLinhas(const QString& caminho) {
     QStringList r;
     if (!QFileInfo::exists(caminho)) return r;
     for (const QString& linha : lerLinhasAteVazia(caminho)) {
         const QString t = linha.trimmed();
+        if (t.startsWith(QLatin1Char('K'))) {
+            if (t.size() > 1 && !r.contains(t)) r << t;
+            continue;
+        }
         const bool juncao = t.startsWith(QLatin1Char('J'));
         bool ok = false;
         const int numero = (juncao ? t.mid(1) : t).toInt(&ok);
@@ -70,6 +74,19 @@ void acrescentarJuncaoPrevenda(const QString& caminho, int numero) {
 }
 void retirarJuncaoPrevenda(const QString& caminho, int numero) {
     retirar(caminho, QStringLiteral("J") + QString::number(numero));
+}
+
+QStringList lerJuncoesEmCurso(const QString& caminho) {
+    QStringList r;
+    for (const QString& l : lerLinhas(caminho))
+        if (l.startsWith(QLatin1Char('K'))) r << l.mid(1);
+    return r;
+}
+void acrescentarJuncaoEmCurso(const QString& caminho, const QString& operacao) {
+    if (!operacao.trimmed().isEmpty()) acrescentar(caminho, QStringLiteral("K") + operacao.trimmed());
+}
+void retirarJuncaoEmCurso(const QString& caminho, const QString& operacao) {
+    if (!operacao.trimmed().isEmpty()) retirar(caminho, QStringLiteral("K") + operacao.trimmed());
 }
 
 QString idDasMarcas(const QString& caminho, bool criar) {

@@ -5,7 +5,9 @@
 // load that set it (on a refusal), the screen's reset, the identification
 // cancelled, or the next login of the same till when a stop left it behind
 // (the replay re-claims what this file names as its own). A merge that never
-// reached a sale is undone by the next login.
+// reached a sale is undone by the next login. A merge on its way to its
+// COMMIT is a line "K<operation key>" (written before the COMMIT, replaced by
+// its number once committed): a stop in between is settled by the key.
 
 #include <QList>
 #include <QString>
@@ -30,3 +32,7 @@ void acrescentarMarcaPrevenda(const QString& caminho, int numero);
 void retirarMarcaPrevenda(const QString& caminho, int numero);
 void acrescentarJuncaoPrevenda(const QString& caminho, int numero);
 void retirarJuncaoPrevenda(const QString& caminho, int numero);
+// The merges on their way (db::Operacao::texto() of each).
+QStringList lerJuncoesEmCurso(const QString& caminho);
+void acrescentarJuncaoEmCurso(const QString& caminho, const QString& operacao);
+void retirarJuncaoEmCurso(const QString& caminho, const QString& operacao);

@@ -9,11 +9,19 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
+#include "sale/store/MarcasPrevenda.h"
+#include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QDate>
+#include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
 
 
 namespace {
@@ -407,6 +415,50 @@ TEST_P(JuncaoComandas, DuasJuncoesNaMesmaMesaDesfeitasEmQualquerOrdem) {
     }
 }
 
+// The till records a merge's key before its COMMIT and its number after; a
+// stop in between (the number never recorded) leaves the key line. The next
+// login settles it by the key: committed, the merge's number takes its place
+// (and the merge is undone like any other left behind); rolled back, the
+// line goes and nothing else is named.
+TEST_P(JuncaoComandas, ParadaEntreOCommitEORegistroAssentadaPelaChave) {
+    const struct {
+        const char* nome;
+        bool falha;
+        QList<int> juncoes;
+    } casos[] = {
+        {"gravada", false, {125}},
+        {"desfeita", true, {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        QTemporaryDir pasta;
+        const QString registro = pasta.filePath(nomeEspelhoMarcasPrevenda());
+        acrescentarMarcaPrevenda(registro, 77);   // another line of the file stays
+        if (caso.falha) falharEm(QStringLiteral("Mesa"), QStringLiteral("update"));
+        TJuncaoComandas juncao(conexao(), true, {}, TDonoDaMarca{1, QStringLiteral("caixa-1")});
+        juncao.antesDoCommit = [&](const db::Operacao& op) { acrescentarJuncaoEmCurso(registro, op.texto()); };
+        try {
+            juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+        } catch (const std::exception&) {
+        }
+        // The stop: the number is never recorded.
+        if (!caso.falha) {
+            EXPECT_EQ(lerJuncoesEmCurso(registro).size(), 1);
+        }
+        assentarJuncoesEmCurso(conexao(), registro);
+        EXPECT_EQ(lerJuncoesPrevenda(registro), caso.juncoes);
+        EXPECT_TRUE(lerJuncoesEmCurso(registro).isEmpty());
+        EXPECT_EQ(lerMarcasPrevenda(registro), QList<int>{77});
+        if (!caso.juncoes.isEmpty()) {
+            EXPECT_EQ(TJuncaoComandas::desfazer(conexao(), caso.juncoes.front()), (QList<int>{57, 58}));
+        }
+        if (caso.falha) tirarFalha(QStringLiteral("Mesa"));
+        TearDown();
+    }
+}
+
 // The merge's COMMIT cut on its way (PostgreSQL through a proxy: SQLite has
 // no answer to lose). Reached the server: the merge is stored and the till
 // goes on with it (its number, its tables), never told it failed. Did not
@@ -463,3 +515,101 @@ TEST_P(JuncaoComandas, CommitSemRespostaDitoComoFoi) {
         TearDown();
     }
 }
+
+namespace {
+
+// The till's backend on a cluster of the test's own: its process is
+// stopped from the test.
+class JuncaoCongelada : public ComServidorPostgresProprio<JuncaoComandas> {};
+
+} // namespace
+
+// The till's backend process stops (SIGSTOP) in the middle of the merge and
+// of its undo: at a statement (a write waits on a lock the test holds), and
+// at the COMMIT (a deferred trigger waits on it). The server's own time-outs
+// run inside the stopped process and never fire; the till gives up within
+// its command time-out and a margin. What it says is true once the backend
+// resumes and finishes: a statement cut means nothing was written; a COMMIT
+// cut is not known (the resumed backend may run it or be ended) and is said
+// so, never as a failure; either way the merge is whole or not there.
+TEST_P(JuncaoCongelada, ServidorParadoNaJuncaoENoDesfazer) {
+    const struct {
+        const char* nome;
+        bool desfazer;
+        bool noCommit;
+        const char* mensagem;   // the start of what is thrown
+        int juntadaNoFim;       // 1 merged, 0 not, -1 either (whole)
+    } casos[] = {
+        {"junção, num comando", false, false, "O banco de dados não respondeu a tempo", 0},
+        {"junção, no COMMIT", false, true,
+         "Não foi possível confirmar se a junção das comandas 57, 58 (pré-venda 125) foi gravada", -1},
+        {"desfazer, num comando", true, false, "O banco de dados não respondeu a tempo", 1},
+        {"desfazer, no COMMIT", true, true,
+         "Não foi possível confirmar se a junção das comandas (pré-venda 125) foi desfeita", -1},
+    };
+    const int tempoDeComando = 2000;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        JuncaoComandas::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        const TDonoDaMarca dono{1, QStringLiteral("caixa-1")};
+        const QList<TComandaListada> comandas{comanda("57", 3, 500), comanda("58", 3, 501)};
+        if (caso.desfazer) TJuncaoComandas(conexao(), true, {}, dono).juntar(comandas, QDate(2026, 3, 14));
+        conexao().executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                          "BEGIN PERFORM pg_advisory_xact_lock(4747); RETURN NEW; END $$"));
+        conexao().executar(
+            QStringLiteral("CREATE CONSTRAINT TRIGGER espera AFTER UPDATE ON comanda %1 FOR EACH ROW "
+                           "EXECUTE FUNCTION kelv_espera()")
+                .arg(caso.noCommit ? QStringLiteral("DEFERRABLE INITIALLY DEFERRED") : QString()));
+        auto caixa = banco().conexaoDeCaixa(tempoDeComando, 30000);
+        db::Query pid(*caixa);
+        pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+        pid.open();
+        const pid_t processo = pid.campo(0).asInteger();
+        pid.close();
+        conexao().executar(QStringLiteral("select pg_advisory_lock(4747)"));
+
+        QString erro;
+        QElapsedTimer relogio;
+        {
+            // Stopped once it waits on the lock (well before the time-out).
+            ProcessoCongelado congelado(processo, 800, 30000);
+            relogio.start();
+            try {
+                if (caso.desfazer)
+                    TJuncaoComandas::desfazer(*caixa, 125, dono);
+                else
+                    TJuncaoComandas(*caixa, true, {}, dono).juntar(comandas, QDate(2026, 3, 14));
+            } catch (const std::exception& e) {
+                erro = mensagemDe(e);
+            }
+            const qint64 passou = relogio.elapsed();
+            EXPECT_TRUE(congelado.foiParado());
+            EXPECT_LT(passou, 2 * tempoDeComando + 3000);
+            conexao().executar(QStringLiteral("select pg_advisory_unlock(4747)"));
+        }
+        EXPECT_TRUE(erro.startsWith(QString::fromUtf8(caso.mensagem))) << erro.toStdString();
+        // The resumed backend ends its work (a COMMIT it had read runs).
+        QDeadlineTimer prazo(60000);
+        while (linhas(conexao(), QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(processo),
+                      "i") != QStringList{QStringLiteral("0")} &&
+               !prazo.hasExpired())
+            QThread::msleep(20);
+        const QStringList comandasNoFim = linhas(conexao(), QStringLiteral("select nrComanda, finalizada, "
+                                                                           "OrcamentoPrincipal from comanda where "
+                                                                           "nrComanda < 59 order by nrComanda"),
+                                                 "iii");
+        const QStringList juntadas{QStringLiteral("57|1|125"), QStringLiteral("58|1|125")};
+        const QStringList abertas{QStringLiteral("57|0|null"), QStringLiteral("58|0|null")};
+        const bool juntada = comandasNoFim == juntadas;
+        if (caso.juntadaNoFim >= 0) {
+            EXPECT_EQ(juntada, caso.juntadaNoFim == 1);
+        }
+        EXPECT_TRUE(juntada || comandasNoFim == abertas) << comandasNoFim.join(u' ').toStdString();
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from Orcamento where nrOrcamento = 125"), "i"),
+                  QStringList{juntada ? QStringLiteral("1") : QStringLiteral("0")});
+        JuncaoComandas::TearDown();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, JuncaoCongelada, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
