@@ -172,8 +172,10 @@ public:
     Currency _vPMC;
 };
 
-// One line of the sale (or of the NF-e). Prices, costs, the commission and
-// the agreement discount are Currency at their columns' four decimals.
+// One line of the sale (or of the NF-e). Prices, costs, the commission, the
+// agreement discount and every tax base and value are Currency at their
+// columns' four decimals (the taxes rounded to the cent on the exact
+// decimal); quantities, rates and percentages are numbers.
 class TItemNF {
 public:
     // An empty line with its empty batch list and empty supplier-return data.
@@ -236,73 +238,73 @@ public:
     // ICMS
     int _modBC_ICMS = 0;
     double _pRedBC_ICMS = 0;
-    double _vBC_ICMS = 0;
+    Currency _vBC_ICMS;
     double _pAliquota_ICMS = 0;
-    double _vICMS = 0;
+    Currency _vICMS;
     // ICMS tax substitution
     int _modBC_ST = 0;
     double _pMVAST = 0;
     double _pRedBC_ST = 0;
-    double _vBC_ST = 0;
+    Currency _vBC_ST;
     double _pICMS_ST = 0;
-    double _vICMS_ST = 0;
-    double _vBC_STRet = 0;
-    double _vICMS_STRet = 0;
-    double _vBCSTDest = 0;
-    double _vICMS_STDest = 0;
+    Currency _vICMS_ST;
+    Currency _vBC_STRet;
+    Currency _vICMS_STRet;
+    Currency _vBCSTDest;
+    Currency _vICMS_STDest;
     int _motDesICMS = 0;
     double _pBCOp = 0;
     QString _UF_ST;
     double _pCredSN = 0;
-    double _vCredICMSSN = 0;
-    double _vICMSDeson = 0;
-    double _vICMSOp = 0;
+    Currency _vCredICMSSN;
+    Currency _vICMSDeson;
+    Currency _vICMSOp;
     double _pDif = 0;
-    double _vICMSDif = 0;
+    Currency _vICMSDif;
 
     // Freight, insurance and other expenses, with their ICMS
-    double _vFrete = 0;
-    double _vBC_ICMS_Frete = 0;
+    Currency _vFrete;
+    Currency _vBC_ICMS_Frete;
     double _pICMS_Frete = 0;
-    double _vICMS_Frete = 0;
-    double _vSeg = 0;
-    double _vBC_ICMS_Seg = 0;
+    Currency _vICMS_Frete;
+    Currency _vSeg;
+    Currency _vBC_ICMS_Seg;
     double _pICMS_Seg = 0;
-    double _vICMS_Seg = 0;
-    double _vOutro = 0;
-    double _vBC_ICMS_Outro = 0;
+    Currency _vICMS_Seg;
+    Currency _vOutro;
+    Currency _vBC_ICMS_Outro;
     double _pICMS_Outro = 0;
-    double _vICMS_Outro = 0;
+    Currency _vICMS_Outro;
 
     // Import tax
-    double _vBC_II = 0;
-    double _vDespAdu_II = 0;
-    double _vII = 0;
-    double _vIOF_II = 0;
+    Currency _vBC_II;
+    Currency _vDespAdu_II;
+    Currency _vII;
+    Currency _vIOF_II;
 
     // PIS
     QString _CST_PIS;
-    double _vBC_PIS = 0;
+    Currency _vBC_PIS;
     double _pPIS = 0;
-    double _vPIS = 0;
+    Currency _vPIS;
     double _qBCProd_PIS = 0;
     double _vAliqProd_PIS = 0;
-    double _vBC_PIS_ST = 0;
+    Currency _vBC_PIS_ST;
     double _pPIS_ST = 0;
-    double _vPIS_ST = 0;
+    Currency _vPIS_ST;
     double _qBCProd_PIS_ST = 0;
     double _vAliqProd_PIS_ST = 0;
 
     // COFINS
     QString _CST_COFINS;
-    double _vBC_COFINS = 0;
+    Currency _vBC_COFINS;
     double _pCOFINS = 0;
-    double _vCOFINS = 0;
+    Currency _vCOFINS;
     double _qBCProd_COFINS = 0;
     double _vAliqProd_COFINS = 0;
-    double _vBC_COFINS_ST = 0;
+    Currency _vBC_COFINS_ST;
     double _pCOFINS_ST = 0;
-    double _vCOFINS_ST = 0;
+    Currency _vCOFINS_ST;
     double _qBCProd_COFINS_ST = 0;
     double _vAliqProd_COFINS_ST = 0;
 
@@ -313,25 +315,25 @@ public:
     double _qSelo_IPI = 0;
     QString _cEnq_IPI;
     QString _CST_IPI;
-    double _vBC_IPI = 0;
+    Currency _vBC_IPI;
     double _pIPI = 0;
-    double _vIPI = 0;
+    Currency _vIPI;
     double _qUnid_IPI = 0;
     double _vUnid_IPI = 0;
     double _pDevol_Opc = 0;
-    double _vIPIDevol_Opc = 0;
+    Currency _vIPIDevol_Opc;
 
     // ISSQN
-    double _vBC_ISSQN = 0;
+    Currency _vBC_ISSQN;
     double _vAliq_ISSQN = 0;
-    double _vISSQN = 0;
+    Currency _vISSQN;
     QString _cMunFG_ISSQN;
     QString _cListServ_ISSQN;
-    double _vDeducao_Opc_ISSQN = 0;
-    double _vOutro_Opc_ISSQN = 0;
-    double _vDescIncond_Opc_ISSQN = 0;
-    double _vDescCond_Opc_ISSQN = 0;
-    double _vISSRet_Opc = 0;
+    Currency _vDeducao_Opc_ISSQN;
+    Currency _vOutro_Opc_ISSQN;
+    Currency _vDescIncond_Opc_ISSQN;
+    Currency _vDescCond_Opc_ISSQN;
+    Currency _vISSRet_Opc;
     int _indISS = 0;
     QString _cServico_Opc_ISSQN;
     QString _cMun_Opc_ISSQN;
@@ -341,15 +343,15 @@ public:
 
     // Interstate sale to a final consumer (DIFAL) and the poverty fund (FCP)
     bool _calcularFundoCombPobreza = false;
-    double _vBCUFDest = 0;
-    double _vBCFCPUFDest = 0;
+    Currency _vBCUFDest;
+    Currency _vBCFCPUFDest;
     double _pFCPUFDest = 0;
     double _pICMSUFDest = 0;
     double _pICMSInter = 0;
     double _pICMSInterPart = 0;
-    double _vFCPUFDest = 0;
-    double _vICMSUFDest = 0;
-    double _vICMSUFRemet = 0;
+    Currency _vFCPUFDest;
+    Currency _vICMSUFDest;
+    Currency _vICMSUFRemet;
     Currency _vBCFCP;
     Currency _pFCP;
     Currency _vFCP;

@@ -263,8 +263,8 @@ QStringList TDadosAdicionaisNFe::montarDadosAdicionais() {
 
     // 7.
     produtos([&](const TItemNF& i) {
-        if (i._vCredICMSSN <= 0) return;
-        totalCredito_ += Currency::deDouble(i._vCredICMSSN);
+        if (i._vCredICMSSN <= Currency()) return;
+        totalCredito_ += i._vCredICMSSN;
         aliquotaCredito_ = i._pCredSN;
         creditoHabilitado_ = true;
     });
@@ -385,7 +385,7 @@ QString assinaturaDadosAdicionais(const EntradaDadosAdicionais& e) {
     if (e.itens)
         for (const TItemNF* i : *e.itens)
             partes << QString::number(i->_numeroItem) << i->_codigo << num(i->_quantidade) << moeda(i->_precoTotal)
-                   << i->_CST_ICMS << i->_NCM << num(i->_vCredICMSSN) << num(i->_pCredSN)
+                   << i->_CST_ICMS << i->_NCM << moeda(i->_vCredICMSSN) << num(i->_pCredSN)
                    << moeda(i->_vDescontoConvenioICMS) << i->_observacao_CST_ICMS << i->_nomeGrupo
                    << QString::number(i->_codigoGrupo) << i->_codigoFCI << (i->_isProduto ? "P" : "S");
     partes << QStringLiteral("|");

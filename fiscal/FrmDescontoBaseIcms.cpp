@@ -75,8 +75,8 @@ void TfrmGerenciarDescontoICMS::chklstbxProdutosClickCheck(QListWidgetItem* linh
 
     if (!ctx_.venda.totaisNF) ctx_.venda.totaisNF = TImpostosNF::Novo();
     TImpostosNF& t = *ctx_.venda.totaisNF;
-    t._vBcIcmsProdutos = Currency::deDouble(impostos.getBcIcmsProdutos());
-    t._vIcmsProdutos = Currency::deDouble(impostos.getValorIcmsProdutos());
+    t._vBcIcmsProdutos = impostos.getBcIcmsProdutos();
+    t._vIcmsProdutos = impostos.getValorIcmsProdutos();
     t._vTotalTributos = t._vIcmsProdutos + t._vIcmsSTProdutos + t._vIpiProdutos + t._vPisProdutos
                         + t._vPisSTProdutos + t._vCofinsProdutos + t._vCofinsSTProdutos + t._vIIProdutos;
     ctx_.tela.escreverCampo(CampoTela::EdtBaseCalculoICMS, t._vBcIcmsProdutos.formatar(2));

@@ -7,9 +7,8 @@
 
 namespace {
 
-// An item's double carried into the totals: the conversion to the nearest
-// ten-thousandth.
-Currency moedaDoItem(double valor) { return Currency::deDouble(valor); }
+// A typed field's number as an amount (the nearest ten-thousandth), 0 below 0.
+Currency positivo(double valor) { return valor > 0 ? Currency::deDouble(valor) : Currency(); }
 
 } // namespace
 
@@ -24,60 +23,60 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
     item._modBC_ICMS = 3;
     item._pRedBC_ICMS = 0;
     item._pAliquota_ICMS = 0;
-    item._vBC_ICMS = 0;
+    item._vBC_ICMS = Currency();
     if (c.valorIcms <= 0) {
-        item._vICMS = 0;
+        item._vICMS = Currency();
     } else {
         item._CST_ICMS = item._CST_ICMS.left(1) + (simples ? QStringLiteral("900") : QStringLiteral("90"));
-        item._vICMS = c.valorIcms;
+        item._vICMS = Currency::deDouble(c.valorIcms);
     }
-    textos.baseIcms = formatarFloat(item._vBC_ICMS, QStringLiteral("0.00"));
+    textos.baseIcms = item._vBC_ICMS.formatar(2);
     // 2. ICMS-ST.
     item._modBC_ST = 4;
     item._pRedBC_ST = 0;
     if (c.icmsSub + c.baseIcmsSub <= 0) {
         textos.baseIcmsSub = QStringLiteral("0,00");
         item._pICMS_ST = 0;
-        item._vBC_ST = 0;
-        item._vICMS_ST = 0;
+        item._vBC_ST = Currency();
+        item._vICMS_ST = Currency();
     } else {
         item._pICMS_ST = 100;
-        item._vBC_ST = std::max(c.baseIcmsSub, 0.0);
-        item._vICMS_ST = std::max(c.icmsSub, 0.0);
+        item._vBC_ST = positivo(c.baseIcmsSub);
+        item._vICMS_ST = positivo(c.icmsSub);
     }
     // 3. IPI.
     if (c.totalIpi <= 0) {
         item._pIPI = 0;
-        item._vIPI = 0;
+        item._vIPI = Currency();
     } else {
         item._cEnq_IPI = QStringLiteral("999");
         item._CST_IPI = QStringLiteral("50");
         item._pIPI = 100;
-        item._vIPI = c.totalIpi;
+        item._vIPI = Currency::deDouble(c.totalIpi);
     }
-    item._vBC_IPI = 0;
+    item._vBC_IPI = Currency();
     // 4. Other costs and insurance follow the fields as shown: a field
     //    cleared to 0 clears the item's value.
-    item._vOutro = std::max(c.outrasDesp, 0.0);
-    item._vBC_ICMS_Outro = 0;
+    item._vOutro = positivo(c.outrasDesp);
+    item._vBC_ICMS_Outro = Currency();
     item._pICMS_Outro = 0;
-    item._vICMS_Outro = 0;
-    item._vSeg = std::max(c.seguro, 0.0);
-    item._vBC_ICMS_Seg = 0;
+    item._vICMS_Outro = Currency();
+    item._vSeg = positivo(c.seguro);
+    item._vBC_ICMS_Seg = Currency();
     item._pICMS_Seg = 0;
-    item._vICMS_Seg = 0;
+    item._vICMS_Seg = Currency();
     // 6. The totals from the item alone, and 5. the note's total as the sum
     //    of those parts, on the exact decimal.
     t._pDesconto = 0;
     t._vTotalProdutos = Currency();
     t._vFrete = Currency::deDouble(c.frete);
-    t._vSeg = moedaDoItem(item._vSeg);
-    t._vOutrasDespAcessoria = moedaDoItem(item._vOutro);
-    t._vBcIcmsProdutos = moedaDoItem(item._vBC_ICMS);
-    t._vIcmsProdutos = moedaDoItem(item._vICMS);
-    t._vBcIcmsSTProdutos = moedaDoItem(item._vBC_ST);
-    t._vIcmsSTProdutos = moedaDoItem(item._vICMS_ST);
-    t._vIpiProdutos = moedaDoItem(item._vIPI);
+    t._vSeg = item._vSeg;
+    t._vOutrasDespAcessoria = item._vOutro;
+    t._vBcIcmsProdutos = item._vBC_ICMS;
+    t._vIcmsProdutos = item._vICMS;
+    t._vBcIcmsSTProdutos = item._vBC_ST;
+    t._vIcmsSTProdutos = item._vICMS_ST;
+    t._vIpiProdutos = item._vIPI;
     t._vTotalNF = somaDoComplemento(t);
     textos.total = t._vTotalNF.arredondada(2).formatar(2);
     for (Currency* zero : {&t._vBcIcmsFreteProdutos, &t._vIcmsFreteProdutos, &t._vBcIcmsSeg, &t._vIcmsSeg,

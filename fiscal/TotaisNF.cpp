@@ -1,6 +1,7 @@
 #include "fiscal/TotaisNF.h"
 
 #include "core/Funcoes.h"
+#include "platform/Excecao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/db/Query.h"
 #include "fiscal/item/ImpostosItem.h"
@@ -16,20 +17,18 @@ using LD = long double;
 namespace {
 
 LD ext(double v) { return static_cast<LD>(v); }
-LD ext(Currency c) { return c.paraExtended(); }
 
-double arred2(LD v) { return arredondarCasasDecimais(2, static_cast<double>(v)); }
 Currency moeda(double v) { return Currency::deDouble(v); }
 
 const TLista<TItemNF>* itensDe(const TContextoItem& ctx) { return ctx.venda.listaDeItensNF.get(); }
 
-// Sum of one double field of every line, rounded to two decimals.
+// Sum of one amount of every line, rounded to two decimals.
 template <class F>
-double somaArredondada(const TContextoItem& ctx, F campo) {
-    LD soma = 0;
+Currency somaArredondada(const TContextoItem& ctx, F campo) {
+    Currency soma;
     if (const TLista<TItemNF>* itens = itensDe(ctx))
-        for (const TItemNF* i : *itens) soma += ext(campo(*i));
-    return arred2(soma);
+        for (const TItemNF* i : *itens) soma += campo(*i);
+    return soma.arredondada(2);
 }
 
 // Products total over the lines the filter accepts: the exact sum of the
@@ -43,30 +42,31 @@ Currency totalDasLinhas(const TContextoItem& ctx, F aceita) {
     return soma;
 }
 
-// rate / 100 x the line's ISSQN base, rounded; 0 when the arithmetic fails.
-double retencao(double aliquota, double base) {
-    const double v = arredondarCasasDecimais(2, static_cast<double>(ext(aliquota) / 100.0L * ext(base)));
-    return std::isfinite(v) ? v : 0;
+// rate / 100 x the line's ISSQN base, exact, to the cent; 0 when it does not fit.
+Currency retencao(double aliquota, Currency base) {
+    try {
+        return decimal::percentual(base, aliquota);
+    } catch (const Excecao&) {
+        return Currency();
+    }
 }
 
 // The base the ICMS-ST of a line is computed again from: its total less the
-// ST reduction, plus IPI and the spread bases.
-double baseIcmsST(const TItemNF& i) {
-    return static_cast<double>((100.0L - ext(i._pRedBC_ST)) / 100.0L * ext(i._precoTotal) + ext(i._vIPI)
-                               + ext(i._vBC_ICMS_Seg) + ext(i._vBC_ICMS_Outro) + ext(i._vBC_ICMS_Frete));
+// ST reduction (four decimals), plus IPI and the spread bases.
+Currency baseIcmsST(const TItemNF& i) {
+    return decimal::percentual(i._precoTotal, 100.0 - i._pRedBC_ST, 4) + i._vIPI + i._vBC_ICMS_Seg + i._vBC_ICMS_Outro
+           + i._vBC_ICMS_Frete;
 }
 
 // The line's own ICMS, the ST value is the difference from.
-double icmsProprio(const TItemNF& i) {
-    return static_cast<double>(ext(i._vICMS) + ext(i._vICMS_Seg) + ext(i._vICMS_Frete) + ext(i._vICMS_Outro));
-}
+Currency icmsProprio(const TItemNF& i) { return i._vICMS + i._vICMS_Seg + i._vICMS_Frete + i._vICMS_Outro; }
 
 template <class F>
-double somaRetencoes(const TContextoItem& ctx, F aliquota) {
-    LD soma = 0;
+Currency somaRetencoes(const TContextoItem& ctx, F aliquota) {
+    Currency soma;
     if (const TLista<TItemNF>* itens = itensDe(ctx))
-        for (const TItemNF* i : *itens) soma += ext(retencao(aliquota(*i), i->_vBC_ISSQN));
-    return arred2(soma);
+        for (const TItemNF* i : *itens) soma += retencao(aliquota(*i), i->_vBC_ISSQN);
+    return soma.arredondada(2);
 }
 
 template <class F>
@@ -125,15 +125,15 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     if (ctx_.temPrevendaCarregada())
         t._vFrete = ctx_.venda.listaDePrevendas->Items(0)->_txEntrega;
     else
-        t._vFrete = moeda(valorDoCampo(o.EdtVlFrete));
+        t._vFrete = moedaDoCampo(o.EdtVlFrete);
     impostos.ratearFrete(t._vTotalProdutos);
     if (!o.isNFC) {
-        t._vSeg = moeda(valorDoCampo(o.edtvlSeguro));
+        t._vSeg = moedaDoCampo(o.edtvlSeguro);
         impostos.ratearSeguro(t._vTotalProdutos);
-        t._vOutrasDespAcessoria = moeda(valorDoCampo(o.EdtOutrasDesp));
+        t._vOutrasDespAcessoria = moedaDoCampo(o.EdtOutrasDesp);
         impostos.ratearOutrasDespesas(t._vTotalProdutos);
         // DIFAL takes the spread bases in; it touches only its own fields.
-        const Currency bases = moeda(getBcIcmsFrete()) + moeda(getBcIcmsOutrasDespesas()) + moeda(getBcIcmsSeguro());
+        const Currency bases = getBcIcmsFrete() + getBcIcmsOutrasDespesas() + getBcIcmsSeguro();
         if (bases > Currency()) impostos.recalcularDifal();
     }
 
@@ -148,8 +148,8 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     m.ultimo = m.itens > 0 ? itens.Items(m.itens - 1) : nullptr;
     const SomasDosItens s = somasDe(m);
 
-    t._vBcIcmsFreteProdutos = moeda(s.bcIcmsFrete);
-    t._vIcmsFreteProdutos = moeda(s.icmsFrete);
+    t._vBcIcmsFreteProdutos = s.bcIcmsFrete;
+    t._vIcmsFreteProdutos = s.icmsFrete;
     if (o.isNFC) {
         t._vSeg = Currency();
         t._vBcIcmsSeg = Currency();
@@ -158,32 +158,32 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
         t._vBcIcmsOutrasDespAcessorias = Currency();
         t._vIcmsOutrasDespAcessorias = Currency();
     } else {
-        t._vBcIcmsSeg = moeda(s.bcIcmsSeguro);
-        t._vIcmsSeg = moeda(s.icmsSeguro);
-        t._vBcIcmsOutrasDespAcessorias = moeda(s.bcIcmsOutras);
-        t._vIcmsOutrasDespAcessorias = moeda(s.icmsOutras);
+        t._vBcIcmsSeg = s.bcIcmsSeguro;
+        t._vIcmsSeg = s.icmsSeguro;
+        t._vBcIcmsOutrasDespAcessorias = s.bcIcmsOutras;
+        t._vIcmsOutrasDespAcessorias = s.icmsOutras;
     }
 
-    t._vBcIcmsProdutos = moeda(s.bcIcms);
-    t._vIcmsProdutos = moeda(s.icms);
-    t._vBcIcmsSTProdutos = moeda(s.bcIcmsST);
-    t._vIcmsSTProdutos = moeda(s.icmsST);
-    t._vIpiProdutos = moeda(s.ipi);
-    t._vPisProdutos = moeda(s.pis);
-    t._vPisSTProdutos = moeda(s.pisST);
-    t._vCofinsProdutos = moeda(s.cofins);
-    t._vCofinsSTProdutos = moeda(s.cofinsST);
-    t._vBcIssqnServicos = moeda(s.bcIssqn);
-    t._vIIProdutos = moeda(s.ii);
-    t._vIssqnServicos = moeda(s.issqn);
-    t._vTotalIR = moeda(s.ir);
-    t._vTotalCSL = moeda(s.csll);
-    t._vTotalINSS = moeda(s.inss);
-    t._vIcmsDesonerado = moeda(s.icmsDesonerado);
+    t._vBcIcmsProdutos = s.bcIcms;
+    t._vIcmsProdutos = s.icms;
+    t._vBcIcmsSTProdutos = s.bcIcmsST;
+    t._vIcmsSTProdutos = s.icmsST;
+    t._vIpiProdutos = s.ipi;
+    t._vPisProdutos = s.pis;
+    t._vPisSTProdutos = s.pisST;
+    t._vCofinsProdutos = s.cofins;
+    t._vCofinsSTProdutos = s.cofinsST;
+    t._vBcIssqnServicos = s.bcIssqn;
+    t._vIIProdutos = s.ii;
+    t._vIssqnServicos = s.issqn;
+    t._vTotalIR = s.ir;
+    t._vTotalCSL = s.csll;
+    t._vTotalINSS = s.inss;
+    t._vIcmsDesonerado = s.icmsDesonerado;
 
     t._vDesconto = s.desconto;
     t._vTotalNF = totalDaNota(t);
-    t._vAcrescimo = moeda(impostos.getValorAcrescimo());
+    t._vAcrescimo = impostos.getValorAcrescimo();
 
     t._vPesoBruto = moeda(s.pesoBruto);
     t._vPesoLiquido = moeda(s.pesoLiquido);
@@ -197,81 +197,79 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
 }
 
 void TTotaisNF::acumularItem(TSomasMantidas& a, TItemNF& item, TImpostosItem& impostos) {
-    // Each field is summed in item order with the same precision as its own
-    // getter, so the results are exactly the getters' results.
+    // Each amount summed exactly, in item order, as its own getter sums it.
     TItemNF* i = &item;
-    a.bcIcmsFrete += ext(i->_vBC_ICMS_Frete);
-    a.icmsFrete += ext(i->_vICMS_Frete);
-    a.bcIcmsSeguro += ext(i->_vBC_ICMS_Seg);
-    a.icmsSeguro += ext(i->_vICMS_Seg);
-    a.bcIcmsOutras += ext(i->_vBC_ICMS_Outro);
-    a.icmsOutras += ext(i->_vICMS_Outro);
-    if (i->_isProduto)
-        a.bcIcms += ext(i->_vBC_ICMS) + ext(i->_vBC_ICMS_Frete) + ext(i->_vBC_ICMS_Seg) + ext(i->_vBC_ICMS_Outro);
-    a.icms += ext(i->_vICMS) + ext(i->_vICMS_Frete) + ext(i->_vICMS_Seg) + ext(i->_vICMS_Outro);
+    a.bcIcmsFrete += i->_vBC_ICMS_Frete;
+    a.icmsFrete += i->_vICMS_Frete;
+    a.bcIcmsSeguro += i->_vBC_ICMS_Seg;
+    a.icmsSeguro += i->_vICMS_Seg;
+    a.bcIcmsOutras += i->_vBC_ICMS_Outro;
+    a.icmsOutras += i->_vICMS_Outro;
+    if (i->_isProduto) a.bcIcms += i->_vBC_ICMS + i->_vBC_ICMS_Frete + i->_vBC_ICMS_Seg + i->_vBC_ICMS_Outro;
+    a.icms += icmsProprio(*i);
     // A line's ST value depends on its own ST base only, so both are
     // rewritten here as getBcIcmsSTProdutos and getValorIcmsSTProdutos do.
-    if (i->_vBC_ST > 0) {
+    if (i->_vBC_ST > Currency()) {
         a.comIcmsST = true;
         i->_vBC_ST = impostos.calcularBcIcmsSTDaLinha(*i, baseIcmsST(*i));
-        a.bcIcmsST += ext(i->_vBC_ST);
+        a.bcIcmsST += i->_vBC_ST;
     }
-    if (i->_vICMS_ST > 0) {
+    if (i->_vICMS_ST > Currency()) {
         a.comIcmsST = true;
         i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
-        a.icmsST += moeda(i->_vICMS_ST);
+        a.icmsST += i->_vICMS_ST;
     }
-    a.ipi += ext(i->_vIPI);
-    a.pis += ext(i->_vPIS);
-    a.pisST += ext(i->_vPIS_ST);
-    a.cofins += ext(i->_vCOFINS);
-    a.cofinsST += ext(i->_vCOFINS_ST);
-    a.bcIssqn += ext(i->_vBC_ISSQN);
-    a.issqn += ext(i->_vISSQN);
-    a.ii += ext(i->_vII);
-    a.ir += ext(retencao(i->_pIR, i->_vBC_ISSQN));
-    a.csll += ext(retencao(i->_pCSLL, i->_vBC_ISSQN));
-    a.inss += ext(retencao(i->_pINSS, i->_vBC_ISSQN));
-    a.icmsDesonerado += ext(i->_vICMSDeson);
+    a.ipi += i->_vIPI;
+    a.pis += i->_vPIS;
+    a.pisST += i->_vPIS_ST;
+    a.cofins += i->_vCOFINS;
+    a.cofinsST += i->_vCOFINS_ST;
+    a.bcIssqn += i->_vBC_ISSQN;
+    a.issqn += i->_vISSQN;
+    a.ii += i->_vII;
+    a.ir += retencao(i->_pIR, i->_vBC_ISSQN);
+    a.csll += retencao(i->_pCSLL, i->_vBC_ISSQN);
+    a.inss += retencao(i->_pINSS, i->_vBC_ISSQN);
+    a.icmsDesonerado += i->_vICMSDeson;
     a.desconto += i->_vDesconto;
     if (i->_isProduto) {
         a.pesoBruto += ext(i->_pesoBruto) * ext(i->_quantidade);
         a.pesoLiquido += ext(i->_pesoLiquido) * ext(i->_quantidade);
-        if (i->_vCredICMSSN > 0) a.creditoSimples += ext(i->_vCredICMSSN);
+        if (i->_vCredICMSSN > Currency()) a.creditoSimples += i->_vCredICMSSN;
     }
-    a.icmsUFDest += Currency::deDouble(i->_vICMSUFDest);
-    a.icmsUFRemet += Currency::deDouble(i->_vICMSUFRemet);
-    a.fcpUFDest += Currency::deDouble(i->_vFCPUFDest);
+    a.icmsUFDest += i->_vICMSUFDest;
+    a.icmsUFRemet += i->_vICMSUFRemet;
+    a.fcpUFDest += i->_vFCPUFDest;
 }
 
 TTotaisNF::SomasDosItens TTotaisNF::somasDe(const TSomasMantidas& a) {
     SomasDosItens s;
-    s.bcIcmsFrete = arred2(a.bcIcmsFrete);
-    s.icmsFrete = arred2(a.icmsFrete);
-    s.bcIcmsSeguro = arred2(a.bcIcmsSeguro);
-    s.icmsSeguro = arred2(a.icmsSeguro);
-    s.bcIcmsOutras = arred2(a.bcIcmsOutras);
-    s.icmsOutras = arred2(a.icmsOutras);
-    s.bcIcms = arred2(a.bcIcms);
-    s.icms = arred2(a.icms);
-    s.bcIcmsST = arred2(a.bcIcmsST);
-    s.icmsST = arredondarCasasDecimais(2, a.icmsST.paraDouble());
-    s.ipi = arred2(a.ipi);
-    s.pis = arred2(a.pis);
-    s.pisST = arred2(a.pisST);
-    s.cofins = arred2(a.cofins);
-    s.cofinsST = arred2(a.cofinsST);
-    s.bcIssqn = arred2(a.bcIssqn);
-    s.issqn = arred2(a.issqn);
-    s.ii = arred2(a.ii);
-    s.ir = arred2(a.ir);
-    s.csll = arred2(a.csll);
-    s.inss = arred2(a.inss);
-    s.icmsDesonerado = arred2(a.icmsDesonerado);
+    s.bcIcmsFrete = a.bcIcmsFrete.arredondada(2);
+    s.icmsFrete = a.icmsFrete.arredondada(2);
+    s.bcIcmsSeguro = a.bcIcmsSeguro.arredondada(2);
+    s.icmsSeguro = a.icmsSeguro.arredondada(2);
+    s.bcIcmsOutras = a.bcIcmsOutras.arredondada(2);
+    s.icmsOutras = a.icmsOutras.arredondada(2);
+    s.bcIcms = a.bcIcms.arredondada(2);
+    s.icms = a.icms.arredondada(2);
+    s.bcIcmsST = a.bcIcmsST.arredondada(2);
+    s.icmsST = a.icmsST.arredondada(2);
+    s.ipi = a.ipi.arredondada(2);
+    s.pis = a.pis.arredondada(2);
+    s.pisST = a.pisST.arredondada(2);
+    s.cofins = a.cofins.arredondada(2);
+    s.cofinsST = a.cofinsST.arredondada(2);
+    s.bcIssqn = a.bcIssqn.arredondada(2);
+    s.issqn = a.issqn.arredondada(2);
+    s.ii = a.ii.arredondada(2);
+    s.ir = a.ir.arredondada(2);
+    s.csll = a.csll.arredondada(2);
+    s.inss = a.inss.arredondada(2);
+    s.icmsDesonerado = a.icmsDesonerado.arredondada(2);
     s.desconto = a.desconto;
     s.pesoBruto = static_cast<double>(a.pesoBruto);
     s.pesoLiquido = static_cast<double>(a.pesoLiquido);
-    s.creditoSimples = static_cast<double>(a.creditoSimples);
+    s.creditoSimples = a.creditoSimples;
     s.icmsUFDest = a.icmsUFDest;
     s.icmsUFRemet = a.icmsUFRemet;
     s.fcpUFDest = a.fcpUFDest;
@@ -295,15 +293,15 @@ Currency TTotaisNF::totalDaNota(const TImpostosNF& t) {
 void TTotaisNF::calcularTotalTributos() {
     TImpostosNF& t = totais();
     const bool simples = ctx_.config.vTipoEmpresa == QLatin1String("S");
-    totalTributos(t, simples ? TImpostosItem(ctx_).getValorCreditoSimples() : 0);
+    totalTributos(t, simples ? TImpostosItem(ctx_).getValorCreditoSimples() : Currency());
 }
 
-void TTotaisNF::totalTributos(TImpostosNF& t, double creditosSimples) const {
+void TTotaisNF::totalTributos(TImpostosNF& t, Currency creditosSimples) const {
     if (ctx_.config.vTipoEmpresa != QLatin1String("S")) {
         t._vTotalTributos = t._vIcmsProdutos + t._vIcmsSTProdutos + t._vIpiProdutos + t._vPisProdutos
                             + t._vPisSTProdutos + t._vCofinsProdutos + t._vCofinsSTProdutos + t._vIIProdutos;
     } else {
-        t._vTotalTributos = Currency::deExtended(ext(creditosSimples) + ext(t._vIcmsSTProdutos));
+        t._vTotalTributos = creditosSimples + t._vIcmsSTProdutos;
     }
 }
 
@@ -396,37 +394,37 @@ Currency TTotaisNF::fixarDescontoDoDocumento() {
     return t->_vDesconto;
 }
 
-double TTotaisNF::getBcIcmsFrete() const {
+Currency TTotaisNF::getBcIcmsFrete() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vBC_ICMS_Frete; });
 }
-double TTotaisNF::getValorIcmsFrete() const {
+Currency TTotaisNF::getValorIcmsFrete() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vICMS_Frete; });
 }
-double TTotaisNF::getBcIcmsSeguro() const {
+Currency TTotaisNF::getBcIcmsSeguro() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vBC_ICMS_Seg; });
 }
-double TTotaisNF::getValorIcmsSeguro() const {
+Currency TTotaisNF::getValorIcmsSeguro() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vICMS_Seg; });
 }
-double TTotaisNF::getBcIcmsOutrasDespesas() const {
+Currency TTotaisNF::getBcIcmsOutrasDespesas() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vBC_ICMS_Outro; });
 }
-double TTotaisNF::getValorIcmsOutrasDespesas() const {
+Currency TTotaisNF::getValorIcmsOutrasDespesas() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vICMS_Outro; });
 }
 
-double TTotaisNF::getValorIcmsProdutos() const { return TImpostosItem(ctx_).getValorIcmsProdutos(); }
+Currency TTotaisNF::getValorIcmsProdutos() const { return TImpostosItem(ctx_).getValorIcmsProdutos(); }
 
-double TTotaisNF::getBcIcmsSTProdutos() {
-    LD soma = 0;
-    if (!ctx_.venda.listaDeItensNF) return 0;
+Currency TTotaisNF::getBcIcmsSTProdutos() {
+    Currency soma;
+    if (!ctx_.venda.listaDeItensNF) return soma;
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
-        if (i->_vBC_ST <= 0) continue;
+        if (i->_vBC_ST <= Currency()) continue;
         i->_vBC_ST = impostos.calcularBcIcmsSTDaLinha(*i, baseIcmsST(*i));
-        soma += ext(i->_vBC_ST);
+        soma += i->_vBC_ST;
     }
-    return arred2(soma);
+    return soma.arredondada(2);
 }
 
 Currency TTotaisNF::getValorIcmsSTProdutos() {
@@ -434,44 +432,44 @@ Currency TTotaisNF::getValorIcmsSTProdutos() {
     if (!ctx_.venda.listaDeItensNF) return soma;
     TImpostosItem impostos(ctx_);
     for (TItemNF* i : *ctx_.venda.listaDeItensNF) {
-        if (i->_vICMS_ST <= 0) continue;
+        if (i->_vICMS_ST <= Currency()) continue;
         i->_vICMS_ST = impostos.calcularValorIcmsST(i->_pICMS_ST, icmsProprio(*i), i->_vBC_ST);
-        soma += moeda(i->_vICMS_ST);
+        soma += i->_vICMS_ST;
     }
     return soma.arredondada(2);
 }
 
-double TTotaisNF::getValorIpiProdutos() const {
+Currency TTotaisNF::getValorIpiProdutos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vIPI; });
 }
-double TTotaisNF::getValorPisProdutos() const {
+Currency TTotaisNF::getValorPisProdutos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vPIS; });
 }
-double TTotaisNF::getValorPisSTProdutos() const {
+Currency TTotaisNF::getValorPisSTProdutos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vPIS_ST; });
 }
-double TTotaisNF::getValorCofinsProdutos() const {
+Currency TTotaisNF::getValorCofinsProdutos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vCOFINS; });
 }
-double TTotaisNF::getValorCofinsSTProdutos() const {
+Currency TTotaisNF::getValorCofinsSTProdutos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vCOFINS_ST; });
 }
-double TTotaisNF::getBcIssqnServicos() const {
+Currency TTotaisNF::getBcIssqnServicos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vBC_ISSQN; });
 }
-double TTotaisNF::getValorIssqnServicos() const {
+Currency TTotaisNF::getValorIssqnServicos() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vISSQN; });
 }
-double TTotaisNF::getValorIR() const {
+Currency TTotaisNF::getValorIR() const {
     return somaRetencoes(ctx_, [](const TItemNF& i) { return i._pIR; });
 }
-double TTotaisNF::getValorCSLL() const {
+Currency TTotaisNF::getValorCSLL() const {
     return somaRetencoes(ctx_, [](const TItemNF& i) { return i._pCSLL; });
 }
-double TTotaisNF::getValorINSS() const {
+Currency TTotaisNF::getValorINSS() const {
     return somaRetencoes(ctx_, [](const TItemNF& i) { return i._pINSS; });
 }
-double TTotaisNF::getValorIcmsDesonerado() const {
+Currency TTotaisNF::getValorIcmsDesonerado() const {
     return somaArredondada(ctx_, [](const TItemNF& i) { return i._vICMSDeson; });
 }
 double TTotaisNF::calcularPesoBrutoTotal() const {

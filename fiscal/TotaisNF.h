@@ -5,9 +5,9 @@
 // customer-credit launches chosen in the payment. Works on the item chain's
 // context, without a window: the sale screen shows the results.
 //
-// Rounding: "to two decimals" is arredondarCasasDecimais with 2 (halves away
-// from zero); a sum stored into a currency field keeps four decimals (to the
-// nearest, ties to even). No truncation and no ABNT rounding here.
+// Rounding: the lines' amounts are summed exactly and "to two decimals" is
+// the exact sum rounded with halves away from zero. No truncation and no
+// ABNT rounding here.
 //
 // calcularTotaisNF reads no database and walks the items a fixed number of
 // times (the products total, the spreading and one walk for every other sum);
@@ -37,11 +37,13 @@ struct TSomasMantidas {
     const TItemNF* ultimo = nullptr;
     bool comIcmsST = false;   // a line with ICMS-ST: rewritten on every walk
     Currency produtos;   // the lines at the cent, summed exactly
-    LD bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
-    LD bcIcms = 0, icms = 0, bcIcmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
-    LD bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0;
+    // The lines' amounts, summed exactly.
+    Currency bcIcmsFrete, icmsFrete, bcIcmsSeguro, icmsSeguro, bcIcmsOutras, icmsOutras;
+    Currency bcIcms, icms, bcIcmsST, ipi, pis, pisST, cofins, cofinsST;
+    Currency bcIssqn, issqn, ii, ir, csll, inss, icmsDesonerado;
     Currency desconto;   // the lines' discounts, summed exactly
-    LD pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
+    LD pesoBruto = 0, pesoLiquido = 0;
+    Currency creditoSimples;
     Currency icmsST, icmsUFDest, icmsUFRemet, fcpUFDest;
 };
 
@@ -96,35 +98,35 @@ public:
     static Currency repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto);
     // Sums of the spread freight, insurance and other expenses' ICMS bases
     // and values, each rounded to two.
-    double getBcIcmsFrete() const;
-    double getValorIcmsFrete() const;
-    double getBcIcmsSeguro() const;
-    double getValorIcmsSeguro() const;
-    double getBcIcmsOutrasDespesas() const;
-    double getValorIcmsOutrasDespesas() const;
+    Currency getBcIcmsFrete() const;
+    Currency getValorIcmsFrete() const;
+    Currency getBcIcmsSeguro() const;
+    Currency getValorIcmsSeguro() const;
+    Currency getBcIcmsOutrasDespesas() const;
+    Currency getValorIcmsOutrasDespesas() const;
     // _vICMS + the three spread ICMS values of every line (goods and
     // services), rounded to two.
-    double getValorIcmsProdutos() const;
+    Currency getValorIcmsProdutos() const;
     // The ICMS-ST base of every line whose base is above 0 is computed again
     // from its total, IPI and spread bases, written back and summed; rounded.
-    double getBcIcmsSTProdutos();
+    Currency getBcIcmsSTProdutos();
     // The ICMS-ST value of every line whose value is above 0 is computed again
     // from its rate, own ICMS and ST base, written back and summed with four
     // decimals; rounded to two.
     Currency getValorIcmsSTProdutos();
-    double getValorIpiProdutos() const;
-    double getValorPisProdutos() const;
-    double getValorPisSTProdutos() const;
-    double getValorCofinsProdutos() const;
-    double getValorCofinsSTProdutos() const;
-    double getBcIssqnServicos() const;
-    double getValorIssqnServicos() const;
+    Currency getValorIpiProdutos() const;
+    Currency getValorPisProdutos() const;
+    Currency getValorPisSTProdutos() const;
+    Currency getValorCofinsProdutos() const;
+    Currency getValorCofinsSTProdutos() const;
+    Currency getBcIssqnServicos() const;
+    Currency getValorIssqnServicos() const;
     // Rate / 100 x the line's ISSQN base, rounded to two per line (0 when the
     // arithmetic fails); the sum rounded to two.
-    double getValorIR() const;
-    double getValorCSLL() const;
-    double getValorINSS() const;
-    double getValorIcmsDesonerado() const;
+    Currency getValorIR() const;
+    Currency getValorCSLL() const;
+    Currency getValorINSS() const;
+    Currency getValorIcmsDesonerado() const;
     // Weight x quantity of the goods lines, unrounded.
     double calcularPesoBrutoTotal() const;
     double calcularPesoLiquidoTotal() const;
@@ -156,11 +158,12 @@ public:
 private:
     // The rounded per-item sums calcularTotaisNF needs, gathered in one walk.
     struct SomasDosItens {
-        double bcIcmsFrete = 0, icmsFrete = 0, bcIcmsSeguro = 0, icmsSeguro = 0, bcIcmsOutras = 0, icmsOutras = 0;
-        double bcIcms = 0, icms = 0, bcIcmsST = 0, icmsST = 0, ipi = 0, pis = 0, pisST = 0, cofins = 0, cofinsST = 0;
-        double bcIssqn = 0, issqn = 0, ii = 0, ir = 0, csll = 0, inss = 0, icmsDesonerado = 0;
+        Currency bcIcmsFrete, icmsFrete, bcIcmsSeguro, icmsSeguro, bcIcmsOutras, icmsOutras;
+        Currency bcIcms, icms, bcIcmsST, icmsST, ipi, pis, pisST, cofins, cofinsST;
+        Currency bcIssqn, issqn, ii, ir, csll, inss, icmsDesonerado;
         Currency desconto;
-        double pesoBruto = 0, pesoLiquido = 0, creditoSimples = 0;
+        double pesoBruto = 0, pesoLiquido = 0;
+        Currency creditoSimples;
         Currency icmsUFDest, icmsUFRemet, fcpUFDest;
     };
     // Adds one line to the running sums (ICMS-ST rewritten on the way).
@@ -170,7 +173,7 @@ private:
     bool soUmaLinhaAcrescentada() const;
     bool calcular(double pDesconto, bool recontar);
     static Currency totalDaNota(const TImpostosNF& t);
-    void totalTributos(TImpostosNF& t, double creditosSimples) const;
+    void totalTributos(TImpostosNF& t, Currency creditosSimples) const;
 
     TContextoItem& ctx_;
     TImpostosNF& totais();

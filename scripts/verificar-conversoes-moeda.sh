@@ -22,8 +22,7 @@ customers/JurosParcelas.cpp                1  the daily interest rate is a rate 
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
 fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the Part's rule)
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
-fiscal/TotaisNF.cpp                        2  the ICMS-ST total is rounded by arredondarCasasDecimais on the double (the Part's rule); ext() reads currencies into the extended sums of the item's tax fields, still doubles
-fiscal/item/ImpostosItem.cpp              13  the item's tax fields are still doubles of TItemNF (its bases are rounded on the exact decimal first); a discount rate of more than four decimals is applied in extended precision
+fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four decimals is applied in extended precision; the purchase ICMS rate is kept in a MONEY column and applied as a rate (a number)
 fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
 payment/DialogoTender.cpp                  1  a tender's edit shows its amount without trailing zeros (floatParaTexto)

@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "fiscal/item/FrmCFOP.h"
 
 #include <optional>
@@ -57,6 +58,12 @@ double valorDoCampo(const QString& texto) {
     bool ok = false;
     const double v = textoParaFloat(texto, &ok);
     return ok ? v : 0;
+}
+
+Currency moedaDoCampo(const QString& texto) {
+    if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
+        if (const std::optional<Currency> c = Currency::deTexto(*t)) return *c;
+    return Currency::deExtendedSeCouber(valorDoCampo(texto)).value_or(Currency());
 }
 
 // --- the product row -----------------------------------------------------------------

@@ -357,6 +357,9 @@ public:
 
 // The value of a typed number field; 0 when the text is not a number.
 double valorDoCampo(const QString& texto);
+// The same as an amount, read exactly from its digits ("10,005" is 10,0050);
+// 0 when the text is not a number or does not fit.
+Currency moedaDoCampo(const QString& texto);
 
 // Turns the Enter-as-Tab hook off for its lifetime (NaoProcessaMsg ...
 // ProcessaMsg).

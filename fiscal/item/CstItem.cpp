@@ -404,10 +404,10 @@ QString TCstItem::definirCstPisCofins(const TItemNF& item) {
     return QString();
 }
 
-double TCstItem::definirBasePisCofins(const TItemNF& item, double valor) {
-    if (item._isProduto) return cstPisSemTributo(item._CST_PIS) ? 0 : valor;
+Currency TCstItem::definirBasePisCofins(const TItemNF& item, Currency valor) {
+    if (item._isProduto) return cstPisSemTributo(item._CST_PIS) ? Currency() : valor;
     const QString& tipo = ctx_.config.vTipoEmpresa;
-    return (tipo == QLatin1String("N") || tipo == QLatin1String("R")) ? valor : 0;
+    return (tipo == QLatin1String("N") || tipo == QLatin1String("R")) ? valor : Currency();
 }
 
 double TCstItem::aliquotaPisCofins(const TItemNF& item, const QString& cst, double aliquotaProduto, double taxaN,

@@ -66,7 +66,7 @@ public:
     // The IPI rate of the code as text "0,00"; "0,00" when the code has no row.
     QString retornarAliquotaIPI(const QString& codigoIPI);
     QString definirCstPisCofins(const TItemNF& item);
-    double definirBasePisCofins(const TItemNF& item, double valor);
+    Currency definirBasePisCofins(const TItemNF& item, Currency valor);
     double definirAliquotaPis(const TItemNF& item);
     double definirAliquotaCofins(const TItemNF& item);
     double retornarAliquotaCreditoSN();

@@ -16,13 +16,22 @@ using LD = long double;
 namespace {
 
 LD ext(double v) { return static_cast<LD>(v); }
-LD ext(Currency c) { return c.paraExtended(); }
 
 // 10^-casas as the platform computes it (1 / 10^casas in extended precision).
 LD fatorCasas(int casas) {
     LD p = 1.0L;
     for (int i = 0; i < casas; ++i) p *= 10.0L;
     return 1.0L / p;
+}
+
+const Currency CEM = Currency::deBruto(100 * Currency::ESCALA);
+
+// rate % of the base less `menos`, the exact difference rounded once to the
+// cent (a rate of more than four decimals: its product kept to four first).
+Currency percentualMenos(Currency base, double aliquota, Currency menos) {
+    if (const std::optional<Currency> t = decimal::taxaExata(aliquota))
+        return Currency::diferencaDeProdutosArredondada(base, *t, menos, CEM, 100, 2);
+    return (decimal::percentual(base, aliquota, 4) - menos).arredondada(2);
 }
 
 const QString TIPOS_ITEM_TODOS = QStringLiteral("00,01,02,03,04,05,06,07,08,09,10,99");
@@ -91,29 +100,35 @@ int getModalidadeBcIcmsST(const QString& tipoAtividade, const TLinhaProduto* pro
     return 4;
 }
 
-double getValorICMS(double base, double aliquota) { return round2(ext(aliquota) / 100.0L * ext(base)); }
+Currency getValorICMS(Currency base, double aliquota) { return decimal::percentual(base, aliquota); }
 
-double calcularValorIPI(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorPIS(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorCOFINS(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorCreditoSN(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorII(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorISSQN(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorRetencao(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
-double calcularValorDiferido(double aliquota, double base) { return round2(ext(aliquota) / 100.0L * ext(base)); }
+Currency calcularValorIPI(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorPIS(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorCOFINS(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorCreditoSN(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorII(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorISSQN(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorRetencao(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
+Currency calcularValorDiferido(double aliquota, Currency base) { return decimal::percentual(base, aliquota); }
 
-double calcularBaseII(double valor, double aliquota) { return round2(ext(valor) / (1.0L + ext(aliquota) / 100.0L)); }
-
-double calcularBcIcmsSTRetido(double margem, double custo) {
-    const double base = round2((ext(margem) + 100.0L) / 100.0L * ext(custo));
-    return Currency::deDouble(base).paraDouble();
+Currency calcularBaseII(Currency valor, double aliquota) {
+    // value x 100 / (100 + rate)
+    if (const std::optional<Currency> t = decimal::taxaExata(aliquota)) {
+        if ((CEM + *t).eZero()) return Currency();
+        return Currency::proporcaoArredondada(valor, CEM, CEM + *t, 2);
+    }
+    return (valor / (1.0L + static_cast<LD>(aliquota) / 100.0L)).arredondada(2);
 }
 
-double calcularValorIcmsSTRetido(double aliquotaCompra, double aliquotaInterna, double custo, double base) {
-    const LD aliquota = ext(std::max(aliquotaCompra, aliquotaInterna));
-    if (aliquotaCompra > 0)
-        return round2(aliquota / 100.0L * ext(base) - ext(aliquotaCompra) / 100.0L * ext(custo));
-    return round2(aliquota / 100.0L * ext(base));
+Currency calcularBcIcmsSTRetido(double margem, Currency custo) { return decimal::percentual(custo, margem + 100.0, 2); }
+
+Currency calcularValorIcmsSTRetido(double aliquotaCompra, double aliquotaInterna, Currency custo, Currency base) {
+    const double aliquota = std::max(aliquotaCompra, aliquotaInterna);
+    if (aliquotaCompra <= 0) return decimal::percentual(base, aliquota);
+    const std::optional<Currency> a = decimal::taxaExata(aliquota);
+    const std::optional<Currency> compra = decimal::taxaExata(aliquotaCompra);
+    if (a && compra) return Currency::diferencaDeProdutosArredondada(base, *a, custo, *compra, 100, 2);
+    return (decimal::percentual(base, aliquota, 4) - decimal::percentual(custo, aliquotaCompra, 4)).arredondada(2);
 }
 
 Currency getValorItensLancamento(db::Query& itens, bool notaDeServico) {
@@ -122,8 +137,8 @@ Currency getValorItensLancamento(db::Query& itens, bool notaDeServico) {
         const QString flag = itens.campo(QStringLiteral("dsFlag")).asString().trimmed().toUpper();
         const bool conta = notaDeServico ? flag == QLatin1String("S") : flag != QLatin1String("C");
         if (conta)
-            total += Currency::deExtended(ext(itens.campo(QStringLiteral("nrQtd")).asFloat())
-                                          * itens.campo(QStringLiteral("vlUnitario_bruto")).asCurrency().paraExtended());
+            total += decimal::totalDaLinha(itens.campo(QStringLiteral("nrQtd")).asFloat(),
+                                           itens.campo(QStringLiteral("vlUnitario_bruto")).asCurrency());
         itens.next();
     }
     return total;
@@ -166,25 +181,24 @@ void TImpostosItem::calcularPrecosItem(TItemNF& item, Currency descontoPrevenda,
 
 // --- ICMS -------------------------------------------------------------------------------------
 
-double TImpostosItem::getBaseCalculoICMS(const TItemNF& item, bool descontado) {
+Currency TImpostosItem::getBaseCalculoICMS(const TItemNF& item, bool descontado) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     const Currency valor = descontado ? item._precoTotal : item._PrecoRealTotal;
     const Currency reducao = Currency::deDouble(item._pRedBC_ICMS);
     const Currency aliquota = Currency::deDouble(item._pAliquota_ICMS);
-    if (aliquota <= Currency()) return 0;
+    if (aliquota <= Currency()) return Currency();
     Currency soma = valor;
     if (o.chkImportacao && ctx_.ufDestinatario() == QLatin1String("EX")) {
         // Import: customs value, IPI, PIS and COFINS. The item's share of
         // the insurance and other expenses enters the document's base through
         // its own spread bases (_vBC_ICMS_Seg, _vBC_ICMS_Outro).
-        soma += Currency::deDouble(item._vIPI) + Currency::deDouble(item._vPIS) + Currency::deDouble(item._vCOFINS);
+        soma += item._vIPI + item._vPIS + item._vCOFINS;
     } else if (o.ckbAgregarIpiIcms) {
-        soma += Currency::deDouble(item._vIPI);
+        soma += item._vIPI;
     }
     // The exact value less the reduction, rounded once to the cent as the
     // line's value is (3,805 gives 3,81 beside a products total of 3,81).
-    const Currency cem = Currency::deBruto(100 * Currency::ESCALA);
-    return Currency::produtoArredondado(soma, cem - reducao, 100, 2).paraDouble();
+    return Currency::produtoArredondado(soma, CEM - reducao, 100, 2);
 }
 
 void TImpostosItem::calcularIcmsItem(TItemNF& item) {
@@ -201,8 +215,8 @@ void TImpostosItem::calcularIcmsItem(TItemNF& item) {
         item._modBC_ICMS = 3;
         item._pRedBC_ICMS = 0;
         item._pAliquota_ICMS = 0;
-        item._vBC_ICMS = 0;
-        item._vICMS = 0;
+        item._vBC_ICMS = Currency();
+        item._vICMS = Currency();
     }
 }
 
@@ -222,15 +236,11 @@ void TImpostosItem::calcularIpiItem(TItemNF& item) {
         item._pIPI = 0;
     else if (item._pIPI == 0)
         item._pIPI = ipiDigitado;
-    auto base = [&] {
-        LD b = ext(item._precoTotal);
-        if (o.chkAgregarFreteAoIPI) b += ext(item._vFrete);
-        return static_cast<double>(b);
-    };
+    auto base = [&] { return o.chkAgregarFreteAoIPI ? item._precoTotal + item._vFrete : item._precoTotal; };
     if (o.chkImportacao) {
         item._CST_IPI = QStringLiteral("50");
         item._vBC_IPI = base();
-        item._vIPI = item._pIPI > 0 ? calcularValorIPI(item._pIPI, item._vBC_IPI) : 0;
+        item._vIPI = item._pIPI > 0 ? calcularValorIPI(item._pIPI, item._vBC_IPI) : Currency();
     } else if (item._pIPI > 0) {
         const QString& st = produto().dsStIPI;
         item._CST_IPI = (o.natureza == 1 || o.natureza == 2 || st.isEmpty()) ? QStringLiteral("50") : st;
@@ -238,8 +248,8 @@ void TImpostosItem::calcularIpiItem(TItemNF& item) {
         item._vIPI = calcularValorIPI(item._pIPI, item._vBC_IPI);
     } else {
         item._CST_IPI = QStringLiteral("99");
-        item._vBC_IPI = 0;
-        item._vIPI = 0;
+        item._vBC_IPI = Currency();
+        item._vIPI = Currency();
     }
 }
 
@@ -265,16 +275,15 @@ void TImpostosItem::calcularIcmsSTItem(TItemNF& item) {
     item._pRedBC_ST = item._pRedBC_ICMS;
     const bool painelComCst = o.painelImpostosAberto && o.cbxCST.size() >= 3;
     item._pICMS_ST = cst.retornarAliquotaIcmsEstado(painelComCst ? ctx_.config.vEstado : ctx_.ufDestinatario());
-    const double baseValor = static_cast<double>((100.0L - ext(item._pRedBC_ST)) / 100.0L * ext(item._precoTotal)
-                                                 + ext(item._vIPI) + ext(item._vBC_ICMS_Seg)
-                                                 + ext(item._vBC_ICMS_Outro) + ext(item._vBC_ICMS_Frete));
+    const Currency baseValor = decimal::percentual(item._precoTotal, 100.0 - item._pRedBC_ST, 4) + item._vIPI
+                               + item._vBC_ICMS_Seg + item._vBC_ICMS_Outro + item._vBC_ICMS_Frete;
     if (stDoDocumento) {
         item._vBC_ST = calcularBcIcmsST(item._numeroItem, item._CST_ICMS, item._pMVAST, item._pRedBC_ST, baseValor);
         item._vICMS_ST = calcularValorIcmsST(item._pICMS_ST, item._vICMS, item._vBC_ST);
         item._pMVAST = 0;
     } else if (item._pMVAST == 0 || o.isNFC) {
-        item._vBC_ST = 0;
-        item._vICMS_ST = 0;
+        item._vBC_ST = Currency();
+        item._vICMS_ST = Currency();
     } else {
         item._vBC_ST = calcularBcIcmsST(item._numeroItem, item._CST_ICMS, item._pMVAST, item._pRedBC_ST, baseValor);
         item._vICMS_ST = calcularValorIcmsST(item._pICMS_ST, item._vICMS, item._vBC_ST);
@@ -282,8 +291,8 @@ void TImpostosItem::calcularIcmsSTItem(TItemNF& item) {
     cst.definirCestItem(item);
 }
 
-double TImpostosItem::calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double /*reducao*/,
-                                       double baseValor) {
+Currency TImpostosItem::calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double /*reducao*/,
+                                         Currency baseValor) {
     // The line is looked for only when its expenses count.
     const TItemNF* linha = comDespesasAcessoriasST(cst) && !ctx_.opcoes.isNFC
                                ? TItemNF::retonrarItemNF(numeroItem, ctx_.venda.listaDeItensNF.get())
@@ -291,45 +300,46 @@ double TImpostosItem::calcularBcIcmsST(int numeroItem, const QString& cst, doubl
     return bcIcmsST(linha, cst, margem, baseValor);
 }
 
-double TImpostosItem::calcularBcIcmsSTDaLinha(const TItemNF& linha, double baseValor) {
+Currency TImpostosItem::calcularBcIcmsSTDaLinha(const TItemNF& linha, Currency baseValor) {
     return bcIcmsST(&linha, linha._CST_ICMS, linha._pMVAST, baseValor);
 }
 
-double TImpostosItem::bcIcmsST(const TItemNF* linha, const QString& cst, double margem, double baseValor) {
+Currency TImpostosItem::bcIcmsST(const TItemNF* linha, const QString& cst, double margem, Currency baseValor) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     if (ctx_.ufDestinatario() == QLatin1String("AL") && o.CkbGNREHabilitado && ctx_.venda.mvaSTTemp > 0)
         margem = ctx_.venda.mvaSTTemp;
-    double acessorias = 0;
+    Currency acessorias;
     if (comDespesasAcessoriasST(cst) && ctx_.venda.totaisNF)
         acessorias = despesasAcessoriasST(linha, ctx_.venda.totaisNF->_vTotalProdutos);
-    if (ctx_.perfil.stEscolhidoNoDocumento && ctx_.venda.vCalcSub) return acessorias + round2(ext(baseValor));
-    if (margem == 0) return 0;
-    return round2((ext(margem) + 100.0L) / 100.0L * ext(baseValor)) + acessorias;
+    if (ctx_.perfil.stEscolhidoNoDocumento && ctx_.venda.vCalcSub) return acessorias + baseValor.arredondada(2);
+    if (margem == 0) return Currency();
+    return decimal::percentual(baseValor, margem + 100.0, 2) + acessorias;
 }
 
-double TImpostosItem::calcularValorIcmsST(double aliquota, double icmsProprio, double base) {
-    if (base <= 0) return 0;
-    if (ctx_.perfil.stEscolhidoNoDocumento && ctx_.venda.vCalcSub) return round2(ext(base) * 0.04L);
-    return round2(ext(base) * ext(aliquota) / 100.0L - ext(icmsProprio));
+Currency TImpostosItem::calcularValorIcmsST(double aliquota, Currency icmsProprio, Currency base) {
+    if (base <= Currency()) return Currency();
+    if (ctx_.perfil.stEscolhidoNoDocumento && ctx_.venda.vCalcSub) return decimal::percentual(base, 4);
+    return percentualMenos(base, aliquota, icmsProprio);
 }
 
-double TImpostosItem::calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos) {
-    if (ctx_.opcoes.isNFC || totalProdutos <= Currency()) return 0;
+Currency TImpostosItem::calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos) {
+    if (ctx_.opcoes.isNFC || totalProdutos <= Currency()) return Currency();
     return despesasAcessoriasST(TItemNF::retonrarItemNF(numeroItem, ctx_.venda.listaDeItensNF.get()), totalProdutos);
 }
 
-double TImpostosItem::despesasAcessoriasST(const TItemNF* item, Currency totalProdutos) {
+Currency TImpostosItem::despesasAcessoriasST(const TItemNF* item, Currency totalProdutos) {
     const TOpcoesDocumento& o = ctx_.opcoes;
-    if (o.isNFC || totalProdutos <= Currency()) return 0;
-    if (!item || !comDespesasAcessoriasST(item->_CST_ICMS)) return 0;
-    const LD total = ext(totalProdutos);
-    double soma = 0;
-    const double frete = valorDoCampo(o.EdtVlFrete);
-    const double seguro = valorDoCampo(o.edtvlSeguro);
-    const double outras = valorDoCampo(o.EdtOutrasDesp);
-    if (o.tipoFrete != 3 && frete > 0) soma += round2(ext(frete) * ext(item->_PrecoRealTotal) / total);
-    if (seguro > 0) soma += round2(ext(seguro) * ext(item->_precoTotal) / total);
-    if (outras > 0) soma += round2(ext(outras) * ext(item->_precoTotal) / total);
+    if (o.isNFC || totalProdutos <= Currency()) return Currency();
+    if (!item || !comDespesasAcessoriasST(item->_CST_ICMS)) return Currency();
+    // Each expense's share of the line, exact, to the cent.
+    Currency soma;
+    const Currency frete = moedaDoCampo(o.EdtVlFrete);
+    const Currency seguro = moedaDoCampo(o.edtvlSeguro);
+    const Currency outras = moedaDoCampo(o.EdtOutrasDesp);
+    if (o.tipoFrete != 3 && frete > Currency())
+        soma += Currency::proporcaoArredondada(frete, item->_PrecoRealTotal, totalProdutos, 2);
+    if (seguro > Currency()) soma += Currency::proporcaoArredondada(seguro, item->_precoTotal, totalProdutos, 2);
+    if (outras > Currency()) soma += Currency::proporcaoArredondada(outras, item->_precoTotal, totalProdutos, 2);
     return soma;
 }
 
@@ -343,13 +353,13 @@ void TImpostosItem::calcularIcmsSTRetidoItem(TItemNF& item) {
     TCstItem cst(ctx_);
     const double interna = cst.retornarAliquotaIcmsEstado(ctx_.config.vEstado);
     if (!o.isNFC && o.natureza == 2) {
-        const double custo = static_cast<double>(ext(item._precoCompra) + ext(item._vIPI));
+        const Currency custo = item._precoCompra + item._vIPI;
         item._vBC_STRet = calcularBcIcmsSTRetido(p.MVASTRET, custo);
         item._vICMS_STRet = calcularValorIcmsSTRetido(valorDoCampo(o.EdtIcmsDevolucao), interna, custo, item._vBC_STRet);
     } else {
-        const double custo =
-            static_cast<double>(ext(item._precoCompra) + ext(round2(ext(p.nrIPI) / 100.0L * ext(item._precoCompra))));
+        const Currency custo = item._precoCompra + decimal::percentual(item._precoCompra, p.nrIPI);
         item._vBC_STRet = calcularBcIcmsSTRetido(p.MVASTRET, custo);
+        // The purchase rate is kept in a MONEY column: a rate (a number).
         const double compra = ctx_.simples() ? 0 : p.IcmsDeCompra.paraDouble();
         item._vICMS_STRet = calcularValorIcmsSTRetido(compra, interna, custo, item._vBC_STRet);
     }
@@ -362,15 +372,15 @@ void TImpostosItem::calcularCreditoSNItem(TItemNF& item) {
     const int c = codigoCst(item._CST_ICMS);
     const bool csosn500 = c == 500 && ctx_.perfil.creditoSNCsosn500 && !item._observacao_CST_ICMS.isEmpty();
     if (c != 101 && c != 201 && c != 900 && !csosn500) return;
-    const Currency aliquota = Currency::deDouble(TCstItem(ctx_).retornarAliquotaCreditoSN());
-    if (aliquota <= Currency()) return;
-    item._pCredSN = aliquota.paraDouble();
-    item._vCredICMSSN = round2(ext(aliquota) / 100.0L * ext(item._precoTotal));
+    const double aliquota = TCstItem(ctx_).retornarAliquotaCreditoSN();
+    if (aliquota <= 0) return;
+    item._pCredSN = aliquota;
+    item._vCredICMSSN = calcularValorCreditoSN(aliquota, item._precoTotal);
 }
 
-double TImpostosItem::calcularValorIcmsDesonerado(const TItemNF& item) {
-    if (!isCstDesoneracaoICMS(item._CST_ICMS)) return 0;
-    return round2(ext(item._precoTotal) - ext(item._vBC_ICMS));
+Currency TImpostosItem::calcularValorIcmsDesonerado(const TItemNF& item) {
+    if (!isCstDesoneracaoICMS(item._CST_ICMS)) return Currency();
+    return (item._precoTotal - item._vBC_ICMS).arredondada(2);
 }
 
 int TImpostosItem::retornarMotivoDesoneracaoICMS() {
@@ -383,7 +393,7 @@ void TImpostosItem::calcularIcmsDesoneradoItem(TItemNF& item) {
     const int c = codigoCst(item._CST_ICMS);
     if (c != 30 && c != 70) return;
     item._vICMSDeson = calcularValorIcmsDesonerado(item);
-    if (item._vICMSDeson > 0) item._motDesICMS = retornarMotivoDesoneracaoICMS();
+    if (item._vICMSDeson > Currency()) item._motDesICMS = retornarMotivoDesoneracaoICMS();
 }
 
 void TImpostosItem::calcularIcmsDiferidoItem(TItemNF& item) {
@@ -408,11 +418,10 @@ void TImpostosItem::calcularDifalItem(TItemNF& item) {
     if (o.natureza == 1 || o.natureza == 2) return;
 
     const QString& uf = dest->_UF;
-    const LD acessorios = ext(item._vBC_ICMS_Frete) + ext(item._vBC_ICMS_Seg) + ext(item._vBC_ICMS_Outro);
-    const Currency base = item._pRedBC_ICMS > 0
-                              ? Currency::deExtended(ext(item._vBC_ICMS) + acessorios + ext(item._vIPI))
-                              : Currency::deExtended(ext(item._precoTotal) + acessorios + ext(item._vIPI));
-    item._vBCUFDest = base.paraDouble();
+    const Currency acessorios = item._vBC_ICMS_Frete + item._vBC_ICMS_Seg + item._vBC_ICMS_Outro;
+    const Currency base = item._pRedBC_ICMS > 0 ? item._vBC_ICMS + acessorios + item._vIPI
+                                                : item._precoTotal + acessorios + item._vIPI;
+    item._vBCUFDest = base;
     item._pICMSInter = retornarAliquotaInterestadual(uf, ctx_.config.vEstado, item._CST_ICMS);
     item._pICMSUFDest = ctx_.tabelas.aliquotaIcmsEstado(uf);
     item._pICMSInterPart = retornarPercentualDifalDestino(ctx_.dataServidor);
@@ -421,28 +430,29 @@ void TImpostosItem::calcularDifalItem(TItemNF& item) {
                       + QStringLiteral(", está menor ou iugal a permitida para o cálculo do Difal. Providenciar a "
                                        "alteração desta alíquota no cadastro de estados."),
                   QStringLiteral("Atenção"));
-    if (item._vBCUFDest == 0) item._vBCUFDest = static_cast<double>(ext(item._precoTotal) + acessorios);
+    if (item._vBCUFDest.eZero()) item._vBCUFDest = item._precoTotal + acessorios;
 
     if (item._calcularFundoCombPobreza) {
-        if (item._vBCUFDest == 0 || ctx_.simples()) {
+        if (item._vBCUFDest.eZero() || ctx_.simples()) {
             item._pFCPUFDest = 0;
-            item._vFCPUFDest = 0;
+            item._vFCPUFDest = Currency();
         } else {
             item._pFCPUFDest = ctx_.tabelas.aliquotaFCP(uf);
             if (item._pFCPUFDest == 0)
                 ui::aviso(QStringLiteral("A alíquota do fundo de combate a pobreza do estado de ") + uf
                               + QStringLiteral(", está igual a zero."),
                           QStringLiteral("Favor providenciar a correção"));
-            item._vFCPUFDest = arredondarSimples(ext(item._pFCPUFDest) / 100.0L * ext(item._vBCUFDest));
+            item._vFCPUFDest = decimal::percentual(item._vBCUFDest, item._pFCPUFDest);
         }
     }
-    const Currency difal = Currency::deDouble(
-        arredondarSimples(ext(base) * (ext(item._pICMSUFDest) - ext(item._pICMSInter)) / 100.0L));
-    item._vICMSUFDest = arredondarSimples(ext(item._pICMSInterPart) / 100.0L * ext(difal));
-    item._vICMSUFRemet = ctx_.simples() ? 0 : static_cast<double>(ext(difal) - ext(item._vICMSUFDest));
+    // The rates' difference as the decimal both are written with (18 - 12,5).
+    const Currency difal =
+        decimal::percentual(base, decimal::arredondado(item._pICMSUFDest - item._pICMSInter, 4));
+    item._vICMSUFDest = decimal::percentual(difal, item._pICMSInterPart);
+    item._vICMSUFRemet = ctx_.simples() ? Currency() : difal - item._vICMSUFDest;
     if (ctx_.perfil.difalDestinoZeroClientesBA && uf == QLatin1String("BA")
         && ctx_.perfil.destinatariosSemDifalDestinoBA.contains(dest->_CODIGO.trimmed()))
-        item._vICMSUFDest = 0;
+        item._vICMSUFDest = Currency();
 }
 
 // --- import tax, PIS, COFINS, ISSQN ---------------------------------------------------------
@@ -450,16 +460,16 @@ void TImpostosItem::calcularDifalItem(TItemNF& item) {
 void TImpostosItem::calcularImpostoImportacaoItem(TItemNF& item, double aliquota) {
     if (!item._isProduto || aliquota <= 0) return;
     aliquota = valorDoCampo(ctx_.opcoes.edtImpostoImp);
-    item._vBC_II = calcularBaseII(item._precoTotal.paraDouble(), aliquota);
-    item._vDespAdu_II = 0;
+    item._vBC_II = calcularBaseII(item._precoTotal, aliquota);
+    item._vDespAdu_II = Currency();
     item._vII = calcularValorII(aliquota, item._vBC_II);
-    item._vIOF_II = 0;
+    item._vIOF_II = Currency();
 }
 
 void TImpostosItem::calcularPisItem(TItemNF& item) {
     TCstItem cst(ctx_);
     item._CST_PIS = cst.definirCstPisCofins(item);
-    item._vBC_PIS = cst.definirBasePisCofins(item, item._precoTotal.paraDouble());
+    item._vBC_PIS = cst.definirBasePisCofins(item, item._precoTotal);
     item._pPIS = cst.definirAliquotaPis(item);
     item._vPIS = calcularValorPIS(item._pPIS, item._vBC_PIS);
 }
@@ -475,7 +485,7 @@ void TImpostosItem::calcularCofinsItem(TItemNF& item) {
 void TImpostosItem::calcularIssqnItem(TItemNF& item, bool lerRetencoes) {
     if (item._isProduto) return;
     const TLinhaProduto& p = produto();
-    item._vBC_ISSQN = item._precoTotal.paraDouble();
+    item._vBC_ISSQN = item._precoTotal;
     item._vAliq_ISSQN = p.aliquotaICMS_ISSQN;
     item._vISSQN = calcularValorISSQN(item._vAliq_ISSQN, item._vBC_ISSQN);
     item._cMunFG_ISSQN = ctx_.config.cdMunicipioDoEmitente;
@@ -530,11 +540,11 @@ void TImpostosItem::recalcularBasesDaLinha(TItemNF& item) {
             item._vICMS = getValorICMS(item._vBC_ICMS, item._pAliquota_ICMS);
         }
     } else {
-        item._vBC_ISSQN = item._precoTotal.paraDouble();
+        item._vBC_ISSQN = item._precoTotal;
         item._vISSQN = calcularValorISSQN(item._vAliq_ISSQN, item._vBC_ISSQN);
     }
     TCstItem cst(ctx_);
-    item._vBC_PIS = cst.definirBasePisCofins(item, item._precoTotal.paraDouble());
+    item._vBC_PIS = cst.definirBasePisCofins(item, item._precoTotal);
     item._vPIS = calcularValorPIS(item._pPIS, item._vBC_PIS);
     item._vBC_COFINS = item._vBC_PIS;
     item._vCOFINS = calcularValorCOFINS(item._pCOFINS, item._vBC_COFINS);
@@ -574,14 +584,13 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     const QString& texto = despesa == Despesa::Frete    ? o.EdtVlFrete
                            : despesa == Despesa::Seguro ? o.edtvlSeguro
                                                         : o.EdtOutrasDesp;
-    const double digitado = valorDoCampo(texto);
+    const Currency digitado = moedaDoCampo(texto);
     const bool pularBase = despesa != Despesa::Frete && o.chkAgregarSeguroBcICMS;
-    const LD total = ext(totalProdutos);
 
-    auto valor = [despesa](TItemNF& i) -> double& {
+    auto valor = [despesa](TItemNF& i) -> Currency& {
         return despesa == Despesa::Frete ? i._vFrete : despesa == Despesa::Seguro ? i._vSeg : i._vOutro;
     };
-    auto base = [despesa](TItemNF& i) -> double& {
+    auto base = [despesa](TItemNF& i) -> Currency& {
         return despesa == Despesa::Frete    ? i._vBC_ICMS_Frete
                : despesa == Despesa::Seguro ? i._vBC_ICMS_Seg
                                             : i._vBC_ICMS_Outro;
@@ -589,7 +598,7 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     auto aliquota = [despesa](TItemNF& i) -> double& {
         return despesa == Despesa::Frete ? i._pICMS_Frete : despesa == Despesa::Seguro ? i._pICMS_Seg : i._pICMS_Outro;
     };
-    auto icms = [despesa](TItemNF& i) -> double& {
+    auto icms = [despesa](TItemNF& i) -> Currency& {
         return despesa == Despesa::Frete ? i._vICMS_Frete : despesa == Despesa::Seguro ? i._vICMS_Seg : i._vICMS_Outro;
     };
 
@@ -597,28 +606,33 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     TItemNF* ultimo = nullptr;
     for (TItemNF* item : *itens) {
         ultimo = item;
-        // An empty products total spreads nothing (no share can be taken).
-        const LD parte = total != 0 ? ext(item->_PrecoRealTotal) / total : 0.0L;
-        valor(*item) = item->_isProduto ? round2(ext(digitado) * parte) : 0;
-        soma += Currency::deDouble(valor(*item));
+        // The line's share of the typed amount (its part of the products
+        // total), exact, to the cent; an empty products total spreads nothing.
+        const bool comParte = !totalProdutos.eZero();
+        valor(*item) = item->_isProduto && comParte
+                           ? Currency::proporcaoArredondada(digitado, item->_PrecoRealTotal, totalProdutos, 2)
+                           : Currency();
+        soma += valor(*item);
         if (pularBase || !isCstTributadoICMS(item->_CST_ICMS)) continue;
-        const LD b = item->_pRedBC_ICMS > 0 ? ext(digitado) * parte * (100.0L - ext(item->_pRedBC_ICMS)) / 100.0L
-                                            : ext(digitado) * parte;
-        base(*item) = round2(b);
-        const bool comBase = despesa == Despesa::Frete ? base(*item) > 0 : base(*item) != 0;
+        const Currency reducao = Currency::deDouble(item->_pRedBC_ICMS);
+        base(*item) = !comParte ? Currency()
+                      : item->_pRedBC_ICMS > 0
+                          ? Currency::produtoDuploArredondado(digitado, item->_PrecoRealTotal, CEM - reducao,
+                                                              totalProdutos, 100, 2)
+                          : Currency::proporcaoArredondada(digitado, item->_PrecoRealTotal, totalProdutos, 2);
+        const bool comBase = despesa == Despesa::Frete ? base(*item) > Currency() : !base(*item).eZero();
         if (comBase) {
             aliquota(*item) = item->_pAliquota_ICMS;
             icms(*item) = getValorICMS(base(*item), aliquota(*item));
         } else {
             aliquota(*item) = 0;
-            icms(*item) = 0;
+            icms(*item) = Currency();
         }
     }
-    const Currency digitadoMoeda = Currency::deDouble(digitado);
-    if (digitadoMoeda != soma) {
+    if (digitado != soma) {
         for (TItemNF* item : *itens) {
             if (!item->_isProduto) continue;
-            valor(*item) = static_cast<double>(ext(valor(*item)) + ext(digitadoMoeda - soma));
+            valor(*item) += digitado - soma;
             ultimo = item;
             break;
         }
@@ -626,8 +640,8 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     if (despesa == Despesa::Frete && o.chkAgregarFreteAoIPI && ultimo) calcularIpiItem(*ultimo);
     if (ultimo) {
         if (isCstTributadoICMS(ultimo->_CST_ICMS) && !pularBase) {
-            ctx_.tela.escreverCampo(CampoTela::EdtBaseCalculoICMS, formatarFloat(getBcIcmsProdutos(), QStringLiteral("0.00")));
-            ctx_.tela.escreverCampo(CampoTela::EdtValorIcms, formatarFloat(getValorIcmsProdutos(), QStringLiteral("0.00")));
+            ctx_.tela.escreverCampo(CampoTela::EdtBaseCalculoICMS, getBcIcmsProdutos().formatar(2));
+            ctx_.tela.escreverCampo(CampoTela::EdtValorIcms, getValorIcmsProdutos().formatar(2));
         }
         if (isCstSubstitutoTributario(ultimo->_CST_ICMS, o.isNFC, o.chkCalcularST)) ctx_.tela.mostrarTotaisIcmsST();
     }
@@ -635,71 +649,65 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
 
 // --- sums ---------------------------------------------------------------------------------------
 
-double TImpostosItem::getBcIcmsProdutos() const {
-    LD soma = 0;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
-            if (i->_isProduto)
-                soma += ext(i->_vBC_ICMS) + ext(i->_vBC_ICMS_Frete) + ext(i->_vBC_ICMS_Seg) + ext(i->_vBC_ICMS_Outro);
-    return round2(soma);
+namespace {
+
+// The sum of one amount over the lines (those `aceita` takes).
+template <class F, class A>
+Currency somaDasLinhas(const TContextoItem& ctx, F campo, A aceita) {
+    Currency soma;
+    if (ctx.venda.listaDeItensNF)
+        for (const TItemNF* i : *ctx.venda.listaDeItensNF)
+            if (aceita(*i)) soma += campo(*i);
+    return soma;
+}
+const auto TODAS = [](const TItemNF&) { return true; };
+
+} // namespace
+
+Currency TImpostosItem::getBcIcmsProdutos() const {
+    return somaDasLinhas(
+               ctx_, [](const TItemNF& i) { return i._vBC_ICMS + i._vBC_ICMS_Frete + i._vBC_ICMS_Seg + i._vBC_ICMS_Outro; },
+               [](const TItemNF& i) { return i._isProduto; })
+        .arredondada(2);
 }
 
-double TImpostosItem::getValorIcmsProdutos() const {
-    LD soma = 0;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
-            soma += ext(i->_vICMS) + ext(i->_vICMS_Frete) + ext(i->_vICMS_Seg) + ext(i->_vICMS_Outro);
-    return round2(soma);
+Currency TImpostosItem::getValorIcmsProdutos() const {
+    return somaDasLinhas(
+               ctx_, [](const TItemNF& i) { return i._vICMS + i._vICMS_Frete + i._vICMS_Seg + i._vICMS_Outro; }, TODAS)
+        .arredondada(2);
 }
 
 Currency TImpostosItem::getICMSUFDest_Opc() const {
-    Currency soma;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF) soma += Currency::deDouble(i->_vICMSUFDest);
-    return soma;
+    return somaDasLinhas(ctx_, [](const TItemNF& i) { return i._vICMSUFDest; }, TODAS);
 }
 
 Currency TImpostosItem::getICMSUFRemet_Opc() const {
-    Currency soma;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF) soma += Currency::deDouble(i->_vICMSUFRemet);
-    return soma;
+    return somaDasLinhas(ctx_, [](const TItemNF& i) { return i._vICMSUFRemet; }, TODAS);
 }
 
 Currency TImpostosItem::getFCPUFDest_opc() const {
-    Currency soma;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF) soma += Currency::deDouble(i->_vFCPUFDest);
-    return soma;
+    return somaDasLinhas(ctx_, [](const TItemNF& i) { return i._vFCPUFDest; }, TODAS);
 }
 
 Currency TImpostosItem::getValorDescontoConvenioICMS() const {
-    Currency soma;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
-            if (i->_isProduto) soma += i->_vDescontoConvenioICMS;
-    return soma.arredondada(2);
+    return somaDasLinhas(ctx_, [](const TItemNF& i) { return i._vDescontoConvenioICMS; },
+                         [](const TItemNF& i) { return i._isProduto; })
+        .arredondada(2);
 }
 
-double TImpostosItem::getValorIIProdutos() const {
-    LD soma = 0;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF) soma += ext(i->_vII);
-    return round2(soma);
+Currency TImpostosItem::getValorIIProdutos() const {
+    return somaDasLinhas(ctx_, [](const TItemNF& i) { return i._vII; }, TODAS).arredondada(2);
 }
 
-double TImpostosItem::getValorCreditoSimples() const {
-    LD soma = 0;
-    if (ctx_.venda.listaDeItensNF)
-        for (const TItemNF* i : *ctx_.venda.listaDeItensNF)
-            if (i->_isProduto && i->_vCredICMSSN > 0) soma += ext(i->_vCredICMSSN);
-    return static_cast<double>(soma);
+Currency TImpostosItem::getValorCreditoSimples() const {
+    return somaDasLinhas(ctx_, [](const TItemNF& i) { return i._vCredICMSSN; },
+                         [](const TItemNF& i) { return i._isProduto && i._vCredICMSSN > Currency(); });
 }
 
-double TImpostosItem::getValorAcrescimo() const {
+Currency TImpostosItem::getValorAcrescimo() const {
     const TImpostosNF* t = ctx_.venda.totaisNF.get();
-    if (!t || t->_pDesconto >= 0) return 0;
-    return static_cast<double>(-ext(t->_pDesconto) / 100.0L * ext(t->_vTotalNF));
+    if (!t || t->_pDesconto >= 0) return Currency();
+    return decimal::percentual(t->_vTotalNF, -t->_pDesconto, 4);
 }
 
 Currency TImpostosItem::getValorDescontoPelosTotais() const {

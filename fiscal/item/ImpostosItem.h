@@ -6,14 +6,13 @@
 // spreading of the document's freight, insurance and other expenses over the
 // items, the recomputation of every item, and the item sums the totals use.
 //
-// Rounding, as each value names it:
-//   - item tax values: arredondarCasasDecimais with 2 (halves away from
-//     zero) of the value computed in extended precision and then narrowed
-//     to a double (round2 below);
-//   - DIFAL, FCP and a few price totals: the simple rounding, the same
-//     half-away rule applied to the extended value before it is narrowed
-//     (arredondarSimples);
-//   - prices: Currency at the price columns' four decimals;
+// Rounding: every tax base and value is Currency, computed on the exact
+// decimal (a rate of up to four decimals times the amount, exactly) and
+// rounded once to the cent with halves away from zero (18 % of 3,25 gives
+// 0,59: the double nearest 0,585 lies below the half and gave 0,58). The
+// same half-away rule the named routines below keep for doubles (round2,
+// arredondarSimples). Prices are Currency at the price columns' four
+// decimals;
 //   - item totals (_precoTotal, _PrecoRealTotal): the exact quantity x price
 //     kept with four decimals, halves away from zero (decimal::totalDaLinha).
 
@@ -51,25 +50,26 @@ int getModalidadeBcIcms();
 // The ICMS-ST base modality: the product's ModalidadeDeterminacaoST for a
 // hospital ("H" activity), otherwise 4.
 int getModalidadeBcIcmsST(const QString& tipoAtividade, const TLinhaProduto* produto);
-// rate / 100 x base, round2.
-double getValorICMS(double base, double aliquota);
+// rate / 100 x base, exact, to the cent.
+Currency getValorICMS(Currency base, double aliquota);
 
-// Percentage helpers: round2(rate / 100 x base).
-double calcularValorIPI(double aliquota, double base);
-double calcularValorPIS(double aliquota, double base);
-double calcularValorCOFINS(double aliquota, double base);
-double calcularValorCreditoSN(double aliquota, double base);
-double calcularValorII(double aliquota, double base);
-double calcularValorISSQN(double aliquota, double base);
-double calcularValorRetencao(double aliquota, double base);
-double calcularValorDiferido(double aliquota, double base);
-// round2(value / (1 + rate / 100)).
-double calcularBaseII(double valor, double aliquota);
-// round2((margin + 100) / 100 x cost), carried as currency.
-double calcularBcIcmsSTRetido(double margem, double custo);
+// Percentage helpers: rate / 100 x base, exact, to the cent.
+Currency calcularValorIPI(double aliquota, Currency base);
+Currency calcularValorPIS(double aliquota, Currency base);
+Currency calcularValorCOFINS(double aliquota, Currency base);
+Currency calcularValorCreditoSN(double aliquota, Currency base);
+Currency calcularValorII(double aliquota, Currency base);
+Currency calcularValorISSQN(double aliquota, Currency base);
+Currency calcularValorRetencao(double aliquota, Currency base);
+Currency calcularValorDiferido(double aliquota, Currency base);
+// value / (1 + rate / 100), exact, to the cent (0 for a rate of -100).
+Currency calcularBaseII(Currency valor, double aliquota);
+// (margin + 100) / 100 x cost, exact, to the cent.
+Currency calcularBcIcmsSTRetido(double margem, Currency custo);
 // The larger of the purchase and internal rates on the base, less the
-// purchase ICMS on the cost when there is a purchase rate; round2.
-double calcularValorIcmsSTRetido(double aliquotaCompra, double aliquotaInterna, double custo, double base);
+// purchase ICMS on the cost when there is a purchase rate; the exact
+// difference rounded once to the cent.
+Currency calcularValorIcmsSTRetido(double aliquotaCompra, double aliquotaInterna, Currency custo, Currency base);
 
 class TImpostosItem {
 public:
@@ -93,7 +93,7 @@ public:
     void calcularIssqnItem(TItemNF& item, bool lerRetencoes);
     // The ICMS base: the discounted total (descontado) or the full one, with
     // IPI where it is aggregated, reduced; 0 without a rate.
-    double getBaseCalculoICMS(const TItemNF& item, bool descontado);
+    Currency getBaseCalculoICMS(const TItemNF& item, bool descontado);
     // Every tax of the item after the product row was read again (nothing
     // with "Editar" ticked on the NF-e tab). The CST and the DIFAL stay.
     void recalcularTodosTributos(TItemNF& item);
@@ -118,28 +118,28 @@ public:
     void ratearOutrasDespesas(Currency totalProdutos);
 
     // --- ST helpers ---
-    double calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double reducao, double baseValor);
+    Currency calcularBcIcmsST(int numeroItem, const QString& cst, double margem, double reducao, Currency baseValor);
     // The same for a line of the list the caller holds (its number, CST,
     // MVA and reduction): its accessory expenses come from that line, with
     // no search of the list by its number.
-    double calcularBcIcmsSTDaLinha(const TItemNF& linha, double baseValor);
-    double calcularValorIcmsST(double aliquota, double icmsProprio, double base);
-    double calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos);
-    double calcularValorIcmsDesonerado(const TItemNF& item);
+    Currency calcularBcIcmsSTDaLinha(const TItemNF& linha, Currency baseValor);
+    Currency calcularValorIcmsST(double aliquota, Currency icmsProprio, Currency base);
+    Currency calcularDespesasAcessoriasST(int numeroItem, Currency totalProdutos);
+    Currency calcularValorIcmsDesonerado(const TItemNF& item);
     int retornarMotivoDesoneracaoICMS();
 
     // --- sums ---
-    double getBcIcmsProdutos() const;
-    double getValorIcmsProdutos() const;
+    Currency getBcIcmsProdutos() const;
+    Currency getValorIcmsProdutos() const;
     Currency getICMSUFDest_Opc() const;
     Currency getICMSUFRemet_Opc() const;
     Currency getFCPUFDest_opc() const;
     Currency getValorDescontoConvenioICMS() const;
-    double getValorIIProdutos() const;
-    double getValorCreditoSimples() const;
+    Currency getValorIIProdutos() const;
+    Currency getValorCreditoSimples() const;
     // The surcharge of a negative document discount: -_pDesconto % of the
-    // document total; 0 otherwise.
-    double getValorAcrescimo() const;
+    // document total (four decimals); 0 otherwise.
+    Currency getValorAcrescimo() const;
     Currency getValorDescontoPelosTotais() const;
 
 private:
@@ -147,8 +147,8 @@ private:
     void ratear(Despesa despesa, Currency totalProdutos);
     const TLinhaProduto& produto() const { return ctx_.linhaProduto(); }
     // calcularBcIcmsST with the line of the number found (null: none).
-    double bcIcmsST(const TItemNF* linha, const QString& cst, double margem, double baseValor);
-    double despesasAcessoriasST(const TItemNF* linha, Currency totalProdutos);
+    Currency bcIcmsST(const TItemNF* linha, const QString& cst, double margem, Currency baseValor);
+    Currency despesasAcessoriasST(const TItemNF* linha, Currency totalProdutos);
 
     TContextoItem& ctx_;
 };

@@ -50,6 +50,18 @@ Currency Currency::proporcaoArredondada(Currency a, Currency b, Currency c, int 
     return deBruto(razaoArredondada(static_cast<__int128>(a.v_) * b.v_, c.v_, passoDe(casas)));
 }
 
+Currency Currency::diferencaDeProdutosArredondada(Currency a, Currency b, Currency c, Currency d,
+                                                  std::int64_t divisor, int casas) {
+    return deBruto(razaoArredondada(static_cast<__int128>(a.v_) * b.v_ - static_cast<__int128>(c.v_) * d.v_,
+                                    static_cast<__int128>(divisor) * ESCALA, passoDe(casas)));
+}
+
+Currency Currency::produtoDuploArredondado(Currency a, Currency b, Currency c, Currency d, std::int64_t divisor,
+                                           int casas) {
+    return deBruto(razaoArredondada(static_cast<__int128>(a.v_) * b.v_ * c.v_,
+                                    static_cast<__int128>(d.v_) * divisor * ESCALA, passoDe(casas)));
+}
+
 Currency Currency::vezes(std::int64_t n) const {
     std::int64_t r = 0;
     if (__builtin_mul_overflow(v_, n, &r) || r == INT64_MIN) foraDoLimite();

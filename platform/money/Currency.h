@@ -61,6 +61,16 @@ public:
     // proportion a / c: 1,00 x 0,03 / 3,00 gives 0,01 at two decimals).
     // c must not be zero.
     static Currency proporcaoArredondada(Currency a, Currency b, Currency c, int casas);
+    // The exact (a x b - c x d) / divisor, rounded like `arredondada` (a tax
+    // on a base less another: (4,55 x 18 - 0,59 x 100) / 100 gives 0,23).
+    // divisor must not be 0.
+    static Currency diferencaDeProdutosArredondada(Currency a, Currency b, Currency c, Currency d,
+                                                   std::int64_t divisor, int casas);
+    // The exact a x b x c / (d x divisor), rounded like `arredondada` (the
+    // share b / d of an amount a reduced to c / divisor). d and divisor must
+    // not be zero.
+    static Currency produtoDuploArredondado(Currency a, Currency b, Currency c, Currency d, std::int64_t divisor,
+                                            int casas);
 
     // Sums, differences and negation are exact and checked: a result outside
     // the range is refused with Excecao (mensagemForaDoLimite), never wrapped.

@@ -213,4 +213,14 @@ Currency totalDaLinha(double quantidade, Currency preco) {
     return Currency::produtoArredondado(Currency::deDouble(quantidade), preco, 1, 4);
 }
 
+std::optional<Currency> taxaExata(double taxa) {
+    if (!std::isfinite(taxa) || !Currency::cabe(taxa) || arredondado(taxa, 4) != taxa) return std::nullopt;
+    return Currency::deDouble(taxa);
+}
+
+Currency percentual(Currency valor, double taxa, int casas) {
+    if (const std::optional<Currency> t = taxaExata(taxa)) return Currency::produtoArredondado(valor, *t, 100, casas);
+    return (valor * (static_cast<long double>(taxa) / 100.0L)).arredondada(casas);
+}
+
 } // namespace decimal

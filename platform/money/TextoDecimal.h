@@ -80,4 +80,14 @@ Currency valorDaLinha(double quantidade, Currency preco);
 // a line's totals before the cent are held (_precoTotal, _PrecoRealTotal).
 Currency totalDaLinha(double quantidade, Currency preco);
 
+// A rate (a percentage, a margin) as the exact decimal it is written with
+// (7,6 is 7,6000): a rate of at most four decimals that fits; empty otherwise.
+std::optional<Currency> taxaExata(double taxa);
+
+// `taxa` % of `valor`: the exact rate / 100 x amount rounded once to `casas`
+// decimals with halves away from zero (18 % of 3,25 gives 0,59, where the
+// double nearest 0,585 lies below the half). A rate of more than four
+// decimals is applied in extended precision and rounded the same way.
+Currency percentual(Currency valor, double taxa, int casas = 2);
+
 } // namespace decimal

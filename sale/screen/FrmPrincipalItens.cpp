@@ -137,7 +137,7 @@ void TPrincipal::TelaItem::preencherGridDosProdutos(const QString& codigo, const
 }
 
 void TPrincipal::TelaItem::mostrarTotaisIcmsST() {
-    p_.EdtBaseCalcIcmsSub->setText(formatarFloat(p_.getBcIcmsSTProdutos(), QStringLiteral("0.00")));
+    p_.EdtBaseCalcIcmsSub->setText(decimal::formatarMoeda(p_.getBcIcmsSTProdutos()));
     p_.EdtIcmsSub->setText(decimal::formatarMoeda(p_.getValorIcmsSTProdutos()));
 }
 

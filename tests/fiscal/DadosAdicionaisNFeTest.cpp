@@ -186,10 +186,10 @@ TEST_F(DadosAdicionais, LinhasDoCreditoDoSimples) {
         SCOPED_TRACE(c.nome);
         itens = std::make_unique<TLista<TItemNF>>();
         TItemNF* a = item(QStringLiteral("0101"), 100);
-        a->_vCredICMSSN = 1.25;
+        a->_vCredICMSSN = Currency::deDouble(1.25);
         a->_pCredSN = 1.25;
         TItemNF* b = item(QStringLiteral("0101"), 200);
-        b->_vCredICMSSN = 2.5;
+        b->_vCredICMSSN = Currency::deDouble(2.5);
         b->_pCredSN = 1.5;  // the last item's rate counts
         if (!c.cstComObservacao.isEmpty())
             item(c.cstComObservacao, 10)->_observacao_CST_ICMS = QStringLiteral("Crédito @7 a @8%");

@@ -500,7 +500,7 @@ TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopPeloMenu) {
     item(QStringLiteral("2"), QStringLiteral("2,50"));
     item(QStringLiteral("3"), QStringLiteral("24,90"));
     ASSERT_EQ(itens(), 2);
-    ASSERT_GT(itemNF(0)._vICMS, 0);
+    ASSERT_GT(itemNF(0)._vICMS.paraDouble(), 0);
     ASSERT_NE(tela->EdtValorIcms->text(), QStringLiteral("0,00"));
     const QString icmsAntes = tela->EdtValorIcms->text();
 
@@ -532,7 +532,7 @@ TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopPeloMenu) {
         }
         // The ICMS follows the CFOP: none on 5922, back on 5102.
         const bool semIcms = QString::fromLatin1(c.cfop) == QLatin1String("5922");
-        for (int i = 0; i < itens(); ++i) EXPECT_EQ(itemNF(i)._vICMS == 0, semIcms) << "item " << i;
+        for (int i = 0; i < itens(); ++i) EXPECT_EQ(itemNF(i)._vICMS.eZero(), semIcms) << "item " << i;
         EXPECT_EQ(tela->EdtValorIcms->text(), semIcms ? QStringLiteral("0,00") : icmsAntes);
         EXPECT_EQ(tela->totaisNF->_vIcmsProdutos.eZero(), semIcms);
         EXPECT_TRUE(processaMsgAtivo());
@@ -544,7 +544,7 @@ TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopComEditarMarcadoNaoRecalcula) {
                             "CFP_flGeraDebitoCredito_ICMS, FL_AlterarEstoque) VALUES ('5922', '', "
                             "'SIMPLES FATURAMENTO', 'SIMPLES FATURAMENTO', 0, 0)"));
     item(QStringLiteral("2"), QStringLiteral("2,50"));
-    const double icms = itemNF(0)._vICMS;
+    const double icms = itemNF(0)._vICMS.paraDouble();
     ASSERT_GT(icms, 0);
     tela->CkbEditar->setEnabled(true);
     tela->CkbEditar->setChecked(true);
@@ -552,7 +552,7 @@ TEST_P(OpcoesAbaNFe, AlterarTodosOsCfopComEditarMarcadoNaoRecalcula) {
     respostas << QStringLiteral("5922");
     menuPorTeclas(tela->AlterartodososCFOPdositensdaNFCe2);
     EXPECT_EQ(itemNF(0)._CFOP, QStringLiteral("5922"));
-    EXPECT_EQ(itemNF(0)._vICMS, icms);
+    EXPECT_EQ(itemNF(0)._vICMS.paraDouble(), icms);
     EXPECT_EQ(tela->EdtValorIcms->text(), QStringLiteral("9,99"));
     EXPECT_EQ(tela->totaisNF->_vIcmsProdutos, Currency::deDouble(9.99));
 }
@@ -685,7 +685,7 @@ TEST_P(OpcoesAbaNFe, NotaComplementarNoF2MostraOQueGuarda) {
     EXPECT_EQ(t.EdtValorIcms->text(), QStringLiteral("50,00"));
     EXPECT_EQ(t.EdtBaseCalculoICMS->text(), QStringLiteral("0,00"));
     EXPECT_EQ(itemNF(0)._CST_ICMS, QStringLiteral("090"));
-    EXPECT_DOUBLE_EQ(itemNF(0)._vICMS, 50);
+    EXPECT_DOUBLE_EQ(itemNF(0)._vICMS.paraDouble(), 50);
     EXPECT_EQ(t.totaisNF->_vIcmsProdutos, Currency::deDouble(50));
     EXPECT_TRUE(t.totaisNF->_vBcIcmsProdutos.eZero());
     EXPECT_EQ(t.EdtTotal->text(), QStringLiteral("0,00"));
@@ -734,11 +734,11 @@ TEST_P(OpcoesAbaNFe, NotaComplementarSegueOsCamposATodoPasso) {
         const Currency st = mostrado(t.EdtIcmsSub) + mostrado(t.EdtBaseCalcIcmsSub) > Currency()
                                 ? mostrado(t.EdtIcmsSub)
                                 : Currency();
-        EXPECT_EQ(Currency::deDouble(i._vOutro), outras);
-        EXPECT_EQ(Currency::deDouble(i._vSeg), seguro);
-        EXPECT_EQ(Currency::deDouble(i._vIPI), ipi);
-        EXPECT_EQ(Currency::deDouble(i._vICMS), icms);
-        EXPECT_EQ(Currency::deDouble(i._vICMS_ST), st);
+        EXPECT_EQ(i._vOutro, outras);
+        EXPECT_EQ(i._vSeg, seguro);
+        EXPECT_EQ(i._vIPI, ipi);
+        EXPECT_EQ(i._vICMS, icms);
+        EXPECT_EQ(i._vICMS_ST, st);
         EXPECT_EQ(tot._vOutrasDespAcessoria, outras);
         EXPECT_EQ(tot._vSeg, seguro);
         EXPECT_EQ(tot._vIpiProdutos, ipi);

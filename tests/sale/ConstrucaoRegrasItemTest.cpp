@@ -57,7 +57,7 @@ TEST_P(ConstrucaoDoItem, AgrupamentoSomaQuantidadeEPrecoMedio) {
     EXPECT_EQ(i._PrecoReal, Currency::deDouble(11.20));
     EXPECT_EQ(i._precoTotal.formatar(2), QStringLiteral("56,00"));
     EXPECT_EQ(i._numeroItem, 1);
-    EXPECT_DOUBLE_EQ(i._vICMS, 10.08);
+    EXPECT_DOUBLE_EQ(i._vICMS.paraDouble(), 10.08);
 }
 
 TEST_P(ConstrucaoDoItem, PremioDeFidelidade) {
@@ -264,9 +264,9 @@ TEST_P(ConstrucaoDoItem, ProdutoLidoDoBanco) {
     // the demo's water, built from its row on the sale tab
     ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 2, p));
     ASSERT_TRUE(c().construir(p, QStringLiteral("6"), QStringLiteral("2,50")));
-    EXPECT_DOUBLE_EQ(c().ultimo()._vICMS, 2.70);
-    EXPECT_DOUBLE_EQ(c().ultimo()._vPIS, 0.10);
-    EXPECT_DOUBLE_EQ(c().ultimo()._vCOFINS, 0.45);
+    EXPECT_DOUBLE_EQ(c().ultimo()._vICMS.paraDouble(), 2.70);
+    EXPECT_DOUBLE_EQ(c().ultimo()._vPIS.paraDouble(), 0.10);
+    EXPECT_DOUBLE_EQ(c().ultimo()._vCOFINS.paraDouble(), 0.45);
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConstrucaoDoItem);

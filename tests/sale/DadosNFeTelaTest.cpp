@@ -116,8 +116,8 @@ TEST_P(DadosNFeTela, SalvarSemMudarNadaMantemCadaCampo) {
     // discount inside the item discount (an amount: four decimals).
     i->_vDescontoConvenioICMS = Currency::deDouble(0.1 + 0.2);
     i->_vDesconto = *Currency::deTexto(u"0,6333");
-    i->_vBC_ICMS = 2.0 / 3.0;
-    i->_vICMS = 1e-7;
+    i->_vBC_ICMS = Currency::deDouble(2.0 / 3.0);
+    i->_vICMS = Currency::deDouble(1e-7);
     i->_pPIS = 1.65;
     i->_especificacao = QStringLiteral("linha 1\nlinha 2");
     const QStringList antes = fotografia(*i);
@@ -145,7 +145,7 @@ TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
     linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10"));
     ASSERT_EQ(itens(), 2);
     EXPECT_EQ(tela->EdtSubTotal->text(), QStringLiteral("17,50"));
-    const double pisAntes = item(0)->_vPIS;
+    const double pisAntes = item(0)->_vPIS.paraDouble();
 
     auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
         digitar(f.edtPrecoItem, QStringLiteral("4"));
@@ -163,9 +163,9 @@ TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
     EXPECT_EQ(i->_precoUnitario, Currency::deDouble(4));
     EXPECT_EQ(i->_precoTotal, Currency::deDouble(12));
     // The taxes stay as typed: nothing recomputed them.
-    EXPECT_DOUBLE_EQ(i->_vICMS, 9.99);
-    EXPECT_DOUBLE_EQ(i->_vBC_ICMS, 55.5);
-    EXPECT_DOUBLE_EQ(i->_vPIS, pisAntes);
+    EXPECT_DOUBLE_EQ(i->_vICMS.paraDouble(), 9.99);
+    EXPECT_DOUBLE_EQ(i->_vBC_ICMS.paraDouble(), 55.5);
+    EXPECT_DOUBLE_EQ(i->_vPIS.paraDouble(), pisAntes);
     // The totals and the row follow.
     ASSERT_TRUE(tela->totaisNF);
     EXPECT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deDouble(22));
@@ -670,9 +670,9 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     double icms[2], baseIcms[2];
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(item(i)->_CFOP, QStringLiteral("6102")) << "item " << i;
-        EXPECT_GT(item(i)->_vICMS, 0) << "item " << i;
-        icms[i] = item(i)->_vICMS;
-        baseIcms[i] = item(i)->_vBC_ICMS;
+        EXPECT_GT(item(i)->_vICMS.paraDouble(), 0) << "item " << i;
+        icms[i] = item(i)->_vICMS.paraDouble();
+        baseIcms[i] = item(i)->_vBC_ICMS.paraDouble();
     }
 
     // Every CFOP from the menu. The taxes are worked out again; an import
@@ -688,8 +688,8 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(item(i)->_CFOP, QStringLiteral("6922")) << "item " << i;
         EXPECT_EQ(celula(tela->sgProdutosE, i + 1, 8), QStringLiteral("6922"));
-        EXPECT_DOUBLE_EQ(item(i)->_vICMS, icms[i]) << "item " << i;
-        EXPECT_DOUBLE_EQ(item(i)->_vBC_ICMS, baseIcms[i]) << "item " << i;
+        EXPECT_DOUBLE_EQ(item(i)->_vICMS.paraDouble(), icms[i]) << "item " << i;
+        EXPECT_DOUBLE_EQ(item(i)->_vBC_ICMS.paraDouble(), baseIcms[i]) << "item " << i;
     }
     ASSERT_TRUE(tela->totaisNF);
     const Currency produtos = tela->totaisNF->_vTotalProdutos;

@@ -36,7 +36,7 @@ protected:
 TEST_P(DescontoNaBaseDoIcms, MarcarTiraODescontoDaBaseEDesmarcarDevolve) {
     montar();
     TItemNF& a = *c().venda.listaDeItensNF->Items(0);
-    EXPECT_DOUBLE_EQ(a._vBC_ICMS, 72);  // 90,00 less 20 %
+    EXPECT_DOUBLE_EQ(a._vBC_ICMS.paraDouble(), 72);  // 90,00 less 20 %
     TfrmGerenciarDescontoICMS dialogo(*c().ctx);
     ASSERT_EQ(dialogo.chklstbxProdutos->count(), 2);  // goods with CST x20 only
     EXPECT_EQ(dialogo.chklstbxProdutos->item(0)->text(), QStringLiteral("001 | 1 | PRODUTO 1"));
@@ -49,15 +49,15 @@ TEST_P(DescontoNaBaseDoIcms, MarcarTiraODescontoDaBaseEDesmarcarDevolve) {
     lista->setFocus();
     QTest::keyClick(lista, Qt::Key_Space);
     EXPECT_EQ(lista->item(0)->checkState(), Qt::Checked);
-    EXPECT_DOUBLE_EQ(a._vBC_ICMS, 80);
-    EXPECT_DOUBLE_EQ(a._vICMS, 14.40);
+    EXPECT_DOUBLE_EQ(a._vBC_ICMS.paraDouble(), 80);
+    EXPECT_DOUBLE_EQ(a._vICMS.paraDouble(), 14.40);
     // items 72 + 90 + 90 become 80 + 90 + 90
     EXPECT_EQ(c().venda.totaisNF->_vBcIcmsProdutos.formatar(2), QStringLiteral("260,00"));
     EXPECT_EQ(c().tela.campos.value(CampoTela::EdtBaseCalculoICMS), QStringLiteral("260,00"));
     EXPECT_EQ(c().tela.campos.value(CampoTela::EdtValorIcms), QStringLiteral("46,80"));
     QTest::keyClick(lista, Qt::Key_Space);
-    EXPECT_DOUBLE_EQ(a._vBC_ICMS, 72);
-    EXPECT_DOUBLE_EQ(a._vICMS, 12.96);
+    EXPECT_DOUBLE_EQ(a._vBC_ICMS.paraDouble(), 72);
+    EXPECT_DOUBLE_EQ(a._vICMS.paraDouble(), 12.96);
     EXPECT_EQ(c().tela.campos.value(CampoTela::EdtBaseCalculoICMS), QStringLiteral("252,00"));
     QTest::keyClick(lista, Qt::Key_F12);
     EXPECT_FALSE(dialogo.isVisible());

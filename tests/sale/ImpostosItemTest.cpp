@@ -6,6 +6,10 @@
 #include "tests/sale/CenarioItem.h"
 
 #include "core/Funcoes.h"
+#include "core/LogEventos.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/db/Query.h"
+#include "sale/store/GravacaoVenda.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/TotaisNF.h"
@@ -30,38 +34,38 @@ double valorDoItem(const TItemNF& i, const std::string& campo) {
         {"modBC_ICMS", [](const TItemNF& i) { return i._modBC_ICMS; }},
         {"pRedBC_ICMS", [](const TItemNF& i) { return i._pRedBC_ICMS; }},
         {"pAliquota_ICMS", [](const TItemNF& i) { return i._pAliquota_ICMS; }},
-        {"vBC_ICMS", [](const TItemNF& i) { return i._vBC_ICMS; }},
-        {"vICMS", [](const TItemNF& i) { return i._vICMS; }},
+        {"vBC_ICMS", [](const TItemNF& i) { return i._vBC_ICMS.paraDouble(); }},
+        {"vICMS", [](const TItemNF& i) { return i._vICMS.paraDouble(); }},
         {"pMVAST", [](const TItemNF& i) { return i._pMVAST; }},
         {"pICMS_ST", [](const TItemNF& i) { return i._pICMS_ST; }},
-        {"vBC_ST", [](const TItemNF& i) { return i._vBC_ST; }},
-        {"vICMS_ST", [](const TItemNF& i) { return i._vICMS_ST; }},
-        {"vBC_STRet", [](const TItemNF& i) { return i._vBC_STRet; }},
-        {"vICMS_STRet", [](const TItemNF& i) { return i._vICMS_STRet; }},
+        {"vBC_ST", [](const TItemNF& i) { return i._vBC_ST.paraDouble(); }},
+        {"vICMS_ST", [](const TItemNF& i) { return i._vICMS_ST.paraDouble(); }},
+        {"vBC_STRet", [](const TItemNF& i) { return i._vBC_STRet.paraDouble(); }},
+        {"vICMS_STRet", [](const TItemNF& i) { return i._vICMS_STRet.paraDouble(); }},
         {"pCredSN", [](const TItemNF& i) { return i._pCredSN; }},
-        {"vCredICMSSN", [](const TItemNF& i) { return i._vCredICMSSN; }},
-        {"vICMSDeson", [](const TItemNF& i) { return i._vICMSDeson; }},
+        {"vCredICMSSN", [](const TItemNF& i) { return i._vCredICMSSN.paraDouble(); }},
+        {"vICMSDeson", [](const TItemNF& i) { return i._vICMSDeson.paraDouble(); }},
         {"motDesICMS", [](const TItemNF& i) { return i._motDesICMS; }},
-        {"vBCUFDest", [](const TItemNF& i) { return i._vBCUFDest; }},
+        {"vBCUFDest", [](const TItemNF& i) { return i._vBCUFDest.paraDouble(); }},
         {"pICMSInter", [](const TItemNF& i) { return i._pICMSInter; }},
         {"pICMSUFDest", [](const TItemNF& i) { return i._pICMSUFDest; }},
         {"pICMSInterPart", [](const TItemNF& i) { return i._pICMSInterPart; }},
         {"pFCPUFDest", [](const TItemNF& i) { return i._pFCPUFDest; }},
-        {"vFCPUFDest", [](const TItemNF& i) { return i._vFCPUFDest; }},
-        {"vICMSUFDest", [](const TItemNF& i) { return i._vICMSUFDest; }},
-        {"vICMSUFRemet", [](const TItemNF& i) { return i._vICMSUFRemet; }},
+        {"vFCPUFDest", [](const TItemNF& i) { return i._vFCPUFDest.paraDouble(); }},
+        {"vICMSUFDest", [](const TItemNF& i) { return i._vICMSUFDest.paraDouble(); }},
+        {"vICMSUFRemet", [](const TItemNF& i) { return i._vICMSUFRemet.paraDouble(); }},
         {"pIPI", [](const TItemNF& i) { return i._pIPI; }},
-        {"vBC_IPI", [](const TItemNF& i) { return i._vBC_IPI; }},
-        {"vIPI", [](const TItemNF& i) { return i._vIPI; }},
-        {"vBC_II", [](const TItemNF& i) { return i._vBC_II; }},
-        {"vII", [](const TItemNF& i) { return i._vII; }},
-        {"vBC_PIS", [](const TItemNF& i) { return i._vBC_PIS; }},
+        {"vBC_IPI", [](const TItemNF& i) { return i._vBC_IPI.paraDouble(); }},
+        {"vIPI", [](const TItemNF& i) { return i._vIPI.paraDouble(); }},
+        {"vBC_II", [](const TItemNF& i) { return i._vBC_II.paraDouble(); }},
+        {"vII", [](const TItemNF& i) { return i._vII.paraDouble(); }},
+        {"vBC_PIS", [](const TItemNF& i) { return i._vBC_PIS.paraDouble(); }},
         {"pPIS", [](const TItemNF& i) { return i._pPIS; }},
-        {"vPIS", [](const TItemNF& i) { return i._vPIS; }},
+        {"vPIS", [](const TItemNF& i) { return i._vPIS.paraDouble(); }},
         {"pCOFINS", [](const TItemNF& i) { return i._pCOFINS; }},
-        {"vCOFINS", [](const TItemNF& i) { return i._vCOFINS; }},
-        {"vBC_ISSQN", [](const TItemNF& i) { return i._vBC_ISSQN; }},
-        {"vISSQN", [](const TItemNF& i) { return i._vISSQN; }},
+        {"vCOFINS", [](const TItemNF& i) { return i._vCOFINS.paraDouble(); }},
+        {"vBC_ISSQN", [](const TItemNF& i) { return i._vBC_ISSQN.paraDouble(); }},
+        {"vISSQN", [](const TItemNF& i) { return i._vISSQN.paraDouble(); }},
         {"pIR", [](const TItemNF& i) { return i._pIR; }},
     };
     auto it = campos.find(campo);
@@ -161,20 +165,20 @@ TEST_P(ImpostosDoItem, EmitenteNormalDentroDoEstado) {
              p.reducaoICMS = 40;
          },
          "1", "100,00", "5102", {{"vBC_ICMS", 60}, {"vICMS", 10.80}, {"vICMSDeson", 40}, {"motDesICMS", 9}, {"vBC_ST", 0}}},
-        // 7 % of 1,50 is 0,105 in extended precision, whose double lies below
-        // the half: 0,10 (the double product 0,10500000000000001 would give 0,11)
-        {"precisão estendida: 7 % de 1,50",
+        // 7 % of 1,50 is 0,105 exactly: 0,11 (the extended product narrowed
+        // to a double lay below the half and gave 0,10)
+        {"empate exato: 7 % de 1,50",
          [&](CenarioItem& c, TLinhaProduto& p) {
              venda(c);
              p.aliquotaICMS_ISSQN = 7;
          },
-         "1", "1,50", "5102", {{"vBC_ICMS", 1.50}, {"vICMS", 0.10}}},
+         "1", "1,50", "5102", {{"vBC_ICMS", 1.50}, {"vICMS", 0.11}}},
         {"arredondamento de 2,675: 10 % de 26,75",
          [&](CenarioItem& c, TLinhaProduto& p) {
              venda(c);
              p.aliquotaICMS_ISSQN = 10;
          },
-         "1", "26,75", "5102", {{"vICMS", 2.67}}},
+         "1", "26,75", "5102", {{"vICMS", 2.68}}},
         {"arredondamento de 0,125: 12,5 % de 1,00",
          [&](CenarioItem& c, TLinhaProduto& p) {
              venda(c);
@@ -182,7 +186,7 @@ TEST_P(ImpostosDoItem, EmitenteNormalDentroDoEstado) {
          },
          "1", "1,00", "5102", {{"vICMS", 0.13}}},
         {"arredondamento de 1,005: COFINS de 3 % sobre 33,50", [&](CenarioItem& c, TLinhaProduto&) { venda(c); }, "1",
-         "33,50", "5102", {{"vCOFINS", 1.00}, {"vPIS", 0.22}}},
+         "33,50", "5102", {{"vCOFINS", 1.01}, {"vPIS", 0.22}}},
         {"PIS com CST 06 sobre mercadoria",
          [&](CenarioItem& c, TLinhaProduto& p) {
              venda(c);
@@ -436,7 +440,7 @@ TEST_P(ImpostosDoItem, BaseDoIcmsArredondaOEmpateComoOValorDaLinha) {
         const TItemNF& item = c().ultimo();
         const Currency valor = *Currency::deTexto(QString::fromLatin1(l.valor));
         EXPECT_EQ(valorDaLinha(item), valor);
-        EXPECT_EQ(Currency::deDouble(item._vBC_ICMS), valor);
+        EXPECT_EQ(item._vBC_ICMS, valor);
         c().venda.totaisNF = TImpostosNF::Novo();
         ASSERT_TRUE(TTotaisNF(*c().ctx).calcularTotaisNF(0));
         EXPECT_EQ(c().venda.totaisNF->_vTotalProdutos, valor);
@@ -446,7 +450,6 @@ TEST_P(ImpostosDoItem, BaseDoIcmsArredondaOEmpateComoOValorDaLinha) {
 
 // An amount of the item as the store writes it to its MONEY column.
 Currency comoGravado(Currency c) { return c; }
-Currency comoGravado(double d) { return Currency::deDouble(d); }
 
 TEST_P(ImpostosDoItem, PercentualNosEmpatesDeixaOPrecoDaColunaComoOTotalEABaseDaLinha) {
     // A percentage on every tie line: the unit price the item keeps is the
@@ -483,6 +486,263 @@ TEST_P(ImpostosDoItem, PercentualNosEmpatesDeixaOPrecoDaColunaComoOTotalEABaseDa
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImpostosDoItem);
+
+// --- ties through the document's totals and the store -------------------------------------------
+
+// Sale lines whose taxes fall on a half cent (18 % of 3,25 is 0,585; 7 % of
+// 1,50 is 0,105; 10 % of 26,75 is 2,675; 3 % of 33,50 is 1,005; 150 % of 0,67
+// is 1,005), with prices of 2, 3 and 4 decimals and quantities of 3. Each
+// value is the exact decimal rounded once to the cent, halves away from zero.
+struct LinhaDaCesta {
+    const char* quantidade;
+    const char* preco;
+};
+struct Cesta {
+    const char* nome;
+    std::vector<LinhaDaCesta> linhas;
+    std::function<void(CenarioItem&, TLinhaProduto&)> preparar;
+    const char* cfop;
+    // The totals at two decimals: products, ICMS base and value, IPI, PIS,
+    // COFINS, ICMS-ST base and value.
+    const char *produtos, *baseIcms, *icms, *ipi, *pis, *cofins, *baseSt, *st;
+};
+
+class TotaisNosEmpates : public ImpostosDoItem {
+protected:
+    static Currency moeda(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+
+    // Builds the basket's lines on a fresh NF-e sale (with the document's
+    // percentage when it has one) and counts its totals.
+    void montar(const Cesta& cesta, double percentual) {
+        cenario = std::make_unique<CenarioItem>(modulo().conexao());
+        c().nfe();
+        c().destinatario(QStringLiteral("SP"));
+        for (const LinhaDaCesta& l : cesta.linhas) {
+            TLinhaProduto p = produtoDeTeste(1 + c().quantidadeDeItens() % 3);
+            p.dsUnidade = QStringLiteral("KG");
+            cesta.preparar(c(), p);
+            QString motivo;
+            ASSERT_TRUE(c().construir(p, QString::fromLatin1(l.quantidade), QString::fromLatin1(l.preco),
+                                      QString::fromLatin1(cesta.cfop), &motivo, percentual != 0))
+                << l.quantidade << " x " << l.preco << ": " << motivo.toStdString();
+        }
+        c().venda.totaisNF = TImpostosNF::Novo();
+        TTotaisNF totais(*c().ctx);
+        if (percentual != 0) {
+            c().venda.totaisNF->_pDesconto = percentual;
+            TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
+            ASSERT_TRUE(totais.calcularTotaisNF(percentual));
+            totais.fixarDescontoDoDocumento();
+        } else {
+            ASSERT_TRUE(totais.calcularTotaisNF(0));
+        }
+    }
+
+    // The lines add up to the document's totals.
+    void conferirSomas() {
+        const TImpostosNF& t = *c().venda.totaisNF;
+        Currency produtos, liquido, base, icms, ipi, pis, cofins, baseSt, st;
+        for (const TItemNF* i : *c().venda.listaDeItensNF) {
+            produtos += valorDaLinha(*i);
+            liquido += i->_precoTotal.arredondada(2);
+            base += comoGravado(i->_vBC_ICMS);
+            icms += comoGravado(i->_vICMS);
+            ipi += comoGravado(i->_vIPI);
+            pis += comoGravado(i->_vPIS);
+            cofins += comoGravado(i->_vCOFINS);
+            baseSt += comoGravado(i->_vBC_ST);
+            st += comoGravado(i->_vICMS_ST);
+        }
+        EXPECT_EQ(produtos, t._vTotalProdutos);
+        EXPECT_EQ(liquido, t._vTotalProdutos - t._vDesconto);
+        EXPECT_EQ(base, t._vBcIcmsProdutos);
+        EXPECT_EQ(icms, t._vIcmsProdutos);
+        EXPECT_EQ(ipi, t._vIpiProdutos);
+        EXPECT_EQ(pis, t._vPisProdutos);
+        EXPECT_EQ(cofins, t._vCofinsProdutos);
+        EXPECT_EQ(baseSt, t._vBcIcmsSTProdutos);
+        EXPECT_EQ(st, t._vIcmsSTProdutos);
+    }
+
+    // The sale stored: each IteLcto column holds its line's figure and each
+    // Lancto column the document's, at the column's four decimals.
+    void gravarEConferir() {
+        const TImpostosNF& t = *c().venda.totaisNF;
+        db::Conexao& banco = modulo().conexao();
+        banco.executar(QStringLiteral("delete from IteLcto"));
+        banco.executar(QStringLiteral("delete from Lancto"));
+        TPagamentoComposto pagamento(&banco);
+        pagamento.valor = t._vTotalNF;
+        pagamento.addPagamentoEmDinheiro(t._vTotalNF, t._vTotalNF);
+        TLista<TItemNF> cancelados;
+        TVendaParaGravar v;
+        v.listaDeItensNF = c().venda.listaDeItensNF.get();
+        v.listaDeItensCancelados = &cancelados;
+        v.dest = c().venda.dest.get();
+        v.totaisNF = &t;
+        v.pagamento = &pagamento;
+        v.dataServidor = QStringLiteral("01/01/2000");
+        v.codigoOperador = QStringLiteral("1");
+        v.vTurno = QStringLiteral("1");
+        v.numeroDoCaixaECF = QStringLiteral("1");
+        TRegistroDeEventos registro(banco);
+        TGravacaoVenda g(banco, &registro);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(v));
+
+        QStringList esperadas;
+        for (const TItemNF* i : *c().venda.listaDeItensNF)
+            esperadas << QStringList{comoGravado(i->_vBC_ICMS).formatar(4), comoGravado(i->_vIPI).formatar(4),
+                                     comoGravado(i->_vBC_ST).formatar(4), comoGravado(i->_vICMS_ST).formatar(4),
+                                     comoGravado(i->_vPIS).formatar(4), comoGravado(i->_vCOFINS).formatar(4),
+                                     comoGravado(i->_vBC_PIS).formatar(4), comoGravado(i->_vBC_COFINS).formatar(4)}
+                             .join(QLatin1Char('|'));
+        EXPECT_EQ(dinheiro(QStringLiteral("select nrBaseCalculoIcms, nrValorIpi, nrBaseIcmsSub, vlIcms_St, VLPIS, "
+                                          "VLCOFINS, BCPIS, BCCOFINS from IteLcto order by nrNumeroItem"),
+                           8),
+                  esperadas);
+        const QString cabecalho =
+            QStringList{t._vTotalProdutos.formatar(4), t._vBcIcmsProdutos.formatar(4), t._vIcmsProdutos.formatar(4),
+                        t._vIpiProdutos.formatar(4), t._vBcIcmsSTProdutos.formatar(4), t._vIcmsSTProdutos.formatar(4),
+                        t._vPisProdutos.formatar(4), t._vCofinsProdutos.formatar(4)}
+                .join(QLatin1Char('|'));
+        EXPECT_EQ(dinheiro(QStringLiteral("select vlvalorProd, nrBaseCalculoIcms, nrValorIcms, vlIpi_Nota, "
+                                          "nrBaseIcmsSub, nrIcmsSub, vlPIS, vlCOFINS from Lancto"),
+                           8),
+                  QStringList{cabecalho});
+    }
+
+    // Each row's first `colunas` columns as money at four decimals, joined by "|".
+    QStringList dinheiro(const QString& sql, int colunas) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) {
+            QStringList l;
+            for (int k = 0; k < colunas; ++k) l << q.campo(k).asCurrency().formatar(4);
+            r << l.join(QLatin1Char('|'));
+        }
+        return r;
+    }
+
+    const std::vector<Cesta>& cestas() {
+        static const std::vector<Cesta> todas = {
+            {"18 % de 3,25 e de 0,25",
+             {{"2,5", "1,30"}, {"1", "3,2495"}, {"0,125", "26"}, {"1", "0,25"}, {"4", "0,0625"}},
+             [](CenarioItem&, TLinhaProduto&) {}, "5102",
+             "10,25", "10,25", "1,87", "0,00", "0,06", "0,32", "0,00", "0,00"},
+            {"7 % de 1,50", {{"1,5", "1"}, {"3", "0,5"}, {"0,750", "2"}, {"1", "1,4995"}},
+             [](CenarioItem&, TLinhaProduto& p) { p.aliquotaICMS_ISSQN = 7; }, "5102",
+             "6,00", "6,00", "0,44", "0,00", "0,04", "0,19", "0,00", "0,00"},
+            {"10 % de 26,75", {{"1,250", "21,40"}, {"1", "26,75"}},
+             [](CenarioItem&, TLinhaProduto& p) { p.aliquotaICMS_ISSQN = 10; }, "5102",
+             "53,50", "53,50", "5,36", "0,00", "0,34", "1,60", "0,00", "0,00"},
+            {"COFINS de 3 % de 33,50", {{"0,335", "100"}, {"1", "33,495"}, {"1", "10"}},
+             [](CenarioItem&, TLinhaProduto&) {}, "5102",
+             "77,00", "77,00", "13,86", "0,00", "0,51", "2,31", "0,00", "0,00"},
+            {"IPI de 10 % de 10,05 agregado ao ICMS", {{"1", "10,05"}, {"3", "3,35"}},
+             [](CenarioItem& c, TLinhaProduto& p) {
+                 p.dsStIPI = QStringLiteral("50");
+                 c.opcoes.EdtIpi = QStringLiteral("10,00");
+                 c.opcoes.ckbAgregarIpiIcms = true;
+             },
+             "5102", "20,10", "22,12", "3,98", "2,02", "0,14", "0,60", "0,00", "0,00"},
+            {"ICMS-ST com MVA de 50 % sobre 0,67", {{"1", "0,67"}, {"2", "0,335"}, {"1,5", "0,4467"}},
+             [](CenarioItem& c, TLinhaProduto& p) {
+                 c.destinatario(QStringLiteral("MG"), 0, 2);
+                 p.cstICMS = QStringLiteral("010");
+                 p.MVAST = 50;
+             },
+             "6403", "2,01", "2,01", "0,24", "0,00", "0,00", "0,06", "3,03", "0,30"},
+        };
+        return todas;
+    }
+};
+
+TEST_P(TotaisNosEmpates, ImpostosDasLinhasNoDecimalExatoSomamOsTotaisEOGravado) {
+    ui::RoteiroAtivo roteiro;
+    for (const Cesta& cesta : cestas()) {
+        SCOPED_TRACE(cesta.nome);
+        montar(cesta, 0);
+        if (HasFatalFailure()) return;
+        const TImpostosNF& t = *c().venda.totaisNF;
+        EXPECT_EQ(t._vTotalProdutos, moeda(cesta.produtos));
+        EXPECT_EQ(t._vBcIcmsProdutos, moeda(cesta.baseIcms));
+        EXPECT_EQ(t._vIcmsProdutos, moeda(cesta.icms));
+        EXPECT_EQ(t._vIpiProdutos, moeda(cesta.ipi));
+        EXPECT_EQ(t._vPisProdutos, moeda(cesta.pis));
+        EXPECT_EQ(t._vCofinsProdutos, moeda(cesta.cofins));
+        EXPECT_EQ(t._vBcIcmsSTProdutos, moeda(cesta.baseSt));
+        EXPECT_EQ(t._vIcmsSTProdutos, moeda(cesta.st));
+        conferirSomas();
+        gravarEConferir();
+    }
+}
+
+// With a document discount the lines' net values, bases and taxes still add
+// up to the totals, and the base of a plain CST 000 sale is its net.
+TEST_P(TotaisNosEmpates, ComDescontoDoDocumentoAsLinhasSomamOsTotais) {
+    ui::RoteiroAtivo roteiro;
+    for (const double percentual : {5.0, 12.5}) {
+        for (const Cesta& cesta : cestas()) {
+            SCOPED_TRACE(std::string(cesta.nome) + " a " + std::to_string(percentual) + " %");
+            montar(cesta, percentual);
+            if (HasFatalFailure()) return;
+            const TImpostosNF& t = *c().venda.totaisNF;
+            EXPECT_GT(t._vDesconto, Currency());
+            conferirSomas();
+            if (!c().opcoes.ckbAgregarIpiIcms) {
+                EXPECT_EQ(t._vBcIcmsProdutos, t._vTotalProdutos - t._vDesconto);
+            }
+            gravarEConferir();
+        }
+    }
+}
+
+INSTANCIAR_EM_CADA_BANCO(TotaisNosEmpates);
+
+// The percentage helpers on ties of both signs: the exact rate x base
+// rounded once to the cent, halves away from zero (18 % of 3,25 is 0,585:
+// 0,59, where the double nearest 0,585 lies below the half).
+Currency q(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+
+TEST(ArredondamentosDoItem, PercentuaisNosEmpatesDeAmbosOsSinais) {
+    struct Caso {
+        const char* nome;
+        Currency obtido;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"ICMS 18 % de 3,25", comoGravado(getValorICMS(q("3.25"), 18)), "0.59"},
+        {"ICMS 18 % de -3,25", comoGravado(getValorICMS(q("-3.25"), 18)), "-0.59"},
+        {"ICMS 7 % de 1,50", comoGravado(getValorICMS(q("1.50"), 7)), "0.11"},
+        {"ICMS 7 % de -1,50", comoGravado(getValorICMS(q("-1.50"), 7)), "-0.11"},
+        {"ICMS 10 % de 26,75", comoGravado(getValorICMS(q("26.75"), 10)), "2.68"},
+        {"ICMS 18 % de 1234,25", comoGravado(getValorICMS(q("1234.25"), 18)), "222.17"},
+        {"ICMS 12,5 % de 1,00", comoGravado(getValorICMS(q("1"), 12.5)), "0.13"},
+        {"ICMS 18 % de 0,25", comoGravado(getValorICMS(q("0.25"), 18)), "0.05"},
+        {"IPI 10 % de 10,05", comoGravado(calcularValorIPI(10, q("10.05"))), "1.01"},
+        {"IPI 10 % de -10,05", comoGravado(calcularValorIPI(10, q("-10.05"))), "-1.01"},
+        {"PIS 1,65 % de 10,00", comoGravado(calcularValorPIS(1.65, q("10"))), "0.17"},
+        {"PIS 1,65 % de -10,00", comoGravado(calcularValorPIS(1.65, q("-10"))), "-0.17"},
+        {"COFINS 3 % de 33,50", comoGravado(calcularValorCOFINS(3, q("33.50"))), "1.01"},
+        {"COFINS 7,6 % de 11,25", comoGravado(calcularValorCOFINS(7.6, q("11.25"))), "0.86"},
+        {"COFINS 3 % de 33,4950 (base de quatro casas)", comoGravado(calcularValorCOFINS(3, q("33.495"))), "1.00"},
+        {"II 10 % de 10,05", comoGravado(calcularValorII(10, q("10.05"))), "1.01"},
+        {"ISSQN 5 % de 20,10", comoGravado(calcularValorISSQN(5, q("20.10"))), "1.01"},
+        {"ISSQN 5 % de -0,70", comoGravado(calcularValorISSQN(5, q("-0.70"))), "-0.04"},
+        {"crédito do Simples 2,5 % de 0,42", comoGravado(calcularValorCreditoSN(2.5, q("0.42"))), "0.01"},
+        {"base do II de 1,1055 a 10 %", comoGravado(calcularBaseII(q("1.1055"), 10)), "1.01"},
+        {"base do II de -1,1055 a 10 %", comoGravado(calcularBaseII(q("-1.1055"), 10)), "-1.01"},
+        {"base do ST retido, MVA 50 % de 0,67", comoGravado(calcularBcIcmsSTRetido(50, q("0.67"))), "1.01"},
+        {"base do ST retido, MVA 30 % de 0,35", comoGravado(calcularBcIcmsSTRetido(30, q("0.35"))), "0.46"},
+        {"ST retido 18 % de 3,25 menos 7 % de 1,00",
+         comoGravado(calcularValorIcmsSTRetido(7, 18, q("1"), q("3.25"))), "0.52"},
+        {"ST retido 18 % de 3,25", comoGravado(calcularValorIcmsSTRetido(0, 18, q("1"), q("3.25"))), "0.59"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(c.obtido, *Currency::deTexto(QString::fromLatin1(c.esperado))) << c.nome;
+}
+
 
 // --- prices and spreading ---------------------------------------------------------------
 
@@ -534,13 +794,13 @@ TEST_P(PrecosERateio, FreteDe10EmTresItensIguaisComSobraNoPrimeiro) {
     TImpostosItem impostos(*c().ctx);
     impostos.ratearFrete(Currency::deDouble(30));
     const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
-    EXPECT_DOUBLE_EQ(itens[0]->_vFrete, 3.34);
-    EXPECT_DOUBLE_EQ(itens[1]->_vFrete, 3.33);
-    EXPECT_DOUBLE_EQ(itens[2]->_vFrete, 3.33);
+    EXPECT_DOUBLE_EQ(itens[0]->_vFrete.paraDouble(), 3.34);
+    EXPECT_DOUBLE_EQ(itens[1]->_vFrete.paraDouble(), 3.33);
+    EXPECT_DOUBLE_EQ(itens[2]->_vFrete.paraDouble(), 3.33);
     for (const TItemNF* i : itens) {
-        EXPECT_DOUBLE_EQ(i->_vBC_ICMS_Frete, 3.33);
+        EXPECT_DOUBLE_EQ(i->_vBC_ICMS_Frete.paraDouble(), 3.33);
         EXPECT_DOUBLE_EQ(i->_pICMS_Frete, 18);
-        EXPECT_DOUBLE_EQ(i->_vICMS_Frete, 0.60);
+        EXPECT_DOUBLE_EQ(i->_vICMS_Frete.paraDouble(), 0.60);
     }
     EXPECT_EQ(c().tela.campos.value(CampoTela::EdtBaseCalculoICMS), QStringLiteral("39,99"));
     EXPECT_EQ(c().tela.campos.value(CampoTela::EdtValorIcms), QStringLiteral("7,20"));
@@ -555,23 +815,23 @@ TEST_P(PrecosERateio, SeguroComBaseSoDosItensNaoMexeNaBase) {
     TImpostosItem impostos(*c().ctx);
     impostos.ratearSeguro(Currency::deDouble(30));
     const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
-    EXPECT_DOUBLE_EQ(itens[0]->_vSeg, 0.67);
-    EXPECT_DOUBLE_EQ(itens[1]->_vSeg, 0.33);
-    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Seg, 0.67);
-    EXPECT_DOUBLE_EQ(itens[0]->_vICMS_Seg, 0.12);
+    EXPECT_DOUBLE_EQ(itens[0]->_vSeg.paraDouble(), 0.67);
+    EXPECT_DOUBLE_EQ(itens[1]->_vSeg.paraDouble(), 0.33);
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Seg.paraDouble(), 0.67);
+    EXPECT_DOUBLE_EQ(itens[0]->_vICMS_Seg.paraDouble(), 0.12);
 
     c().opcoes.chkAgregarSeguroBcICMS = true;
     c().opcoes.edtvlSeguro = QStringLiteral("3,00");
     impostos.ratearSeguro(Currency::deDouble(30));
-    EXPECT_DOUBLE_EQ(itens[0]->_vSeg, 2.00);
-    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Seg, 0.67);  // left as it was
+    EXPECT_DOUBLE_EQ(itens[0]->_vSeg.paraDouble(), 2.00);
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Seg.paraDouble(), 0.67);  // left as it was
 }
 
 TEST_P(PrecosERateio, NoCupomNadaERateado) {
     ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("10,00")));
     c().opcoes.EdtVlFrete = QStringLiteral("10,00");
     TImpostosItem(*c().ctx).ratearFrete(Currency::deDouble(10));
-    EXPECT_DOUBLE_EQ(c().ultimo()._vFrete, 0);
+    EXPECT_DOUBLE_EQ(c().ultimo()._vFrete.paraDouble(), 0);
 }
 
 TEST_P(PrecosERateio, SomasDosItens) {
@@ -584,21 +844,21 @@ TEST_P(PrecosERateio, SomasDosItens) {
     TImpostosItem impostos(*c().ctx);
     EXPECT_EQ(impostos.getICMSUFDest_Opc().formatar(2), QStringLiteral("12,00"));
     EXPECT_EQ(impostos.getFCPUFDest_opc().formatar(2), QStringLiteral("2,00"));
-    EXPECT_DOUBLE_EQ(impostos.getBcIcmsProdutos(), 150);
-    EXPECT_DOUBLE_EQ(impostos.getValorIcmsProdutos(), 18);
+    EXPECT_EQ(impostos.getBcIcmsProdutos(), Currency::deDouble(150));
+    EXPECT_EQ(impostos.getValorIcmsProdutos(), Currency::deDouble(18));
 }
 
 // The surcharge of a negative document discount is the surcharge alone, not
 // the total plus the surcharge.
 TEST_P(PrecosERateio, AcrescimoEOPercentualSobreOTotal) {
     TImpostosItem impostos(*c().ctx);
-    EXPECT_DOUBLE_EQ(impostos.getValorAcrescimo(), 0);
+    EXPECT_EQ(impostos.getValorAcrescimo(), Currency());
     c().venda.totaisNF = TImpostosNF::Novo();
     c().venda.totaisNF->_vTotalNF = Currency::deDouble(200);
     c().venda.totaisNF->_pDesconto = -10;
-    EXPECT_DOUBLE_EQ(impostos.getValorAcrescimo(), 20);
+    EXPECT_EQ(impostos.getValorAcrescimo(), Currency::deDouble(20));
     c().venda.totaisNF->_pDesconto = 5;
-    EXPECT_DOUBLE_EQ(impostos.getValorAcrescimo(), 0);
+    EXPECT_EQ(impostos.getValorAcrescimo(), Currency());
 }
 
 TEST_P(PrecosERateio, RecalculoUsaODescontoDoDocumento) {
@@ -612,16 +872,16 @@ TEST_P(PrecosERateio, RecalculoUsaODescontoDoDocumento) {
     c().venda.totaisNF->_pDesconto = 10;
     TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
     const TLista<TItemNF>& itens = *c().venda.listaDeItensNF;
-    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS, 90);
-    EXPECT_DOUBLE_EQ(itens[0]->_vICMS, 16.20);
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS.paraDouble(), 90);
+    EXPECT_DOUBLE_EQ(itens[0]->_vICMS.paraDouble(), 16.20);
     EXPECT_DOUBLE_EQ(itens[0]->_vDesconto.paraDouble(), 10);
-    EXPECT_DOUBLE_EQ(itens[1]->_vBC_ICMS, 50);
+    EXPECT_DOUBLE_EQ(itens[1]->_vBC_ICMS.paraDouble(), 50);
 
     // "Editar" keeps the operator's values.
     c().opcoes.CkbEditar = true;
     c().venda.totaisNF->_pDesconto = 20;
     TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
-    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS, 90);
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS.paraDouble(), 90);
 }
 
 INSTANCIAR_EM_CADA_BANCO(PrecosERateio);
@@ -641,11 +901,11 @@ TEST(ArredondamentosDoItem, RegrasNomeadas) {
 }
 
 TEST(ArredondamentosDoItem, AjudantesDePercentual) {
-    EXPECT_DOUBLE_EQ(getValorICMS(100, 18), 18);
-    EXPECT_DOUBLE_EQ(calcularBaseII(110, 10), 100);
-    EXPECT_DOUBLE_EQ(calcularBcIcmsSTRetido(30, 55), 71.50);
-    EXPECT_DOUBLE_EQ(calcularValorIcmsSTRetido(7, 18, 55, 71.5), 9.02);
-    EXPECT_DOUBLE_EQ(calcularValorIcmsSTRetido(0, 18, 55, 71.5), 12.87);
+    EXPECT_EQ(getValorICMS(Currency::deDouble(100), 18), Currency::deDouble(18));
+    EXPECT_EQ(calcularBaseII(Currency::deDouble(110), 10), Currency::deDouble(100));
+    EXPECT_EQ(calcularBcIcmsSTRetido(30, Currency::deDouble(55)), Currency::deDouble(71.50));
+    EXPECT_EQ(calcularValorIcmsSTRetido(7, 18, Currency::deDouble(55), Currency::deDouble(71.5)), Currency::deDouble(9.02));
+    EXPECT_EQ(calcularValorIcmsSTRetido(0, 18, Currency::deDouble(55), Currency::deDouble(71.5)), Currency::deDouble(12.87));
     EXPECT_EQ(getModalidadeBcIcms(), 3);
     TLinhaProduto p;
     p.ModalidadeDeterminacaoST = 2;

@@ -285,11 +285,11 @@ TEST(NotaComplementar, ItemTotaisETextos) {
         SCOPED_TRACE(c.nome);
         TItemNF item;
         item._CST_ICMS = QString::fromLatin1(c.cstAntes);
-        item._vBC_ICMS = 123;
+        item._vBC_ICMS = Currency::deDouble(123);
         item._pAliquota_ICMS = 18;
         item._pRedBC_ICMS = 10;
-        item._vOutro = c.outroAntes;
-        item._vBC_IPI = 9;
+        item._vOutro = Currency::deDouble(c.outroAntes);
+        item._vBC_IPI = Currency::deDouble(9);
         auto totais = TImpostosNF::Novo();
         totais->_pDesconto = 5;
         totais->_vPisProdutos = Currency::deDouble(9);
@@ -300,20 +300,20 @@ TEST(NotaComplementar, ItemTotaisETextos) {
         const TTextosComplemento t = calcularComplementoImposto(item, c.campos, c.simples, *totais);
         EXPECT_EQ(item._CST_ICMS, QString::fromLatin1(c.cst));
         EXPECT_EQ(item._modBC_ICMS, 3);
-        EXPECT_EQ(item._vBC_ICMS, 0);
+        EXPECT_EQ(item._vBC_ICMS, Currency());
         EXPECT_EQ(item._pAliquota_ICMS, 0);
         EXPECT_EQ(item._pRedBC_ICMS, 0);
-        EXPECT_DOUBLE_EQ(item._vICMS, c.vICMS);
+        EXPECT_DOUBLE_EQ(item._vICMS.paraDouble(), c.vICMS);
         EXPECT_EQ(item._modBC_ST, 4);
-        EXPECT_DOUBLE_EQ(item._vBC_ST, c.vBC_ST);
-        EXPECT_DOUBLE_EQ(item._vICMS_ST, c.vICMS_ST);
+        EXPECT_DOUBLE_EQ(item._vBC_ST.paraDouble(), c.vBC_ST);
+        EXPECT_DOUBLE_EQ(item._vICMS_ST.paraDouble(), c.vICMS_ST);
         EXPECT_DOUBLE_EQ(item._pICMS_ST, c.pICMS_ST);
-        EXPECT_DOUBLE_EQ(item._vIPI, c.vIPI);
+        EXPECT_DOUBLE_EQ(item._vIPI.paraDouble(), c.vIPI);
         EXPECT_DOUBLE_EQ(item._pIPI, c.pIPI);
         EXPECT_EQ(item._CST_IPI, QString::fromLatin1(c.cstIpi));
-        EXPECT_EQ(item._vBC_IPI, 0);
-        EXPECT_DOUBLE_EQ(item._vOutro, c.vOutro);
-        EXPECT_DOUBLE_EQ(item._vSeg, c.vSeg);
+        EXPECT_EQ(item._vBC_IPI, Currency());
+        EXPECT_DOUBLE_EQ(item._vOutro.paraDouble(), c.vOutro);
+        EXPECT_DOUBLE_EQ(item._vSeg.paraDouble(), c.vSeg);
 
         // The base edit shows what the totals keep.
         EXPECT_EQ(t.baseIcms, QString::fromLatin1(c.baseIcms));

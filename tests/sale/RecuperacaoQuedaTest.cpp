@@ -927,7 +927,7 @@ QStringList vendaComDescontoDeCincoPorCento(TPrincipal& p) {
             QStringList linha{i->_codigo, floatParaTexto(i->_quantidade), floatParaTexto(i->_PrecoReal.paraDouble()),
                               i->_temDesconto ? QStringLiteral("com desconto") : QStringLiteral("sem desconto"),
                               floatParaTexto(i->_precoUnitario.paraDouble()), i->_precoTotal.formatar(4), i->_vDesconto.formatar(4),
-                              Currency::deDouble(i->_vBC_ICMS).formatar(2)};
+                              i->_vBC_ICMS.formatar(2)};
             for (const TLoteValidade* l : i->_listaDeLoteValidade)
                 linha << QStringLiteral("lote ") + l->_nLote << floatParaTexto(l->_qLote)
                       << l->_dVal.date().toString(Qt::ISODate);

@@ -53,22 +53,22 @@ struct Documento {
 void linhasComImpostos(Documento& d, int quantas) {
     for (int n = 0; n < quantas; ++n) {
         TItemNF& i = d.linha(1 + n % 3, 3.335 + n);
-        i._vBC_ICMS = 3.335 + n;
-        i._vICMS = 0.605 + n * 0.013;
-        i._vIPI = 0.125 + n * 0.001;
-        i._vPIS = 0.0215 * (n + 1);
-        i._vPIS_ST = 0.0105 * n;
-        i._vCOFINS = 0.1005 * (n + 1);
-        i._vCOFINS_ST = 0.0505 * n;
-        i._vII = 0.015 * n;
-        i._vICMSDeson = n % 4 == 0 ? 0.125 : 0;
+        i._vBC_ICMS = Currency::deDouble(3.335 + n);
+        i._vICMS = Currency::deDouble(0.605 + n * 0.013);
+        i._vIPI = Currency::deDouble(0.125 + n * 0.001);
+        i._vPIS = Currency::deDouble(0.0215 * (n + 1));
+        i._vPIS_ST = Currency::deDouble(0.0105 * n);
+        i._vCOFINS = Currency::deDouble(0.1005 * (n + 1));
+        i._vCOFINS_ST = Currency::deDouble(0.0505 * n);
+        i._vII = Currency::deDouble(0.015 * n);
+        i._vICMSDeson = Currency::deDouble(n % 4 == 0 ? 0.125 : 0);
         i._vDesconto = Currency::deDouble(0.0125 * n);
         i._pesoBruto = 1.2345;
         i._pesoLiquido = 1.0005;
-        i._vICMSUFDest = 0.00015 * n;
-        i._vICMSUFRemet = 0.00025 * n;
-        i._vFCPUFDest = 0.00035 * n;
-        i._vCredICMSSN = n % 2 == 0 ? 0.0375 : -0.5;
+        i._vICMSUFDest = Currency::deDouble(0.00015 * n);
+        i._vICMSUFRemet = Currency::deDouble(0.00025 * n);
+        i._vFCPUFDest = Currency::deDouble(0.00035 * n);
+        i._vCredICMSSN = Currency::deDouble(n % 2 == 0 ? 0.0375 : -0.5);
     }
 }
 
@@ -77,13 +77,13 @@ void servico(Documento& d, double valor) {
     TItemNF& s = d.linha(1, valor);
     s._isProduto = false;
     s._CST_ICMS.clear();
-    s._vBC_ISSQN = valor;
-    s._vISSQN = valor * 0.05;
+    s._vBC_ISSQN = Currency::deDouble(valor);
+    s._vISSQN = Currency::deDouble(valor * 0.05);
     s._pIR = 1.5;
     s._pCSLL = 1;
     s._pINSS = 11;
     s._pesoBruto = 7;   // a service weighs nothing in the document
-    s._vCredICMSSN = 3; // nor has Simples credit
+    s._vCredICMSSN = Currency::deDouble(3); // nor has Simples credit
 }
 
 // A line with ICMS-ST to be computed again (CST 30 also takes the spread
@@ -92,12 +92,12 @@ void linhaST(Documento& d, const char* cst, double preco) {
     TItemNF& i = d.linha(2, preco);
     i._CST_ICMS = QString::fromLatin1(cst);
     i._pAliquota_ICMS = 18;
-    i._vBC_ICMS = 2 * preco;
-    i._vICMS = 0.18 * 2 * preco;
+    i._vBC_ICMS = Currency::deDouble(2 * preco);
+    i._vICMS = Currency::deDouble(0.18 * 2 * preco);
     i._pMVAST = 35.5;
     i._pICMS_ST = 18;
-    i._vBC_ST = 1;
-    i._vICMS_ST = 1;
+    i._vBC_ST = Currency::deDouble(1);
+    i._vICMS_ST = Currency::deDouble(1);
 }
 
 void nfe(Documento& d) {
@@ -139,8 +139,8 @@ const std::vector<Caso>& casos() {
              linhaST(d, "010", 7.77);
              TItemNF& semMargem = d.linha(1, 8.88);
              semMargem._CST_ICMS = QStringLiteral("010");
-             semMargem._vBC_ST = 5;   // no margin: its base becomes 0
-             semMargem._vICMS_ST = 2; // and its value is computed on a zero base
+             semMargem._vBC_ST = Currency::deDouble(5);   // no margin: its base becomes 0
+             semMargem._vICMS_ST = Currency::deDouble(2); // and its value is computed on a zero base
          }},
     };
     return c;
@@ -160,7 +160,8 @@ TEST(TotaisNFSomas, CadaTotalIgualASuaSomaPropria) {
         // and rewritten values it left.
         TTotaisNF somas(d.ctx);
         TImpostosItem impostos(d.ctx);
-        auto m = [](double v) { return Currency::deDouble(v); };
+        auto m = [](Currency v) { return v; };
+        auto peso = [](double v) { return Currency::deDouble(v); };
         EXPECT_EQ(t._vTotalProdutos, somas.getValorTotalProdutos()) << "produtos";
         EXPECT_EQ(t._vBcIcmsFreteProdutos, m(somas.getBcIcmsFrete())) << "base do frete";
         EXPECT_EQ(t._vIcmsFreteProdutos, m(somas.getValorIcmsFrete())) << "ICMS do frete";
@@ -189,8 +190,8 @@ TEST(TotaisNFSomas, CadaTotalIgualASuaSomaPropria) {
         EXPECT_EQ(t._vTotalINSS, m(somas.getValorINSS())) << "INSS";
         EXPECT_EQ(t._vIcmsDesonerado, m(somas.getValorIcmsDesonerado())) << "ICMS desonerado";
         EXPECT_EQ(t._vDesconto, TTotaisNF::getValorDescontoItens(d.venda.listaDeItensNF.get())) << "desconto";
-        EXPECT_EQ(t._vPesoBruto, m(somas.calcularPesoBrutoTotal())) << "peso bruto";
-        EXPECT_EQ(t._vPesoLiquido, m(somas.calcularPesoLiquidoTotal())) << "peso líquido";
+        EXPECT_EQ(t._vPesoBruto, peso(somas.calcularPesoBrutoTotal())) << "peso bruto";
+        EXPECT_EQ(t._vPesoLiquido, peso(somas.calcularPesoLiquidoTotal())) << "peso líquido";
         EXPECT_EQ(t._vICMSUFDest_Opc, impostos.getICMSUFDest_Opc()) << "DIFAL do destino";
         EXPECT_EQ(t._vICMSUFRemet_Opc, impostos.getICMSUFRemet_Opc()) << "DIFAL do remetente";
         EXPECT_EQ(t._vFCPUFDest_Opc, impostos.getFCPUFDest_opc()) << "FCP do destino";

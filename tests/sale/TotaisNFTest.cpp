@@ -58,7 +58,7 @@ struct Documento {
         TItemNF& s = linha(1, valor);
         s._isProduto = false;
         s._CST_ICMS.clear();
-        s._vBC_ISSQN = valor;
+        s._vBC_ISSQN = Currency::deDouble(valor);
         return s;
     }
     void nfe() {
@@ -145,7 +145,7 @@ const std::vector<Venda>& vendas() {
          },
          {.produtos = "20.00", .frete = "7.50", .total = "27.50"}},
         {"ICMS desonerado sai do total",
-         [](Documento& d) { d.linha(1, 50.00)._vICMSDeson = 2.00; },
+         [](Documento& d) { d.linha(1, 50.00)._vICMSDeson = Currency::deDouble(2.00); },
          {.produtos = "50.00", .desonerado = "2.00", .total = "48.00"}},
         {"seguro e outras despesas não valem na aba de venda",
          [](Documento& d) {
@@ -163,15 +163,15 @@ const std::vector<Venda>& vendas() {
         {"impostos dos itens na aba de venda",
          [](Documento& d) {
              TItemNF& a = d.linha(1, 100.00);
-             a._vBC_ICMS = 100;
-             a._vICMS = 18;
-             a._vPIS = 0.65;
-             a._vCOFINS = 3;
+             a._vBC_ICMS = Currency::deDouble(100);
+             a._vICMS = Currency::deDouble(18);
+             a._vPIS = Currency::deDouble(0.65);
+             a._vCOFINS = Currency::deDouble(3);
              TItemNF& b = d.linha(3, 3.33);
-             b._vBC_ICMS = 9.99;
-             b._vICMS = 1.80;
-             b._vPIS = 0.06;
-             b._vCOFINS = 0.30;
+             b._vBC_ICMS = Currency::deDouble(9.99);
+             b._vICMS = Currency::deDouble(1.80);
+             b._vPIS = Currency::deDouble(0.06);
+             b._vCOFINS = Currency::deDouble(0.30);
          },
          {.produtos = "109.99", .bcIcms = "109.99", .icms = "19.80", .pis = "0.71", .cofins = "3.30",
           .tributos = "23.81", .total = "109.99"}},
@@ -181,13 +181,13 @@ const std::vector<Venda>& vendas() {
              TItemNF& i = d.linha(1, 100.00);
              i._CST_ICMS = QStringLiteral("010");
              i._pAliquota_ICMS = 18;
-             i._vBC_ICMS = 100;
-             i._vICMS = 18;
-             i._vIPI = 10;
+             i._vBC_ICMS = Currency::deDouble(100);
+             i._vICMS = Currency::deDouble(18);
+             i._vIPI = Currency::deDouble(10);
              i._pMVAST = 40;
              i._pICMS_ST = 18;
-             i._vBC_ST = 154;   // the item's own computation, before the spreading
-             i._vICMS_ST = 9.72;
+             i._vBC_ST = Currency::deDouble(154);   // the item's own computation, before the spreading
+             i._vICMS_ST = Currency::deDouble(9.72);
              d.opcoes.EdtVlFrete = QStringLiteral("20,00");
              d.opcoes.edtvlSeguro = QStringLiteral("5,00");
              d.opcoes.EdtOutrasDesp = QStringLiteral("3,00");
@@ -211,7 +211,7 @@ const std::vector<Venda>& vendas() {
              d.nfe();
              for (int n = 0; n < 3; ++n) {
                  TItemNF& s = d.servico(1.01);
-                 s._vISSQN = 0.05;
+                 s._vISSQN = Currency::deDouble(0.05);
                  s._pIR = 0.5;     // 0,00505 -> 0,01 per item
                  s._pCSLL = 1;     // 0,0101 -> 0,01
                  s._pINSS = 11;    // 0,1111 -> 0,11
@@ -222,7 +222,7 @@ const std::vector<Venda>& vendas() {
         {"item cancelado fica fora",
          [](Documento& d) {
              d.linha(1, 10.00);
-             d.linha(4, 2.50)._vICMS = 1.80;
+             d.linha(4, 2.50)._vICMS = Currency::deDouble(1.80);
              d.linha(1, 1.99);
              TItemNF::excluirItemNF(2, d.venda.listaDeItensNF.get(), d.venda.listaDeItensCancelados);
          },
@@ -235,8 +235,8 @@ const std::vector<Venda>& vendas() {
              i._CST_ICMS = QStringLiteral("030");
              i._pMVAST = 40;
              i._pICMS_ST = 18;
-             i._vBC_ST = 140;   // the item's own computation, before the spreading
-             i._vICMS_ST = 25.20;
+             i._vBC_ST = Currency::deDouble(140);   // the item's own computation, before the spreading
+             i._vICMS_ST = Currency::deDouble(25.20);
              d.opcoes.EdtVlFrete = QStringLiteral("20,00");
              d.opcoes.edtvlSeguro = QStringLiteral("5,00");
              d.opcoes.EdtOutrasDesp = QStringLiteral("3,00");
@@ -293,10 +293,10 @@ TEST(TotaisNF, SpreadingOnTheNFeTabWritesTheItemsAndTheScreensIcmsFields) {
     venda.montar(d);
     ASSERT_TRUE(d.calcular());
     const TItemNF& i = *d.venda.listaDeItensNF->Items(0);
-    EXPECT_DOUBLE_EQ(i._vFrete, 20);
-    EXPECT_DOUBLE_EQ(i._vICMS_Frete, 3.60);
-    EXPECT_DOUBLE_EQ(i._vBC_ST, 193.20);
-    EXPECT_DOUBLE_EQ(i._vICMS_ST, 11.74);
+    EXPECT_DOUBLE_EQ(i._vFrete.paraDouble(), 20);
+    EXPECT_DOUBLE_EQ(i._vICMS_Frete.paraDouble(), 3.60);
+    EXPECT_DOUBLE_EQ(i._vBC_ST.paraDouble(), 193.20);
+    EXPECT_DOUBLE_EQ(i._vICMS_ST.paraDouble(), 11.74);
     EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, R("20"));
     EXPECT_EQ(d.t()._vIcmsFreteProdutos, R("3.60"));
     EXPECT_EQ(d.t()._vBcIcmsSeg, R("5"));
@@ -373,7 +373,7 @@ TEST(TotaisNF, RelievedIcmsLowersTheTotalInTheSameComputation) {
     d.linha(1, 30.00);
     ASSERT_TRUE(d.calcular());
     EXPECT_EQ(d.t()._vTotalNF, R("30.00"));
-    d.linha(1, 10.00)._vICMSDeson = 2.00;
+    d.linha(1, 10.00)._vICMSDeson = Currency::deDouble(2.00);
     ASSERT_TRUE(d.calcular());
     EXPECT_EQ(d.t()._vTotalNF, R("38.00"));
 }
@@ -384,13 +384,13 @@ TEST(TotaisNF, SimplesNacionalTaxesAreThePositiveCreditsPlusST) {
     d.config.vTipoEmpresa = QStringLiteral("S");
     TItemNF& a = d.linha(1, 100.00);
     a._CST_ICMS = QStringLiteral("0900");
-    a._vICMS = 15;
+    a._vICMS = Currency::deDouble(15);
     a._pMVAST = 50;
     a._pICMS_ST = 12;
-    a._vBC_ST = 150;
-    a._vICMS_ST = 3;
-    a._vCredICMSSN = 1.20;
-    d.linha(1, 10.00)._vCredICMSSN = -0.50;
+    a._vBC_ST = Currency::deDouble(150);
+    a._vICMS_ST = Currency::deDouble(3);
+    a._vCredICMSSN = Currency::deDouble(1.20);
+    d.linha(1, 10.00)._vCredICMSSN = Currency::deDouble(-0.50);
     ASSERT_TRUE(d.calcular());
     EXPECT_EQ(d.t()._vIcmsSTProdutos, R("3.00"));
     EXPECT_EQ(d.t()._vTotalTributos, R("4.20"));
@@ -558,9 +558,9 @@ TEST_P(TotaisDaCadeia, LinesBuiltByTheItemChainTotalTheirTaxes) {
     // Each line's ICMS at 18 %, PIS at 0,65 % and COFINS at 3 %, summed.
     double icms = 0, pis = 0, cofins = 0;
     for (const TItemNF* i : *c().venda.listaDeItensNF) {
-        icms += i->_vICMS;
-        pis += i->_vPIS;
-        cofins += i->_vCOFINS;
+        icms += i->_vICMS.paraDouble();
+        pis += i->_vPIS.paraDouble();
+        cofins += i->_vCOFINS.paraDouble();
     }
     EXPECT_EQ(t._vIcmsProdutos, Currency::deDouble(arredondarCasasDecimais(2, icms)));
     EXPECT_EQ(t._vPisProdutos, Currency::deDouble(arredondarCasasDecimais(2, pis)));
@@ -617,18 +617,18 @@ TEST_F(TotaisNaTela, NFeTabShowsEveryTotalField) {
     abaNFe();
     tela->edtSubTotalC->setText(QStringLiteral("R$ 1,00"));
     TItemNF& i = linha(2, 50.00);
-    i._vBC_ICMS = 100;
-    i._vICMS = 12;
-    i._vIPI = 5;
-    i._vPIS = 0.65;
-    i._vCOFINS = 3;
+    i._vBC_ICMS = Currency::deDouble(100);
+    i._vICMS = Currency::deDouble(12);
+    i._vIPI = Currency::deDouble(5);
+    i._vPIS = Currency::deDouble(0.65);
+    i._vCOFINS = Currency::deDouble(3);
     i._pesoBruto = 1.25;
     i._pesoLiquido = 1.1;
     TItemNF& s = linha(1, 200.00);
     s._isProduto = false;
     s._CST_ICMS.clear();
-    s._vBC_ISSQN = 200;
-    s._vISSQN = 10;
+    s._vBC_ISSQN = Currency::deDouble(200);
+    s._vISSQN = Currency::deDouble(10);
     s._pIR = 1.5;
     s._pCSLL = 1;
     s._pINSS = 11;
