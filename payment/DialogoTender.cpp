@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QEvent>
@@ -26,7 +27,13 @@ std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
 
 QString TDialogoTender::textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
 
-QString TDialogoTender::duasCasas(const QString& texto) { return formatarValorComCasas(2, textoParaFloat(texto)); }
+QString TDialogoTender::duasCasas(const QString& texto) {
+    // Rounded on the typed digits (2,675 is 2,68 and -0,145 is -0,15),
+    // never on the double nearest to them.
+    if (const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(texto))
+        if (const std::optional<QString> centavos = decimal::arredondarTexto(*semMarcas, 2)) return *centavos;
+    return QStringLiteral("0,00");
+}
 
 void TDialogoTender::semEnterComoTab(const std::function<void()>& acao) {
     SemEnterComoTab sem;

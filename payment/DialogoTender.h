@@ -29,7 +29,9 @@ public:
     static std::optional<Currency> lerValor(const QString& texto);
     // A currency amount as a decimal text without trailing zeros ("12,5").
     static QString textoSemZeros(Currency valor);
-    // The text as an amount, 0 when it is no number, written with two decimals.
+    // The text as an amount, 0 when it is no number, written with two decimals
+    // rounded on its own digits, halves away from zero: what an amount field
+    // of these dialogs shows once left.
     static QString duasCasas(const QString& texto);
 
     // A box with the sale screen's Enter-as-Tab switched off around it.

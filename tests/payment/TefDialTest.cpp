@@ -493,6 +493,89 @@ TEST_F(TefDialVirtual, RespostaDeOutraRequisicaoEDescartadaE12NaoAceita123) {
     }
 }
 
+// A reply that comes after the till gave up waiting for it (or while the
+// till was stopped) charged a card no tender holds. The next request of any
+// tender tells the client not to confirm it (NCN with the reply's own
+// values) before the folders are cleared; a reply the client refused goes
+// without one. When the client does not take that NCN, the reply stays and
+// no new request goes out.
+TEST_F(TefDialVirtual, RespostaAprovadaDepoisDoLimiteDesfeitaAntesDaProximaRequisicao) {
+    struct Caso {
+        const char* nome;
+        const char* status;
+        bool cartaoNaLista;   // a card of the tender already there: the folders are not cleared
+        bool clienteTomaONcn;
+        bool ncn;             // an NCN of the late reply goes out
+        bool novaRequisicao;  // the new CRT goes out
+    } casos[] = {
+        {"aprovada, primeiro cartão", "0", false, true, true, true},
+        {"aprovada P1, segundo cartão", "P1", true, true, true, true},
+        {"recusada", "05", false, true, false, true},
+        {"aprovada, cliente parado", "0", false, false, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        enviadas.clear();
+        espera.limite = 3000;
+        bool clienteAtende = true;
+        QString tardia;
+        clienteAtivo([&](const QString& req, const QString& id) -> QString {
+            if (req.startsWith(QStringLiteral("000-000 = CRT")) && tardia.isEmpty())
+                tardia = id;   // taken, answered only after the till gave up
+            return {};
+        });
+        const auto cliente = espera.aoEsperar;
+        espera.aoEsperar = [&] {
+            if (clienteAtende) cliente();
+        };
+        if (c.cartaoNaLista) {
+            auto outro = std::make_unique<TCartao>();
+            outro->identificacao = QStringLiteral("1");
+            cartao->cartoes.Add(std::move(outro));
+        }
+        QString id, op, cli;
+        int linhas = 0;
+        ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id));
+        EXPECT_FALSE(cartao->pagamentoAutorizado(id, op, cli, linhas, 1));
+        EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+        ASSERT_EQ(tardia, id);
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(resposta(id, c.status,
+                               {QStringLiteral("003-000 = 2590"), QStringLiteral("010-000 = REDECARD"),
+                                QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
+                                QStringLiteral("027-000 = FINTARDE"), QStringLiteral("028-000 = 2")})
+                          .split(QLatin1Char('\n'))));
+        clienteAtende = c.clienteTomaONcn;
+        enviadas.clear();
+        QString id2;
+        EXPECT_EQ(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id2), c.novaRequisicao)
+            << cartao->mensagemTef.toStdString();
+        QStringList esperadas;
+        const QString ncn = QStringLiteral("000-000 = NCN\n001-000 = ") + id +
+                            QStringLiteral("\n010-000 = REDECARD\n012-000 = 445566\n027-000 = FINTARDE\n"
+                                           "011-000 = 10\n999-999 = 0\n");
+        if (c.ncn && c.clienteTomaONcn) esperadas << ncn;
+        if (c.novaRequisicao) esperadas << QStringLiteral("000-000 = CRT\n001-000 = ") + id2 +
+                                               QStringLiteral("\n002-000 = 7 \n003-000 = 2590\n999-999 = 0\n");
+        EXPECT_EQ(enviadas, esperadas);
+        if (!c.clienteTomaONcn) {
+            // The NCN waits in the request folder; the late reply stays for the next try.
+            EXPECT_EQ(fromWindows1252(bytesDe(raiz.req(QStringLiteral("IntPos.001")))).remove(QLatin1Char('\r')), ncn);
+            EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+            EXPECT_EQ(cartao->mensagemTef,
+                      QStringLiteral("A transação TEF ") + id +
+                          QStringLiteral(" (R$ 25,90, NSU 445566), aprovada depois do tempo de espera, não pôde "
+                                         "ser desfeita: Módulo TEF não está ativo!\rNenhuma nova transação foi "
+                                         "enviada."));
+        }
+        EXPECT_EQ(cartao->cartoes.Count(), c.cartaoNaLista ? 1 : 0);
+        espera.aoEsperar = nullptr;
+    }
+}
+
 TEST_F(TefDialVirtual, RespostaNumeradaPulaOsNumerosUsados) {
     escrever(raiz.resp(QStringLiteral("Resposta.0")), "a");
     escrever(raiz.resp(QStringLiteral("resposta.1")), "b");
