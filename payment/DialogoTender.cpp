@@ -27,6 +27,17 @@ std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
 
 QString TDialogoTender::textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
 
+std::optional<Currency> TDialogoTender::lerValorNoCentavo(const QString& texto) {
+    const QString t = texto.trimmed();
+    std::optional<QString> centavos;
+    if (const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t))
+        centavos = decimal::arredondarTexto(*semMarcas, 2);
+    // "12.5": the point as the decimal mark.
+    if (!centavos) centavos = decimal::arredondarTexto(t, 2);
+    if (!centavos) return std::nullopt;
+    return Currency::deTexto(centavos->replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
 QString TDialogoTender::duasCasas(const QString& texto) {
     // Rounded on the typed digits (2,675 is 2,68 and -0,145 is -0,15),
     // never on the double nearest to them.

@@ -252,6 +252,57 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
     }
 }
 
+// The client process killed while the till waits for its reply to a CRT
+// it had taken: the wait ends at its limit with the operator told the
+// transaction was not concluded, no card is counted, and a client started
+// again answers the next request of the same tender, which alone is
+// booked and confirmed.
+TEST_P(TefDialNoSimulador, ClienteMortoDuranteATrocaNaoDeixaCartaoEOProximoPedidoSegue) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 30000);
+    EsperaInstalada instalada(&espera);
+    QString id, op, cli;
+    int linhas = 0;
+    TPagamentoEmCartao cartao(&conexao());
+    {
+        // Takes the request, then holds its reply a minute: killed before it.
+        SimuladorTef sim(raiz, QStringLiteral("[tef]\nsts = 1\natraso = 60000\nresposta:\n"
+                                              "000-000 = CRT\n001-000 = {id}\n009-000 = 0\n999-999 = 0\nfim\n"));
+        ASSERT_TRUE(sim.pronto);
+        // The plain waiter: the simulator's passes are not waited for (its
+        // pass sleeps in the reply's delay until it is killed).
+        EsperaInstalada semPassagens(&espera);
+        ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("9"), QStringLiteral("25,90"), id));
+        ASSERT_TRUE(sim.processo.waitForStarted());
+        QTimer::singleShot(200, [&] { sim.processo.kill(); });
+        EXPECT_FALSE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1));
+        EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+        // Already reaped while the wait ran the events, or now.
+        if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(10000);
+        EXPECT_EQ(sim.processo.state(), QProcess::NotRunning);
+        EXPECT_EQ(sim.processo.exitStatus(), QProcess::CrashExit);
+    }
+    EXPECT_EQ(cartao.cartoes.Count(), 0);
+    EXPECT_EQ(cartao.valor, Currency());
+    SimuladorTef sim(raiz, QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n"
+                                          "000-000 = CRT\n001-000 = {id}\n003-000 = 2590\n009-000 = 0\n"
+                                          "010-000 = REDECARD\n011-000 = 10\n012-000 = 123\n027-000 = FIN\n"
+                                          "028-000 = 1\n029-001 = \"X\"\n999-999 = 0\nfim\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    QString id2;
+    ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("9"), QStringLiteral("25,90"), id2)) << cartao.mensagemTef.toStdString();
+    EXPECT_NE(id2, id);
+    ASSERT_TRUE(cartao.pagamentoAutorizado(id2, op, cli, linhas, 1)) << op.toStdString();
+    ASSERT_TRUE(cartao.confirmarPagamento());
+    ASSERT_EQ(cartao.cartoes.Count(), 1);
+    EXPECT_EQ(cartao.cartoes[0]->identificacao, id2);
+    EXPECT_EQ(cartao.valor, *Currency::deTexto(u"25,90"));
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_TRUE(r[0].startsWith(QByteArray(QByteArray("000-000 = CRT\r\n001-000 = ") + id2.toLatin1() + "\r\n")));
+    EXPECT_TRUE(r[1].startsWith(QByteArray(QByteArray("000-000 = CNF\r\n001-000 = ") + id2.toLatin1() + "\r\n")));
+}
+
 // The same for a cancellation's reply (CNC): refused, the operator reads
 // why, the card stays in the tender and no confirmation goes; the
 // well-formed reply takes the card out and is confirmed.
