@@ -13,8 +13,12 @@
 #include "payment/FrmSangria.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaminhosDeTeste.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QTest>
 
@@ -94,6 +98,24 @@ TEST(ValoresDigitadosNosTenders, SaidaDoCampoArredondaOEmpateNoTextoDigitado) {
         }
         d->close();
     }
+}
+
+// The rule has one place: no screen of the payments or of the menu formats
+// a typed amount through the double (the next dialog that would is named).
+TEST(ValoresDigitadosNosTenders, NenhumaTelaFormataOValorDigitadoPeloDouble) {
+    static const QRegularExpression pelaDupla(
+        QStringLiteral("formatarValorComCasas\\(\\s*2\\s*,\\s*textoParaFloat"));
+    QStringList sitios;
+    for (const char* pasta : {"payment", "sale/dialogs"}) {
+        QDirIterator it(caminhos::fontes() + QLatin1Char('/') + QLatin1String(pasta), {QStringLiteral("*.cpp")},
+                        QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            if (pelaDupla.match(QString::fromUtf8(f.readAll())).hasMatch()) sitios << f.fileName();
+        }
+    }
+    EXPECT_TRUE(sitios.isEmpty()) << sitios.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
