@@ -41,9 +41,7 @@ std::optional<Currency> TDialogoTender::lerValorNoCentavo(const QString& texto) 
 QString TDialogoTender::duasCasas(const QString& texto) {
     // Rounded on the typed digits (2,675 is 2,68 and -0,145 is -0,15),
     // never on the double nearest to them.
-    if (const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(texto))
-        if (const std::optional<QString> centavos = decimal::arredondarTexto(*semMarcas, 2)) return *centavos;
-    return QStringLiteral("0,00");
+    return lerValorNoCentavo(texto).value_or(Currency()).formatar(2);
 }
 
 void TDialogoTender::semEnterComoTab(const std::function<void()>& acao) {
