@@ -257,6 +257,12 @@ public:
     static int proximoIdentificadorTEF(db::Conexao& conexao);
     // Deletes the files of both TEF Dial folders and, with 1, the Banese ones.
     void limparPastasTEF(int incluirBanese);
+    // A payment reply still in the response folder was never read (its wait
+    // ran out, or the till stopped first): an approval there charged a card
+    // no tender holds. The client is told not to confirm it (NCN with the
+    // reply's values) and the reply goes. False, with `mensagemTef` set and
+    // the reply kept, when the client did not take the NCN.
+    bool desfazerRespostaNaoLida();
     // Waits for the response to `identificador`; false when the wait ran out
     // or the operator gave up.
     bool aguardarResposta(const QString& identificador);

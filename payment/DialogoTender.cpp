@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QEvent>
@@ -26,7 +27,22 @@ std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
 
 QString TDialogoTender::textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
 
-QString TDialogoTender::duasCasas(const QString& texto) { return formatarValorComCasas(2, textoParaFloat(texto)); }
+std::optional<Currency> TDialogoTender::lerValorNoCentavo(const QString& texto) {
+    const QString t = texto.trimmed();
+    std::optional<QString> centavos;
+    if (const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t))
+        centavos = decimal::arredondarTexto(*semMarcas, 2);
+    // "12.5": the point as the decimal mark.
+    if (!centavos) centavos = decimal::arredondarTexto(t, 2);
+    if (!centavos) return std::nullopt;
+    return Currency::deTexto(centavos->replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+QString TDialogoTender::duasCasas(const QString& texto) {
+    // Rounded on the typed digits (2,675 is 2,68 and -0,145 is -0,15),
+    // never on the double nearest to them.
+    return lerValorNoCentavo(texto).value_or(Currency()).formatar(2);
+}
 
 void TDialogoTender::semEnterComoTab(const std::function<void()>& acao) {
     SemEnterComoTab sem;

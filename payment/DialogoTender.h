@@ -27,9 +27,16 @@ public:
     // An amount typed with the Brazilian settings ("1.234,56", "12,5", "12.5");
     // empty when the text is not a number or beyond what an amount holds.
     static std::optional<Currency> lerValor(const QString& texto);
+    // An amount of money handed over in the drawer, as typed ("1.234,565",
+    // "10,005", "12.5"): at the cent, rounded on the typed digits with halves
+    // away from zero, the amount the field shows once left. Empty when the
+    // text is not a number.
+    static std::optional<Currency> lerValorNoCentavo(const QString& texto);
     // A currency amount as a decimal text without trailing zeros ("12,5").
     static QString textoSemZeros(Currency valor);
-    // The text as an amount, 0 when it is no number, written with two decimals.
+    // The text as an amount, 0 when it is no number, written with two decimals
+    // rounded on its own digits, halves away from zero: what an amount field
+    // of these dialogs shows once left.
     static QString duasCasas(const QString& texto);
 
     // A box with the sale screen's Enter-as-Tab switched off around it.

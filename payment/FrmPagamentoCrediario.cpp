@@ -93,7 +93,7 @@ TfrmPagamentoCrediario::TfrmPagamentoCrediario(QWidget* AOwner, int codigoClient
     instalarFiltroTecla(edtNumParcelas, soDigitos);
     instalarFiltroTecla(edtVencimento, filtrarTeclaNumero);
     for (QLineEdit* e : edtNumDias) instalarFiltroTecla(e, filtrarTeclaNumero);
-    acompanhar(edtValor, [this] { edtValor->setText(formatarValorComCasas(2, textoParaFloat(edtValor->text()))); });
+    acompanhar(edtValor, [this] { edtValor->setText(duasCasas(edtValor->text())); });
     acompanhar(edtNumParcelas, [this] { edtNumParcelasExit(); });
     acompanhar(edtVencimento);
     for (QLineEdit* e : edtNumDias) acompanhar(e);

@@ -39,7 +39,7 @@ TfrmPagamentoCredito::TfrmPagamentoCredito(QWidget* AOwner, TContextoCredito con
     setTabOrder(btnConfirmar, btnCancelar);
     setFixedHeight(sizeHint().height());
     instalarFiltroTecla(edtValor, filtrarTeclaDecimal);
-    acompanhar(edtValor, [this] { edtValor->setText(formatarValorComCasas(2, textoParaFloat(edtValor->text()))); });
+    acompanhar(edtValor, [this] { edtValor->setText(duasCasas(edtValor->text())); });
     edtValor->setFocus();
 }
 

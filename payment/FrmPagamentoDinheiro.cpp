@@ -87,13 +87,13 @@ TfrmPagamentoDinheiro::~TfrmPagamentoDinheiro() {
 }
 
 void TfrmPagamentoDinheiro::edtValorExit() {
-    const QString texto = formatarValorComCasas(2, textoParaFloat(edtValor->text()));
+    const QString texto = duasCasas(edtValor->text());
     edtValor->setText(texto);
     edtRecebido->setText(texto);
 }
 
 void TfrmPagamentoDinheiro::edtRecebidoExit() {
-    edtRecebido->setText(formatarValorComCasas(2, textoParaFloat(edtRecebido->text())));
+    edtRecebido->setText(duasCasas(edtRecebido->text()));
 }
 
 void TfrmPagamentoDinheiro::btnConfirmarClick() {

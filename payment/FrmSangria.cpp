@@ -148,7 +148,8 @@ void TFormSangria::limpar() {
 
 void TFormSangria::btnConfirmarClick() {
     const int tipo = tipoEscolhido();
-    const Currency valor = TfrmPagamentoDinheiro::lerValor(EdtValor->text()).value_or(Currency());
+    // Money taken out of the drawer: at the cent, as the field shows it.
+    const Currency valor = lerValorNoCentavo(EdtValor->text()).value_or(Currency());
     if (tipo < 0) return atencao(QStringLiteral("Selecione o tipo da sangria, Dinheiro ou Cheque."));
     if (valor <= Currency()) return atencao(QStringLiteral("O valor da sangria deve ser maior que zero."));
     if (edtJustificativa->text().isEmpty()) return atencao(QStringLiteral("Digite uma justificativa."));

@@ -57,9 +57,57 @@ void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
     }
 }
 
+bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
+    const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
+    if (!QFileInfo::exists(caminho)) return true;
+    QStringList linhas;
+    try {
+        linhas = tef::lerLinhas(caminho);
+    } catch (const Excecao&) {
+        return true;
+    }
+    TCartao c;
+    QString operacao, status;
+    for (const QString& l : linhas) {
+        const std::optional<tef::CampoTef> campo = tef::lerCampo(l);
+        if (!campo || campo->sequencia != 0) continue;
+        const QString& v = campo->valor;
+        switch (campo->numero) {
+        case 0: operacao = v.trimmed(); break;
+        case 1: c.identificacao = tef::semBrancos(v.left(10)); break;
+        case 3:
+            if (const std::optional<qint64> centavos = tef::centavos(v))
+                c.valor = Currency::deBruto(*centavos * (Currency::ESCALA / 100));
+            break;
+        case 9: status = v.left(3).trimmed(); break;
+        case 10: c.nomeRede = tef::semBrancos(v.left(15)).toUpper(); break;
+        case 11: c.tipoTransacao = tef::semBrancos(v.left(2)); break;
+        case 12: c.numeroTransacaoNSU = tef::semBrancos(v.left(12)); break;
+        case 27: c.finalizacao = tef::semBrancos(v.left(30)); break;
+        default: break;
+        }
+    }
+    // A refusal (or any other operation's reply) charged nothing: it is
+    // cleared as before.
+    if (operacao != QLatin1String("CRT") || !aprovado(status)) return true;
+    QString mensagem;
+    if (naoConfirmarPagamento(c, mensagem)) {
+        QFile::remove(caminho);
+        tef::apagar(pastaResposta, INTPOS_STS);
+        return true;
+    }
+    mensagemTef = QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") + c.valor.formatar(2) +
+                  QStringLiteral(", NSU ") + c.numeroTransacaoNSU +
+                  QStringLiteral("), aprovada depois do tempo de espera, não pôde ser desfeita: ") + mensagem +
+                  QStringLiteral("\rNenhuma nova transação foi enviada.");
+    return false;
+}
+
 bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador) {
     identificador.clear();
     mensagemTef.clear();
+    // Before anything is cleared or asked: an approval nobody read is undone.
+    if (!desfazerRespostaNaoLida()) return false;
     if (cartoes.isEmpty()) limparPastasTEF(0);
     try {
         identificador = QString::number(proximoIdentificadorTEF(*conexao));

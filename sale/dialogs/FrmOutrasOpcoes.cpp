@@ -15,6 +15,7 @@
 #include "fiscal/ReenvioNFCe.h"
 #include "payment/AdmTef.h"
 #include "payment/ClassesPagamento.h"
+#include "payment/DialogoTender.h"
 #include "payment/FormAdmTef.h"
 #include "payment/FrmPagamentoCartao.h"
 #include "payment/FrmSangria.h"
@@ -316,7 +317,8 @@ void TFrmOutrasOpcoes::btnSuprimentoClick() {
                    QStringLiteral("Digite o valor em dinheiro para adicionar ao caixa R$"), texto, this);
     if (ligado) ProcessaMsg();
     // Cancel keeps the default; a text that is not a number counts as 0.
-    const Currency valor = Currency::deTexto(texto.trimmed()).value_or(Currency());
+    // Money put into the drawer: at the cent (10,005 is 10,01; 0,004 is 0).
+    const Currency valor = TDialogoTender::lerValorNoCentavo(texto).value_or(Currency());
     if (valor <= Currency()) {
         caixa(QStringLiteral("Não foi possível fazer este suprimento."), QStringLiteral("Atenção"), ui::Icone::Aviso);
         return;

@@ -159,6 +159,40 @@ TEST_P(Sangria, EntradasRecusadasNaoGravam) {
     EXPECT_TRUE(ctx->titulos.isEmpty());
 }
 
+// F2 pressed in the amount field (the field not left): the withdrawal is
+// the typed amount at the cent, rounded on the typed digits, as the field
+// shows it once left and as its receipt prints it; an amount that is 0,00 at
+// the cent is refused like 0, and nothing is stored.
+TEST_P(Sangria, ValorComF2NoCampoGravadoNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* gravado;   // null: refused
+    } casos[] = {{"10,005", "10,0100"}, {"2,675", "2,6800"}, {"0,004", nullptr}, {"7,1249", "7,1200"}};
+    QStringList esperados;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        roteiro.roteiro().mostradas.clear();
+        preencher(form->rbDinheiro, "0", "TROCO");
+        form->EdtValor->setFocus();
+        form->EdtValor->selectAll();
+        QTest::keyClicks(form->EdtValor, u(c.digitado));
+        QTest::keyClick(form->EdtValor, Qt::Key_F2);
+        if (c.gravado) {
+            esperados << u(c.gravado);
+        } else {
+            EXPECT_EQ(textos(), QStringList{u("O valor da sangria deve ser maior que zero.")});
+        }
+        QStringList gravados;
+        db::Query v(modulo().conexao());
+        v.setSQL(QStringLiteral("select vlValor from Caixa order by dsLancamento"));
+        v.open();
+        for (; !v.eof(); v.next()) gravados << v.campo(0).asCurrency().formatar(4);
+        const QStringList lancamentos = q(QStringLiteral("select vlValor from Lancto"));
+        EXPECT_EQ(lancamentos.size(), gravados.size());
+        EXPECT_EQ(gravados, esperados);
+    }
+}
+
 TEST_P(Sangria, ComPermissaoGravaComOCodigoDoOperador) {
     preencher(form->rbDinheiro, "50", "deposito no banco");
     EXPECT_EQ(form->EdtValor->text(), u("50,00"));

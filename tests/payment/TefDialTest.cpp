@@ -252,6 +252,57 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
     }
 }
 
+// The client process killed while the till waits for its reply to a CRT
+// it had taken: the wait ends at its limit with the operator told the
+// transaction was not concluded, no card is counted, and a client started
+// again answers the next request of the same tender, which alone is
+// booked and confirmed.
+TEST_P(TefDialNoSimulador, ClienteMortoDuranteATrocaNaoDeixaCartaoEOProximoPedidoSegue) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 30000);
+    EsperaInstalada instalada(&espera);
+    QString id, op, cli;
+    int linhas = 0;
+    TPagamentoEmCartao cartao(&conexao());
+    {
+        // Takes the request, then holds its reply a minute: killed before it.
+        SimuladorTef sim(raiz, QStringLiteral("[tef]\nsts = 1\natraso = 60000\nresposta:\n"
+                                              "000-000 = CRT\n001-000 = {id}\n009-000 = 0\n999-999 = 0\nfim\n"));
+        ASSERT_TRUE(sim.pronto);
+        // The plain waiter: the simulator's passes are not waited for (its
+        // pass sleeps in the reply's delay until it is killed).
+        EsperaInstalada semPassagens(&espera);
+        ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("9"), QStringLiteral("25,90"), id));
+        ASSERT_TRUE(sim.processo.waitForStarted());
+        QTimer::singleShot(200, [&] { sim.processo.kill(); });
+        EXPECT_FALSE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1));
+        EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+        // Already reaped while the wait ran the events, or now.
+        if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(10000);
+        EXPECT_EQ(sim.processo.state(), QProcess::NotRunning);
+        EXPECT_EQ(sim.processo.exitStatus(), QProcess::CrashExit);
+    }
+    EXPECT_EQ(cartao.cartoes.Count(), 0);
+    EXPECT_EQ(cartao.valor, Currency());
+    SimuladorTef sim(raiz, QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n"
+                                          "000-000 = CRT\n001-000 = {id}\n003-000 = 2590\n009-000 = 0\n"
+                                          "010-000 = REDECARD\n011-000 = 10\n012-000 = 123\n027-000 = FIN\n"
+                                          "028-000 = 1\n029-001 = \"X\"\n999-999 = 0\nfim\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    QString id2;
+    ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("9"), QStringLiteral("25,90"), id2)) << cartao.mensagemTef.toStdString();
+    EXPECT_NE(id2, id);
+    ASSERT_TRUE(cartao.pagamentoAutorizado(id2, op, cli, linhas, 1)) << op.toStdString();
+    ASSERT_TRUE(cartao.confirmarPagamento());
+    ASSERT_EQ(cartao.cartoes.Count(), 1);
+    EXPECT_EQ(cartao.cartoes[0]->identificacao, id2);
+    EXPECT_EQ(cartao.valor, *Currency::deTexto(u"25,90"));
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_TRUE(r[0].startsWith(QByteArray(QByteArray("000-000 = CRT\r\n001-000 = ") + id2.toLatin1() + "\r\n")));
+    EXPECT_TRUE(r[1].startsWith(QByteArray(QByteArray("000-000 = CNF\r\n001-000 = ") + id2.toLatin1() + "\r\n")));
+}
+
 // The same for a cancellation's reply (CNC): refused, the operator reads
 // why, the card stays in the tender and no confirmation goes; the
 // well-formed reply takes the card out and is confirmed.
@@ -490,6 +541,89 @@ TEST_F(TefDialVirtual, RespostaDeOutraRequisicaoEDescartadaE12NaoAceita123) {
             EXPECT_EQ(espera.pausas, 1) << c.nome;
             EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.STS")))) << c.nome;
         }
+    }
+}
+
+// A reply that comes after the till gave up waiting for it (or while the
+// till was stopped) charged a card no tender holds. The next request of any
+// tender tells the client not to confirm it (NCN with the reply's own
+// values) before the folders are cleared; a reply the client refused goes
+// without one. When the client does not take that NCN, the reply stays and
+// no new request goes out.
+TEST_F(TefDialVirtual, RespostaAprovadaDepoisDoLimiteDesfeitaAntesDaProximaRequisicao) {
+    struct Caso {
+        const char* nome;
+        const char* status;
+        bool cartaoNaLista;   // a card of the tender already there: the folders are not cleared
+        bool clienteTomaONcn;
+        bool ncn;             // an NCN of the late reply goes out
+        bool novaRequisicao;  // the new CRT goes out
+    } casos[] = {
+        {"aprovada, primeiro cartão", "0", false, true, true, true},
+        {"aprovada P1, segundo cartão", "P1", true, true, true, true},
+        {"recusada", "05", false, true, false, true},
+        {"aprovada, cliente parado", "0", false, false, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        enviadas.clear();
+        espera.limite = 3000;
+        bool clienteAtende = true;
+        QString tardia;
+        clienteAtivo([&](const QString& req, const QString& id) -> QString {
+            if (req.startsWith(QStringLiteral("000-000 = CRT")) && tardia.isEmpty())
+                tardia = id;   // taken, answered only after the till gave up
+            return {};
+        });
+        const auto cliente = espera.aoEsperar;
+        espera.aoEsperar = [&] {
+            if (clienteAtende) cliente();
+        };
+        if (c.cartaoNaLista) {
+            auto outro = std::make_unique<TCartao>();
+            outro->identificacao = QStringLiteral("1");
+            cartao->cartoes.Add(std::move(outro));
+        }
+        QString id, op, cli;
+        int linhas = 0;
+        ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id));
+        EXPECT_FALSE(cartao->pagamentoAutorizado(id, op, cli, linhas, 1));
+        EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+        ASSERT_EQ(tardia, id);
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(resposta(id, c.status,
+                               {QStringLiteral("003-000 = 2590"), QStringLiteral("010-000 = REDECARD"),
+                                QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
+                                QStringLiteral("027-000 = FINTARDE"), QStringLiteral("028-000 = 2")})
+                          .split(QLatin1Char('\n'))));
+        clienteAtende = c.clienteTomaONcn;
+        enviadas.clear();
+        QString id2;
+        EXPECT_EQ(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id2), c.novaRequisicao)
+            << cartao->mensagemTef.toStdString();
+        QStringList esperadas;
+        const QString ncn = QStringLiteral("000-000 = NCN\n001-000 = ") + id +
+                            QStringLiteral("\n010-000 = REDECARD\n012-000 = 445566\n027-000 = FINTARDE\n"
+                                           "011-000 = 10\n999-999 = 0\n");
+        if (c.ncn && c.clienteTomaONcn) esperadas << ncn;
+        if (c.novaRequisicao) esperadas << QStringLiteral("000-000 = CRT\n001-000 = ") + id2 +
+                                               QStringLiteral("\n002-000 = 7 \n003-000 = 2590\n999-999 = 0\n");
+        EXPECT_EQ(enviadas, esperadas);
+        if (!c.clienteTomaONcn) {
+            // The NCN waits in the request folder; the late reply stays for the next try.
+            EXPECT_EQ(fromWindows1252(bytesDe(raiz.req(QStringLiteral("IntPos.001")))).remove(QLatin1Char('\r')), ncn);
+            EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+            EXPECT_EQ(cartao->mensagemTef,
+                      QStringLiteral("A transação TEF ") + id +
+                          QStringLiteral(" (R$ 25,90, NSU 445566), aprovada depois do tempo de espera, não pôde "
+                                         "ser desfeita: Módulo TEF não está ativo!\rNenhuma nova transação foi "
+                                         "enviada."));
+        }
+        EXPECT_EQ(cartao->cartoes.Count(), c.cartaoNaLista ? 1 : 0);
+        espera.aoEsperar = nullptr;
     }
 }
 

@@ -160,7 +160,7 @@ TEST_P(OutrasOpcoes, SuprimentoRecusadoNaoGravaE1050GravaPeloOperador) {
     permitir({QStringLiteral("834")});
     struct Caso {
         const char* resposta;   // null: the input box cancelled
-    } casos[] = {{nullptr}, {"0,00"}, {"-5"}, {"abc"}};
+    } casos[] = {{nullptr}, {"0,00"}, {"-5"}, {"abc"}, {"0,004"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta ? c.resposta : "cancelado");
         limparMensagens();
@@ -184,6 +184,17 @@ TEST_P(OutrasOpcoes, SuprimentoRecusadoNaoGravaE1050GravaPeloOperador) {
     v.open();
     EXPECT_EQ(v.campo(0).asCurrency().formatar(2), u("10,50"));
     EXPECT_EQ(q(QStringLiteral("select cdUsuario from LogEventos")), QStringList{u("5")});
+
+    // Money put into the drawer is taken at the cent, rounded on the typed
+    // digits: never a fraction of a centavo in the till's rows.
+    limparMensagens();
+    respostas = QStringList{QStringLiteral("10,005"), QStringLiteral("Troco")};
+    noMenu([](TFrmOutrasOpcoes& m) { QTest::mouseClick(m.btnSuprimento, Qt::LeftButton); });
+    EXPECT_EQ(textos(), QStringList{u("Lançamento confirmado com sucesso!")});
+    v.setSQL(QStringLiteral("select vlValor from Caixa where vlValor < 10.5"));
+    v.open();
+    ASSERT_FALSE(v.eof());
+    EXPECT_EQ(v.campo(0).asCurrency().formatar(4), u("10,0100"));
 }
 
 TEST_P(OutrasOpcoes, SuprimentoLiberadoPeloSupervisorLevaOCodigoDele) {
