@@ -48,7 +48,7 @@ protected:
         c.cdTipo = 1;
         c.cdRegiao = 1;
         c.cdVendedor = 50;
-        c.limiteCredito = 123.456;
+        c.limiteCredito = *Currency::deTexto(u"123.456");
         c.logradouro = QStringLiteral("RUA NOVA");
         c.numero = QStringLiteral("1");
         c.bairro = QStringLiteral("CENTRO");
