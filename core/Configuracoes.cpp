@@ -92,7 +92,7 @@ void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& t
     p.vdtBloqueio = colunaInteira(q, QStringLiteral("dsDiasAtrazo"));
     p.descontoPermitido = q.campo(QStringLiteral("dsPorcDesconto")).asFloat();
     p.vEstqNegativo = colunaTexto(q, QStringLiteral("dsBloqEstqNegativo"), 1);
-    p.vLimiteCredito = q.campo(QStringLiteral("nrLimiteCredito")).asFloat();
+    p.vLimiteCredito = q.campo(QStringLiteral("nrLimiteCredito")).asCurrency();
     p.vMensagemPromocional = colunaTexto(q, QStringLiteral("dsMenPromocional"), 50);
     p.vGaveta = colunaTexto(q, QStringLiteral("dsGaveta"), 1);
     p.vMaxQtd = q.campo(QStringLiteral("nrMaxQtd")).asFloat();

@@ -4,6 +4,7 @@
 // variables of the shift. Loaded once per shift start, read-only afterwards.
 
 #include "core/Permissoes.h"
+#include "platform/money/Currency.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +39,7 @@ struct TConfiguracoesPrincipal {
     int vdtBloqueio = 0;
     double descontoPermitido = 0;
     QString vEstqNegativo;                 // 1
-    double vLimiteCredito = 0;
+    Currency vLimiteCredito;
     QString vMensagemPromocional;          // 50
     QString vGaveta;                       // 1
     double vMaxQtd = 0;

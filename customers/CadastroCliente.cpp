@@ -31,7 +31,6 @@ bool lerFlag(const QString& texto) {
 
 QString sn(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
 
-double duasCasas(double v) { return decimal::arredondado(v, 2); }
 
 void texto(db::Query& q, const QString& nome, const QString& t) { q.param(nome, t); }
 
@@ -110,7 +109,7 @@ TRegistroCliente clienteDaLinha(db::Conexao& conexao, const TLinhaCliente& daLis
     c.regraVencimento = l.valor(QStringLiteral("DsPublicoPrivado"));
     c.diaVencimento = lerInteiro(l.valor(QStringLiteral("nrDiaVenc")));
     c.diaVencimento2 = lerInteiro(l.valor(QStringLiteral("nrDiaVenc2")));
-    c.limiteCredito = lerDecimal(l.valor(QStringLiteral("Limite_Credito")));
+    c.limiteCredito = valorDoTexto(l.valor(QStringLiteral("Limite_Credito")));
     c.cdRegiao = lerInteiro(l.valor(QStringLiteral("cdRegiao")));
     c.cdVendedor = lerInteiro(l.valor(QStringLiteral("cdPessoa_1")));
     c.restricao = l.valor(QStringLiteral("dsRestricao")).toUpper() == QLatin1String("S");
@@ -241,9 +240,13 @@ namespace {
 // A column a write of the register sets, with its value; `dia`: a date,
 // stored as the day (guarded by the day read, whatever time it holds).
 struct ColunaGravada {
+    ColunaGravada(const char* n, QVariant v, bool d = false) : nome(n), valor(std::move(v)), dia(d) {}
+    // An amount, bound and guarded on its exact decimal.
+    ColunaGravada(const char* n, Currency m) : nome(n), moeda(m) {}
     const char* nome;
     QVariant valor;
     bool dia = false;
+    std::optional<Currency> moeda;
 };
 using Colunas = std::vector<ColunaGravada>;
 
@@ -268,7 +271,7 @@ Colunas colunasPessoa(const TRegistroCliente& c, const TCarimboCadastro& carimbo
 Colunas colunasCliente(const TRegistroCliente& c) {
     Colunas r = {{"cdCodigo", c.cdTipo},
                  {"dsPublicoPrivado", c.regraVencimento},
-                 {"dsLimCredito", duasCasas(c.limiteCredito)},
+                 {"dsLimCredito", c.limiteCredito.arredondada(2)},
                  {"nrDiaVenc", c.diaVencimento},
                  {"nrDiaVenc2", c.diaVencimento2},
                  {"cdRegiao", c.cdRegiao},
@@ -350,7 +353,8 @@ void inserir(db::Query& q, const char* tabela, int cd, const Colunas& colunas, c
     q.param(QStringLiteral("CODIGO"), cd);
     for (std::size_t i = 0; i < colunas.size(); ++i) {
         const QString nome = QStringLiteral("V%1").arg(i);
-        if (colunas[i].dia) q.param(nome, colunas[i].valor.toDate());
+        if (colunas[i].moeda) q.param(nome, *colunas[i].moeda);
+        else if (colunas[i].dia) q.param(nome, colunas[i].valor.toDate());
         else q.param(nome, colunas[i].valor);
     }
     q.execSQL();
@@ -366,7 +370,8 @@ void escreverComoLido(db::Query& q, const char* tabela, int cd, const Colunas& c
     for (const ColunaGravada& k : colunas) {
         const QString nome = QString::fromLatin1(k.nome);
         const QVariant valorLido = lido.value(nome.toLower());
-        if (k.dia) escrita.definir(nome, k.valor.toDate(), db::Campo(valorLido, q.conexao().motor()).asDate());
+        if (k.moeda) escrita.definir(nome, *k.moeda, db::Campo(valorLido, q.conexao().motor()).asCurrency());
+        else if (k.dia) escrita.definir(nome, k.valor.toDate(), db::Campo(valorLido, q.conexao().motor()).asDate());
         else escrita.definir(nome, k.valor, valorLido);
     }
     escrita.executar(q, mensagemClienteMudou(cd), linhas);
@@ -549,6 +554,11 @@ std::optional<QString> normalizarValor(const QString& t) {
     const double v = textoParaFloat(t, &ok);
     if (!ok) return std::nullopt;
     return formatarNumero(v, 2);
+}
+
+Currency valorDoTexto(const QString& texto) {
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto.trimmed());
+    return (escrito ? Currency::deTexto(*escrito) : std::nullopt).value_or(Currency());
 }
 
 bool dataDigitadaAceita(const QString& texto) {

@@ -5,6 +5,8 @@
 // (PESSOA_ALT_SPED), the deletion with its refusals, and the single-field
 // rules of the form (due days, amounts, documents, loyalty card, map).
 
+#include "platform/money/Currency.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -73,7 +75,7 @@ struct TRegistroCliente {
     QString regraVencimento = QStringLiteral("I");   // dsPublicoPrivado: "I", "2", "3", "4"
     int diaVencimento = 0;
     int diaVencimento2 = 0;
-    double limiteCredito = 0;
+    Currency limiteCredito;
     int cdRegiao = 0;
     int cdVendedor = 0;
     bool restricao = false;
@@ -203,6 +205,10 @@ void excluirCliente(db::Conexao& conexao, int cdPessoa);
 // An amount edit left: "0,00" for a blank text, else the value with two
 // decimals and the decimal comma; nullopt when the text is not a number.
 std::optional<QString> normalizarValor(const QString& texto);
+// An amount as the fields and the customer list write it ("1.234,565",
+// "2500,5"), read on its exact decimal; zero for a blank text or one that is
+// not a number (the fields are checked with normalizarValor when left).
+Currency valorDoTexto(const QString& texto);
 // A date typed as dd/mm/yyyy: accepted when blank (no digit typed) or a
 // real day; anything else (31/02, month 13, a year cut short) would be
 // stored as no date.

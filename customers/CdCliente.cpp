@@ -684,7 +684,7 @@ void TFrmCdCliente::consultarClientes() {
         for (const auto& c : COLUNAS_GRADE) {
             QString t = l.valor(QString::fromLatin1(c.second));
             if (QLatin1String(c.second) == QLatin1String("Limite_Credito") && !t.isEmpty())
-                t = formatarNumero(textoParaFloat(t), 2);
+                t = valorDoTexto(t).formatar(2);
             itens << new QStandardItem(t);
         }
         ADOQryConsulta->appendRow(itens);
@@ -782,7 +782,7 @@ void TFrmCdCliente::mostrarCliente(const TRegistroCliente& c) {
     EdtCdMatriz->setText(c.cdMatriz);
     CbxFaturaUnica->setChecked(c.faturaUnica);
     CbxNaoEmiteBoleto->setChecked(c.naoEmiteBoleto);
-    EdtLimite->setText(formatarNumero(c.limiteCredito, 2));
+    EdtLimite->setText(c.limiteCredito.formatar(2));
     EdtDescVista->setText(formatarNumero(c.descontoVista, 2));
     EdtDescPrazo->setText(formatarNumero(c.descontoPrazo, 2));
     edtComissao->setText(formatarNumero(c.comissao, 2));
@@ -904,7 +904,7 @@ TRegistroCliente TFrmCdCliente::lerDoFormulario() const {
     c.regraVencimento = regra >= 0 && regra < 4 ? QString::fromLatin1(REGRAS[regra]) : QStringLiteral("I");
     c.diaVencimento = inteiroOuZero(EdtDias->text());
     c.diaVencimento2 = inteiroOuZero(EdtDia2->text());
-    c.limiteCredito = textoParaFloat(EdtLimite->text());
+    c.limiteCredito = valorDoTexto(EdtLimite->text());
     c.cdRegiao = inteiroOuZero(EdtCdRegiao->text());
     c.cdVendedor = inteiroOuZero(EdtCdVendedor->text());
     c.restricao = ckRestricao->isChecked();
@@ -1151,7 +1151,7 @@ void TFrmCdCliente::BtnMdNovoClick() {
     CbxCidade->setEnabled(true);
     EdtCidade->hide();
     MskNascimento->setText(dataTexto(QDate::currentDate()));
-    EdtLimite->setText(formatarNumero(ctx_.limiteCredito, 2));
+    EdtLimite->setText(ctx_.limiteCredito.formatar(2));
     if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroDados) EdtNome->setFocus();
     else EdtDias->setFocus();
     mostrarDatasContrato(QDate::currentDate(), QDate::currentDate().addDays(365));

@@ -41,7 +41,7 @@ struct TContextoCadastroCliente {
     bool matrizDoCliente = false;         // parent company, single invoice, no boleto
     bool descontoCliente = false;         // the cash-discount field is shown
     bool simplesNacional = false;         // "Isento de ICMS" hidden
-    double limiteCredito = 0;             // a new customer's credit limit
+    Currency limiteCredito;               // a new customer's credit limit
     TConfigCep cep;
     // The machine's date (the contract visits).
     std::function<QDate()> hoje = [] { return QDate::currentDate(); };

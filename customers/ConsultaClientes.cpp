@@ -4,6 +4,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 namespace {
 
@@ -218,10 +219,15 @@ std::vector<TLinhaCliente> consultarClientes(db::Conexao& conexao, const TFiltro
         TLinhaCliente l;
         for (const QString& n : nomes) {
             // Amounts with the decimal comma whatever the engine gives.
-            const bool valor = n == QLatin1String("Limite_Credito") || n == QLatin1String("vlDescVista") ||
-                               n == QLatin1String("vlDescPrazo") || n == QLatin1String("ComissaoCliente");
+            // The limit is money, read on its exact decimal; the rest are rates.
+            const bool limite = n == QLatin1String("Limite_Credito");
+            const bool valor = n == QLatin1String("vlDescVista") || n == QLatin1String("vlDescPrazo") ||
+                               n == QLatin1String("ComissaoCliente");
             const db::Campo c = q.campo(n);
-            l.valores.insert(n.toLower(), valor && !c.isNull() ? floatParaTexto(c.asFloat()) : c.asString().trimmed());
+            l.valores.insert(n.toLower(), c.isNull()  ? c.asString().trimmed()
+                                          : limite   ? decimal::textoSemZeros(c.asCurrency())
+                                          : valor    ? floatParaTexto(c.asFloat())
+                                                     : c.asString().trimmed());
         }
         linhas.push_back(std::move(l));
     }

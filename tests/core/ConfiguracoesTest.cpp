@@ -221,7 +221,7 @@ TEST_P(ConfiguracaoDoBanco, CopiaALinhaComAsRegras) {
     EXPECT_EQ(principal.vdtBloqueio, 30);
     EXPECT_DOUBLE_EQ(principal.descontoPermitido, 7.5);
     EXPECT_EQ(principal.vEstqNegativo, QStringLiteral("N"));
-    EXPECT_DOUBLE_EQ(principal.vLimiteCredito, 1500.25);
+    EXPECT_EQ(principal.vLimiteCredito, *Currency::deTexto(u"1500.25"));
     EXPECT_EQ(principal.vMensagemPromocional, QStringLiteral("VOLTE SEMPRE"));
     EXPECT_EQ(principal.vGaveta, QStringLiteral("S"));
     EXPECT_DOUBLE_EQ(principal.vMaxQtd, 999.5);

@@ -27,7 +27,7 @@ TEST_P(AberturaDoCadastro, ContextoDoCaixa) {
     tela->turno.proxyNFe = QStringLiteral("proxy.loja");
     tela->perfil.contratosDeClientes = true;
     tela->perfil.matrizDoCliente = true;
-    tela->vLimiteCredito = 250;
+    tela->vLimiteCredito = Currency::deBruto(250 * Currency::ESCALA);
     tela->vTipoEmpresa = QStringLiteral("S");
     tela->vDescontoCliente = true;
 
@@ -41,7 +41,7 @@ TEST_P(AberturaDoCadastro, ContextoDoCaixa) {
     EXPECT_FALSE(c.descontoContasAReceber);
     EXPECT_TRUE(c.simplesNacional);
     EXPECT_TRUE(c.descontoCliente);
-    EXPECT_DOUBLE_EQ(c.limiteCredito, 250);
+    EXPECT_EQ(c.limiteCredito, Currency::deBruto(250 * Currency::ESCALA));
     EXPECT_EQ(c.cep.proxyHost, QStringLiteral("proxy.loja"));
 
     Principal = nullptr;

@@ -48,7 +48,7 @@ protected:
         c.cdTipo = 1;
         c.cdRegiao = 1;
         c.cdVendedor = 50;
-        c.limiteCredito = 123.456;
+        c.limiteCredito = *Currency::deTexto(u"123.456");
         c.logradouro = QStringLiteral("RUA NOVA");
         c.numero = QStringLiteral("1");
         c.bairro = QStringLiteral("CENTRO");
@@ -131,6 +131,35 @@ TEST_P(CadastroDeClientes, RuaAlteradaDuasVezesNoDiaGuardaAPrimeira) {
     c.logradouro = QStringLiteral("RUA NOVA 3");
     alterarCliente(conexao(), c, antes3, {QDate(2024, 5, 3), QStringLiteral("51")});
     EXPECT_EQ(contar(QStringLiteral("PESSOA_ALT_SPED"), 101), 2);
+}
+
+// A limit another program stored with four decimals, read from the list and
+// written back by an alteration of something else: it is rounded once, on its
+// exact decimal, to the cents the register keeps.
+TEST_P(CadastroDeClientes, LimiteDeCreditoLidoEGravadoNoDecimalExato) {
+    struct Caso {
+        const char* gravado;
+        const char* esperado;
+    };
+    for (const Caso& caso : {Caso{"2.675", "2.68"}, Caso{"-0.145", "-0.15"}, Caso{"123456789012.3449", "123456789012.34"},
+                             Caso{"99999999999.9951", "100000000000.00"}}) {
+        SCOPED_TRACE(caso.gravado);
+        {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("update Cliente set dsLimCredito = :V where cdPessoa = 101"));
+            q.param(QStringLiteral("V"), *Currency::deTexto(QString::fromLatin1(caso.gravado)));
+            q.execSQL();
+        }
+        TRegistroCliente c = carregar(101);
+        EXPECT_EQ(c.limiteCredito, *Currency::deTexto(QString::fromLatin1(caso.gravado)));
+        const TVetorSped antes = vetorSped(c);
+        c.memo = QStringLiteral("ALTERADO");
+        alterarCliente(conexao(), c, antes, carimbo);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Select dsLimCredito From Cliente Where cdPessoa = 101"));
+        q.open();
+        EXPECT_EQ(q.campo(0).asCurrency(), *Currency::deTexto(QString::fromLatin1(caso.esperado)));
+    }
 }
 
 TEST_P(CadastroDeClientes, CamposRegistradosNoSped) {

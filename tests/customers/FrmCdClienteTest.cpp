@@ -56,7 +56,7 @@ protected:
         c.permissoes = &permissoes;
         c.codigoOperador = QStringLiteral("51");
         c.dataNegocio = QDate(2024, 5, 2);
-        c.limiteCredito = 300;
+        c.limiteCredito = Currency::deBruto(300 * Currency::ESCALA);
         return c;
     }
     TFrmCdCliente& abrir(TContextoCadastroCliente c) {
