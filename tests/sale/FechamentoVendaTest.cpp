@@ -11,6 +11,7 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
+#include "payment/FrmPagamentoCartao.h"
 #include "printing/ComprovanteVenda.h"
 #include "printing/ComprovantesA4.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -1085,6 +1086,59 @@ TEST_P(FechamentoVenda, DescontoPercentualDeVendaDePedidoSoParaOEmissorDaConfigu
         EXPECT_EQ(abriu, liberado);
         EXPECT_EQ(textosMostrados().contains(recusa), !liberado) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     }
+}
+
+// --- cards of a sale ---------------------------------------------------------------------------
+
+// A card of a sale is taken on the stand-alone terminal only: nothing reaches
+// the TEF client before the sale is stored, so no card can be charged and
+// confirmed there and then lost with a program killed before the store (the
+// mirror files keep the items, never the payment). The card dialog that F6
+// of the payment screen opens on the real sale screen offers F2 POS alone;
+// F3 and F7 write no request to either terminal's folder.
+TEST_P(FechamentoVenda, CartaoDaVendaSoPeloPosNadaVaiAoTerminalAntesDaGravacao) {
+    teste_tef::RaizTef raiz;
+    // Cards with a TEF network and two administrators, as a till that has them.
+    db::Conexao& c = modulo().conexao();
+    teste_tef::cadastrarCartoes(c);
+    c.executar(QStringLiteral("INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (31, 'ADM DOIS', 'S')"));
+    c.executar(QStringLiteral("INSERT INTO admCartao (cdPessoa, Prioridade) VALUES (30, 1), (31, 2)"));
+    c.executar(QStringLiteral("UPDATE Cartao SET idADM = 30"));
+    tresItens();
+    bool abriu = false;
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        QTimer::singleShot(0, &p, [&] {
+            QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+            if (!d) return;
+            abriu = true;
+            ativar(d);
+            // Another administrator picked and the first one again: the
+            // card list is filled anew each time (outside a sale that is
+            // what offers F3).
+            d->cbxAdm->setFocus();
+            QTest::keyClick(d->cbxAdm, Qt::Key_Down);
+            QTest::keyClick(d->cbxAdm, Qt::Key_Up);
+            EXPECT_EQ(d->cbxAdm->currentIndex(), 0);
+            EXPECT_TRUE(d->btnPOS->isEnabled());
+            EXPECT_FALSE(d->btnTEF->isEnabled());
+            EXPECT_FALSE(d->btnTefBanese->isEnabled());
+            for (Qt::Key k : {Qt::Key_F3, Qt::Key_F7}) {
+                if (!d) break;
+                QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : d.data();
+                QTest::keyClick(alvo, k);
+                QApplication::processEvents();
+            }
+            if (d && d->isVisible()) d->reject();
+        });
+        teclaEm(&p, Qt::Key_F6);
+        QApplication::processEvents();
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+        EXPECT_EQ(pagamentoComposto->cartao->valor, Currency());
+    }));
+    EXPECT_TRUE(abriu) << "o diálogo de cartão não abriu";
+    for (const QString& pasta : QStringList{raiz.req(), raiz.resp(), raiz.bReq(), raiz.bResp()})
+        EXPECT_EQ(raiz.arquivos(pasta), QStringList()) << pasta.toStdString();
 }
 
 // --- the transfer released by a supervisor -----------------------------------------------------
