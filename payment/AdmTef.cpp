@@ -68,7 +68,18 @@ namespace {
 
 void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
     tef::apagar(vPathReq, INTPOS_001);
-    tef::apagar(vPathResp, INTPOS_001);
+    {
+        // A payment approved after its wait, never read, is undone before
+        // the administrative request goes (the reply is never just deleted).
+        TPagamentoEmCartao pagamento(ctx.conexao);
+        pagamento.pastaRequisicao = vPathReq;
+        pagamento.pastaResposta = vPathResp;
+        if (!pagamento.desfazerRespostaNaoLida()) {
+            atencao(pagamento.mensagemTef);
+            return;
+        }
+    }
+    tef::separarResposta(vPathResp, tef::arquivo(vPathResp, INTPOS_001));
     tef::apagar(vPathResp, INTPOS_STS);
 
     QString id;
@@ -125,7 +136,10 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         return;
     }
     if (lida.alheia) {
-        apagarResposta();
+        // Another request's: an approved payment among them is set aside to
+        // be undone, never deleted.
+        tef::separarResposta(vPathResp, tef::arquivo(vPathResp, INTPOS_001));
+        tef::apagar(vPathResp, INTPOS_STS);
         atencao(QStringLiteral("Transação não efetuada!"));
         return;
     }

@@ -341,4 +341,79 @@ std::optional<int> contagem(const QString& texto, int padrao, int maximo) {
     return padrao;
 }
 
+std::optional<PagamentoNaoLido> pagamentoAprovado(const QStringList& linhas) {
+    PagamentoNaoLido p;
+    QString operacao, status;
+    for (const QString& l : linhas) {
+        const std::optional<CampoTef> campo = lerCampo(l);
+        if (!campo || campo->sequencia != 0) continue;
+        const QString& v = campo->valor;
+        switch (campo->numero) {
+        case 0: operacao = v.trimmed(); break;
+        case 1: p.identificacao = semBrancos(v.left(10)); break;
+        case 3: p.centavos = centavos(v); break;
+        case 9: status = v.left(3).trimmed(); break;
+        case 10: p.rede = semBrancos(v.left(15)).toUpper(); break;
+        case 11: p.tipo = semBrancos(v.left(2)); break;
+        case 12: p.nsu = semBrancos(v.left(12)); break;
+        case 27: p.finalizacao = semBrancos(v.left(30)); break;
+        default: break;
+        }
+    }
+    if (operacao != QLatin1String("CRT") || !statusAprovado(status)) return std::nullopt;
+    return p;
+}
+
+QStringList linhasNcn(const QString& identificacao, const QString& rede, const QString& nsu,
+                      const QString& finalizacao, const QString& tipo) {
+    QStringList linhas{QStringLiteral("000-000 = NCN")};
+    if (!identificacao.isEmpty()) linhas << QStringLiteral("001-000 = ") + identificacao;
+    if (!rede.isEmpty()) linhas << QStringLiteral("010-000 = ") + rede;
+    if (!nsu.isEmpty()) linhas << QStringLiteral("012-000 = ") + nsu;
+    if (!finalizacao.isEmpty()) linhas << QStringLiteral("027-000 = ") + finalizacao;
+    if (!tipo.isEmpty()) linhas << QStringLiteral("011-000 = ") + tipo;
+    linhas << QStringLiteral("999-999 = 0");
+    return linhas;
+}
+
+namespace {
+
+const QString PREFIXO_SEPARADA = QStringLiteral("NaoLida.");
+
+int numeroDaSeparada(const QString& nome) {
+    if (!nome.startsWith(PREFIXO_SEPARADA, Qt::CaseInsensitive)) return -1;
+    const QString n = nome.mid(PREFIXO_SEPARADA.size());
+    if (n.isEmpty() || n.size() > 6 || !soDigitosAscii(n)) return -1;
+    return n.toInt();
+}
+
+}  // namespace
+
+bool nomeDeRespostaSeparada(const QString& nome) { return numeroDaSeparada(nome) >= 0; }
+
+QStringList respostasSeparadas(const QString& pastaResposta) {
+    QMap<int, QString> porNumero;
+    const QDir pasta(pastaWindows(pastaResposta));
+    for (const QFileInfo& f : pasta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (const int n = numeroDaSeparada(f.fileName()); n >= 0) porNumero.insert(n, f.absoluteFilePath());
+    return porNumero.values();
+}
+
+bool separarResposta(const QString& pastaResposta, const QString& caminho) {
+    if (!QFileInfo::exists(caminho)) return true;
+    std::optional<QStringList> linhas;
+    try {
+        linhas = lerLinhas(caminho);
+    } catch (const Excecao&) {
+    }
+    // A file that cannot be read yet may still be written: it stays.
+    if (!linhas) return false;
+    if (!pagamentoAprovado(*linhas)) return QFile::remove(caminho);
+    const QStringList separadas = respostasSeparadas(pastaResposta);
+    int n = separadas.isEmpty() ? 1 : numeroDaSeparada(QFileInfo(separadas.last()).fileName()) + 1;
+    for (int tentativa = 0; tentativa < 100; ++tentativa, ++n)
+        if (moverSemSubstituir(caminho, arquivo(pastaResposta, PREFIXO_SEPARADA + QString::number(n)))) return true;
+    return false;
+}
+
 }  // namespace tef

@@ -137,6 +137,31 @@ std::optional<qint64> centavos(const QString& valor);
 // one above `maximo`: a count the response cannot mean.
 std::optional<int> contagem(const QString& texto, int padrao, int maximo);
 
+// Replies nobody waits for. A payment reply (CRT) approved with status "0"
+// or "P1" that no wait took (another request's, seen while the till waits
+// for its own; one left when the wait ran out or the till stopped) charged a
+// card no tender holds: it is never deleted, but set aside in the response
+// folder as "NaoLida.N" until an NCN with its own values undoes it. Any other
+// reply charged nothing and is deleted. Nothing else removes the response
+// folder's IntPos.001 once a wait has given it up.
+// False when the file could be neither set aside nor deleted (the client may
+// still hold it); true when it is gone from `caminho`.
+bool separarResposta(const QString& pastaResposta, const QString& caminho);
+// The replies set aside, oldest first (local paths).
+QStringList respostasSeparadas(const QString& pastaResposta);
+// Whether the name is one of the set-aside replies.
+bool nomeDeRespostaSeparada(const QString& nome);
+// The values an NCN of an approved payment reply carries, read from its
+// lines (status 0 or P1 of a CRT; nothing for any other reply).
+struct PagamentoNaoLido {
+    QString identificacao, rede, tipo, nsu, finalizacao;
+    std::optional<qint64> centavos;
+};
+std::optional<PagamentoNaoLido> pagamentoAprovado(const QStringList& linhas);
+// The NCN lines of a card's values (an empty value leaves its line out).
+QStringList linhasNcn(const QString& identificacao, const QString& rede, const QString& nsu,
+                      const QString& finalizacao, const QString& tipo);
+
 inline const QString MENSAGEM_REQUISICAO_PENDENTE =
     QStringLiteral("Existe uma requisição TEF pendente. Verifique o módulo TEF.");
 inline const QString MENSAGEM_MODULO_INATIVO = QStringLiteral("Módulo TEF não está ativo!");

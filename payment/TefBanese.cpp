@@ -111,17 +111,42 @@ QStringList converterRespostaBanese(const QString& linha, const QString& numeroD
 bool TPagamentoEmCartao::requisitarTEFBanese(const QString&, const QString& valorTexto, QString& identificador) {
     identificador.clear();
     mensagemTef.clear();
+    // A TEF Dial approval nobody read is undone first, as before any TEF
+    // Dial request: the cleaning below would otherwise leave it charged.
+    if (!desfazerRespostaNaoLida()) return false;
     if (cartoes.isEmpty()) limparPastasTEF(1);
     identificador = QStringLiteral("1111");
+    // An answer or status still in the response folder belongs to an
+    // earlier question (late, or repeated by the module) and was never
+    // confirmed: the module undoes it, and it is never read as this
+    // question's.
+    tef::apagar(pastaRespostaBanese, QStringLiteral("resposta.txt"));
+    tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));
+    const QString pergunta = tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt"));
     try {
-        tef::gravar(tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt")),
-                    {perguntaPagamentoBanese(valorTexto)});
+        tef::gravar(pergunta, {perguntaPagamentoBanese(valorTexto)});
     } catch (const Excecao& e) {
         mensagemTef = e.mensagem();
         return false;
     }
     TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF do Banese..."));
-    return tef::aguardarStatus(pastaRespostaBanese, QStringLiteral("status.txt"), 10, 1000);
+    for (int olhada = 1; olhada <= 10; ++olhada) {
+        // The module acknowledges a question (status.txt) before it answers
+        // it: an answer seen before the acknowledgement is an earlier
+        // question's. The answer is looked at first, so that one written
+        // just after the status is never taken for such.
+        const bool respostaAntes = tef::existe(pastaRespostaBanese, QStringLiteral("resposta.txt"));
+        if (tef::existe(pastaRespostaBanese, QStringLiteral("status.txt"))) {
+            tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));
+            return true;
+        }
+        if (respostaAntes) tef::apagar(pastaRespostaBanese, QStringLiteral("resposta.txt"));
+        if (!esperaTef().esperar(1000)) break;
+    }
+    // Not taken: the question is withdrawn, so that a module started later
+    // does not charge a payment the operator was told did not happen.
+    QFile::remove(pergunta);
+    return false;
 }
 
 bool TPagamentoEmCartao::chegouRespostaTEFBamese() {

@@ -53,54 +53,60 @@ void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
         QDir pasta(pastaWindows(p));
         const QFileInfoList itens =
             pasta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo& f : itens) QFile::remove(f.absoluteFilePath());
+        for (const QFileInfo& f : itens) {
+            if (p == pastaResposta) {
+                // An approval nobody read is undone, never deleted: the
+                // reply set aside stays, and the reply file is set aside.
+                if (tef::nomeDeRespostaSeparada(f.fileName())) continue;
+                if (f.fileName().compare(INTPOS_001, Qt::CaseInsensitive) == 0) {
+                    tef::separarResposta(pastaResposta, f.absoluteFilePath());
+                    continue;
+                }
+            }
+            QFile::remove(f.absoluteFilePath());
+        }
     }
 }
 
 bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
-    const QString caminho = tef::arquivo(pastaResposta, INTPOS_001);
-    if (!QFileInfo::exists(caminho)) return true;
-    QStringList linhas;
-    try {
-        linhas = tef::lerLinhas(caminho);
-    } catch (const Excecao&) {
-        return true;
-    }
-    TCartao c;
-    QString operacao, status;
-    for (const QString& l : linhas) {
-        const std::optional<tef::CampoTef> campo = tef::lerCampo(l);
-        if (!campo || campo->sequencia != 0) continue;
-        const QString& v = campo->valor;
-        switch (campo->numero) {
-        case 0: operacao = v.trimmed(); break;
-        case 1: c.identificacao = tef::semBrancos(v.left(10)); break;
-        case 3:
-            if (const std::optional<qint64> centavos = tef::centavos(v))
-                c.valor = Currency::deBruto(*centavos * (Currency::ESCALA / 100));
-            break;
-        case 9: status = v.left(3).trimmed(); break;
-        case 10: c.nomeRede = tef::semBrancos(v.left(15)).toUpper(); break;
-        case 11: c.tipoTransacao = tef::semBrancos(v.left(2)); break;
-        case 12: c.numeroTransacaoNSU = tef::semBrancos(v.left(12)); break;
-        case 27: c.finalizacao = tef::semBrancos(v.left(30)); break;
-        default: break;
+    // The reply left in the folder and the ones set aside by the waits, in
+    // order. A refusal, or any other operation's reply, charged nothing and
+    // goes; one that cannot be read yet is left to the next look.
+    QStringList respostas;
+    const QString naPasta = tef::arquivo(pastaResposta, INTPOS_001);
+    if (QFileInfo::exists(naPasta)) respostas << naPasta;
+    respostas << tef::respostasSeparadas(pastaResposta);
+    for (const QString& caminho : respostas) {
+        QStringList linhas;
+        try {
+            linhas = tef::lerLinhas(caminho);
+        } catch (const Excecao&) {
+            continue;
         }
-    }
-    // A refusal (or any other operation's reply) charged nothing: it is
-    // cleared as before.
-    if (operacao != QLatin1String("CRT") || !aprovado(status)) return true;
-    QString mensagem;
-    if (naoConfirmarPagamento(c, mensagem)) {
+        const std::optional<tef::PagamentoNaoLido> p = tef::pagamentoAprovado(linhas);
+        if (!p) {
+            QFile::remove(caminho);
+            continue;
+        }
+        TCartao c;
+        c.identificacao = p->identificacao;
+        if (p->centavos) c.valor = Currency::deBruto(*p->centavos * (Currency::ESCALA / 100));
+        c.nomeRede = p->rede;
+        c.tipoTransacao = p->tipo;
+        c.numeroTransacaoNSU = p->nsu;
+        c.finalizacao = p->finalizacao;
+        QString mensagem;
+        if (!naoConfirmarPagamento(c, mensagem)) {
+            mensagemTef = QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") +
+                          c.valor.formatar(2) + QStringLiteral(", NSU ") + c.numeroTransacaoNSU +
+                          QStringLiteral("), aprovada depois do tempo de espera, não pôde ser desfeita: ") + mensagem +
+                          QStringLiteral("\rNenhuma nova transação foi enviada.");
+            return false;
+        }
         QFile::remove(caminho);
         tef::apagar(pastaResposta, INTPOS_STS);
-        return true;
     }
-    mensagemTef = QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") + c.valor.formatar(2) +
-                  QStringLiteral(", NSU ") + c.numeroTransacaoNSU +
-                  QStringLiteral("), aprovada depois do tempo de espera, não pôde ser desfeita: ") + mensagem +
-                  QStringLiteral("\rNenhuma nova transação foi enviada.");
-    return false;
+    return true;
 }
 
 bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador) {
@@ -155,9 +161,11 @@ bool TPagamentoEmCartao::aguardarResposta(const QString& identificador) {
                     }
                 }
                 if (!outra) return true;
-                // Another request's response is thrown away; whether or not
-                // it could be deleted, the next look comes after a pause.
-                QFile::remove(caminho);
+                // Another request's response is not this wait's: an approval
+                // is set aside to be undone before the next request, any
+                // other goes. Whether or not it left the file, the next look
+                // comes after a pause.
+                tef::separarResposta(pastaResposta, caminho);
                 tef::apagar(pastaResposta, INTPOS_STS);
             }
         }
@@ -330,7 +338,7 @@ bool TPagamentoEmCartao::confirmarPagamento(QString* mensagem) {
         return false;
     }
     c.confirmado = true;
-    tef::apagar(pastaResposta, INTPOS_001);
+    tef::separarResposta(pastaResposta, tef::arquivo(pastaResposta, INTPOS_001));
     return true;
 }
 
@@ -412,7 +420,7 @@ bool TPagamentoEmCartao::confirmarCancelamento(TCartao& c, QString& mensagem) {
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagem)) return false;
     TSessaoEsperaTef sessao(QStringLiteral("Confirmando o cancelamento TEF..."));
     if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 15, 1000)) return false;
-    tef::apagar(pastaResposta, INTPOS_001);
+    tef::separarResposta(pastaResposta, tef::arquivo(pastaResposta, INTPOS_001));
     return true;
 }
 
@@ -420,13 +428,8 @@ bool TPagamentoEmCartao::naoConfirmarPagamento(TCartao& c, QString& mensagem) {
     mensagem = QStringLiteral("CANCELADA A TRANSAÇÃO\rDoc. Nº: ") + c.numeroTransacaoNSU + QStringLiteral("\rRede: ") +
                c.nomeRede;
     if (c.valor > Currency()) mensagem += QStringLiteral("\rValor R$ ") + c.valor.formatar(2);
-    QStringList linhas{linha("000-000", QStringLiteral("NCN"))};
-    if (!c.identificacao.isEmpty()) linhas << linha("001-000", c.identificacao);
-    if (!c.nomeRede.isEmpty()) linhas << linha("010-000", c.nomeRede);
-    if (!c.numeroTransacaoNSU.isEmpty()) linhas << linha("012-000", c.numeroTransacaoNSU);
-    if (!c.finalizacao.isEmpty()) linhas << linha("027-000", c.finalizacao);
-    if (!c.tipoTransacao.isEmpty()) linhas << linha("011-000", c.tipoTransacao);
-    linhas << FIM;
+    const QStringList linhas =
+        tef::linhasNcn(c.identificacao, c.nomeRede, c.numeroTransacaoNSU, c.finalizacao, c.tipoTransacao);
     QString motivo;
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, motivo)) {
         mensagem = motivo;

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 #include <thread>
 
 using namespace teste_tef;
@@ -138,6 +141,53 @@ TEST_F(TefBaneseNoSimulador, RecusaTrazAMensagemDoModulo) {
     EXPECT_TRUE(cartao.cartoes.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(raiz.bResp(QStringLiteral("resposta.txt"))));
     EXPECT_EQ(sim.requisicoes().size(), 1) << "no confirmation of a refusal";
+}
+
+// The module process gone in the middle of an exchange: not running when
+// the question is written (the question is withdrawn after the looks, so the
+// module started afterwards never charges what the operator read as not
+// done), and killed after acknowledging a question and before answering it
+// (the wait ends at its limit, nothing is booked). The next question of the
+// same tender to a module started again is the only one it answers, booked
+// and confirmed once.
+TEST_F(TefBaneseNoSimulador, ModuloAusenteOuMortoNaTrocaNaoCobraEOProximoPedidoSegue) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 6000);
+    EsperaInstalada instalada(&espera);
+    TPagamentoEmCartao cartao(&banco->conexao());
+    QString id, op, cli;
+    int linhas = 0;
+    ASSERT_FALSE(cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id));
+    {
+        SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\natraso = 60000\nresposta = ") +
+                                   respostaAprovada() + QStringLiteral("\n"));
+        ASSERT_TRUE(sim.pronto);
+        // One whole pass of the module started after the till gave up.
+        esperaTef().esperar(0);
+        EXPECT_TRUE(sim.requisicoes().isEmpty()) << "the module took a question the till had given up";
+        {
+            EsperaInstalada semPassagens(&espera);
+            ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id));
+            QTimer::singleShot(200, [&] { sim.processo.kill(); });
+            EXPECT_FALSE(cartao.chegouRespostaTEFBamese());
+            if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(10000);
+            EXPECT_EQ(sim.processo.exitStatus(), QProcess::CrashExit);
+        }
+        EXPECT_EQ(sim.requisicoes().size(), 1);
+    }
+    EXPECT_TRUE(cartao.cartoes.isEmpty());
+    SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\natraso = 5\nresposta = ") + respostaAprovada() +
+                               QStringLiteral("\n[banese]\n"));
+    ASSERT_TRUE(sim.pronto);
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id));
+    ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
+    ASSERT_TRUE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
+                                                 *Currency::deTexto(u"25,90")))
+        << op.toStdString();
+    EXPECT_EQ(cartao.cartoes.Count(), 1);
+    EXPECT_EQ(cartao.valor, *Currency::deTexto(u"25,90"));
+    EXPECT_EQ(sim.requisicoesTomadas(raiz),
+              (QList<QByteArray>{QByteArray("SP0001TTTTC000000002590\r\n"), QByteArray("CF0001TTTT00")}));
 }
 
 // The answer line's table through the simulated module: what an answer
@@ -268,6 +318,86 @@ TEST(TefBaneseVirtual, AprovadaQueNaoSePodeRegistrarNaoEConfirmada) {
         EXPECT_TRUE(raiz.arquivos(raiz.bReq()).isEmpty()) << "no confirmation";
         EXPECT_TRUE(raiz.arquivos(raiz.bResp()).isEmpty());
         EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty());
+    }
+}
+
+// The Banese answer names nothing of its question, so an answer of an
+// earlier question (one that came after the till gave up waiting, or one the
+// module wrote again after its confirmation) was read as the next
+// question's when the tender already held a card (only a first card clears
+// the folders): booked at the new amount and confirmed ("CF") to the module
+// for a payment it had not made. Such an answer is never confirmed (the
+// module undoes it) and never read as this question's: what is in the folder
+// before the question goes, and an answer seen before the module
+// acknowledges the question (status.txt) is an earlier one's.
+TEST(TefBaneseVirtual, RespostaDeOutraPerguntaNuncaLidaComoDestaPergunta) {
+    using Passo = std::function<void(const RaizTef&)>;
+    const QString aprovada = respostaAprovada();
+    const Passo respostaAprovadaNaPasta = [&](const RaizTef& r) {
+        escrever(r.bResp(QStringLiteral("resposta.txt")), crlf({aprovada}));
+    };
+    const Passo statusNaPasta = [](const RaizTef& r) { escrever(r.bResp(QStringLiteral("status.txt")), "00\r\n"); };
+    const Passo tomaAPergunta = [](const RaizTef& r) {
+        QFile::remove(r.bReq(QStringLiteral("pergunta.txt")));
+        escrever(r.bResp(QStringLiteral("status.txt")), "00\r\n");
+    };
+    const Passo recusa = [](const RaizTef& r) {
+        escrever(r.bResp(QStringLiteral("resposta.txt")), crlf({QStringLiteral("RRRRRRRRRRRRRRRRRR050000SALDO INSUFICIENTE")}));
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Passo> antes;    // in the folders before the question
+        std::vector<Passo> modulo;   // the module, one step per pause of the till
+        bool tomada;                 // the module took the question
+    };
+    const Caso casos[] = {
+        {"resposta anterior na pasta, modulo parado", {respostaAprovadaNaPasta, statusNaPasta}, {}, false},
+        {"resposta repetida depois do CF, modulo recusa esta", {respostaAprovadaNaPasta, statusNaPasta},
+         {tomaAPergunta, recusa}, true},
+        {"resposta atrasada antes do status desta pergunta", {}, {respostaAprovadaNaPasta, tomaAPergunta, recusa},
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RaizTef raiz;
+        BancoDeTeste banco(db::Motor::SQLite);
+        cadastrarCartoes(banco.conexao());
+        EsperaVirtual espera;
+        espera.limite = 15000;
+        EsperaInstalada instalada(&espera);
+        ui::RoteiroAtivo roteiro;
+        TPagamentoEmCartao cartao(&banco.conexao());
+        // A card of the tender already there: the folders are not cleared.
+        auto primeiro = std::make_unique<TCartao>();
+        primeiro->identificacao = QStringLiteral("1111");
+        primeiro->nomeRede = QStringLiteral("BANESECARD");
+        primeiro->valor = *Currency::deTexto(u"10");
+        cartao.valor = primeiro->valor;
+        cartao.cartoes.Add(std::move(primeiro));
+        for (const Passo& p : c.antes) p(raiz);
+        std::size_t passo = 0;
+        espera.aoEsperar = [&] {
+            if (passo < c.modulo.size()) c.modulo[passo++](raiz);
+        };
+        QString id, op, cli;
+        int linhas = 0;
+        const bool tomada = cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id);
+        EXPECT_EQ(tomada, c.tomada);
+        if (tomada) {
+            ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
+            EXPECT_FALSE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
+                                                          *Currency::deTexto(u"25,90")));
+            EXPECT_EQ(op, QStringLiteral("SALDO INSUFICIENTE"));
+        } else {
+            // Withdrawn: a module started later never charges it.
+            EXPECT_FALSE(QFileInfo::exists(raiz.bReq(QStringLiteral("pergunta.txt"))));
+        }
+        EXPECT_EQ(cartao.cartoes.Count(), 1);
+        EXPECT_EQ(cartao.valor, *Currency::deTexto(u"10"));
+        EXPECT_FALSE(QFileInfo::exists(raiz.bReq(QStringLiteral("pergunta.txt"))) &&
+                     bytesDe(raiz.bReq(QStringLiteral("pergunta.txt"))).startsWith("CF"))
+            << "an answer not of this question was confirmed";
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << "no voucher kept";
     }
 }
 

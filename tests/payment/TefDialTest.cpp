@@ -157,9 +157,12 @@ struct CasoDaTabela {
 
 // The reply of a case and the acknowledgement of what follows it: the CNF
 // of an accepted reply, the NCN of a refused one where the operation has
-// one; after another request's reply nothing follows.
-QString cenarioDaTabela(const QString& resposta, const CasoDaTabela& caso, bool recusaTemNcn) {
-    return blocoDaTabela(resposta, caso.de, caso.para, !caso.alheia && (!caso.motivo || recusaTemNcn));
+// one; after another request's reply nothing follows in its own exchange.
+// Another request's approved payment reply is set aside and undone (NCN)
+// before the next request: `ncnDaAlheia` adds its acknowledgement.
+QString cenarioDaTabela(const QString& resposta, const CasoDaTabela& caso, bool recusaTemNcn, bool ncnDaAlheia = false) {
+    return blocoDaTabela(resposta, caso.de, caso.para, !caso.alheia && (!caso.motivo || recusaTemNcn)) +
+           (caso.alheia && ncnDaAlheia ? QStringLiteral("[tef]\nsts = 1\n") : QString());
 }
 
 // What a payment reply (CRT) must carry, what must be the request's and how
@@ -198,7 +201,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
          "o campo 009-001 tem uma sequência que ele não tem"},
     };
     QString cenario;
-    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, true);
+    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, true, true);
     RaizTef raiz;
     TEsperaTefTela espera(0.05, 6000);
     EsperaInstalada instalada(&espera);
@@ -206,12 +209,23 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
     ASSERT_TRUE(sim.pronto);
     definirNrTef(conexao(), 4);
     qsizetype vistas = 0;
+    QString alheiaAnterior;   // the identification of the approval set aside by the case before
     for (const CasoDaTabela& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TPagamentoEmCartao cartao(&conexao());
         QString id, op, cli;
         int linhas = 0;
         ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("123"), QStringLiteral("25,90"), id));
+        if (!alheiaAnterior.isEmpty()) {
+            // The other request's approval went undone before this request.
+            const QList<QByteArray> r = sim.requisicoes();
+            ASSERT_GT(r.size(), vistas);
+            EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + alheiaAnterior.toLatin1() +
+                                                        "\r\n")))
+                << r[vistas].toStdString();
+            ++vistas;
+            alheiaAnterior.clear();
+        }
         const bool aprovado = cartao.pagamentoAutorizado(id, op, cli, linhas, 1);
         if (!caso.motivo && !caso.alheia) {
             ASSERT_TRUE(aprovado) << op.toStdString();
@@ -243,6 +257,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
         vistas = r.size();
         if (caso.alheia) {
             EXPECT_TRUE(depois.isEmpty());
+            alheiaAnterior = QString::fromUtf8(caso.para).section(QStringLiteral(" = "), 1).replace(QStringLiteral("{id}"), id);
             continue;
         }
         ASSERT_EQ(depois.size(), 1);
@@ -514,18 +529,24 @@ TEST_F(TefDialVirtual, LimpezaSoNoPrimeiroCartaoEPendenteNaoESubstituida) {
 }
 
 TEST_F(TefDialVirtual, RespostaDeOutraRequisicaoEDescartadaE12NaoAceita123) {
+    // Another request's approval is not deleted: it is set aside
+    // (NaoLida.N) to be undone before the next request; another request's
+    // refusal goes.
     struct Caso {
         const char* nome;
         QString primeira;   // in the folder before the wait
         bool aceita;
+        bool guardada;
     };
     const Caso casos[] = {
-        {"outra", resposta(QStringLiteral("99"), "0"), false},
-        {"123 para 12", resposta(QStringLiteral("123"), "0"), false},
-        {"sem 001", QStringLiteral("000-000 = CRT\n009-000 = 0\n999-999 = 0"), true},
-        {"a propria", resposta(QStringLiteral("12"), "0"), true},
+        {"outra", resposta(QStringLiteral("99"), "0"), false, true},
+        {"123 para 12", resposta(QStringLiteral("123"), "0"), false, true},
+        {"outra recusada", resposta(QStringLiteral("99"), "05"), false, false},
+        {"sem 001", QStringLiteral("000-000 = CRT\n009-000 = 0\n999-999 = 0"), true, false},
+        {"a propria", resposta(QStringLiteral("12"), "0"), true, false},
     };
     for (const Caso& c : casos) {
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
         escrever(raiz.resp(QStringLiteral("IntPos.001")), crlf(c.primeira.split(QLatin1Char('\n'))));
         escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
         espera.pausas = 0;
@@ -540,6 +561,14 @@ TEST_F(TefDialVirtual, RespostaDeOutraRequisicaoEDescartadaE12NaoAceita123) {
             EXPECT_EQ(lida, certa) << c.nome;
             EXPECT_EQ(espera.pausas, 1) << c.nome;
             EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.STS")))) << c.nome;
+        }
+        QStringList separadas;
+        for (const QString& n : raiz.arquivos(raiz.resp()))
+            if (n.startsWith(QStringLiteral("NaoLida"))) separadas << n;
+        EXPECT_EQ(separadas, c.guardada ? QStringList{QStringLiteral("NaoLida.1")} : QStringList()) << c.nome;
+        if (c.guardada) {
+            EXPECT_EQ(bytesDe(raiz.resp(QStringLiteral("NaoLida.1"))), crlf(c.primeira.split(QLatin1Char('\n'))))
+                << c.nome;
         }
     }
 }
@@ -623,6 +652,122 @@ TEST_F(TefDialVirtual, RespostaAprovadaDepoisDoLimiteDesfeitaAntesDaProximaRequi
                                          "enviada."));
         }
         EXPECT_EQ(cartao->cartoes.Count(), c.cartaoNaLista ? 1 : 0);
+        espera.aoEsperar = nullptr;
+    }
+}
+
+// A reply approved after its wait ran out that the client writes only once
+// the till waits for ANOTHER request's reply: the wait sets it aside (it is
+// not that request's answer, and the awaited reply is still read only when
+// it names the request asked) and the next request of the TEF Dial client,
+// an administrative one or a Banese question first tells the client not to
+// confirm it (NCN with its own values). A late refusal charged nothing and
+// goes as before.
+TEST_F(TefDialVirtual, AprovadaAtrasadaVistaNaEsperaDeOutraRequisicaoDesfeitaAntesDaProxima) {
+    enum class Proxima { Crt, Banese };
+    struct Caso {
+        const char* nome;
+        const char* statusTardia;
+        const char* statusEsperada;   // of the awaited reply (B)
+        Proxima proxima;
+        bool ncn;
+    } casos[] = {
+        {"aprovada; B aprovada; CRT seguinte", "0", "0", Proxima::Crt, true},
+        {"aprovada P1; B recusada; CRT seguinte", "P1", "05", Proxima::Crt, true},
+        {"aprovada; B aprovada; pergunta Banese", "0", "0", Proxima::Banese, true},
+        {"recusada; B aprovada; CRT seguinte", "05", "0", Proxima::Crt, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
+        QFile::remove(raiz.bReq(QStringLiteral("pergunta.txt")));
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        enviadas.clear();
+        espera.limite = 3000;
+        // The client: takes every request at once; A's reply comes only in
+        // the second CRT's wait, before that CRT's own reply.
+        QString idA, idB;
+        int fase = 0;
+        espera.aoEsperar = [&] {
+            // A Banese question is only noted: no module answers it.
+            if (QFile::remove(raiz.bReq(QStringLiteral("pergunta.txt")))) enviadas << QStringLiteral("pergunta Banese");
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (QFileInfo::exists(req)) {
+                const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+                enviadas << texto;
+                QFile::remove(req);
+                escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+                if (texto.startsWith(QStringLiteral("000-000 = CRT"))) {
+                    const QString id = texto.section(QStringLiteral("001-000 = "), 1).section(QLatin1Char('\n'), 0, 0);
+                    if (idA.isEmpty()) idA = id;
+                    else if (idB.isEmpty()) {
+                        idB = id;
+                        fase = 1;
+                    }
+                }
+                return;
+            }
+            if (fase == 1) {
+                fase = 2;
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(resposta(idA, c.statusTardia,
+                                       {QStringLiteral("003-000 = 2590"), QStringLiteral("010-000 = REDECARD"),
+                                        QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
+                                        QStringLiteral("027-000 = FINTARDE"), QStringLiteral("028-000 = 2")})
+                                  .split(QLatin1Char('\n'))));
+            } else if (fase == 2) {
+                fase = 3;
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(resposta(idB, c.statusEsperada,
+                                       {QStringLiteral("003-000 = 1000"), QStringLiteral("010-000 = REDECARD"),
+                                        QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 778899"),
+                                        QStringLiteral("027-000 = FINB"), QStringLiteral("028-000 = 2")})
+                                  .split(QLatin1Char('\n'))));
+            }
+        };
+        QString op, cli;
+        int linhas = 0;
+        QString id;
+        ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id));
+        EXPECT_FALSE(cartao->pagamentoAutorizado(id, op, cli, linhas, 1));
+        EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+        ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("10,00"), id));
+        ASSERT_EQ(id, idB);
+        const bool aprovadaB = QLatin1String(c.statusEsperada) == QLatin1String("0");
+        EXPECT_EQ(cartao->pagamentoAutorizado(id, op, cli, linhas, 1), aprovadaB) << op.toStdString();
+        // Only B's own reply was read into the tender.
+        ASSERT_EQ(cartao->cartoes.Count(), aprovadaB ? 1 : 0);
+        if (aprovadaB) {
+            EXPECT_EQ(cartao->cartoes[0]->identificacao, idB);
+            EXPECT_EQ(cartao->cartoes[0]->numeroTransacaoNSU, QStringLiteral("778899"));
+            EXPECT_EQ(cartao->valor, *Currency::deTexto(u"10,00"));
+            ASSERT_TRUE(cartao->confirmarPagamento());
+        }
+        const qsizetype antes = enviadas.size();
+        QString id3;
+        if (c.proxima == Proxima::Crt) {
+            EXPECT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("5,00"), id3))
+                << cartao->mensagemTef.toStdString();
+        } else {
+            // No Banese module answers: only what went before its question counts.
+            cartao->requisitarTEFBanese(QStringLiteral("7"), QStringLiteral("5,00"), id3);
+            EXPECT_TRUE(cartao->mensagemTef.isEmpty()) << cartao->mensagemTef.toStdString();
+        }
+        QStringList esperadas;
+        if (c.ncn)
+            esperadas << QStringLiteral("000-000 = NCN\n001-000 = ") + idA +
+                             QStringLiteral("\n010-000 = REDECARD\n012-000 = 445566\n027-000 = FINTARDE\n"
+                                            "011-000 = 10\n999-999 = 0\n");
+        if (c.proxima == Proxima::Crt)
+            esperadas << QStringLiteral("000-000 = CRT\n001-000 = ") + id3 +
+                             QStringLiteral("\n002-000 = 7 \n003-000 = 500\n999-999 = 0\n");
+        else
+            esperadas << QStringLiteral("pergunta Banese");
+        EXPECT_EQ(enviadas.mid(antes), esperadas);
+        // Nothing is left set aside once undone.
+        for (const QString& n : raiz.arquivos(raiz.resp()))
+            EXPECT_FALSE(n.startsWith(QStringLiteral("NaoLida"), Qt::CaseInsensitive)) << n.toStdString();
         espera.aoEsperar = nullptr;
     }
 }

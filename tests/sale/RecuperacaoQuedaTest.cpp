@@ -575,6 +575,75 @@ TEST_P(RecuperacaoQueda, VendaGravadaNuncaVoltaQualquerQueSejaOMomentoDaQueda) {
     }
 }
 
+// The payment screen killed open with what it keeps typed in: a surcharge
+// (which raises the items' prices on screen) or a discount, and the amount
+// due paid in cash. Nothing of it is outside the program (no row, no file
+// but the mirror, which the payment screen does not write), so the start
+// after the kill gives back the sale as it was before F2: the same customer
+// and lines at their prices, no discount or surcharge, nothing stored, and
+// the operator reads only that the open sale comes back. The payment screen
+// opened again shows the amount due of the lines and no tender.
+TEST_P(RecuperacaoQueda, TelaDePagamentoMortaComAjusteETenderVoltaComoAntesDoF2) {
+    const QString restaurar = QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!");
+    for (const char* ponto : {"acrescimo", "desconto"}) {
+        SCOPED_TRACE(ponto);
+        const Rastro antes = lerRastro(conexao());
+        iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.GravaAVendaEParaNoPonto"), QString::fromLatin1(ponto));
+        // Written right before the child stops there.
+        const QString tela = esperarSinal("KELV_QUEDA_TELA_PAGAMENTO ", {});
+        ASSERT_NO_FATAL_FAILURE(matarFilho());
+        // The screen had taken the adjustment: a surcharge below zero, a
+        // discount above, the prices raised by the surcharge.
+        const QStringList naTela = tela.split(QLatin1Char('|'));
+        ASSERT_GE(naTela.size(), 3) << tela.toStdString();
+        EXPECT_NE(naTela[0], QStringLiteral("0,00")) << tela.toStdString();
+        const QByteArray espelho = arquivo(ITENS);
+
+        ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+        TPrincipal& p = *programa->principal();
+        EXPECT_EQ(textosMostrados(), QStringList{restaurar});
+        EXPECT_EQ(lerRastro(conexao()), antes);
+        ASSERT_TRUE(p.dest);
+        EXPECT_EQ(p.dest->_CPF, CPF_MARIA);
+        // The lines at the prices they had before F2 (as the mirror holds
+        // them, which the payment screen left as it was).
+        QStringList linhasDoEspelho;
+        for (const QByteArray& l : espelho.split('\n'))
+            if (!l.trimmed().isEmpty()) linhasDoEspelho << QString::fromLatin1(l.trimmed());
+        EXPECT_EQ(linhasDoEspelho.size(), 3);
+        EXPECT_EQ(itensDaVenda(p), linhasDoEspelho);
+        EXPECT_EQ(arquivo(ITENS), espelho);
+        ASSERT_TRUE(p.totaisNF);
+        EXPECT_TRUE(p.totaisNF->_vDesconto.eZero()) << p.totaisNF->_vDesconto.formatar(4).toStdString();
+        EXPECT_EQ(p.totaisNF->_vTotalNF, p.totaisNF->_vTotalProdutos);
+        bool limpa = false;
+        {
+            QTimer::singleShot(0, &p, [&] {
+                QPointer<TfrmPagamento> f = frmPagamento;
+                if (!f || !f->isVisible()) return;
+                limpa = f->lblDesctoValor->text() == QStringLiteral("0,00") &&
+                        f->lblTotal->text() == p.totaisNF->_vTotalProdutos.formatar(2) && pagamentoComposto &&
+                        pagamentoComposto->montante().eZero();
+                if (!limpa)
+                    ADD_FAILURE() << "tela de pagamento reaberta: desconto " << f->lblDesctoValor->text().toStdString()
+                                  << ", total " << f->lblTotal->text().toStdString();
+                f->btnCancelar->click();
+            });
+            p.activateWindow();
+            QApplication::setActiveWindow(&p);
+            p.edtCodigoC->setFocus();
+            QTest::keyClick(p.edtCodigoC, Qt::Key_F2);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(limpa);
+
+        encerrarProgramaIniciado();
+        roteiro.roteiro().mostradas.clear();
+        for (const QString& nome : {ITENS, DESTINATARIO, QStringLiteral("EspelhoKEGravado.txt")})
+            QFile::remove(pasta + QLatin1Char('/') + nome);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(RecuperacaoQueda);
 
 // The child's part: run only by the case above, in its own process.
@@ -689,6 +758,26 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
         ASSERT_EQ(itensDaVenda(*c.tela).size(), 3) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
         const bool abriu = c.f2([&](TfrmPagamento& p) {
             parar("pagamento");
+            // What the payment screen keeps, typed and then killed: a
+            // surcharge (the items re-priced) or a discount, the amount due
+            // paid in cash.
+            for (const char* ajuste : {"acrescimo", "desconto"}) {
+                if (ponto != QLatin1String(ajuste)) continue;
+                const Currency percentual = Currency::deDouble(ponto == QLatin1String("acrescimo") ? -10 : 5);
+                TDialogosPagamento comDesconto = dialogos;
+                comDesconto.descontoPercentual = [percentual](TfrmPagamento&, Currency base) {
+                    pagamentoComposto->valorDesconto = Currency::produtoArredondado(base, percentual, 100, 2);
+                    pagamentoComposto->percentualDigitado = percentual;
+                    return true;
+                };
+                definirDialogosPagamento(comDesconto);
+                CenarioTela::teclaEm(&p, Qt::Key_F3);
+                CenarioTela::pagarEmDinheiro(p, QStringLiteral("100"));
+                std::printf("KELV_QUEDA_TELA_PAGAMENTO %s|%s|%s\n", qPrintable(p.lblDesctoValor->text()),
+                            qPrintable(p.lblTotal->text()), qPrintable(itensDaVenda(*c.tela).join(QLatin1Char(';'))));
+                std::fflush(stdout);
+                parar(ajuste);
+            }
             CenarioTela::teclaEm(&p, Qt::Key_F7);
             CenarioTela::confirmarPagamento(p);
         });
