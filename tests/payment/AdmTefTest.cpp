@@ -98,6 +98,29 @@ TEST_P(AdmTef, RespostaDeOutroNumeroNaoEAceita) {
     EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Transação não efetuada!"));
 }
 
+// A payment approved after its wait (never read) was deleted by the
+// administrative request, which empties the response folder first: the card
+// charged, in no payment. It is undone first (NCN with its own values), as
+// before any payment request; another request's approval seen while the
+// administrative request waits is set aside for the same, never deleted.
+TEST_P(AdmTef, AprovacaoNaoLidaDesfeitaAntesDaFuncaoENuncaApagada) {
+    const QString tardia = QStringLiteral("000-000 = CRT\n001-000 = 77\n003-000 = 2590\n009-000 = 0\n"
+                                          "010-000 = REDECARD\n011-000 = 10\n012-000 = 445566\n027-000 = FIN77\n"
+                                          "999-999 = 0");
+    escrever(raiz.resp(QStringLiteral("IntPos.001")), crlf(tardia.split(QLatin1Char('\n'))));
+    // The ADM's reply is another request's approved payment.
+    cliente(QString(tardia).replace(QStringLiteral("77"), QStringLiteral("78")));
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 2);
+    EXPECT_EQ(enviadas[0], QStringLiteral("000-000 = NCN\n001-000 = 77\n010-000 = REDECARD\n012-000 = 445566\n"
+                                          "027-000 = FIN77\n011-000 = 10\n999-999 = 0\n"));
+    EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = ADM\n"))) << enviadas[1].toStdString();
+    EXPECT_TRUE(impressos.isEmpty());
+    // The other request's approval waits, set aside, for the next request's NCN.
+    EXPECT_EQ(bytesDe(raiz.resp(QStringLiteral("NaoLida.1"))),
+              crlf(QString(tardia).replace(QStringLiteral("77"), QStringLiteral("78")).split(QLatin1Char('\n'))));
+}
+
 Currency valorDe(db::Conexao& c, const QString& sql) {
     db::Query q(c);
     q.setSQL(sql);

@@ -597,11 +597,13 @@ TEST_P(RecuperacaoQueda, TelaDePagamentoMortaComAjusteETenderVoltaComoAntesDoF2)
         const QStringList naTela = tela.split(QLatin1Char('|'));
         ASSERT_GE(naTela.size(), 3) << tela.toStdString();
         EXPECT_NE(naTela[0], QStringLiteral("0,00")) << tela.toStdString();
+        std::printf("tela de pagamento do filho (desconto|total|itens): %s\n", qPrintable(tela));
         const QByteArray espelho = arquivo(ITENS);
 
         ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
         TPrincipal& p = *programa->principal();
-        EXPECT_EQ(textosMostrados(), QStringList{restaurar});
+        EXPECT_EQ(textosMostrados(),
+                  (QStringList{QStringLiteral("Deseja digitar um valor para abertura de caixa?"), restaurar}));
         EXPECT_EQ(lerRastro(conexao()), antes);
         ASSERT_TRUE(p.dest);
         EXPECT_EQ(p.dest->_CPF, CPF_MARIA);
