@@ -362,6 +362,52 @@ TEST_P(ReimpressaoPedidoBanco, RelatorioA4PorPerfil) {
     EXPECT_FALSE(prepararRelatorioReimpressao(cancelado, modulo().conexao(), QStringLiteral("000124"), 2, {}, HOJE));
 }
 
+// A shift opened the day before and never closed goes on after midnight: the
+// sale's launch carries the server's date (its emission), its till rows the
+// shift's date, the day before. The reprint counts the till rows of the
+// emission day and of the shift begun the day before; rows of any other day
+// under the same launch key are not this sale's.
+TEST_P(ReimpressaoPedidoBanco, VendaDepoisDaMeiaNoiteNumTurnoDaVesperaTemSeusPagamentos) {
+    const QDateTime emissao(HOJE.addDays(1), QTime(0, 0));   // 10/03, the shift's date is 09/03
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000126', 2, 'F', :dia, :hora, 60, 0, 0, 4, 1)"),
+                      {{"dia", emissao}, {"hora", QDateTime(emissao.date(), QTime(0, 20))}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000126', 2, 'F', 1, 5, 1, 60, 60)"));
+    const struct {
+        int dias;   // the till row's date against the emission
+        const char* extenso;
+        double valor;
+    } linhas[] = {{-1, "Dinheiro", 25}, {-1, "Vend Prazo", 20}, {0, "Dinheiro", 15},
+                  {-2, "Cartão", 70},   {1, "Credito", 80}};
+    for (const auto& l : linhas)
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "('000126', 2, 'F', 5, :dia, :v, 'C', :e, 'Venda de Produtos', 1, 1)"),
+                          {{"dia", emissao.addDays(l.dias)}, {"v", l.valor}, {"e", QString::fromUtf8(l.extenso)}});
+    modulo().executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                     "vlValor, dtVencimento, vlAcrescimo, vlDesconto) values "
+                                     "('000126', 2, 'F', '000126-1/1', 1, 20, :venc, 0, 0)"),
+                      {{"venc", QDateTime(QDate(2026, 4, 10), QTime(0, 0))}});
+
+    const QStringList texto =
+        linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000126")), empresaDeTeste(),
+                                emissao.date());
+    const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
+    ASSERT_GE(forma, 0);
+    EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")),
+              QStringLiteral("A vista: 40,00 / Vend Prazo: 20,00 / " "  Parcela 1: R$ 20,00 Venc: 10/04/2026 / "
+                             "OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA"));
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000126"), 2, {}, emissao.date()));
+    EXPECT_EQ(r.controle(QStringLiteral("QrlDinheiro")).texto, QStringLiteral("40,00"))
+        << r.controle(QStringLiteral("QrlDinheiro")).texto.toStdString();
+    for (const char* outro : {"QrlCartao", "qrlCredito"})
+        EXPECT_EQ(r.controle(QString::fromLatin1(outro)).texto, QStringLiteral("0,00")) << outro;
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
