@@ -136,9 +136,10 @@ TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& d
 
 // --- the 40-column copy ------------------------------------------------------------------
 
-TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero) {
+TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     TPedidoReimpressao p;
     p.numero = numero;
+    p.cdPessoa = cdPessoa;
     int cdComissao = -1;
     {
         db::Query q(conexao);
@@ -153,10 +154,15 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             "and (P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
         q.open();
+        // One customer's order: the one asked for, or the first row's. The same
+        // number under another customer is another order (a sale from a
+        // pre-sale keeps the pre-sale's number).
         bool primeira = true;
         for (; !q.eof(); q.next()) {
+            const int pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+            if (cdPessoa > 0 ? pessoa != cdPessoa : !primeira && pessoa != p.cdPessoa) continue;
             if (primeira) {
-                p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+                p.cdPessoa = pessoa;
                 const db::Campo c = q.campo(QStringLiteral("cdComissao"));
                 cdComissao = c.isNull() ? -1 : c.asInteger();
                 p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();

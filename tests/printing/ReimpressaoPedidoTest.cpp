@@ -408,6 +408,49 @@ TEST_P(ReimpressaoPedidoBanco, VendaDepoisDaMeiaNoiteNumTurnoDaVesperaTemSeusPag
         EXPECT_EQ(r.controle(QString::fromLatin1(outro)).texto, QStringLiteral("0,00")) << outro;
 }
 
+// The same number under another customer (a sale from a pre-sale keeps the
+// pre-sale's number, another sale takes the counter's): the copy holds one
+// customer's order, its items, payments and total, never both orders'.
+TEST_P(ReimpressaoPedidoBanco, MesmoNumeroDeOutroClienteNaoEntraNaCopia) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000123', 3, 'F', :dia, :dia, 50, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000123', 3, 'F', 1, 3, 5, 10, 10)"));
+    modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                     "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                     "('000123', 3, 'F', 5, :dia, 50, 'C', 'Dinheiro', 'Venda de Produtos', 1, 1)"),
+                      {{"dia", dia}});
+    const auto totalDe = [](const QStringList& linhas) {
+        for (const QString& l : linhas)
+            if (l.startsWith(QStringLiteral("TOTAL ======>"))) return l;
+        return QString();
+    };
+    // Without a customer: the first row's customer, and only that order.
+    const TPedidoReimpressao qualquer = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+    const QStringList texto = linhasReimpressaoPedido(qualquer, empresaDeTeste(), HOJE);
+    if (qualquer.cdPessoa == 2) {
+        EXPECT_EQ(texto.join(QLatin1Char('\n')), LINHAS_DO_PEDIDO.join(QLatin1Char('\n')));
+    } else {
+        EXPECT_EQ(qualquer.cdPessoa, 3);
+        EXPECT_EQ(qualquer.itens.size(), 1);
+        EXPECT_EQ(totalDe(texto), QStringLiteral("TOTAL ======>   50,00")) << texto.join(QLatin1Char('\n')).toStdString();
+    }
+    // The customer the search found: that order, whichever row comes first.
+    EXPECT_EQ(linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2),
+                                      empresaDeTeste(), HOJE)
+                  .join(QLatin1Char('\n')),
+              LINHAS_DO_PEDIDO.join(QLatin1Char('\n')));
+    const TPedidoReimpressao doOutro = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 3);
+    EXPECT_EQ(doOutro.cdPessoa, 3);
+    ASSERT_EQ(doOutro.itens.size(), 1);
+    const QStringList textoDoOutro = linhasReimpressaoPedido(doOutro, empresaDeTeste(), HOJE);
+    EXPECT_EQ(totalDe(textoDoOutro), QStringLiteral("TOTAL ======>   50,00"));
+    EXPECT_TRUE(textoDoOutro.contains(QStringLiteral("A vista: 50,00"))) << textoDoOutro.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
