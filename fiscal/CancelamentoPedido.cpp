@@ -136,7 +136,8 @@ bool TCancelamentoPedido::pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pe
     return true;
 }
 
-bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& pedido) {
+bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& pedido, bool& aceitas) {
+    aceitas = false;
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select 1 as quitada From Parcela {NOLOCK} Where dsLancamento = :LANCTO "
                             "and cdPessoa = :PESSOA and dsStatus = :STATUS "
@@ -146,7 +147,8 @@ bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& ped
     q.param(QStringLiteral("STATUS"), pedido.dsStatus);
     q.open();
     if (q.eof()) return true;
-    return ui::pergunta(QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?"));
+    aceitas = ui::pergunta(QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?"));
+    return aceitas;
 }
 
 bool TCancelamentoPedido::perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido) {
@@ -181,7 +183,8 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         return false;
     }
     if (pedidoVinculadoANotaFiscal(pedido)) return false;
-    if (!confirmarParcelasQuitadas(pedido)) return false;
+    bool quitadasAceitas = false;
+    if (!confirmarParcelasQuitadas(pedido, quitadasAceitas)) return false;
     const bool reaproveitar = perguntarReaproveitarPrevenda(pedido);
 
     mensagem(QStringLiteral("Salvando o cancelamento no banco de dados. Aguarde..."));
@@ -194,7 +197,7 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         db::registrarOperacao(conexao_, operacao_);
         // The credit the order took is read under the transaction, after the
         // order's row is held (step a), so two tills never give it back twice.
-        executarTransacao(pedido, justificativa, reaproveitar);
+        executarTransacao(pedido, justificativa, reaproveitar, quitadasAceitas);
         confirmarEscrita(t);
         gravado_ = true;
     } catch (const ErroCommitEmDuvida&) {
@@ -307,7 +310,7 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
 }
 
 void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa,
-                                            bool reaproveitar) {
+                                            bool reaproveitar, bool quitadasAceitas) {
     db::Query q(conexao_);
     auto chave = [&] {
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
@@ -346,10 +349,25 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();
     passo('b');
+    //    An instalment settled since the operator was asked (on another
+    //    till, while a question was on screen) never goes unasked: without
+    //    the operator's Yes only the open ones go, and one left refuses all.
+    const QString emAberto = QStringLiteral(" and dtPagamento is null and (vlAmortizado is null or vlAmortizado <= 0)");
     q.setSQL(QStringLiteral("Delete From Parcela Where cdPessoa = :codigoDestinatario and dsStatus = :status "
-                            "and dsLancamento = :numeroLancamento"));
+                            "and dsLancamento = :numeroLancamento") +
+             (quitadasAceitas ? QString() : emAberto));
     chave();
     q.execSQL();
+    if (!quitadasAceitas) {
+        db::Query r(conexao_);
+        r.setSQL(QStringLiteral("Select COUNT(*) From Parcela Where cdPessoa = :codigoDestinatario "
+                                "and dsStatus = :status and dsLancamento = :numeroLancamento"));
+        r.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
+        r.param(QStringLiteral("status"), pedido.dsStatus);
+        r.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+        r.open();
+        if (r.campo(0).asInteger() > 0) throw Recusa(mensagemParcelaQuitadaNoCaminho());
+    }
     passo('c');
 
     // d. The sale's own bank row (transfer/PIX at the sale), never a

@@ -114,11 +114,20 @@ public:
                               "Tente de novo.");
     }
 
+    // An instalment of the order was settled (on another till) after the
+    // operator was asked about the settled ones.
+    static QString mensagemParcelaQuitadaNoCaminho() {
+        return QStringLiteral("Uma parcela deste pedido foi quitada enquanto o cancelamento era confirmado: nada foi "
+                              "cancelado. Confirme o cancelamento novamente.");
+    }
+
 private:
     bool pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido);
-    bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido);
+    // `aceitas`: there were settled instalments and the operator took them.
+    bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido, bool& aceitas);
     bool perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido);
-    void executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa, bool reaproveitar);
+    void executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa, bool reaproveitar,
+                           bool quitadasAceitas);
     // The log row of a stored cancellation and the operator's message.
     bool concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa, bool avisar);
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);

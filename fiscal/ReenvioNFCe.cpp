@@ -1,5 +1,7 @@
 #include "fiscal/ReenvioNFCe.h"
 
+#include "core/EscritaEmDuvida.h"
+
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -15,17 +17,37 @@
 #include <QThread>
 
 bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMensagens) {
+    const QString falha = QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ");
+    // The skip carries a key of its own: a COMMIT whose answer is lost is
+    // looked up, never told as failed while the number moved (a second skip
+    // would leave a gap of two numbers).
+    db::Operacao operacao = db::novaOperacao(QStringLiteral("PULO_NFCE"), 0, serie);
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     try {
+        db::prepararOperacao(conexao);
         db::Transacao t(conexao);
+        db::registrarOperacao(conexao, operacao);
         db::Query q(conexao);
         q.setSQL(QStringLiteral("Update sequencialNFC set nrNFC = nrNFC + 1 Where nrSerie = :SERIE"));
         q.param(QStringLiteral("SERIE"), serie);
         if (q.execSQL() != 1) throw Excecao(QStringLiteral("a série %1 não tem numeração cadastrada.").arg(serie));
-        t.confirmar();
+        confirmarEscrita(t);
+    } catch (const ErroCommitEmDuvida& e) {
+        switch (consultarEscrita(conexao, operacao, prazo)) {
+        case db::SituacaoOperacao::Gravada: break;
+        case db::SituacaoOperacao::NaoGravada:
+            if (mostrarMensagens) ui::erro(falha + mensagemDe(e), QStringLiteral("Atenção"));
+            return false;
+        case db::SituacaoOperacao::EmDuvida:
+            if (mostrarMensagens)
+                ui::erro(QStringLiteral("Não foi possível confirmar se a numeração da próxima NFC-e foi alterada: a "
+                                        "conexão com o banco de dados caiu. Confira o número da próxima NFC-e antes "
+                                        "de alterá-lo de novo."),
+                         QStringLiteral("Atenção"));
+            return false;
+        }
     } catch (const std::exception& e) {
-        if (mostrarMensagens)
-            ui::erro(QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ") + mensagemDe(e),
-                     QStringLiteral("Atenção"));
+        if (mostrarMensagens) ui::erro(falha + mensagemDe(e), QStringLiteral("Atenção"));
         return false;
     }
     if (mostrarMensagens) ui::informacao(QStringLiteral("Alterado o numero da próxima NFC-e com sucesso"), QStringLiteral("Aviso"));
@@ -112,10 +134,12 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         t.confirmar();
         return true;
     } catch (const std::exception& e) {
-        // Rolled back: the rows are looked at as they stand.
+        // Rolled back, or a COMMIT whose answer was lost: the rows are looked
+        // at as they stand. Rows that hold this very protocol were written by
+        // another till (no waiting row was left) or by this write itself.
         try {
-            if (semEspera && protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
-                if (jaGravado) *jaGravado = true;
+            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
+                if (jaGravado) *jaGravado = semEspera;
                 return true;
             }
         } catch (const std::exception&) {

@@ -36,7 +36,8 @@ int situacaoDoStatus(int cStat);
 // failure, rolls both back and answers False, with why in `motivo`; False
 // also when not `enviado`. A note no longer waiting whose rows already hold
 // this very protocol (another till wrote it back meanwhile) is left as it is
-// and answers True with `jaGravado` set.
+// and answers True with `jaGravado` set; so does a COMMIT whose answer was
+// lost, when the rows show that it took (`jaGravado` not set).
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
                          const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr,
                          bool* jaGravado = nullptr);

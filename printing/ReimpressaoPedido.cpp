@@ -17,13 +17,21 @@ QString numero00(double valor) { return decimal::arredondarDouble(valor, 2); }
 
 QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-// The payment rows of the launch (the 40-column copy and the A4 report).
+// The payment rows of the launch (the 40-column copy and the A4 report): its
+// till rows of the emission day, and of the day before, where a shift opened
+// then and carried past midnight dates its rows (the launch takes the
+// server's date, the till rows the shift's). Rows of other days under the
+// same launch key are not this sale's.
 const char* const SQL_PAGAMENTOS =
-    "Select C.cdPessoa, sum(C.vlValor) as Valor, C.dsExtenso From Caixa C {NOLOCK} "
+    "Select C.dsExtenso, C.vlValor, C.dtData, L.dtEmissao From Caixa C {NOLOCK} "
     "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
-    "AND L.dsStatus = C.dsStatus AND L.dtEmissao = C.dtData "
+    "AND L.dsStatus = C.dsStatus "
     "Where C.dsLancamento = :DSLANCAMENTO and C.cdPessoa = :CDPESSOA "
-    "and C.dsCaixa <> 'Recebimento de Contas' GROUP BY C.cdPessoa, C.dsExtenso ORDER BY C.dsExtenso";
+    "and C.dsCaixa <> 'Recebimento de Contas' ORDER BY C.dsExtenso";
+
+bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
+    return dataDoCaixa == emissao || dataDoCaixa == emissao.addDays(-1);
+}
 
 QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     QList<TPagamentoReimpressao> r;
@@ -32,9 +40,17 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
     q.param(QStringLiteral("DSLANCAMENTO"), numero);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.open();
-    for (; !q.eof(); q.next())
-        r << TPagamentoReimpressao{q.campo(QStringLiteral("dsExtenso")).asString().trimmed(),
-                                   q.campo(QStringLiteral("Valor")).asCurrency()};
+    // One line per tender, its rows summed.
+    for (; !q.eof(); q.next()) {
+        if (!linhaDoCaixaDaVenda(q.campo(QStringLiteral("dtData")).asDate(), q.campo(QStringLiteral("dtEmissao")).asDate()))
+            continue;
+        const QString extenso = q.campo(QStringLiteral("dsExtenso")).asString().trimmed();
+        const Currency valor = q.campo(QStringLiteral("vlValor")).asCurrency();
+        if (!r.isEmpty() && r.last().extenso == extenso)
+            r.last().valor += valor;
+        else
+            r << TPagamentoReimpressao{extenso, valor};
+    }
     return r;
 }
 
@@ -120,9 +136,10 @@ TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& d
 
 // --- the 40-column copy ------------------------------------------------------------------
 
-TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero) {
+TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     TPedidoReimpressao p;
     p.numero = numero;
+    p.cdPessoa = cdPessoa;
     int cdComissao = -1;
     {
         db::Query q(conexao);
@@ -137,10 +154,15 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             "and (P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
         q.open();
+        // One customer's order: the one asked for, or the first row's. The same
+        // number under another customer is another order (a sale from a
+        // pre-sale keeps the pre-sale's number).
         bool primeira = true;
         for (; !q.eof(); q.next()) {
+            const int pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+            if (cdPessoa > 0 ? pessoa != cdPessoa : !primeira && pessoa != p.cdPessoa) continue;
             if (primeira) {
-                p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+                p.cdPessoa = pessoa;
                 const db::Campo c = q.campo(QStringLiteral("cdComissao"));
                 cdComissao = c.isNull() ? -1 : c.asInteger();
                 p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();

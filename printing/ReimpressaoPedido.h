@@ -69,9 +69,11 @@ struct TPedidoReimpressao {
     QList<TParcelaReimpressao> parcelas;       // unpaid, read when a "Vend Prazo" row exists
 };
 // Reads the items, customer, seller, payments and unpaid instalments of the
-// launch; names are empty when their query gives no row. Database errors go
-// on to the caller.
-TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento);
+// launch of customer `cdPessoa` (0: the customer of the first item row; the
+// same number under another customer is another order and is left out);
+// names are empty when their query gives no row. Database errors go on to
+// the caller.
+TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa = 0);
 
 struct TEmpresaReimpressao {
     QString nome;              // Principal.vEmpresa

@@ -135,7 +135,11 @@ void TFormReimpNFContinuo::reimprimirPedido() {
         if (numero.isEmpty()) throw Excecao(QStringLiteral("Digite o número do pedido."));
         const QString modelo = principal_.modeloImpressora;
         if (imp.comandoImpressaoExiste() || modelo == QLatin1String("ELGINI9")) {
-            const TPedidoReimpressao pedido = lerPedidoReimpressao(conexao, numero);
+            // The copy is of the customer the search found (its order, not
+            // another customer's under the same number).
+            bool achado = false;
+            const int buscado = pegaCampoDelimitado(edtDestinatario->text(), QStringLiteral("|"), 1).toInt(&achado);
+            const TPedidoReimpressao pedido = lerPedidoReimpressao(conexao, numero, achado ? buscado : 0);
             if (pedido.itens.isEmpty())
                 throw Excecao(QStringLiteral("O pedido ") + numero + QStringLiteral(" não tem itens para reimprimir."));
             TEmpresaReimpressao empresa;

@@ -88,7 +88,7 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
 
     std::optional<TPedidoReimpressao> pedido;
     try {
-        pedido = lerPedidoReimpressao(conexao, marca.numero);
+        pedido = lerPedidoReimpressao(conexao, marca.numero, marca.cdPessoa);
     } catch (const std::exception& e) {
         return texto + QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR);
     }

@@ -356,6 +356,47 @@ TEST_P(CancelamentoPedido, RecusasNaoGravamNada) {
     EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), QStringLiteral("123456789012345"), p));
 }
 
+// Another till settles an instalment of the order while this one waits at
+// its question (the pre-sale's, after the paid instalments were looked at):
+// the instalment it settled never goes with the order unasked. The
+// cancellation is refused and nothing of it is stored; confirmed again, the
+// paid instalment is asked about, and with Yes the order is cancelled.
+TEST_P(CancelamentoPedido, ParcelaQuitadaPorOutroCaixaDuranteAPerguntaNaoSaiSemPerguntar) {
+    const auto outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    const QString quitadas = QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?");
+    ui::RoteiroAtivo roteiro;
+    bool quitou = false;
+    QMap<QString, QStringList> depoisDaBaixa;
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        if (!quitou && m.texto.startsWith(QStringLiteral("Deseja reaproveitar"))) {
+            exec(*outroCaixa, QStringLiteral("update Parcela set vlAmortizado = 30, dtPagamento = :D "
+                                             "where dsDocumento = '000012-1/2'"),
+                 {{"D", EMISSAO}});
+            quitou = true;
+            // Read on the other till: this one holds its question's query open.
+            depoisDaBaixa = estado(*outroCaixa);
+        }
+        return m.texto == quitadas ? ui::Resposta::Sim : ui::Resposta::Nao;
+    };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_FALSE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    ASSERT_TRUE(quitou);
+    EXPECT_FALSE(c->gravado());
+    EXPECT_EQ(textos(roteiro).value(1),
+              QStringLiteral("Uma parcela deste pedido foi quitada enquanto o cancelamento era confirmado: nada foi "
+                             "cancelado. Confirme o cancelamento novamente."))
+        << textos(roteiro).join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(estado(conexao()), depoisDaBaixa);
+
+    // Confirmed again: asked about the paid instalment first.
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    EXPECT_EQ(textos(roteiro).value(0), quitadas) << textos(roteiro).join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(textos(roteiro).value(2), QStringLiteral("Pedido cancelado com sucesso!"));
+}
+
 TEST_P(CancelamentoPedido, FalhaDesfazTudoERepetirDevolveUmaVez) {
     const auto antes = estado(conexao());
     ui::RoteiroAtivo roteiro;

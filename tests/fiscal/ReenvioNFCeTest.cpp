@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ServidorHttpTeste.h"
 #include "tests/fixtures/ServidorHttpsTeste.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -824,6 +825,119 @@ TEST_P(ReenvioNFCe, PularNumeracao) {
     const auto n = roteiro.mostradas().size();
     EXPECT_FALSE(pularNumeroNFCe(conexao(), QStringLiteral("2"), false));
     EXPECT_EQ(roteiro.mostradas().size(), n);
+}
+
+// The write-back's COMMIT with its answer lost, on PostgreSQL through the
+// proxy: a COMMIT that reached the server stored the protocol, and the note
+// is reported authorised (with its marker), never as not sent; one that never
+// reached it leaves the note waiting, reported as not sent, and the next run
+// stores it once.
+TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+        bool gravada;
+    } casos[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, true},
+                 {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        const QDateTime ontem = agora(banco.conexao()).addDays(-1);
+        for (int n = 1; n <= 2; ++n) inserirNota(banco.conexao(), n, ontem);
+
+        QTemporaryDir pasta;
+        TAmbienteReenvio ambiente;
+        ambiente.pastaBase = pasta.path();
+        ambiente.dataServidor = QDate(2023, 3, 15);
+        ambiente.ambienteNFe = 2;
+        const auto marcador = [&](int n) {
+            return pasta.filePath(QStringLiteral("Nota Fiscal Eletrônica/Log(s)/03-2023/") + chave(n) +
+                                  QStringLiteral(".txt"));
+        };
+        Autorizador autorizador;
+        TReenvioNFCe reenvio(*caixa, autorizador, ambiente);
+        proxy->cortarNo("COMMIT", c.corte);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        ASSERT_EQ(proxy->cortesFeitos(), 1);
+        EXPECT_EQ(autorizador.enviadas, 2);
+        EXPECT_EQ(r.autorizadas, c.gravada ? 2 : 1) << r.texto().toStdString();
+        EXPECT_EQ(r.falhas, c.gravada ? 0 : 1) << r.texto().toStdString();
+        EXPECT_FALSE(r.texto().contains(QStringLiteral("outro caixa"))) << r.texto().toStdString();
+        EXPECT_EQ(QFile::exists(marcador(1)), c.gravada);
+        EXPECT_TRUE(QFile::exists(marcador(2)));
+        const QString p1 = Autorizador::protocolo(chave(1));
+        const QString p2 = Autorizador::protocolo(chave(2));
+        const QString primeira = QStringLiteral("000001|") + (c.gravada ? p1 : QStringLiteral("-"));
+        for (const char* tabela : {"xml_emitidos", "Lancto"})
+            EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
+                                                             "order by dsLancamento")
+                                                  .arg(QString::fromLatin1(tabela))),
+                      (QStringList{primeira, QStringLiteral("000002|") + p2}))
+                << tabela;
+
+        // The next run sends only what is still waiting, and stores it once.
+        const TRelatorioReenvio depois = reenvio.executar(0);
+        EXPECT_EQ(depois.encontradas, c.gravada ? 0 : 1);
+        EXPECT_EQ(autorizador.enviadas, c.gravada ? 2 : 3);
+        EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'")
+                                              .arg(p1)),
+                  QStringList{QStringLiteral("1")});
+    }
+}
+
+// The NFC-e number skip with its COMMIT's answer lost, on PostgreSQL through
+// the proxy: the operator is told what happened to the number (moved once,
+// or not moved), and a skip told as not done moves it once when confirmed
+// again.
+TEST(ReenvioNFCePeloProxy, PuloDeNumeroComARespostaDoCommitPerdida) {
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+        bool pulou;
+    } casos[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, true},
+                 {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        banco.conexao().executar(QStringLiteral("insert into sequencialNFC (nrSerie, nrNFC) values ('1', 41)"));
+        ui::RoteiroAtivo roteiro;
+        proxy->cortarNo("COMMIT", c.corte);
+        EXPECT_EQ(pularNumeroNFCe(*caixa, QStringLiteral("1"), true), c.pulou);
+        ASSERT_EQ(proxy->cortesFeitos(), 1);
+        const QString numero = linhas(banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")).value(0);
+        EXPECT_EQ(numero, c.pulou ? QStringLiteral("42") : QStringLiteral("41"));
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        const QString dito = roteiro.mostradas().back().texto;
+        if (c.pulou)
+            EXPECT_EQ(dito, QStringLiteral("Alterado o numero da próxima NFC-e com sucesso"));
+        else
+            EXPECT_TRUE(dito.startsWith(QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e.")))
+                << dito.toStdString();
+        if (!c.pulou) {
+            // Confirmed again: moved once.
+            EXPECT_TRUE(pularNumeroNFCe(*caixa, QStringLiteral("1"), true));
+            EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")),
+                      QStringList{QStringLiteral("42")});
+        }
+    }
 }
 
 TEST(ReenvioNFCeAmbiente, AmbienteEAutorizador) {

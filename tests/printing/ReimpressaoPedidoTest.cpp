@@ -362,6 +362,95 @@ TEST_P(ReimpressaoPedidoBanco, RelatorioA4PorPerfil) {
     EXPECT_FALSE(prepararRelatorioReimpressao(cancelado, modulo().conexao(), QStringLiteral("000124"), 2, {}, HOJE));
 }
 
+// A shift opened the day before and never closed goes on after midnight: the
+// sale's launch carries the server's date (its emission), its till rows the
+// shift's date, the day before. The reprint counts the till rows of the
+// emission day and of the shift begun the day before; rows of any other day
+// under the same launch key are not this sale's.
+TEST_P(ReimpressaoPedidoBanco, VendaDepoisDaMeiaNoiteNumTurnoDaVesperaTemSeusPagamentos) {
+    const QDateTime emissao(HOJE.addDays(1), QTime(0, 0));   // 10/03, the shift's date is 09/03
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000126', 2, 'F', :dia, :hora, 60, 0, 0, 4, 1)"),
+                      {{"dia", emissao}, {"hora", QDateTime(emissao.date(), QTime(0, 20))}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000126', 2, 'F', 1, 5, 1, 60, 60)"));
+    const struct {
+        int dias;   // the till row's date against the emission
+        const char* extenso;
+        double valor;
+    } linhas[] = {{-1, "Dinheiro", 25}, {-1, "Vend Prazo", 20}, {0, "Dinheiro", 15},
+                  {-2, "Cartão", 70},   {1, "Credito", 80}};
+    for (const auto& l : linhas)
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "('000126', 2, 'F', 5, :dia, :v, 'C', :e, 'Venda de Produtos', 1, 1)"),
+                          {{"dia", emissao.addDays(l.dias)}, {"v", l.valor}, {"e", QString::fromUtf8(l.extenso)}});
+    modulo().executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                     "vlValor, dtVencimento, vlAcrescimo, vlDesconto) values "
+                                     "('000126', 2, 'F', '000126-1/1', 1, 20, :venc, 0, 0)"),
+                      {{"venc", QDateTime(QDate(2026, 4, 10), QTime(0, 0))}});
+
+    const QStringList texto =
+        linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000126")), empresaDeTeste(),
+                                emissao.date());
+    const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
+    ASSERT_GE(forma, 0);
+    EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")),
+              QStringLiteral("A vista: 40,00 / Vend Prazo: 20,00 / " "  Parcela 1: R$ 20,00 Venc: 10/04/2026 / "
+                             "OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA"));
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000126"), 2, {}, emissao.date()));
+    EXPECT_EQ(r.controle(QStringLiteral("QrlDinheiro")).texto, QStringLiteral("40,00"))
+        << r.controle(QStringLiteral("QrlDinheiro")).texto.toStdString();
+    for (const char* outro : {"QrlCartao", "qrlCredito"})
+        EXPECT_EQ(r.controle(QString::fromLatin1(outro)).texto, QStringLiteral("0,00")) << outro;
+}
+
+// The same number under another customer (a sale from a pre-sale keeps the
+// pre-sale's number, another sale takes the counter's): the copy holds one
+// customer's order, its items, payments and total, never both orders'.
+TEST_P(ReimpressaoPedidoBanco, MesmoNumeroDeOutroClienteNaoEntraNaCopia) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000123', 3, 'F', :dia, :dia, 50, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000123', 3, 'F', 1, 3, 5, 10, 10)"));
+    modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                     "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                     "('000123', 3, 'F', 5, :dia, 50, 'C', 'Dinheiro', 'Venda de Produtos', 1, 1)"),
+                      {{"dia", dia}});
+    const auto totalDe = [](const QStringList& linhas) {
+        for (const QString& l : linhas)
+            if (l.startsWith(QStringLiteral("TOTAL ======>"))) return l;
+        return QString();
+    };
+    // Without a customer: the first row's customer, and only that order.
+    const TPedidoReimpressao qualquer = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+    const QStringList texto = linhasReimpressaoPedido(qualquer, empresaDeTeste(), HOJE);
+    if (qualquer.cdPessoa == 2) {
+        EXPECT_EQ(texto.join(QLatin1Char('\n')), LINHAS_DO_PEDIDO.join(QLatin1Char('\n')));
+    } else {
+        EXPECT_EQ(qualquer.cdPessoa, 3);
+        EXPECT_EQ(qualquer.itens.size(), 1);
+        EXPECT_EQ(totalDe(texto), QStringLiteral("TOTAL ======>   50,00")) << texto.join(QLatin1Char('\n')).toStdString();
+    }
+    // The customer the search found: that order, whichever row comes first.
+    EXPECT_EQ(linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2),
+                                      empresaDeTeste(), HOJE)
+                  .join(QLatin1Char('\n')),
+              LINHAS_DO_PEDIDO.join(QLatin1Char('\n')));
+    const TPedidoReimpressao doOutro = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 3);
+    EXPECT_EQ(doOutro.cdPessoa, 3);
+    ASSERT_EQ(doOutro.itens.size(), 1);
+    const QStringList textoDoOutro = linhasReimpressaoPedido(doOutro, empresaDeTeste(), HOJE);
+    EXPECT_EQ(totalDe(textoDoOutro), QStringLiteral("TOTAL ======>   50,00"));
+    EXPECT_TRUE(textoDoOutro.contains(QStringLiteral("A vista: 50,00"))) << textoDoOutro.join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
