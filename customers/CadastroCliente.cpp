@@ -532,9 +532,29 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {
     return r;
 }
 
-void excluirCliente(db::Conexao& conexao, int cdPessoa) {
+TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
     db::Transacao t(conexao);
     db::Query q(conexao);
+    // Another till may have stored a sale (or an equipment) of the customer
+    // since the operator was asked: no store of either passes this lock
+    // until the deletion ends, and those under way are waited for.
+    switch (conexao.motor()) {
+    case db::Motor::PostgreSQL:
+        conexao.executar(QStringLiteral("LOCK TABLE Lancto, Objeto IN SHARE MODE"));
+        break;
+    case db::Motor::SQLServer:
+        for (const char* tabela : {"Lancto", "Objeto"}) {
+            q.setSQL(QStringLiteral("Select Count(*) From %1 WITH (TABLOCK, HOLDLOCK) Where 1 = 0")
+                         .arg(QLatin1String(tabela)));
+            q.open();
+            q.close();
+        }
+        break;
+    case db::Motor::SQLite:
+        break;   // BEGIN IMMEDIATE holds the database
+    }
+    const TImpedimentosExclusao agora = impedimentosExclusao(conexao, cdPessoa);
+    if (agora.lancamentos || agora.equipamentos) return agora;   // rolled back
     q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0"));
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.execSQL();
@@ -544,6 +564,7 @@ void excluirCliente(db::Conexao& conexao, int cdPessoa) {
         q.execSQL();
     }
     t.confirmar();
+    return agora;
 }
 
 // --- single-field rules -----------------------------------------------------------------------

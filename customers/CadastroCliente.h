@@ -197,8 +197,14 @@ struct TImpedimentosExclusao {
 };
 TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
 // Deletes the customer with its pre-sales without equipment, documents,
-// address, telephones, change log and Cliente row, in one transaction.
-void excluirCliente(db::Conexao& conexao, int cdPessoa);
+// address, telephones, change log and Cliente row, in one transaction, unless
+// a launch or an equipment of it exists by then: the look before the
+// operator's questions is made again inside the transaction, under a lock
+// that waits for the stores of launches and equipment still running and
+// keeps new ones out until the commit (SQLite: the write lock of BEGIN
+// IMMEDIATE). Answers what it found; nothing is deleted when `lancamentos`
+// or `equipamentos` is set.
+TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa);
 
 // --- single-field rules of the form --------------------------------------------------------
 

@@ -88,8 +88,24 @@ QString mensagemTelefoneMudou(const QString& numero) {
 void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     db::Transacao tr(conexao);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Delete From Telefone Where ") + ondeTelefone(t));
-    vincularOnde(q, t, t.numero);
-    q.execSQL();
+    // Only as listed: another till's telephone (changed under the same code)
+    // is not this one's to delete, and a row no longer there is not told as
+    // deleted. Equal rows without a code go together, as they were listed.
+    QString sql = QStringLiteral("Delete From Telefone Where ") + ondeTelefone(t);
+    // The values as the engine gave them when listed (else as shown).
+    const auto lido = [&t](const char* coluna, const QString& mostrado) {
+        const QString chave = QString::fromLatin1(coluna).toLower();
+        return t.lido.contains(chave) ? t.lido.value(chave).toString() : mostrado;
+    };
+    const QList<QPair<QString, QString>> lidos{
+        {QStringLiteral("nmTelefone"), lido("nmTelefone", t.numero)},
+        {QStringLiteral("dsRamal"), lido("dsRamal", t.ramal)},
+        {QStringLiteral("dsTelefone"), lido("dsTelefone", t.tipo)}};
+    for (const auto& [coluna, valor] : lidos)
+        sql += QStringLiteral(" and COALESCE(%1, '') = COALESCE(:LIDO_%2, '')").arg(coluna, coluna.toUpper());
+    q.setSQL(sql);
+    vincularOnde(q, t, lidos.front().second);
+    for (const auto& [coluna, valor] : lidos) q.param(QStringLiteral("LIDO_") + coluna.toUpper(), valor);
+    if (q.execSQL() < 1) throw Excecao(mensagemTelefoneMudou(t.numero));
     tr.confirmar();
 }

@@ -40,5 +40,7 @@ int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);
 // and Excecao(mensagemTelefoneMudou) thrown.
 void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, const TTelefoneCliente& listado);
 QString mensagemTelefoneMudou(const QString& numero);
-// Deletes that one row.
-void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);
+// Deletes the row `listado` where it still holds number, extension and type
+// as listed; changed or deleted by another till since, nothing is deleted and
+// Excecao(mensagemTelefoneMudou) is thrown.
+void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& listado);

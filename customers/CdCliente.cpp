@@ -1331,18 +1331,25 @@ void TFrmCdCliente::BtnMdExcluirClick() {
     }
     if (!ui::pergunta(QStringLiteral("Confirma a exclusão deste cliente?"))) return;
     const int codigo = inteiroOuZero(l->valor(QStringLiteral("Codigo")));
-    try {
-        const TImpedimentosExclusao imp = impedimentosExclusao(conexao(), codigo);
+    // A launch or an equipment of the customer stops the deletion, found
+    // before the questions or, stored meanwhile by another till, by the
+    // deletion itself.
+    const auto impedida = [](const TImpedimentosExclusao& imp) {
         if (imp.lancamentos) {
             ui::mostrar({QStringLiteral("Este cliente possui lancamentos. Você não poderá excluí-lo!"), TITULO_ATENCAO,
                          ui::Icone::Informacao});
-            return;
+            return true;
         }
         if (imp.equipamentos) {
             ui::mostrar({QStringLiteral("Este cliente possui equipamentos. Você não poderá excluí-lo!"), TITULO_ATENCAO,
                          ui::Icone::Informacao});
-            return;
+            return true;
         }
+        return false;
+    };
+    try {
+        const TImpedimentosExclusao imp = impedimentosExclusao(conexao(), codigo);
+        if (impedida(imp)) return;
         if (imp.prevendasAbertas > 0 &&
             !ui::pergunta(QStringLiteral("Este cliente tem %1 pré-venda(s) em aberto, que serão excluídas com ele. "
                                          "Deseja continuar?")
@@ -1353,7 +1360,7 @@ void TFrmCdCliente::BtnMdExcluirClick() {
         return;
     }
     try {
-        excluirCliente(conexao(), codigo);
+        if (impedida(excluirCliente(conexao(), codigo))) return;
         ui::informacao(QStringLiteral("Cliente excluído com sucesso!"));
         registrarEvento(QStringLiteral("Exclusão de cliente."), codigo);
     } catch (const std::exception&) {

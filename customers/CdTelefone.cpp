@@ -204,6 +204,11 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
         try {
             excluirTelefone(conexao_, telefones_[static_cast<std::size_t>(l)]);
             ui::informacao(QStringLiteral("Telefone excluído com sucesso!"));
+        } catch (const db::ErroBanco&) {
+            ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
+        } catch (const Excecao& e) {
+            // Changed or deleted by another till since listed: nothing deleted.
+            ui::erro(e.mensagem());
         } catch (const std::exception&) {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         }

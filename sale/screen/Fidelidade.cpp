@@ -65,6 +65,17 @@ void TFidelidade::fidelidadeCliente() {
     else if (tipoDoPremio(*p.premioFidelidade) == QLatin1String("%") && abaNFeAtiva(p))
         aplicarPercentualNaNFe();
     // Any other prize is applied by F2.
+
+    // The prize kept beside the sale's copy on disk, so that a restore after
+    // a stop takes it again (the recipient's line was written before it).
+    if (p.premioFidelidade) {
+        try {
+            p.preencherEspelhoNFDestinatario();
+        } catch (const std::exception& e) {
+            ui::aviso(QStringLiteral("A cópia da venda em disco não guardou o prêmio de fidelidade. Motivo: ") +
+                      mensagemDe(e));
+        }
+    }
 }
 
 // The prize's product as a line of the sale. When the line is refused (the

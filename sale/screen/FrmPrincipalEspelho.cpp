@@ -7,7 +7,9 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 
+#include "core/DAOPremio.h"
 #include "core/DataModulo.h"
+#include "core/NEGCliente.h"
 #include "core/Funcoes.h"
 #include "customers/FrmNotaCidada.h"
 #include "sale/nfe/FrmDestinatario.h"
@@ -94,6 +96,7 @@ public:
         ncm.remove(QLatin1Char('.'));
         // The item construction reads the row in use.
         p_.lotesDoItemRestaurado = &l.lotes;
+        const int antes = p_.listaDeItensNF ? p_.listaDeItensNF->Count() : 0;
         try {
             p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
                             regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
@@ -106,6 +109,27 @@ public:
         }
         ctx.produto = nullptr;
         p_.lotesDoItemRestaurado = nullptr;
+        // The prize's line is the prize's again (its price came as it was).
+        if (l.premio && p_.listaDeItensNF && p_.listaDeItensNF->Count() > antes)
+            p_.listaDeItensNF->Items(p_.listaDeItensNF->Count() - 1)->_itemFidelidade = true;
+    }
+
+    void restaurarPremio(int idPremio) override {
+        if (!p_.dest) return;
+        const int codigo = textoParaInteiro(p_.dest->_CODIGO.trimmed());
+        std::unique_ptr<TCliente> cliente = TNEGCliente::getCliente(codigo, false);
+        if (!cliente) throw Excecao(QStringLiteral("o cliente %1 não foi encontrado").arg(codigo));
+        cliente->setTioPremioFidelizacao(p_.contextoItem().aNotaIsServico() ? 1 : 2);
+        std::unique_ptr<TPremio> premio = TDaoPremio::getPremio(idPremio, p_.perfil);
+        if (!premio || premio->idPremio() != idPremio)
+            throw Excecao(QStringLiteral("o prêmio não foi encontrado"));
+        bool linhaDoPremio = false;
+        if (p_.listaDeItensNF)
+            for (const TItemNF* i : *p_.listaDeItensNF) linhaDoPremio = linhaDoPremio || i->_itemFidelidade;
+        // A product prize is its line: without it there is no prize to use.
+        if (premio->produto() && !linhaDoPremio) return;
+        p_.clienteSelecionado = std::move(cliente);
+        p_.premioFidelidade = std::move(premio);
     }
 
 private:
@@ -190,6 +214,7 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     QStringList linhas{linhaEspelhoDestinatario(*dest, isNFC, indPres)};
     if (listaDePrevendas)
         for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
+    if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
 }
 

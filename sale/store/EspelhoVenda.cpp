@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -72,6 +73,7 @@ QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
     };
     for (const TLoteValidade* lote : item._listaDeLoteValidade)
         campos << lote->_nLote << floatParaTexto(lote->_qLote) << data(lote->_dFab) << data(lote->_dVal);
+    if (item._itemFidelidade) campos << marcaPremioEspelho();
     return montarLinhaEspelho(campos);
 }
 
@@ -107,7 +109,12 @@ TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
     };
     ler(r.quantidade, false, QStringLiteral("valor de quantidade"));
     ler(r.preco, true, QStringLiteral("valor de preço"));
-    const int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
+    int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
+    // The prize's mark is the one field after the batches' groups of four.
+    if (campos > 4 && (campos - 4) % 4 == 1 && campoEspelho(linha, campos) == marcaPremioEspelho()) {
+        r.premio = true;
+        --campos;
+    }
     for (int n = 5; n <= campos; n += 4) {
         TLoteEspelho lote;
         lote.numero = campoEspelho(linha, n);
@@ -160,6 +167,13 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     r.codigoCliente = inteiroOu(campoEspelho(linha, 3), 0);
     r.valor = campoEspelho(linha, 4);
     return r;
+}
+
+QString linhaEspelhoPremio(int idPremio) { return montarLinhaEspelho({marcaPremioEspelho(), QString::number(idPremio)}); }
+
+int lerLinhaEspelhoPremio(const QString& linha) {
+    if (campoEspelho(linha, 1) != marcaPremioEspelho()) return 0;
+    return std::max(0, inteiroOu(campoEspelho(linha, 2), 0));
 }
 
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
@@ -421,6 +435,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                 naoTentadasDesde(0);
                 return r;
             }
+        } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaPremioEspelho()) {
+            r.premio = lerLinhaEspelhoPremio(linhasDestinatario.at(i));
         } else {
             QString numero = campoEspelho(linhasDestinatario.at(i), 1);
             try {
@@ -434,9 +450,21 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             ++r.prevendas;
         }
     }
+    // The prize, once the lines it may need are back.
+    const auto premio = [&r, &passos] {
+        if (r.premio <= 0) return;
+        try {
+            passos.restaurarPremio(r.premio);
+        } catch (const std::exception& e) {
+            r.parada = QStringLiteral("prêmio de fidelidade %1: %2").arg(r.premio).arg(mensagemDe(e));
+        }
+    };
     // The items of loaded pre-sales come with them; the item mirror counts
     // only for a sale without pre-sales.
-    if (r.prevendas > 0) return r;
+    if (r.prevendas > 0) {
+        premio();
+        return r;
+    }
     const QStringList linhas = lerLinhasAteVazia(caminhoItens);
     for (int i = 0; i < linhas.size(); ++i) {
         TLinhaEspelhoItem item;
@@ -457,5 +485,6 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         ++r.itens;
         r.linhasRestauradas << i + 1;
     }
+    premio();
     return r;
 }

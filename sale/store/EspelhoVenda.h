@@ -8,11 +8,13 @@
 //                    then four fields per batch of the item: batch |
 //                    quantity | manufacturing date | expiry date (dates
 //                    yyyy-MM-dd, empty when none); a line without them is
-//                    an item without batches
+//                    an item without batches; "PREMIO" last on the line of
+//                    the loyalty prize's product
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then one line per loaded pre-sale:
-//                    number | seller | customer | value
+//                    number | seller | customer | value;
+//                    then, when a loyalty prize was chosen, "PREMIO" | its id
 // temp_NF.txt        REG0 (the recipient form's choices), REG1 (recipient and
 //                    carrier), one REG2 per item
 //
@@ -76,11 +78,14 @@ struct TLinhaEspelhoItem {
     QString quantidade;   // as written ("1,5"): the item entry normalises it
     QString preco;        // the effective unit price (_PrecoReal), as written
     QList<TLoteEspelho> lotes;   // the item's batches as chosen; empty: none
+    bool premio = false;         // the line of the loyalty prize's product
 };
 
 // numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
-// _nLote | _qLote | _dFab | _dVal
+// _nLote | _qLote | _dFab | _dVal, then marcaPremioEspelho() when the line
+// is the loyalty prize's product (_itemFidelidade)
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
+inline QString marcaPremioEspelho() { return QStringLiteral("PREMIO"); }
 // Attaches the batches of a mirror line to the item re-entered from it, as
 // the batch form attached them (the item's unit price as the batch's).
 void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes);
@@ -124,6 +129,13 @@ QString linhaEspelhoPrevenda(const TPrevenda& prevenda);
 // Throws Excecao when the number is not an integer; the other fields are 0
 // when they are not numbers.
 TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
+
+// The loyalty prize chosen for the sale, after the pre-sale lines:
+// marcaPremioEspelho() | idPremio. Its product's line (when it has one) is
+// marked in the item file.
+QString linhaEspelhoPremio(int idPremio);
+// The prize's id; 0 when the line is not a prize line (or names none).
+int lerLinhaEspelhoPremio(const QString& linha);
 
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
@@ -258,9 +270,14 @@ public:
     virtual void recarregarPrevenda(int numero) = 0;
     // Re-enters one item: quantity and price normalised, the product looked
     // up, its unit, NFC-e CST, NCM without ".", CFOP and description taken,
-    // and the item added through setDadosItem. Throws when the product is not
-    // found.
+    // and the item added through setDadosItem (marked as the prize's line
+    // when the mirror line was). Throws when the product is not found.
     virtual void reentrarItem(const TLinhaEspelhoItem& linha) = 0;
+    // The loyalty prize chosen before the stop, once the lines are back: the
+    // customer and the prize taken again, so that the store uses its points
+    // as it would have; a product prize whose line did not come back is
+    // dropped. Throws when the prize or the customer cannot be read.
+    virtual void restaurarPremio(int /*idPremio*/) {}
 };
 
 // What the replay did.
@@ -269,6 +286,7 @@ struct TResultadoReplay {
     int indPres = 1;
     int prevendas = 0;            // pre-sale lines replayed
     int itens = 0;                // item lines replayed
+    int premio = 0;               // the loyalty prize's id in the recipient file (0: none)
     // Item lines whose numbers could not be read, left out of the sale:
     // "linha N: <reason>", in file order.
     QStringList linhasDeixadasDeFora;

@@ -10,6 +10,12 @@
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -226,6 +232,52 @@ TEST_P(CadastroDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
     EXPECT_EQ(contar(QStringLiteral("Pessoa"), 101), 1);
 }
 
+// A sale of the customer still being stored by another till (its launch
+// inserted, not yet committed) when the deletion runs: the deletion waits for
+// it and then refuses; the customer is never deleted under a launch that
+// commits after it.
+TEST_P(CadastroDeClientes, ExclusaoEsperaAVendaEmGravacaoEmOutroCaixaERecusa) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite has one writer at a time";
+    ASSERT_FALSE(impedimentosExclusao(conexao(), 102).lancamentos);
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    outroCaixa.iniciarTransacao();
+    outroCaixa.executar(
+        QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('0004321', 102, 'F')"));
+
+    std::atomic<bool> terminou{false};
+    QString falha;
+    std::thread exclusao([&] {
+        try {
+            db::Conexao c(QStringLiteral("Exclusao"));
+            c.definirStringConexao(banco().stringConexao());
+            c.abrir();
+            excluirCliente(c, 102);
+        } catch (const std::exception& e) {
+            falha = mensagemDe(e);
+        }
+        terminou = true;
+    });
+    // Until the deletion waits on a lock (or is over: the fault).
+    bool esperando = false;
+    for (int i = 0; i < 3000 && !esperando && !terminou; ++i) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select Count(*) from pg_stat_activity where datname = current_database() and "
+                                "wait_event_type = 'Lock'"));
+        q.open();
+        esperando = q.campo(0).asInteger() > 0;
+        if (!esperando) QThread::msleep(10);
+    }
+    outroCaixa.confirmarTransacao();
+    exclusao.join();
+    EXPECT_TRUE(esperando) << "a deleção não esperou a venda em gravação";
+    EXPECT_TRUE(falha.isEmpty()) << falha.toStdString();
+    for (const char* t : {"Pessoa", "Cliente", "P_Fisica", "Endereco"})
+        EXPECT_EQ(contar(QString::fromLatin1(t), 102), 1) << t;
+    EXPECT_EQ(contar(QStringLiteral("Lancto"), 102), 1);
+}
+
 TEST_P(CadastroDeClientes, DocumentoDuplicado) {
     EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, cenario::CPF_JOAO), QStringLiteral("102 - JOAO D'AVILA"));
     EXPECT_EQ(outroClienteComDocumento(conexao(), 102, false, cenario::CPF_JOAO), QString()) << "itself";
@@ -260,6 +312,57 @@ TEST_P(CadastroDeClientes, TelefonesPorCodigo) {
     EXPECT_EQ(semCodigo[0].cdTelefone, 0);
     excluirTelefone(conexao(), semCodigo[0]);
     EXPECT_TRUE(listarTelefones(conexao(), 102).empty());
+}
+
+// A telephone listed on this till and then changed or deleted on another
+// one: this till's deletion deletes nothing (never the other till's
+// telephone, never "deleted" for a row it did not find) and says so; the
+// other till's row stays as that till left it. By code and, for a row of
+// another program, by number.
+TEST_P(CadastroDeClientes, TelefoneMudadoEmOutroCaixaNaoEExcluidoAqui) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (102, '2222')"));
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    struct Caso {
+        const char* nome;
+        int pessoa;
+        std::function<void(const TTelefoneCliente&)> outro;
+        const char* numeroQueFica;   // null: none
+    };
+    const Caso casos[] = {
+        {"ramal mudado", 101,
+         [&](const TTelefoneCliente& t) {
+             TTelefoneCliente novo = t;
+             novo.ramal = QStringLiteral("77");
+             alterarTelefone(outroCaixa, novo, t);
+         },
+         "11 3333-0002"},
+        {"excluído", 101, [&](const TTelefoneCliente& t) { excluirTelefone(outroCaixa, t); }, nullptr},
+        {"número mudado, sem código", 102,
+         [&](const TTelefoneCliente& t) {
+             TTelefoneCliente novo = t;
+             novo.numero = QStringLiteral("3333");
+             alterarTelefone(outroCaixa, novo, t);
+         },
+         "3333"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::vector<TTelefoneCliente> antes = listarTelefones(conexao(), c.pessoa);
+        ASSERT_FALSE(antes.empty());
+        const TTelefoneCliente listado = antes.front();
+        c.outro(listado);
+        EXPECT_THROW(excluirTelefone(conexao(), listado), Excecao);
+        EXPECT_FALSE(conexao().emTransacao());
+        const std::vector<TTelefoneCliente> depois = listarTelefones(conexao(), c.pessoa);
+        const bool fica = std::any_of(depois.begin(), depois.end(), [&](const TTelefoneCliente& t) {
+            return c.numeroQueFica && t.numero == QString::fromUtf8(c.numeroQueFica) &&
+                   (listado.cdTelefone == 0 || t.cdTelefone == listado.cdTelefone);
+        });
+        EXPECT_EQ(fica, c.numeroQueFica != nullptr);
+        EXPECT_EQ(depois.size(), antes.size() - (c.numeroQueFica ? 0 : 1));
+    }
 }
 
 // Two tills saving new customers (each with a telephone) at the same time

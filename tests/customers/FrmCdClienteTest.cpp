@@ -375,6 +375,52 @@ TEST_P(FormularioDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
     EXPECT_EQ(textos().last(), QStringLiteral("Este cliente não pode ser excluido!"));
 }
 
+// Another till stores a launch (a sale) or an equipment of the customer
+// while the operator answers the pre-sale question: the deletion looks
+// again when it writes, refuses with the same message and deletes nothing
+// (the customer, its pre-sale and the other till's row all stay).
+TEST_P(FormularioDeClientes, LancamentoDeOutroCaixaDuranteAPerguntaImpedeAExclusao) {
+    struct Caso {
+        const char* nome;
+        const char* insercao;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"venda", "insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('0004321', 102, 'F')",
+         "Este cliente possui lancamentos. Você não poderá excluí-lo!"},
+        {"equipamento", "insert into Objeto (nrObjeto, cdPessoa, dsModelo) values (7, 102, 'CENTRAL')",
+         "Este cliente possui equipamentos. Você não poderá excluí-lo!"},
+    };
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (5, 102, 'N', 0)"));
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    TFrmCdCliente& f = abrir();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+        mostrarCliente(QStringLiteral("102"));
+        roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+            if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+            if (m.texto.contains(QStringLiteral("pré-venda(s) em aberto")))
+                outroCaixa.executar(QString::fromUtf8(c.insercao));
+            return ui::Resposta::Sim;
+        };
+        clicar(f.BtnMdExcluir);
+        EXPECT_EQ(textos().last(), QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(textos().contains(QStringLiteral("Cliente excluído com sucesso!")));
+        for (const char* t : {"Pessoa", "Cliente", "P_Fisica", "Endereco"})
+            EXPECT_EQ(valor(QStringLiteral("Select Count(*) From %1 Where cdPessoa = 102").arg(QLatin1String(t))),
+                      QStringLiteral("1"))
+                << t;
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = 102")), QStringLiteral("1"));
+        // Taken away again for the next case.
+        conexao().executar(QStringLiteral("delete from Lancto where cdPessoa = 102"));
+        conexao().executar(QStringLiteral("delete from Objeto where cdPessoa = 102"));
+    }
+}
+
 TEST_P(FormularioDeClientes, SemPermissaoVoltaAoPadrao) {
     permissoes.esvaziar();
     TFrmCdCliente& f = abrir();

@@ -120,7 +120,8 @@ TEST(EspelhoVendaFormato, LinhaDoItemComNumerosNoFormatoBrasileiro) {
 
 // The batches of a line go as four fields each after the price and come back
 // whole; a line written without them (the files of an earlier version) is an
-// item without batches.
+// item without batches. The loyalty prize's line ends with its mark, after
+// the batches; a batch that happens to be named like the mark stays a batch.
 TEST(EspelhoVendaFormato, LotesDoItemNaLinhaEDeVolta) {
     struct Lote {
         const char* numero;
@@ -132,6 +133,7 @@ TEST(EspelhoVendaFormato, LotesDoItemNaLinhaEDeVolta) {
         const char* nome;
         std::vector<Lote> lotes;
         const char* linha;
+        bool premio = false;
     } casos[] = {
         {"sem lote", {}, "1|8|2|5,49"},
         {"lote com datas", {{"L2401", 2, QDate(2024, 1, 10), QDate(2030, 7, 10)}},
@@ -139,10 +141,15 @@ TEST(EspelhoVendaFormato, LotesDoItemNaLinhaEDeVolta) {
         {"lote sem datas, com barra no número", {{"L|9", 1.5, {}, {}}}, "1|8|2|5,49|L¦9|1,5||"},
         {"dois lotes", {{"A", 0.5, {}, QDate(2027, 2, 28)}, {"B", 1.5, QDate(2025, 5, 1), {}}},
          "1|8|2|5,49|A|0,5||2027-02-28|B|1,5|2025-05-01|"},
+        {"linha do prêmio", {}, "1|8|2|5,49|PREMIO", true},
+        {"linha do prêmio com lote", {{"L2401", 2, QDate(2024, 1, 10), QDate(2030, 7, 10)}},
+         "1|8|2|5,49|L2401|2|2024-01-10|2030-07-10|PREMIO", true},
+        {"lote com o nome da marca", {{"PREMIO", 1, {}, {}}}, "1|8|2|5,49|PREMIO|1||"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const auto item = novoItem(1, QStringLiteral("8"), 2, 5.49);
+        item->_itemFidelidade = c.premio;
         for (const Lote& l : c.lotes) {
             std::unique_ptr<TLoteValidade> lote = TLoteValidade::Novo();
             lote->_nLote = QString::fromUtf8(l.numero);
@@ -153,6 +160,7 @@ TEST(EspelhoVendaFormato, LotesDoItemNaLinhaEDeVolta) {
         }
         EXPECT_EQ(linhaEspelhoItem(1, *item), QString::fromUtf8(c.linha));
         const TLinhaEspelhoItem lida = lerLinhaEspelhoItem(QString::fromUtf8(c.linha));
+        EXPECT_EQ(lida.premio, c.premio);
         ASSERT_EQ(lida.lotes.size(), static_cast<qsizetype>(c.lotes.size()));
         // Attached to the item re-entered from the line, as the form attached them.
         const auto restaurado = novoItem(1, QStringLiteral("8"), 2, 5.49);

@@ -246,6 +246,62 @@ TEST_P(Fidelidade, PremioDeProdutoVendidoEGravado) {
     EXPECT_FALSE(tela->premioFidelidade);
 }
 
+// A product prize on the sale when the till stops (the mirror left as a stop
+// leaves it) and the sale restored at the next login: the prize line comes
+// back as the prize, with the prize chosen and the customer's points, so the
+// store uses the points once, as it would have before the stop. For the
+// "R$" prize the points pay the line; for a "%" prize the line keeps its
+// lowered price, never without the points it costs.
+TEST_P(Fidelidade, PremioDeProdutoVoltaComoPremioDepoisDaParada) {
+    struct Caso {
+        const char* nome;
+        int premio;
+        QStringList linhas;
+        const char* dinheiro;
+    };
+    const Caso casos[] = {
+        {"R$", 2, {QStringLiteral("6|17,90|premio"), QStringLiteral("3|24,90")}, "30"},
+        {"%", 4, {QStringLiteral("6|8,95|premio"), QStringLiteral("3|24,90")}, "40"},
+    };
+    executar(QStringLiteral("insert into Premio (idPremio, idTipo, cdProduto, vlValor, dsPremio, nrPontos, dtInicio, "
+                            "dtFinal) values (4, 1, 6, 50, 'CAFE PELA METADE', 200, '2024-01-01 00:00:00.000', "
+                            "'2099-12-31 00:00:00.000')"));
+    pontos(250);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            Vigia premio = escolher(c.premio);
+            Vigia v = identificarPorCpf(CPF_PAULA);
+            ler(QStringLiteral("3"));
+            ASSERT_TRUE(v.rodou());
+            ASSERT_TRUE(premio.rodou()) << "o formulário de prêmios não abriu";
+        }
+        ASSERT_EQ(linhas(), c.linhas);
+        fechar();   // the till stops: the mirror stays
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(linhas(), c.linhas) << mensagens().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(tela->premioFidelidade);
+        EXPECT_EQ(tela->premioFidelidade->idPremio(), c.premio);
+
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            CenarioTela::pagarEmDinheiro(p, QString::fromLatin1(c.dinheiro));
+            CenarioTela::confirmarPagamento(p);
+        })) << "a tela de pagamento não abriu";
+        EXPECT_EQ(consultar(QStringLiteral("select count(*) from UsoPontos where idPremio = %1 and cdPessoa = 8")
+                                .arg(c.premio)),
+                  1);
+        EXPECT_EQ(consultar(QStringLiteral("select count(*) from IteLcto where cdProduto = 6 and cdPessoa = 8")), 1);
+        // The next case starts from points that reach a prize again.
+        executar(QStringLiteral("delete from UsoPontos"));
+        executar(QStringLiteral("delete from IteLcto"));
+    }
+}
+
 // A product prize whose line the item road refuses (the product is
 // inactive): no line, no prize, the operator told after the road's refusal;
 // the sale goes on with the item typed.
