@@ -320,7 +320,9 @@ TEST_P(TefDialNoSimulador, ClienteMortoDuranteATrocaNaoDeixaCartaoEOProximoPedid
 
 // The same for a cancellation's reply (CNC): refused, the operator reads
 // why, the card stays in the tender and no confirmation goes; the
-// well-formed reply takes the card out and is confirmed.
+// well-formed reply takes the card out and is confirmed. Another request's
+// approved cancellation is set aside and undone (NCN) before the next
+// request.
 TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
     const QString base = QStringLiteral("000-000 = CNC\n001-000 = {id}\n009-000 = 0\n027-000 = \"CANC{id}\"\n"
                                         "028-000 = 3\n030-000 = CANCELADA\n999-999 = 0\n");
@@ -334,7 +336,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
         {"status vazio", "009-000 = 0", "009-000 = ", "o campo 009-000 traz \"\""},
     };
     QString cenario;
-    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, false);
+    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, false, true);
     RaizTef raiz;
     TEsperaTefTela espera(0.05, 6000);
     EsperaInstalada instalada(&espera);
@@ -342,6 +344,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
     ASSERT_TRUE(sim.pronto);
     int numero = 40;
     qsizetype vistas = 0;
+    QString alheiaAnterior;   // the identification of the approved cancellation set aside by the case before
     for (const CasoDaTabela& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const QString id = QString::number(++numero);
@@ -358,9 +361,21 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
         const bool cancelado = cartao.cancelarCartao(id, op, cli);
         const QList<QByteArray> r = sim.requisicoes();
         ASSERT_GT(r.size(), vistas);
+        if (!alheiaAnterior.isEmpty()) {
+            // The other request's approved cancellation, never confirmed,
+            // went undone before this request.
+            EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + alheiaAnterior.toLatin1() +
+                                                        "\r\n")))
+                << r[vistas].toStdString();
+            ++vistas;
+            alheiaAnterior.clear();
+            ASSERT_GT(r.size(), vistas);
+        }
         EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = CNC\r\n001-000 = " + id.toLatin1() + "\r\n")));
         const QList<QByteArray> depois = r.mid(vistas + 1);
         vistas = r.size();
+        if (caso.alheia)
+            alheiaAnterior = QString::fromUtf8(caso.para).section(QStringLiteral(" = "), 1).replace(QStringLiteral("{id}"), id);
         if (!caso.motivo && !caso.alheia) {
             EXPECT_TRUE(cancelado) << op.toStdString();
             EXPECT_TRUE(cartao.cartoes.isEmpty());
