@@ -341,26 +341,30 @@ std::optional<int> contagem(const QString& texto, int padrao, int maximo) {
     return padrao;
 }
 
-std::optional<PagamentoNaoLido> pagamentoAprovado(const QStringList& linhas) {
-    PagamentoNaoLido p;
-    QString operacao, status;
+std::optional<AprovacaoNaoLida> aprovacaoNaoLida(const QStringList& linhas) {
+    AprovacaoNaoLida p;
+    QString status;
     for (const QString& l : linhas) {
         const std::optional<CampoTef> campo = lerCampo(l);
         if (!campo || campo->sequencia != 0) continue;
         const QString& v = campo->valor;
         switch (campo->numero) {
-        case 0: operacao = v.trimmed(); break;
+        case 0: p.operacao = v.trimmed(); break;
         case 1: p.identificacao = semBrancos(v.left(10)); break;
         case 3: p.centavos = centavos(v); break;
         case 9: status = v.left(3).trimmed(); break;
         case 10: p.rede = semBrancos(v.left(15)).toUpper(); break;
         case 11: p.tipo = semBrancos(v.left(2)); break;
         case 12: p.nsu = semBrancos(v.left(12)); break;
-        case 27: p.finalizacao = semBrancos(v.left(30)); break;
+        case 27: p.finalizacao = v.left(30); break;
         default: break;
         }
     }
-    if (operacao != QLatin1String("CRT") || !statusAprovado(status)) return std::nullopt;
+    if (p.operacao != QLatin1String("CRT") && p.operacao != QLatin1String("CNC")) return std::nullopt;
+    if (!statusAprovado(status)) return std::nullopt;
+    // A cancellation's closing value goes back without its quotes, as its
+    // confirmation would send it; a payment's as the payment reads it.
+    p.finalizacao = semBrancos(p.operacao == QLatin1String("CNC") ? semAspas(p.finalizacao) : p.finalizacao);
     return p;
 }
 
@@ -408,7 +412,7 @@ bool separarResposta(const QString& pastaResposta, const QString& caminho) {
     }
     // A file that cannot be read yet may still be written: it stays.
     if (!linhas) return false;
-    if (!pagamentoAprovado(*linhas)) return QFile::remove(caminho);
+    if (!aprovacaoNaoLida(*linhas)) return QFile::remove(caminho);
     const QStringList separadas = respostasSeparadas(pastaResposta);
     int n = separadas.isEmpty() ? 1 : numeroDaSeparada(QFileInfo(separadas.last()).fileName()) + 1;
     for (int tentativa = 0; tentativa < 100; ++tentativa, ++n)

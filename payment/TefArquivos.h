@@ -137,12 +137,14 @@ std::optional<qint64> centavos(const QString& valor);
 // one above `maximo`: a count the response cannot mean.
 std::optional<int> contagem(const QString& texto, int padrao, int maximo);
 
-// Replies nobody waits for. A payment reply (CRT) approved with status "0"
-// or "P1" that no wait took (another request's, seen while the till waits
-// for its own; one left when the wait ran out or the till stopped) charged a
-// card no tender holds: it is never deleted, but set aside in the response
+// Replies nobody waits for. An approved reply (status "0" or "P1") of a
+// payment (CRT) or of a cancellation (CNC) that no wait took (another
+// request's, seen while the till waits for its own; one left when the wait
+// ran out or the till stopped) was never confirmed: the client holds it
+// pending, a card charged that no tender holds or a card cancelled that its
+// tender still counts. It is never deleted, but set aside in the response
 // folder as "NaoLida.N" until an NCN with its own values undoes it. Any other
-// reply charged nothing and is deleted. Nothing else removes the response
+// reply changed nothing and is deleted. Nothing else removes the response
 // folder's IntPos.001 once a wait has given it up.
 // False when the file could be neither set aside nor deleted (the client may
 // still hold it); true when it is gone from `caminho`.
@@ -151,13 +153,14 @@ bool separarResposta(const QString& pastaResposta, const QString& caminho);
 QStringList respostasSeparadas(const QString& pastaResposta);
 // Whether the name is one of the set-aside replies.
 bool nomeDeRespostaSeparada(const QString& nome);
-// The values an NCN of an approved payment reply carries, read from its
-// lines (status 0 or P1 of a CRT; nothing for any other reply).
-struct PagamentoNaoLido {
+// The values an NCN of an approved reply carries, read from its lines
+// (status 0 or P1 of a CRT or a CNC; nothing for any other reply).
+struct AprovacaoNaoLida {
+    QString operacao;   // "CRT" or "CNC"
     QString identificacao, rede, tipo, nsu, finalizacao;
     std::optional<qint64> centavos;
 };
-std::optional<PagamentoNaoLido> pagamentoAprovado(const QStringList& linhas);
+std::optional<AprovacaoNaoLida> aprovacaoNaoLida(const QStringList& linhas);
 // The NCN lines of a card's values (an empty value leaves its line out).
 QStringList linhasNcn(const QString& identificacao, const QString& rede, const QString& nsu,
                       const QString& finalizacao, const QString& tipo);

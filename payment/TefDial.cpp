@@ -70,8 +70,11 @@ void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
 
 bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
     // The reply left in the folder and the ones set aside by the waits, in
-    // order. A refusal, or any other operation's reply, charged nothing and
-    // goes; one that cannot be read yet is left to the next look.
+    // order. A refusal, or any other operation's reply, changed nothing and
+    // goes; one that cannot be read yet is left to the next look. An
+    // approved payment or cancellation was never confirmed: an NCN with its
+    // own values undoes it, so a cancelled card stays charged as its tender
+    // still counts it.
     QStringList respostas;
     const QString naPasta = tef::arquivo(pastaResposta, INTPOS_001);
     if (QFileInfo::exists(naPasta)) respostas << naPasta;
@@ -83,7 +86,7 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         } catch (const Excecao&) {
             continue;
         }
-        const std::optional<tef::PagamentoNaoLido> p = tef::pagamentoAprovado(linhas);
+        const std::optional<tef::AprovacaoNaoLida> p = tef::aprovacaoNaoLida(linhas);
         if (!p) {
             QFile::remove(caminho);
             continue;
@@ -97,10 +100,15 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         c.finalizacao = p->finalizacao;
         QString mensagem;
         if (!naoConfirmarPagamento(c, mensagem)) {
-            mensagemTef = QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") +
-                          c.valor.formatar(2) + QStringLiteral(", NSU ") + c.numeroTransacaoNSU +
-                          QStringLiteral("), aprovada depois do tempo de espera, não pôde ser desfeita: ") + mensagem +
-                          QStringLiteral("\rNenhuma nova transação foi enviada.");
+            const QString nsu = QStringLiteral("NSU ") + c.numeroTransacaoNSU;
+            if (p->operacao == QLatin1String("CNC"))
+                mensagemTef = QStringLiteral("O cancelamento TEF ") + c.identificacao + QStringLiteral(" (") + nsu +
+                              QStringLiteral("), aprovado depois do tempo de espera, não pôde ser desfeito: ");
+            else
+                mensagemTef = QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") +
+                              c.valor.formatar(2) + QStringLiteral(", ") + nsu +
+                              QStringLiteral("), aprovada depois do tempo de espera, não pôde ser desfeita: ");
+            mensagemTef += mensagem + QStringLiteral("\rNenhuma nova transação foi enviada.");
             return false;
         }
         QFile::remove(caminho);
@@ -344,6 +352,12 @@ bool TPagamentoEmCartao::confirmarPagamento(QString* mensagem) {
 
 bool TPagamentoEmCartao::requisitarCancelamento(TCartao& c, QString& mensagem) {
     mensagem.clear();
+    // A cancellation is a new transaction: an approval nobody read is undone
+    // first.
+    if (!desfazerRespostaNaoLida()) {
+        mensagem = mensagemTef;
+        return false;
+    }
     const QStringList linhas{linha("000-000", QStringLiteral("CNC")),
                              linha("001-000", c.identificacao),
                              linha("003-000", centavos(c.valor)),

@@ -320,7 +320,9 @@ TEST_P(TefDialNoSimulador, ClienteMortoDuranteATrocaNaoDeixaCartaoEOProximoPedid
 
 // The same for a cancellation's reply (CNC): refused, the operator reads
 // why, the card stays in the tender and no confirmation goes; the
-// well-formed reply takes the card out and is confirmed.
+// well-formed reply takes the card out and is confirmed. Another request's
+// approved cancellation is set aside and undone (NCN) before the next
+// request.
 TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
     const QString base = QStringLiteral("000-000 = CNC\n001-000 = {id}\n009-000 = 0\n027-000 = \"CANC{id}\"\n"
                                         "028-000 = 3\n030-000 = CANCELADA\n999-999 = 0\n");
@@ -334,7 +336,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
         {"status vazio", "009-000 = 0", "009-000 = ", "o campo 009-000 traz \"\""},
     };
     QString cenario;
-    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, false);
+    for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, false, true);
     RaizTef raiz;
     TEsperaTefTela espera(0.05, 6000);
     EsperaInstalada instalada(&espera);
@@ -342,6 +344,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
     ASSERT_TRUE(sim.pronto);
     int numero = 40;
     qsizetype vistas = 0;
+    QString alheiaAnterior;   // the identification of the approved cancellation set aside by the case before
     for (const CasoDaTabela& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const QString id = QString::number(++numero);
@@ -358,9 +361,21 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
         const bool cancelado = cartao.cancelarCartao(id, op, cli);
         const QList<QByteArray> r = sim.requisicoes();
         ASSERT_GT(r.size(), vistas);
+        if (!alheiaAnterior.isEmpty()) {
+            // The other request's approved cancellation, never confirmed,
+            // went undone before this request.
+            EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + alheiaAnterior.toLatin1() +
+                                                        "\r\n")))
+                << r[vistas].toStdString();
+            ++vistas;
+            alheiaAnterior.clear();
+            ASSERT_GT(r.size(), vistas);
+        }
         EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = CNC\r\n001-000 = " + id.toLatin1() + "\r\n")));
         const QList<QByteArray> depois = r.mid(vistas + 1);
         vistas = r.size();
+        if (caso.alheia)
+            alheiaAnterior = QString::fromUtf8(caso.para).section(QStringLiteral(" = "), 1).replace(QStringLiteral("{id}"), id);
         if (!caso.motivo && !caso.alheia) {
             EXPECT_TRUE(cancelado) << op.toStdString();
             EXPECT_TRUE(cartao.cartoes.isEmpty());
@@ -766,6 +781,139 @@ TEST_F(TefDialVirtual, AprovadaAtrasadaVistaNaEsperaDeOutraRequisicaoDesfeitaAnt
             esperadas << QStringLiteral("pergunta Banese");
         EXPECT_EQ(enviadas.mid(antes), esperadas);
         // Nothing is left set aside once undone.
+        for (const QString& n : raiz.arquivos(raiz.resp()))
+            EXPECT_FALSE(n.startsWith(QStringLiteral("NaoLida"), Qt::CaseInsensitive)) << n.toStdString();
+        espera.aoEsperar = nullptr;
+    }
+}
+
+// A cancellation approved after its wait ran out: the reply comes while the
+// till waits for another request's reply, or is left in the folder for the
+// next request. It was never confirmed, so the client holds it pending: it
+// is set aside, never deleted, and the next request first tells the client
+// not to confirm it (NCN with the cancellation's own values). The card stays
+// in the tender, charged, as the till believes. A late refusal cancelled
+// nothing and goes as before.
+TEST_F(TefDialVirtual, CancelamentoAprovadoAtrasadoSeparadoEDesfeitoAntesDaProxima) {
+    enum class Chegada { NaEsperaDeUmCrt, NaPasta };
+    enum class Proxima { Crt, NovoCancelamento };
+    struct Caso {
+        const char* nome;
+        const char* status;
+        Chegada chegada;
+        Proxima proxima;
+        bool ncn;
+    } casos[] = {
+        {"aprovado; na espera de um CRT; CRT seguinte", "0", Chegada::NaEsperaDeUmCrt, Proxima::Crt, true},
+        {"aprovado P1; na espera de um CRT; novo cancelamento", "P1", Chegada::NaEsperaDeUmCrt,
+         Proxima::NovoCancelamento, true},
+        {"aprovado; deixado na pasta; CRT seguinte", "0", Chegada::NaPasta, Proxima::Crt, true},
+        {"recusado; na espera de um CRT; CRT seguinte", "05", Chegada::NaEsperaDeUmCrt, Proxima::Crt, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        auto confirmado = std::make_unique<TCartao>();
+        confirmado->identificacao = QStringLiteral("900");
+        confirmado->valor = *Currency::deTexto(u"25,90");
+        confirmado->nomeRede = QStringLiteral("REDECARD");
+        confirmado->numeroTransacaoNSU = QStringLiteral("998877");
+        confirmado->dataTransacao = QDateTime(QDate(2026, 12, 14), QTime(10, 15));
+        confirmado->horaTransacao = QStringLiteral("101500");
+        confirmado->confirmado = true;
+        cartao->cartoes.Add(std::move(confirmado));
+        cartao->valor = *Currency::deTexto(u"25,90");
+        enviadas.clear();
+        espera.limite = 3000;
+        const QByteArray tardia =
+            crlf(QStringLiteral("000-000 = CNC\n001-000 = 900\n009-000 = %1\n010-000 = REDECARD\n"
+                                "012-000 = 554433\n027-000 = \"CANC900\"\n028-000 = 3\n999-999 = 0")
+                     .arg(QLatin1String(c.status))
+                     .split(QLatin1Char('\n')));
+        // The client takes every request at once. The first cancellation is
+        // answered late (as the row says); a CRT gets its own approval; a
+        // second cancellation is answered at once.
+        int cancelamentos = 0;
+        QString idCrt;
+        int fase = 0;
+        espera.aoEsperar = [&] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (QFileInfo::exists(req)) {
+                const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+                enviadas << texto;
+                QFile::remove(req);
+                escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+                if (texto.startsWith(QStringLiteral("000-000 = CRT"))) {
+                    idCrt = texto.section(QStringLiteral("001-000 = "), 1).section(QLatin1Char('\n'), 0, 0);
+                    fase = c.chegada == Chegada::NaEsperaDeUmCrt && fase == 0 ? 1 : 2;
+                } else if (texto.startsWith(QStringLiteral("000-000 = CNC")) && ++cancelamentos == 2) {
+                    escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                             crlf(QStringLiteral("000-000 = CNC\n001-000 = 900\n009-000 = 0\n027-000 = CANC2\n"
+                                                 "028-000 = 3\n999-999 = 0")
+                                      .split(QLatin1Char('\n'))));
+                }
+                return;
+            }
+            if (fase == 1) {
+                fase = 2;
+                escrever(raiz.resp(QStringLiteral("IntPos.001")), tardia);
+            } else if (fase == 2) {
+                fase = 3;
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(resposta(idCrt, "0",
+                                       {QStringLiteral("003-000 = 1000"), QStringLiteral("010-000 = REDECARD"),
+                                        QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 778899"),
+                                        QStringLiteral("027-000 = FINB"), QStringLiteral("028-000 = 2")})
+                                  .split(QLatin1Char('\n'))));
+            }
+        };
+        QString op, cli;
+        EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("900"), op, cli));
+        EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
+        ASSERT_EQ(cartao->cartoes.Count(), 1);
+        if (c.chegada == Chegada::NaPasta) {
+            escrever(raiz.resp(QStringLiteral("IntPos.001")), tardia);
+        } else {
+            QString id;
+            int linhas = 0;
+            ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("10,00"), id));
+            ASSERT_TRUE(cartao->pagamentoAutorizado(id, op, cli, linhas, 1)) << op.toStdString();
+            ASSERT_TRUE(cartao->confirmarPagamento());
+            ASSERT_EQ(cartao->cartoes.Count(), 2);
+            // An approval is kept byte for byte; a refusal is gone.
+            const QString separada = raiz.resp(QStringLiteral("NaoLida.1"));
+            EXPECT_EQ(QFileInfo::exists(separada), c.ncn);
+            if (c.ncn) {
+                EXPECT_EQ(bytesDe(separada), tardia);
+            }
+        }
+        const qsizetype antes = enviadas.size();
+        QStringList esperadas;
+        if (c.ncn)
+            esperadas << QStringLiteral("000-000 = NCN\n001-000 = 900\n010-000 = REDECARD\n012-000 = 554433\n"
+                                        "027-000 = CANC900\n999-999 = 0\n");
+        if (c.proxima == Proxima::Crt) {
+            QString id3;
+            EXPECT_TRUE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("5,00"), id3))
+                << cartao->mensagemTef.toStdString();
+            esperadas << QStringLiteral("000-000 = CRT\n001-000 = ") + id3 +
+                             QStringLiteral("\n002-000 = 7 \n003-000 = 500\n999-999 = 0\n");
+        } else {
+            EXPECT_TRUE(cartao->cancelarCartao(QStringLiteral("900"), op, cli)) << op.toStdString();
+            esperadas << QStringLiteral("000-000 = CNC\n001-000 = 900\n003-000 = 2590\n010-000 = REDECARD\n"
+                                        "012-000 = 998877\n022-000 = 14122026\n023-000 = 101500\n999-999 = 0\n")
+                      << QStringLiteral("000-000 = CNF\n001-000 = 900\n010-000 = REDECARD\n027-000 = CANC2\n"
+                                        "999-999 = 0\n");
+        }
+        EXPECT_EQ(enviadas.mid(antes), esperadas);
+        // The card the late cancellation named is still in the tender until
+        // a cancellation the till confirmed takes it out.
+        bool noPagamento = false;
+        for (int i = 0; i < cartao->cartoes.Count(); ++i)
+            noPagamento = noPagamento || cartao->cartoes[i]->identificacao == QStringLiteral("900");
+        EXPECT_EQ(noPagamento, c.proxima == Proxima::Crt);
         for (const QString& n : raiz.arquivos(raiz.resp()))
             EXPECT_FALSE(n.startsWith(QStringLiteral("NaoLida"), Qt::CaseInsensitive)) << n.toStdString();
         espera.aoEsperar = nullptr;

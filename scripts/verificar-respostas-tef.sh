@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Checks that the files of the card terminals' response folders (the TEF Dial
+# client's IntPos.001 and IntPos.STS, the Banese module's resposta.txt and
+# status.txt, the set-aside and numbered replies) leave only where the table
+# below says. A reply nobody took is decided in one place,
+# tef::separarResposta (set aside when it is an approval the client still
+# holds pending, deleted otherwise); every other function that deletes, moves
+# away or empties a file in a source file that works on a response folder is
+# listed with how many such calls it holds and why. A function with more
+# calls than its line allows, or with calls and no line, fails with the calls
+# listed (file:line); a line that allows more than its function holds fails
+# too (lower it), so the table only ever shrinks. Comments and texts do not
+# count.
+#
+# A source file works on a response folder when its code or its texts name
+# one (pastaResposta, pastaRespostaBanese, vPathResp, BC_RESP, IntPos,
+# resposta.txt, status.txt). tests/ and bench/ are not checked.
+#
+# Prints one line per breach and exits 1 when there is one.
+# Usage: scripts/verificar-respostas-tef.sh [source folder]
+
+# File, function, the number of calls it may hold, why.
+: <<'REMOCOES'
+payment/TefArquivos.cpp  separarResposta           2  the one place a reply nobody took leaves: an approval the client holds pending is moved aside, any other is deleted
+payment/TefArquivos.cpp  apagar                    1  the helper that deletes one named file of a folder (each caller is counted here)
+payment/TefArquivos.cpp  aguardarStatus            1  the status file found is the acknowledgement looked for, taken once
+payment/TefArquivos.cpp  enviarRequisicao          3  the request folder's IntPos.TMP written and moved to IntPos.001 (never a response)
+payment/TefDial.cpp      limparPastasTEF           1  the first card of a tender clears the folders, passing the response folder's IntPos.001 to separarResposta and keeping the set-aside replies
+payment/TefDial.cpp      desfazerRespostaNaoLida   3  a reply that changed nothing goes; an approval goes with its status only once the client took its NCN
+payment/TefDial.cpp      aguardarResposta          1  the status of a foreign reply the wait passed to separarResposta
+payment/TefDial.cpp      guardarArquivoResposta    1  the awaited approval, read and booked, kept as Resposta.N for its voucher
+payment/TefDial.cpp      pagamentoAutorizado       2  the awaited reply, read, after a refusal or after its NCN was sent
+payment/TefDial.cpp      lerRespostaCancelamento   2  the awaited cancellation reply, read (not confirmed when it cannot be accepted, so it does not take)
+payment/AdmTef.cpp       executarAdmTef            5  the request left unread at the start; the status of a reply passed to separarResposta; the awaited reply, read
+payment/TefBanese.cpp    requisitarTEFBanese       5  answers and statuses of earlier questions, never confirmed (the module undoes them); the question's status once seen; the question withdrawn
+payment/TefBanese.cpp    pagamentoAutorizadoBanese 8  the awaited answer, read (refused, or not confirmed so the module undoes it), or confirmed and booked; the voucher copies written again
+payment/AdmTefBanese.cpp funcoesAdmTefBanese       3  the administrative question starts on empty files: anything left was never confirmed
+payment/AdmTefBanese.cpp executar                  9  the awaited administrative answer and its status, read (refused, unreadable, or printed and confirmed); the voucher copy written again
+REMOCOES
+
+set -uo pipefail
+raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+[ -d "$raiz" ] || { echo "Pasta de fontes não encontrada: $raiz" >&2; exit 2; }
+exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
+import os, re, sys
+
+raiz, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+nome_script = os.path.relpath(script, raiz)
+if nome_script.startswith('..'):
+    nome_script = script
+PASTAS = ('platform', 'core', 'devices', 'fiscal', 'payment', 'printing', 'customers', 'sale', 'startup', 'app')
+
+falhas = []
+def falha(arquivo, linha, texto):
+    falhas.append((arquivo, linha, texto))
+
+# --- The table, read from the script itself (so a breach can name its line).
+tabela = {}          # (file, function) -> (script line, allowed, reason)
+with open(script, encoding='utf-8') as f:
+    dentro = False
+    for n, linha in enumerate(f, 1):
+        if not dentro and re.match(r"^: <<'REMOCOES'\s*$", linha):
+            dentro = True
+        elif dentro and linha.rstrip('\n') == 'REMOCOES':
+            dentro = False
+        elif dentro and linha.strip() and not linha.lstrip().startswith('#'):
+            campos = linha.split(None, 3)
+            if len(campos) < 3 or not campos[2].isdigit():
+                falha(nome_script, n, 'line of the table not understood (file, function, count, reason)')
+            elif len(campos) < 4:
+                falha(nome_script, n, campos[0] + ' ' + campos[1] + ' without a reason (write one line)')
+            elif (campos[0], campos[1]) in tabela:
+                falha(nome_script, n, campos[0] + ' ' + campos[1] + ' listed twice')
+            else:
+                tabela[(campos[0], campos[1])] = (n, int(campos[2]), campos[3].strip())
+
+# --- The code without comments and texts (their line breaks kept).
+def sem_comentarios_e_textos(texto):
+    saida, i, n = [], 0, len(texto)
+    while i < n:
+        c = texto[i]
+        if texto.startswith('//', i):
+            fim = texto.find('\n', i)
+            i = n if fim < 0 else fim
+        elif texto.startswith('/*', i):
+            fim = texto.find('*/', i + 2)
+            fim = n if fim < 0 else fim + 2
+            saida.append('\n' * texto.count('\n', i, fim))
+            i = fim
+        elif c == 'R' and texto.startswith('R"', i):
+            m = re.match(r'R"([^(\s]*)\(', texto[i:])
+            if not m:
+                saida.append(c); i += 1; continue
+            fim = texto.find(')' + m.group(1) + '"', i)
+            fim = n if fim < 0 else fim + len(m.group(1)) + 2
+            saida.append('""' + '\n' * texto.count('\n', i, fim))
+            i = fim
+        elif c in '"\'':
+            j = i + 1
+            while j < n and texto[j] != c and texto[j] != '\n':
+                j += 2 if texto[j] == '\\' else 1
+            saida.append(c + c)
+            i = j + 1
+        else:
+            saida.append(c); i += 1
+    return ''.join(saida)
+
+def sem_comentarios(texto):
+    texto = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), texto, flags=re.S)
+    return re.sub(r'//[^\n]*', '', texto)
+
+# A source file that works on a response folder (its code or its texts).
+PASTA_RESPOSTA = re.compile(r'pastaResposta|vPathResp|BC_RESP|IntPos|resposta\.txt|status\.txt', re.I)
+# Deleting, moving away or emptying a file.
+REMOCAO = re.compile(r'\bQFile\s*::\s*(?:remove|rename|resize)\s*\(|\btef\s*::\s*apagar\s*\(|(?<![\w:.>])apagar\s*\('
+                     r'|\bmoverSemSubstituir\s*\(|\.\s*(?:remove|rename|resize)\s*\(\s*\)|->\s*remove\s*\(\s*\)'
+                     r'|\bremoveRecursively\s*\(|\bfilesystem\s*::\s*(?:remove|remove_all|rename|resize_file)\s*\('
+                     r'|(?<![\w.>])(?:unlink|truncate|ftruncate)\s*\(|\bTruncate\b|\bQDir\s*\([^)]*\)\s*\.\s*remove\s*\(')
+PALAVRAS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'catch', 'decltype', 'static_assert'}
+
+def funcoes(codigo):
+    """The enclosing function of every offset: a list of (start, end, name)."""
+    trechos, profundidade, inicio_cabecalho, pilha = [], 0, 0, []
+    i = 0
+    while i < len(codigo):
+        c = codigo[i]
+        if c == '{':
+            if profundidade == 0:
+                cabecalho = codigo[inicio_cabecalho:i]
+                if re.search(r'\bnamespace\b[^;]*$', cabecalho) or re.search(r'\bextern\s*""\s*$', cabecalho):
+                    inicio_cabecalho = i + 1
+                    i += 1
+                    continue
+                nome = None
+                for m in re.finditer(r'(~?[A-Za-z_][\w:~]*)\s*\(', cabecalho):
+                    if m.group(1) not in PALAVRAS:
+                        nome = m.group(1)
+                        break
+                if nome is None:
+                    m = re.search(r'\b(?:class|struct|union|enum)\s+(\w+)', cabecalho)
+                    nome = m.group(1) if m else '(escopo)'
+                pilha = [i, nome]
+            profundidade += 1
+        elif c == '}':
+            if profundidade > 0:
+                profundidade -= 1
+                if profundidade == 0 and pilha:
+                    trechos.append((pilha[0], i, pilha[1].split('::')[-1] if '::' in pilha[1] and not pilha[1].startswith('tef::') else pilha[1]))
+                    pilha = []
+                    inicio_cabecalho = i + 1
+            else:
+                inicio_cabecalho = i + 1
+        elif c == ';' and profundidade == 0:
+            inicio_cabecalho = i + 1
+        i += 1
+    return trechos
+
+achadas = {}         # (file, function) -> [line]
+for pasta in PASTAS:
+    for base, dirs, nomes in os.walk(os.path.join(raiz, pasta)):
+        dirs.sort()
+        for nome in sorted(nomes):
+            if not nome.endswith(('.cpp', '.h')):
+                continue
+            caminho = os.path.join(base, nome)
+            rel = os.path.relpath(caminho, raiz).replace(os.sep, '/')
+            with open(caminho, encoding='utf-8', errors='replace') as f:
+                bruto = f.read()
+            if not PASTA_RESPOSTA.search(sem_comentarios(bruto)):
+                continue
+            codigo = sem_comentarios_e_textos(bruto)
+            trechos = funcoes(codigo)
+            for m in REMOCAO.finditer(codigo):
+                # the declaration and the definition of the helper are no call
+                if re.search(r'\b(?:void|bool)\s+(?:tef\s*::\s*)?$', codigo[max(0, m.start() - 20):m.start()]):
+                    continue
+                linha = codigo.count('\n', 0, m.start()) + 1
+                funcao = next((t[2] for t in trechos if t[0] <= m.start() <= t[1]), '(fora de função)')
+                achadas.setdefault((rel, funcao), []).append(linha)
+
+for chave, linhas in sorted(achadas.items()):
+    arquivo, funcao = chave
+    if chave not in tabela:
+        for l in linhas:
+            falha(arquivo, l, 'a file deleted, moved away or emptied in %s, which is not in the table of %s (a '
+                              'reply nobody took goes through tef::separarResposta; or list the function with '
+                              'its reason)' % (funcao, nome_script))
+        continue
+    n, permitidas, _ = tabela[chave]
+    if len(linhas) > permitidas:
+        for l in linhas:
+            falha(arquivo, l, 'a file deleted, moved away or emptied: %d in %s where the table allows %d (a '
+                              'reply nobody took goes through tef::separarResposta)' % (len(linhas), funcao, permitidas))
+for (arquivo, funcao), (n, permitidas, _) in sorted(tabela.items(), key=lambda e: e[1][0]):
+    tem = len(achadas.get((arquivo, funcao), ()))
+    if tem < permitidas:
+        falha(nome_script, n, '%s %s holds %d calls where the table allows %d (lower it%s)' %
+              (arquivo, funcao, tem, permitidas, ' or remove the line' if tem == 0 else ''))
+
+falhas.sort(key=lambda f: (f[0] != nome_script, f[0], f[1], f[2]))
+for arquivo, linha, texto in falhas:
+    print('%s:%d: %s' % (arquivo, linha, texto))
+if falhas:
+    sys.stdout.flush()
+    print('Arquivo das pastas de resposta do TEF apagado fora da tabela: veja as linhas acima.', file=sys.stderr)
+    sys.exit(1)
+total = sum(len(v) for v in achadas.values())
+print('Remoções nos arquivos das pastas de resposta do TEF: %d, em %d funções, todas na tabela.' % (total, len(achadas)))
+PY
