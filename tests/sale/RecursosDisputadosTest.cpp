@@ -361,7 +361,7 @@ TEST_P(RecursosDisputados, LimiteDeCreditoPassadoPorDoisCaixasUmSo) {
     executar(QStringLiteral("update Cliente set dsLimCredito = :l where cdPessoa = 2"), {{"l", limite.paraDouble()}});
     const auto aPrazo = [](VendaEmBranco& v) {
         v.dest._CODIGO = QStringLiteral("2");
-        v.pagamento.dinheiro.reset();
+        v.pagamento.addPagamentoEmDinheiro(Currency(), Currency());
         auto p = std::make_unique<TParcela>();
         p->valor = Currency::deDouble(10);
         p->dataVencimento = QDate::currentDate().addDays(30);
