@@ -325,17 +325,11 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
         // The order's row held: another till's store of it waits here for
         // this commit, and then finds the claim below.
         q.setSQL(QStringLiteral("select dsLancamento from Lancto {UPDLOCK} where dsLancamento = :PEDIDO and cdPessoa = "
-                                ":PESSOA and dsStatus = 'F' and dsCancelado is null and dsLancamento_1 is null "
-                                "{FOR_UPDATE}"));
+                                ":PESSOA and dsStatus = 'F' {FOR_UPDATE}"));
         q.param(QStringLiteral("PEDIDO"), numero);
         q.param(QStringLiteral("PESSOA"), p.cdPessoa);
         q.open();
-        const bool importavel = !q.eof();
         q.close();
-        if (!importavel)
-            throw Excecao(QStringLiteral("O pedido %1 foi cancelado ou faturado depois de carregado: não pode ser "
-                                         "vendido.")
-                              .arg(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
                                 "cdPessoa = :PESSOA"));
         q.param(QStringLiteral("PEDIDO"), numero);

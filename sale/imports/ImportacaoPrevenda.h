@@ -166,9 +166,9 @@ QString vendaDoPedido(db::Conexao& conexao, const QString& numero, int cdPessoa)
 QString mensagemPedidoJaVendido(const QString& numero, const QString& venda);
 // Inside the store's transaction on `q`, before its number is taken: each
 // order's launch row is held to the commit (in the order of their numbers,
-// so that two tills never wait on each other), and an order no longer
-// importable (cancelled, invoiced) or already sold throws an Excecao with
-// the message above, so that the store writes nothing.
+// so that two tills never wait on each other), and an order already sold
+// throws an Excecao with the message above, so that the store writes
+// nothing.
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos);
 // The claim rows, after the number: each order sold by the sale `numeroDaNota`
 // (of `cdPessoaVenda`, status `statusVenda`). A second sale of an order fails

@@ -96,7 +96,8 @@ int linhasPorInstrucao(int restantes) {
 QList<TPedidoAVender> pedidosAVender(const TVendaParaGravar& v) {
     QList<TPedidoAVender> r;
     if (!v.listaDePedidos || (!v.isNFC && v.tipoLancamentoNFe != 1)) return r;
-    for (const TPedido* p : *v.listaDePedidos) r.push_back({p->_numero, p->_codigoPessoa});
+    for (const TPedido* p : *v.listaDePedidos)
+        if (!p->_numero.trimmed().isEmpty()) r.push_back({p->_numero, p->_codigoPessoa});
     return r;
 }
 
