@@ -474,6 +474,11 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         q.param(QStringLiteral("cdCliente"), pedido.cdPessoa);
         q.execSQL();
     }
+    // The stored orders this sale sold can be sold again.
+    q.setSQL(QStringLiteral("Delete From PedidoVendido Where dsLancamentoVenda = :LANCTO and cdPessoaVenda = :PESSOA"));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.execSQL();
     passo('g');
 
     // h. The customer credit the order used.

@@ -5,6 +5,8 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "payment/CaixaOperacoes.h"
+#include "core/EscritaEmDuvida.h"
+#include "platform/db/OperacaoUnica.h"
 
 namespace {
 
@@ -83,10 +85,9 @@ TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento
     return s;
 }
 
-void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
-    const QDateTime data = converterDataServidor(t.dataServidor);
-    conexao.iniciarTransacao();
-    try {
+// The shift's row closed, inside the caller's transaction.
+static void escreverTurnoFechado(db::Conexao& conexao, const TTurnoFechamento& t, const QDateTime& data) {
+    {
         db::Query q(conexao);
         q.setSQL(QStringLiteral("Update AbreCupom Set dsStatus = 'F' "
                                 "Where cd_caixa = :CAIXA and cdTurno = :TURNO and cdPessoa = :OPERADOR and dtCaixa = :DATA"));
@@ -105,9 +106,26 @@ void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
             q.param(QStringLiteral("TURNO"), t.turno);
             q.execSQL();
         }
+    }
+}
+
+void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
+    const QDateTime data = converterDataServidor(t.dataServidor);
+    conexao.iniciarTransacao();
+    try {
+        escreverTurnoFechado(conexao, t, data);
         conexao.confirmarTransacao();
     } catch (...) {
         conexao.desfazerTransacao();
         throw;
     }
+}
+
+void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t, db::Operacao& operacao) {
+    const QDateTime data = converterDataServidor(t.dataServidor);
+    db::prepararOperacao(conexao);
+    db::Transacao transacao(conexao);
+    db::registrarOperacao(conexao, operacao);
+    escreverTurnoFechado(conexao, t, data);
+    confirmarEscrita(transacao);
 }

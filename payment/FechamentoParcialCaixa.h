@@ -10,6 +10,7 @@
 
 namespace db {
 class Conexao;
+struct Operacao;
 }
 
 // The shift being closed, as the login left it.
@@ -55,3 +56,7 @@ QString sqlSomasPorMeio();
 // is written then, so that the next login starts the next shift. Database
 // errors roll the transaction back and go on to the caller.
 void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& turno);
+// The same with the closing's operation key committed with it
+// (platform/db/OperacaoUnica.h): a COMMIT whose answer is lost throws
+// ErroCommitEmDuvida, and the look-up of the key tells whether it is stored.
+void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& turno, db::Operacao& operacao);

@@ -100,10 +100,36 @@ bool TSituacaoFinanceira::restrito(const TConfiguracaoFinanceira& c, const TFigu
 
 bool TSituacaoFinanceira::semRestricoes(const TVerificacaoFinanceira& v) {
     figuras_ = {};
+    limiteConferido_ = false;
     if (v.semFinanceiro || v.valorAFaturar.eZero()) return true;
     const TConfiguracaoFinanceira c = lerConfiguracao();
     if (!c.bloquearAtraso && !c.bloquearExcederLimite && !c.bloquearChDevolvido) return true;
     if (v.prevendasCarregadas && c.testadoNaPrevenda) return true;
     figuras_ = lerFiguras(v.cdPessoa, v.dataServidor, v.diasBloqueio);
-    return !restrito(c, figuras_, v.valorAFaturar);
+    const bool livre = !restrito(c, figuras_, v.valorAFaturar);
+    limiteConferido_ = livre && c.bloquearExcederLimite;
+    return livre;
+}
+
+void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar) {
+    if (!lerConfiguracao().bloquearExcederLimite) return;
+    {
+        // The row that holds the limit, held to the commit: two stores of
+        // the customer's term sales compare one after the other.
+        db::Query q(conexao_);
+        q.setSQL(QStringLiteral("select cdPessoa from Cliente {UPDLOCK} where cdPessoa = :CODIGO {FOR_UPDATE}"));
+        q.param(QStringLiteral("CODIGO"), cdPessoa);
+        q.open();
+    }
+    TFigurasFinanceiras f;
+    f.limite = figura(1, cdPessoa, {}, QStringLiteral("dsLimCredito"));
+    f.aVencer = figura(2, cdPessoa, dataServidor.addDays(5000), QStringLiteral("Saldo"));
+    f.chequesPre = figura(3, cdPessoa, {}, QStringLiteral("Saldo2"));
+    if (f.limite >= valorAFaturar + f.saldoDevedor()) return;
+    throw ErroLimiteDeCredito(
+        QStringLiteral("O limite de crédito do cliente %1 (%2) não cobre mais esta venda: outra venda a prazo dele foi "
+                       "gravada enquanto esta era paga (em aberto %3, a faturar %4). Nada foi gravado; refaça o "
+                       "pagamento para pedir a liberação ou escolha outra forma.")
+            .arg(cdPessoa)
+            .arg(f.limite.formatar(2), f.saldoDevedor().formatar(2), valorAFaturar.formatar(2)));
 }

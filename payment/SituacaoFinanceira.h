@@ -19,6 +19,7 @@
 //
 // Windowless: the sale screen hands over what it knows in TVerificacaoFinanceira.
 
+#include "platform/Excecao.h"
 #include "platform/db/Dialeto.h"
 #include "platform/money/Currency.h"
 
@@ -28,6 +29,12 @@
 namespace db {
 class Conexao;
 }
+
+// A term sale the customer's credit limit no longer covers when it is stored.
+class ErroLimiteDeCredito : public Excecao {
+public:
+    using Excecao::Excecao;
+};
 
 // The switches of Configuracao row 1 the check reads.
 struct TConfiguracaoFinanceira {
@@ -71,6 +78,19 @@ public:
     static bool restrito(const TConfiguracaoFinanceira& c, const TFigurasFinanceiras& f, Currency valorAFaturar);
 
     const TFigurasFinanceiras& figuras() const { return figuras_; }
+    // The last semRestricoes compared the credit limit (its switch on, the
+    // figures read) and the customer passed without a release: the sale's
+    // store compares it again (conferirLimiteNaGravacao), since another
+    // till's term sale may be stored in between.
+    bool limiteConferido() const { return limiteConferido_; }
+
+    // Inside the store's transaction on this connection, before the sale's
+    // rows: the customer's row held to the commit (another till's store of
+    // a term sale of the customer waits here), and the limit compared again
+    // with the open balance as it is now. Exceeded: throws
+    // ErroLimiteDeCredito, so that nothing of the sale is stored. With the
+    // limit switch turned off meanwhile, nothing is compared.
+    void conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar);
     // The statements of the figures run so far by this object.
     int consultasDeFiguras() const { return consultas_; }
 
@@ -84,5 +104,6 @@ private:
 
     db::Conexao& conexao_;
     TFigurasFinanceiras figuras_;
+    bool limiteConferido_ = false;
     int consultas_ = 0;
 };

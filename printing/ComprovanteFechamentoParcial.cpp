@@ -1,8 +1,11 @@
 #include "printing/ComprovanteFechamentoParcial.h"
 
 #include "core/Configuracoes.h"
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -122,13 +125,41 @@ void TComprovanteFechamentoParcial::imprimir(const TSomasFechamento& s) {
     }
 }
 
+QString mensagemFechamentoEmDuvida(const TTurnoFechamento& turno) {
+    return QStringLiteral("Não foi possível confirmar se o fechamento parcial do caixa %1 (turno %2) foi gravado: a "
+                          "conexão com o banco de dados caiu antes da resposta. O resumo não foi impresso. O programa "
+                          "será encerrado; no próximo acesso, se o turno %2 tiver sido fechado, o caixa começa o turno "
+                          "seguinte e oferece a abertura.")
+        .arg(QStringLiteral("%1").arg(turno.caixa, 2, 10, QLatin1Char('0')))
+        .arg(turno.turno);
+}
+
 void executarFechamentoParcial(db::Conexao& conexao, TImpressaoComprovantes& imp, const TTurnoFechamento& turno,
                                const TPassosFechamento& passos) {
     if (!imp.turno.tokenCSC.isEmpty() && passos.reenviarNFCe) passos.reenviarNFCe();
     const TSomasFechamento somas = lerSomasFechamento(conexao, turno);
     bool fechado = false;
     try {
-        fecharTurnoAbreCupom(conexao, turno);
+        db::Operacao operacao = db::novaOperacao(QStringLiteral("FECHAMENTO PARCIAL"), turno.caixa,
+                                                 QStringLiteral("turno %1").arg(turno.turno));
+        try {
+            fecharTurnoAbreCupom(conexao, turno, operacao);
+        } catch (const ErroCommitEmDuvida&) {
+            // The answer went with the connection: the key tells whether the
+            // shift was closed. Closed: the summary is printed as usual.
+            const db::SituacaoOperacao s = consultarEscrita(conexao, operacao, db::prazoDaConsulta(conexao));
+            if (s == db::SituacaoOperacao::EmDuvida) {
+                try {
+                    imp.fecharPorta();
+                } catch (const std::exception&) {
+                }
+                ui::mostrar({mensagemFechamentoEmDuvida(turno), QStringLiteral("Aviso"), ui::Icone::Aviso,
+                             ui::Botoes::Ok, ui::Resposta::Ok});
+                if (passos.encerrar) passos.encerrar();
+                return;
+            }
+            if (s == db::SituacaoOperacao::NaoGravada) throw;
+        }
         fechado = true;
         imp.abrirPorta(imp.requisitoCSC());
         TComprovanteFechamentoParcial(imp).imprimir(somas);

@@ -56,6 +56,13 @@ struct TPassosFechamento {
 // update (no row, database error) leaves the shift open and shows
 // "Ocorreu um problma ao fechar parcialmente o caixa!"; a print failure after
 // the commit says that the closing is stored and the summary was not
-// printed. The port is closed and the program ends in every case.
+// printed. A COMMIT whose answer was lost is looked up by the closing's
+// key: stored, the summary is printed; not stored, the failure message;
+// not known, mensagemFechamentoEmDuvida. The port is closed and the program
+// ends in every case.
+// What the operator reads when the closing's COMMIT lost its answer and the
+// look-up could not tell whether the shift was closed.
+QString mensagemFechamentoEmDuvida(const TTurnoFechamento& turno);
+
 void executarFechamentoParcial(db::Conexao& conexao, TImpressaoComprovantes& impressao, const TTurnoFechamento& turno,
                                const TPassosFechamento& passos);

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString textoDe(const db::Query& q, const QString& nome) {
@@ -294,6 +297,62 @@ void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, co
     const bool gravado = !q.eof();
     q.close();
     if (gravado) throw Excecao(mensagemJaFaturada(numeroExibido));
+}
+
+// --- orders of goods sold once -------------------------------------------------------
+
+QString vendaDoPedido(db::Conexao& conexao, const QString& numero, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
+                            "cdPessoa = :PESSOA"));
+    q.param(QStringLiteral("PEDIDO"), semBrancosAoFim(numero));
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.open();
+    return q.eof() ? QString() : q.campo(0).asString().trimmed();
+}
+
+QString mensagemPedidoJaVendido(const QString& numero, const QString& venda) {
+    return QStringLiteral("O pedido %1 já foi vendido no lançamento %2: não pode ser vendido de novo.")
+        .arg(semBrancosAoFim(numero), venda);
+}
+
+void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
+    std::sort(pedidos.begin(), pedidos.end(), [](const TPedidoAVender& a, const TPedidoAVender& b) {
+        return std::make_pair(a.numero, a.cdPessoa) < std::make_pair(b.numero, b.cdPessoa);
+    });
+    for (const TPedidoAVender& p : pedidos) {
+        const QString numero = semBrancosAoFim(p.numero);
+        // The order's row held: another till's store of it waits here for
+        // this commit, and then finds the claim below.
+        q.setSQL(QStringLiteral("select dsLancamento from Lancto {UPDLOCK} where dsLancamento = :PEDIDO and cdPessoa = "
+                                ":PESSOA and dsStatus = 'F' {FOR_UPDATE}"));
+        q.param(QStringLiteral("PEDIDO"), numero);
+        q.param(QStringLiteral("PESSOA"), p.cdPessoa);
+        q.open();
+        q.close();
+        q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
+                                "cdPessoa = :PESSOA"));
+        q.param(QStringLiteral("PEDIDO"), numero);
+        q.param(QStringLiteral("PESSOA"), p.cdPessoa);
+        q.open();
+        const QString venda = q.eof() ? QString() : q.campo(0).asString().trimmed();
+        q.close();
+        if (!venda.isEmpty()) throw Excecao(mensagemPedidoJaVendido(numero, venda));
+    }
+}
+
+void gravarPedidosVendidos(db::Query& q, const QList<TPedidoAVender>& pedidos, const QString& numeroDaNota,
+                           int cdPessoaVenda, const QString& statusVenda) {
+    for (const TPedidoAVender& p : pedidos) {
+        q.setSQL(QStringLiteral("Insert Into PedidoVendido (dsLancamento, cdPessoa, dsLancamentoVenda, cdPessoaVenda, "
+                                "dsStatusVenda) Values (:PEDIDO, :PESSOA, :VENDA, :PESSOA_VENDA, :STATUS_VENDA)"));
+        q.param(QStringLiteral("PEDIDO"), semBrancosAoFim(p.numero));
+        q.param(QStringLiteral("PESSOA"), p.cdPessoa);
+        q.param(QStringLiteral("VENDA"), numeroDaNota);
+        q.param(QStringLiteral("PESSOA_VENDA"), cdPessoaVenda);
+        q.param(QStringLiteral("STATUS_VENDA"), statusVenda);
+        q.execSQL();
+    }
 }
 
 // --- orders and coupons --------------------------------------------------------------

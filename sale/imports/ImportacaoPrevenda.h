@@ -153,6 +153,29 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
 void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
                                   int cdPessoa, const QString& status);
 
+// --- orders of goods sold once -------------------------------------------------------
+
+// A loaded order of goods the store claims: its launch (number and person).
+struct TPedidoAVender {
+    QString numero;
+    int cdPessoa = 0;
+};
+// The sale that sold the order (its number), empty when none did.
+QString vendaDoPedido(db::Conexao& conexao, const QString& numero, int cdPessoa);
+// What the operator reads when the order was sold already (by `venda`).
+QString mensagemPedidoJaVendido(const QString& numero, const QString& venda);
+// Inside the store's transaction on `q`, before its number is taken: each
+// order's launch row is held to the commit (in the order of their numbers,
+// so that two tills never wait on each other), and an order already sold
+// throws an Excecao with the message above, so that the store writes
+// nothing.
+void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos);
+// The claim rows, after the number: each order sold by the sale `numeroDaNota`
+// (of `cdPessoaVenda`, status `statusVenda`). A second sale of an order fails
+// on the key.
+void gravarPedidosVendidos(db::Query& q, const QList<TPedidoAVender>& pedidos, const QString& numeroDaNota,
+                           int cdPessoaVenda, const QString& statusVenda);
+
 // --- orders and coupons --------------------------------------------------------------
 
 // Where the import runs and what it asks for.

@@ -1291,6 +1291,10 @@ public:
     // The credit launches the customer-credit tender referenced (launch,
     // balance as text); an empty launch ends the list. Emptied by the reset.
     std::array<TCreditoReferenciado, MAXIMO_CREDITOS_REFERENCIADOS> creditosReferenciados{};
+    // The amount to invoice the last check compared with the credit limit
+    // and let through without a release; the store of a term sale compares
+    // it again under the customer's lock. Emptied by the reset.
+    std::optional<Currency> limiteDeCreditoConferido;
     // The customer's credit check of a term tender: true when the sale may go
     // on (free customer, or released by an authorised user in
     // TFrmLiberaVendas). A failure of the reads is told and answers false.

@@ -193,6 +193,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     clienteSelecionado.reset();
     premioFidelidade.reset();
     creditosReferenciados.fill(TCreditoReferenciado{});
+    limiteDeCreditoConferido.reset();
     liquidacaoCredito.reset();
     logEvento.reset();
     gravacaoVenda.reset();

@@ -51,9 +51,13 @@ bool TPrincipal::usuarioSemRestrincoesFinanceiras(double valorAFaturar) {
     v.cdPessoa = codigoDoCliente(dest.get());
     v.diasBloqueio = vdtBloqueio;
     TSituacaoFinanceira situacao(DModulo->Conexao);
+    limiteDeCreditoConferido.reset();
     try {
         v.dataServidor = converterDataServidor(turno.dataServidor).date();
-        if (situacao.semRestricoes(v)) return true;
+        if (situacao.semRestricoes(v)) {
+            if (situacao.limiteConferido()) limiteDeCreditoConferido = v.valorAFaturar;
+            return true;
+        }
     } catch (const std::exception& e) {
         // Nothing is released without the figures: the tender stays closed.
         naoVerificado(e);

@@ -727,6 +727,14 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
             return recusar();
         }
         const TLinhaLancamento& primeira = linhas.first();
+        // An order of goods a stored sale already sold is not sold again.
+        if (tipo == 1) {
+            const QString venda = vendaDoPedido(DModulo->Conexao, numero, primeira.cdPessoa);
+            if (!venda.isEmpty()) {
+                avisar(mensagemPedidoJaVendido(numero, venda));
+                return recusar();
+            }
+        }
 
         // 6. The seller; a person missing from Pessoa is told.
         const int pessoa = primeira.cdPessoa;

@@ -17,6 +17,7 @@
 #include "sale/imports/FinalizacaoComanda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "payment/LiquidacaoCredito.h"
+#include "payment/SituacaoFinanceira.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "core/RecebivelCartao.h"
 #include "core/HistoricosCaixa.h"
@@ -87,6 +88,17 @@ int linhasPorInstrucao(int restantes) {
     for (int n : {16, 8, 4, 3, 2})
         if (restantes >= n) return n;
     return 1;
+}
+
+// The loaded orders of goods the sale sells once: every order on the sale
+// tab; on the NF-e tab those loaded as orders of goods (launch type 1). A
+// service order may be referenced again by a service note.
+QList<TPedidoAVender> pedidosAVender(const TVendaParaGravar& v) {
+    QList<TPedidoAVender> r;
+    if (!v.listaDePedidos || (!v.isNFC && v.tipoLancamentoNFe != 1)) return r;
+    for (const TPedido* p : *v.listaDePedidos)
+        if (!p->_numero.trimmed().isEmpty()) r.push_back({p->_numero, p->_codigoPessoa});
+    return r;
 }
 
 } // namespace
@@ -356,6 +368,16 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // is told so here, before any of its writes could collide with the
     // winner's rows.
     atualizarPrevendasEMesas(true, q, v);
+    // So do the loaded orders of goods: a till that lost the race to sell
+    // one is told so here, before any write of its own.
+    const QList<TPedidoAVender> pedidos = pedidosAVender(v);
+    if (!pedidos.isEmpty()) reservarPedidosNaGravacao(q, pedidos);
+
+    // The credit limit the payment screen found free, compared again with
+    // the customer's row held: of two tills selling on the customer's
+    // account at once, the second is told here and stores nothing.
+    if (v.limiteDeCreditoAConferir)
+        TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir);
 
     // The customer's credit the settlement will use, read and locked before
     // the counter's lock.
@@ -403,6 +425,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
                                                        numeroDoLancamento(), statusLancto, cdPessoa_);
         // The event-log rows: they commit with the sale or not at all.
         for (TInstrucaoPronta& registro : registros) executarComNumero(registro);
+        // The orders it sold, under its number.
+        if (!pedidos.isEmpty()) gravarPedidosVendidos(q, pedidos, numeroDoLancamento(), cdPessoa_, statusLancto);
 
         // Every write is answered before the COMMIT goes, so that a write the
         // server never finished leaves nothing in doubt.

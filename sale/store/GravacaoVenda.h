@@ -68,6 +68,10 @@ struct TVendaParaGravar {
     const QList<int>* listaDeMesas = nullptr;                   // tables of the loaded comandas
     const TCliente* clienteSelecionado = nullptr;               // the customer of the loyalty step
     const TPremio* premioFidelidade = nullptr;                  // the prize used in this sale (none: null)
+    // The amount to invoice the customer's credit limit was compared with
+    // at the payment screen and let through without a release: compared
+    // again under the customer's lock inside the transaction (none: not).
+    std::optional<Currency> limiteDeCreditoAConferir;
 
     // Later steps the store calls inside its transaction (not owned).
     // liquidacaoCredito: required only when the settlement is due (else the

@@ -242,6 +242,27 @@ TEST_P(CancelamentoPedido, SemReaproveitarAPrevenda) {
     EXPECT_EQ(roteiro.mostradas().back().texto, TCancelamentoPedido::mensagemJaCancelado());
 }
 
+// The orders a cancelled sale sold can be sold again: its marks go with
+// the cancellation, another sale's stay.
+TEST_P(CancelamentoPedido, VendaCanceladaLiberaOsPedidosQueVendeu) {
+    conexao().executar(QStringLiteral(
+        "insert into PedidoVendido (dsLancamento, cdPessoa, dsLancamentoVenda, cdPessoaVenda, dsStatusVenda) values "
+        "('P1', 10, '000012', 10, 'F'), ('P2', 10, '000012', 10, 'F'), ('P3', 11, '000012', 11, 'F'), "
+        "('P4', 10, '000013', 10, 'F')"));
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    ASSERT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsLancamento from PedidoVendido order by dsLancamento"));
+    q.open();
+    QStringList restantes;
+    for (; !q.eof(); q.next()) restantes << q.campo(0).asString().trimmed();
+    EXPECT_EQ(restantes, (QStringList{QStringLiteral("P3"), QStringLiteral("P4")}));
+}
+
 TEST_P(CancelamentoPedido, ReaproveitandoAPrevenda) {
     auto esperado = esperadoSemReaproveitar(estado(conexao()));
     ui::RoteiroAtivo roteiro;

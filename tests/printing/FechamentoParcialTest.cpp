@@ -6,7 +6,12 @@
 #include "platform/db/Query.h"
 #include "printing/ComprovanteFechamentoParcial.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/printing/ComprovanteTeste.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 // The partial closing of the till over the Caixa rows of one shift: its
 // sums, the AbreCupom row, the summary per printer model and the end of the
@@ -267,6 +272,68 @@ TEST_P(FechamentoParcial, TurnoSemAberturaFechaImprimeEOProximoLoginComecaOSegui
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_EQ(q.campo(0).asString(), QStringLiteral("A"));
+}
+
+// The closing's COMMIT whose answer is lost (PostgreSQL through the suite's
+// proxy: SQLite cannot lose one): what the operator reads is what happened.
+// Stored: the summary is printed and nothing is said; not stored: the
+// failure message with the shift open; the server out of reach for the
+// look-up: it is said that it is not known. The program ends every time.
+TEST_P(FechamentoParcial, CommitSemRespostaDitoComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        const char* status;
+        bool impresso;
+        QString mensagem;   // empty: none
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, "F", true, QString()},
+        {"não chegou", C::AntesDeChegar, false, "A", false, FALHA},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true, "F", false,
+         QStringLiteral("Não foi possível confirmar se o fechamento parcial do caixa 01 (turno 1) foi gravado: a "
+                        "conexão com o banco de dados caiu antes da resposta. O resumo não foi impresso. O programa "
+                        "será encerrado; no próximo acesso, se o turno 1 tiver sido fechado, o caixa começa o turno "
+                        "seguinte e oferece a abertura.")},
+    };
+    inserir(TURNO);
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from AbreCupom"));
+        abrirTurno();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        encerramentos = 0;
+        executarFechamentoParcial(*caixa, imp, turnoFechado, passos);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // Out of reach, nothing of the till waited for the server to finish
+        // the COMMIT it got: its end is awaited here (bounded).
+        for (QDeadlineTimer fim(FOLGA_DE_CARGA_MS); caso.foraDoAr && statusDoTurno() != QLatin1String(caso.status) &&
+                                                    !fim.hasExpired();)
+            QThread::msleep(20);
+        EXPECT_EQ(statusDoTurno(), QString::fromLatin1(caso.status));
+        EXPECT_EQ(vendor.de(QStringLiteral("ImprimeTextoTag")).size(), caso.impresso ? 1 : 0);
+        if (caso.mensagem.isEmpty()) {
+            EXPECT_TRUE(roteiro.mostradas().empty()) << S(roteiro.mostradas().empty() ? QString()
+                                                                                         : roteiro.mostradas()[0].texto);
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas()[0].texto, caso.mensagem);
+            EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Aviso"));
+        }
+        EXPECT_FALSE(impressora.Ativo());
+        EXPECT_EQ(encerramentos, 1);
+    }
 }
 
 TEST_P(FechamentoParcial, ImpressoraDesligadaDepoisDoCommitDizQueNaoImprimiu) {

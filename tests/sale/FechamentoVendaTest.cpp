@@ -699,6 +699,8 @@ TEST_P(FechamentoVenda, CadaDescontoExatoNasLinhasDoReciboENasGravadas) {
         SCOPED_TRACE(caso.nome);
         executar(QStringLiteral("delete from IteLcto"));
         executar(QStringLiteral("delete from Lancto"));
+        // The sales deleted above with the orders they sold.
+        executar(QStringLiteral("delete from PedidoVendido"));
         for (const char* tabela : {"IteOrcamento", "MemoOrcamento", "Comanda", "AndamentoPedido", "Orcamento"})
             executar(QStringLiteral("delete from %1 where nrOrcamento in (7001, 7002)").arg(QLatin1String(tabela)));
         // A sale of a pre-sale or comanda takes its number.

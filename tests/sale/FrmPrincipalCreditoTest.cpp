@@ -91,6 +91,24 @@ TEST_P(CreditoNaTela, VerificacaoDasFormasAPrazo) {
         << roteiro.mostradas()[0].texto.toStdString();
 }
 
+// What the store compares again: the amount a check let through on the
+// credit limit without a release; nothing when the limit was not compared
+// or the screen was reset.
+TEST_P(CreditoNaTela, LimiteConferidoSemLiberacaoGuardadoParaAGravacao) {
+    tela->vTeste_do_Financeiro = QStringLiteral("0");
+    configurar("S");
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency::deDouble(450)));
+    ASSERT_TRUE(tela->limiteDeCreditoConferido.has_value());
+    EXPECT_EQ(tela->limiteDeCreditoConferido->formatar(2), QStringLiteral("50,00"));
+    configurar("N");
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency::deDouble(450)));
+    EXPECT_FALSE(tela->limiteDeCreditoConferido.has_value());
+    configurar("S");
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency::deDouble(450)));
+    tela->cancelarTela(1, false, false);
+    EXPECT_FALSE(tela->limiteDeCreditoConferido.has_value());
+}
+
 TEST_P(CreditoNaTela, ResetEsvaziaOsCreditosReferenciados) {
     tela->creditosReferenciados[0] = {QStringLiteral("000123"), QStringLiteral("40,00")};
     tela->creditosReferenciados[1] = {QStringLiteral("000124"), QStringLiteral("10,00")};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NEGCliente.h"
+#include "payment/SituacaoFinanceira.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
@@ -284,6 +285,115 @@ TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
             EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(modulo().conexao(), 2, QStringLiteral("11")), 901);
         }
     }
+}
+
+// --- the same stored order ------------------------------------------------------------------
+
+// An order of goods (a stored launch "F" of MARIA) brought into the sale is
+// sold once: two tills storing it at once, one wins and the other is told
+// with nothing stored; a third store of it is refused the same way, and the
+// screen no longer loads it. The order's own rows stay as they were.
+TEST_P(RecursosDisputados, UmPedidoVendidoUmaVez) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto, cdComissao) values ('P77', 'F', 2, :d, 10, 0, 0, 4)"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P77', 2, 'F', 1, 2, 1, 10, 10, '5102')"));
+    const auto comOPedido = [](VendaEmBranco& v) {
+        v.dest._CODIGO = QStringLiteral("2");
+        static thread_local TLista<TPedido> pedidos;
+        pedidos.Clear();
+        auto p = TPedido::Novo();
+        p->_numero = QStringLiteral("P77");
+        p->_codigoPessoa = 2;
+        p->_status = QStringLiteral("F");
+        p->_valor = Currency::deDouble(10);
+        pedidos.Add(std::move(p));
+        v.v.listaDePedidos = &pedidos;
+    };
+    const QString pedidoAntes =
+        texto(QStringLiteral("select dsLancamento_1 from Lancto where dsLancamento = 'P77' and cdPessoa = 2"));
+    const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+
+    const Disputa d = disputar(comOPedido);
+    EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(d.gravadas.size(), 1) << d.mensagens.join(QStringLiteral(" / ")).toStdString();
+    const QString venda = d.gravadas.first();
+    const QString jaVendido =
+        QStringLiteral("Motivo: O pedido P77 já foi vendido no lançamento %1: não pode ser vendido de novo.").arg(venda);
+    ASSERT_EQ(d.mensagens.size(), 1);
+    EXPECT_TRUE(d.mensagens.first().endsWith(jaVendido)) << d.mensagens.first().toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 1);
+    EXPECT_EQ(texto(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = 'P77' and "
+                                   "cdPessoa = 2")),
+              venda);
+    // The order's row as it was: the till summary reads it as before.
+    EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Lancto where dsLancamento = 'P77' and cdPessoa = 2")),
+              pedidoAntes);
+
+    // Sold: a later store of it is refused too, nothing written.
+    EXPECT_TRUE(gravarVenda(modulo().conexao(), 3, comOPedido).isEmpty());
+    EXPECT_TRUE(roteiro.mostradas().back().texto.endsWith(jaVendido)) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 1);
+
+    // And the sale screen no longer brings it into a sale.
+    EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P77"), 1, QString(), 0));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("O pedido P77 já foi vendido no lançamento %1: não pode ser vendido de novo.").arg(venda));
+    EXPECT_TRUE(!tela->listaDePedidos || tela->listaDePedidos->isEmpty());
+    EXPECT_TRUE(!tela->listaDeItensNF || tela->listaDeItensNF->isEmpty());
+}
+
+// --- the customer's credit limit -------------------------------------------------------------
+
+// Two tills sell on MARIA's account at once, each let through by the limit
+// at its payment screen (the limit covers one sale, not both): one stores,
+// the other is told and stores nothing, and her open balance stays within
+// the limit. A third sale, checked before the other two were stored, is
+// refused the same way.
+TEST_P(RecursosDisputados, LimiteDeCreditoPassadoPorDoisCaixasUmSo) {
+    executar(QStringLiteral("update Configuracao set dsbloqlimite = 'S' where cdConfiguracao = 1"));
+    TSituacaoFinanceira situacao(modulo().conexao());
+    const TFigurasFinanceiras antes = situacao.lerFiguras(2, QDate::currentDate(), 0);
+    const Currency limite = antes.saldoDevedor() + Currency::deDouble(15);
+    if (contar(QStringLiteral("select count(*) from Cliente where cdPessoa = 2")) == 0)
+        executar(QStringLiteral("insert into Cliente (cdPessoa) values (2)"));
+    executar(QStringLiteral("update Cliente set dsLimCredito = :l where cdPessoa = 2"), {{"l", limite.paraDouble()}});
+    const auto aPrazo = [](VendaEmBranco& v) {
+        v.dest._CODIGO = QStringLiteral("2");
+        v.pagamento.addPagamentoEmDinheiro(Currency(), Currency());
+        auto p = std::make_unique<TParcela>();
+        p->valor = Currency::deDouble(10);
+        p->dataVencimento = QDate::currentDate().addDays(30);
+        v.pagamento.crediario->valor = p->valor;
+        v.pagamento.crediario->codigoTipoCobranca = 4;
+        v.pagamento.crediario->parcelas.Add(std::move(p));
+        // What the payment screen compared and let through.
+        v.v.limiteDeCreditoAConferir = Currency::deDouble(10);
+    };
+    const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+
+    const Disputa d = disputar(aPrazo);
+    EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(d.gravadas.size(), 1) << d.mensagens.join(QStringLiteral(" / ")).toStdString();
+    ASSERT_EQ(d.mensagens.size(), 1);
+    const QString recusa =
+        QStringLiteral("Motivo: O limite de crédito do cliente 2 (%1) não cobre mais esta venda: outra venda a prazo "
+                       "dele foi gravada enquanto esta era paga (em aberto %2, a faturar 10,00). Nada foi gravado; "
+                       "refaça o pagamento para pedir a liberação ou escolha outra forma.")
+            .arg(limite.formatar(2), (antes.saldoDevedor() + Currency::deDouble(10)).formatar(2));
+    EXPECT_TRUE(d.mensagens.first().endsWith(recusa)) << d.mensagens.first().toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 1);
+    const TFigurasFinanceiras depois = situacao.lerFiguras(2, QDate::currentDate(), 0);
+    EXPECT_EQ(depois.saldoDevedor(), antes.saldoDevedor() + Currency::deDouble(10));
+    EXPECT_LE(depois.saldoDevedor(), limite);
+
+    // A third, checked before: refused; a cash sale of hers is not compared.
+    EXPECT_TRUE(gravarVenda(modulo().conexao(), 3, aPrazo).isEmpty());
+    EXPECT_TRUE(roteiro.mostradas().back().texto.endsWith(recusa)) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_FALSE(gravarVenda(modulo().conexao(), 3, [](VendaEmBranco& v) { v.dest._CODIGO = QStringLiteral("2"); })
+                     .isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 2);
 }
 
 } // namespace

@@ -27,6 +27,7 @@ extern const Migracao V048_USO_PONTOS_E_JUNCAO;
 extern const Migracao V049_DONO_DA_MARCA_EM_USO;
 extern const Migracao V050_LOTES_DOS_ITENS;
 extern const Migracao V051_DONO_DA_MARCA_DA_MESA;
+extern const Migracao V052_PEDIDOS_VENDIDOS;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -55,6 +56,7 @@ const std::vector<Migracao>& migracoes() {
         V049_DONO_DA_MARCA_EM_USO,
         V050_LOTES_DOS_ITENS,
         V051_DONO_DA_MARCA_DA_MESA,
+        V052_PEDIDOS_VENDIDOS,
     };
     return lista;
 }
