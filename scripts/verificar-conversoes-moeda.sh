@@ -50,15 +50,12 @@ payment/TransacaoCartao.cpp                4  the card instalment split and fee 
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
-sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the permission check's interface takes the discount as a double
+sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
 sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface (usuarioSemRestrincoesFinanceiras) takes the amount as a double
-sale/screen/FrmPrincipalDescontos.cpp      1  the discount dialog of the sale tab starts from the discount as a number of its edit field
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
 sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's pre-sale value comes from a typed double less the delivery fee
-sale/screen/FrmPrincipalPrevenda.cpp       8  the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules; the pre-sale value given to the release check and a customer return's value (doubles of their interfaces)
-sale/store/EspelhoVenda.cpp                1  the mirror file writes numbers by floatParaTexto (the file's format)
-sale/store/GravacaoVenda.cpp               2  the credit settlement's interface (TLiquidacaoCredito) takes doubles
+sale/screen/FrmPrincipalPrevenda.cpp       7  the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules; the pre-sale value given to its registration (a double of that interface)
 CONVERSOES
 
 # File, the number of money-named double declarations it may hold, why.
@@ -71,7 +68,6 @@ core/DOMNcm.h                              2  vlTaxa is the NCM's approximate ta
 core/DOMPessoa.h                           2  vlComissao is the person's commission rate in percent (a number)
 core/Funcoes.cpp                          12  number helpers (formatting, rounding, reading a text) for quantities, rates and measures; money goes through platform/money
 core/Funcoes.h                             6  the same number helpers' declarations
-core/Objetos.h                             3  the pre-sale's and the order's value and the reprint's line total: still doubles of the records
 core/Produto.h                            40  the product record's prices and costs: still doubles of the record
 core/UItemPrevenda.h                       4  the pre-sale item's prices: still doubles of the record
 customers/CadastroCliente.h                3  comissao, descontoVista and descontoPrazo are the record's rates in percent (numbers)
@@ -80,7 +76,6 @@ devices/PdvBALClass.cpp                    1  the scale's reply read as a number
 devices/PdvBALClass.h                      1  the same reader's declaration
 devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding and its text of a binary number (the printer's interface); the Z reduction's value of the printer
 devices/uFuncoesECF.h                      2  the same functions' declarations
-fiscal/Referenciamento.cpp                 1  a referenced document's value read from the grid's text into a double of the record
 fiscal/RegrasDestinatarioNFe.h             1  the recipient's freight: still a double of the rules' input
 fiscal/TotaisEditaveisNFe.cpp              1  an edited total read as a number and turned into a Currency at once
 fiscal/TotaisEditaveisNFe.h                5  the edited totals as typed: still doubles of the screen's input
@@ -100,9 +95,6 @@ payment/DialogoTender.cpp                  1  a typed amount read as a number be
 payment/FrmDesconto.cpp                    2  limiteDesconto is the discount limit in percent; liquido is the typed net amount read as a number
 payment/FrmPagamento.cpp                   1  acrescimo is the surcharge rate in percent (a number)
 payment/FrmPagamento.h                     2  acrescimo is the surcharge rate in percent (a number)
-payment/LiquidacaoCredito.h                1  the credit settlement's interface takes the amount as a double
-payment/LiquidacaoCreditoCliente.cpp       4  the credit settlement's interface takes the amount as a double
-payment/LiquidacaoCreditoCliente.h         4  the credit settlement's interface takes the amount as a double
 payment/PdvTroco.cpp                       4  the change component works on doubles
 payment/PdvTroco.h                         8  the change component works on doubles
 payment/RegraDesconto.h                    1  limiteDesconto is the discount limit in percent (a number)
@@ -128,8 +120,8 @@ sale/items/ConsultaProduto.cpp             3  the scale label's value and the pr
 sale/items/ConsultaProduto.h               2  the same functions' declarations
 sale/items/LoteValidade.cpp                5  batch quantities and balances (numbers)
 sale/nfe/FrmDestinatario.cpp               1  desconto is the NF-e tab's discount percentage (a number)
-sale/screen/Descontos.cpp                  2  limite is the discount limit in percent; the discount value given to the permission check's interface as a double
-sale/screen/Descontos.h                    2  limiteDesconto is the limit in percent; the permission check's interface
+sale/screen/Descontos.cpp                  1  limite is the discount limit in percent (a number)
+sale/screen/Descontos.h                    1  limiteDesconto is the limit in percent (a number)
 sale/screen/FrmPrincipal.h                 4  the group's commission rate; the percentage check's unused argument; the pre-sale value and the release check's amount as doubles of their interfaces
 sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface takes the amount as a double
 sale/screen/FrmPrincipalDestinatario.cpp   1  the subtotal display read as a number only to see whether it is zero
