@@ -515,7 +515,7 @@ public:
     QString _numero;
     int _codigoPessoa = 0;
     QString _status;
-    double _valor = 0;
+    Currency _valor;
 };
 
 // ---------------------------------------------------------------------------
@@ -529,7 +529,7 @@ public:
     static bool notaJaReferenciada(const QString& numeroLancamento, const TLista<TNotaReferenciada>* lista);
 
     QString _numero;
-    double _valor = 0;
+    Currency _valor;
     QString _emissao;
     QString _modelo;
     QString _serie;
@@ -567,7 +567,8 @@ public:
 
     QString _codigo;
     double _quantidade = 0;
-    double _precoTotal = 0;
+    // The kit's quantity times its price, exact at four decimals.
+    Currency _precoTotal;
 };
 
 // Hospital data of a note (one per sale).

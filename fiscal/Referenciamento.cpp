@@ -77,9 +77,9 @@ std::unique_ptr<TNotaReferenciada> notaDaLinha(const QStringList& c) {
     auto n = TNotaReferenciada::Novo();
     const QString lancamento = celula(c, ColLancamento);
     n->_numero = retornarSomenteNumeros(lancamento);
-    bool ok = false;
-    const double valor = textoParaFloat(celula(c, ColValor), &ok);
-    n->_valor = ok ? valor : 0;
+    // The cell as the grid writes it ("1234,56"), read on the exact decimal.
+    const std::optional<QString> valor = decimal::semMarcasBrasileiras(celula(c, ColValor).trimmed());
+    n->_valor = (valor ? decimal::moedaDoTexto(*valor) : std::nullopt).value_or(Currency());
     n->_emissao = celula(c, ColEmissao);
     n->_modelo = celula(c, ColModelo);
     n->_serie = celula(c, ColSerie);

@@ -11,6 +11,8 @@
 // When no implementation is given and the settlement is due, the store
 // refuses the sale with a clear message (nothing is written).
 
+#include "platform/money/Currency.h"
+
 class QDate;
 namespace db {
 class Query;
@@ -24,8 +26,8 @@ public:
     // the settlement reads and locks (and writes, when none of it needs the
     // sale's number) is done here, not under the counter's lock. Raises on
     // any failure.
-    virtual void reservarCredito(db::Query& /*qry*/, double /*valor*/, const QDate& /*hoje*/) {}
+    virtual void reservarCredito(db::Query& /*qry*/, Currency /*valor*/, const QDate& /*hoje*/) {}
     // Writes on `qry` (the store's query, inside its transaction); `valor` is
     // the customer-credit part of the payment. Raises on any failure.
-    virtual void baixarComCreditoDoCliente(db::Query& qry, double valor) = 0;
+    virtual void baixarComCreditoDoCliente(db::Query& qry, Currency valor) = 0;
 };

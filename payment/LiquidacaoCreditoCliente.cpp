@@ -97,7 +97,7 @@ db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lan
 
 // --- reading the documents -------------------------------------------------------------------
 
-void TLiquidacaoCreditoCliente::reservarCredito(db::Query& qry, double valor, const QDate& hoje) {
+void TLiquidacaoCreditoCliente::reservarCredito(db::Query& qry, Currency valor, const QDate& hoje) {
     if (hoje.isValid()) dados_.hoje = hoje;
     // Nothing the settlement writes carries the sale's number: all of it is
     // done here, before the counter's lock.
@@ -137,8 +137,8 @@ void TLiquidacaoCreditoCliente::lerDocumentos(db::Query& qry) {
     }
 }
 
-Currency TLiquidacaoCreditoCliente::valorALiquidar(double valor) const {
-    const Currency c = Currency::deDouble(valor) - dados_.valorPremio;
+Currency TLiquidacaoCreditoCliente::valorALiquidar(Currency valor) const {
+    const Currency c = valor - dados_.valorPremio;
     return c > Currency() ? c : Currency();
 }
 
@@ -159,7 +159,7 @@ TLiquidacaoCreditoCliente::TDocumento* TLiquidacaoCreditoCliente::primeiroAberto
 
 // --- the settlement --------------------------------------------------------------------------
 
-void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, double valor) {
+void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, Currency valor) {
     // Already done for this store before its number was taken.
     if (feita_) {
         feita_ = false;
@@ -168,7 +168,7 @@ void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, double
     liquidar(qry, valor);
 }
 
-void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, double valor) {
+void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, Currency valor) {
     linhas_.clear();
     const Currency c = valorALiquidar(valor);
     if (c <= Currency()) return;

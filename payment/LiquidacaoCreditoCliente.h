@@ -67,8 +67,8 @@ public:
 
     // The whole settlement, before the sale's number is taken (then the
     // store's call of baixarComCreditoDoCliente finds it done).
-    void reservarCredito(db::Query& qry, double valor, const QDate& hoje) override;
-    void baixarComCreditoDoCliente(db::Query& qry, double valor) override;
+    void reservarCredito(db::Query& qry, Currency valor, const QDate& hoje) override;
+    void baixarComCreditoDoCliente(db::Query& qry, Currency valor) override;
 
     static QString mensagemCreditoInsuficiente() {
         return QStringLiteral("O crédito do cliente não cobre o valor pago com crédito. Refaça o pagamento.");
@@ -113,9 +113,9 @@ private:
         QDate vencimento;
         Currency saldo;
     };
-    void liquidar(db::Query& qry, double valor);
+    void liquidar(db::Query& qry, Currency valor);
     void lerDocumentos(db::Query& qry);
-    Currency valorALiquidar(double valor) const;
+    Currency valorALiquidar(Currency valor) const;
     void planejarGeral(Currency valor);
     void planejarPorDocumento(Currency valor);
     void planejarPorCredito(Currency valor);

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -201,7 +202,9 @@ void TfrmRelPedidos::montar() {
     campo("RLDBResult1", {544, 1, 56, 14}, "vlUnitario_Bruto", Alinhamento::Direita).antesDeImprimir = casas(true);
     campo("QrePreco", {604, 1, 52, 14}, "vlUnitario", Alinhamento::Direita).antesDeImprimir = casas(true);
     // A line's value is the sale's own (quantity x net price, exact, once to the
-    // cent), so the lines add up to the subtotal; it shows the price's decimals.
+    // cent), so the lines add up to the subtotal; it shows the price's decimals,
+    // and never fewer than the cent's two (rounding the cent again to a mask of
+    // 0 or 1 decimals would print 0,1 for 0,05).
     campo("QreTotal", {660, 1, 58, 14}, "NrQtd*vlUnitario", Alinhamento::Direita).antesDeImprimir =
         [this](QString& texto, bool&) {
             const QVariant quantidade = QrMdRel.valor(QStringLiteral("NrQtd"));
@@ -211,7 +214,7 @@ void TfrmRelPedidos::montar() {
                 return;
             }
             const Currency valor = decimal::valorDaLinha(quantidade.toDouble(), preco.value<Currency>());
-            texto = decimal::arredondarTexto(valor.paraTextoSql(), vCasasPreco).value_or(QString());
+            texto = decimal::arredondarTexto(valor.paraTextoSql(), std::max(vCasasPreco, 2)).value_or(QString());
         };
 
     // Summary: totals, payments, instalments, notes, signature.

@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Checks that money stays on the exact decimal: every place the program's
-# code turns a Currency into a binary number (`paraDouble()`,
-# `paraExtended()`) is listed in the table below with how many such calls the
-# file holds and why each stays. A file with more calls than its line allows,
-# or with calls and no line, fails with the calls listed (file:line); a line
-# that allows more than its file holds fails too (lower it), so the table
-# only ever shrinks. Comments and texts do not count.
+# Checks that money stays on the exact decimal, with two tables below.
 #
-# The reasons name the rule that keeps the double: a rule of a Part computed
-# on a floating-point number, an interface outside the program (a vendor
-# library, a report engine, a field of another system), or a field of the
-# sale's records still held as a double.
+# CONVERSOES: every place the program's code turns a Currency into a binary
+# number (`paraDouble()`, `paraExtended()`), with how many such calls the file
+# holds and why each stays.
+#
+# DECLARACOES: money that never was a Currency. Every declaration of a
+# double, long double, float or qreal (a field, a getter, a parameter, a
+# local, a container of them) whose name says money: its first word, after a
+# member prefix (F, _, m_, fs) and a leading nr/get/retornar/calcular/ler/
+# obter/definir/set, is one of MONEY_WORDS below (vlPreco, FvlValor,
+# precoUnitario, getValorCreditos, nrCustoFixo, totalNF, descontoVista …).
+# A name led by a rate or quantity word (percentual, aliquota, taxa, fator,
+# quantidade, peso, pDesconto …) does not count; a money-led name that holds a
+# rate or a quantity anyway (descontoPercentual, limiteDesconto) is counted
+# and its line says so.
+#
+# In both tables a file with more sites than its line allows, or with sites
+# and no line, fails with the sites listed (file:line); a line that allows
+# more than its file holds fails too (lower it), so the tables only ever
+# shrink. Comments and texts do not count.
+#
+# The reasons name what keeps the double: a rate, a percentage or a quantity
+# under a money word; a rule computed on a floating-point number; an
+# interface outside the program (a vendor library, a report engine, a file or
+# field of another system); a number helper not used for money; or a record
+# still held as a double (turn it into a Currency and lower its line).
 #
 # Prints one line per breach and exits 1 when there is one. tests/ and
 # bench/ are not checked.
@@ -20,7 +35,7 @@
 : <<'CONVERSOES'
 customers/JurosParcelas.cpp                1  the daily interest rate is a rate (a number), read from a MONEY column
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
-fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the Part's rule)
+fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the documented rule)
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
 fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four decimals is applied in extended precision; the purchase ICMS rate is kept in a MONEY column and applied as a rate (a number)
 fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
@@ -35,16 +50,88 @@ payment/TransacaoCartao.cpp                4  the card instalment split and fee 
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
-sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the permission check's interface takes the discount as a double
+sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
 sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface (usuarioSemRestrincoesFinanceiras) takes the amount as a double
-sale/screen/FrmPrincipalDescontos.cpp      1  the discount dialog of the sale tab starts from the discount as a number of its edit field
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
 sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's pre-sale value comes from a typed double less the delivery fee
-sale/screen/FrmPrincipalPrevenda.cpp       8  the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules; the pre-sale value given to the release check and a customer return's value (doubles of their interfaces)
-sale/store/EspelhoVenda.cpp                1  the mirror file writes numbers by floatParaTexto (the file's format)
-sale/store/GravacaoVenda.cpp               2  the credit settlement's interface (TLiquidacaoCredito) takes doubles
+sale/screen/FrmPrincipalPrevenda.cpp       7  the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules; the pre-sale value given to its registration (a double of that interface)
 CONVERSOES
+
+# File, the number of money-named double declarations it may hold, why.
+: <<'DECLARACOES'
+core/Aliquota.h                            4  vlValor and vlAliquotaReduzida are tax rates in percent (numbers)
+core/Configuracoes.h                       1  descontoPermitido is the discount limit in percent (a number)
+core/DOMCliente.h                          6  descontoPercentual, vlDescVista and vlDescPrazo are the customer's discount rates in percent (numbers)
+core/DOMItemRemarcacao.h                   4  the price-change item's costs before the change: still doubles of the record (read by no sale, printed by no receipt)
+core/DOMNcm.h                              2  vlTaxa is the NCM's approximate tax rate in percent (a number)
+core/DOMPessoa.h                           2  vlComissao is the person's commission rate in percent (a number)
+core/Funcoes.cpp                          12  number helpers (formatting, rounding, reading a text) for quantities, rates and measures; money goes through platform/money
+core/Funcoes.h                             6  the same number helpers' declarations
+core/Produto.h                            40  the product record's prices and costs: still doubles of the record
+core/UItemPrevenda.h                       4  the pre-sale item's prices: still doubles of the record
+customers/CadastroCliente.h                3  comissao, descontoVista and descontoPrazo are the record's rates in percent (numbers)
+customers/Destinatario.cpp                 1  the CPF/CNPJ digits read as a number to refuse a non-number (not money)
+devices/PdvBALClass.cpp                    1  the scale's reply read as a number (a weight)
+devices/PdvBALClass.h                      1  the same reader's declaration
+devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding and its text of a binary number (the printer's interface); the Z reduction's value of the printer
+devices/uFuncoesECF.h                      2  the same functions' declarations
+fiscal/RegrasDestinatarioNFe.h             1  the recipient's freight: still a double of the rules' input
+fiscal/TotaisEditaveisNFe.cpp              1  an edited total read as a number and turned into a Currency at once
+fiscal/TotaisEditaveisNFe.h                5  the edited totals as typed: still doubles of the screen's input
+fiscal/TotaisNF.cpp                        1  the referenced credits' sum returned as a double
+fiscal/TotaisNF.h                          2  the group's commission rate (a number); the referenced credits' sum returned as a double
+fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
+fiscal/item/ContextoItem.cpp               1  valorDoCampo reads a field's number (prices, quantities, rates)
+fiscal/item/ContextoItem.h                 7  the item context's prices and costs: still doubles of the context
+fiscal/item/ImpostosItem.cpp               1  acrescimo is the surcharge rate in percent (a number)
+fiscal/item/ImpostosItem.h                 3  round2/arredondarSimples of the rules computed on a binary number; acrescimo is a rate (a number)
+fiscal/item/RegrasItem.cpp                11  the kit's price split and the agreement's gross-up in long double; prices read from texts: still doubles of the rules
+fiscal/item/RegrasItem.h                   1  the kit's unit price given as a double
+fiscal/item/TabelasFiscais.h               1  creditoSN_ holds the Simples credit rates (numbers)
+payment/ClassesPagamento.cpp               2  arredondarParaMoeda/arredondarDuasCasasPar turn a quotient into a Currency at once
+payment/ClassesPagamento.h                 2  the same functions' declarations
+payment/DialogoTender.cpp                  1  a typed amount read as a number before it is rounded to the cent
+payment/FrmDesconto.cpp                    2  limiteDesconto is the discount limit in percent; liquido is the typed net amount read as a number
+payment/FrmPagamento.cpp                   1  acrescimo is the surcharge rate in percent (a number)
+payment/FrmPagamento.h                     2  acrescimo is the surcharge rate in percent (a number)
+payment/PdvTroco.cpp                       4  the change component works on doubles
+payment/PdvTroco.h                         8  the change component works on doubles
+payment/RegraDesconto.h                    1  limiteDesconto is the discount limit in percent (a number)
+payment/TransacaoCartao.cpp                1  a fee quotient turned into a Currency at once
+platform/db/Query.h                        1  binding a double parameter (the driver's interface), not for money
+platform/money/Currency.cpp                4  the type's own conversions from a binary number
+platform/money/Currency.h                  4  the type's own conversions from a binary number
+platform/money/TextoDecimal.cpp            2  the number helpers for a binary number (quantities, rates), not for money
+platform/money/TextoDecimal.h              2  the same helpers' declarations
+platform/report/Relatorio.cpp              1  the report engine formats a number field by its mask (the engine's interface)
+platform/report/Relatorio.h                1  the same function's declaration
+printing/ComprovanteVenda.cpp              1  numero00 formats a quantity or a percentage with two places
+printing/DanfeXml.h                        1  totalPaginasDanfe is a count of pages
+printing/ReimpressaoPedido.cpp             1  numero00 formats a quantity with two places
+sale/dialogs/FrmCalculaPrecoPetrobas.cpp   2  the price without IPI: a typed total divided by a rate and a quantity, shown at four places (the calculator's rule)
+sale/dialogs/FrmConsultaPrevenda.cpp       3  the pre-sale search's grid values computed on doubles
+sale/dialogs/FrmConsultaProduto.cpp        3  the product search's prices as doubles of its grid
+sale/dialogs/FrmConsultaProduto.h          4  the product search's prices as doubles of its grid
+sale/dialogs/FrmEditarItem.h               1  lerValor reads a field as a number
+sale/dialogs/FrmQuantidade.cpp             1  valor is the typed quantity
+sale/dialogs/FrmSelecionarLote.cpp         1  valor is the typed batch quantity
+sale/items/ConsultaProduto.cpp             3  the scale label's value and the price it divides into a quantity (a number)
+sale/items/ConsultaProduto.h               2  the same functions' declarations
+sale/items/LoteValidade.cpp                5  batch quantities and balances (numbers)
+sale/nfe/FrmDestinatario.cpp               1  desconto is the NF-e tab's discount percentage (a number)
+sale/screen/Descontos.cpp                  1  limite is the discount limit in percent (a number)
+sale/screen/Descontos.h                    1  limiteDesconto is the limit in percent (a number)
+sale/screen/FrmPrincipal.h                 4  the group's commission rate; the percentage check's unused argument; the pre-sale value and the release check's amount as doubles of their interfaces
+sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface takes the amount as a double
+sale/screen/FrmPrincipalDestinatario.cpp   1  the subtotal display read as a number only to see whether it is zero
+sale/screen/FrmPrincipalFechamento.cpp     3  the prize's and the customer's discount become the document's percentage, a number
+sale/screen/FrmPrincipalItens.cpp          1  the fiscal printer's line total cut to two places (the printer's rule)
+sale/screen/FrmPrincipalNFe.cpp            2  the NF-e tab's price read as a number; the pre-sale value typed as a double
+sale/screen/FrmPrincipalOpcoesNFe.cpp      1  desconto is the NF-e tab's discount percentage (a number)
+sale/screen/FrmPrincipalPortas.cpp         2  acrescimo is the surcharge rate; limiteDesconto is the limit in percent (numbers)
+sale/screen/FrmPrincipalPrevenda.cpp       1  the base of a pre-sale's discount percentage (a number)
+DECLARACOES
 
 set -uo pipefail
 raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -62,16 +149,18 @@ falhas = []
 def falha(arquivo, linha, texto):
     falhas.append((arquivo, linha, texto))
 
-# --- The table, read from the script itself (so a breach can name its line).
-tabela = {}          # file -> (script line, allowed, reason)
+# --- The tables, read from the script itself (so a breach can name its line).
+tabelas = {'CONVERSOES': {}, 'DECLARACOES': {}}   # table -> file -> (script line, allowed, reason)
 with open(script, encoding='utf-8') as f:
-    dentro = False
+    dentro = None
     for n, linha in enumerate(f, 1):
-        if not dentro and re.match(r"^: <<'CONVERSOES'\s*$", linha):
-            dentro = True
-        elif dentro and linha.rstrip('\n') == 'CONVERSOES':
-            dentro = False
-        elif dentro and linha.strip() and not linha.lstrip().startswith('#'):
+        inicio = re.match(r"^: <<'(\w+)'\s*$", linha)
+        if dentro is None and inicio and inicio.group(1) in tabelas:
+            dentro = inicio.group(1)
+        elif dentro is not None and linha.rstrip('\n') == dentro:
+            dentro = None
+        elif dentro is not None and linha.strip() and not linha.lstrip().startswith('#'):
+            tabela = tabelas[dentro]
             campos = linha.split(None, 2)
             if len(campos) < 2 or not campos[1].isdigit():
                 falha(nome_script, n, 'line of the table not understood (file, count, reason)')
@@ -114,7 +203,53 @@ def sem_comentarios_e_textos(texto):
     return ''.join(saida)
 
 CONVERSAO = re.compile(r'\bpara(?:Double|Extended)\s*\(')
-achadas = {}         # file -> [line]
+
+# A double-typed declaration: the type, maybe closing a template's arguments
+# (QList<double> valores), then qualifiers and the declared name.
+DECLARACAO = re.compile(r'\b(?:long\s+double|double|float|qreal)\b(\s*>)?(?:\s|\bconst\b|&|\*)+'
+                        r'([A-Za-z_]\w*)\s*(?=[;,=)(\[{:])')
+MONEY_WORDS = ('vl valor valores preco precos total totais subtotal subtotais desconto descontos '
+               'acrescimo acrescimos troco saldo custo custos frete seguro dinheiro juros parcela '
+               'parcelas limite credito creditos debito debitos base comissao liquido bruto despesa '
+               'despesas tarifa pago entrada montante').split()
+NOME_DE_DINHEIRO = re.compile(
+    r'^(?:_+|m_|F|fs)?(?:nr|get|retornar|calcular|ler|obter|definir|set)?(?:'
+    + '|'.join('[%s%s]%s' % (p[0].upper(), p[0], p[1:]) for p in MONEY_WORDS) + r')(?=[A-Z_0-9]|$)')
+ESPECIFICADORES = re.compile(r'(?:\b(?:static|const|constexpr|mutable|inline|volatile|extern|thread_local)\b\s*)*$')
+
+def linha_de(codigo, pos):
+    return codigo.count('\n', 0, pos) + 1
+
+def declaracoes(codigo):
+    """(line, name) of each declared double, the further declarators of one
+    statement (double a = 0, b = 0;) included."""
+    for m in DECLARACAO.finditer(codigo):
+        yield linha_de(codigo, m.start(2)), m.group(2)
+        if m.group(1):
+            continue
+        antes = ESPECIFICADORES.sub('', codigo[max(0, m.start() - 120):m.start()].rstrip()).rstrip()
+        if antes and antes[-1] not in ';{}:':
+            continue           # a parameter, a cast, a template argument: one name
+        if codigo[m.end(2):].lstrip().startswith('('):
+            continue           # a function
+        i, fundo, n = m.end(2), 0, len(codigo)
+        while i < n:
+            c = codigo[i]
+            if c in '([{':
+                fundo += 1
+            elif c in ')]}':
+                fundo -= 1
+                if fundo < 0:
+                    break
+            elif fundo == 0 and c == ';':
+                break
+            elif fundo == 0 and c == ',':
+                outro = re.match(r'\s*[&*]*\s*([A-Za-z_]\w*)', codigo[i + 1:i + 200])
+                if outro:
+                    yield linha_de(codigo, i + 1 + outro.start(1)), outro.group(1)
+            i += 1
+
+achadas = {'CONVERSOES': {}, 'DECLARACOES': {}}   # table -> file -> [(line, name)]
 for pasta in PASTAS:
     for base, dirs, nomes in os.walk(os.path.join(raiz, pasta)):
         dirs.sort()
@@ -125,36 +260,50 @@ for pasta in PASTAS:
             rel = os.path.relpath(caminho, raiz).replace(os.sep, '/')
             with open(caminho, encoding='utf-8', errors='replace') as f:
                 codigo = sem_comentarios_e_textos(f.read())
-            linhas = [codigo.count('\n', 0, m.start()) + 1 for m in CONVERSAO.finditer(codigo)
-                      # the definitions in the type itself are not conversions
-                      if not re.search(r'(double|long double)\s+$', codigo[max(0, m.start() - 20):m.start()])]
-            if linhas:
-                achadas[rel] = linhas
+            conversoes = [(linha_de(codigo, m.start()), '') for m in CONVERSAO.finditer(codigo)
+                          # the definitions in the type itself are not conversions
+                          if not re.search(r'(double|long double)\s+$', codigo[max(0, m.start() - 20):m.start()])]
+            if conversoes:
+                achadas['CONVERSOES'][rel] = conversoes
+            dinheiro = [(l, d) for l, d in declaracoes(codigo) if NOME_DE_DINHEIRO.match(d)]
+            if dinheiro:
+                achadas['DECLARACOES'][rel] = dinheiro
 
-for arquivo, linhas in sorted(achadas.items()):
-    if arquivo not in tabela:
-        for l in linhas:
-            falha(arquivo, l, 'Currency turned into a double, not in the table of %s (keep the exact decimal, '
-                              'or list the file with its reason)' % nome_script)
-        continue
-    n, permitidas, _ = tabela[arquivo]
-    if len(linhas) > permitidas:
-        for l in linhas:
-            falha(arquivo, l, 'Currency turned into a double: %d in the file where the table allows %d '
-                              '(keep the exact decimal)' % (len(linhas), permitidas))
-for arquivo, (n, permitidas, _) in sorted(tabela.items(), key=lambda e: e[1][0]):
-    tem = len(achadas.get(arquivo, ()))
-    if tem < permitidas:
-        falha(nome_script, n, '%s holds %d conversions where the table allows %d (lower it%s)' %
-              (arquivo, tem, permitidas, ' or remove the line' if tem == 0 else ''))
+TEXTOS = {   # table -> (what a site is, plural, the mend, the way out)
+    'CONVERSOES': ('Currency turned into a double', 'conversions', 'keep the exact decimal',
+                   'or list the file with its reason'),
+    'DECLARACOES': ('money-named double declared', 'money-named doubles', 'hold it as a Currency',
+                    'or list the file with its reason; a rate or a quantity: name it so'),
+}
+for qual in ('CONVERSOES', 'DECLARACOES'):
+    tabela, (oque, plural, conserto, saida) = tabelas[qual], TEXTOS[qual]
+    for arquivo, sitios in sorted(achadas[qual].items()):
+        if arquivo not in tabela:
+            for l, d in sitios:
+                falha(arquivo, l, '%s%s, not in the table %sof %s (%s, %s)' %
+                      (oque, ' (%s)' % d if d else '', '' if qual == 'CONVERSOES' else qual + ' ',
+                       nome_script, conserto, saida))
+            continue
+        n, permitidas, _ = tabela[arquivo]
+        if len(sitios) > permitidas:
+            for l, d in sitios:
+                falha(arquivo, l, '%s%s: %d in the file where the table allows %d (%s)' %
+                      (oque, ' (%s)' % d if d else '', len(sitios), permitidas, conserto))
+    for arquivo, (n, permitidas, _) in sorted(tabela.items(), key=lambda e: e[1][0]):
+        tem = len(achadas[qual].get(arquivo, ()))
+        if tem < permitidas:
+            falha(nome_script, n, '%s holds %d %s where the table allows %d (lower it%s)' %
+                  (arquivo, tem, plural, permitidas, ' or remove the line' if tem == 0 else ''))
 
 falhas.sort(key=lambda f: (f[0] != nome_script, f[0], f[1], f[2]))
 for arquivo, linha, texto in falhas:
     print('%s:%d: %s' % (arquivo, linha, texto))
 if falhas:
     sys.stdout.flush()
-    print('Dinheiro convertido em double fora da tabela: veja as linhas acima.', file=sys.stderr)
+    print('Dinheiro em double fora das tabelas: veja as linhas acima.', file=sys.stderr)
     sys.exit(1)
-total = sum(len(v) for v in achadas.values())
-print('Conversões de Currency em double: %d, em %d arquivos, todas na tabela.' % (total, len(achadas)))
+total = sum(len(v) for v in achadas['CONVERSOES'].values())
+declarados = sum(len(v) for v in achadas['DECLARACOES'].values())
+print('Conversões de Currency em double: %d, em %d arquivos; doubles com nome de dinheiro: %d, em %d arquivos; '
+      'todos nas tabelas.' % (total, len(achadas['CONVERSOES']), declarados, len(achadas['DECLARACOES'])))
 PY

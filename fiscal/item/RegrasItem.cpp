@@ -279,7 +279,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
     auto kit = TProdutoComposto::Novo();
     kit->_codigo = codigoProduto;
     kit->_quantidade = qtdKit;
-    kit->_precoTotal = static_cast<double>(static_cast<long double>(qtdKit) * precoKit);
+    kit->_precoTotal = decimal::totalDaLinha(qtdKit, Currency::deDouble(precoKit));
     garantirLista(ctx_.venda.listaDeProdutosCompostos).Add(std::move(kit));
 
     const long double fator = 1.0L - (soma - precoKit) / soma;

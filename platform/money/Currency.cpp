@@ -138,7 +138,7 @@ std::optional<Currency> Currency::deTexto(QStringView texto) {
         ++casas;
     }
     __int128 total = inteiro * ESCALA + fracao;
-    if (restoAcima || (restoMeio && (total & 1))) ++total;
+    if (restoAcima || restoMeio) ++total;   // halves away from zero, as every money rounding
     if (total > (__int128)INT64_MAX) return std::nullopt;
     return deBruto(static_cast<std::int64_t>(negativo ? -total : total));
 }

@@ -32,7 +32,9 @@ public:
     static bool cabe(long double valor);
     static QString mensagemForaDoLimite();
     // Exact decimal text with '.' or ',' as separator ("-12.5", "0,0001");
-    // digits past the fourth decimal round to nearest, ties to even.
+    // digits past the fourth decimal round to nearest with halves away from
+    // zero, as money rounds everywhere (1.00005 gives 1,0001; -1.00005 gives
+    // -1,0001).
     // Only the ASCII digits 0-9 count. Empty when the text is not a number
     // or the amount does not fit.
     static std::optional<Currency> deTexto(QStringView texto);

@@ -30,9 +30,9 @@ std::optional<QString> semMarcasBrasileiras(QStringView texto);
 
 // An amount written with one point or comma as the decimal mark and no
 // thousands ("1,00005", "-2.675"), read at Currency's four places with the
-// halves away from zero on the written digits: 1,00005 gives 1,0001 (the
-// nearest-even reading of Currency::deTexto gives 1,0000). Empty when it
-// is not such a number or does not fit.
+// halves away from zero on the written digits: 1,00005 gives 1,0001, as
+// Currency::deTexto reads it. Empty when it is not such a number, has an
+// exponent or does not fit.
 std::optional<Currency> moedaDoTexto(QStringView texto);
 
 // A whole count of units of 10^-casas written as a decimal with every one of

@@ -169,7 +169,7 @@ void TFrmConsultaListas::preencherListasLancamentos(const TConteudoListas& conte
             linha(sgCupomFiscal, {c->_numero, dinheiro(c->_valor)});
         pgcConsulta->setCurrentIndex(2);
     } else if (conteudo.devolucoes && !conteudo.devolucoes->isEmpty()) {
-        for (const TDevCliente* d : *conteudo.devolucoes) linha(sgDevolucao, {d->_numero, dinheiro(Currency::deDouble(d->_valor))});
+        for (const TDevCliente* d : *conteudo.devolucoes) linha(sgDevolucao, {d->_numero, dinheiro(d->_valor)});
         pgcConsulta->setCurrentIndex(4);
     } else if (conteudo.referenciados && !conteudo.referenciados->isEmpty()) {
         for (const TNotaReferenciada* r : *conteudo.referenciados)

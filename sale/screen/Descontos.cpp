@@ -213,9 +213,9 @@ void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesc
         aplicarPercentual(p);
 }
 
-bool TDescontoDocumento::verificarLimiteDesconto(double p, double valorDoDesconto) {
+bool TDescontoDocumento::verificarLimiteDesconto(double p, Currency valorDoDesconto) {
     if (p <= 0 || !ctx_.isNotaDeVenda()) return true;
-    permissoes_.valorDoEvento = Currency::deDouble(valorDoDesconto);
+    permissoes_.valorDoEvento = valorDoDesconto;
     return verificarPermissaoDesconto(permissoes_, p, formatarValorComCasas(4, p));
 }
 
@@ -226,7 +226,7 @@ bool TDescontoDocumento::confirmarValorLiquido(Currency valorDigitado) {
     const Currency produtos = t._vTotalProdutos;
     const double p = percentualDoValorLiquido(produtos, liquido);
     const Currency concedido = liquido < produtos ? produtos - liquido : Currency();
-    if (!verificarLimiteDesconto(p, concedido.paraDouble())) return false;
+    if (!verificarLimiteDesconto(p, concedido)) return false;
     tela_.setTextoDesconto(floatParaTexto(p));
     aplicarValorLiquido(liquido);
     return true;

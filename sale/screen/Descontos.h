@@ -141,7 +141,7 @@ public:
     // The check of the value dialog: granted without a row when p <= 0 or the
     // note is no sale note; otherwise the rule of payment/RegraDesconto.h
     // with the event value valorDoDesconto.
-    bool verificarLimiteDesconto(double p, double valorDoDesconto);
+    bool verificarLimiteDesconto(double p, Currency valorDoDesconto);
     // Confirm of the value dialog with the typed net value: the check, then
     // EdtDesconto := p and the discount from the net value. False when
     // refused (nothing changed).

@@ -122,7 +122,7 @@ void TPrincipal::verificarPossibilidadeDesconto(double /*valor*/) {
 }
 
 bool TPrincipal::verificarLimiteDesconto(double percentual) {
-    const double atual = totaisNF ? totaisNF->_vDesconto.paraDouble() : 0.0;
+    const Currency atual = totaisNF ? totaisNF->_vDesconto : Currency();
     return Descontos(*this).documento.verificarLimiteDesconto(percentual, atual);
 }
 

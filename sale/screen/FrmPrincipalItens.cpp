@@ -629,6 +629,12 @@ QString TPrincipal::textoTotalDaLinha(const QString& quantidade, const QString& 
     };
     const std::optional<Currency> q = exato(quantidade), p = exato(preco);
     if (q && p) return decimal::formatarMoeda(Currency::produtoArredondado(*q, *p, 1, 2));
+    // More decimals than Currency holds (a price configured with up to seven):
+    // the exact product of the written digits, rounded once the same way.
+    const std::optional<QString> qt = decimal::semMarcasBrasileiras(quantidade.trimmed());
+    const std::optional<QString> pt = decimal::semMarcasBrasileiras(preco.trimmed());
+    if (const std::optional<QString> produto = qt && pt ? decimal::produtoExato(*qt, *pt) : std::nullopt)
+        if (const std::optional<QString> texto = decimal::arredondarTexto(*produto, 2)) return *texto;
     return formatarFloat(static_cast<double>(total), QStringLiteral("0.00"));
 }
 

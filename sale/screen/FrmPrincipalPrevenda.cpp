@@ -806,7 +806,7 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
             auto devolucao = TDevCliente::Novo();
             devolucao->_numero = numero;
             devolucao->_codigoPessoa = pessoa;
-            devolucao->_valor = primeira.valor.paraDouble();
+            devolucao->_valor = primeira.valor;
             devolucao->_status = primeira.dsStatus;
             garantirLista(listaDeDevCliente).Add(std::move(devolucao));
             lblExcluirItemE->setEnabled(false);

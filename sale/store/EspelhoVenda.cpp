@@ -157,7 +157,7 @@ TLinhaEspelhoDestinatario lerLinhaEspelhoDestinatario(const QString& linha) {
 
 QString linhaEspelhoPrevenda(const TPrevenda& prevenda) {
     return montarLinhaEspelho({prevenda._numero, QString::number(prevenda._codigoVendedor),
-                               QString::number(prevenda._codigoCliente), floatParaTexto(prevenda._valor.paraDouble())});
+                               QString::number(prevenda._codigoCliente), decimal::textoSemZeros(prevenda._valor)});
 }
 
 TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {

@@ -381,7 +381,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
 
     // The customer's credit the settlement will use, read and locked before
     // the counter's lock.
-    if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor.paraDouble(), hoje_);
+    if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor, hoje_);
 
     // The number, under the write lock held to the commit; no number, no sale.
     // On PostgreSQL the writes go without waiting, answered together before
@@ -1360,8 +1360,7 @@ void TGravacaoVenda::salvarTabIteComposicao(const TVendaParaGravar& v) {
         q.param(QStringLiteral("QUANTD"), componente->_quantidade);
         // The component's share after the document discount, in cents (bound
         // as an amount, never as text).
-        q.param(QStringLiteral("VALOR"),
-                Currency::deExtended((100.0L - pDesconto) / 100 * componente->_precoTotal).arredondada(2));
+        q.param(QStringLiteral("VALOR"), decimal::percentual(componente->_precoTotal, 100.0 - pDesconto, 2));
         q.enfileirar();
     }
 }
@@ -1380,7 +1379,7 @@ bool TGravacaoVenda::liquidacaoDevida(const TVendaParaGravar& v) {
 
 void TGravacaoVenda::baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v) {
     if (!liquidacaoDevida(v)) return;
-    v.liquidacaoCredito->baixarComCreditoDoCliente(q, v.pagamento->credito->valor.paraDouble());
+    v.liquidacaoCredito->baixarComCreditoDoCliente(q, v.pagamento->credito->valor);
 }
 
 void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v) {

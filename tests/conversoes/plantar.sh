@@ -5,6 +5,9 @@
 # lists, through a pointer) and the check must fail naming exactly that file
 # and line; a conversion written in a comment or a text must not count, and a
 # conversion taken away must make the check ask for its table line lowered.
+# The second table, of doubles whose name says money, the same way: a planted
+# `double vlNovo` (a field, a local, a further declarator, a container) must
+# be named; a rate, a quantity or a money name in a comment or text must not.
 # Usage: tests/conversoes/plantar.sh [source folder]
 set -uo pipefail
 fontes="$(cd "${1:-$(dirname "$0")/../..}" && pwd)"
@@ -73,8 +76,56 @@ caso_retirada() {     # a conversion taken out: the table asks to be lowered
         erro "tabela acima do que há: linha $script:$n não dita: $(cat "$d.out")"
 }
 
-for caso in caso_novo caso_listado caso_comentario caso_retirada; do
+# The money-named doubles.
+caso_declarado_novo() {   # a field, a parameter, a further declarator and a container in a file of its own
+    local d="$tmp/declarado"; copia "$d"
+    local n; n=$(plantar "$d" core/PlantadoDinheiro.h '#pragma once' '#include <QList>' \
+        'struct TPlantado {' '    double vlNovo = 0;' '    double quantidade = 0, precoNovo = 0;' \
+        '    QList<double> valoresNovos;' '    void somar(long double totalNovo);' '};')
+    [ "$(rodar "$d")" = 1 ] || erro "double de dinheiro novo: passou"
+    local esperado
+    for esperado in "$((n + 3)): money-named double declared (vlNovo)" \
+                    "$((n + 4)): money-named double declared (precoNovo)" \
+                    "$((n + 5)): money-named double declared (valoresNovos)" \
+                    "$((n + 6)): money-named double declared (totalNovo)"; do
+        grep -q "^core/PlantadoDinheiro.h:$esperado, not in the table DECLARACOES" "$d.out" ||
+            erro "double de dinheiro novo: core/PlantadoDinheiro.h:$esperado não dito: $(cat "$d.out")"
+    done
+    [ "$(grep -c '^core/PlantadoDinheiro.h:' "$d.out")" = 4 ] ||
+        erro "double de dinheiro novo: a quantidade não é dinheiro e contou: $(cat "$d.out")"
+}
+caso_declarado_listado() {   # one more in a file the table lists: every site of it named
+    local d="$tmp/declarado_listado"; copia "$d"
+    local arq; arq=$(awk "/^: <<'DECLARACOES'/{f=1;next} /^DECLARACOES\$/{f=0} f && NF>=3 && \$1 ~ /\.cpp\$/ {print \$1; exit}" "$d/$script")
+    [ -n "$arq" ] || { echo "(tabela de declarações sem .cpp: caso pulado)"; return; }
+    local n; n=$(plantar "$d" "$arq" 'static double FvlPlantado = 0;')
+    [ "$(rodar "$d")" = 1 ] || erro "arquivo listado: o double de dinheiro passou"
+    grep -q "^$arq:$n: money-named double declared (FvlPlantado): .* where the table allows" "$d.out" ||
+        erro "arquivo listado: linha esperada $arq:$n não dita: $(cat "$d.out")"
+}
+caso_declarado_nao_conta() {   # rates, quantities, comments, texts, a Currency: nothing
+    local d="$tmp/declarado_nao"; copia "$d"
+    plantar "$d" core/PlantadoTaxas.cpp '#include "platform/money/Currency.h"' \
+        'double percentualDesconto = 0, aliquotaIcms = 0;' 'double pDesconto(double quantidade);' \
+        'double taxaCartao = 0;' 'Currency vlPreco;' '// double vlComentado = 0;' '/* double vlBloco;' '*/' \
+        'const char* texto = "double vlTexto = 0;";' 'double largura(double valorizacao);' >/dev/null
+    [ "$(rodar "$d")" = 0 ] || erro "taxas, quantidades, comentário ou texto contaram: $(cat "$d.out")"
+}
+caso_declarado_retirada() {   # a site taken out: the table asks to be lowered
+    local d="$tmp/declarado_retirada"; copia "$d"
+    local linha arq permitidas
+    linha=$(awk "/^: <<'DECLARACOES'/{f=1;next} /^DECLARACOES\$/{f=0} f && NF>=3 {print NR\":\"\$1\":\"\$2; exit}" "$d/$script")
+    [ -n "$linha" ] || { echo "(tabela de declarações vazia: caso pulado)"; return; }
+    IFS=: read -r n arq permitidas <<<"$linha"
+    sed -i "${n}s/^\\(\\S*\\s*\\)$permitidas/\\1$((permitidas + 1))/" "$d/$script"
+    [ "$(rodar "$d")" = 1 ] || erro "tabela de declarações acima do que há: passou"
+    grep -q "^$script:$n: $arq holds $permitidas money-named doubles where the table allows $((permitidas + 1))" "$d.out" ||
+        erro "tabela de declarações acima do que há: linha $script:$n não dita: $(cat "$d.out")"
+}
+
+for caso in caso_novo caso_listado caso_comentario caso_retirada \
+            caso_declarado_novo caso_declarado_listado caso_declarado_nao_conta caso_declarado_retirada; do
     "$caso"
 done
-[ "$falhou" = 0 ] && echo "A verificação das conversões de dinheiro pega cada conversão plantada." 
+[ "$falhou" = 0 ] && echo "A verificação do dinheiro em double pega cada conversão e cada double de dinheiro plantados." 
 exit "$falhou"

@@ -83,7 +83,7 @@ TEST(Referenciamento, LinhaDaGradeViraNotaReferenciada) {
         EXPECT_EQ(n->_CPF, c.cpf);
         EXPECT_EQ(n->_tipoEmisao, c.tipoEmissao);
         EXPECT_EQ(n->_chaveAcesso, c.chave);
-        EXPECT_DOUBLE_EQ(n->_valor, c.valor);
+        EXPECT_EQ(n->_valor, Currency::deDouble(c.valor));
         EXPECT_EQ(n->_cUF, c.cUF);
         EXPECT_EQ(n->_tipoEmitente, c.tipoEmitente);
         EXPECT_EQ(n->_tipoOperacao, c.tipoOperacao);

@@ -31,7 +31,11 @@ TEST(Currency, TextoExatoIdaEVolta) {
     struct Caso { const char* texto; std::optional<std::int64_t> bruto; };
     const Caso casos[] = {
         {"12.34", 123400}, {"12,34", 123400}, {"-0.0001", -1}, {"7", 70000},
-        {"1.00005", 10000}, {"1.00015", 10002}, {"1.000051", 10001}, {"", std::nullopt},
+        // Past the fourth decimal, halves go away from zero as in every
+        // money rounding (not to the even ten-thousandth).
+        {"1.00005", 10001}, {"1.00015", 10002}, {"1.000051", 10001}, {"1.00025", 10003},
+        {"-1.00005", -10001}, {"-1,00025", -10003}, {"1.000049999", 10000}, {"-0.00005", -1},
+        {"2.67500", 26750}, {"0,00004", 0}, {"", std::nullopt},
         {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"-", std::nullopt},
     };
     for (const auto& c : casos) {

@@ -425,8 +425,8 @@ TEST_P(EsquemaTest, VendaGravadaCabeNasTabelas) {
         TLiquidacaoCreditoCliente liquidacao(dados);
         db::Transacao t(c);
         db::Query qry(c);
-        liquidacao.reservarCredito(qry, Currency::deBruto(parte).paraDouble(), QDate::currentDate());
-        liquidacao.baixarComCreditoDoCliente(qry, Currency::deBruto(parte).paraDouble());
+        liquidacao.reservarCredito(qry, Currency::deBruto(parte), QDate::currentDate());
+        liquidacao.baixarComCreditoDoCliente(qry, Currency::deBruto(parte));
         t.confirmar();
         q.setSQL(QStringLiteral("select vlAmortizado, vlAcrescimo, dtPagamento from Parcela where dsDocumento = "
                                 "'CR1-1/1'"));

@@ -624,6 +624,57 @@ TEST_P(RelatoriosA4, LinhaComTresOuQuatroCasasNoPrecoMostraOValorDaVenda) {
     }
 }
 
+// With no or one price decimal the line total does not go under the cent: it
+// prints the line's value (the exact product, once to the cent) with two
+// decimals, never that value rounded again to the price's mask (0,09 x 0,5
+// is 0,05, not 0,1 nor 0), so the lines still add up to the stored subtotal.
+TEST_P(RelatoriosA4, LinhaComZeroOuUmaCasaNoPrecoMostraOValorNoCentavo) {
+    struct Linha {
+        const char* quantidade;
+        const char* preco;
+        const char* valor;   // at the cent
+    };
+    const std::vector<Linha> linhas{
+        {"0,09", "0,5", "0,05"},   {"0,333", "1,5", "0,50"}, {"0,15", "3", "0,45"},
+        {"1,005", "1", "1,01"},    {"2,335", "3", "7,01"},   {"0,049", "1", "0,05"},
+        {"0,249", "1", "0,25"},    {"3", "0,5", "1,50"},     {"0,095", "0,5", "0,05"},
+        {"0,125", "0,2", "0,03"},  {"1,25", "2", "2,50"},    {"0,65", "1,5", "0,98"},
+    };
+    for (const int casas : {0, 1}) {
+        principal.vCasasPreco = casas;
+        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
+        for (const Linha& l : linhas) {
+            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
+            ASSERT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l.preco))) << l.preco;
+            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
+            item->_PrecoRealTotal = item->_precoTotal;
+        }
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TGravacaoVenda g(modulo().conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
+        rel::Documento d;
+        ASSERT_TRUE(a4->montarRelatorioPedido(dados(g.numeroDaNota, static_cast<int>(linhas.size())), d));
+        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
+        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(linhas.size()));
+        Currency soma;
+        for (qsizetype i = 0; i < impressas.size(); ++i) {
+            const Linha& l = linhas[static_cast<size_t>(i)];
+            EXPECT_EQ(impressas.at(i), QString::fromLatin1(l.valor))
+                << casas << " casas: " << l.quantidade << " x " << l.preco;
+            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
+        }
+        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)}) << casas;
+        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)}) << casas;
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlValor from Lancto where dsLancamento = :N"));
+        q.param(QStringLiteral("N"), g.numeroDaNota);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma) << casas;
+    }
+}
+
 TEST_P(RelatoriosA4, PreviaDoComprovanteEmLinhasDe48) {
     QString texto100;
     for (int i = 0; i < 100; ++i) texto100 += QChar(u'a' + i % 26);

@@ -360,7 +360,7 @@ TEST_P(RegrasDoItem, KitDividePeloValorDosComponentes) {
     EXPECT_EQ(porCodigo[QStringLiteral("4")].quantidade, QStringLiteral("2,000"));
     EXPECT_EQ(porCodigo[QStringLiteral("3")].CFOP, QStringLiteral("5102"));
     ASSERT_TRUE(c().venda.listaDeProdutosCompostos);
-    EXPECT_DOUBLE_EQ(c().venda.listaDeProdutosCompostos->Items(0)->_precoTotal, 8);
+    EXPECT_EQ(c().venda.listaDeProdutosCompostos->Items(0)->_precoTotal, Currency::deBruto(80000));
 }
 
 // A kit that cannot be split (components worth 0 in all, a component of

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -231,6 +233,26 @@ TEST(EspelhoVendaFormato, LinhasDoDestinatarioEDaPrevenda) {
     EXPECT_EQ(lida.codigoVendedor, 3);
     EXPECT_EQ(lida.codigoCliente, 57);
     EXPECT_EQ(lida.valor, QStringLiteral("150,25"));
+}
+
+// The pre-sale's value in the mirror: the bytes the file always had (no
+// trailing zeros, a decimal comma), now written from the exact decimal, so a
+// value of more than 15 significant digits keeps its last places.
+TEST(EspelhoVendaFormato, ValorDaPrevendaComoOArquivoOEscreve) {
+    const std::vector<std::pair<const char*, const char*>> casos{
+        {"150.25", "150,25"},   {"1.005", "1,005"},   {"2.675", "2,675"},     {"-0.145", "-0,145"},
+        {"0", "0"},             {"0.0001", "0,0001"}, {"10", "10"},           {"1.5", "1,5"},
+        {"1.0050", "1,005"},    {"-12.3456", "-12,3456"}, {"99999999999.9951", "99999999999,9951"},
+        {"123456789012.3449", "123456789012,3449"}, {"922337203685477.5807", "922337203685477,5807"},
+    };
+    for (const auto& [valor, escrito] : casos) {
+        SCOPED_TRACE(valor);
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("7");
+        p->_valor = *Currency::deTexto(QString::fromLatin1(valor));
+        EXPECT_EQ(linhaEspelhoPrevenda(*p), QStringLiteral("7|0|0|") + QLatin1String(escrito));
+        EXPECT_EQ(lerLinhaEspelhoPrevenda(linhaEspelhoPrevenda(*p)).valor, QLatin1String(escrito));
+    }
 }
 
 TEST(EspelhoVendaFormato, NFeLocalIdaEVolta) {

@@ -857,7 +857,7 @@ TEST_P(VendaNaTela, KitViraAsLinhasDosComponentes) {
     ASSERT_TRUE(tela->listaDeProdutosCompostos);
     ASSERT_EQ(tela->listaDeProdutosCompostos->Count(), 1);
     EXPECT_EQ(tela->listaDeProdutosCompostos->Items(0)->_codigo, QStringLiteral("12"));
-    EXPECT_DOUBLE_EQ(tela->listaDeProdutosCompostos->Items(0)->_precoTotal, 19.9);
+    EXPECT_EQ(tela->listaDeProdutosCompostos->Items(0)->_precoTotal, Currency::deBruto(199000));
     conferirGradeListaETotais();
 }
 

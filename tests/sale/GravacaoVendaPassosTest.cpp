@@ -74,8 +74,8 @@ QString hoje(int dias = 0) { return QDate::currentDate().addDays(dias).toString(
 // Records each settlement it is asked for; may fail on request.
 class LiquidacaoDeTeste : public ILiquidacaoCredito {
 public:
-    void baixarComCreditoDoCliente(db::Query& qry, double valor) override {
-        valores << QString::number(valor, 'f', 2);
+    void baixarComCreditoDoCliente(db::Query& qry, Currency valor) override {
+        valores << valor.paraTextoSql().chopped(2);
         // Something written inside the store's transaction.
         qry.setSQL(QStringLiteral("Insert Into Recibo (cdPessoa, vlValor, dsObs) Values (5, :VALOR, 'credito')"));
         qry.param(QStringLiteral("VALOR"), valor);
@@ -509,7 +509,7 @@ TEST_P(GravacaoPassos, FalhaDeUmPassoTardioDesfazContadoresENumeros) {
     auto componente = TProdutoComposto::Novo();
     componente->_codigo = QStringLiteral("102");
     componente->_quantidade = 1;
-    componente->_precoTotal = 10;
+    componente->_precoTotal = Currency::deBruto(100000);
     componentes.Add(std::move(componente));
 
     for (const Caso& caso : casos) {
@@ -733,11 +733,11 @@ TEST_P(GravacaoPassos, FinalizacaoSomenteNoBancoComEntregaFutura) {
 // discount; the prize's use; the item text for the issuers of the setting.
 TEST_P(GravacaoPassos, ComponentesPremioETextoDeServico) {
     TLista<TProdutoComposto> componentes;
-    for (const auto& [codigo, qtd, total] : {std::tuple{"101", 2.0, 33.335}, std::tuple{"102", 1.5, 10.0}}) {
+    for (const auto& [codigo, qtd, total] : {std::tuple{"101", 2.0, "33,335"}, std::tuple{"102", 1.5, "10"}}) {
         auto comp = TProdutoComposto::Novo();
         comp->_codigo = QLatin1String(codigo);
         comp->_quantidade = qtd;
-        comp->_precoTotal = total;
+        comp->_precoTotal = *Currency::deTexto(QString::fromLatin1(total));
         componentes.Add(std::move(comp));
     }
     TCliente cliente;
@@ -784,6 +784,41 @@ TEST_P(GravacaoPassos, ComponentesPremioETextoDeServico) {
     TGravacaoVenda g2(conexao(), nullptr);
     ASSERT_TRUE(g2.salvarNotaFiscal_Fase2(outra.v)) << primeiraMensagem().toStdString();
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsServico from IteLcto"), "t"), QStringList{QStringLiteral("null")});
+}
+
+// A component's share after the document discount is the exact percentage of
+// the kit's total rounded once to the cent, halves away from zero: the share
+// first rounded to four decimals (ties to even) and then to the cent gave
+// 0,91 for 90 % of 1,0055 (0,90495).
+TEST_P(GravacaoPassos, ComponenteNoEmpateDoDescontoArredondaUmaVez) {
+    struct Caso {
+        const char* total;       // the kit's quantity x price
+        double desconto;         // the document's percentage
+        const char* gravado;     // IteComposicao.vlTotal
+    };
+    const std::vector<Caso> casos{
+        {"1,0055", 10, "0,90"}, {"0,0099", 50, "0,00"}, {"1,0099", 50, "0,50"}, {"0,0057", 12.5, "0,00"},
+        {"2,675", 0, "2,68"},   {"1,005", 0, "1,01"},   {"33,335", 10, "30,00"}, {"0,335", 10, "0,30"},
+        {"10,0050", 4.95, "9,51"}, {"3,3335", 55, "1,50"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.total) + " com " + std::to_string(c.desconto) + " %");
+        novoBanco();
+        TLista<TProdutoComposto> componentes;
+        auto comp = TProdutoComposto::Novo();
+        comp->_codigo = QStringLiteral("101");
+        comp->_quantidade = 1;
+        comp->_precoTotal = *Currency::deTexto(QString::fromLatin1(c.total));
+        componentes.Add(std::move(comp));
+        Venda venda(conexao());
+        venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(100), Currency::deDouble(100));
+        venda.totais._pDesconto = c.desconto;
+        venda.v.listaDeProdutosCompostos = &componentes;
+        TGravacaoVenda g(conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlTotal from IteComposicao"), "m"),
+                  QStringList{QLatin1String(c.gravado)});
+    }
 }
 
 // A note restored from an XML takes its number by moving the counter on, so
