@@ -286,11 +286,12 @@ void TfrmDescontoEmValor::recusar(const QString& mensagem) { recusarValor(mensag
 void TfrmDescontoEmValor::btnConfirmarClick() {
     const QString texto = edtValorLiquido->text();
     bool ok = false;
-    const double liquido = textoParaFloat(texto, &ok);
+    textoParaFloat(texto, &ok);
     if (!ok) return erroDeConversao(texto);
-    if (liquido <= 0) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
-
+    // The new total as the amount it is: one that does not reach a
+    // ten-thousandth (0,00004) is no total.
     const Currency N = TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
+    if (N <= Currency()) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
     const Currency cartao = pagamentoComposto ? pagamentoComposto->cartao->valor : Currency();
     if (cartao > Currency() && N < cartao)
         return recusar(QStringLiteral("Para valores abaixo de R$ ") + cartao.formatar(2) +

@@ -20,18 +20,16 @@
 : <<'CONVERSOES'
 customers/JurosParcelas.cpp                1  the daily interest rate is a rate (a number), read from a MONEY column
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
-fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the Part's rule)
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
 fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four decimals is applied in extended precision; the purchase ICMS rate is kept in a MONEY column and applied as a rate (a number)
 fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
-payment/DialogoTender.cpp                  1  a tender's edit shows its amount without trailing zeros (floatParaTexto)
-payment/FrmDesconto.cpp                    7  the discount dialogs' percentages (numbers) worked out from amounts, and the surcharge's undo factor
-payment/FrmPagamento.cpp                   5  the items are priced again with a percentage (a number); the change component takes a double
-payment/FrmPagamentoCartao.cpp             4  the card dialog's edit shows the amount left without trailing zeros
-payment/TefBanese.cpp                      1  the Banese request writes the amount through its numeric field
-payment/TefDial.cpp                        1  the TEF Dial request file writes the amount through its numeric field
-payment/TransacaoCartao.cpp                4  the card instalment split and fee are divisions and rates rounded back at once; the card request writes a number
+payment/FrmDesconto.cpp                    2  the surcharge's undo rate and the new total's percentage handed to the permission check (numbers, exact to four places)
+payment/FrmPagamento.cpp                   3  the items are priced again, and a surcharge undone, with a percentage (a number, exact to four places)
+payment/FrmPagamentoCartao.cpp             1  the card fee rate is a rate (a number) read from a MONEY column
+payment/TefBanese.cpp                      1  the card fee rate is a rate (a number) read from a MONEY column
+payment/TefDial.cpp                        1  the card fee rate is a rate (a number) read from a MONEY column
+payment/TransacaoCartao.cpp                2  the card fee is the amount times a rate (a number), rounded back at once
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)

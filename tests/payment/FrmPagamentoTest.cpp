@@ -884,6 +884,31 @@ TEST_F(DescontoPercentualNaTela, PercentuaisDosDialogosNoDecimalExato) {
     EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 0,0145 %, (DENTRO do limite)")});
 }
 
+// A new total that does not reach a ten-thousandth is no total: refused as
+// zero, never a discount of the whole sale.
+TEST_F(DescontoPercentualNaTela, NovoTotalAbaixoDoDecimoDeMilesimoRecusado) {
+    abrir("100");
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
+        if (!d) return;
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+        for (const char* texto : {"0,00004", "-0,00004", "0"}) {
+            d->edtValorLiquido->selectAll();
+            QTest::keyClicks(d->edtValorLiquido, u(texto));
+            QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+            EXPECT_TRUE(d->isVisible()) << texto;
+        }
+        if (d && d->isVisible()) d->reject();
+    });
+    tecla(Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(textosMostrados(), (QStringList{u("O valor líquido deve ser maior que zero."),
+                                              u("O valor líquido deve ser maior que zero."),
+                                              u("O valor líquido deve ser maior que zero.")}));
+    EXPECT_TRUE(pagamentoComposto->valorDesconto.eZero());
+    EXPECT_TRUE(permissoes.eventos.isEmpty());
+}
+
 TEST_F(DescontoPercentualNaTela, DescontoEmValorPeloNovoTotal) {
     ctx.totaisValor = {R("120"), Currency(), R("110")};   // freight of 10 in the document
     ctx.acessorios = R("10");
