@@ -3,6 +3,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextoLike.h"
+#include "platform/money/TextoDecimal.h"
 
 namespace {
 
@@ -201,7 +202,8 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
         i.descricao = texto(q, "Descricao").trimmed();
         i.quantidade = q.campo(QStringLiteral("Quant")).asFloat();
         i.valor = q.campo(QStringLiteral("Valor")).asCurrency();
-        i.total = Currency::deExtended(static_cast<long double>(i.quantidade) * i.valor.paraExtended());
+        // The line's value as the sale keeps it: one rounding, to the cent.
+        i.total = decimal::valorDaLinha(i.quantidade, i.valor);
         l.append(i);
     }
     return l;

@@ -234,7 +234,7 @@ RecusaConfirmacao recusaDepoisDaPessoa(const EntradaConfirmacao& e) {
 }
 
 bool perguntarFreteZero(const EntradaConfirmacao& e) {
-    return e.tipoFrete != 3 && e.valorFrete == 0;
+    return e.tipoFrete != 3 && e.valorFrete.eZero();
 }
 
 QString rotuloFrete(int tipoFrete) {

@@ -10,6 +10,7 @@
 // Natures: 0 "Nota de Venda" ... 11 "Nota de Ajuste"; -1 none chosen.
 
 #include "core/PerfilInstalacao.h"
+#include "platform/money/Currency.h"
 
 #include <QString>
 #include <QStringList>
@@ -95,7 +96,7 @@ struct EntradaConfirmacao {
     int prevendas = 0;
     int referencias = 0;
     int tipoFrete = 3;           // 3 "Sem frete"
-    double valorFrete = 0;
+    Currency valorFrete;         // EdtVlFrete read as the note's freight (moedaDoCampo)
     bool destinatarioLido = true;   // the person's fields were all read
     QString motivoLeitura;          // why not, when not
 };

@@ -7,8 +7,8 @@
 
 namespace {
 
-// A typed field's number as an amount (the nearest ten-thousandth), 0 below 0.
-Currency positivo(double valor) { return valor > 0 ? Currency::deDouble(valor) : Currency(); }
+// A typed amount, 0 below 0.
+Currency positivo(Currency valor) { return valor > Currency() ? valor : Currency(); }
 
 } // namespace
 
@@ -24,17 +24,17 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
     item._pRedBC_ICMS = 0;
     item._pAliquota_ICMS = 0;
     item._vBC_ICMS = Currency();
-    if (c.valorIcms <= 0) {
+    if (c.valorIcms <= Currency()) {
         item._vICMS = Currency();
     } else {
         item._CST_ICMS = item._CST_ICMS.left(1) + (simples ? QStringLiteral("900") : QStringLiteral("90"));
-        item._vICMS = Currency::deDouble(c.valorIcms);
+        item._vICMS = c.valorIcms;
     }
     textos.baseIcms = item._vBC_ICMS.formatar(2);
     // 2. ICMS-ST.
     item._modBC_ST = 4;
     item._pRedBC_ST = 0;
-    if (c.icmsSub + c.baseIcmsSub <= 0) {
+    if (c.icmsSub + c.baseIcmsSub <= Currency()) {
         textos.baseIcmsSub = QStringLiteral("0,00");
         item._pICMS_ST = 0;
         item._vBC_ST = Currency();
@@ -45,14 +45,14 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
         item._vICMS_ST = positivo(c.icmsSub);
     }
     // 3. IPI.
-    if (c.totalIpi <= 0) {
+    if (c.totalIpi <= Currency()) {
         item._pIPI = 0;
         item._vIPI = Currency();
     } else {
         item._cEnq_IPI = QStringLiteral("999");
         item._CST_IPI = QStringLiteral("50");
         item._pIPI = 100;
-        item._vIPI = Currency::deDouble(c.totalIpi);
+        item._vIPI = c.totalIpi;
     }
     item._vBC_IPI = Currency();
     // 4. Other costs and insurance follow the fields as shown: a field
@@ -69,7 +69,7 @@ TTextosComplemento calcularComplementoImposto(TItemNF& item, const TCamposComple
     //    of those parts, on the exact decimal.
     t._pDesconto = 0;
     t._vTotalProdutos = Currency();
-    t._vFrete = Currency::deDouble(c.frete);
+    t._vFrete = c.frete;
     t._vSeg = item._vSeg;
     t._vOutrasDespAcessoria = item._vOutro;
     t._vBcIcmsProdutos = item._vBC_ICMS;

@@ -10,15 +10,16 @@
 
 #include <optional>
 
-// The values of the totals edits, read with 0 for text that is no number.
+// The amounts of the totals edits (moedaDoCampo: exact, 0 for text that is
+// no number).
 struct TCamposComplemento {
-    double valorIcms = 0;     // EdtValorIcms
-    double icmsSub = 0;       // EdtIcmsSub
-    double baseIcmsSub = 0;   // EdtBaseCalcIcmsSub
-    double totalIpi = 0;      // EdtTotalIpi
-    double outrasDesp = 0;    // EdtOutrasDesp
-    double seguro = 0;        // edtvlSeguro
-    double frete = 0;         // EdtVlFrete
+    Currency valorIcms;     // EdtValorIcms
+    Currency icmsSub;       // EdtIcmsSub
+    Currency baseIcmsSub;   // EdtBaseCalcIcmsSub
+    Currency totalIpi;      // EdtTotalIpi
+    Currency outrasDesp;    // EdtOutrasDesp
+    Currency seguro;        // edtvlSeguro
+    Currency frete;         // EdtVlFrete
 };
 
 // The texts the edits take afterwards (an empty optional leaves the edit).

@@ -232,8 +232,13 @@ public:
     // Why the last request did not reach the client (no transaction number,
     // a request still pending); empty when it did or the client was silent.
     QString mensagemTef;
-    // CRT for the amount text `valor` ("25,90") and the sale number; true when
-    // the client acknowledged it. `identificador` is the request's number.
+    // CRT for the amount `valor` and the sale number; true when the client
+    // acknowledged it. `identificador` is the request's number. The amount
+    // goes as its cents ("0.00" without the comma: 25,90 is "2590"),
+    // written from the exact decimal.
+    bool requisitarTEF(const QString& lancamento, Currency valor, QString& identificador);
+    // The same for an amount typed as text ("25,90"), read on its digits;
+    // a text that is no amount sends nothing (false, `mensagemTef` says why).
     bool requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador);
     // Waits for and reads the response to `identificador`; true when approved
     // and the card was appended (and counted in `valor`). Every value is
@@ -276,7 +281,8 @@ public:
     QDateTime lerDataHoraServidor();
 
     // ---- the Banese card module (payment/TefBanese.cpp) ----
-    bool requisitarTEFBanese(const QString& lancamento, const QString& valor, QString& identificador);
+    // The Banese question for the amount `valor` (perguntaPagamentoBanese).
+    bool requisitarTEFBanese(const QString& lancamento, Currency valor, QString& identificador);
     // Waits for the module's answer; false when the wait ran out or the
     // operator gave up.
     bool chegouRespostaTEFBamese();

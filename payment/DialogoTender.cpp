@@ -25,7 +25,7 @@ std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
     return Currency::deExtendedSeCouber(valor);
 }
 
-QString TDialogoTender::textoSemZeros(Currency valor) { return floatParaTexto(valor.paraDouble()); }
+QString TDialogoTender::textoSemZeros(Currency valor) { return decimal::textoSemZeros(valor); }
 
 std::optional<Currency> TDialogoTender::lerValorNoCentavo(const QString& texto) {
     const QString t = texto.trimmed();

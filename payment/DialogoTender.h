@@ -32,7 +32,8 @@ public:
     // away from zero, the amount the field shows once left. Empty when the
     // text is not a number.
     static std::optional<Currency> lerValorNoCentavo(const QString& texto);
-    // A currency amount as a decimal text without trailing zeros ("12,5").
+    // A currency amount as a decimal text with every decimal it has and no
+    // trailing zeros ("12,5", "9999999999999,995"), from the exact amount.
     static QString textoSemZeros(Currency valor);
     // The text as an amount, 0 when it is no number, written with two decimals
     // rounded on its own digits, halves away from zero: what an amount field

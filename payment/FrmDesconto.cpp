@@ -38,7 +38,12 @@ public:
 
 IContextoDesconto* contextoDescontoInstalado = nullptr;
 
-QString quatroCasas(double p) { return formatarValorComCasas(4, p); }
+// `parte` as a percentage of `base`, worked out on the exact decimal and
+// rounded once to four places with halves away from zero (0 for a base of 0).
+Currency percentualDe(Currency parte, Currency base) {
+    if (base.eZero()) return {};
+    return Currency::proporcaoArredondada(parte, Currency::deBruto(100 * Currency::ESCALA), base, 4);
+}
 
 // Enter moves on (when the application's switch is off), Esc closes on release.
 bool teclaDosDialogos(QDialog& dialogo, QEvent* evento) {
@@ -145,9 +150,9 @@ TfrmDescontoPercentual::TfrmDescontoPercentual(QWidget* AOwner, Currency valor, 
 
     instalarFiltroTecla(edtDesconto, filtrarTeclaDecimal);
     edtDesconto->installEventFilter(this);
-    const double percentual =
-        valor.eZero() ? 0.0 : arredondarCasasDecimais(4, valorDesconto.paraDouble() / valor.paraDouble() * 100.0);
-    edtDesconto->setText(formatarValorComCasas(2, percentual));
+    // 10,05 of 1000,00 is 1,005 %, shown 1,01 (the double nearest 1,005
+    // lies below the half).
+    edtDesconto->setText(percentualDe(valorDesconto, valor).formatar(2));
     edtDesconto->selectAll();
 }
 
@@ -185,10 +190,9 @@ void TfrmDescontoPercentual::btnConfirmarClick() {
     const Currency digitado = Currency::deDouble(percentual);
     const bool soDinheiro = frmPagamento && frmPagamento->descontoSoDinheiro;
     if (pagamento->cartao->valor > Currency() && !soDinheiro && !pagamento->valor.eZero()) {
-        const double maximo = arredondarCasasDecimais(
-            4, (pagamento->montante() - pagamento->cartao->valor).paraDouble() / pagamento->valor.paraDouble() * 100.0);
-        if (digitado > Currency::deDouble(maximo))
-            return recusar(QStringLiteral("Para desconto acima de ") + formatarValorComCasas(2, maximo) +
+        const Currency maximo = percentualDe(pagamento->montante() - pagamento->cartao->valor, pagamento->valor);
+        if (digitado > maximo)
+            return recusar(QStringLiteral("Para desconto acima de ") + maximo.formatar(2) +
                            QStringLiteral("% será necessario cancelar o recebimento em cartão"));
     }
     if (digitado < Currency() && !perguntaAcrescimo()) return;
@@ -203,7 +207,11 @@ void TfrmDescontoPercentual::btnConfirmarClick() {
 void TfrmDescontoPercentual::btnCancelarClick() {
     TPagamentoComposto* pagamento = pagamentoComposto.get();
     if (pagamento) {
-        const Currency emVigor = pagamento->getDescontoPorcentagem(contextoPagamento().valorProdutosNaoPodemTerDesconto());
+        // The surcharge the items carry (the percentage typed), not the one
+        // the rounded amount gives back (-5,49 of 109,72 is -5,0036 %).
+        const Currency emVigor =
+            frmPagamento ? frmPagamento->percentualNosItens()
+                         : pagamento->getDescontoPorcentagem(contextoPagamento().valorProdutosNaoPodemTerDesconto());
         if (emVigor < Currency()) {
             if (frmPagamento) frmPagamento->voltarPrecos(-emVigor.paraDouble());
             valorDesconto_ = Currency();
@@ -278,24 +286,27 @@ void TfrmDescontoEmValor::recusar(const QString& mensagem) { recusarValor(mensag
 void TfrmDescontoEmValor::btnConfirmarClick() {
     const QString texto = edtValorLiquido->text();
     bool ok = false;
-    const double liquido = textoParaFloat(texto, &ok);
+    textoParaFloat(texto, &ok);
     if (!ok) return erroDeConversao(texto);
-    if (liquido <= 0) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
-
+    // The new total as the amount it is: one that does not reach a
+    // ten-thousandth (0,00004) is no total.
     const Currency N = TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
+    if (N <= Currency()) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
     const Currency cartao = pagamentoComposto ? pagamentoComposto->cartao->valor : Currency();
     if (cartao > Currency() && N < cartao)
         return recusar(QStringLiteral("Para valores abaixo de R$ ") + cartao.formatar(2) +
                        QStringLiteral(". Será necessário o cancelamento do recebimento em cartão."));
 
     const Currency B = TfrmPagamentoDinheiro::lerValor(edtValorBruto->text()).value_or(Currency());
-    const double p = B.eZero() ? 0.0 : (B - N).paraDouble() / B.paraDouble() * 100.0;
+    // The percentage checked against the limit is the one the release and
+    // the event name.
+    const Currency p = percentualDe(B - N, B);
     if (valorTotalItens_ < N && !perguntaAcrescimo()) {
         valorDesconto_ = Currency();
         accept();
         return;
     }
-    if (!verificarPermissaoDesconto(p, quatroCasas(p), TDialogoDesconto::EmValor)) return;
+    if (!verificarPermissaoDesconto(p.paraDouble(), p.formatar(4), TDialogoDesconto::EmValor)) return;
     valorDesconto_ = valor_ - N;
     accept();
 }

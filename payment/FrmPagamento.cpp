@@ -15,6 +15,7 @@
 #include "payment/PdvTroco.h"
 #include "payment/TelaVendaPagamento.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QAction>
@@ -216,7 +217,9 @@ TfrmPagamento::TfrmPagamento(QWidget* AOwner, TValorVenda valorVenda, TDescontoN
         p.valorDesconto = desconto;
     }
     mostrarValores();
-    lblDesctoPorcentagem->setText(p.getDescontoPorcentagem(Currency()).formatar(4));
+    // What the items carry when the screen opens: the percentage it shows.
+    percentualNosItens_ = p.getDescontoPorcentagem(Currency());
+    lblDesctoPorcentagem->setText(percentualNosItens_.formatar(4));
     tratarBotoes();
 }
 
@@ -523,6 +526,12 @@ void TfrmPagamento::mostrarCartoes() {
 }
 
 void TfrmPagamento::voltarPrecos(double acrescimo) { contextoPagamento().voltarPrecos(acrescimo); }
+
+bool TfrmPagamento::reprecificar(Currency percentual) {
+    if (!reprecificarItens(percentual.paraDouble())) return false;
+    percentualNosItens_ = percentual;
+    return true;
+}
 
 void TfrmPagamento::aplicarCreditoFidelidade() {
     if (valorFidelidade_ > Currency() && pagamentoComposto) {
@@ -843,7 +852,7 @@ bool TfrmPagamento::confirmar() {
     }
     if (soma != p.crediario->valor) {
         atencao(QStringLiteral("A soma dos valores das parcelas está diferente do valor no Crediário. Soma: ") +
-                floatParaTexto(soma.paraDouble()));
+                decimal::textoSemZeros(soma));
         return false;
     }
 
@@ -865,10 +874,12 @@ void TfrmPagamento::btnCancelarClick() {
         return;
     }
     pagamentoComposto.reset();
-    const double percentual = textoParaFloat(lblDesctoPorcentagem->text());
-    if (percentual < 0) {
-        voltarPrecos(-percentual);
-        reprecificarItens(0);
+    // The surcharge the items carry, not the percentage the label shows
+    // (with freight in the document the two differ).
+    const Currency percentual = percentualNosItens_;
+    if (percentual < Currency()) {
+        voltarPrecos(-percentual.paraDouble());
+        reprecificar(Currency());
     }
     reject();
 }
@@ -888,7 +899,7 @@ void TfrmPagamento::btnTrocoClick() {
     btnTroco->setText(QStringLiteral("F12 Ocultar Troco"));
     pilhaTroco_->setCurrentWidget(mmTroco);
     try {
-        PdvTroco1->SetTroco(troco.paraDouble());
+        PdvTroco1->SetTroco(troco);
     } catch (const std::exception&) {
         caixa(QStringLiteral("Valor invalido"), QString(), ui::Icone::Nenhum);
         return;
@@ -984,8 +995,7 @@ void TfrmPagamento::btnDescontoClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    if (!reprecificarItens(percentual.paraDouble()))
-        return desfazerDesconto(anterior, ctx.valorProdutosNaoPodemTerDesconto());
+    if (!reprecificar(percentual)) return desfazerDesconto(anterior, ctx.valorProdutosNaoPodemTerDesconto());
     if (p.valorDesconto != anterior) {
         limparGrid(sgCrediario);
         esvaziar(sgCheque, 1);
@@ -1014,7 +1024,7 @@ void TfrmPagamento::miDescontoRClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    if (!reprecificarItens(p.getDescontoPorcentagem(ctx.acessoriosDocumento()).paraDouble()))
+    if (!reprecificar(p.getDescontoPorcentagem(ctx.acessoriosDocumento())))
         desfazerDesconto(anterior, ctx.acessoriosDocumento());
 }
 
@@ -1025,7 +1035,9 @@ void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {
     TPagamentoComposto& p = *pagamentoComposto;
     p.valorDesconto = anterior;
     try {
-        contextoPagamento().aplicarPercentualDesconto(p.getDescontoPorcentagem(base).paraDouble());
+        const Currency percentual = p.getDescontoPorcentagem(base);
+        contextoPagamento().aplicarPercentualDesconto(percentual.paraDouble());
+        percentualNosItens_ = percentual;
     } catch (const std::exception&) {
         // Told once already.
     }

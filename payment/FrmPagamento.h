@@ -174,6 +174,9 @@ public:
     void mostrarCartoes();
     // Undoes a surcharge of acrescimo percent on the discountable items.
     void voltarPrecos(double acrescimo);
+    // The percentage the discountable items are priced with now (negative
+    // for a surcharge): the one a cancel undoes, whatever Desconto em % shows.
+    Currency percentualNosItens() const { return percentualNosItens_; }
 
     // ---- button and key actions ----
     void btnDinheiroClick();
@@ -279,8 +282,12 @@ private:
     // the items re-priced by it (percentage over `base`) and the panels shown.
     void desfazerDesconto(Currency anterior, Currency base);
     void aplicarCreditoFidelidade();
+    // The items re-priced by `percentual` on the sale screen, kept as the
+    // percentage in force; a failure is told and answered false.
+    bool reprecificar(Currency percentual);
 
     Currency valorFidelidade_;
+    Currency percentualNosItens_;
     class QStackedWidget* pilhaTroco_ = nullptr;   // the tabs, or the breakdown memo over them
 };
 

@@ -10,6 +10,7 @@
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/TefArquivos.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -331,11 +332,11 @@ void TfrmPagamentoCartao::btnPOSClick() {
     if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     const Currency valor = *lido;
     if (ctx_.emVenda && valor > restante()) {
-        edtValor->setText(floatParaTexto(restante().paraDouble()));
+        edtValor->setText(decimal::textoSemZeros(restante()));
         return recusar(QStringLiteral("O valor é maior que o que resta a pagar!"), edtValor);
     }
     if (valor < Currency()) {
-        edtValor->setText(floatParaTexto(restante().paraDouble()));
+        edtValor->setText(decimal::textoSemZeros(restante()));
         return recusar(QStringLiteral("O valor deve ser maior ou igual a zero"), edtValor);
     }
     if (valor.eZero()) return reject();
@@ -415,7 +416,7 @@ std::optional<Currency> TfrmPagamentoCartao::validarTef(bool exigirAdministrador
         return std::nullopt;
     }
     if (*valor <= Currency()) {
-        edtValor->setText(floatParaTexto(restante().paraDouble()));
+        edtValor->setText(decimal::textoSemZeros(restante()));
         recusar(QStringLiteral("O valor deve ser maior que zero"), edtValor);
         return std::nullopt;
     }
@@ -435,7 +436,7 @@ void TfrmPagamentoCartao::btnTEFClick() {
     const int antes = tender.cartoes.Count();
     try {
         QString id;
-        if (!tender.requisitarTEF(ctx_.numeroDaNota, valor->formatar(2), id)) {
+        if (!tender.requisitarTEF(ctx_.numeroDaNota, *valor, id)) {
             mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
             habilitarBotoes(true);
             return;
@@ -464,7 +465,7 @@ void TfrmPagamentoCartao::btnTefBaneseClick() {
     const int antes = tender.cartoes.Count();
     try {
         QString id;
-        if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, valor->formatar(2), id)) {
+        if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, *valor, id)) {
             mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
             habilitarBotoes(true);
             return;

@@ -2,9 +2,6 @@
 
 #include "platform/Excecao.h"
 
-#include <cfenv>
-#include <cmath>
-
 namespace {
 
 QString semBrancosADireita(const QString& texto) {
@@ -49,58 +46,52 @@ TTroco* TTrocoList::GetObject(int Index) const {
 
 TPdvTroco::TPdvTroco(QObject* AOwner)
     : QObject(AOwner), fsStrCedula(QStringLiteral("Cédula")), fsStrMoeda(QStringLiteral("Moeda")) {
-    InserirDinheiro(QStringLiteral("Duzentos Reais"), 200);
-    InserirDinheiro(QStringLiteral("Cem Reais"), 100);
-    InserirDinheiro(QStringLiteral("Cinquenta Reais"), 50);
-    InserirDinheiro(QStringLiteral("Vinte Reais"), 20);
-    InserirDinheiro(QStringLiteral("Dez Reais"), 10);
-    InserirDinheiro(QStringLiteral("Cinco Reais"), 5);
-    InserirDinheiro(QStringLiteral("Dois Reais"), 2);
-    InserirDinheiro(QStringLiteral("Um Real"), 1);
-    InserirDinheiro(QStringLiteral("Cinquenta Centavos"), 0.50);
-    InserirDinheiro(QStringLiteral("Vinte e Cinco Centavos"), 0.25);
-    InserirDinheiro(QStringLiteral("Dez Centavos"), 0.10);
-    InserirDinheiro(QStringLiteral("Cinco Centavos"), 0.05);
-    InserirDinheiro(QStringLiteral("Um Centavo"), 0.01);
+    const auto centavos = [](std::int64_t c) { return Currency::deBruto(c * (Currency::ESCALA / 100)); };
+    InserirDinheiro(QStringLiteral("Duzentos Reais"), centavos(20000));
+    InserirDinheiro(QStringLiteral("Cem Reais"), centavos(10000));
+    InserirDinheiro(QStringLiteral("Cinquenta Reais"), centavos(5000));
+    InserirDinheiro(QStringLiteral("Vinte Reais"), centavos(2000));
+    InserirDinheiro(QStringLiteral("Dez Reais"), centavos(1000));
+    InserirDinheiro(QStringLiteral("Cinco Reais"), centavos(500));
+    InserirDinheiro(QStringLiteral("Dois Reais"), centavos(200));
+    InserirDinheiro(QStringLiteral("Um Real"), centavos(100));
+    InserirDinheiro(QStringLiteral("Cinquenta Centavos"), centavos(50));
+    InserirDinheiro(QStringLiteral("Vinte e Cinco Centavos"), centavos(25));
+    InserirDinheiro(QStringLiteral("Dez Centavos"), centavos(10));
+    InserirDinheiro(QStringLiteral("Cinco Centavos"), centavos(5));
+    InserirDinheiro(QStringLiteral("Um Centavo"), centavos(1));
 }
 
-double TPdvTroco::arredondarTroco(double valor) {
-    const int modo = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const long double inteiro = std::nearbyintl(static_cast<long double>(valor) * 100.0L);
-    std::fesetround(modo);
-    return static_cast<double>(inteiro * 0.01L);
-}
-
-void TPdvTroco::SetTroco(double valor) {
-    fsValorTroco = arredondarTroco(valor);
+void TPdvTroco::SetTroco(Currency valor) {
+    fsValorTroco = valor.arredondada(2);
     fsTrocoList.Clear();
-    if (!(fsValorTroco > 0)) return;
+    if (!(fsValorTroco > Currency())) return;
 
-    double resto = fsValorTroco;
+    const Currency um = Currency::deBruto(Currency::ESCALA);
+    Currency resto = fsValorTroco;
     for (int i = 0; i < fsDinheiroList.Count(); ++i) {
         const TDinheiro* dinheiro = fsDinheiroList.GetObject(i);
         if (resto < dinheiro->Valor) continue;
-        // The quotient is rounded to 9 decimals first, so 2.9999999999 counts as 3.
-        const long double quociente = static_cast<long double>(resto) / dinheiro->Valor;
-        const long double arredondado = std::roundl(quociente * 1e9L) / 1e9L;
-        const int quantidade = static_cast<int>(std::truncl(arredondado));
+        // The exact quotient cut to its whole part: as many pieces as fit.
+        const std::int64_t quantidade = resto.bruto() / dinheiro->Valor.bruto();
         if (quantidade == 0) continue;
 
         auto troco = std::make_unique<TTroco>();
         troco->Descricao = semBrancosADireita(dinheiro->Descricao);
-        troco->Tipo = dinheiro->Valor > 1 ? fsStrCedula : fsStrMoeda;
+        troco->Tipo = dinheiro->Valor > um ? fsStrCedula : fsStrMoeda;
         if (quantidade > 1) troco->Tipo += QStringLiteral("s");
         troco->Valor = dinheiro->Valor;
         troco->Quantidade = quantidade;
         fsTrocoList.Add(std::move(troco));
 
-        resto = arredondarTroco(resto - quantidade * dinheiro->Valor);
+        // A denomination below the cent (one added by hand) leaves the rest
+        // at the cent, as the change is.
+        resto = (resto - dinheiro->Valor.vezes(quantidade)).arredondada(2);
     }
 }
 
-void TPdvTroco::InserirDinheiro(const QString& Descricao, double Valor) {
-    if (Descricao.trimmed().isEmpty() || !(Valor > 0))
+void TPdvTroco::InserirDinheiro(const QString& Descricao, Currency Valor) {
+    if (Descricao.trimmed().isEmpty() || !(Valor > Currency()))
         throw Excecao(QStringLiteral("Descrição vazia ou Valor inferior a Zero."));
     if (AchaDinheiroValor(Valor)) throw Excecao(QStringLiteral("Valor já adicionado"));
 
@@ -117,7 +108,7 @@ void TPdvTroco::InserirDinheiro(const QString& Descricao, double Valor) {
     fsDinheiroList.Insert(posicao, std::move(dinheiro));
 }
 
-TDinheiro* TPdvTroco::AchaDinheiroValor(double Valor) const {
+TDinheiro* TPdvTroco::AchaDinheiroValor(Currency Valor) const {
     for (int i = 0; i < fsDinheiroList.Count(); ++i)
         if (fsDinheiroList.GetObject(i)->Valor == Valor) return fsDinheiroList.GetObject(i);
     return nullptr;

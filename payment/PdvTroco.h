@@ -2,7 +2,11 @@
 // The change breakdown: turns a change amount into Brazilian notes and coins,
 // largest first ("2 Cédulas de Vinte Reais", "1 Moeda de Um Real"). The
 // payment screen holds one and lists its result when the operator asks for
-// the detailed change. No database, no screen.
+// the detailed change. Amounts are exact decimals (Currency) throughout: the
+// breakdown of a change always adds up to the change the screen shows. No
+// database, no screen.
+
+#include "platform/money/Currency.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +17,7 @@
 // One denomination.
 class TDinheiro {
 public:
-    double Valor = 0;
+    Currency Valor;
     QString Descricao;
 };
 
@@ -35,8 +39,8 @@ private:
 // One line of the breakdown.
 class TTroco {
 public:
-    double Valor = 0;       // the denomination's value
-    int Quantidade = 0;     // how many pieces
+    Currency Valor;         // the denomination's value
+    qint64 Quantidade = 0;  // how many pieces
     QString Descricao;      // the denomination's name
     QString Tipo;           // the piece word: "Cédula(s)" or "Moeda(s)"
     // "3 Cédulas de Cem Reais".
@@ -64,10 +68,11 @@ public:
     // 200 reais down to one centavo.
     explicit TPdvTroco(QObject* AOwner = nullptr);
 
-    // The change of the last breakdown (rounded to two decimals, ties to even).
-    double Troco() const { return fsValorTroco; }
-    // Stores the rounded amount and rebuilds TrocoList; nothing for 0 or less.
-    void SetTroco(double valor);
+    // The change of the last breakdown, at the cent.
+    Currency Troco() const { return fsValorTroco; }
+    // Stores the amount rounded to the cent (halves away from zero, as the
+    // change label shows it) and rebuilds TrocoList; nothing for 0 or less.
+    void SetTroco(Currency valor);
 
     const TTrocoList& TrocoList() const { return fsTrocoList; }
     const TDinheiroList& DinheiroList() const { return fsDinheiroList; }
@@ -80,16 +85,12 @@ public:
     // Adds a denomination at its sorted place. A blank description or a value
     // not above 0 throws "Descrição vazia ou Valor inferior a Zero."; a value
     // already present throws "Valor já adicionado". The list is then unchanged.
-    void InserirDinheiro(const QString& Descricao, double Valor);
+    void InserirDinheiro(const QString& Descricao, Currency Valor);
     // The denomination of exactly that value, or nullptr.
-    TDinheiro* AchaDinheiroValor(double Valor) const;
-
-    // x * 100 rounded to a whole number in extended precision (a tie goes to
-    // the even neighbour), times 0.01.
-    static double arredondarTroco(double valor);
+    TDinheiro* AchaDinheiroValor(Currency Valor) const;
 
 private:
-    double fsValorTroco = 0;
+    Currency fsValorTroco;
     TTrocoList fsTrocoList;
     TDinheiroList fsDinheiroList;
     QString fsStrCedula;

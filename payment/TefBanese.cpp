@@ -30,9 +30,8 @@ bool soBrancos(const QString& s) { return s.trimmed().isEmpty(); }
 TNotaTef definirNotaTef(TNotaTef nota) { return std::exchange(notaInstalada(), std::move(nota)); }
 const TNotaTef& notaTef() { return notaInstalada(); }
 
-QString perguntaPagamentoBanese(const QString& valorTexto) {
-    const Currency v = Currency::deTexto(valorTexto.trimmed()).value_or(Currency());
-    const qint64 centavos = v.arredondada(2).bruto() / 100;
+QString perguntaPagamentoBanese(Currency valor) {
+    const qint64 centavos = valor.arredondada(2).bruto() / 100;
     return QStringLiteral("SP0001TTTTC") + QStringLiteral("%1").arg(centavos, 12, 10, QLatin1Char('0'));
 }
 
@@ -108,7 +107,7 @@ QStringList converterRespostaBanese(const QString& linha, const QString& numeroD
     return uma + uma;
 }
 
-bool TPagamentoEmCartao::requisitarTEFBanese(const QString&, const QString& valorTexto, QString& identificador) {
+bool TPagamentoEmCartao::requisitarTEFBanese(const QString&, Currency valor, QString& identificador) {
     identificador.clear();
     mensagemTef.clear();
     // A TEF Dial approval nobody read is undone first, as before any TEF
@@ -124,7 +123,7 @@ bool TPagamentoEmCartao::requisitarTEFBanese(const QString&, const QString& valo
     tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));
     const QString pergunta = tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt"));
     try {
-        tef::gravar(pergunta, {perguntaPagamentoBanese(valorTexto)});
+        tef::gravar(pergunta, {perguntaPagamentoBanese(valor)});
     } catch (const Excecao& e) {
         mensagemTef = e.mensagem();
         return false;

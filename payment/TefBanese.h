@@ -3,6 +3,8 @@
 // in Bcard/Resp. Its answer carries the voucher as 40-character slices, which
 // are turned into TEF Dial voucher lines for the voucher printing.
 
+#include "platform/money/Currency.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,8 @@ TNotaTef definirNotaTef(TNotaTef nota);
 const TNotaTef& notaTef();
 
 // The question line of a payment: "SP0001TTTTC" and the amount in 12 digits
-// (1234,5 gives 000000123450).
-QString perguntaPagamentoBanese(const QString& valorTexto);
+// of cents (1234,5 gives 000000123450), at the cent on the exact decimal.
+QString perguntaPagamentoBanese(Currency valor);
 
 // The module's answer line read by its table, by position: the return code
 // (characters 19-20, two ASCII digits) always; an approval ("00") carries

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Arquivos.h"
 #include "platform/fs/PastasWindows.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,15 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
 }
 
 bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, const QString& valor, QString& identificador) {
+    std::optional<Currency> lido;
+    if (const std::optional<QString> t = decimal::semMarcasBrasileiras(valor.trimmed())) lido = decimal::moedaDoTexto(*t);
+    if (lido) return requisitarTEF(lancamento, *lido, identificador);
+    identificador.clear();
+    mensagemTef = QStringLiteral("O valor da transação TEF não é válido: ") + valor;
+    return false;
+}
+
+bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, Currency valor, QString& identificador) {
     identificador.clear();
     mensagemTef.clear();
     // Before anything is cleared or asked: an approval nobody read is undone.
@@ -129,13 +139,10 @@ bool TPagamentoEmCartao::requisitarTEF(const QString& lancamento, const QString&
         mensagemTef = e.mensagem();
         return false;
     }
-    QString v = valor;
-    v.remove(QLatin1Char(','));
     // The approval is checked against the amount asked.
-    if (const std::optional<Currency> pedido = Currency::deTexto(valor.trimmed()))
-        centavosPedidos_ = pedido->arredondada(2).bruto() / (Currency::ESCALA / 100);
+    centavosPedidos_ = valor.arredondada(2).bruto() / (Currency::ESCALA / 100);
     const QStringList linhas{linha("000-000", QStringLiteral("CRT")), linha("001-000", identificador),
-                             linha("002-000", lancamento + QLatin1Char(' ')), linha("003-000", v), FIM};
+                             linha("002-000", lancamento + QLatin1Char(' ')), linha("003-000", centavos(valor)), FIM};
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagemTef)) return false;
     TSessaoEsperaTef sessao(QStringLiteral("Aguardando o módulo TEF..."));
     return tef::aguardarStatus(pastaResposta, INTPOS_STS, 8, 1000);

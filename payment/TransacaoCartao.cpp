@@ -23,14 +23,11 @@ int inteiroOu(const QString& texto, int padrao) {
     }
 }
 
-// Cut to two decimals through the default float text: everything more than
-// two characters after the decimal comma goes.
-Currency truncarPeloTexto(Currency valor) {
-    QString texto = floatParaTexto(valor.paraDouble());
-    const qsizetype virgula = texto.indexOf(QLatin1Char(','));
-    if (virgula < 0 || texto.contains(QLatin1Char('E'))) return valor;
-    texto.truncate(virgula + 3);
-    return Currency::deDouble(textoParaFloat(texto));
+// Cut to two decimals: every digit past the cent goes, on the exact
+// decimal (the double's fifteen digits lost cents of large amounts).
+Currency cortadaNoCentavo(Currency valor) {
+    constexpr std::int64_t centavo = Currency::ESCALA / 100;
+    return Currency::deBruto(valor.bruto() / centavo * centavo);
 }
 
 // The fee share rule: rounded to currency, then to two decimals with halves
@@ -78,8 +75,7 @@ void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     const bool banese = isBanese();
     const long double taxa = static_cast<long double>(taxaAdiministracao);
 
-    const Currency parte = banese ? truncarPeloTexto(arredondarParaMoeda(valor.paraExtended() / n))
-                                  : valor.divididaArredondada(n, 2);
+    const Currency parte = banese ? cortadaNoCentavo(valor.divididaArredondada(n, 4)) : valor.divididaArredondada(n, 2);
     const Currency taxaTotal = taxaDuasCasas(valor.paraExtended() * taxa / 100.0L);
     const Currency taxaParte = taxaDuasCasas(parte.paraExtended() * taxa / 100.0L);
     const int comResto = banese ? n : 1;

@@ -35,18 +35,16 @@
 : <<'CONVERSOES'
 customers/JurosParcelas.cpp                1  the daily interest rate is a rate (a number), read from a MONEY column
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
-fiscal/DestinatarioNFe.cpp                 1  a source document's total is its quantity times its value in extended precision (the documented rule)
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
 fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four decimals is applied in extended precision; the purchase ICMS rate is kept in a MONEY column and applied as a rate (a number)
 fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
-payment/DialogoTender.cpp                  1  a tender's edit shows its amount without trailing zeros (floatParaTexto)
-payment/FrmDesconto.cpp                    7  the discount dialogs' percentages (numbers) worked out from amounts, and the surcharge's undo factor
-payment/FrmPagamento.cpp                   5  the items are priced again with a percentage (a number); the change component takes a double
-payment/FrmPagamentoCartao.cpp             4  the card dialog's edit shows the amount left without trailing zeros
-payment/TefBanese.cpp                      1  the Banese request writes the amount through its numeric field
-payment/TefDial.cpp                        1  the TEF Dial request file writes the amount through its numeric field
-payment/TransacaoCartao.cpp                4  the card instalment split and fee are divisions and rates rounded back at once; the card request writes a number
+payment/FrmDesconto.cpp                    2  the surcharge's undo rate and the new total's percentage handed to the permission check (numbers, exact to four places)
+payment/FrmPagamento.cpp                   3  the items are priced again, and a surcharge undone, with a percentage (a number, exact to four places)
+payment/FrmPagamentoCartao.cpp             1  the card fee rate is a rate (a number) read from a MONEY column
+payment/TefBanese.cpp                      1  the card fee rate is a rate (a number) read from a MONEY column
+payment/TefDial.cpp                        1  the card fee rate is a rate (a number) read from a MONEY column
+payment/TransacaoCartao.cpp                2  the card fee is the amount times a rate (a number), rounded back at once
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
@@ -76,9 +74,6 @@ devices/PdvBALClass.cpp                    1  the scale's reply read as a number
 devices/PdvBALClass.h                      1  the same reader's declaration
 devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding and its text of a binary number (the printer's interface); the Z reduction's value of the printer
 devices/uFuncoesECF.h                      2  the same functions' declarations
-fiscal/RegrasDestinatarioNFe.h             1  the recipient's freight: still a double of the rules' input
-fiscal/TotaisEditaveisNFe.cpp              1  an edited total read as a number and turned into a Currency at once
-fiscal/TotaisEditaveisNFe.h                5  the edited totals as typed: still doubles of the screen's input
 fiscal/TotaisNF.cpp                        1  the referenced credits' sum returned as a double
 fiscal/TotaisNF.h                          2  the group's commission rate (a number); the referenced credits' sum returned as a double
 fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
@@ -92,11 +87,9 @@ fiscal/item/TabelasFiscais.h               1  creditoSN_ holds the Simples credi
 payment/ClassesPagamento.cpp               2  arredondarParaMoeda/arredondarDuasCasasPar turn a quotient into a Currency at once
 payment/ClassesPagamento.h                 2  the same functions' declarations
 payment/DialogoTender.cpp                  1  a typed amount read as a number before it is rounded to the cent
-payment/FrmDesconto.cpp                    2  limiteDesconto is the discount limit in percent; liquido is the typed net amount read as a number
+payment/FrmDesconto.cpp                    1  limiteDesconto is the discount limit in percent (a number)
 payment/FrmPagamento.cpp                   1  acrescimo is the surcharge rate in percent (a number)
 payment/FrmPagamento.h                     2  acrescimo is the surcharge rate in percent (a number)
-payment/PdvTroco.cpp                       4  the change component works on doubles
-payment/PdvTroco.h                         8  the change component works on doubles
 payment/RegraDesconto.h                    1  limiteDesconto is the discount limit in percent (a number)
 payment/TransacaoCartao.cpp                1  a fee quotient turned into a Currency at once
 platform/db/Query.h                        1  binding a double parameter (the driver's interface), not for money

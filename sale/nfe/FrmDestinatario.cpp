@@ -6,6 +6,7 @@
 #include "core/FuncoesFormulario.h"
 #include "core/TeclaEnter.h"
 #include "customers/formCdPessoa.h"
+#include "fiscal/item/ContextoItem.h"
 #include "sale/nfe/FrmListaPedidos.h"
 #include "sale/nfe/FrmReferenciamento.h"
 #include "platform/Excecao.h"
@@ -1258,7 +1259,9 @@ void TFrmDestinatario::btnConfirmarCClick() {
     }
     // 8.
     e.tipoFrete = indiceFrete();
-    e.valorFrete = textoParaFloat(EdtVlFrete->text());
+    // The freight as the note's totals will read it (four places): a value
+    // that does not reach a ten-thousandth is no freight.
+    e.valorFrete = moedaDoCampo(EdtVlFrete->text());
     if (perguntarFreteZero(e) &&
         ui::mostrar({QStringLiteral("Tem certeza que o valor do frete é 0,00 (zero)?"), QStringLiteral("Aviso"),
                      ui::Icone::Aviso, ui::Botoes::SimNao, ui::Resposta::Nao}) != ui::Resposta::Sim)

@@ -10,6 +10,7 @@
 #include "fiscal/DestinatarioNFe.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TelaDeTeste.h"
 
@@ -187,6 +188,35 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
     EXPECT_EQ(itens.first().codigo, QStringLiteral("2"));
     EXPECT_EQ(itens.first().total, Currency::deDouble(15));
     EXPECT_TRUE(itensPedidoCliente(modulo().conexao(), 2, QStringLiteral("101")).isEmpty());
+}
+
+// The order list's Total of an item is the line's value as the sale keeps
+// it: quantity times price rounded once to the cent, halves away from zero
+// (0,333 x 3,018 = 1,004994 is 1,00, not 1,0050 and then 1,01).
+TEST_P(DestinatarioNFeEmBanco, TotalDoItemDoPedidoArredondaUmaVezNoCentavo) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto, cdComissao, dsModelo) values ('301', 'F', 3, :d, 20, 0, 0, 4, '55')"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    const struct {
+        const char* quantidade;
+        const char* preco;
+        const char* total;
+    } casos[] = {
+        {"0.333", "3.018", "1,00"},  {"0.5", "2.0099", "1,00"},  {"0.25", "4.0198", "1,00"},
+        {"1.5", "0.6633", "0,99"},   {"3", "0.335", "1,01"},     {"1", "1.005", "1,01"},
+        {"0.125", "0.04", "0,01"},   {"2", "7.5", "15,00"},      {"0.333", "0.4505", "0,15"},
+    };
+    int k = 0;
+    for (const auto& c : casos)
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario) values ('301', 3, 'F', :k, 2, :q, :p)"),
+                 {{"k", ++k}, {"q", QString::fromLatin1(c.quantidade)}, {"p", QString::fromLatin1(c.preco)}});
+    const QList<ItemPedidoCliente> itens = itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("301"));
+    ASSERT_EQ(itens.size(), static_cast<qsizetype>(std::size(casos)));
+    for (int i = 0; i < itens.size(); ++i) {
+        SCOPED_TRACE(std::string(casos[i].quantidade) + " x " + casos[i].preco);
+        EXPECT_EQ(decimal::formatarMoeda(itens.at(i).total), QString::fromLatin1(casos[i].total));
+    }
 }
 
 TEST_P(DestinatarioNFeEmBanco, RotinasDaAbaNFeQueOFormularioChama) {

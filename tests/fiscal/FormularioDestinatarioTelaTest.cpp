@@ -238,6 +238,53 @@ TEST_P(FormularioDestinatarioTela, ConfirmacaoRecusaNaturezaSemReferencia) {
         QStringLiteral("É obrigatório fazer o referenciamento para as notas de Devolução e Complementar!")));
 }
 
+// The freight question asks about the freight the note will carry: a value
+// that reads as zero at the amount's four places (0,00004, -0,00004) is no
+// freight, and the question comes; the smallest amount that is one does not.
+TEST_P(FormularioDestinatarioTela, FreteQueNaoChegaAoDecimoDeMilesimoPerguntaSeEZero) {
+    const QString pergunta = QStringLiteral("Tem certeza que o valor do frete é 0,00 (zero)?");
+    responder = [&](const ui::Mensagem& m) {
+        if (m.texto == pergunta) return ui::Resposta::Nao;
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    const struct {
+        const char* frete;
+        bool pergunta;
+    } casos[] = {{"0,00", true}, {"", true}, {"abc", true}, {"0,00004", true}, {"-0,00004", true},
+                 {"0,000049", true}, {"0,0001", false}};
+    QStringList erros;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        f.escolherNatureza(0);
+        f.EdtCdDestinatario->setText(QStringLiteral("2"));
+        f.eventoExitCodigoDestinatario();
+        ASSERT_TRUE(tela->dest);
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        f.definirIndiceFrete(0);
+        f.RGFreteClick();
+        for (const auto& c : casos) {
+            qsizetype antes = 0;
+            for (const auto& m : roteiro.mostradas()) antes += m.texto == pergunta;
+            f.EdtVlFrete->setText(QString::fromUtf8(c.frete));
+            teclar(&f, Qt::Key_F2);
+            qsizetype depois = 0;
+            for (const auto& m : roteiro.mostradas()) depois += m.texto == pergunta;
+            if ((depois > antes) != c.pergunta)
+                erros << QStringLiteral("%1: %2").arg(QString::fromUtf8(c.frete),
+                                                       c.pergunta ? QStringLiteral("não perguntou")
+                                                                  : QStringLiteral("perguntou"));
+            if (c.pergunta && !f.isVisible()) {
+                erros << QStringLiteral("%1: o formulário fechou").arg(QString::fromUtf8(c.frete));
+                return;
+            }
+        }
+        if (f.isVisible()) teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    EXPECT_TRUE(formulario.rodou());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
+}
+
 // The recipient's mirror is kept only for a launch that creates receivables:
 // orders merged into a note, or a nature with "Gerar Financeiro" off, leave
 // nothing to recover after a fall.

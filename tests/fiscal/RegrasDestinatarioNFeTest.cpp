@@ -270,12 +270,12 @@ TEST(RegrasDestinatarioNFe, RecusasDaConfirmacaoNaOrdem) {
     EXPECT_EQ(recusaDepoisDaPessoa(e).passo, PassoRecusado::Nenhum);
     // The freight of zero is asked about only with a freight type.
     e.tipoFrete = 2;
-    e.valorFrete = 0;
+    e.valorFrete = Currency();
     EXPECT_TRUE(perguntarFreteZero(e));
-    e.valorFrete = 0.01;
+    e.valorFrete = Currency::deBruto(100);   // 0,01
     EXPECT_FALSE(perguntarFreteZero(e));
     e.tipoFrete = 3;
-    e.valorFrete = 0;
+    e.valorFrete = Currency();
     EXPECT_FALSE(perguntarFreteZero(e));
     EXPECT_EQ(rotuloFrete(0), QStringLiteral("Frete Emitente"));
     EXPECT_EQ(rotuloFrete(1), QStringLiteral("Frete Destinat"));

@@ -196,6 +196,34 @@ TEST_P(CartaoNaTela, PosNaVendaValidaNaOrdemEGravaOCartao) {
     EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA POS"));
 }
 
+// A card amount above what is left is refused and the field shows what is
+// left, every digit and decimal of it (not the double's fifteen digits).
+TEST_P(CartaoNaTela, RecusaMostraORestanteExato) {
+    const struct {
+        const char* total;
+        const char* restante;
+    } casos[] = {{"100", "100"}, {"58,35", "58,35"}, {"9999999999999,995", "9999999999999,995"},
+                 {"123456789012,3456", "123456789012,3456"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.total);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrirPagamento(c.total);
+        QString mostrado;
+        cartao([&](TfrmPagamentoCartao& d) {
+            d.cbxAdm->setCurrentIndex(0);
+            d.cbxCartao->setCurrentIndex(d.cbxCartao->findText(u("VISA POS | 23 | ADM REDE")));
+            d.cbxTipoPagamento->setCurrentText(u("Parc. Loja"));
+            d.cbxNumParcelas->setCurrentText(u("3"));
+            d.edtValor->setText(u("900000000000000"));
+            tecla(&d, Qt::Key_F2);
+            EXPECT_EQ(ultimaMensagem(), u("O valor é maior que o que resta a pagar!"));
+            mostrado = d.edtValor->text();
+        });
+        EXPECT_EQ(mostrado, u(c.restante));
+    }
+}
+
 TEST_P(CartaoNaTela, ParcAdmUmaParcelaSaidaDoCampoEZeroNaoAdiciona) {
     abrirPagamento("100");
     cartao([&](TfrmPagamentoCartao& d) {

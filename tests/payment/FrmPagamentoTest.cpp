@@ -262,6 +262,69 @@ TEST_F(TelaPagamento, DinheiroComTrocoEDetalheDoTroco) {
     EXPECT_EQ(tela->btnTroco->text(), u("F12 Exibir Troco"));
 }
 
+// The breakdown lists the change the label shows, to the cent, whatever
+// its size: the pieces are counted on the exact amount.
+TEST_F(TelaPagamento, DetalheDoTrocoSomaOTrocoMostrado) {
+    const struct {
+        const char* total;
+        const char* recebido;
+        const char* rotulo;
+        const char* detalhe;
+    } casos[] = {
+        {"10", "100", "90,00", "1 Cédula de Cinquenta Reais\n2 Cédulas de Vinte Reais"},
+        {"0,01", "1", "0,99",
+         "1 Moeda de Cinquenta Centavos\n1 Moeda de Vinte e Cinco Centavos\n2 Moedas de Dez Centavos\n"
+         "4 Moedas de Um Centavo"},
+        {"10", "79999999999990,01", "79999999999980,01",
+         "399999999999 Cédulas de Duzentos Reais\n1 Cédula de Cem Reais\n1 Cédula de Cinquenta Reais\n"
+         "1 Cédula de Vinte Reais\n1 Cédula de Dez Reais\n1 Moeda de Um Centavo"},
+        {"0,01", "92233720368547,75", "92233720368547,74",
+         "461168601842 Cédulas de Duzentos Reais\n1 Cédula de Cem Reais\n2 Cédulas de Vinte Reais\n"
+         "1 Cédula de Cinco Reais\n1 Cédula de Dois Reais\n1 Moeda de Cinquenta Centavos\n"
+         "2 Moedas de Dez Centavos\n4 Moedas de Um Centavo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.recebido);
+        recriar(c.total);
+        dinheiro([&](TfrmPagamentoDinheiro& d) {
+            digitar(d.edtRecebido, c.recebido);
+            QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+        });
+        ASSERT_EQ(tela->lblTrocoDinheiro->text(), u(c.rotulo));
+        tecla(Qt::Key_F12);
+        EXPECT_EQ(memo(), u(c.detalhe));
+        EXPECT_TRUE(roteiro.mostradas().empty());
+        pagamentoComposto.reset();
+    }
+}
+
+// A refused cash amount puts back what is left to pay as it is, every
+// decimal and digit of it: never the nearest double's fifteen digits.
+TEST_F(TelaPagamento, RecusaDoDinheiroMostraORestanteExato) {
+    const struct {
+        const char* total;
+        const char* restante;
+    } casos[] = {{"58,35", "58,35"}, {"9999999999999,995", "9999999999999,995"},
+                 {"123456789012,3456", "123456789012,3456"}, {"10,5", "10,5"}, {"3", "3"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.total);
+        recriar(c.total);
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+        QString mostrado;
+        dinheiro([&](TfrmPagamentoDinheiro& d) {
+            d.edtValor->setFocus();
+            d.edtValor->selectAll();
+            QTest::keyClicks(d.edtValor, u("900000000000000"));
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+            mostrado = d.edtValor->text();
+        });
+        EXPECT_EQ(mostrado, u(c.restante));
+        EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
+        roteiro.roteiro().mostradas.clear();
+        pagamentoComposto.reset();
+    }
+}
+
 TEST_F(TelaPagamento, DetalheDeTrocoZeroAvisa) {
     abrir("10");
     tecla(Qt::Key_F12);
@@ -707,6 +770,143 @@ TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {
     EXPECT_EQ(pagamentoComposto->valorDesconto, R("-5"));
     EXPECT_TRUE(permissoes.eventos.isEmpty());
     EXPECT_EQ(tela->lblTotal->text(), u("105,00"));
+}
+
+// Cancelling the screen with a surcharge in force divides the items back by
+// the rate they were raised with: with freight in the document the items
+// took 10 / 110 while Desconto em % shows 10 / 120.
+TEST_F(DescontoPercentualNaTela, CancelarDesfazOAcrescimoComATaxaDosItens) {
+    ctx.totaisValor = {R("120"), Currency(), R("110")};
+    ctx.acessorios = R("10");
+    abrir("120");
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
+        if (!d) return;
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+        d->edtValorLiquido->selectAll();
+        QTest::keyClicks(d->edtValorLiquido, u("130"));
+        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+        if (d && d->isVisible()) d->reject();
+    });
+    tecla(Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_EQ(pagamentoComposto->valorDesconto, R("-10"));
+    EXPECT_EQ(tela->lblDesctoPorcentagem->text(), u("-8,3333"));
+    ASSERT_EQ(ctx.percentuaisAplicados, QList<double>{-9.0909});
+    tecla(Qt::Key_F4);
+    EXPECT_FALSE(pagamentoComposto);
+    EXPECT_EQ(ctx.precosVoltados, QList<double>{9.0909});
+    EXPECT_EQ(ctx.percentuaisAplicados, (QList<double>{-9.0909, 0.0}));
+}
+
+// F4 in the percentage dialog undoes the surcharge the items carry: the 5 %
+// typed, not the 5,0036 % the rounded amount (-5,49 of 109,72) gives back.
+TEST_F(DescontoPercentualNaTela, CancelarNoDialogoDesfazOAcrescimoDigitado) {
+    ctx.podemTerDesconto = R("109,72");
+    abrir("109,72");
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    f3([&](TfrmDescontoPercentual& d) {
+        d.edtDesconto->selectAll();
+        QTest::keyClicks(d.edtDesconto, u("-5"));
+        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+    });
+    ASSERT_EQ(pagamentoComposto->valorDesconto, R("-5,49"));
+    ASSERT_EQ(ctx.percentuaisAplicados, QList<double>{-5.0});
+    tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tela.get(); }));
+    f3([&](TfrmDescontoPercentual& d) { QTest::keyClick(d.edtDesconto, Qt::Key_F4); });
+    EXPECT_EQ(ctx.precosVoltados, QList<double>{5.0});
+    EXPECT_TRUE(pagamentoComposto->valorDesconto.eZero());
+    EXPECT_EQ(ctx.percentuaisAplicados, (QList<double>{-5.0, 0.0}));
+    EXPECT_EQ(tela->lblDesctoPorcentagem->text(), u("0,0000"));
+}
+
+// The percentages the dialogs work out from amounts are rounded on the
+// exact decimal: the discount in force shown in the edit (2,675 % is 2,68),
+// the most the tenders other than card leave room for, and the percentage a
+// new total gives, as the event names it.
+TEST_F(DescontoPercentualNaTela, PercentuaisDosDialogosNoDecimalExato) {
+    const struct {
+        const char* base;
+        const char* desconto;
+        const char* noCampo;
+    } emVigor[] = {{"1000", "10,05", "1,01"}, {"200", "5,35", "2,68"}, {"100", "-0,145", "-0,15"},
+                   {"100", "5", "5,00"},      {"300", "1", "0,33"}};
+    for (const auto& c : emVigor) {
+        SCOPED_TRACE(std::string(c.desconto) + " de " + c.base);
+        ctx.podemTerDesconto = R(c.base);
+        ctx.descontoDoc = R(c.desconto);
+        recriar(c.base);
+        QString noCampo;
+        f3([&](TfrmDescontoPercentual& d) { noCampo = d.edtDesconto->text(); });
+        EXPECT_EQ(noCampo, u(c.noCampo));
+        pagamentoComposto.reset();
+    }
+
+    // 200 with 5,35 in cash and the rest by card: at most 2,675 % -> 2,68.
+    ctx.descontoDoc = Currency();
+    ctx.podemTerDesconto = R("200");
+    recriar("200");
+    adicionarCartao(u("VISA"), R("194,65"));
+    pagamentoComposto->addPagamentoEmDinheiro(R("5,35"), R("5,35"));
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+    f3([&](TfrmDescontoPercentual& d) {
+        d.edtDesconto->selectAll();
+        QTest::keyClicks(d.edtDesconto, u("3"));
+        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+    });
+    EXPECT_EQ(textosMostrados(),
+              QStringList{u("Para desconto acima de 2,68% será necessario cancelar o recebimento em cartão")});
+    pagamentoComposto->cartao->cartoes.Clear();
+    pagamentoComposto->cartao->valor = Currency();
+    pagamentoComposto.reset();
+
+    // A new total of 19997,11 for 20000,00: 2,89 is 0,01445 %, named 0,0145.
+    ctx.totaisValor = {R("20000"), Currency(), R("20000")};
+    recriar("20000");
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
+        if (!d) return;
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+        d->edtValorLiquido->selectAll();
+        QTest::keyClicks(d->edtValorLiquido, u("19997,11"));
+        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+        if (d && d->isVisible()) d->reject();
+    });
+    tecla(Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(pagamentoComposto->valorDesconto, R("2,89"));
+    EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 0,0145 %, (DENTRO do limite)")});
+}
+
+// A new total that does not reach a ten-thousandth is no total: refused as
+// zero, never a discount of the whole sale.
+TEST_F(DescontoPercentualNaTela, NovoTotalAbaixoDoDecimoDeMilesimoRecusado) {
+    abrir("100");
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
+        if (!d) return;
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+        for (const char* texto : {"0,00004", "-0,00004", "0"}) {
+            d->edtValorLiquido->selectAll();
+            QTest::keyClicks(d->edtValorLiquido, u(texto));
+            QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
+            EXPECT_TRUE(d->isVisible()) << texto;
+        }
+        if (d && d->isVisible()) d->reject();
+    });
+    tecla(Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(textosMostrados(), (QStringList{u("O valor líquido deve ser maior que zero."),
+                                              u("O valor líquido deve ser maior que zero."),
+                                              u("O valor líquido deve ser maior que zero.")}));
+    EXPECT_TRUE(pagamentoComposto->valorDesconto.eZero());
+    EXPECT_TRUE(permissoes.eventos.isEmpty());
 }
 
 TEST_F(DescontoPercentualNaTela, DescontoEmValorPeloNovoTotal) {

@@ -41,9 +41,22 @@ QString q(const char* campo, const QString& valor) {
     return QString::fromLatin1(campo) + QStringLiteral("-000 = \"") + valor.leftJustified(48) + QLatin1Char('"');
 }
 
+// The amount's cents in twelve digits, at the cent with halves away from
+// zero on the exact decimal.
 TEST(PerguntaBanese, ValorEmDozeDigitos) {
-    EXPECT_EQ(perguntaPagamentoBanese(QStringLiteral("1234,5")), QStringLiteral("SP0001TTTTC000000123450"));
-    EXPECT_EQ(perguntaPagamentoBanese(QStringLiteral("0,01")), QStringLiteral("SP0001TTTTC000000000001"));
+    const struct {
+        const char* valor;
+        const char* linha;
+    } casos[] = {
+        {"1234,5", "SP0001TTTTC000000123450"}, {"0,01", "SP0001TTTTC000000000001"},
+        {"2,675", "SP0001TTTTC000000000268"},  {"1,005", "SP0001TTTTC000000000101"},
+        {"0,0049", "SP0001TTTTC000000000000"}, {"9999999999,99", "SP0001TTTTC999999999999"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(perguntaPagamentoBanese(*Currency::deTexto(QString::fromLatin1(c.valor))),
+                  QString::fromLatin1(c.linha));
+    }
 }
 
 TEST(ConversaoBanese, TamanhoQueNaoENumeroEErro) {
@@ -73,7 +86,7 @@ TEST_F(TefBaneseNoSimulador, PagamentoAprovadoConvertidoConfirmadoEContado) {
     TPagamentoEmCartao cartao(&banco->conexao());
     QString id, op, cli;
     int linhas = -1;
-    ASSERT_TRUE(cartao.requisitarTEFBanese(QStringLiteral("1"), QStringLiteral("1234,5"), id));
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QStringLiteral("1"), *Currency::deTexto(u"1234,5"), id));
     EXPECT_EQ(id, QStringLiteral("1111"));
     ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
     ASSERT_TRUE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
@@ -133,7 +146,7 @@ TEST_F(TefBaneseNoSimulador, RecusaTrazAMensagemDoModulo) {
     TPagamentoEmCartao cartao(&banco->conexao());
     QString id, op, cli;
     int linhas = 0;
-    ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("10,00"), id));
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"10,00"), id));
     ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
     EXPECT_FALSE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
                                                   *Currency::deTexto(u"10")));
@@ -236,7 +249,7 @@ TEST_F(TefBaneseNoSimulador, TabelaDaRespostaNoSimulador) {
         TPagamentoEmCartao cartao(&banco->conexao());
         QString id, op, cli;
         int linhas = 0;
-        ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("10,00"), id));
+        ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"10,00"), id));
         ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
         const bool aprovado = cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
                                                                *Currency::deTexto(u"10"));
@@ -409,7 +422,7 @@ TEST(TefBaneseVirtual, ModuloQueNaoRespondeTemLimite) {
     EsperaInstalada instalada(&espera);
     TPagamentoEmCartao cartao(&banco.conexao());
     QString id;
-    EXPECT_FALSE(cartao.requisitarTEFBanese(QString(), QStringLiteral("10,00"), id));
+    EXPECT_FALSE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"10,00"), id));
     EXPECT_EQ(espera.pausas, 10);
     escrever(raiz.bResp(QStringLiteral("Status.TXT")), "x");
     espera.pausas = 0;

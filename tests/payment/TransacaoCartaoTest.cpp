@@ -70,6 +70,12 @@ const CasoParcelasCartao CASOS_CARTAO[] = {
     // 0,025 rounds away from zero on an ordinary card and is cut on Banese.
     {"MeioCentavoComum", "REDE", "0.05", 0.0, 2, lista({"0,0200", "0,0300"}), lista({"0,0000", "0,0000"})},
     {"MeioCentavoBanese", "BANESECARD", "0.05", 0.0, 2, lista({"0,0200", "0,0300"}), lista({"0,0000", "0,0000"})},
+    // A Banese share is cut at the cent on its exact digits, whatever its size
+    // (the double's fifteen digits left 0,09 over, or a share of half a cent).
+    {"BaneseGrande", "BANESECARD", "99999999999999.99", 0.0, 3,
+     lista({"33333333333333,3300", "33333333333333,3300", "33333333333333,3300"}), lista({"0,0000", "0,0000", "0,0000"})},
+    {"BaneseGrandeMeioCentavo", "BANESECARD", "1234567890123.99", 0.0, 2,
+     lista({"617283945061,9900", "617283945062,0000"}), lista({"0,0000", "0,0000"})},
     {"UmaParcela", "VISA", "10", 2.5, 1, lista({"10,0000"}), lista({"0,2500"})},
     // Each share's fee 0,375 rounds away from zero to 0,38; the first takes the
     // fee remainder (1,50 - 4 x 0,38).

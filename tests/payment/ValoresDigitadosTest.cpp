@@ -100,6 +100,26 @@ TEST(ValoresDigitadosNosTenders, SaidaDoCampoArredondaOEmpateNoTextoDigitado) {
     }
 }
 
+// The amount left that a refusing tender writes back in its field: every
+// decimal it has and no trailing zero, from the exact amount (the double's
+// fifteen digits would round 9999999999999,995 to 10000000000000).
+TEST(ValoresDigitadosNosTenders, RestanteSemZerosNoDecimalExato) {
+    const struct {
+        const char* valor;
+        const char* texto;
+    } casos[] = {
+        {"58.35", "58,35"},   {"10.5", "10,5"},       {"3", "3"},           {"0.0001", "0,0001"},
+        {"-0.145", "-0,145"}, {"2.675", "2,675"},     {"1000000", "1000000"},
+        {"9999999999999.995", "9999999999999,995"},   {"123456789012.3456", "123456789012,3456"},
+        {"-922337203685477.5807", "-922337203685477,5807"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(TDialogoTender::textoSemZeros(*Currency::deTexto(QString::fromUtf8(c.valor))),
+                  QString::fromUtf8(c.texto));
+    }
+}
+
 // The rule has one place: no screen of the payments or of the menu formats
 // a typed amount through the double (the next dialog that would is named).
 TEST(ValoresDigitadosNosTenders, NenhumaTelaFormataOValorDigitadoPeloDouble) {

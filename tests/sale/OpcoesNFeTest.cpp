@@ -243,6 +243,16 @@ TEST(EntradaDeDigitos, RespostaDoRoteiroPassaPeloFiltro) {
 
 // --- the complement note ---------------------------------------------------------------------
 
+// The totals edits as typed: ICMS, ICMS-ST, its base, IPI, other costs,
+// insurance, freight.
+TCamposComplemento campos(std::initializer_list<const char*> textos) {
+    TCamposComplemento c;
+    Currency* destino[] = {&c.valorIcms, &c.icmsSub, &c.baseIcmsSub, &c.totalIpi, &c.outrasDesp, &c.seguro, &c.frete};
+    int i = 0;
+    for (const char* t : textos) *destino[i++] = *Currency::deTexto(QString::fromLatin1(t));
+    return c;
+}
+
 struct CasoComplemento {
     const char* nome;
     TCamposComplemento campos;
@@ -268,17 +278,17 @@ struct CasoComplemento {
 
 TEST(NotaComplementar, ItemTotaisETextos) {
     const CasoComplemento casos[] = {
-        {"só ICMS", {50, 0, 0, 0, 0, 0, 0}, false, "000", 0,
+        {"só ICMS", campos({"50", "0", "0", "0", "0", "0", "0"}), false, "000", 0,
          "090", 50, 0, 0, 0, 0, 0, "", 0, 0, "0,00", "0,00", "0,00"},
-        {"só ICMS no Simples", {50, 0, 0, 0, 0, 0, 0}, true, "0102", 0,
+        {"só ICMS no Simples", campos({"50", "0", "0", "0", "0", "0", "0"}), true, "0102", 0,
          "0900", 50, 0, 0, 0, 0, 0, "", 0, 0, "0,00", "0,00", "0,00"},
-        {"origem importada", {12.34, 0, 0, 0, 0, 0, 0}, false, "200", 0,
+        {"origem importada", campos({"12.34", "0", "0", "0", "0", "0", "0"}), false, "200", 0,
          "290", 12.34, 0, 0, 0, 0, 0, "", 0, 0, "0,00", "0,00", "0,00"},
-        {"ST, IPI, despesas, seguro e frete", {0, 10, 100, 5, 2, 3, 7}, false, "000", 0,
+        {"ST, IPI, despesas, seguro e frete", campos({"0", "10", "100", "5", "2", "3", "7"}), false, "000", 0,
          "000", 0, 100, 10, 100, 5, 100, "50", 2, 3, "0,00", nullptr, "20,00"},
-        {"despesa zerada zera a do item", {0, 0, 0, 0, 0, 0, 0}, false, "000", 4,
+        {"despesa zerada zera a do item", campos({"0", "0", "0", "0", "0", "0", "0"}), false, "000", 4,
          "000", 0, 0, 0, 0, 0, 0, "", 0, 0, "0,00", "0,00", "0,00"},
-        {"valores negativos contam como nada", {-5, -1, 0.5, -2, 0, 0, 0}, false, "000", 0,
+        {"valores negativos contam como nada", campos({"-5", "-1", "0.5", "-2", "0", "0", "0"}), false, "000", 0,
          "000", 0, 0, 0, 0, 0, 0, "", 0, 0, "0,00", "0,00", "0,00"},
     };
     for (const CasoComplemento& c : casos) {
@@ -328,15 +338,49 @@ TEST(NotaComplementar, ItemTotaisETextos) {
         EXPECT_EQ(totais->_vBcIcmsSTProdutos, Currency::deDouble(c.vBC_ST));
         EXPECT_EQ(totais->_vIcmsSTProdutos, Currency::deDouble(c.vICMS_ST));
         EXPECT_EQ(totais->_vIpiProdutos, Currency::deDouble(c.vIPI));
-        EXPECT_EQ(totais->_vFrete, Currency::deDouble(c.campos.frete));
-        EXPECT_EQ(totais->_vSeg, Currency::deDouble(c.campos.seguro));
-        EXPECT_EQ(totais->_vOutrasDespAcessoria, Currency::deDouble(c.campos.outrasDesp));
+        EXPECT_EQ(totais->_vFrete, c.campos.frete);
+        EXPECT_EQ(totais->_vSeg, std::max(c.campos.seguro, Currency()));
+        EXPECT_EQ(totais->_vOutrasDespAcessoria, std::max(c.campos.outrasDesp, Currency()));
         EXPECT_EQ(totais->_vTotalNF, Currency::deDouble(textoParaFloat(t.total)));
         EXPECT_EQ(totais->_pDesconto, 0);
         EXPECT_TRUE(totais->_vTotalProdutos.eZero());
         EXPECT_TRUE(totais->_vPisProdutos.eZero());
         EXPECT_TRUE(totais->_vTotalTributos.eZero());
         EXPECT_TRUE(totais->_vPesoBruto.eZero());
+    }
+}
+
+// The typed amounts go into the item and the totals as typed, every digit
+// and decimal of them (the double held fifteen digits: 123456789012,3456
+// became 123456789012,346), and the note's total is their exact sum.
+TEST(NotaComplementar, ValoresDigitadosExatosNoItemENosTotais) {
+    const struct {
+        const char* nome;
+        TCamposComplemento campos;
+        const char* total;
+    } casos[] = {
+        {"ICMS grande", campos({"123456789012.3456", "0", "0", "0", "0", "0", "0"}), "0,00"},
+        {"ST e IPI grandes", campos({"0", "99999999999.9999", "1", "123456789012.3449", "0", "0", "0"}),
+         "223456789012,34"},
+        {"décimos de milésimo somam o centavo", campos({"0", "0.0025", "1", "0.0025", "0", "0", "0"}), "0,01"},
+        {"seguro e despesas", campos({"0", "0", "0", "0", "1234567890123.4567", "0.0001", "9.99"}),
+         "1234567890123,46"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TItemNF item;
+        item._CST_ICMS = QStringLiteral("000");
+        auto totais = TImpostosNF::Novo();
+        const TTextosComplemento t = calcularComplementoImposto(item, c.campos, false, *totais);
+        EXPECT_EQ(item._vICMS, c.campos.valorIcms);
+        EXPECT_EQ(totais->_vIcmsProdutos, c.campos.valorIcms);
+        EXPECT_EQ(item._vICMS_ST, c.campos.icmsSub);
+        EXPECT_EQ(item._vIPI, c.campos.totalIpi);
+        EXPECT_EQ(item._vOutro, c.campos.outrasDesp);
+        EXPECT_EQ(item._vSeg, c.campos.seguro);
+        EXPECT_EQ(totais->_vFrete, c.campos.frete);
+        EXPECT_EQ(totais->_vTotalNF, c.campos.icmsSub + c.campos.totalIpi + c.campos.outrasDesp + c.campos.seguro);
+        EXPECT_EQ(t.total, QString::fromUtf8(c.total));
     }
 }
 
