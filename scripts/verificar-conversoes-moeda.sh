@@ -34,7 +34,6 @@ payment/TefDial.cpp                        1  the TEF Dial request file writes t
 payment/TransacaoCartao.cpp                4  the card instalment split and fee are divisions and rates rounded back at once; the card request writes a number
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
-sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
 sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the permission check's interface takes the discount as a double
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
 sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface (usuarioSemRestrincoesFinanceiras) takes the amount as a double
