@@ -92,7 +92,7 @@ std::unique_ptr<TPremio> TDaoPremio::getPremio(int idPremio, const PerfilInstala
     if (temProduto) premio->setProduto(TNEGProduto::buscarProduto(cdProduto, false, perfil));
     // A product prize is worth the product's retail price.
     if (premio->tipo()->dsTipo() != QLatin1String("%") && temProduto)
-        premio->setVlValor(premio->produto() ? Currency::deDouble(premio->produto()->vlPreco()) : Currency());
+        premio->setVlValor(premio->produto() ? premio->produto()->vlPreco() : Currency());
     else
         premio->setVlValor(valor);
     return premio;

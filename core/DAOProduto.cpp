@@ -82,15 +82,15 @@ std::unique_ptr<TDOMProduto> TDAOProduto::BuscarProduto(int cdProduto, bool busc
     p->setNrQtdReal(real("nrQtdReal"));
     p->setNrQtdContab(real("nrQtdContab"));
     p->setDsAtivo(mesmoCodigo(texto("dsAtivo"), QStringLiteral("S")));
-    p->setVlPreco(real("vlPreco"));
-    p->setVlPrecoNovo(real("vlPrecoNovo"));
+    p->setVlPreco(moeda("vlPreco"));
+    p->setVlPrecoNovo(moeda("vlPrecoNovo"));
     p->setDsCaminho(texto("dsCaminho"));
     if (perfil.atacadoIgualVarejo) {
-        p->setVlAtacado(real("vlPreco"));
-        p->setVlAtacadoNovo(real("vlPrecoNovo"));
+        p->setVlAtacado(moeda("vlPreco"));
+        p->setVlAtacadoNovo(moeda("vlPrecoNovo"));
     } else {
-        p->setVlAtacado(real("vlAtacado"));
-        p->setVlAtacadoNovo(real("vlAtacadoNovo"));
+        p->setVlAtacado(moeda("vlAtacado"));
+        p->setVlAtacadoNovo(moeda("vlAtacadoNovo"));
     }
     p->setCodigoBarras(texto("cdFabricante"));
     p->setCEAN(texto("cEAN"));
@@ -150,8 +150,8 @@ std::unique_ptr<TDOMProduto> TDAOProduto::BuscarProduto(int cdProduto, bool busc
     bool ok = false;
     const int diasValidade = texto("nrDiasValidade").trimmed().toInt(&ok);
     p->setNrDiasValidade(ok ? diasValidade : 0);
-    p->setPrecoPromocao(real("PrecoPromocao"));
-    p->setAtacadoPromocao(real("AtacadoPromocao"));
+    p->setPrecoPromocao(moeda("PrecoPromocao"));
+    p->setAtacadoPromocao(moeda("AtacadoPromocao"));
     p->setDsOcultarLote(texto("dsOcultarLote"));
     p->setDtInicioPromocao(dataHora("dtInicio"));
     p->setDtInicioPromocaoAtacado(dataHora("dtInicioAtacado"));

@@ -56,14 +56,14 @@ public:
     void setUnidade(std::unique_ptr<TUnidade> v) { Funidade = std::move(v); }
     const QString& prateleira() const { return Fprateleira; }
     void setPrateleira(const QString& v) { Fprateleira = v; }
-    double vlPreco() const { return FvlPreco; }
-    void setVlPreco(double v) { FvlPreco = v; }
-    double vlPrecoNovo() const { return FvlPrecoNovo; }
-    void setVlPrecoNovo(double v) { FvlPrecoNovo = v; }
-    double vlAtacado() const { return FvlAtacado; }
-    void setVlAtacado(double v) { FvlAtacado = v; }
-    double vlAtacadoNovo() const { return FvlAtacadoNovo; }
-    void setVlAtacadoNovo(double v) { FvlAtacadoNovo = v; }
+    Currency vlPreco() const { return FvlPreco; }
+    void setVlPreco(Currency v) { FvlPreco = v; }
+    Currency vlPrecoNovo() const { return FvlPrecoNovo; }
+    void setVlPrecoNovo(Currency v) { FvlPrecoNovo = v; }
+    Currency vlAtacado() const { return FvlAtacado; }
+    void setVlAtacado(Currency v) { FvlAtacado = v; }
+    Currency vlAtacadoNovo() const { return FvlAtacadoNovo; }
+    void setVlAtacadoNovo(Currency v) { FvlAtacadoNovo = v; }
     double ValorMarkupA() const { return FValorMarkupA; }
     void setValorMarkupA(double v) { FValorMarkupA = v; }
     double ValorMarkupV() const { return FValorMarkupV; }
@@ -186,10 +186,10 @@ public:
     void setDtInicioPromocaoAtacado(const QDateTime& v) { FdtInicioPromocaoAtacado = v; }
     const QDateTime& dtFimPromocaoAtacado() const { return FdtFimPromocaoAtacado; }
     void setDtFimPromocaoAtacado(const QDateTime& v) { FdtFimPromocaoAtacado = v; }
-    double PrecoPromocao() const { return FPrecoPromocao; }
-    void setPrecoPromocao(double v) { FPrecoPromocao = v; }
-    double AtacadoPromocao() const { return FAtacadoPromocao; }
-    void setAtacadoPromocao(double v) { FAtacadoPromocao = v; }
+    Currency PrecoPromocao() const { return FPrecoPromocao; }
+    void setPrecoPromocao(Currency v) { FPrecoPromocao = v; }
+    Currency AtacadoPromocao() const { return FAtacadoPromocao; }
+    void setAtacadoPromocao(Currency v) { FAtacadoPromocao = v; }
     const QString& dsOcultarLote() const { return FdsOcultarLote; }
     void setDsOcultarLote(const QString& v) { FdsOcultarLote = v; }
     TAliquota* aliquota() const { return Faliquota.get(); }
@@ -235,10 +235,10 @@ private:
     QString FcodigoBarras;
     std::unique_ptr<TUnidade> Funidade;
     QString Fprateleira;
-    double FvlPreco = 0;
-    double FvlPrecoNovo = 0;
-    double FvlAtacado = 0;
-    double FvlAtacadoNovo = 0;
+    Currency FvlPreco;
+    Currency FvlPrecoNovo;
+    Currency FvlAtacado;
+    Currency FvlAtacadoNovo;
     double FValorMarkupA = 0;
     double FValorMarkupV = 0;
     double FValorCompra = 0;
@@ -298,8 +298,8 @@ private:
     QDateTime FdtFimPromocao;
     QDateTime FdtInicioPromocaoAtacado;
     QDateTime FdtFimPromocaoAtacado;
-    double FPrecoPromocao = 0;
-    double FAtacadoPromocao = 0;
+    Currency FPrecoPromocao;
+    Currency FAtacadoPromocao;
     QString FdsOcultarLote;
     std::unique_ptr<TAliquota> Faliquota;
     std::unique_ptr<TAliquota> FaliquotaIPI;
@@ -325,10 +325,10 @@ public:
     void setCdProduto(int v) { FcdProduto = v; }
     const QString& descricao() const { return Fdescricao; }
     void setDescricao(const QString& v) { Fdescricao = v; }
-    double vlPreco() const { return FvlPreco; }
-    void setVlPreco(double v) { FvlPreco = v; }
-    double vlAtacado() const { return FvlAtacado; }
-    void setVlAtacado(double v) { FvlAtacado = v; }
+    Currency vlPreco() const { return FvlPreco; }
+    void setVlPreco(Currency v) { FvlPreco = v; }
+    Currency vlAtacado() const { return FvlAtacado; }
+    void setVlAtacado(Currency v) { FvlAtacado = v; }
     bool composto() const { return Fcomposto; }
     void setComposto(bool v) { Fcomposto = v; }
     bool usaIngredientes() const { return FusaIngredientes; }
@@ -339,8 +339,8 @@ public:
 private:
     int FcdProduto = 0;
     QString Fdescricao;
-    double FvlPreco = 0;
-    double FvlAtacado = 0;
+    Currency FvlPreco;
+    Currency FvlAtacado;
     bool Fcomposto = false;
     bool FusaIngredientes = false;
     bool FusaTamanho = false;

@@ -10,10 +10,10 @@ class TItemPrevenda : public TDOMProduto {
 public:
     double quantidade() const { return Fquantidade; }
     void setQuantidade(double v) { Fquantidade = v; }
-    double precoVenda() const { return FprecoVenda; }
-    void setPrecoVenda(double v) { FprecoVenda = v; }
-    double precoBruto() const { return FprecoBruto; }
-    void setPrecoBruto(double v) { FprecoBruto = v; }
+    Currency precoVenda() const { return FprecoVenda; }
+    void setPrecoVenda(Currency v) { FprecoVenda = v; }
+    Currency precoBruto() const { return FprecoBruto; }
+    void setPrecoBruto(Currency v) { FprecoBruto = v; }
     Currency fatorConversao() const { return FfatorConversao; }
     void setFatorConversao(Currency v) { FfatorConversao = v; }
     const QString& lote() const { return Flote; }
@@ -40,7 +40,8 @@ public:
     void setLocalEntrega(const QString& v) { FlocalEntrega = v; }
 
 private:
-    double Fquantidade = 0, FprecoVenda = 0, FprecoBruto = 0;
+    double Fquantidade = 0;
+    Currency FprecoVenda, FprecoBruto;
     Currency FfatorConversao;
     QString Flote;
     int FcdFabricanteLote = 0;

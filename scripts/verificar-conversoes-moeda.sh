@@ -37,7 +37,7 @@ customers/JurosParcelas.cpp                1  the daily interest rate is a rate 
 customers/ReceberCartao.cpp                1  the card fee rate is a rate (a number) returned to the card settlement
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
 fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four decimals is applied in extended precision; the purchase ICMS rate is kept in a MONEY column and applied as a rate (a number)
-fiscal/item/RegrasItem.cpp                 1  the wholesale quantity threshold compares a quantity (a number)
+fiscal/item/RegrasItem.cpp                1  the wholesale quantity threshold compares a quantity (a number)
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
 payment/FrmDesconto.cpp                    2  the surcharge's undo rate and the new total's percentage handed to the permission check (numbers, exact to four places)
 payment/FrmPagamento.cpp                   3  the items are priced again, and a surcharge undone, with a percentage (a number, exact to four places)
@@ -47,7 +47,6 @@ payment/TefDial.cpp                        1  the card fee rate is a rate (a num
 payment/TransacaoCartao.cpp                2  the card fee is the amount times a rate (a number), rounded back at once
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
-sale/dialogs/FrmConsultaProduto.cpp        1  the product search's price columns feed the grid's numeric cells (doubles)
 sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
 sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface (usuarioSemRestrincoesFinanceiras) takes the amount as a double
@@ -66,8 +65,7 @@ core/DOMNcm.h                              2  vlTaxa is the NCM's approximate ta
 core/DOMPessoa.h                           2  vlComissao is the person's commission rate in percent (a number)
 core/Funcoes.cpp                          12  number helpers (formatting, rounding, reading a text) for quantities, rates and measures; money goes through platform/money
 core/Funcoes.h                             6  the same number helpers' declarations
-core/Produto.h                            40  the product record's prices and costs: still doubles of the record
-core/UItemPrevenda.h                       4  the pre-sale item's prices: still doubles of the record
+core/Produto.h                           26  the product record's costs (filled by the product reader, read nowhere in the program); the markups are rates
 customers/CadastroCliente.h                3  comissao, descontoVista and descontoPrazo are the record's rates in percent (numbers)
 customers/Destinatario.cpp                 1  the CPF/CNPJ digits read as a number to refuse a non-number (not money)
 devices/PdvBALClass.cpp                    1  the scale's reply read as a number (a weight)
@@ -78,10 +76,10 @@ fiscal/TotaisNF.cpp                        1  the referenced credits' sum return
 fiscal/TotaisNF.h                          2  the group's commission rate (a number); the referenced credits' sum returned as a double
 fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
 fiscal/item/ContextoItem.cpp               1  valorDoCampo reads a field's number (prices, quantities, rates)
-fiscal/item/ContextoItem.h                 7  the item context's prices and costs: still doubles of the context
+fiscal/item/ContextoItem.h                1  valorDoCampo reads a field's number (prices, quantities, rates)
 fiscal/item/ImpostosItem.cpp               1  acrescimo is the surcharge rate in percent (a number)
 fiscal/item/ImpostosItem.h                 3  round2/arredondarSimples of the rules computed on a binary number; acrescimo is a rate (a number)
-fiscal/item/RegrasItem.cpp                11  the kit's price split and the agreement's gross-up in long double; prices read from texts: still doubles of the rules
+fiscal/item/RegrasItem.cpp                3  the one-cent check compares a quantity times a price (a number); a quantity; a sign check
 fiscal/item/RegrasItem.h                   1  the kit's unit price given as a double
 fiscal/item/TabelasFiscais.h               1  creditoSN_ holds the Simples credit rates (numbers)
 payment/ClassesPagamento.cpp               2  arredondarParaMoeda/arredondarDuasCasasPar turn a quotient into a Currency at once
@@ -104,13 +102,11 @@ printing/DanfeXml.h                        1  totalPaginasDanfe is a count of pa
 printing/ReimpressaoPedido.cpp             1  numero00 formats a quantity with two places
 sale/dialogs/FrmCalculaPrecoPetrobas.cpp   2  the price without IPI: a typed total divided by a rate and a quantity, shown at four places (the calculator's rule)
 sale/dialogs/FrmConsultaPrevenda.cpp       3  the pre-sale search's grid values computed on doubles
-sale/dialogs/FrmConsultaProduto.cpp        3  the product search's prices as doubles of its grid
-sale/dialogs/FrmConsultaProduto.h          4  the product search's prices as doubles of its grid
 sale/dialogs/FrmEditarItem.h               1  lerValor reads a field as a number
 sale/dialogs/FrmQuantidade.cpp             1  valor is the typed quantity
 sale/dialogs/FrmSelecionarLote.cpp         1  valor is the typed batch quantity
-sale/items/ConsultaProduto.cpp             3  the scale label's value and the price it divides into a quantity (a number)
-sale/items/ConsultaProduto.h               2  the same functions' declarations
+sale/items/ConsultaProduto.cpp            2  the scale label's weight or value read as a number to become a quantity
+sale/items/ConsultaProduto.h              1  the same function's declaration
 sale/items/LoteValidade.cpp                5  batch quantities and balances (numbers)
 sale/nfe/FrmDestinatario.cpp               1  desconto is the NF-e tab's discount percentage (a number)
 sale/screen/Descontos.cpp                  1  limite is the discount limit in percent (a number)

@@ -84,6 +84,10 @@ TLinhaProduto montarLinhaProduto(Ler&& ler) {
         const std::optional<db::Campo> c = campo(nome);
         return c ? c->asFloat() : 0.0;
     };
+    auto moeda = [&](const char* nome) {
+        const std::optional<db::Campo> c = campo(nome);
+        return c ? c->asCurrency() : Currency();
+    };
     auto inteiro = [&](const char* nome) {
         const std::optional<db::Campo> c = campo(nome);
         return c ? c->asInteger() : 0;
@@ -99,11 +103,11 @@ TLinhaProduto montarLinhaProduto(Ler&& ler) {
     p.nmGrupo = texto("nmGrupo");
     p.cdControleFCI = texto("cdControleFCI");
     p.cdANP = texto("cdANP");
-    p.precoCompra = numero("precoCompra");
+    p.precoCompra = moeda("precoCompra");
     p.pesoBruto = numero("pesoBruto");
     p.pesoLiquido = numero("pesoLiquido");
-    p.nrCustofinal_v = numero("nrCustofinal_v");
-    p.nrCustoAquisicao = numero("nrCustoAquisicao");
+    p.nrCustofinal_v = moeda("nrCustofinal_v");
+    p.nrCustoAquisicao = moeda("nrCustoAquisicao");
     p.dsespecificacao = texto("dsespecificacao");
     p.NCM = texto("NCM");
     p.codigoNCM = inteiro("codigoNCM");
@@ -132,8 +136,8 @@ TLinhaProduto montarLinhaProduto(Ler&& ler) {
     p.dsCFOPD = texto("dsCFOPD").trimmed();
     p.dsCFOPF = texto("dsCFOPF").trimmed();
     p.Fabricacao = texto("Fabricacao").trimmed();
-    p.vlPreco = numero("vlPreco");
-    p.vlAtacado = numero("vlAtacado");
+    p.vlPreco = moeda("vlPreco");
+    p.vlAtacado = moeda("vlAtacado");
     p.nrQtdAtacarejo = numero("nrQtdAtacarejo");
     p.tipoComposicao = texto("tipoComposicao").trimmed();
     p.nrQtdReal = numero("nrQtdReal");

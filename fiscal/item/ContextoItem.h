@@ -52,11 +52,11 @@ struct TLinhaProduto {
     QString nmGrupo;
     QString cdControleFCI;
     QString cdANP;
-    double precoCompra = 0;
+    Currency precoCompra;
     double pesoBruto = 0;
     double pesoLiquido = 0;
-    double nrCustofinal_v = 0;
-    double nrCustoAquisicao = 0;
+    Currency nrCustofinal_v;
+    Currency nrCustoAquisicao;
     QString dsespecificacao;
     QString NCM;                   // NCM as stored (the service list item of a service)
     int codigoNCM = 0;             // ClFiscal.cdCodigo
@@ -88,8 +88,8 @@ struct TLinhaProduto {
     QString dsCFOPF;
     QString Fabricacao;            // "T" bought from third parties, "P" own production
     // prices and stock
-    double vlPreco = 0;
-    double vlAtacado = 0;
+    Currency vlPreco;
+    Currency vlAtacado;
     double nrQtdAtacarejo = 0;
     QString tipoComposicao;        // "2" composite product (kit)
     double nrQtdReal = 0;
@@ -129,8 +129,8 @@ QString sqlTabelasLinhaProduto();
 struct TComponenteKit {
     int codigo = 0;
     double nrQtd = 0;
-    double vlItemVarejo = 0;
-    double vlItemAtacado = 0;
+    Currency vlItemVarejo;
+    Currency vlItemAtacado;
     double nrQtdReal = 0;
     std::optional<TLinhaProduto> linha;
 };

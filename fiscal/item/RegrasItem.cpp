@@ -26,6 +26,62 @@ double lerNumero(const QString& texto, double padrao) {
     return ok ? v : padrao;
 }
 
+// A number as written (decimal comma, dots between thousands) as a whole
+// count of units of 10^-casas with every digit it has; empty when it is not
+// so written or has more than 24 digits.
+struct Escrito {
+    __int128 unidades = 0;
+    int casas = 0;
+};
+std::optional<Escrito> lerEscrito(const QString& texto) {
+    const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed());
+    if (!t) return std::nullopt;
+    Escrito e;
+    bool negativo = false, ponto = false;
+    int digitos = 0;
+    for (qsizetype i = 0; i < t->size(); ++i) {
+        const QChar c = t->at(i);
+        if (i == 0 && (c == u'-' || c == u'+')) {
+            negativo = c == u'-';
+        } else if (c == u'.' && !ponto) {
+            ponto = true;
+        } else if (c >= u'0' && c <= u'9') {
+            if (++digitos > 24) return std::nullopt;
+            e.unidades = e.unidades * 10 + (c.unicode() - u'0');
+            if (ponto) ++e.casas;
+        } else {
+            return std::nullopt;  // an exponent is not a price as typed
+        }
+    }
+    if (digitos == 0) return std::nullopt;
+    if (negativo) e.unidades = -e.unidades;
+    return e;
+}
+
+// The exact a / b (b not 0) rounded once to `casas` places with halves away
+// from zero, as a count of units of 10^-casas; empty when the figures are
+// beyond what the computation holds (far beyond any price).
+std::optional<__int128> quocienteExato(__int128 a, __int128 b, int casas) {
+    constexpr __int128 LIMITE = static_cast<__int128>(1) << 120;
+    for (int k = 0; k < casas; ++k)
+        if (__builtin_mul_overflow(a, 10, &a)) return std::nullopt;
+    if (a > LIMITE || a < -LIMITE || b > LIMITE || b < -LIMITE || b == 0) return std::nullopt;
+    return decimal::quocienteArredondado(a, b, 0);
+}
+
+// x * y, empty on overflow.
+std::optional<__int128> vezes(std::optional<__int128> x, __int128 y) {
+    __int128 r = 0;
+    if (!x || __builtin_mul_overflow(*x, y, &r)) return std::nullopt;
+    return r;
+}
+
+__int128 potenciaDeDez(int n) {
+    __int128 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
 } // namespace
 
 int casasDoPreco(int casas) { return casas >= 0 && casas <= 7 ? casas : 2; }
@@ -224,7 +280,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
     struct Componente {
         int codigo = 0;
         double nrQtd = 0;
-        double valor = 0;  // list value in one kit (retail or wholesale)
+        Currency valor;  // list value in one kit (retail or wholesale)
         std::optional<TLinhaProduto> linha;  // absent: looked up below
     };
     std::vector<Componente> componentes;
@@ -244,7 +300,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
             Componente c;
             c.codigo = q.campo(QStringLiteral("cdProdFormula")).asInteger();
             c.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
-            c.valor = q.campo(coluna).asFloat();
+            c.valor = q.campo(coluna).asCurrency();
             componentes.push_back(c);
         }
     }
@@ -259,9 +315,9 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         if (recusado) *recusado = true;
         return true;
     };
-    long double soma = 0;
+    Currency soma;
     for (const Componente& c : componentes) soma += c.valor;
-    if (soma == 0) return recusar(QStringLiteral("a soma dos valores dos componentes é zero."));
+    if (soma.eZero()) return recusar(QStringLiteral("a soma dos valores dos componentes é zero."));
     for (Componente& c : componentes) {
         if (c.nrQtd <= 0)
             return recusar(QStringLiteral("a quantidade do componente %1 na composição é zero.").arg(c.codigo));
@@ -275,14 +331,43 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
     }
 
     const double qtdKit = lerNumero(quantidade, 1);
-    const double precoKit = lerNumero(precoUnitario, 0);
     auto kit = TProdutoComposto::Novo();
     kit->_codigo = codigoProduto;
     kit->_quantidade = qtdKit;
-    kit->_precoTotal = decimal::totalDaLinha(qtdKit, Currency::deDouble(precoKit));
+    kit->_precoTotal = decimal::totalDaLinha(qtdKit, decimal::moedaDoTexto(precoUnitario).value_or(Currency()));
+
+    // Each component carries its share of the kit's price: its list value x
+    // the kit's price / the components' sum, over its quantity in the kit,
+    // the exact quotient rounded once (four places for the line, the shift's
+    // price places for the price field). The price as typed, every digit.
+    const Escrito precoKit = lerEscrito(precoUnitario).value_or(Escrito{});
+    const int casasCampo = casasDoPreco(ctx_.config.vCasasPreco);
+    struct Repartido {
+        Currency precoLinha;
+        QString textoCampo;
+    };
+    std::vector<Repartido> repartidos;
+    for (const Componente& c : componentes) {
+        // V x P x 10^4 / (S x Q x 10^d): V, S and Q in ten-thousandths, P in
+        // units of 10^-d.
+        const __int128 qtd = Currency::deDouble(c.nrQtd).bruto();
+        const std::optional<__int128> numerador =
+            vezes(vezes(static_cast<__int128>(c.valor.bruto()), precoKit.unidades), Currency::ESCALA);
+        const std::optional<__int128> denominador =
+            vezes(vezes(static_cast<__int128>(soma.bruto()), qtd), potenciaDeDez(precoKit.casas));
+        const std::optional<__int128> linha4 =
+            numerador && denominador ? quocienteExato(*numerador, *denominador, 4) : std::nullopt;
+        const std::optional<__int128> campo =
+            numerador && denominador ? quocienteExato(*numerador, *denominador, casasCampo) : std::nullopt;
+        if (!linha4 || !campo || *linha4 > INT64_MAX || *linha4 < -INT64_MAX)
+            return recusar(Currency::mensagemForaDoLimite());
+        const Currency precoLinha = Currency::deBruto(static_cast<std::int64_t>(*linha4));
+        repartidos.push_back({precoLinha, ctx_.temPrevendaCarregada()
+                                              ? retornarPrecoFormatado(precoLinha)
+                                              : retornarPrecoFormatado(decimal::escalado(*campo, casasCampo).replace(u'.', u','))});
+    }
     garantirLista(ctx_.venda.listaDeProdutosCompostos).Add(std::move(kit));
 
-    const long double fator = 1.0L - (soma - precoKit) / soma;
     const TLinhaProduto& linhaKit = ctx_.linhaProduto();
     const bool comDesconto = QString::number(linhaKit.cdProduto) == codigoProduto.trimmed()
                                  ? !ctx_.tela.linhaEstaEmPromocao(linhaKit)
@@ -293,9 +378,8 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         explicit LinhasDeUmaLeitura(TTelaItem& t) : tela(t) { tela.comecarLinhasDeUmaLeitura(); }
         ~LinhasDeUmaLeitura() { tela.terminarLinhasDeUmaLeitura(); }
     } linhas(ctx_.tela);
-    for (const Componente& c : componentes) {
-        const long double valorNoKit = static_cast<long double>(c.valor) * fator;
-        const double precoComponente = static_cast<double>(valorNoKit / c.nrQtd);
+    for (std::size_t i = 0; i < componentes.size(); ++i) {
+        const Componente& c = componentes[i];
         const TLinhaProduto& linha = *c.linha;
         ctx_.produto = &linha;
         const QString codigo = QString::number(c.codigo);
@@ -304,7 +388,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         if (ctx_.isNFC()) {
             cfops.definirCfopItem(cst, cfop);
             ctx_.tela.escreverCampo(CampoTela::edtCaixaLivreC, linha.dsprodutonota);
-            ctx_.tela.escreverCampo(CampoTela::edtPrecoC, retornarPrecoFormatado(floatParaTexto(precoComponente)));
+            ctx_.tela.escreverCampo(CampoTela::edtPrecoC, repartidos[i].textoCampo);
         } else if (ctx_.opcoes.EdtCFOP.trimmed().size() == 4) {
             cfop = ctx_.opcoes.EdtCFOP;
         } else {
@@ -317,7 +401,7 @@ bool TRegrasItem::adicionarComponentesProdutoComposto(const QString& codigoProdu
         dados.descricao = linha.dsprodutonota;
         dados.unidade = linha.dsUnidade;
         dados.quantidade = retornarQuantidadeFormatada(floatParaTexto(qtdKit * c.nrQtd));
-        dados.precoUnitario = decimal::textoSemZeros(retornarPrecoComDesconto(ctx_.opcoes, 0, Currency::deDouble(precoComponente)));
+        dados.precoUnitario = decimal::textoSemZeros(retornarPrecoComDesconto(ctx_.opcoes, 0, repartidos[i].precoLinha));
         dados.CST = cst;
         dados.NCM = linha.NCM;
         dados.CFOP = cfop;
@@ -377,19 +461,19 @@ bool TRegrasItem::verificarEstoqueProdutoComposto(const QString& vEstqNegativo, 
 
 QString TRegrasItem::retornarPrecoPorQuantidade(Currency quantidade) {
     const TLinhaProduto& p = ctx_.linhaProduto();
-    const double preco = ctx_.venda.precoDeVarejo ? p.vlPreco : p.vlAtacado;
+    const Currency preco = ctx_.venda.precoDeVarejo ? p.vlPreco : p.vlAtacado;
     const bool atacarejo = ctx_.config.isAtacarejo && quantidade > Currency() && p.nrQtdAtacarejo > 0
                            && quantidade.paraDouble() >= p.nrQtdAtacarejo;
     QString texto;
     if (ctx_.isNFC()) {
-        texto = retornarPrecoFormatado(floatParaTexto(atacarejo ? p.vlAtacado : preco));
+        texto = retornarPrecoFormatado(atacarejo ? p.vlAtacado : preco);
         ctx_.opcoes.edtPrecoC = texto;
         ctx_.tela.escreverCampo(CampoTela::edtPrecoC, texto);
     } else {
         if (ctx_.venda.isPrecoVenda)
-            texto = retornarPrecoFormatado(floatParaTexto(atacarejo ? p.vlAtacado : preco));
+            texto = retornarPrecoFormatado(atacarejo ? p.vlAtacado : preco);
         else
-            texto = retornarPrecoFormatado(floatParaTexto(p.precoCompra));
+            texto = retornarPrecoFormatado(p.precoCompra);
         ctx_.tela.escreverCampo(CampoTela::EdtPreco, texto);
     }
     return texto;
@@ -458,16 +542,28 @@ QString TRegrasItem::aplicarDescontoConvenioICMS(TItemNF& item, const QString& p
             && item._nomeGrupo.toUpper() != QLatin1String("EQUIP. AGRICOLA"))
         || (venda && ctx_.perfil.convenioIcmsComprasNet && !ctx_.isNFC() && ctx_.opcoes.chkComprasNet);
     if (!aplica) return precoUnitario;
-    const double preco = textoParaFloat(precoUnitario);
-    const QString bruto = retornarPrecoFormatado(floatParaTexto(static_cast<double>(preco / 0.82L)));
-    // 18 % of the grossed-up price, exact, at the price's decimals; the
-    // line's agreement discount is that per unit times the quantity.
-    const std::optional<QString> brutoLido = decimal::semMarcasBrasileiras(bruto.trimmed());
-    const std::optional<Currency> brutoExato = brutoLido ? Currency::deTexto(*brutoLido) : std::nullopt;
-    const Currency desconto = Currency::produtoArredondado(brutoExato.value_or(Currency::deDouble(textoParaFloat(bruto))),
-                                                           Currency::deBruto(18 * Currency::ESCALA), 100,
-                                                           std::clamp(ctx_.config.vCasasPreco, 0, 4));
-    item._vDescontoConvenioICMS = decimal::totalDaLinha(item._quantidade, desconto);
+    // p / 0,82 = p x 100 / 82, exact, rounded once to the price places (the
+    // price columns' four with a pre-sale loaded); 18 % of that gross price,
+    // exact, at the price places (four at most); the line's discount is that
+    // per unit times the quantity.
+    const Escrito preco = lerEscrito(precoUnitario).value_or(Escrito{});
+    const bool prevenda = ctx_.temPrevendaCarregada();
+    const int casasBruto = prevenda ? 4 : casasDoPreco(ctx_.config.vCasasPreco);
+    const int casasDesconto = std::clamp(ctx_.config.vCasasPreco, 0, 4);
+    std::optional<__int128> unidadesBruto =
+        quocienteExato(preco.unidades * 100, 82 * potenciaDeDez(preco.casas), casasBruto);
+    if (unidadesBruto && *unidadesBruto < 0) unidadesBruto = 0;  // a price below 0 is 0
+    const std::optional<__int128> unidadesDesconto =
+        unidadesBruto ? quocienteExato(*unidadesBruto * 18, 100 * potenciaDeDez(casasBruto), casasDesconto)
+                      : std::nullopt;
+    const std::optional<Currency> desconto =
+        unidadesDesconto ? decimal::moedaDoTexto(decimal::escalado(*unidadesDesconto, casasDesconto)) : std::nullopt;
+    const std::optional<Currency> brutoNaColuna =
+        prevenda && unidadesBruto ? decimal::moedaDoTexto(decimal::escalado(*unidadesBruto, 4)) : std::nullopt;
+    if (!desconto || (prevenda && !brutoNaColuna)) throw Excecao(Currency::mensagemForaDoLimite());
+    const QString bruto = prevenda ? retornarPrecoFormatado(*brutoNaColuna)
+                                   : retornarPrecoFormatado(decimal::escalado(*unidadesBruto, casasBruto).replace(u'.', u','));
+    item._vDescontoConvenioICMS = decimal::totalDaLinha(item._quantidade, *desconto);
     return bruto;
 }
 
@@ -500,13 +596,15 @@ bool TRegrasItem::entrouNaRegraX20DaTilvem(const TItemNF& item) {
 // --- texts ------------------------------------------------------------------------------------
 
 void TRegrasItem::solicitarPrecoItem() {
-    const double vlPreco = ctx_.linhaProduto().vlPreco;
-    auto comoPreco = [&](double valor) {
-        return retornarPrecoFormatado(decimal::arredondarDouble(valor, 5));
+    const Currency vlPreco = ctx_.linhaProduto().vlPreco;
+    // A number written "0.00000" on its exact decimal, then as a price text.
+    auto comoPreco = [&](const QString& escrito) {
+        return retornarPrecoFormatado(
+            decimal::arredondarTexto(escrito, 5).value_or(QStringLiteral("0")).replace(u'.', u','));
     };
     QString texto;
     try {
-        QString resposta = formatarFloat(vlPreco, QStringLiteral("0.00"));
+        QString resposta = decimal::arredondarTexto(vlPreco.paraTextoSql(), 2).value_or(QStringLiteral("0,00"));
         bool respondeu = false;
         {
             EnterComoTabDesligado gancho(ctx_.tela);
@@ -515,12 +613,17 @@ void TRegrasItem::solicitarPrecoItem() {
         }
         if (respondeu && !resposta.isEmpty()) {
             for (const char* s : {"+", "*", "-", "/", "\\"}) resposta = removerTexto(resposta, QString::fromLatin1(s));
-            texto = comoPreco(lerNumero(trocarPontoPorVirgula(resposta), 0));
+            // Read as a number (0 when it is not one), every digit typed.
+            resposta = trocarPontoPorVirgula(resposta);
+            bool numero = false;
+            textoParaFloat(resposta, &numero);
+            const std::optional<QString> escrito = numero ? decimal::semMarcasBrasileiras(resposta) : std::nullopt;
+            texto = comoPreco(escrito.value_or(QStringLiteral("0")));
         } else {
-            texto = comoPreco(vlPreco);
+            texto = comoPreco(vlPreco.paraTextoSql());
         }
     } catch (...) {
-        texto = comoPreco(vlPreco);
+        texto = comoPreco(vlPreco.paraTextoSql());
     }
     ctx_.opcoes.edtPrecoC = texto;
     ctx_.tela.escreverCampo(CampoTela::edtPrecoC, texto);

@@ -81,8 +81,8 @@ QString ordemSql(int criterio) {
     }
 }
 
-double dinheiro(const db::Query& q, const char* nome) {
-    return q.campo(QString::fromLatin1(nome)).asCurrency().paraDouble();
+Currency dinheiro(const db::Query& q, const char* nome) {
+    return q.campo(QString::fromLatin1(nome)).asCurrency();
 }
 
 } // namespace
@@ -172,6 +172,12 @@ std::vector<TLinhaPesquisaProduto> TPesquisaProdutos::pesquisar(const Parametros
 // --- the form ---------------------------------------------------------------------------
 
 namespace {
+
+// The places of the search's price columns: the shift's price places when
+// 0, 1, 3, 4 or 5; any other number (6 and 7 too) gives 2.
+int casasDaConsulta(int casasPreco) {
+    return casasPreco == 0 || casasPreco == 1 || (casasPreco >= 3 && casasPreco <= 5) ? casasPreco : 2;
+}
 
 const QColor COR_FUNDO(130, 164, 255);        // 16753794
 const QColor COR_INFO(255, 255, 225);         // clInfoBk
@@ -397,12 +403,16 @@ bool TFrmConsultaProduto::irParaProximo() {
     return true;
 }
 
-QString TFrmConsultaProduto::precoFormatado(double preco) const {
+QString TFrmConsultaProduto::precoFormatado(Currency preco) const {
     // retornarPrecoFormatado: with a pre-sale loaded the value goes as it is.
-    if (preco < 0) preco = 0;
-    if (contexto_.temPrevendaCarregada) return floatParaTexto(preco);
-    // Rounded on the decimal the price stands for (1,005 at two places is 1,01).
-    return decimal::arredondarDouble(preco, casasDoPreco(contexto_.vCasasPreco));
+    if (preco < Currency()) preco = Currency();
+    if (contexto_.temPrevendaCarregada) return decimal::textoSemZeros(preco);
+    // Rounded on the exact decimal (1,005 at two places is 1,01).
+    return decimal::arredondarTexto(preco.paraTextoSql(), casasDoPreco(contexto_.vCasasPreco)).value_or(QString());
+}
+
+QString TFrmConsultaProduto::precoNaGrade(Currency preco) const {
+    return decimal::arredondarTexto(preco.paraTextoSql(), casasPreco_).value_or(QString());
 }
 
 // ---- creation, showing, closing ---------------------------------------------------------
@@ -529,8 +539,9 @@ void TFrmConsultaProduto::pesquisarProdutos() {
 }
 
 void TFrmConsultaProduto::definirMascarasConsulta() {
-    // 0, 1, 3, 4 or 5 decimals; any other number 2.
-    mascaraPreco_ = mascaraQuantidade(contexto_.vCasasPreco);
+    // The price columns take 0, 1, 3, 4 or 5 decimals from the price places
+    // (any other number, 6 and 7 too, 2); the stock the quantity's mask.
+    casasPreco_ = casasDaConsulta(contexto_.vCasasPreco);
     mascaraEstoque_ = mascaraQuantidade(contexto_.vCasasQtd);
 }
 
@@ -541,8 +552,8 @@ void TFrmConsultaProduto::preencherGrid() {
         const TLinhaPesquisaProduto& l = linhas_[static_cast<size_t>(r)];
         const QString textos[totalColunas] = {
             QString::number(l.cdproduto), l.cdfabricante, l.dsReferencia, l.cdCodigoDic, l.nmproduto, l.dsunidade,
-            formatarFloat(l.precoUnitario, mascaraPreco_), formatarFloat(l.precoPromocao, mascaraPreco_),
-            floatParaTexto(l.FatorAtacarejo), formatarFloat(l.PrecoAtacado, mascaraPreco_),
+            precoNaGrade(l.precoUnitario), precoNaGrade(l.precoPromocao),
+            floatParaTexto(l.FatorAtacarejo), precoNaGrade(l.PrecoAtacado),
             formatarFloat(l.Estoque, mascaraEstoque_), l.Fabricante, l.NCM, l.dsprateleira};
         // Without stock the row is written in red.
         const QColor texto = l.Estoque <= 0 ? QColor(Qt::red) : QColor(Qt::black);
@@ -568,8 +579,9 @@ void TFrmConsultaProduto::mostrarProdutoNoCaixaLivre() {
         campos_.descricao->clear();
         return;
     }
-    const double preco = p->precoPromocao > 0 ? p->precoPromocao : p->precoUnitario;
-    campos_.descricao->setText(p->dsprodutonota + QStringLiteral("   R$  ") + formatarFloat(preco, QStringLiteral("0.000")));
+    const Currency preco = p->precoPromocao > Currency() ? p->precoPromocao : p->precoUnitario;
+    campos_.descricao->setText(p->dsprodutonota + QStringLiteral("   R$  ")
+                               + decimal::arredondarTexto(preco.paraTextoSql(), 3).value_or(QString()));
 }
 
 void TFrmConsultaProduto::mostrarIndicadorTexto() { Shape1->setVisible(!EdtConsulta->text().isEmpty()); }

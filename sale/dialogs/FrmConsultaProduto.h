@@ -14,6 +14,7 @@
 // TPesquisaProdutos::LIMITE_LINHAS rows) instead of loading the whole
 // catalogue when the form opens.
 
+#include "platform/money/Currency.h"
 #include "sale/dialogs/FrmEspecificacao.h"
 
 #include <QDialog>
@@ -51,10 +52,10 @@ struct TLinhaPesquisaProduto {
     QString dsprodutonota;
     QString dsprateleira;
     QString dsEspecificacao;
-    double precoUnitario = 0;
-    double precoPromocao = 0;
+    Currency precoUnitario;
+    Currency precoPromocao;
     double FatorAtacarejo = 0;
-    double PrecoAtacado = 0;
+    Currency PrecoAtacado;
     double Estoque = 0;
     QString NCM;
     QString Fabricante;
@@ -258,7 +259,9 @@ private:
     void irPara(int linha);
     void escolherProduto();
     void cancelarConsulta();
-    QString precoFormatado(double preco) const;
+    QString precoFormatado(Currency preco) const;
+    // A price column's text: the exact decimal at the search's price places.
+    QString precoNaGrade(Currency preco) const;
 
     TPesquisaProdutos pesquisa_;
     TContextoPesquisaProduto contexto_;
@@ -267,7 +270,7 @@ private:
     std::vector<TLinhaPesquisaProduto> linhas_;
     TPesquisaProdutos::Parametros ultima_;
     int pesquisas_ = 0;
-    QString mascaraPreco_;
+    int casasPreco_ = 2;
     QString mascaraEstoque_;
     bool fechada_ = false;
     bool mostrada_ = false;

@@ -32,10 +32,16 @@ QString texto(double v) { return floatParaTexto(v); }
 QString texto(Currency v) { return decimal::textoSemZeros(v); }
 
 // An amount typed in an edit (already accepted as a number by lerValor), read
-// as the exact decimal: "0,335" is 0,3350, not the double nearest to it.
+// as the exact decimal at the item's four places, halves away from zero on
+// the digits typed: "0,335" is 0,3350 and "1,00005" is 1,0001, not the
+// double nearest to them nor the even neighbour. A number with an exponent
+// ("1,5E3") is rounded the same way on its digits.
 Currency moedaDoTexto(const QString& t) {
-    const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t.trimmed());
-    if (const std::optional<Currency> c = semMarcas ? Currency::deTexto(*semMarcas) : std::nullopt) return *c;
+    if (const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t.trimmed())) {
+        if (const std::optional<Currency> c = decimal::moedaDoTexto(*semMarcas)) return *c;
+        if (const std::optional<QString> quatro = decimal::arredondarTexto(*semMarcas, 4))
+            if (const std::optional<Currency> c = decimal::moedaDoTexto(*quatro)) return *c;
+    }
     return Currency::deDouble(textoParaFloat(t));
 }
 

@@ -332,15 +332,15 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
         item->_codigoANP = prod.cdANP;
         item->_vDesconto = Currency();
         item->_temDesconto = itemComDesconto;
-        const Currency compraUnitaria = Currency::deDouble(prod.precoCompra);
+        const Currency compraUnitaria = prod.precoCompra;
         item->_precoCompra = decimal::valorDaLinha(
             item->_quantidade,
             o.isNFC ? compraUnitaria : retornarPrecoComDesconto(o, numeroEstrito(o.EdtDesconto), compraUnitaria));
         item->_pesoBruto = prod.pesoBruto;
         item->_pesoLiquido = prod.pesoLiquido;
         item->_vlCompra = compraUnitaria;
-        item->_nrCustoVenda = Currency::deDouble(prod.nrCustofinal_v);
-        item->_nrCustoAquisicao = Currency::deDouble(prod.nrCustoAquisicao);
+        item->_nrCustoVenda = prod.nrCustofinal_v;
+        item->_nrCustoAquisicao = prod.nrCustoAquisicao;
         if (!o.isNFC && o.CkbEspecificacao && !prod.dsespecificacao.isEmpty()) item->_especificacao = prod.dsespecificacao;
         item->_NCM = NCM;
         item->_codigo_NCM = prod.codigoNCM;

@@ -46,19 +46,22 @@ TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const PerfilInst
     return r;
 }
 
-std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipoCodigoBalanca, double vlPreco) {
+std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipoCodigoBalanca, Currency vlPreco) {
     if (!isEtiquetaBalanca(codigo)) return std::nullopt;
     const double valor = valorEtiquetaBalanca(codigo);
     if (vTipoCodigoBalanca != 1) return valor;  // weight label: kilograms
     // Price label: the value times 10 is the price of the piece.
-    if (vlPreco <= 0) {
+    if (vlPreco <= Currency()) {
         NaoProcessaMsg();
         ui::aviso(QStringLiteral("O produto da etiqueta de preço está sem preço de venda: não é possível calcular "
                                  "a quantidade."));
         ProcessaMsg();
         return std::nullopt;
     }
-    return valor / vlPreco * 10;
+    // The piece's price in cents (the label's value x 10) over the price in
+    // ten-thousandths: a quotient of two whole amounts.
+    const std::int64_t centavos = codigo.mid(7, 2).toInt() * 1000 + codigo.mid(9, 3).toInt();
+    return static_cast<double>(centavos * 100) / static_cast<double>(vlPreco.bruto());
 }
 
 // --- the look-up ------------------------------------------------------------------
@@ -193,8 +196,8 @@ std::vector<TComponenteKit> lerComponentes(db::Query& q) {
         if (!componentes.empty() && componentes.back().codigo == c.codigo) continue;
         TLinhaProduto linha = lerLinhaProdutoPorIndice(q);
         c.nrQtd = q.campo(QStringLiteral("nrQtd")).asFloat();
-        c.vlItemVarejo = q.campo(QStringLiteral("vlItemVarejo")).asFloat();
-        c.vlItemAtacado = q.campo(QStringLiteral("vlItemAtacado")).asFloat();
+        c.vlItemVarejo = q.campo(QStringLiteral("vlItemVarejo")).asCurrency();
+        c.vlItemAtacado = q.campo(QStringLiteral("vlItemAtacado")).asCurrency();
         c.nrQtdReal = linha.nrQtdReal;
         if (q.campo(QStringLiteral("encontrado")).asInteger() == 1) c.linha = std::move(linha);
         componentes.push_back(std::move(c));

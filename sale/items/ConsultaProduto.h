@@ -66,7 +66,7 @@ TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const PerfilInst
 // divided by the product's price. A price label of a product without a
 // price (vlPreco <= 0) cannot be read: the operator is told and the answer
 // is empty. Also empty when the code is not a label.
-std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipoCodigoBalanca, double vlPreco);
+std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipoCodigoBalanca, Currency vlPreco);
 
 // --- the look-up ------------------------------------------------------------------
 

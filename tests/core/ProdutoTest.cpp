@@ -115,10 +115,10 @@ TEST_P(ProdutosEmBanco, RegistroCompletoDoProduto) {
     EXPECT_TRUE(p->dsAtivo());
     EXPECT_DOUBLE_EQ(p->nrQtdReal(), 48);
     EXPECT_DOUBLE_EQ(p->nrQtdContab(), 50);
-    EXPECT_DOUBLE_EQ(p->vlPreco(), 8.99);
-    EXPECT_DOUBLE_EQ(p->vlPrecoNovo(), 9.49);
-    EXPECT_DOUBLE_EQ(p->vlAtacado(), 7.5);
-    EXPECT_DOUBLE_EQ(p->vlAtacadoNovo(), 7.99);
+    EXPECT_EQ(p->vlPreco(), Currency::deDouble(8.99));
+    EXPECT_EQ(p->vlPrecoNovo(), Currency::deDouble(9.49));
+    EXPECT_EQ(p->vlAtacado(), Currency::deDouble(7.5));
+    EXPECT_EQ(p->vlAtacadoNovo(), Currency::deDouble(7.99));
     EXPECT_EQ(p->codigoBarras(), QStringLiteral("7891234567895"));
     EXPECT_EQ(p->cEAN(), QStringLiteral("7891234567895"));
     EXPECT_EQ(p->tipoComposicao(), TTipoComposicaoProduto::simples);
@@ -182,8 +182,8 @@ TEST_P(ProdutosEmBanco, RegistroCompletoDoProduto) {
     // the promotion row
     EXPECT_EQ(p->dsPromocao(), QStringLiteral("S"));
     EXPECT_EQ(p->dsPromocaoAtacado(), QStringLiteral("N"));
-    EXPECT_DOUBLE_EQ(p->PrecoPromocao(), 7.99);
-    EXPECT_DOUBLE_EQ(p->AtacadoPromocao(), 6.5);
+    EXPECT_EQ(p->PrecoPromocao(), Currency::deDouble(7.99));
+    EXPECT_EQ(p->AtacadoPromocao(), Currency::deDouble(6.5));
     EXPECT_EQ(p->dtInicioPromocao().date(), QDate(2024, 7, 1));
     EXPECT_EQ(p->dtFimPromocao().date(), QDate(2024, 7, 31));
     EXPECT_EQ(p->dtInicioPromocaoAtacado().date(), QDate(2024, 8, 1));
@@ -243,9 +243,9 @@ TEST_P(ProdutosEmBanco, ProdutoNaoEncontrado) {
 TEST_P(ProdutosEmBanco, PerfilDeAtacadoIgualAoVarejo) {
     auto p = buscar(100, true);
     ASSERT_TRUE(p);
-    EXPECT_DOUBLE_EQ(p->vlAtacado(), 8.99);
-    EXPECT_DOUBLE_EQ(p->vlAtacadoNovo(), 9.49);
-    EXPECT_DOUBLE_EQ(p->vlPreco(), 8.99);
+    EXPECT_EQ(p->vlAtacado(), Currency::deDouble(8.99));
+    EXPECT_EQ(p->vlAtacadoNovo(), Currency::deDouble(9.49));
+    EXPECT_EQ(p->vlPreco(), Currency::deDouble(8.99));
 }
 
 TEST_P(ProdutosEmBanco, UnidadeQueNaoFracionaECodigosSemCaixaNemBrancos) {
@@ -275,7 +275,7 @@ TEST_P(ProdutosEmBanco, FornecedorEUnidadeNaoCadastradosDeixamSoEssasReferencias
     ASSERT_TRUE(p->aliquota());
     EXPECT_DOUBLE_EQ(p->aliquota()->vlValor(), 18);
     EXPECT_EQ(p->dsPromocao(), QStringLiteral("S"));
-    EXPECT_DOUBLE_EQ(p->PrecoPromocao(), 3.5);
+    EXPECT_EQ(p->PrecoPromocao(), Currency::deDouble(3.5));
     EXPECT_TRUE(p->isFracionado());  // a unit without a row reads as allowing fractions
     ASSERT_TRUE(p->formula());
     EXPECT_EQ(p->formula()->listaIngredientes[0].cdproduto, 221);

@@ -88,8 +88,8 @@ inline TLinhaProduto produtoDeTeste(int codigo, const QString& cst = QStringLite
     p.aliquotaPis = 0.65;
     p.aliquotaCofins = 3;
     p.Fabricacao = QStringLiteral("T");
-    p.vlPreco = 10;
-    p.vlAtacado = 9;
+    p.vlPreco = Currency::deDouble(10);
+    p.vlAtacado = Currency::deDouble(9);
     p.nrQtdReal = 1000;
     return p;
 }

@@ -363,6 +363,60 @@ TEST_P(RegrasDoItem, KitDividePeloValorDosComponentes) {
     EXPECT_EQ(c().venda.listaDeProdutosCompostos->Items(0)->_precoTotal, Currency::deBruto(80000));
 }
 
+// Each component's unit price is its value in the kit's price (its list
+// value x kit price / the components' sum) over its quantity in the kit,
+// the exact quotient rounded once to the line's four places with halves
+// away from zero (0,03125 is 0,0313, where the double gave 0,0312); the
+// sale tab's price field shows the same quotient at the shift's places.
+TEST_P(RegrasDoItem, KitRepartidoNoEmpateArredondadoNoDecimal) {
+    struct Caso {
+        const char* precoKit;
+        int casasPreco;
+        double precoA;  // product 3's vlPreco (exact in binary) and quantity in the kit
+        int qtdA;
+        double precoB;  // product 4's
+        int qtdB;
+        const char* unitarioA;
+        const char* unitarioB;
+        const char* campoPreco;  // edtPrecoC after the last component (B)
+    };
+    const Caso casos[] = {
+        {"1,00", 2, 0.25, 4, 7, 1, "0,0313", "0,875", "0,88"},            // 1,00 / 8 / 4 = 0,03125
+        {"1,00", 2, 0.1875, 8, 8.5, 1, "0,0188", "0,85", "0,85"},         // 0,15 / 8 = 0,01875
+        {"1,00", 3, 1, 1, 2.375, 8, "0,05", "0,1188", "0,119"},           // 0,95 / 8 = 0,11875
+        {"2,01", 4, 0.25, 4, 0.25, 4, "0,2513", "0,2513", "0,2513"},      // 1,005 / 4 = 0,25125
+        {"9,9975", 4, 5, 1, 5, 1, "4,9988", "4,9988", "4,9988"},          // 9,9975 / 2 = 4,99875
+        {"0,99", 2, 0.1875, 8, 0.1875, 8, "0,0619", "0,0619", "0,06"},    // 0,495 / 8 = 0,061875
+    };
+    executar(QStringLiteral("INSERT INTO Formula (cdProduto, cdProdFormula, nrQtd) VALUES (900, 3, 1), (900, 4, 1)"));
+    TLinhaProduto kit = produtoDeTeste(900);
+    kit.tipoComposicao = QStringLiteral("2");
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.precoKit) + " " + std::to_string(k.precoA) + " x " + std::to_string(k.qtdA) + " + "
+                     + std::to_string(k.precoB) + " x " + std::to_string(k.qtdB));
+        for (const auto& [codigo, preco, qtd] : {std::tuple{3, k.precoA, k.qtdA}, std::tuple{4, k.precoB, k.qtdB}}) {
+            executar(QStringLiteral("UPDATE Formula SET nrQtd = :Q WHERE cdProduto = 900 AND cdProdFormula = :C"),
+                     {{"Q", qtd}, {"C", codigo}});
+            executar(QStringLiteral("UPDATE Produto SET vlPreco = :P WHERE cdProduto = :C"), {{"P", preco}, {"C", codigo}});
+        }
+        c().tela.itensAdicionados.clear();
+        c().config.vCasasPreco = k.casasPreco;
+        produto(kit);
+        c().tela.produtos[QStringLiteral("3")] = produtoDeTeste(3);
+        c().tela.produtos[QStringLiteral("4")] = produtoDeTeste(4);
+        bool recusado = true;
+        ASSERT_TRUE(regras().tratarProdutoComposto(QStringLiteral("900"), QStringLiteral("1"),
+                                                   QString::fromLatin1(k.precoKit), false, false, QString(), &recusado));
+        ASSERT_FALSE(recusado);
+        ASSERT_EQ(c().tela.itensAdicionados.size(), 2);
+        QMap<QString, TDadosItemTela> porCodigo;
+        for (const TDadosItemTela& d : c().tela.itensAdicionados) porCodigo[d.codigo] = d;
+        EXPECT_EQ(porCodigo[QStringLiteral("3")].precoUnitario, QString::fromLatin1(k.unitarioA));
+        EXPECT_EQ(porCodigo[QStringLiteral("4")].precoUnitario, QString::fromLatin1(k.unitarioB));
+        EXPECT_EQ(c().tela.campos.value(CampoTela::edtPrecoC), QString::fromLatin1(k.campoPreco));
+    }
+}
+
 // A kit that cannot be split (components worth 0 in all, a component of
 // quantity 0, a component not found) is refused whole.
 TEST_P(RegrasDoItem, KitQueNaoSePodeDividirERecusado) {
@@ -416,6 +470,49 @@ TEST_P(RegrasDoItem, ConvenioIcmsELinhaDeComprasNet) {
     EXPECT_EQ(regras().aplicarDescontoConvenioICMS(item, QStringLiteral("82,00")), QStringLiteral("82,00"));
 }
 
+// The agreement's gross price is the price / 0,82 on the exact decimal,
+// rounded once to the shift's price places (0,8241 / 0,82 is 1,005, so 1,01);
+// the line's discount is 18 % of it at those places (four at most) times
+// the quantity. A price beyond fifteen significant digits came out of the
+// extended double rounded short (8 200 000 000 000,0041 / 0,82 is
+// 10 000 000 000 000,005, not 10 000 000 000 000,00). With a pre-sale loaded
+// the gross price goes at the price columns' four places.
+TEST_P(RegrasDoItem, ConvenioIcmsBrutoNoDecimalExato) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    struct Caso {
+        const char* preco;
+        int casas;
+        bool prevenda;
+        const char* bruto;
+        const char* desconto;  // the line's, quantity 3
+    };
+    const Caso casos[] = {
+        {"0,8241", 2, false, "1,01", "0,54"},       // 1,005
+        {"2,1935", 2, false, "2,68", "1,44"},       // 2,675
+        {"82,00", 2, false, "100,00", "54"},
+        {"1,00", 3, false, "1,220", "0,66"},        // 1,2195121…
+        {"1,00", 4, false, "1,2195", "0,6585"},     // 18 % of 1,2195 is 0,21951
+        {"1,00", 7, false, "1,2195122", "0,6585"},  // 18 % of 1,2195122 is 0,219512196 (four places)
+        {"0,8200041", 7, false, "1,0000050", "0,54"},
+        {"8.200.000.000.000,0041", 2, false, "10000000000000,01", "5400000000000"},
+        {"1,00", 2, true, "1,2195", "0,66"},
+        {"0,8241", 2, true, "1,005", "0,54"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.preco) + " a " + std::to_string(k.casas) + (k.prevenda ? " com pré-venda" : ""));
+        c().config.vCasasPreco = k.casas;
+        c().venda.listaDePrevendas.reset();
+        if (k.prevenda) garantirLista(c().venda.listaDePrevendas).Add(TPrevenda::Novo());
+        TItemNF item;
+        item._quantidade = 3;
+        item._CST_ICMS = QStringLiteral("040");
+        item._isComprasNET = true;
+        EXPECT_EQ(regras().aplicarDescontoConvenioICMS(item, QString::fromLatin1(k.preco)), QString::fromLatin1(k.bruto));
+        EXPECT_EQ(item._vDescontoConvenioICMS, *Currency::deTexto(QString::fromLatin1(k.desconto)));
+    }
+}
+
 TEST_P(RegrasDoItem, TextosDePrecoEQuantidade) {
     EXPECT_EQ(regras().retornarPrecoFormatado(QStringLiteral("-1")), QStringLiteral("0,00"));
     c().config.vCasasPreco = 3;
@@ -457,10 +554,50 @@ TEST_P(RegrasDoItem, PrecoNoEmpateArredondadoNoDecimal) {
     }
 }
 
+// The price asked of the operator: the box offers the product's price at two
+// places and the answer (or the price, when none) goes to the price field at
+// the shift's places, each rounded once on the exact decimal with halves
+// away from zero (the offer of 2,675 was "2,67" through the double).
+TEST_P(RegrasDoItem, PrecoPedidoAoOperadorNoEmpateArredondadoNoDecimal) {
+    struct Caso {
+        const char* vlPreco;
+        const char* resposta;  // null: the box cancelled
+        int casas;
+        const char* oferecido;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"1,005", nullptr, 2, "1,01", "1,01"},     {"2,675", nullptr, 2, "2,68", "2,68"},
+        {"-0,145", nullptr, 2, "-0,15", "0,00"},   {"0,285", "", 2, "0,29", "0,29"},
+        {"1", "2,675", 2, "1,00", "2,68"},         {"1", "+1,005", 2, "1,00", "1,01"},
+        {"1", "1.000005", 5, "1,00", "1,00001"},   {"1", "-1,0005", 3, "1,00", "1,001"},
+        {"1", "abc", 2, "1,00", "0,00"},           {"1,0005", nullptr, 3, "1,00", "1,001"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.vlPreco) + " / " + (k.resposta ? k.resposta : "(cancelada)"));
+        ui::RoteiroAtivo roteiro;
+        QString oferecido;
+        roteiro.roteiro().responderTexto = [&](const QString&, const QString&, QString& valor) {
+            oferecido = valor;
+            if (!k.resposta) return false;
+            valor = QString::fromLatin1(k.resposta);
+            return true;
+        };
+        TLinhaProduto p = produtoDeTeste(1);
+        p.vlPreco = *Currency::deTexto(QString::fromLatin1(k.vlPreco));
+        produto(p);
+        c().config.vCasasPreco = k.casas;
+        regras().solicitarPrecoItem();
+        EXPECT_EQ(oferecido, QString::fromLatin1(k.oferecido));
+        EXPECT_EQ(c().tela.campos.value(CampoTela::edtPrecoC), QString::fromLatin1(k.campo));
+        EXPECT_EQ(c().opcoes.edtPrecoC, QString::fromLatin1(k.campo));
+    }
+}
+
 TEST_P(RegrasDoItem, AtacadoPorQuantidade) {
     TLinhaProduto p = produtoDeTeste(1);
-    p.vlPreco = 10;
-    p.vlAtacado = 8.5;
+    p.vlPreco = Currency::deDouble(10);
+    p.vlAtacado = Currency::deDouble(8.5);
     p.nrQtdAtacarejo = 12;
     produto(p);
     c().config.isAtacarejo = true;

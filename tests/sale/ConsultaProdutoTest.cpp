@@ -64,17 +64,17 @@ TEST(EtiquetaBalanca, ValorPesoEPreco) {
     EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013999007")), 99.9);
     EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013990009")), 99);
     EXPECT_DOUBLE_EQ(valorEtiquetaBalanca(QStringLiteral("2000013000057")), 0.005);
-    EXPECT_EQ(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 0, 49.9), 1.5);
-    EXPECT_EQ(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 2, 0), 1.5);
+    EXPECT_EQ(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 0, Currency::deDouble(49.9)), 1.5);
+    EXPECT_EQ(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 2, Currency()), 1.5);
     // price label: 15,00 at 10,00 a kilogram
-    EXPECT_DOUBLE_EQ(*quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 1, 10), 1.5);
+    EXPECT_DOUBLE_EQ(*quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 1, Currency::deDouble(10)), 1.5);
 
     // not labels
     for (const char* c : {"20123456", "2000013A15003", "1000013015003", "200001301500", ""}) {
         SCOPED_TRACE(c);
         EXPECT_FALSE(isEtiquetaBalanca(QString::fromLatin1(c)));
         EXPECT_EQ(valorEtiquetaBalanca(QString::fromLatin1(c)), 0);
-        EXPECT_FALSE(quantidadeEtiquetaBalanca(QString::fromLatin1(c), 0, 10).has_value());
+        EXPECT_FALSE(quantidadeEtiquetaBalanca(QString::fromLatin1(c), 0, Currency::deDouble(10)).has_value());
     }
 }
 
@@ -82,7 +82,7 @@ TEST(EtiquetaBalanca, EtiquetaDePrecoDeProdutoSemPrecoNaoDivide) {
     ui::RoteiroAtivo roteiro;
     NaoProcessaMsg();
     for (double preco : {0.0, -1.0}) {
-        EXPECT_FALSE(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 1, preco).has_value());
+        EXPECT_FALSE(quantidadeEtiquetaBalanca(QStringLiteral("2000013015003"), 1, Currency::deDouble(preco)).has_value());
     }
     ASSERT_EQ(roteiro.mostradas().size(), 2u);
     EXPECT_EQ(roteiro.mostradas()[0].texto,
@@ -162,8 +162,8 @@ TEST_P(ConsultaProdutoEmBanco, CadaCaminhoTrazALinhaDoProduto) {
     EXPECT_EQ(p.NCM, QStringLiteral("2202.10.00"));
     EXPECT_EQ(p.dsflag, QStringLiteral("C"));
     EXPECT_EQ(p.dsCFOPD, QStringLiteral("5405"));
-    EXPECT_DOUBLE_EQ(p.vlPreco, 8.99);
-    EXPECT_DOUBLE_EQ(p.vlAtacado, 8.49);
+    EXPECT_EQ(p.vlPreco, Currency::deDouble(8.99));
+    EXPECT_EQ(p.vlAtacado, Currency::deDouble(8.49));
     EXPECT_EQ(p.cdGrupo, 1);
 }
 
@@ -251,12 +251,13 @@ QStringList camposDaLinha(const TLinhaProduto& p) {
     const auto n = [](double v) { return QString::number(v, 'g', 17); };
     return {QString::number(p.cdProduto), p.nmProduto, p.dsprodutonota, p.dsUnidade, p.cdFabricante,
             QString::number(p.dsICMSCombatePobreza), QString::number(p.cdGrupo), p.nmGrupo, p.cdControleFCI, p.cdANP,
-            n(p.precoCompra), n(p.pesoBruto), n(p.pesoLiquido), n(p.nrCustofinal_v), n(p.nrCustoAquisicao),
+            p.precoCompra.formatar(4), n(p.pesoBruto), n(p.pesoLiquido), p.nrCustofinal_v.formatar(4),
+            p.nrCustoAquisicao.formatar(4),
             p.dsespecificacao, p.NCM, QString::number(p.codigoNCM), p.dsflag, p.memoadic, p.MEMONCM, p.dsReferencia,
             p.cdCodigoDic, p.cdSimpro, p.cstICMS, p.FlagMVAST, n(p.aliquotaICMS_ISSQN), n(p.reducaoICMS), n(p.DistRed),
             n(p.MVAST), n(p.MVASTRET), p.cstPIS, n(p.aliquotaPis), n(p.aliquotaCofins), n(p.AliqCredSN), n(p.nrIPI),
             p.IcmsDeCompra.formatar(4), p.dsStIPI, p.cdIPI, QString::number(p.ModalidadeDeterminacaoST), p.dsCFOPD,
-            p.dsCFOPF, p.Fabricacao, n(p.vlPreco), n(p.vlAtacado), n(p.nrQtdAtacarejo), p.tipoComposicao,
+            p.dsCFOPF, p.Fabricacao, p.vlPreco.formatar(4), p.vlAtacado.formatar(4), n(p.nrQtdAtacarejo), p.tipoComposicao,
             n(p.nrQtdReal)};
 }
 
@@ -302,7 +303,7 @@ TEST_P(ConsultaProdutoEmBanco, LinhaPorPosicaoIgualALinhaPorNome) {
         ASSERT_EQ(consulta.consultar(QString::number(cd), tiposItemTodos(), porCodigoProduto, ativo), achado);
         if (!achado) continue;
         EXPECT_EQ(camposDaLinha(*consulta.produto()), camposDaLinha(esperado));
-        if (cd == 2) { EXPECT_DOUBLE_EQ(consulta.produto()->vlPreco, 1.99); }
+        if (cd == 2) { EXPECT_EQ(consulta.produto()->vlPreco, Currency::deDouble(1.99)); }
         ++comparados;
     }
     EXPECT_GE(comparados, 5);
@@ -341,8 +342,8 @@ TEST_P(ConsultaProdutoEmBanco, ComponentesDoKitComALinhaDaConsulta) {
         for (q.open(); !q.eof(); q.next())
             daVisao.emplace_back(q.campo(0).asInteger(), QStringLiteral("%1|%2|%3")
                                                              .arg(q.campo(1).asFloat())
-                                                             .arg(q.campo(2).asFloat())
-                                                             .arg(q.campo(3).asFloat()));
+                                                             .arg(q.campo(2).asCurrency().formatar(4))
+                                                             .arg(q.campo(3).asCurrency().formatar(4)));
     }
     ASSERT_EQ(daVisao.size(), 4u);
     ASSERT_EQ(componentes->size(), daVisao.size());
@@ -355,7 +356,8 @@ TEST_P(ConsultaProdutoEmBanco, ComponentesDoKitComALinhaDaConsulta) {
         const TComponenteKit& c = (*componentes)[i];
         SCOPED_TRACE(c.codigo);
         EXPECT_EQ(c.codigo, daVisao[i].first);
-        EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(c.nrQtd).arg(c.vlItemVarejo).arg(c.vlItemAtacado), daVisao[i].second);
+        EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(c.nrQtd).arg(c.vlItemVarejo.formatar(4)).arg(c.vlItemAtacado.formatar(4)),
+                  daVisao[i].second);
         TLinhaProduto semFiltro;
         ASSERT_TRUE(lerLinhaProduto(conexao(), c.codigo, semFiltro));
         EXPECT_DOUBLE_EQ(c.nrQtdReal, semFiltro.nrQtdReal);
@@ -367,7 +369,7 @@ TEST_P(ConsultaProdutoEmBanco, ComponentesDoKitComALinhaDaConsulta) {
         EXPECT_EQ(camposDaLinha(*c.linha), camposDaLinha(*umAUm.produto()));
         EXPECT_EQ(extras(*c.linha), extras(*umAUm.produto()));
     }
-    EXPECT_DOUBLE_EQ((*componentes)[0].linha->vlPreco, 1.99);
+    EXPECT_EQ((*componentes)[0].linha->vlPreco, Currency::deDouble(1.99));
     EXPECT_EQ((*componentes)[0].linha->dsPromocao, QStringLiteral("S"));
 
     // A product without a composition has no components.
@@ -397,7 +399,7 @@ TEST_P(ConsultaProdutoEmBanco, KitJaVistoTrazOsComponentesNaPropriaConsulta) {
         QStringList r;
         if (!v) return QStringList{QStringLiteral("nenhum")};
         for (const TComponenteKit& c : *v)
-            r << QStringLiteral("%1|%2|%3|%4|%5|").arg(c.codigo).arg(c.nrQtd).arg(c.vlItemVarejo).arg(c.vlItemAtacado)
+            r << QStringLiteral("%1|%2|%3|%4|%5|").arg(c.codigo).arg(c.nrQtd).arg(c.vlItemVarejo.formatar(4)).arg(c.vlItemAtacado.formatar(4))
                          .arg(c.nrQtdReal) +
                      (c.linha ? camposDaLinha(*c.linha).join(QLatin1Char('|')) : QStringLiteral("sem linha"));
         return r;

@@ -174,6 +174,38 @@ TEST_P(DadosNFeTela, NovoPrecoLevaOsTotaisEMantemImpostosDigitados) {
     EXPECT_EQ(celula(tela->sgProdutosE, 1, 6), QStringLiteral("12,00"));
 }
 
+// Amounts typed with more than four places are taken at the item's four
+// with halves away from zero on the digits typed (1,00005 is 1,0001; the
+// reading with ties to even gave 1,0000), in every money field of the editor.
+TEST_P(DadosNFeTela, ValoresDigitadosAlemDasQuatroCasasArredondamNoDecimal) {
+    linha(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2,50"));
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        Currency TItemNF::*membro;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"edtPrecoItem", "1,00005", &TItemNF::_precoUnitario, "1,0001"},
+        {"edtPrecoTotalItem", "2,00025", &TItemNF::_precoTotal, "2,0003"},
+        {"edtDescontoItem", "0,12345", &TItemNF::_vDesconto, "0,1235"},
+        {"edtValorICMS", "0,00005", &TItemNF::_vICMS, "0,0001"},
+        {"edtBaseICMS", "55,50005", &TItemNF::_vBC_ICMS, "55,5001"},
+    };
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        for (const Caso& k : casos) digitar(f.campo(QString::fromLatin1(k.campo)), QString::fromLatin1(k.digitado));
+        teclaEm(&f, Qt::Key_F2);
+        if (f.isVisible()) {
+            ADD_FAILURE() << "o editor não fechou";
+            f.reject();
+        }
+    });
+    duploClique(1);
+    ASSERT_TRUE(v.rodou());
+    for (const Caso& k : casos)
+        EXPECT_EQ((item(0)->*k.membro).formatar(4), QString::fromLatin1(k.esperado)) << k.campo << " " << k.digitado;
+}
+
 TEST_P(DadosNFeTela, ValorQueNaoENumeroERecusadoENadaSeGrava) {
     linha(QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2,50"));
     const QStringList antes = fotografia(*item(0));

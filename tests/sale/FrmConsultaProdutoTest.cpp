@@ -10,6 +10,8 @@
 #include "sale/dialogs/FrmConsultaProduto.h"
 #include "sale/dialogs/FrmEspecificacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EmpatesDecimais.h"
+#include "platform/money/Currency.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -426,6 +428,43 @@ TEST_P(ConsultaDeProdutos, F12AbreOVisualizadorDaLinhaAtualQuePercorreOResultado
     EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Informacao);
     EXPECT_EQ(form->linhaAtual(), 1);  // the search stands on the row the viewer showed
     EXPECT_TRUE(form->isVisible());
+}
+
+// The price columns ("Preço", "Promoção", "Preco Atacado") show the stored
+// price at the shift's price places, halves away from zero on the exact
+// decimal on both signs: 1,005 at two places is 1,01 (the double 1,00499…
+// gave 1,00), -0,145 is -0,15. The sale tab's banner ("0.000") and the price
+// handed back by Enter round the same way; Enter gives a negative price as 0.
+TEST_P(ConsultaDeProdutos, PrecosNoEmpateArredondadosNoDecimal) {
+    for (const empates::Caso& k : empates::CASOS) {
+        if (empates::decimaisDe(k) > 4) continue;  // the price columns keep four places
+        SCOPED_TRACE(std::string(k.valor) + " a " + std::to_string(k.casas));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("UPDATE Produto SET vlPreco = :V, vlAtacado = :V WHERE cdProduto = 9"));
+        q.param(QStringLiteral("V"), *Currency::deTexto(QString::fromLatin1(k.valor)));
+        q.execSQL();
+        q.setSQL(QStringLiteral("UPDATE ItePromocao SET vlPreco = :V WHERE cdProduto = 9"));
+        q.param(QStringLiteral("V"), *Currency::deTexto(QString::fromLatin1(k.valor)));
+        q.execSQL();
+        TContextoPesquisaProduto ctx;
+        ctx.vCasasPreco = k.casas;
+        ctx.isAtacarejo = true;
+        NaoProcessaMsg();
+        abrir(ctx);
+        tecla(Qt::Key_F2);
+        digitar(QStringLiteral("9"));
+        ASSERT_EQ(codigos(), QStringList{QStringLiteral("9")});
+        const QString esperado = QString::fromLatin1(k.esperado);
+        EXPECT_EQ(celula(0, TFrmConsultaProduto::colPreco), esperado);
+        EXPECT_EQ(celula(0, TFrmConsultaProduto::colPromocao), esperado);
+        EXPECT_EQ(celula(0, TFrmConsultaProduto::colPrecoAtacado), esperado);
+        if (k.casas == 3) {
+            EXPECT_EQ(descricao.text(), QString(QStringLiteral("BISCOITO RECHEADO 140G   R$  ") + esperado));
+        }
+        tecla(Qt::Key_Return);
+        const QString zero = k.casas == 0 ? QStringLiteral("0") : QStringLiteral("0,") + QString(k.casas, u'0');
+        EXPECT_EQ(preco.text(), k.valor[0] == '-' ? zero : esperado);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaDeProdutos);

@@ -188,7 +188,7 @@ TEST_P(VendaNaTela, PromocaoMesmoPrecoNaPesquisaENaLinha) {
         p.criterio = TPesquisaProdutos::codigo;
         p.tiposItem = QStringLiteral("00,01,04,09,");
         const auto linhas = pesquisa.pesquisar(p);
-        return linhas.size() == 1 ? linhas[0].precoPromocao : -1.0;
+        return linhas.size() == 1 ? linhas[0].precoPromocao : -Currency::deBruto(Currency::ESCALA);
     };
     struct Caso {
         const char* promocao;
@@ -199,7 +199,7 @@ TEST_P(VendaNaTela, PromocaoMesmoPrecoNaPesquisaENaLinha) {
         SCOPED_TRACE(caso.promocao);
         executar(QStringLiteral("update ItePromocao set dsPromocao = :P where cdProduto = 9"),
                  {{"P", QString::fromLatin1(caso.promocao)}});
-        EXPECT_DOUBLE_EQ(precoNaPesquisa(), caso.preco);
+        EXPECT_EQ(precoNaPesquisa(), Currency::deDouble(caso.preco));
         ler(QStringLiteral("7899999000091"));
         const int linha = tela->sgProdutosC->rowCount() - 2;
         EXPECT_EQ(celula(tela->sgProdutosC, linha, 1), QStringLiteral("9"));

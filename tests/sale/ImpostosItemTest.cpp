@@ -342,7 +342,7 @@ TEST_P(ImpostosDoItem, SubstituicaoTributariaCobradaAnteriormente) {
     auto retido = [](TLinhaProduto& p) {
         p.cstICMS = QStringLiteral("060");
         p.MVASTRET = 30;
-        p.precoCompra = 50;
+        p.precoCompra = Currency::deDouble(50);
         p.nrIPI = 10;
         p.IcmsDeCompra = Currency::deDouble(7);
     };
