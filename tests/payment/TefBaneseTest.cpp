@@ -170,7 +170,7 @@ TEST_F(TefBaneseNoSimulador, ModuloAusenteOuMortoNaTrocaNaoCobraEOProximoPedidoS
     TPagamentoEmCartao cartao(&banco->conexao());
     QString id, op, cli;
     int linhas = 0;
-    ASSERT_FALSE(cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id));
+    ASSERT_FALSE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"25,90"), id));
     {
         SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\natraso = 60000\nresposta = ") +
                                    respostaAprovada() + QStringLiteral("\n"));
@@ -180,7 +180,7 @@ TEST_F(TefBaneseNoSimulador, ModuloAusenteOuMortoNaTrocaNaoCobraEOProximoPedidoS
         EXPECT_TRUE(sim.requisicoes().isEmpty()) << "the module took a question the till had given up";
         {
             EsperaInstalada semPassagens(&espera);
-            ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id));
+            ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"25,90"), id));
             QTimer::singleShot(200, [&] { sim.processo.kill(); });
             EXPECT_FALSE(cartao.chegouRespostaTEFBamese());
             if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(10000);
@@ -192,7 +192,7 @@ TEST_F(TefBaneseNoSimulador, ModuloAusenteOuMortoNaTrocaNaoCobraEOProximoPedidoS
     SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\natraso = 5\nresposta = ") + respostaAprovada() +
                                QStringLiteral("\n[banese]\n"));
     ASSERT_TRUE(sim.pronto);
-    ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id));
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"25,90"), id));
     ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
     ASSERT_TRUE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
                                                  *Currency::deTexto(u"25,90")))
@@ -394,7 +394,7 @@ TEST(TefBaneseVirtual, RespostaDeOutraPerguntaNuncaLidaComoDestaPergunta) {
         };
         QString id, op, cli;
         int linhas = 0;
-        const bool tomada = cartao.requisitarTEFBanese(QString(), QStringLiteral("25,90"), id);
+        const bool tomada = cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"25,90"), id);
         EXPECT_EQ(tomada, c.tomada);
         if (tomada) {
             ASSERT_TRUE(cartao.chegouRespostaTEFBamese());

@@ -766,7 +766,7 @@ TEST_F(TefDialVirtual, AprovadaAtrasadaVistaNaEsperaDeOutraRequisicaoDesfeitaAnt
                 << cartao->mensagemTef.toStdString();
         } else {
             // No Banese module answers: only what went before its question counts.
-            cartao->requisitarTEFBanese(QStringLiteral("7"), QStringLiteral("5,00"), id3);
+            cartao->requisitarTEFBanese(QStringLiteral("7"), *Currency::deTexto(u"5,00"), id3);
             EXPECT_TRUE(cartao->mensagemTef.isEmpty()) << cartao->mensagemTef.toStdString();
         }
         QStringList esperadas;

@@ -814,7 +814,7 @@ TEST_P(DadosDemoTest, ProdutoPesadoPelaEtiquetaDaBalanca) {
     TConsultaProduto consulta(conexao());
     ASSERT_TRUE(consulta.consultar(roteiro.codigoProcura, tiposItemVenda(), roteiro.modo));
     EXPECT_EQ(consulta.produto()->dsUnidade, QStringLiteral("KG"));
-    EXPECT_GT(consulta.produto()->vlPreco, 0);
+    EXPECT_GT(consulta.produto()->vlPreco, Currency());
     db::Query q(conexao());
     q.setSQL(TDAOProduto::sqlFracionado());
     q.param(QStringLiteral("UNIDADE"), QStringLiteral("KG"));
