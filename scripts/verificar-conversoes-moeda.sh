@@ -101,7 +101,6 @@ printing/ComprovanteVenda.cpp              1  numero00 formats a quantity or a p
 printing/DanfeXml.h                        1  totalPaginasDanfe is a count of pages
 printing/ReimpressaoPedido.cpp             1  numero00 formats a quantity with two places
 sale/dialogs/FrmCalculaPrecoPetrobas.cpp   2  the price without IPI: a typed total divided by a rate and a quantity, shown at four places (the calculator's rule)
-sale/dialogs/FrmConsultaPrevenda.cpp       3  the pre-sale search's grid values computed on doubles
 sale/dialogs/FrmEditarItem.h               1  lerValor reads a field as a number
 sale/dialogs/FrmQuantidade.cpp             1  valor is the typed quantity
 sale/dialogs/FrmSelecionarLote.cpp         1  valor is the typed batch quantity
