@@ -72,8 +72,7 @@ devices/PdvBALClass.cpp                    1  the scale's reply read as a number
 devices/PdvBALClass.h                      1  the same reader's declaration
 devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding and its text of a binary number (the printer's interface); the Z reduction's value of the printer
 devices/uFuncoesECF.h                      2  the same functions' declarations
-fiscal/TotaisNF.cpp                        1  the referenced credits' sum returned as a double
-fiscal/TotaisNF.h                          2  the group's commission rate (a number); the referenced credits' sum returned as a double
+fiscal/TotaisNF.h                          1  the group's commission rate (a number)
 fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
 fiscal/item/ContextoItem.cpp               1  valorDoCampo reads a field's number (prices, quantities, rates)
 fiscal/item/ContextoItem.h                1  valorDoCampo reads a field's number (prices, quantities, rates)
