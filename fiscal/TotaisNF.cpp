@@ -580,9 +580,9 @@ int getQuantidadeCreditosReferenciados(std::span<const TCreditoReferenciado> cre
     return n;
 }
 
-double getValorCreditosReferenciados(std::span<const TCreditoReferenciado> creditos) {
+Currency getValorCreditosReferenciados(std::span<const TCreditoReferenciado> creditos) {
     const int n = getQuantidadeCreditosReferenciados(creditos);
-    LD soma = 0;
-    for (int i = 0; i < n; ++i) soma += ext(valorDoCampo(creditos[static_cast<std::size_t>(i)].valor));
-    return static_cast<double>(soma);
+    Currency soma;
+    for (int i = 0; i < n; ++i) soma += moedaDoCampo(creditos[static_cast<std::size_t>(i)].valor);
+    return soma;
 }

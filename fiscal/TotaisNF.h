@@ -235,7 +235,8 @@ struct TCreditoReferenciado {
 inline constexpr int MAXIMO_CREDITOS_REFERENCIADOS = 50;
 
 // The sum of the values from the first pair to the first empty number (at
-// most 50 pairs); a value that is no number counts as 0.
-double getValorCreditosReferenciados(std::span<const TCreditoReferenciado> creditos);
+// most 50 pairs), each read exactly from its digits; a value that is no
+// number counts as 0.
+Currency getValorCreditosReferenciados(std::span<const TCreditoReferenciado> creditos);
 // The number of pairs that sum counts (0 to 50).
 int getQuantidadeCreditosReferenciados(std::span<const TCreditoReferenciado> creditos);

@@ -72,8 +72,7 @@ devices/PdvBALClass.cpp                    1  the scale's reply read as a number
 devices/PdvBALClass.h                      1  the same reader's declaration
 devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding and its text of a binary number (the printer's interface); the Z reduction's value of the printer
 devices/uFuncoesECF.h                      2  the same functions' declarations
-fiscal/TotaisNF.cpp                        1  the referenced credits' sum returned as a double
-fiscal/TotaisNF.h                          2  the group's commission rate (a number); the referenced credits' sum returned as a double
+fiscal/TotaisNF.h                          1  the group's commission rate (a number)
 fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
 fiscal/item/ContextoItem.cpp               1  valorDoCampo reads a field's number (prices, quantities, rates)
 fiscal/item/ContextoItem.h                1  valorDoCampo reads a field's number (prices, quantities, rates)
@@ -101,7 +100,6 @@ printing/ComprovanteVenda.cpp              1  numero00 formats a quantity or a p
 printing/DanfeXml.h                        1  totalPaginasDanfe is a count of pages
 printing/ReimpressaoPedido.cpp             1  numero00 formats a quantity with two places
 sale/dialogs/FrmCalculaPrecoPetrobas.cpp   2  the price without IPI: a typed total divided by a rate and a quantity, shown at four places (the calculator's rule)
-sale/dialogs/FrmConsultaPrevenda.cpp       3  the pre-sale search's grid values computed on doubles
 sale/dialogs/FrmEditarItem.h               1  lerValor reads a field as a number
 sale/dialogs/FrmQuantidade.cpp             1  valor is the typed quantity
 sale/dialogs/FrmSelecionarLote.cpp         1  valor is the typed batch quantity

@@ -540,20 +540,22 @@ void TConsulta_prevenca::mostrarItens() {
     limparItens();
     SgDados->setStyleSheet(QString());
     int vendedor = 0;
-    long double bruto = 0;
+    Currency bruto;
     bool faltaEstoque = false;
     int r = 0;
     for (; !q.eof(); q.next()) {
         const double qtd = q.campo(QStringLiteral("nrQtd")).asFloat();
-        const double preco = q.campo(QStringLiteral("vlPreco")).asFloat();
-        double valor = qtd * preco;
+        // The line's value as the sale prices it: the exact product rounded
+        // once to the cent, less the pre-sale's percentage of it.
+        const Currency linha = decimal::valorDaLinha(qtd, q.campo(QStringLiteral("vlPreco")).asCurrency());
+        Currency valor = linha;
         QString cfop;
         QString entrega;
         if (prevenda) {
-            valor = qtd * preco * (1 - q.campo(QStringLiteral("nrDesconto")).asFloat() / 100);
+            valor = linha - decimal::percentual(linha, q.campo(QStringLiteral("nrDesconto")).asFloat());
             vendedor = q.campo(QStringLiteral("cdPessoa")).asInteger();
             entrega = q.campo(QStringLiteral("descricao")).asString();
-            bruto += static_cast<long double>(qtd) * preco;
+            bruto += linha;
         } else {
             vendedor = q.campo(QStringLiteral("cdVendedor")).asInteger();
             cfop = q.campo(QStringLiteral("dsCfop")).asString();
@@ -562,7 +564,7 @@ void TConsulta_prevenca::mostrarItens() {
         ++r;
         SgDados->setRowCount(r + 1);
         QStringList celulas{q.campo(QStringLiteral("cdProduto")).asString(), q.campo(QStringLiteral("nmProduto")).asString(),
-                            formatarFloat(qtd, QStringLiteral("0.00")), formatarFloat(valor, QStringLiteral("0.00")), cfop};
+                            formatarFloat(qtd, QStringLiteral("0.00")), decimal::formatarMoeda(valor), cfop};
         if (prevenda) celulas << entrega;
         for (int c = 0; c < celulas.size(); ++c) SgDados->setItem(r - 1, c, new QTableWidgetItem(celulas.at(c)));
     }
@@ -578,7 +580,7 @@ void TConsulta_prevenca::mostrarItens() {
         Label4->clear();
     }
     if (prevenda)
-        LblValorBruto->setText(QStringLiteral("Valor Bruto: ") + formatarFloat(static_cast<double>(bruto), QStringLiteral("0.00")));
+        LblValorBruto->setText(QStringLiteral("Valor Bruto: ") + decimal::formatarMoeda(bruto));
 }
 
 void TConsulta_prevenca::mover(int para) {

@@ -371,5 +371,52 @@ TEST_P(ConsultaPrevendaNaTela, EmissorQueConsultaEmTodas) {
     EXPECT_TRUE(tela->listaDePrevendaEstaVazia());
 }
 
+// The items of the highlighted pre-sale: each line's value is the exact
+// quantity x price rounded once to the cent (halves away from zero), less
+// the pre-sale's percentage of it, and «Valor Bruto» sums those lines, as
+// the sale prices them once loaded. Ties are where a double shows.
+TEST_P(ConsultaPrevendaNaTela, ValoresDosItensNoDecimalExato) {
+    struct Linha {
+        const char* qtd;
+        const char* preco;
+    };
+    struct Caso {
+        const char* nome;
+        const char* desconto;
+        std::vector<Linha> linhas;
+        QStringList valores;
+        QString bruto;
+    } casos[] = {
+        {"empates sem desconto", "0", {{"1", "1.005"}, {"3", "0.335"}, {"1", "2.675"}},
+         {"1,01", "1,01", "2,68"}, "Valor Bruto: 4,70"},
+        {"empates negativos", "0", {{"-1", "1.005"}, {"-1", "0.145"}}, {"-1,01", "-0,15"}, "Valor Bruto: -1,16"},
+        {"desconto sobre a linha arredondada", "10", {{"1", "1.005"}, {"1", "3.25"}}, {"0,91", "2,92"},
+         "Valor Bruto: 4,26"},
+        {"desconto com empate", "18", {{"1", "3.25"}, {"2", "1.625"}}, {"2,66", "2,66"}, "Valor Bruto: 6,50"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = 1001"));
+        executar(QStringLiteral("update Orcamento set nrDesconto = :d where nrOrcamento = 1001"),
+                 {{"d", QString::fromLatin1(c.desconto).toDouble()}});
+        int item = 1;
+        for (const Linha& l : c.linhas)
+            executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                    "vlDesconto, dsSituacao) values (1001, :i, 2, :q, :p, :p, 'A')"),
+                     {{"i", item++}, {"q", QString::fromLatin1(l.qtd).toDouble()},
+                      {"p", QString::fromLatin1(l.preco).toDouble()}});
+        QStringList valores;
+        QString bruto;
+        EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+            for (int r = 0; r < f.SgDados->rowCount(); ++r)
+                if (f.SgDados->item(r, 3)) valores << f.SgDados->item(r, 3)->text();
+            bruto = f.LblValorBruto->text();
+            QTest::keyClick(f.EdtConsulta, Qt::Key_Escape);
+        }));
+        EXPECT_EQ(valores, c.valores);
+        EXPECT_EQ(bruto, c.bruto);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevenda);
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevendaNaTela);

@@ -470,13 +470,33 @@ TEST(TotaisNF, CreditsStopAtTheFirstEmptyNumberAndAtFifty) {
     std::array<TCreditoReferenciado, 51> creditos;
     for (int i = 0; i < 51; ++i) creditos[i] = {QStringLiteral("%1").arg(i + 1, 6, 10, QLatin1Char('0')), QStringLiteral("1,10")};
     EXPECT_EQ(getQuantidadeCreditosReferenciados(creditos), 50);
-    EXPECT_NEAR(getValorCreditosReferenciados(creditos), 55.00, 1e-9);
+    EXPECT_EQ(getValorCreditosReferenciados(creditos), R("55.00"));
 
     creditos[2].lancamento.clear();
     creditos[1].valor = QStringLiteral("10,50");
     EXPECT_EQ(getQuantidadeCreditosReferenciados(creditos), 2);
-    EXPECT_NEAR(getValorCreditosReferenciados(creditos), 11.60, 1e-9);
+    EXPECT_EQ(getValorCreditosReferenciados(creditos), R("11.60"));
     EXPECT_EQ(getQuantidadeCreditosReferenciados({}), 0);
+}
+
+// The values summed as the exact amounts they are written with: a half cent
+// stays a half cent, with thousands marks or none, on either sign.
+TEST(TotaisNF, CreditsSumTheExactAmounts) {
+    struct Caso {
+        std::vector<const char*> valores;
+        const char* soma;
+    } casos[] = {
+        {{"1,005", "1,000"}, "2.005"},
+        {{"0,335", "0,335", "0,335"}, "1.005"},
+        {{"1.234,5675", "0,0001"}, "1234.5676"},
+        {{"-0,145", "0,29"}, "0.145"},
+        {{"abc", "2,675"}, "2.675"},
+    };
+    for (const Caso& c : casos) {
+        std::vector<TCreditoReferenciado> creditos;
+        for (const char* v : c.valores) creditos.push_back({QStringLiteral("000001"), QString::fromUtf8(v)});
+        EXPECT_EQ(getValorCreditosReferenciados(creditos), R(c.soma)) << c.soma;
+    }
 }
 
 // --- commission (group rates read from the database) ------------------------------------
