@@ -57,7 +57,6 @@ public:
         qApp->installNativeEventFilter(this);
     }
     ~TeclasAdiantadas() override {
-        soltar();
         if (qApp) qApp->removeNativeEventFilter(this);
     }
 
@@ -195,15 +194,6 @@ private:
         else if (const QWidget* antes = voltas_.value(w))
             volta = antes->windowHandle();
         if (!volta || volta == proprio || !volta->isVisible()) return;
-        // A window manager may still be giving the keyboard to the closing
-        // window (a request sent before ours, stamped after it): the server
-        // would take it, and once the window is unmapped the manager parks
-        // the keyboard on a window of its own, where a key typed then is
-        // lost. The other clients wait from the hand-over until the window
-        // has left the screen (this program's requests, the unmap among
-        // them, go on): the manager's request then finds it gone. Released
-        // once this close has run, whatever it did.
-        agarrar();
         focar(volta->winId());
         fechando_ = w;
         if (!limite_.isActive()) limite_.start();
@@ -211,24 +201,12 @@ private:
         QMetaObject::invokeMethod(
             this,
             [this, fechando] {
-                soltar();
                 if (!fechando || !fechando->isVisible() || fechando != fechando_) return;
                 fechando_.clear();
                 if (fechando->internalWinId()) focar(fechando->winId());
                 adiante();
             },
             Qt::QueuedConnection);
-    }
-    void agarrar() {
-        if (agarrado_) return;
-        xcb_grab_server(c_);
-        agarrado_ = true;
-    }
-    void soltar() {
-        if (!agarrado_) return;
-        xcb_ungrab_server(c_);
-        xcb_flush(c_);
-        agarrado_ = false;
     }
     void focar(WId janela) {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(janela), XCB_CURRENT_TIME);
@@ -280,7 +258,6 @@ private:
     // The bound: whatever held the keys back is let go; keys no window can
     // take are dropped, as the server would have dropped them.
     void esgotado() {
-        soltar();
         if (fila_.empty() && !emVoo_ && !abrindo_ && !clicando_ && !fechando_) return;
         abrindo_.clear();
         clicando_.clear();
@@ -303,8 +280,6 @@ private:
     QHash<const QWidget*, QPointer<QWidget>> voltas_;
     QTimer limite_;
     bool emVoo_ = false;
-    // The server held for the other clients while a window closes.
-    bool agarrado_ = false;
     bool pendente_ = false;
     bool entregue_ = false;
     int rodadas_ = 0;
