@@ -127,6 +127,8 @@ exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
 import os, re, sys
 
 raiz, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(script))
 nome_script = os.path.relpath(script, raiz)
 if nome_script.startswith('..'):
     nome_script = script
@@ -159,35 +161,7 @@ with open(script, encoding='utf-8') as f:
                 tabela[campos[0]] = (n, int(campos[1]), campos[2].strip())
 
 # --- The code without comments and texts (their line breaks kept).
-def sem_comentarios_e_textos(texto):
-    saida, i, n = [], 0, len(texto)
-    while i < n:
-        c = texto[i]
-        if texto.startswith('//', i):
-            fim = texto.find('\n', i)
-            i = n if fim < 0 else fim
-        elif texto.startswith('/*', i):
-            fim = texto.find('*/', i + 2)
-            fim = n if fim < 0 else fim + 2
-            saida.append('\n' * texto.count('\n', i, fim))
-            i = fim
-        elif c == 'R' and texto.startswith('R"', i):
-            m = re.match(r'R"([^(\s]*)\(', texto[i:])
-            if not m:
-                saida.append(c); i += 1; continue
-            fim = texto.find(')' + m.group(1) + '"', i)
-            fim = n if fim < 0 else fim + len(m.group(1)) + 2
-            saida.append('""' + '\n' * texto.count('\n', i, fim))
-            i = fim
-        elif c in '"\'':
-            j = i + 1
-            while j < n and texto[j] != c and texto[j] != '\n':
-                j += 2 if texto[j] == '\\' else 1
-            saida.append(c + c)
-            i = j + 1
-        else:
-            saida.append(c); i += 1
-    return ''.join(saida)
+from fontes_cpp import sem_comentarios_e_textos
 
 CONVERSAO = re.compile(r'\bpara(?:Double|Extended)\s*\(')
 

@@ -19,6 +19,7 @@ copia() {   # a fresh copy of the sources in $1
     rm -rf "$1"; mkdir -p "$1/scripts"
     for p in $pastas; do cp -a "$fontes/$p" "$1/"; done
     cp "$fontes/$script" "$1/$script"
+    cp "$fontes/scripts/fontes_cpp.py" "$1/scripts/"
 }
 rodar() {   # folder -> its output in .out, exit code echoed
     (cd "$1" && bash "$script" "$1" >"$1.out" 2>"$1.err"; echo $?)
