@@ -250,24 +250,47 @@ public:
                 break;
             }
             case XCB_REPARENT_NOTIFY: {
+                auto* r = reinterpret_cast<xcb_reparent_notify_event_t*>(e);
+                if (r->parent == raiz_) {
+                    // Back on the root: the manager let it go, off the screen.
+                    naTela_[r->window] = false;
+                    break;
+                }
                 // A window manager's frame: shown around a window of the
                 // program, never one itself.
-                const xcb_window_t quadro = reinterpret_cast<xcb_reparent_notify_event_t*>(e)->parent;
-                if (quadro != raiz_) {
-                    quadros_.insert(quadro);
-                    semTitulo_.erase(quadro);
-                }
+                quadros_.insert(r->parent);
+                semTitulo_.erase(r->parent);
+                if (!r->override_redirect) janelaDoQuadro_[r->parent] = r->window;
                 break;
             }
             case XCB_PROPERTY_NOTIFY:
                 lerTitulo(reinterpret_cast<xcb_property_notify_event_t*>(e)->window);
                 break;
-            case XCB_MAP_NOTIFY:
-                apareceu(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
+            case XCB_MAP_NOTIFY: {
+                const xcb_window_t w = reinterpret_cast<xcb_map_notify_event_t*>(e)->window;
+                const auto quadro = janelaDoQuadro_.find(w);
+                if (quadro == janelaDoQuadro_.end()) {
+                    apareceu(w);
+                    break;
+                }
+                // A frame shows its window. The window's own map is seen
+                // only once it is followed, and on a loaded machine this
+                // client may not run between the window's making and its
+                // closing (a dialog a key opens and the next key closes):
+                // the frame, a window of the root's, is always seen.
+                const xcb_window_t janela = quadro->second;
+                if (!tituloDe_.count(janela)) lerTitulo(janela);
+                if (!tituloDe_.count(janela) && !existe(janela)) semTitulo_[janela] = true;
+                apareceu(janela);
                 break;
-            case XCB_UNMAP_NOTIFY:
-                naTela_[reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window] = false;
+            }
+            case XCB_UNMAP_NOTIFY: {
+                const xcb_window_t w = reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window;
+                naTela_[w] = false;
+                if (const auto quadro = janelaDoQuadro_.find(w); quadro != janelaDoQuadro_.end())
+                    naTela_[quadro->second] = false;
                 break;
+            }
             default:
                 break;
             }
@@ -488,6 +511,8 @@ private:
     std::map<xcb_window_t, bool> naTela_;
     std::map<xcb_window_t, bool> semTitulo_;
     std::set<xcb_window_t> quadros_;
+    // Each frame and the program's window in it.
+    std::map<xcb_window_t, xcb_window_t> janelaDoQuadro_;
     std::map<xcb_window_t, qsizetype> entradaDe_;
     QStringList aparecidas_;
     int porCodigo_ = 0;
