@@ -11,6 +11,7 @@
 #include "devices/ImpressaoComprovantes.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -81,7 +82,9 @@ public:
     QStringList linhasDoItem(const TItemNF& item, const QString& servico) const;
 
 private:
-    void imprimirPorModelo(const QStringList& linhas);
+    // The lines and, when asked, the indexes of the rules between the parts.
+    QStringList montarLinhas(const TVendaComprovante& venda, QSet<qsizetype>* separadores) const;
+    void imprimirPorModelo(const QStringList& linhas, const QSet<qsizetype>& separadores);
 
     TImpressaoComprovantes& imp_;
 };
