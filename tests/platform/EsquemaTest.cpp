@@ -30,6 +30,7 @@
 #include "sale/store/RotinasVenda.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -720,6 +721,37 @@ TEST_P(EsquemaTest, DoisCaixasIniciandoJuntosAplicamAMigracaoUmaVez) {
     EXPECT_EQ(erroB, QString());
     EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
     EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+}
+
+// A till's start whose migration COMMIT loses its answer (PostgreSQL through
+// the suite's proxy; SQLite cannot lose one): that start fails, and the
+// next start finds the migration applied once (the COMMIT arrived) or
+// applies it once (it did not).
+TEST_P(EsquemaTest, MigracaoComARespostaDoCommitPerdidaAplicadaUmaVez) {
+    if (GetParam() != Motor::PostgreSQL) GTEST_SKIP() << "SQLite cannot lose an answer";
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+        db::SituacaoEsquema depois;
+    } casos[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, db::SituacaoEsquema::EmDia},
+                 {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, db::SituacaoEsquema::Atualizado}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        voltarAntesDaUltimaMigracao(conexao());
+        if (HasFatalFailure()) return;
+        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->definirTempoLimite(5);
+        caixa->abrir();
+        proxy->cortarNo("COMMIT", c.corte);
+        EXPECT_ANY_THROW(db::prepararEsquema(*caixa));
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        auto outra = banco().novaConexao(QStringLiteral("Seguinte"));
+        EXPECT_EQ(db::prepararEsquema(*outra), c.depois);
+        EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
+        EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, EsquemaTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);
