@@ -71,7 +71,7 @@ QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& 
 
 QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda) const { return montarLinhas(venda, nullptr); }
 
-QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet<qsizetype>* separadores) const {
+QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet<qsizetype>* daLoja) const {
     const TConfiguracoesPrincipal& p = imp_.principal;
     const bool elgin = imp_.modelo() == QLatin1String("ELGINI9");
     const QString separador = elgin ? QStringLiteral("</linha_simples>") : QString(39, QLatin1Char('-'));
@@ -81,12 +81,14 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet
         venda.prevendas && venda.prevendas->Count() > 0 ? (*venda.prevendas)[0] : nullptr;
 
     QStringList l;
-    // The rules between the parts: the only lines of the receipt that are
-    // the component's tags and not the sale's own texts.
-    const auto regua = [&l, separadores](const QString& linha) -> QStringList& {
-        if (separadores) separadores->insert(l.size());
+    // The rules between the parts and the shop's configured message: the
+    // lines that may hold the component's tags; every other line is the
+    // sale's text.
+    const auto daLojaAqui = [&l, daLoja](const QString& linha) -> QStringList& {
+        if (daLoja) daLoja->insert(l.size());
         return l << linha;
     };
+    const auto regua = daLojaAqui;
     l << QStringLiteral("                  PEDIDO               ") << p.nomeFantasiaEmitente;
     const QString endereco = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
                              QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
@@ -155,7 +157,7 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet
         }
         if (pg->dinheiro && pg->getTrocoEmDinheiro() > zero) l << QStringLiteral("Troco     R$   ") + v00(pg->getTrocoEmDinheiro());
     }
-    l << p.vMensagemPromocional << QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
+    daLojaAqui(p.vMensagemPromocional) << QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
     if (prevenda && variantes.observacaoDaPrevenda) l << pedacos40(prevenda->_observacao);
     if (dest && !dest->_observacao.isEmpty()) l << pedacos40(dest->_observacao);
     l << QStringLiteral(" ");
@@ -185,11 +187,11 @@ bool TComprovanteVenda::imprimir(const TVendaComprovante& venda, QStringList* li
                               QStringLiteral("\nTroco ------> ") + v00(venda.pagamento->getTrocoEmDinheiro());
         if (!ui::pergunta(texto, QStringLiteral("Confirmação"), ui::Resposta::Sim)) return false;
     }
-    QSet<qsizetype> separadores;
-    const QStringList linhas = montarLinhas(venda, &separadores);
+    QSet<qsizetype> daLoja;
+    const QStringList linhas = montarLinhas(venda, &daLoja);
     if (linhasImpressas) *linhasImpressas = linhas;
     try {
-        imprimirPorModelo(linhas, separadores);
+        imprimirPorModelo(linhas, daLoja);
     } catch (const std::exception& e) {
         // The sale is stored; the rest of the closing road goes on.
         if (aoFalhar) aoFalhar(e);
@@ -197,7 +199,7 @@ bool TComprovanteVenda::imprimir(const TVendaComprovante& venda, QStringList* li
     return true;
 }
 
-void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<qsizetype>& separadores) {
+void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<qsizetype>& daLoja) {
     const QString& m = imp_.modelo();
     QString texto;
     if (variantes.bibliotecaEpson && m == QLatin1String("EPSON")) {
@@ -217,9 +219,10 @@ void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<
         // and the first two address lines.
         texto = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<n><ce>P E D I D O</n></ce>") + LF;
         // The sale's texts (names, descriptions, notes) go as written, never
-        // read as the component's tags.
+        // read as the component's tags; the rules and the shop's message as
+        // they are.
         for (int i = 4; i < linhas.size(); ++i)
-            texto += (separadores.contains(i) ? linhas[i] : vendor::textoLiteral(linhas[i])) + LF;
+            texto += (daLoja.contains(i) ? linhas[i] : vendor::textoLiteral(linhas[i])) + LF;
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
         imp_.abrirPorta(true);
         try {

@@ -365,4 +365,13 @@ TEST_F(ComprovanteVenda, TextosComPalavrasDeTagSaemComoEscritos) {
         ASSERT_TRUE(comprovante.imprimir(venda)) << caso.onde;
         EXPECT_EQ(X(tcp.recebido()), X(esperado)) << caso.onde << ": " << caso.texto.toStdString();
     }
+    // The shop's configured message is the shop's own text, as the header:
+    // its tags are the component's (bold here), not printed.
+    principal.vMensagemPromocional = QStringLiteral("<n>VOLTE SEMPRE</n>");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    ASSERT_TRUE(comprovante.imprimir(venda));
+    const QByteArray recebido = tcp.recebido();
+    EXPECT_TRUE(recebido.contains("VOLTE SEMPRE"));
+    EXPECT_FALSE(recebido.contains("<n>VOLTE") || recebido.contains("SEMPRE</n>")) << X(recebido);
 }
