@@ -121,8 +121,18 @@ void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TCo
         // The letters a-z in upper case, as the register keeps them.
         for (QChar& c : valor)
             if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
+        // A name twice: which of the values is the service's is not known.
+        if (pares.contains(nome.toLower())) return;
         pares.insert(nome.toLower(), valor);
     }
+    // An answer that names its CEP names the one asked.
+    const auto digitos = [](const QString& t) {
+        QString d;
+        for (const QChar c : t)
+            if (c.isDigit()) d += c;
+        return d;
+    };
+    if (pares.contains(QStringLiteral("cep")) && digitos(pares.value(QStringLiteral("cep"))) != digitos(cep)) return;
     // 1: a street's CEP; 2: a city's, without district nor street (the caller
     // finds no district); any other result is a CEP not found.
     const QString resultado = pares.value(QStringLiteral("resultado"));
@@ -133,9 +143,19 @@ void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TCo
     static const QRegularExpression SIGLA(QStringLiteral("^[A-Z]{2}$"));
     if (!SIGLA.match(uf).hasMatch()) return;
 
+    const QString cidade = decodificarTextoEscapado(pares.value(QStringLiteral("cidade")));
+    const QString bairro = decodificarTextoEscapado(pares.value(QStringLiteral("bairro")));
+    const QString logradouro = decodificarTextoEscapado(pares.value(QStringLiteral("tipo_logradouro")) + u' ' +
+                                                        pares.value(QStringLiteral("logradouro")));
+    // The escapes decode to the letters of a name, never to a control
+    // character or markup that the address would carry on.
+    for (const QString* t : {&cidade, &bairro, &logradouro})
+        for (const QChar c : *t)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c == u'<' || c == u'>' ||
+                c == u'"')
+                return;
     endereco.UF = uf;
-    endereco.cidade = decodificarTextoEscapado(pares.value(QStringLiteral("cidade")));
-    endereco.bairro = decodificarTextoEscapado(pares.value(QStringLiteral("bairro")));
-    endereco.logradouro = decodificarTextoEscapado(pares.value(QStringLiteral("tipo_logradouro")) + u' ' +
-                                                   pares.value(QStringLiteral("logradouro")));
+    endereco.cidade = cidade;
+    endereco.bairro = bairro;
+    endereco.logradouro = logradouro;
 }

@@ -85,10 +85,28 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
         n.itens << i;
     }
 
+    // One note and at most one authorisation, which is that note's: a
+    // protocol about another access key (a file put together by hand, the
+    // wrong protocol appended) is not taken as this note's.
+    const auto quantos = [&raiz](const char* nome) {
+        int n = 0;
+        for (pugi::xml_node c = raiz.child(nome); c; c = c.next_sibling(nome)) ++n;
+        return n;
+    };
+    if (quantos("NFe") > 1 || quantos("protNFe") > 1)
+        throw Excecao(QStringLiteral("O arquivo tem mais de uma nota ou mais de um protocolo de autorização."));
     const pugi::xml_node infProt = raiz.child("protNFe").child("infProt");
     n.chNFe = texto(infProt, "chNFe").trimmed();
     n.nProt = texto(infProt, "nProt").trimmed();
     n.cStat = texto(infProt, "cStat").trimmed();
+    if (raiz.child("protNFe")) {
+        const QString id = QString::fromUtf8(infNFe.attribute("Id").value()).trimmed();
+        const QString chaveDaNota = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+        if (chaveDaNota.isEmpty() || n.chNFe != chaveDaNota)
+            throw Excecao(QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
+                              .arg(n.chNFe.isEmpty() ? QStringLiteral("ausente") : n.chNFe,
+                                   chaveDaNota.isEmpty() ? QStringLiteral("sem chave") : chaveDaNota));
+    }
 
     std::ostringstream saida;
     doc.save(saida, "", pugi::format_raw);

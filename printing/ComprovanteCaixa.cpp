@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 #include <QTextEdit>
 
@@ -88,8 +89,11 @@ QString TComprovanteCaixa::textoComponente(const QString& titulo, bool gerencia,
     const QString numero = QStringLiteral("<CE> Numero: ") + lancamento + QStringLiteral("   ") + imp_.linhaDataHora() +
                            QStringLiteral(" </CE>") + LF;
     const QString V = montarLinhaComValor(47, rotulo + QStringLiteral(" R$"), valor00(valor));
-    const QString J = QStringLiteral("Justificativa: ") + justificativa + LF;
-    const QString fim = QStringLiteral("</linha_simples>") + imp_.linhaOperador() + QString(5, QLatin1Char('\n'));
+    // The typed justification and the operator's name go as written, never
+    // read as the component's tags.
+    const QString J = QStringLiteral("Justificativa: ") + vendor::textoLiteral(justificativa) + LF;
+    const QString fim = QStringLiteral("</linha_simples>") + vendor::textoLiteral(imp_.linhaOperador()) +
+                        QString(5, QLatin1Char('\n'));
     if (gerencia)
         return cabecalho + QStringLiteral("<CE> Via da gerencia </CE>") + LF + numero + V + LF + J + fim +
                QStringLiteral(" </corte_parcial>") + QStringLiteral("</zera>");

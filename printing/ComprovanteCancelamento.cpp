@@ -7,6 +7,7 @@
 #include "devices/InterfaceVendor.h"
 #include "devices/uFuncoesECF.h"
 #include "platform/money/TextoDecimal.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 #include <cmath>
 
@@ -75,12 +76,15 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
     const QString responsavel = QStringLiteral("Responsavel pelo cancelamento");
 
     if (m == QLatin1String("ELGINI9")) {
+        // The items' lines (their descriptions) and the operator's name go
+        // as written, never read as the component's tags.
         imp.imprimirComponente(
             imp.montarCabecalhoComprovante() + QStringLiteral("<n><ce>Cancelamento total dos itens da NFC-e</ce></n>") +
-            LF + QStringLiteral("</linha_simples>") + LF + B + total + LF + LF + QStringLiteral("<ce>") + TRACOS41 +
-            QStringLiteral("</ce>") + LF + QStringLiteral("<n><ce>") + responsavel + QStringLiteral("</ce></n>") + LF +
-            QStringLiteral("<ce>") + imp.linhaDataHora() + QStringLiteral("</ce>") + LF + LF + QStringLiteral("<ce>") +
-            imp.linhaOperador() + QStringLiteral("</ce>") + QString(5, QLatin1Char('\n')) +
+            LF + QStringLiteral("</linha_simples>") + LF + vendor::textoLiteral(B) + total + LF + LF +
+            QStringLiteral("<ce>") + TRACOS41 + QStringLiteral("</ce>") + LF + QStringLiteral("<n><ce>") + responsavel +
+            QStringLiteral("</ce></n>") + LF + QStringLiteral("<ce>") + imp.linhaDataHora() + QStringLiteral("</ce>") +
+            LF + LF + QStringLiteral("<ce>") + vendor::textoLiteral(imp.linhaOperador()) + QStringLiteral("</ce>") +
+            QString(5, QLatin1Char('\n')) +
             QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>"));
     } else if (m == QLatin1String("DARUMA")) {
         imp.verificarStatusImpressoraDaruma();   // its message only

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/money/TextoDecimal.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 namespace {
 
@@ -123,8 +124,10 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
     QStringList linhas = montarLinhas(d, nomeDoCliente(d.codigoCliente), lerDocumentos(d));
     if (imp_.modelo() == QLatin1String("ELGINI9")) {
         // The whole 40-column header is printed, the company name included.
+        // Every line is the receipt's own text (the customer's name among
+        // them): none is read as the component's tags.
         QString texto;
-        for (const QString& linha : linhas) texto += linha + LF;
+        for (const QString& linha : linhas) texto += vendor::textoLiteral(linha) + LF;
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
         // A receipt that did not print is the caller's to tell; the port is
         // closed first.

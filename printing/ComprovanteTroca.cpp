@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 namespace {
 
@@ -81,8 +82,12 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
             } else if (m == QLatin1String("ELGINI9") || m == QLatin1String("SPOOLER")) {
                 t = imp.montarCabecalhoComprovante() + LF + QStringLiteral("<CE> ") + T + QStringLiteral("</CE>") + LF +
                     QStringLiteral("<CE> ") + D + QStringLiteral("</CE>") + LF + LF;
-                for (const QString& linha : corpo) t += QStringLiteral("<CE> ") + linha + QStringLiteral("</CE>") + LF;
-                t += QStringLiteral("</linha_simples>") + imp.linhaOperador() + QString(5, QLatin1Char('\n')) +
+                // The item's description and the operator's name go as
+                // written, never read as the component's tags.
+                for (const QString& linha : corpo)
+                    t += QStringLiteral("<CE> ") + vendor::textoLiteral(linha) + QStringLiteral("</CE>") + LF;
+                t += QStringLiteral("</linha_simples>") + vendor::textoLiteral(imp.linhaOperador()) +
+                     QString(5, QLatin1Char('\n')) +
                      QStringLiteral(" </corte_parcial>") + QStringLiteral("</zera>");
                 imp.imprimirComponente(t);
             }

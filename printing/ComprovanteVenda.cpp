@@ -10,8 +10,10 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
 #include "devices/uFuncoesECF.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -67,7 +69,9 @@ QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& 
     return r;
 }
 
-QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda) const {
+QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda) const { return montarLinhas(venda, nullptr); }
+
+QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet<qsizetype>* daLoja) const {
     const TConfiguracoesPrincipal& p = imp_.principal;
     const bool elgin = imp_.modelo() == QLatin1String("ELGINI9");
     const QString separador = elgin ? QStringLiteral("</linha_simples>") : QString(39, QLatin1Char('-'));
@@ -77,34 +81,43 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda) cons
         venda.prevendas && venda.prevendas->Count() > 0 ? (*venda.prevendas)[0] : nullptr;
 
     QStringList l;
+    // The rules between the parts and the shop's configured message: the
+    // lines that may hold the component's tags; every other line is the
+    // sale's text.
+    const auto daLojaAqui = [&l, daLoja](const QString& linha) -> QStringList& {
+        if (daLoja) daLoja->insert(l.size());
+        return l << linha;
+    };
+    const auto regua = daLojaAqui;
     l << QStringLiteral("                  PEDIDO               ") << p.nomeFantasiaEmitente;
     const QString endereco = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
                              QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
                              QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
     l << endereco.mid(0, 40) << endereco.mid(40, 40);
     if (endereco.size() > 80) l << endereco.mid(80, 40);
-    l << separador << QStringLiteral("Cliente : ") + campoDest(&TDestinatario2G::_xNome);
+    regua(separador) << QStringLiteral("Cliente : ") + campoDest(&TDestinatario2G::_xNome);
     if (!venda.placa.isEmpty()) l << QStringLiteral("Placa   : ") + venda.placa;
     l << QStringLiteral("Endereco: ") + campoDest(&TDestinatario2G::_xLgr) + QStringLiteral(", ") +
              campoDest(&TDestinatario2G::_nro)
       << QStringLiteral("Bairro : ") + campoDest(&TDestinatario2G::_xBairro)
       << QStringLiteral("Cid-Est: ") + campoDest(&TDestinatario2G::_xMun) + QStringLiteral(" - ") +
              campoDest(&TDestinatario2G::_UF)
-      << QStringLiteral("OBS: ") + venda.observacaoCliente << separador
-      << QStringLiteral("Funcion.: ") + venda.nomeVendedor << QStringLiteral("Operador: ") + venda.nomeOperador
-      << separador;
+      << QStringLiteral("OBS: ") + venda.observacaoCliente;
+    regua(separador) << QStringLiteral("Funcion.: ") + venda.nomeVendedor
+                     << QStringLiteral("Operador: ") + venda.nomeOperador;
+    regua(separador);
     const QDateTime agora = imp_.agora();
     l << QStringLiteral("Pedido N.: ") + venda.numeroDaNota + QStringLiteral("   ") +
              agora.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') +
-             agora.toString(QStringLiteral("hh:mm:ss"))
-      << separador << QStringLiteral("Codigo Descricao    ") << QStringLiteral("Qtd     Preco    Preco Desc      Total")
-      << separador;
+             agora.toString(QStringLiteral("hh:mm:ss"));
+    regua(separador) << QStringLiteral("Codigo Descricao    ") << QStringLiteral("Qtd     Preco    Preco Desc      Total");
+    regua(separador);
     if (venda.itens)
         for (const TItemNF* item : *venda.itens)
             l << linhasDoItem(*item, variantes.descricaoDoServico && venda.servicoDoItem
                                          ? venda.servicoDoItem(item->_codigo)
                                          : QString());
-    l << (elgin ? QStringLiteral("</linha_simples>") : QString(40, QLatin1Char('-')));
+    regua(elgin ? QStringLiteral("</linha_simples>") : QString(40, QLatin1Char('-')));
 
     const TImpostosNF* t = venda.totais;
     l << QStringLiteral("SUB TOTAL R$   ") + v00(t ? t->_vTotalProdutos : Currency());
@@ -144,7 +157,7 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda) cons
         }
         if (pg->dinheiro && pg->getTrocoEmDinheiro() > zero) l << QStringLiteral("Troco     R$   ") + v00(pg->getTrocoEmDinheiro());
     }
-    l << p.vMensagemPromocional << QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
+    daLojaAqui(p.vMensagemPromocional) << QStringLiteral("OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
     if (prevenda && variantes.observacaoDaPrevenda) l << pedacos40(prevenda->_observacao);
     if (dest && !dest->_observacao.isEmpty()) l << pedacos40(dest->_observacao);
     l << QStringLiteral(" ");
@@ -174,10 +187,11 @@ bool TComprovanteVenda::imprimir(const TVendaComprovante& venda, QStringList* li
                               QStringLiteral("\nTroco ------> ") + v00(venda.pagamento->getTrocoEmDinheiro());
         if (!ui::pergunta(texto, QStringLiteral("Confirmação"), ui::Resposta::Sim)) return false;
     }
-    const QStringList linhas = montarLinhas(venda);
+    QSet<qsizetype> daLoja;
+    const QStringList linhas = montarLinhas(venda, &daLoja);
     if (linhasImpressas) *linhasImpressas = linhas;
     try {
-        imprimirPorModelo(linhas);
+        imprimirPorModelo(linhas, daLoja);
     } catch (const std::exception& e) {
         // The sale is stored; the rest of the closing road goes on.
         if (aoFalhar) aoFalhar(e);
@@ -185,7 +199,7 @@ bool TComprovanteVenda::imprimir(const TVendaComprovante& venda, QStringList* li
     return true;
 }
 
-void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas) {
+void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<qsizetype>& daLoja) {
     const QString& m = imp_.modelo();
     QString texto;
     if (variantes.bibliotecaEpson && m == QLatin1String("EPSON")) {
@@ -204,7 +218,11 @@ void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas) {
         // The header of the receipt takes the place of the title, the company
         // and the first two address lines.
         texto = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<n><ce>P E D I D O</n></ce>") + LF;
-        for (int i = 4; i < linhas.size(); ++i) texto += linhas[i] + LF;
+        // The sale's texts (names, descriptions, notes) go as written, never
+        // read as the component's tags; the rules and the shop's message as
+        // they are.
+        for (int i = 4; i < linhas.size(); ++i)
+            texto += (daLoja.contains(i) ? linhas[i] : vendor::textoLiteral(linhas[i])) + LF;
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
         imp_.abrirPorta(true);
         try {

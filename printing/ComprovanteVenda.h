@@ -11,6 +11,7 @@
 #include "devices/ImpressaoComprovantes.h"
 
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -81,7 +82,11 @@ public:
     QStringList linhasDoItem(const TItemNF& item, const QString& servico) const;
 
 private:
-    void imprimirPorModelo(const QStringList& linhas);
+    // The lines and, when asked, the indexes of the shop's own lines (the
+    // rules between the parts and the configured message), which may hold
+    // the component's tags; the other lines are the sale's texts.
+    QStringList montarLinhas(const TVendaComprovante& venda, QSet<qsizetype>* daLoja) const;
+    void imprimirPorModelo(const QStringList& linhas, const QSet<qsizetype>& daLoja);
 
     TImpressaoComprovantes& imp_;
 };

@@ -9,6 +9,7 @@
 #include "devices/ImpressaoComprovantes.h"
 #include "printing/RelRecibo.h"
 #include "platform/money/TextoDecimal.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 #include <QFile>
 
@@ -135,9 +136,11 @@ QString TReciboBaixa::textoComponente(const TDadosReciboBaixa& d) const {
     t += QStringLiteral("<n><ce>") + titulo(d, imp_.turno.dataServidor) + QStringLiteral("</ce></n>") + LF + LF;
     t += QStringLiteral("<ce>") + imp_.linhaDataHora() + QStringLiteral("</ce>") + LF + LF;
     t += montarLinhaComValor(47, QStringLiteral("VALOR  R$"), v00(valorDoRecibo(d))) + LF + LF;
-    for (int i = cabecalho; i < linhas.size(); ++i) t += linhas.at(i) + LF;
+    // The plain lines (the customer's name, the documents) and the
+    // operator's name go as written, never read as the component's tags.
+    for (int i = cabecalho; i < linhas.size(); ++i) t += vendor::textoLiteral(linhas.at(i)) + LF;
     t += QStringLiteral("</linha_simples>") + LF;
-    t += centralizarTexto(48, imp_.linhaOperador()) + QString(5, QLatin1Char('\n'));
+    t += vendor::textoLiteral(centralizarTexto(48, imp_.linhaOperador())) + QString(5, QLatin1Char('\n'));
     t += QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
     return t;
 }

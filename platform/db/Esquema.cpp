@@ -52,6 +52,39 @@ void executarScript(Conexao& c, const QString& script) {
 
 } // namespace
 
+bool aplicarMigracao(Conexao& c, const Migracao& m) {
+    Transacao t(c);
+    // Every till that starts brings the schema up to date: two starting at
+    // once after an update both find a migration to apply. The version is
+    // read again under the schema's lock (SQLite: the transaction's own
+    // write lock), so the second finds it applied and does nothing.
+    const QString bloqueio = c.dialeto().sqlBloqueioDeNumeracao();
+    if (!bloqueio.isEmpty()) {
+        Query q(c);
+        q.setSQL(bloqueio);
+        q.param(QStringLiteral("tabela"), QString::fromLatin1(TABELA_VERSAO));
+        q.open();
+        q.close();
+    }
+    const bool temVersao = tabelaExiste(c, QString::fromLatin1(TABELA_VERSAO));
+    if (temVersao && versaoDoEsquema(c) >= m.versao) return false;
+    if (!temVersao)
+        c.executar(QStringLiteral("CREATE TABLE %1 (versao INTEGER NOT NULL, descricao VARCHAR(200), aplicada %2)")
+                       .arg(QString::fromLatin1(TABELA_VERSAO), c.dialeto().expandir(QStringLiteral("{DATETIME}"))));
+    executarScript(c, QString::fromUtf8(m.sql));
+    const char* proprio = c.motor() == Motor::PostgreSQL ? m.sqlPostgreSQL : m.sqlSQLite;
+    if (proprio) executarScript(c, QString::fromUtf8(proprio));
+    Query q(c);
+    q.setSQL(QStringLiteral("insert into %1 (versao, descricao, aplicada) values (:versao, :descricao, :aplicada)")
+                 .arg(QString::fromLatin1(TABELA_VERSAO)));
+    q.param(QStringLiteral("versao"), m.versao)
+        .param(QStringLiteral("descricao"), QString::fromUtf8(m.descricao))
+        .param(QStringLiteral("aplicada"), QDateTime::currentDateTime());
+    q.execSQL();
+    t.confirmar();
+    return true;
+}
+
 SituacaoEsquema prepararEsquema(Conexao& c, const QStringList& tabelasExigidas) {
     if (c.motor() == Motor::SQLServer) {
         verificarTabelas(c, tabelasExigidas);
@@ -66,22 +99,7 @@ SituacaoEsquema prepararEsquema(Conexao& c, const QStringList& tabelasExigidas) 
     bool aplicou = false;
     for (const Migracao& m : migracoes()) {
         if (m.versao <= atual) continue;
-        Transacao t(c);
-        if (m.versao == 1 && !nossa)
-            c.executar(QStringLiteral("CREATE TABLE %1 (versao INTEGER NOT NULL, descricao VARCHAR(200), aplicada %2)")
-                           .arg(QString::fromLatin1(TABELA_VERSAO), c.dialeto().expandir(QStringLiteral("{DATETIME}"))));
-        executarScript(c, QString::fromUtf8(m.sql));
-        const char* proprio = c.motor() == Motor::PostgreSQL ? m.sqlPostgreSQL : m.sqlSQLite;
-        if (proprio) executarScript(c, QString::fromUtf8(proprio));
-        Query q(c);
-        q.setSQL(QStringLiteral("insert into %1 (versao, descricao, aplicada) values (:versao, :descricao, :aplicada)")
-                     .arg(QString::fromLatin1(TABELA_VERSAO)));
-        q.param(QStringLiteral("versao"), m.versao)
-            .param(QStringLiteral("descricao"), QString::fromUtf8(m.descricao))
-            .param(QStringLiteral("aplicada"), QDateTime::currentDateTime());
-        q.execSQL();
-        t.confirmar();
-        aplicou = true;
+        aplicou = aplicarMigracao(c, m) || aplicou;
     }
     verificarTabelas(c, tabelasExigidas);
     if (!aplicou) return SituacaoEsquema::EmDia;

@@ -36,6 +36,11 @@ enum class SituacaoEsquema { Criado, Atualizado, EmDia, Compartilhado };
 // Throws Excecao naming the first missing table.
 SituacaoEsquema prepararEsquema(Conexao& c, const QStringList& tabelasExigidas = {});
 
+// One migration in a transaction of its own; false (nothing done) when the
+// database already holds its version, though it did not when the caller
+// read it (another till applied it meanwhile).
+bool aplicarMigracao(Conexao& c, const Migracao& m);
+
 // Version of a database this program created; 0 when it has none.
 int versaoDoEsquema(Conexao& c);
 

@@ -154,6 +154,46 @@ TEST_F(CepWeb, RespostaForaDaGramaticaNaoMudaOEndereco) {
     }
 }
 
+// An answer with a name twice (which value is the service's?), about another
+// CEP than the one asked, or whose values decode to control characters or
+// markup (a line break or "<" in a street's name, carried into the address,
+// the receipts and the notes) is not this service's answer for this CEP:
+// nothing is filled. The same answer about the CEP asked is read.
+TEST_F(CepWeb, RespostaRepetidaDeOutroCepOuComControleEscapadoNaoMudaOEndereco) {
+    const QByteArray resto = "&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua&logradouro=Laranjeiras";
+    const QByteArray respostas[] = {
+        "resultado=1&resultado_txt=sucesso&uf=SE&uf=AL" + resto,
+        "resultado=1&resultado=0&resultado_txt=sucesso&uf=SE" + resto,
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Maceio" + resto,
+        "resultado=1&resultado_txt=sucesso&UF=AL&uf=SE" + resto,
+        "resultado=1&resultado_txt=sucesso&cep=57000000&uf=SE" + resto,
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Ara%0D%0Acaju&bairro=Centro&tipo_logradouro=Rua"
+        "&logradouro=Laranjeiras",
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Aracaju&bairro=Centro%00&tipo_logradouro=Rua"
+        "&logradouro=Laranjeiras",
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua"
+        "&logradouro=%3Ccorte_total%3E",
+        "resultado=1&resultado_txt=sucesso&uf=SE&cidade=Aracaju&bairro=Centro&tipo_logradouro=Rua"
+        "&logradouro=Laranjeiras%09%22A%22",
+    };
+    for (const QByteArray& resposta : respostas) {
+        SCOPED_TRACE(resposta.toStdString());
+        servico.responder(corpo(resposta));
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+        esperarIgual(e, enderecoAnterior());
+    }
+    // The CEP of the answer, when it names one, is the CEP asked (digits as typed or not).
+    for (const QByteArray& cep : {QByteArray("49010020"), QByteArray("49010-020")}) {
+        SCOPED_TRACE(cep.toStdString());
+        servico.responder(corpo("resultado=1&resultado_txt=sucesso&cep=" + cep + "&uf=SE" + resto));
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("49010-020"), e, config);
+        esperarIgual(e, {QStringLiteral("SE"), QStringLiteral("ARACAJU"), QStringLiteral("CENTRO"),
+                         QStringLiteral("RUA LARANJEIRAS")});
+    }
+}
+
 TEST_F(CepWeb, CepVazioNaoConsulta) {
     servico.responder(corpo(respostaEncontrada));
     TEnderecoCep e = enderecoAnterior();

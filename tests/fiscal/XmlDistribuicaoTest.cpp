@@ -74,6 +74,47 @@ TEST(XmlDistribuicao, ArquivosQueNaoSaoDeDistribuicao) {
     for (const QByteArray& c : casos) EXPECT_THROW(lerXmlDistribuicao(c, false), Excecao) << c.constData();
 }
 
+// The authorisation read with the note is the note's own: a protocol about
+// another access key than the note's Id, a protocol without its key, a
+// second protocol or a second note in the file is not this note's answer
+// and the file is refused (nothing of it is used). A file without a protocol
+// is read as before.
+TEST(XmlDistribuicao, ProtocoloDeOutraNotaOuRepetidoRecusado) {
+    NotaXmlDeTeste x;
+    x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
+    const QByteArray xml = x.xml();
+    const QByteArray chave = "35260312345678000195550010000012341000012345";
+    const QByteArray outra = "35260312345678000195550010000012351000012350";
+    const QByteArray protocolo =
+        "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><chNFe>" + chave +
+        "</chNFe><nProt>135260000123456</nProt><cStat>100</cStat></infProt></protNFe>";
+    ASSERT_TRUE(xml.contains(protocolo));
+    const auto trocar = [](const QByteArray& em, const QByteArray& de, const QByteArray& para) {
+        return QByteArray(em).replace(de, para);
+    };
+    const QByteArray nfe = xml.mid(xml.indexOf("<NFe "), xml.indexOf("</NFe>") + 6 - xml.indexOf("<NFe "));
+    const struct {
+        const char* caso;
+        QByteArray xml;
+    } casos[] = {
+        {"chave de outra nota", trocar(xml, "<chNFe>" + chave, "<chNFe>" + outra)},
+        {"protocolo sem chave", trocar(xml, "<chNFe>" + chave + "</chNFe>", QByteArray())},
+        {"nota sem Id", trocar(xml, "Id=\"NFe" + chave + "\" ", QByteArray())},
+        {"Id de outra nota", trocar(xml, "Id=\"NFe" + chave, "Id=\"NFe" + outra)},
+        {"dois protocolos", trocar(xml, protocolo, protocolo + trocar(protocolo, chave, outra))},
+        {"duas notas", trocar(xml, nfe, nfe + nfe)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_NE(c.xml, xml);
+        EXPECT_THROW(lerXmlDistribuicao(c.xml, false), Excecao);
+    }
+    const TXmlDistribuicao semProtocolo = lerXmlDistribuicao(trocar(xml, protocolo, QByteArray()), false);
+    EXPECT_TRUE(semProtocolo.chNFe.isEmpty());
+    EXPECT_TRUE(semProtocolo.nProt.isEmpty());
+    EXPECT_EQ(lerXmlDistribuicao(xml, false).chNFe, QString::fromLatin1(chave));
+}
+
 // Numbers are checked where they are read: a value that is not a finite
 // decimal in range, or a note number that is not one, is refused with a
 // message naming the field (nothing of the note is used).

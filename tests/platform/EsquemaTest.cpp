@@ -30,9 +30,13 @@
 #include "sale/store/RotinasVenda.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 
 #include <QComboBox>
 #include <QSet>
+
+#include <chrono>
+#include <thread>
 
 using db::Motor;
 
@@ -631,6 +635,123 @@ TEST_P(EsquemaTest, JuncaoDeComandasCabeNasTabelas) {
     q.open();
     ASSERT_FALSE(q.eof());
     EXPECT_FALSE(q.campo(QStringLiteral("entregaFutura")).asBoolean());
+}
+
+namespace {
+
+// The database as the last migration found it before it ran: its version
+// row and its table gone.
+void voltarAntesDaUltimaMigracao(db::Conexao& c) {
+    const db::Migracao& ultima = db::migracoes().back();
+    ASSERT_EQ(ultima.versao, 52) << "this test undoes the last migration by hand: update it";
+    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 52"));
+    c.executar(QStringLiteral("DROP TABLE PedidoVendido"));
+    ASSERT_EQ(db::versaoDoEsquema(c), 51);
+}
+
+int vezesAplicada(db::Conexao& c, int versao) {
+    db::Query q(c);
+    q.setSQL(QStringLiteral("select count(*) as n from kelv_versao_esquema where versao = :v"));
+    q.param(QStringLiteral("v"), versao);
+    q.open();
+    return q.campo(QStringLiteral("n")).asInteger();
+}
+
+}  // namespace
+
+// Every till brings the schema up to date at its start. Another till that
+// applied a migration after this one read the version: this one's step finds
+// it applied and does nothing (before, it ran the migration's DDL again and
+// the start failed with "table already exists").
+TEST_P(EsquemaTest, MigracaoAplicadaPorOutroCaixaDepoisDaLeituraNaoRodaDeNovo) {
+    voltarAntesDaUltimaMigracao(conexao());
+    if (HasFatalFailure()) return;
+    auto outro = banco().novaConexao();
+    EXPECT_EQ(db::prepararEsquema(*outro), db::SituacaoEsquema::Atualizado);
+    bool aplicou = true;
+    EXPECT_NO_THROW(aplicou = db::aplicarMigracao(conexao(), db::migracoes().back()));
+    EXPECT_FALSE(aplicou);
+    EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
+    EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+    EXPECT_EQ(db::prepararEsquema(conexao()), db::SituacaoEsquema::EmDia);
+}
+
+// Two tills started at the same moment after an update, on PostgreSQL: both
+// read the version before either applies the migration (the version table is
+// held by a third session until both wait). One applies it, the other
+// finds it applied; neither start fails, the migration is recorded once.
+TEST_P(EsquemaTest, DoisCaixasIniciandoJuntosAplicamAMigracaoUmaVez) {
+    if (GetParam() != Motor::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no view of who waits; the step above holds the rule on both engines";
+    voltarAntesDaUltimaMigracao(conexao());
+    if (HasFatalFailure()) return;
+    auto a = banco().novaConexao(QStringLiteral("CaixaA"));
+    auto b = banco().novaConexao(QStringLiteral("CaixaB"));
+    auto olhar = banco().novaConexao(QStringLiteral("Olhar"));
+    conexao().iniciarTransacao();
+    conexao().executar(QStringLiteral("LOCK TABLE kelv_versao_esquema IN EXCLUSIVE MODE"));
+
+    QString erroA, erroB;
+    auto iniciar = [](db::Conexao* c, QString* erro) {
+        try {
+            db::prepararEsquema(*c);
+        } catch (const std::exception& e) {
+            *erro = QString::fromUtf8(e.what());
+            if (erro->isEmpty()) *erro = QStringLiteral("falhou");
+        }
+    };
+    std::thread ta(iniciar, a.get(), &erroA);
+    std::thread tb(iniciar, b.get(), &erroB);
+    // Bounded: both sessions waiting on a lock (or the bound spent).
+    int esperando = 0;
+    for (int i = 0; i < 3000 && esperando < 2; ++i) {
+        db::Query q(*olhar);
+        q.setSQL(QStringLiteral("select count(*) as n from pg_stat_activity where datname = current_database() "
+                                "and wait_event_type = 'Lock'"));
+        q.open();
+        esperando = q.campo(QStringLiteral("n")).asInteger();
+        q.close();
+        if (esperando < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    conexao().confirmarTransacao();
+    ta.join();
+    tb.join();
+    EXPECT_EQ(esperando, 2);
+    EXPECT_EQ(erroA, QString());
+    EXPECT_EQ(erroB, QString());
+    EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
+    EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+}
+
+// A till's start whose migration COMMIT loses its answer (PostgreSQL through
+// the suite's proxy; SQLite cannot lose one): that start fails, and the
+// next start finds the migration applied once (the COMMIT arrived) or
+// applies it once (it did not).
+TEST_P(EsquemaTest, MigracaoComARespostaDoCommitPerdidaAplicadaUmaVez) {
+    if (GetParam() != Motor::PostgreSQL) GTEST_SKIP() << "SQLite cannot lose an answer";
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+        db::SituacaoEsquema depois;
+    } casos[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, db::SituacaoEsquema::EmDia},
+                 {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, db::SituacaoEsquema::Atualizado}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        voltarAntesDaUltimaMigracao(conexao());
+        if (HasFatalFailure()) return;
+        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->definirTempoLimite(5);
+        caixa->abrir();
+        proxy->cortarNo("COMMIT", c.corte);
+        EXPECT_ANY_THROW(db::prepararEsquema(*caixa));
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        auto outra = banco().novaConexao(QStringLiteral("Seguinte"));
+        EXPECT_EQ(db::prepararEsquema(*outra), c.depois);
+        EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
+        EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, EsquemaTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);

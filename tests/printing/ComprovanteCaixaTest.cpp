@@ -290,3 +290,41 @@ TEST_F(ComprovanteCaixa, CampoLongoNaoDesalinhaAsLinhasSeguintes) {
     EXPECT_EQ(previa.mid(48, 48), QString(12, QLatin1Char('R')) + QString(36, QLatin1Char(' ')));
     EXPECT_EQ(previa.mid(2 * 48, 48).trimmed(), QStringLiteral("12.345.678/0001-95"));
 }
+
+// A justification typed with the component's tag words, or an operator whose
+// name holds them, prints as written: "</abre_gaveta>" never opens the
+// drawer, "</corte_total>" never cuts mid-receipt. The printer gets the bytes
+// of the same receipt with a plain text in its place, the text's own letters
+// instead of the plain one's.
+TEST_F(ComprovanteCaixa, JustificativaEOperadorComPalavrasDeTagSaemComoEscritos) {
+    struct Caso {
+        QString justificativa;
+        QString operador;
+    };
+    const QList<Caso> casos{
+        {QStringLiteral("troco </abre_gaveta> extra"), QStringLiteral("JOANA")},
+        {QStringLiteral("</corte_total></zera>"), QStringLiteral("JOANA")},
+        {QStringLiteral("<e>urgente</e> <qrcode>x</qrcode>"), QStringLiteral("JOANA")},
+        {QStringLiteral("Troco excedente"), QStringLiteral("JO<n>ANA</corte_parcial>")},
+    };
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    principal.vGaveta = QStringLiteral("N");
+    const auto impresso = [this](const QString& justificativa, const QString& operador) {
+        imp.nomePessoa = [operador](const QString&) { return operador; };
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Sim}});
+        imprimir(SANGRIA, justificativa);
+        return tcp.recebido();
+    };
+    for (const Caso& c : casos) {
+        const QString lisaJ(c.justificativa.size(), QLatin1Char('Z'));
+        const QString lisoO(c.operador.size(), QLatin1Char('W'));
+        QByteArray esperado = impresso(lisaJ, lisoO);
+        ASSERT_TRUE(esperado.contains(ansi(lisaJ)) && esperado.contains(ansi(lisoO))) << c.justificativa.toStdString();
+        esperado.replace(ansi(lisaJ), ansi(c.justificativa)).replace(ansi(lisoO), ansi(c.operador));
+        EXPECT_EQ(X(impresso(c.justificativa, c.operador)), X(esperado))
+            << c.justificativa.toStdString() << " / " << c.operador.toStdString();
+    }
+}

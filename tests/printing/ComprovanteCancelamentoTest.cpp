@@ -126,6 +126,45 @@ TEST_F(ComprovanteCancelamento, ElginChamaDeNfcePelaRede) {
     EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({esperado})));
 }
 
+// Items described with the component's tag words and an operator whose
+// name holds them: the cancellation receipt on the network printer prints
+// them as written. The printer gets the bytes of the same receipt with a
+// plain text in their place, their own letters instead.
+TEST_F(ComprovanteCancelamento, DescricaoEOperadorComPalavrasDeTagSaemComoEscritos) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    item(QStringLiteral("77"), QString(), QString(), QStringLiteral("UN"), 2, 3.5, 7);
+    item(QStringLiteral("78"), QString(), QString(), QStringLiteral("UN"), 1, 2, 2);
+    const auto impresso = [this](const QString& curta, const QString& longa, const QString& operador) {
+        itens[0]->_descricao = curta;
+        itens[1]->_descricao = longa;
+        imp.nomePessoa = [operador](const QString&) { return operador; };
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        imp.abrirPorta(true);
+        impressaoCancelamento(imp, &itens, Currency::deDouble(9));
+        imp.fecharPorta();
+        return tcp.recebido();
+    };
+    const QString curta = QStringLiteral("Cafe </corte_total>");
+    const QString longa = QStringLiteral("Leite <e>integral</e> </abre_gaveta>");
+    const QString operador = QStringLiteral("ANA <n>");
+    const QString lisaC(curta.size(), QLatin1Char('Z'));
+    const QString lisaL(longa.size(), QLatin1Char('Y'));
+    const QString lisoO(operador.size(), QLatin1Char('W'));
+    QByteArray esperado = impresso(lisaC, lisaL, lisoO);
+    // The long description is cut at 24 or 30 characters by the receipt.
+    const auto cortado = [&esperado](const QString& liso, const QString& texto) {
+        for (qsizetype n = liso.size(); n > 0; --n)
+            if (esperado.contains(ansi(liso.left(n)))) {
+                esperado.replace(ansi(liso.left(n)), ansi(texto.left(n)));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(cortado(lisaC, curta) && cortado(lisaL, longa) && cortado(lisoO, operador));
+    EXPECT_EQ(X(impresso(curta, longa, operador)), X(esperado));
+}
+
 TEST_F(ComprovanteCancelamento, SpoolerSoAbreAGaveta) {
     item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
     principal.modeloImpressora = QStringLiteral("SPOOLER");

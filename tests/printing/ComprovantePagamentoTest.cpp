@@ -186,3 +186,29 @@ TEST_P(ComprovantePagamento, A4SemNumeroInventado) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ComprovantePagamento);
+
+// A customer whose name holds the component's tag words (a company named
+// "<N>ORTE</N>", a name typed with "</corte_total>"): on the network printer
+// the name prints as written, no cut, drawer or font change from it. The
+// printer gets the bytes of the same receipt with a plain name in its place,
+// the name's own letters instead of the plain one's.
+TEST_P(ComprovantePagamento, NomeDoClienteComPalavrasDeTagSaiComoEscrito) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    const auto impresso = [this](const QString& nome) {
+        executar(QStringLiteral("update P_Juridica set nmRazao = :nome where cdPessoa = 51"), {{"nome", nome}});
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+        impressaoRecibo(imp, modulo().conexao(), dados);
+        return tcp.recebido();
+    };
+    for (const QString& nome : {QStringLiteral("<N>ORTE</N> </corte_total>LTDA"),
+                                QStringLiteral("BAR </abre_gaveta> E <e>CIA</e>")}) {
+        const QString liso(nome.size(), QLatin1Char('Z'));
+        QByteArray esperado = impresso(liso);
+        ASSERT_TRUE(esperado.contains(ansi(liso))) << nome.toStdString();
+        esperado.replace(ansi(liso), ansi(nome));
+        EXPECT_EQ(X(impresso(nome)), X(esperado)) << nome.toStdString();
+    }
+}

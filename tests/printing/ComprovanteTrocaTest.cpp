@@ -171,3 +171,31 @@ TEST_F(ComprovanteTroca, SenhaDoPainelComQuantidadeNoEmpate) {
         EXPECT_EQ(l[4], QString::fromLatin1(c.esperado) + QStringLiteral(" 5 Queijo")) << c.valor;
     }
 }
+
+// An item described with the component's tag words ("</corte_total>",
+// "<e>") and an operator whose name holds them: the exchange voucher on the
+// network printer prints them as written. The printer gets the bytes of the
+// same voucher with a plain text in their place, their own letters instead.
+TEST_F(ComprovanteTroca, DescricaoEOperadorComPalavrasDeTagSaemComoEscritos) {
+    item(QStringLiteral("12"), QString(), true);
+    turno.tokenCSC = QStringLiteral("csc");   // the port is opened as for the NFC-e
+    const auto impresso = [this](const QString& descricao, const QString& operador) {
+        itens[0]->_descricao = descricao;
+        imp.nomePessoa = [operador](const QString&) { return operador; };
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
+        return tcp.recebido();
+    };
+    for (const char* modelo : {"ELGINI9", "SPOOLER"}) {
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        const QString descricao = QStringLiteral("CAMISA </CORTE_TOTAL><E>P</E>");
+        const QString operador = QStringLiteral("ANA </abre_gaveta>");
+        const QString lisaD(descricao.size(), QLatin1Char('Z'));
+        const QString lisoO(operador.size(), QLatin1Char('W'));
+        QByteArray esperado = impresso(lisaD, lisoO);
+        ASSERT_TRUE(esperado.contains(ansi(lisaD)) && esperado.contains(ansi(lisoO))) << modelo;
+        esperado.replace(ansi(lisaD), ansi(descricao)).replace(ansi(lisoO), ansi(operador));
+        EXPECT_EQ(X(impresso(descricao, operador)), X(esperado)) << modelo;
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/NotaEletronica.h"
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
@@ -315,4 +317,61 @@ TEST_F(ComprovanteVenda, FalhaDeImpressaoEngolidaComPortaFechada) {
     ui::RoteiroAtivo roteiro;
     EXPECT_TRUE(comprovante.imprimir(venda));
     EXPECT_FALSE(impressora.Ativo());
+}
+
+// Texts of the sale (a customer's name, an item's description, the notes)
+// that hold the component's tag words are printed as written: a name typed
+// "</corte_total>" never cuts the paper, "</abre_gaveta>" never opens the
+// drawer, "<e>" never widens the rest. The printer gets exactly the bytes of
+// the same receipt with a plain text in its place, the text's own letters
+// instead of the plain one's.
+TEST_F(ComprovanteVenda, TextosComPalavrasDeTagSaemComoEscritos) {
+    struct Caso {
+        const char* onde;
+        std::function<void(const QString&)> por;
+        QString texto;
+    };
+    const QList<Caso> casos{
+        {"nome do cliente", [this](const QString& t) { dest._xNome = t; },
+         QStringLiteral("</corte_total>ANA")},
+        {"nome do cliente", [this](const QString& t) { dest._xNome = t; },
+         QStringLiteral("<e>ANA</e> <n>")},
+        {"descricao do item", [this](const QString& t) { itens[0]->_descricao = t; },
+         QStringLiteral("CABO </abre_gaveta> 2M")},
+        {"descricao do item", [this](const QString& t) { itens[0]->_descricao = t; },
+         QStringLiteral("<qrcode>X</qrcode> <c>")},
+        {"observacao do cliente", [this](const QString& t) { venda.observacaoCliente = t; },
+         QStringLiteral("entregar </zera></corte_parcial> cedo")},
+        {"observacao do destinatario", [this](const QString& t) { dest._observacao = t; },
+         QStringLiteral("<ignorar_tags>azul</ignorar_tags> <")},
+    };
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    for (const Caso& caso : casos) {
+        const QString liso(caso.texto.size(), QLatin1Char('Z'));
+        caso.por(liso);
+        QByteArray esperado;
+        {
+            ImpressoraTcp tcp;
+            naImpressoraTcp(tcp);
+            ASSERT_TRUE(comprovante.imprimir(venda)) << caso.onde;
+            esperado = tcp.recebido();
+        }
+        ASSERT_TRUE(esperado.contains(ansi(liso))) << caso.onde;
+        esperado.replace(ansi(liso), ansi(caso.texto));
+
+        caso.por(caso.texto);
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        ASSERT_TRUE(comprovante.imprimir(venda)) << caso.onde;
+        EXPECT_EQ(X(tcp.recebido()), X(esperado)) << caso.onde << ": " << caso.texto.toStdString();
+    }
+    // The shop's configured message is the shop's own text, as the header:
+    // its tags are the component's (bold here), not printed.
+    principal.vMensagemPromocional = QStringLiteral("<n>VOLTE SEMPRE</n>");
+    ImpressoraTcp tcp;
+    naImpressoraTcp(tcp);
+    ASSERT_TRUE(comprovante.imprimir(venda));
+    const QByteArray recebido = tcp.recebido();
+    EXPECT_TRUE(recebido.contains("VOLTE SEMPRE"));
+    EXPECT_FALSE(recebido.contains("<n>VOLTE") || recebido.contains("SEMPRE</n>")) << X(recebido);
 }

@@ -167,6 +167,36 @@ TEST_P(ReciboBaixa, ElginPelaRedeByteAByte) {
     EXPECT_TRUE(comandos.isEmpty());
 }
 
+// The customer's name as the settlement form hands it (its text up to the
+// "|"), or a document number, holding the component's tag words: on the
+// network printer they print as written (no cut, drawer or font change).
+// The printer gets the bytes of the same receipt with a plain text in its
+// place, the text's own letters instead of the plain one's.
+TEST_P(ReciboBaixa, NomeEDocumentoComPalavrasDeTagSaemComoEscritos) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    const auto impresso = [this](const QString& nome, const QString& documento) {
+        dados.textoCliente = nome + QStringLiteral(" | 51");
+        executar(QStringLiteral("update IteRecibo set dsDocumento = :d where nrRecibo = :n and dsDocumento = '000100-2/3'"),
+                 {{"d", documento}, {"n", numero.toInt()}});
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+        imprimirReciboDaBaixa(imp, modulo().conexao(), dados);
+        executar(QStringLiteral("update IteRecibo set dsDocumento = '000100-2/3' where nrRecibo = :n and dsDocumento = :d"),
+                 {{"d", documento}, {"n", numero.toInt()}});
+        return tcp.recebido();
+    };
+    const QString nome = QStringLiteral("ANA </corte_total><e>X</e>");
+    const QString documento = QStringLiteral("<c>1</zera>");
+    const QString lisoN(nome.size(), QLatin1Char('Z'));
+    const QString lisoD(documento.size(), QLatin1Char('W'));
+    QByteArray esperado = impresso(lisoN, lisoD);
+    ASSERT_TRUE(esperado.contains(ansi(lisoN)) && esperado.contains(ansi(lisoD)));
+    esperado.replace(ansi(lisoN), ansi(nome)).replace(ansi(lisoD), ansi(documento));
+    EXPECT_EQ(X(impresso(nome, documento)), X(esperado));
+}
+
 // Both receipts show one balance: open instalments of launches neither
 // cancelled, nor of an agreement, nor credit.
 TEST_P(ReciboBaixa, MesmoSaldoNosDoisRecibos) {

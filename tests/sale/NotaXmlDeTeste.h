@@ -45,7 +45,7 @@ struct NotaXmlDeTeste {
                        .arg(++n)
                        .arg(i.cProd, i.xProd, i.qCom, i.vUnCom, i.icms);
         const QString nfe =
-            QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe3526\" versao=\"4.00\">"
+            QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe35260312345678000195550010000012341000012345\" versao=\"4.00\">"
                            "<ide><cUF>35</cUF><natOp>%1</natOp><mod>%2</mod><serie>1</serie><nNF>%3</nNF>%4"
                            "<tpNF>%5</tpNF><tpAmb>%6</tpAmb><finNFe>%7</finNFe><indPres>%8</indPres></ide>"
                            "<emit><CNPJ>12345678000195</CNPJ><xNome>KELV</xNome></emit>%9")
