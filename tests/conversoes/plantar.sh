@@ -9,41 +9,15 @@
 # `double vlNovo` (a field, a local, a further declarator, a container) must
 # be named; a rate, a quantity or a money name in a comment or text must not.
 # Usage: tests/conversoes/plantar.sh [source folder]
-set -uo pipefail
-fontes="$(cd "${1:-$(dirname "$0")/../..}" && pwd)"
 script=scripts/verificar-conversoes-moeda.sh
-pastas="platform core devices fiscal payment printing customers sale startup app"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-falhou=0
+source "$(dirname "$0")/../fixtures/plantio.sh" "${1:-}"
 
-copia() {   # a fresh copy of the sources in $1
-    rm -rf "$1"; mkdir -p "$1/scripts"
-    for p in $pastas; do cp -a "$fontes/$p" "$1/"; done
-    cp "$fontes/$script" "$1/$script"
-    cp "$fontes/scripts/fontes_cpp.py" "$1/scripts/"
-}
-rodar() {   # folder -> its output in .out, exit code echoed
-    (cd "$1" && bash "$script" "$1" >"$1.out" 2>"$1.err"; echo $?)
-}
-# Appends lines to a file of the copy and prints the number of the first.
-plantar() {
-    local arq="$1/$2"; shift 2
-    mkdir -p "$(dirname "$arq")"
-    [ -s "$arq" ] && [ -n "$(tail -c1 "$arq")" ] && echo >>"$arq"
-    local n=$(( $( [ -f "$arq" ] && wc -l <"$arq" || echo 0 ) + 1 ))
-    printf '%s\n' "$@" >>"$arq"
-    echo "$n"
-}
-erro() { echo "FALHOU: $*"; falhou=1; }
-
-copia "$tmp/base"
-[ "$(rodar "$tmp/base")" = 0 ] || erro "a cópia sem nada plantado não passa: $(cat "$tmp/base.out")"
+conferir_copia_limpa
 
 # Each case: a new conversion where the check must name it.
 caso_novo() {      # a file of its own, not in the table
     local d="$tmp/novo"; copia "$d"
-    local n; n=$(plantar "$d" core/Plantado.cpp '#include "platform/money/Currency.h"' \
+    local n; n=$(plantar "$d/core/Plantado.cpp" '#include "platform/money/Currency.h"' \
         'double plantado(Currency c) { return c.paraDouble(); }')
     n=$((n + 1))
     [ "$(rodar "$d")" = 1 ] || erro "novo arquivo: a conversão passou"
@@ -54,14 +28,14 @@ caso_listado() {   # one more in a file the table lists: every conversion of it 
     local d="$tmp/listado"; copia "$d"
     local arq; arq=$(awk "/^: <<'CONVERSOES'/{f=1;next} /^CONVERSOES\$/{f=0} f && NF>=3 {print \$1; exit}" "$d/$script")
     [ -n "$arq" ] || { echo "(tabela vazia: caso do arquivo listado pulado)"; return; }
-    local n; n=$(plantar "$d" "$arq" 'static long double plantadoNaLista(const Currency* c) { return c->paraExtended(); }')
+    local n; n=$(plantar "$d/$arq" 'static long double plantadoNaLista(const Currency* c) { return c->paraExtended(); }')
     [ "$(rodar "$d")" = 1 ] || erro "arquivo listado: a conversão passou"
     grep -q "^$arq:$n: Currency turned into a double: .* where the table allows" "$d.out" ||
         erro "arquivo listado: linha esperada $arq:$n não dita: $(cat "$d.out")"
 }
 caso_comentario() {   # in a comment, a block comment and a text: nothing
     local d="$tmp/comentario"; copia "$d"
-    plantar "$d" core/PlantadoTexto.cpp '// c.paraDouble() is what we avoid' '/* x.paraExtended()' '*/' \
+    plantar "$d/core/PlantadoTexto.cpp" '// c.paraDouble() is what we avoid' '/* x.paraExtended()' '*/' \
         'const char* plantado = "c.paraDouble()";' 'const char* outro = R"(y.paraDouble())";' >/dev/null
     [ "$(rodar "$d")" = 0 ] || erro "comentário e texto contaram: $(cat "$d.out")"
 }
@@ -80,7 +54,7 @@ caso_retirada() {     # a conversion taken out: the table asks to be lowered
 # The money-named doubles.
 caso_declarado_novo() {   # a field, a parameter, a further declarator and a container in a file of its own
     local d="$tmp/declarado"; copia "$d"
-    local n; n=$(plantar "$d" core/PlantadoDinheiro.h '#pragma once' '#include <QList>' \
+    local n; n=$(plantar "$d/core/PlantadoDinheiro.h" '#pragma once' '#include <QList>' \
         'struct TPlantado {' '    double vlNovo = 0;' '    double quantidade = 0, precoNovo = 0;' \
         '    QList<double> valoresNovos;' '    void somar(long double totalNovo);' '};')
     [ "$(rodar "$d")" = 1 ] || erro "double de dinheiro novo: passou"
@@ -99,14 +73,14 @@ caso_declarado_listado() {   # one more in a file the table lists: every site of
     local d="$tmp/declarado_listado"; copia "$d"
     local arq; arq=$(awk "/^: <<'DECLARACOES'/{f=1;next} /^DECLARACOES\$/{f=0} f && NF>=3 && \$1 ~ /\.cpp\$/ {print \$1; exit}" "$d/$script")
     [ -n "$arq" ] || { echo "(tabela de declarações sem .cpp: caso pulado)"; return; }
-    local n; n=$(plantar "$d" "$arq" 'static double FvlPlantado = 0;')
+    local n; n=$(plantar "$d/$arq" 'static double FvlPlantado = 0;')
     [ "$(rodar "$d")" = 1 ] || erro "arquivo listado: o double de dinheiro passou"
     grep -q "^$arq:$n: money-named double declared (FvlPlantado): .* where the table allows" "$d.out" ||
         erro "arquivo listado: linha esperada $arq:$n não dita: $(cat "$d.out")"
 }
 caso_declarado_nao_conta() {   # rates, quantities, comments, texts, a Currency: nothing
     local d="$tmp/declarado_nao"; copia "$d"
-    plantar "$d" core/PlantadoTaxas.cpp '#include "platform/money/Currency.h"' \
+    plantar "$d/core/PlantadoTaxas.cpp" '#include "platform/money/Currency.h"' \
         'double percentualDesconto = 0, aliquotaIcms = 0;' 'double pDesconto(double quantidade);' \
         'double taxaCartao = 0;' 'Currency vlPreco;' '// double vlComentado = 0;' '/* double vlBloco;' '*/' \
         'const char* texto = "double vlTexto = 0;";' 'double largura(double valorizacao);' >/dev/null
@@ -124,9 +98,6 @@ caso_declarado_retirada() {   # a site taken out: the table asks to be lowered
         erro "tabela de declarações acima do que há: linha $script:$n não dita: $(cat "$d.out")"
 }
 
-for caso in caso_novo caso_listado caso_comentario caso_retirada \
-            caso_declarado_novo caso_declarado_listado caso_declarado_nao_conta caso_declarado_retirada; do
-    "$caso"
-done
-[ "$falhou" = 0 ] && echo "A verificação do dinheiro em double pega cada conversão e cada double de dinheiro plantados." 
-exit "$falhou"
+terminar "A verificação do dinheiro em double pega cada conversão e cada double de dinheiro plantados." \
+    caso_novo caso_listado caso_comentario caso_retirada \
+    caso_declarado_novo caso_declarado_listado caso_declarado_nao_conta caso_declarado_retirada

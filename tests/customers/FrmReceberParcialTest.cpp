@@ -19,6 +19,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -40,18 +41,8 @@
 #include <QTest>
 #include <QTableWidget>
 #include <QTimer>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-
-#include <signal.h>
 
 using namespace cenario_baixa;
 
@@ -846,13 +837,7 @@ TEST(TelaDeBaixaFilho, GravaAteOPontoEEsperaSerMorta) {
     passos.conexao = &c;
     passos.pasta = qEnvironmentVariable(FILHO_BAIXA_PASTA);
     passos.ponto = [&](const QString& aqui) {
-        if (aqui != ponto) return;
-        std::fputs(QByteArray(SINAL_BAIXA_PAROU + aqui.toUtf8() + '\n').constData(), stdout);
-        std::fflush(stdout);
-        // Killed here; a parent that never kills leaves a failure.
-        QThread::sleep(60);
-        ADD_FAILURE() << "não foi morto em " << aqui.toStdString();
-        std::_Exit(3);
+        if (aqui == ponto) esperarSerMorto(SINAL_BAIXA_PAROU, aqui);
     };
     TTabelaPermissoes permissoes;
     TContextoBaixa ctx;
@@ -925,26 +910,12 @@ TEST_P(TelaDeBaixa, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
         QTemporaryDir pasta;
         const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
 
-        QProcess filho;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(FILHO_BAIXA_BANCO), banco().stringConexao());
-        ambiente.insert(QString::fromLatin1(FILHO_BAIXA_PASTA), pasta.path());
-        ambiente.insert(QString::fromLatin1(FILHO_BAIXA_PONTO), QString::fromLatin1(caso.ponto));
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=TelaDeBaixaFilho.GravaAteOPontoEEsperaSerMorta")});
-        ASSERT_TRUE(filho.waitForStarted(10000));
-        QByteArray saida;
-        QDeadlineTimer prazo(60000);
-        while (!saida.contains(SINAL_BAIXA_PAROU) && !prazo.hasExpired() && filho.state() == QProcess::Running) {
-            filho.waitForReadyRead(200);
-            saida += filho.readAllStandardOutput();
-        }
-        ASSERT_TRUE(saida.contains(QByteArray(SINAL_BAIXA_PAROU + caso.ponto)))
-            << saida.toStdString() << filho.readAllStandardError().toStdString();
-        ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-        ASSERT_TRUE(filho.waitForFinished(10000));
-        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        FilhoParaMatar filho;
+        ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("TelaDeBaixaFilho.GravaAteOPontoEEsperaSerMorta"),
+                                                   {{FILHO_BAIXA_BANCO, banco().stringConexao()},
+                                                    {FILHO_BAIXA_PASTA, pasta.path()},
+                                                    {FILHO_BAIXA_PONTO, QString::fromLatin1(caso.ponto)}},
+                                                   SINAL_BAIXA_PAROU, QString::fromLatin1(caso.ponto)));
         EXPECT_EQ(contar("select count(*) from Recibo"), 1);
         ASSERT_TRUE(QFile::exists(arquivo));
 
@@ -1293,9 +1264,10 @@ TEST_P(BaixaNoCaixa, ReciboA4NosEmpatesSomaOValorGravado) {
         EXPECT_EQ(d.textos(QStringLiteral("QRLblValor")), QStringList{QString::fromLatin1(caso.valor)});
         EXPECT_EQ(soma.formatar(2), QString::fromLatin1(caso.valor));
         // The discount told is the lines' (21,43 ticked, 20,00 paid).
-        if (caso.selecao)
+        if (caso.selecao) {
             EXPECT_TRUE(d.textos(QStringLiteral("QrlRestante")).value(0).endsWith(QStringLiteral("R$ 1,43")))
                 << d.textos(QStringLiteral("QrlRestante")).value(0).toStdString();
+        }
         // The stored receipt: its amount and its lines, as printed.
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlValor from Recibo"), "m"),
                   QStringList{QString::fromLatin1(caso.valor)});

@@ -827,32 +827,49 @@ TEST_P(ReenvioNFCe, PularNumeracao) {
     EXPECT_EQ(roteiro.mostradas().size(), n);
 }
 
+// A COMMIT whose answer is lost: it reached the server or it did not.
+const struct CorteDoCommit {
+    const char* nome;
+    ProxyPostgres::Corte corte;
+    bool chegou;
+} CORTES_DO_COMMIT[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, true},
+                        {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, false}};
+
+// A PostgreSQL database of its own and the till's connection to it through
+// the proxy, open and waiting a second for an answer, for a case to cut one.
+// Where no PostgreSQL server is at hand the test is skipped (a failure where
+// the suite requires one).
+struct CaixaComRespostaCortada {
+    BancoDeTeste banco{db::Motor::PostgreSQL};
+    std::unique_ptr<ProxyPostgres> proxy;
+    std::unique_ptr<db::Conexao> caixa;
+
+    void preparar() {
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+    }
+};
+
 // The write-back's COMMIT with its answer lost, on PostgreSQL through the
 // proxy: a COMMIT that reached the server stored the protocol, and the note
 // is reported authorised (with its marker), never as not sent; one that never
 // reached it leaves the note waiting, reported as not sent, and the next run
 // stores it once.
 TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
-    const struct {
-        const char* nome;
-        ProxyPostgres::Corte corte;
-        bool gravada;
-    } casos[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, true},
-                 {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, false}};
-    for (const auto& c : casos) {
+    for (const CorteDoCommit& c : CORTES_DO_COMMIT) {
         SCOPED_TRACE(c.nome);
-        BancoDeTeste banco(db::Motor::PostgreSQL);
-        if (!banco.indisponivel().isEmpty()) {
-            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
-            GTEST_SKIP() << banco.indisponivel().toStdString();
-        }
-        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
-        caixa->definirTempoLimite(1);
-        caixa->abrir();
-        const QDateTime ontem = agora(banco.conexao()).addDays(-1);
-        for (int n = 1; n <= 2; ++n) inserirNota(banco.conexao(), n, ontem);
+        CaixaComRespostaCortada t;
+        ASSERT_NO_FATAL_FAILURE(t.preparar());
+        if (IsSkipped()) return;
+        const QDateTime ontem = agora(t.banco.conexao()).addDays(-1);
+        for (int n = 1; n <= 2; ++n) inserirNota(t.banco.conexao(), n, ontem);
 
         QTemporaryDir pasta;
         TAmbienteReenvio ambiente;
@@ -864,31 +881,32 @@ TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
                                   QStringLiteral(".txt"));
         };
         Autorizador autorizador;
-        TReenvioNFCe reenvio(*caixa, autorizador, ambiente);
-        proxy->cortarNo("COMMIT", c.corte);
+        TReenvioNFCe reenvio(*t.caixa, autorizador, ambiente);
+        t.proxy->cortarNo("COMMIT", c.corte);
         const TRelatorioReenvio r = reenvio.executar(0);
-        ASSERT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_EQ(t.proxy->cortesFeitos(), 1);
         EXPECT_EQ(autorizador.enviadas, 2);
-        EXPECT_EQ(r.autorizadas, c.gravada ? 2 : 1) << r.texto().toStdString();
-        EXPECT_EQ(r.falhas, c.gravada ? 0 : 1) << r.texto().toStdString();
+        EXPECT_EQ(r.autorizadas, c.chegou ? 2 : 1) << r.texto().toStdString();
+        EXPECT_EQ(r.falhas, c.chegou ? 0 : 1) << r.texto().toStdString();
         EXPECT_FALSE(r.texto().contains(QStringLiteral("outro caixa"))) << r.texto().toStdString();
-        EXPECT_EQ(QFile::exists(marcador(1)), c.gravada);
+        EXPECT_EQ(QFile::exists(marcador(1)), c.chegou);
         EXPECT_TRUE(QFile::exists(marcador(2)));
         const QString p1 = Autorizador::protocolo(chave(1));
         const QString p2 = Autorizador::protocolo(chave(2));
-        const QString primeira = QStringLiteral("000001|") + (c.gravada ? p1 : QStringLiteral("-"));
+        const QString primeira = QStringLiteral("000001|") + (c.chegou ? p1 : QStringLiteral("-"));
         for (const char* tabela : {"xml_emitidos", "Lancto"})
-            EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
-                                                             "order by dsLancamento")
-                                                  .arg(QString::fromLatin1(tabela))),
+            EXPECT_EQ(linhas(t.banco.conexao(),
+                             QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
+                                            "order by dsLancamento")
+                                 .arg(QString::fromLatin1(tabela))),
                       (QStringList{primeira, QStringLiteral("000002|") + p2}))
                 << tabela;
 
         // The next run sends only what is still waiting, and stores it once.
         const TRelatorioReenvio depois = reenvio.executar(0);
-        EXPECT_EQ(depois.encontradas, c.gravada ? 0 : 1);
-        EXPECT_EQ(autorizador.enviadas, c.gravada ? 2 : 3);
-        EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'")
+        EXPECT_EQ(depois.encontradas, c.chegou ? 0 : 1);
+        EXPECT_EQ(autorizador.enviadas, c.chegou ? 2 : 3);
+        EXPECT_EQ(linhas(t.banco.conexao(), QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'")
                                               .arg(p1)),
                   QStringList{QStringLiteral("1")});
     }
@@ -899,42 +917,29 @@ TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
 // or not moved), and a skip told as not done moves it once when confirmed
 // again.
 TEST(ReenvioNFCePeloProxy, PuloDeNumeroComARespostaDoCommitPerdida) {
-    const struct {
-        const char* nome;
-        ProxyPostgres::Corte corte;
-        bool pulou;
-    } casos[] = {{"o COMMIT chegou", ProxyPostgres::Corte::DepoisDeChegar, true},
-                 {"o COMMIT não chegou", ProxyPostgres::Corte::AntesDeChegar, false}};
-    for (const auto& c : casos) {
+    for (const CorteDoCommit& c : CORTES_DO_COMMIT) {
         SCOPED_TRACE(c.nome);
-        BancoDeTeste banco(db::Motor::PostgreSQL);
-        if (!banco.indisponivel().isEmpty()) {
-            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
-            GTEST_SKIP() << banco.indisponivel().toStdString();
-        }
-        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
-        caixa->definirTempoLimite(1);
-        caixa->abrir();
-        banco.conexao().executar(QStringLiteral("insert into sequencialNFC (nrSerie, nrNFC) values ('1', 41)"));
+        CaixaComRespostaCortada t;
+        ASSERT_NO_FATAL_FAILURE(t.preparar());
+        if (IsSkipped()) return;
+        t.banco.conexao().executar(QStringLiteral("insert into sequencialNFC (nrSerie, nrNFC) values ('1', 41)"));
         ui::RoteiroAtivo roteiro;
-        proxy->cortarNo("COMMIT", c.corte);
-        EXPECT_EQ(pularNumeroNFCe(*caixa, QStringLiteral("1"), true), c.pulou);
-        ASSERT_EQ(proxy->cortesFeitos(), 1);
-        const QString numero = linhas(banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")).value(0);
-        EXPECT_EQ(numero, c.pulou ? QStringLiteral("42") : QStringLiteral("41"));
+        t.proxy->cortarNo("COMMIT", c.corte);
+        EXPECT_EQ(pularNumeroNFCe(*t.caixa, QStringLiteral("1"), true), c.chegou);
+        ASSERT_EQ(t.proxy->cortesFeitos(), 1);
+        const QString numero = linhas(t.banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")).value(0);
+        EXPECT_EQ(numero, c.chegou ? QStringLiteral("42") : QStringLiteral("41"));
         ASSERT_FALSE(roteiro.mostradas().empty());
         const QString dito = roteiro.mostradas().back().texto;
-        if (c.pulou)
+        if (c.chegou)
             EXPECT_EQ(dito, QStringLiteral("Alterado o numero da próxima NFC-e com sucesso"));
         else
             EXPECT_TRUE(dito.startsWith(QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e.")))
                 << dito.toStdString();
-        if (!c.pulou) {
+        if (!c.chegou) {
             // Confirmed again: moved once.
-            EXPECT_TRUE(pularNumeroNFCe(*caixa, QStringLiteral("1"), true));
-            EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")),
+            EXPECT_TRUE(pularNumeroNFCe(*t.caixa, QStringLiteral("1"), true));
+            EXPECT_EQ(linhas(t.banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")),
                       QStringList{QStringLiteral("42")});
         }
     }

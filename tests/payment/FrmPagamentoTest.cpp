@@ -136,12 +136,15 @@ protected:
         QTest::keyClick(alvo, k, m);
     }
 
-    // F5, with the cash dialog driven by `passos` while it is open; the
-    // dialog is closed afterwards if the steps left it open.
-    void dinheiro(const std::function<void(TfrmPagamentoDinheiro&)>& passos) {
+    // The key, with the dialog it opens (the one `achar` finds) driven by
+    // `passos` while it is open; the dialog is closed afterwards if the steps
+    // left it open. A failure naming `qual` when none opened.
+    template <class Dialogo>
+    void comDialogo(Qt::Key k, Qt::KeyboardModifiers m, const std::function<Dialogo*()>& achar,
+                    const std::function<void(Dialogo&)>& passos, const char* qual) {
         bool abriu = false;
         QTimer::singleShot(0, [&] {
-            QPointer<TfrmPagamentoDinheiro> d = frmPagamentoDinheiro;
+            QPointer<Dialogo> d = achar();
             if (!d) return;
             abriu = true;
             d->activateWindow();
@@ -149,8 +152,18 @@ protected:
             passos(*d);
             if (d && d->isVisible()) d->reject();
         });
-        tecla(Qt::Key_F5);
-        EXPECT_TRUE(abriu) << "o diálogo de dinheiro não abriu";
+        tecla(k, m);
+        EXPECT_TRUE(abriu) << qual << " não abriu";
+    }
+    template <class Dialogo>
+    std::function<Dialogo*()> naTela() {
+        return [this] { return tela->findChild<Dialogo*>(); };
+    }
+
+    // F5, with the cash dialog driven by `passos` while it is open.
+    void dinheiro(const std::function<void(TfrmPagamentoDinheiro&)>& passos) {
+        comDialogo<TfrmPagamentoDinheiro>(Qt::Key_F5, Qt::NoModifier, [] { return frmPagamentoDinheiro; }, passos,
+                                          "o diálogo de dinheiro");
         EXPECT_EQ(frmPagamentoDinheiro, nullptr);
     }
 
@@ -680,20 +693,25 @@ protected:
         definirContextoDesconto(anteriorDesconto);
         TelaPagamento::TearDown();
     }
-    // F3 with the dialog driven by `passos`; closed afterwards if still open.
+    // F3 with the percentage dialog driven by `passos`.
     void f3(const std::function<void(TfrmDescontoPercentual&)>& passos) {
-        bool abriu = false;
-        QTimer::singleShot(0, [&] {
-            QPointer<TfrmDescontoPercentual> d = tela->findChild<TfrmDescontoPercentual*>();
-            if (!d) return;
-            abriu = true;
-            d->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
-            passos(*d);
-            if (d && d->isVisible()) d->reject();
-        });
-        tecla(Qt::Key_F3);
-        EXPECT_TRUE(abriu) << "o diálogo de desconto não abriu";
+        comDialogo(Qt::Key_F3, Qt::NoModifier, naTela<TfrmDescontoPercentual>(), passos, "o diálogo de desconto");
+    }
+    // Ctrl+F3 with the new-total dialog driven by `passos`.
+    void novoTotal(const std::function<void(TfrmDescontoEmValor&)>& passos) {
+        comDialogo(Qt::Key_F3, Qt::ControlModifier, naTela<TfrmDescontoEmValor>(), passos, "o diálogo do novo total");
+    }
+    // Types over what the field holds and presses F2.
+    static void digitarComF2(QLineEdit* campo, const char* texto) {
+        campo->selectAll();
+        QTest::keyClicks(campo, u(texto));
+        QTest::keyClick(campo, Qt::Key_F2);
+    }
+    // The questions answered Yes, the notices OK.
+    void simAsPerguntas() {
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+        };
     }
     Permissoes permissoes;
     IContextoDesconto* anteriorDesconto = nullptr;
@@ -707,17 +725,11 @@ TEST_F(DescontoPercentualNaTela, DescontoConcedidoEsvaziaOsTendersMenosOCartao) 
     roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
     f3([&](TfrmDescontoPercentual& d) {
         EXPECT_EQ(d.edtDesconto->text(), u("0,00"));
-        d.edtDesconto->selectAll();
-        QTest::keyClicks(d.edtDesconto, u("100"));
-        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        digitarComF2(d.edtDesconto, "100");
         EXPECT_TRUE(d.isVisible());
-        d.edtDesconto->selectAll();
-        QTest::keyClicks(d.edtDesconto, u("40"));   // above what the cash-like tenders could cover
-        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        digitarComF2(d.edtDesconto, "40");   // above what the cash-like tenders could cover
         EXPECT_TRUE(d.isVisible());
-        d.edtDesconto->selectAll();
-        QTest::keyClicks(d.edtDesconto, u("5"));
-        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
+        digitarComF2(d.edtDesconto, "5");
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(textosMostrados(),
@@ -743,11 +755,7 @@ TEST_F(DescontoPercentualNaTela, EmpatesDoDescontoArredondamParaCima) {
         SCOPED_TRACE(std::string(c.percentual) + " % de " + c.base);
         ctx.podemTerDesconto = R(c.base);
         recriar(c.base);
-        f3([&](TfrmDescontoPercentual& d) {
-            d.edtDesconto->selectAll();
-            QTest::keyClicks(d.edtDesconto, u(c.percentual));
-            QTest::keyClick(d.edtDesconto, Qt::Key_F2);
-        });
+        f3([&](TfrmDescontoPercentual& d) { digitarComF2(d.edtDesconto, c.percentual); });
         ASSERT_TRUE(pagamentoComposto);
         EXPECT_EQ(pagamentoComposto->valorDesconto, R(c.desconto));
         pagamentoComposto.reset();
@@ -756,14 +764,8 @@ TEST_F(DescontoPercentualNaTela, EmpatesDoDescontoArredondamParaCima) {
 
 TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {
     abrir("100");
-    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
-        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
-    };
-    f3([&](TfrmDescontoPercentual& d) {
-        d.edtDesconto->selectAll();
-        QTest::keyClicks(d.edtDesconto, u("-5"));
-        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
-    });
+    simAsPerguntas();
+    f3([&](TfrmDescontoPercentual& d) { digitarComF2(d.edtDesconto, "-5"); });
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas()[0].titulo, u("Aviso"));
     EXPECT_EQ(roteiro.mostradas()[0].padrao, ui::Resposta::Nao);
@@ -779,20 +781,8 @@ TEST_F(DescontoPercentualNaTela, CancelarDesfazOAcrescimoComATaxaDosItens) {
     ctx.totaisValor = {R("120"), Currency(), R("110")};
     ctx.acessorios = R("10");
     abrir("120");
-    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
-        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
-    };
-    QTimer::singleShot(0, [&] {
-        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
-        if (!d) return;
-        d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
-        d->edtValorLiquido->selectAll();
-        QTest::keyClicks(d->edtValorLiquido, u("130"));
-        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
-        if (d && d->isVisible()) d->reject();
-    });
-    tecla(Qt::Key_F3, Qt::ControlModifier);
+    simAsPerguntas();
+    novoTotal([&](TfrmDescontoEmValor& d) { digitarComF2(d.edtValorLiquido, "130"); });
     ASSERT_EQ(pagamentoComposto->valorDesconto, R("-10"));
     EXPECT_EQ(tela->lblDesctoPorcentagem->text(), u("-8,3333"));
     ASSERT_EQ(ctx.percentuaisAplicados, QList<double>{-9.0909});
@@ -807,14 +797,8 @@ TEST_F(DescontoPercentualNaTela, CancelarDesfazOAcrescimoComATaxaDosItens) {
 TEST_F(DescontoPercentualNaTela, CancelarNoDialogoDesfazOAcrescimoDigitado) {
     ctx.podemTerDesconto = R("109,72");
     abrir("109,72");
-    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
-        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
-    };
-    f3([&](TfrmDescontoPercentual& d) {
-        d.edtDesconto->selectAll();
-        QTest::keyClicks(d.edtDesconto, u("-5"));
-        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
-    });
+    simAsPerguntas();
+    f3([&](TfrmDescontoPercentual& d) { digitarComF2(d.edtDesconto, "-5"); });
     ASSERT_EQ(pagamentoComposto->valorDesconto, R("-5,49"));
     ASSERT_EQ(ctx.percentuaisAplicados, QList<double>{-5.0});
     tela->activateWindow();
@@ -855,11 +839,7 @@ TEST_F(DescontoPercentualNaTela, PercentuaisDosDialogosNoDecimalExato) {
     adicionarCartao(u("VISA"), R("194,65"));
     pagamentoComposto->addPagamentoEmDinheiro(R("5,35"), R("5,35"));
     roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
-    f3([&](TfrmDescontoPercentual& d) {
-        d.edtDesconto->selectAll();
-        QTest::keyClicks(d.edtDesconto, u("3"));
-        QTest::keyClick(d.edtDesconto, Qt::Key_F2);
-    });
+    f3([&](TfrmDescontoPercentual& d) { digitarComF2(d.edtDesconto, "3"); });
     EXPECT_EQ(textosMostrados(),
               QStringList{u("Para desconto acima de 2,68% será necessario cancelar o recebimento em cartão")});
     pagamentoComposto->cartao->cartoes.Clear();
@@ -869,17 +849,7 @@ TEST_F(DescontoPercentualNaTela, PercentuaisDosDialogosNoDecimalExato) {
     // A new total of 19997,11 for 20000,00: 2,89 is 0,01445 %, named 0,0145.
     ctx.totaisValor = {R("20000"), Currency(), R("20000")};
     recriar("20000");
-    QTimer::singleShot(0, [&] {
-        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
-        if (!d) return;
-        d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
-        d->edtValorLiquido->selectAll();
-        QTest::keyClicks(d->edtValorLiquido, u("19997,11"));
-        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
-        if (d && d->isVisible()) d->reject();
-    });
-    tecla(Qt::Key_F3, Qt::ControlModifier);
+    novoTotal([&](TfrmDescontoEmValor& d) { digitarComF2(d.edtValorLiquido, "19997,11"); });
     EXPECT_EQ(pagamentoComposto->valorDesconto, R("2,89"));
     EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 0,0145 %, (DENTRO do limite)")});
 }
@@ -888,20 +858,12 @@ TEST_F(DescontoPercentualNaTela, PercentuaisDosDialogosNoDecimalExato) {
 // zero, never a discount of the whole sale.
 TEST_F(DescontoPercentualNaTela, NovoTotalAbaixoDoDecimoDeMilesimoRecusado) {
     abrir("100");
-    QTimer::singleShot(0, [&] {
-        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
-        if (!d) return;
-        d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
+    novoTotal([&](TfrmDescontoEmValor& d) {
         for (const char* texto : {"0,00004", "-0,00004", "0"}) {
-            d->edtValorLiquido->selectAll();
-            QTest::keyClicks(d->edtValorLiquido, u(texto));
-            QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
-            EXPECT_TRUE(d->isVisible()) << texto;
+            digitarComF2(d.edtValorLiquido, texto);
+            EXPECT_TRUE(d.isVisible()) << texto;
         }
-        if (d && d->isVisible()) d->reject();
     });
-    tecla(Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(textosMostrados(), (QStringList{u("O valor líquido deve ser maior que zero."),
                                               u("O valor líquido deve ser maior que zero."),
                                               u("O valor líquido deve ser maior que zero.")}));
@@ -913,26 +875,13 @@ TEST_F(DescontoPercentualNaTela, DescontoEmValorPeloNovoTotal) {
     ctx.totaisValor = {R("120"), Currency(), R("110")};   // freight of 10 in the document
     ctx.acessorios = R("10");
     abrir("120");
-    bool abriu = false;
-    QTimer::singleShot(0, [&] {
-        QPointer<TfrmDescontoEmValor> d = tela->findChild<TfrmDescontoEmValor*>();
-        if (!d) return;
-        abriu = true;
-        d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == d; }));
-        EXPECT_EQ(d->edtValorBruto->text(), u("120,00"));
-        EXPECT_FALSE(d->edtValorBruto->isEnabled());
-        d->edtValorLiquido->selectAll();
-        QTest::keyClicks(d->edtValorLiquido, u("0"));
-        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
-        EXPECT_TRUE(d->isVisible());
-        d->edtValorLiquido->selectAll();
-        QTest::keyClicks(d->edtValorLiquido, u("108"));
-        QTest::keyClick(d->edtValorLiquido, Qt::Key_F2);
-        if (d && d->isVisible()) d->reject();
+    novoTotal([&](TfrmDescontoEmValor& d) {
+        EXPECT_EQ(d.edtValorBruto->text(), u("120,00"));
+        EXPECT_FALSE(d.edtValorBruto->isEnabled());
+        digitarComF2(d.edtValorLiquido, "0");
+        EXPECT_TRUE(d.isVisible());
+        digitarComF2(d.edtValorLiquido, "108");
     });
-    tecla(Qt::Key_F3, Qt::ControlModifier);
-    EXPECT_TRUE(abriu);
     EXPECT_EQ(textosMostrados(), QStringList{u("O valor líquido deve ser maior que zero.")});
     EXPECT_EQ(pagamentoComposto->valorDesconto, R("12"));
     EXPECT_EQ(permissoes.eventos, QStringList{u("Deu um desconto de 10,0000 %, (DENTRO do limite)")});

@@ -46,6 +46,18 @@ QString resposta(const QString& id, const char* status, const QStringList& extra
     return l.join(QLatin1Char('\n'));
 }
 
+// An approved or refused payment reply as the client writes it (CRLF) with a
+// card's values: the amount in cents, the NSU and the finalisation, by
+// REDECARD, 10, with two voucher lines.
+QByteArray respostaDoCartao(const QString& id, const char* status, const char* centavos, const char* nsu,
+                            const char* finalizacao) {
+    return crlf(resposta(id, status,
+                         {QStringLiteral("003-000 = ") + QLatin1String(centavos), QStringLiteral("010-000 = REDECARD"),
+                          QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = ") + QLatin1String(nsu),
+                          QStringLiteral("027-000 = ") + QLatin1String(finalizacao), QStringLiteral("028-000 = 2")})
+                    .split(QLatin1Char('\n')));
+}
+
 // --- against the simulated client ------------------------------------------------------------
 
 class TefDialNoSimulador : public TesteEmBanco {
@@ -165,6 +177,40 @@ QString cenarioDaTabela(const QString& resposta, const CasoDaTabela& caso, bool 
            (caso.alheia && ncnDaAlheia ? QStringLiteral("[tef]\nsts = 1\n") : QString());
 }
 
+// The requests the simulated client took, row by row of a table: a row's
+// own requests come after the undoing (NCN) of the approval that the row
+// before, whose reply named another request, had set aside.
+class RequisicoesDasLinhas {
+public:
+    explicit RequisicoesDasLinhas(const SimuladorTef& sim) : sim_(sim) {}
+    // After a row's exchange: what the row sent, starting with its request;
+    // first checks that the approval set aside by the row before went undone.
+    void daLinha(QList<QByteArray>& enviadas) {
+        const QList<QByteArray> r = sim_.requisicoes();
+        if (!alheia_.isEmpty()) {
+            // The other request's approval went undone before this request.
+            ASSERT_GT(r.size(), vistas_);
+            EXPECT_TRUE(r[vistas_].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + alheia_.toLatin1() + "\r\n")))
+                << r[vistas_].toStdString();
+            ++vistas_;
+            alheia_.clear();
+        }
+        ASSERT_GT(r.size(), vistas_);
+        enviadas = r.mid(vistas_);
+        vistas_ = r.size();
+    }
+    // A row whose reply named another request (`id` put for {id} in its
+    // changed field): that approval is undone before the next row's request.
+    void separada(const CasoDaTabela& caso, const QString& id) {
+        alheia_ = QString::fromUtf8(caso.para).section(QStringLiteral(" = "), 1).replace(QStringLiteral("{id}"), id);
+    }
+
+private:
+    const SimuladorTef& sim_;
+    qsizetype vistas_ = 0;
+    QString alheia_;
+};
+
 // What a payment reply (CRT) must carry, what must be the request's and how
 // each value reads, through the reader and the simulated client: a reply
 // that leaves out a field of the table, names another request or carries a
@@ -208,24 +254,13 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
     SimuladorTef sim(raiz, cenario);
     ASSERT_TRUE(sim.pronto);
     definirNrTef(conexao(), 4);
-    qsizetype vistas = 0;
-    QString alheiaAnterior;   // the identification of the approval set aside by the case before
+    RequisicoesDasLinhas requisicoes(sim);
     for (const CasoDaTabela& caso : casos) {
         SCOPED_TRACE(caso.nome);
         TPagamentoEmCartao cartao(&conexao());
         QString id, op, cli;
         int linhas = 0;
         ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("123"), QStringLiteral("25,90"), id));
-        if (!alheiaAnterior.isEmpty()) {
-            // The other request's approval went undone before this request.
-            const QList<QByteArray> r = sim.requisicoes();
-            ASSERT_GT(r.size(), vistas);
-            EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + alheiaAnterior.toLatin1() +
-                                                        "\r\n")))
-                << r[vistas].toStdString();
-            ++vistas;
-            alheiaAnterior.clear();
-        }
         const bool aprovado = cartao.pagamentoAutorizado(id, op, cli, linhas, 1);
         if (!caso.motivo && !caso.alheia) {
             ASSERT_TRUE(aprovado) << op.toStdString();
@@ -250,14 +285,13 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoPagamento) {
         // What went to the client after the CRT: the confirmation of the
         // booked card, the NCN of the refused reply naming this request, or
         // nothing after another request's reply.
-        const QList<QByteArray> r = sim.requisicoes();
-        ASSERT_GT(r.size(), vistas);
-        EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = CRT\r\n001-000 = " + id.toLatin1() + "\r\n")));
-        const QList<QByteArray> depois = r.mid(vistas + 1);
-        vistas = r.size();
+        QList<QByteArray> daLinha;
+        ASSERT_NO_FATAL_FAILURE(requisicoes.daLinha(daLinha));
+        EXPECT_TRUE(daLinha[0].startsWith(QByteArray("000-000 = CRT\r\n001-000 = " + id.toLatin1() + "\r\n")));
+        const QList<QByteArray> depois = daLinha.mid(1);
         if (caso.alheia) {
             EXPECT_TRUE(depois.isEmpty());
-            alheiaAnterior = QString::fromUtf8(caso.para).section(QStringLiteral(" = "), 1).replace(QStringLiteral("{id}"), id);
+            requisicoes.separada(caso, id);
             continue;
         }
         ASSERT_EQ(depois.size(), 1);
@@ -343,8 +377,7 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
     SimuladorTef sim(raiz, cenario);
     ASSERT_TRUE(sim.pronto);
     int numero = 40;
-    qsizetype vistas = 0;
-    QString alheiaAnterior;   // the identification of the approved cancellation set aside by the case before
+    RequisicoesDasLinhas requisicoes(sim);
     for (const CasoDaTabela& caso : casos) {
         SCOPED_TRACE(caso.nome);
         const QString id = QString::number(++numero);
@@ -359,23 +392,13 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
         cartao.cartoes.Add(std::move(c));
         QString op, cli;
         const bool cancelado = cartao.cancelarCartao(id, op, cli);
-        const QList<QByteArray> r = sim.requisicoes();
-        ASSERT_GT(r.size(), vistas);
-        if (!alheiaAnterior.isEmpty()) {
-            // The other request's approved cancellation, never confirmed,
-            // went undone before this request.
-            EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = NCN\r\n001-000 = " + alheiaAnterior.toLatin1() +
-                                                        "\r\n")))
-                << r[vistas].toStdString();
-            ++vistas;
-            alheiaAnterior.clear();
-            ASSERT_GT(r.size(), vistas);
-        }
-        EXPECT_TRUE(r[vistas].startsWith(QByteArray("000-000 = CNC\r\n001-000 = " + id.toLatin1() + "\r\n")));
-        const QList<QByteArray> depois = r.mid(vistas + 1);
-        vistas = r.size();
-        if (caso.alheia)
-            alheiaAnterior = QString::fromUtf8(caso.para).section(QStringLiteral(" = "), 1).replace(QStringLiteral("{id}"), id);
+        // The other request's approved cancellation, never confirmed, went
+        // undone before this request.
+        QList<QByteArray> daLinha;
+        ASSERT_NO_FATAL_FAILURE(requisicoes.daLinha(daLinha));
+        EXPECT_TRUE(daLinha[0].startsWith(QByteArray("000-000 = CNC\r\n001-000 = " + id.toLatin1() + "\r\n")));
+        const QList<QByteArray> depois = daLinha.mid(1);
+        if (caso.alheia) requisicoes.separada(caso, id);
         if (!caso.motivo && !caso.alheia) {
             EXPECT_TRUE(cancelado) << op.toStdString();
             EXPECT_TRUE(cartao.cartoes.isEmpty());
@@ -484,18 +507,33 @@ protected:
     // the response `respostas` gives (by request number, from 0).
     void clienteAtivo(std::function<QString(const QString& requisicao, const QString& id)> responder) {
         espera.aoEsperar = [this, responder] {
-            const QString req = raiz.req(QStringLiteral("IntPos.001"));
-            if (!QFileInfo::exists(req)) return;
-            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
-            enviadas << texto;
-            QFile::remove(req);
-            escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+            const QString texto = tomarRequisicao();
+            if (texto.isEmpty()) return;
             QString id;
             for (const QString& l : texto.split(QLatin1Char('\n')))
                 if (l.startsWith(QStringLiteral("001-000 = "))) id = l.mid(10);
             const QString r = responder(texto, id);
             if (!r.isEmpty()) escrever(raiz.resp(QStringLiteral("IntPos.001")), crlf(r.split(QLatin1Char('\n'))));
         };
+    }
+    // The request waiting in the folder, taken as the client takes it: noted
+    // in `enviadas`, removed and its status written. Empty when none waits.
+    QString tomarRequisicao() {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (!QFileInfo::exists(req)) return QString();
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+        return texto;
+    }
+    // A row of a table starts on empty folders, with a new tender and
+    // nothing sent.
+    void novaLinha() {
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
+        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        enviadas.clear();
     }
     RaizTef raiz;
     EsperaVirtual espera;
@@ -638,11 +676,7 @@ TEST_F(TefDialVirtual, RespostaAprovadaDepoisDoLimiteDesfeitaAntesDaProximaRequi
         EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
         ASSERT_EQ(tardia, id);
         escrever(raiz.resp(QStringLiteral("IntPos.001")),
-                 crlf(resposta(id, c.status,
-                               {QStringLiteral("003-000 = 2590"), QStringLiteral("010-000 = REDECARD"),
-                                QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
-                                QStringLiteral("027-000 = FINTARDE"), QStringLiteral("028-000 = 2")})
-                          .split(QLatin1Char('\n'))));
+                 respostaDoCartao(id, c.status, "2590", "445566", "FINTARDE"));
         clienteAtende = c.clienteTomaONcn;
         enviadas.clear();
         QString id2;
@@ -694,11 +728,8 @@ TEST_F(TefDialVirtual, AprovadaAtrasadaVistaNaEsperaDeOutraRequisicaoDesfeitaAnt
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
-        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
+        novaLinha();
         QFile::remove(raiz.bReq(QStringLiteral("pergunta.txt")));
-        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
-        enviadas.clear();
         espera.limite = 3000;
         // The client: takes every request at once; A's reply comes only in
         // the second CRT's wait, before that CRT's own reply.
@@ -707,12 +738,7 @@ TEST_F(TefDialVirtual, AprovadaAtrasadaVistaNaEsperaDeOutraRequisicaoDesfeitaAnt
         espera.aoEsperar = [&] {
             // A Banese question is only noted: no module answers it.
             if (QFile::remove(raiz.bReq(QStringLiteral("pergunta.txt")))) enviadas << QStringLiteral("pergunta Banese");
-            const QString req = raiz.req(QStringLiteral("IntPos.001"));
-            if (QFileInfo::exists(req)) {
-                const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
-                enviadas << texto;
-                QFile::remove(req);
-                escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+            if (const QString texto = tomarRequisicao(); !texto.isEmpty()) {
                 if (texto.startsWith(QStringLiteral("000-000 = CRT"))) {
                     const QString id = texto.section(QStringLiteral("001-000 = "), 1).section(QLatin1Char('\n'), 0, 0);
                     if (idA.isEmpty()) idA = id;
@@ -726,19 +752,11 @@ TEST_F(TefDialVirtual, AprovadaAtrasadaVistaNaEsperaDeOutraRequisicaoDesfeitaAnt
             if (fase == 1) {
                 fase = 2;
                 escrever(raiz.resp(QStringLiteral("IntPos.001")),
-                         crlf(resposta(idA, c.statusTardia,
-                                       {QStringLiteral("003-000 = 2590"), QStringLiteral("010-000 = REDECARD"),
-                                        QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
-                                        QStringLiteral("027-000 = FINTARDE"), QStringLiteral("028-000 = 2")})
-                                  .split(QLatin1Char('\n'))));
+                         respostaDoCartao(idA, c.statusTardia, "2590", "445566", "FINTARDE"));
             } else if (fase == 2) {
                 fase = 3;
                 escrever(raiz.resp(QStringLiteral("IntPos.001")),
-                         crlf(resposta(idB, c.statusEsperada,
-                                       {QStringLiteral("003-000 = 1000"), QStringLiteral("010-000 = REDECARD"),
-                                        QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 778899"),
-                                        QStringLiteral("027-000 = FINB"), QStringLiteral("028-000 = 2")})
-                                  .split(QLatin1Char('\n'))));
+                         respostaDoCartao(idB, c.statusEsperada, "1000", "778899", "FINB"));
             }
         };
         QString op, cli;
@@ -812,9 +830,7 @@ TEST_F(TefDialVirtual, CancelamentoAprovadoAtrasadoSeparadoEDesfeitoAntesDaProxi
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
-        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
-        cartao = std::make_unique<TPagamentoEmCartao>(&banco->conexao());
+        novaLinha();
         auto confirmado = std::make_unique<TCartao>();
         confirmado->identificacao = QStringLiteral("900");
         confirmado->valor = *Currency::deTexto(u"25,90");
@@ -825,7 +841,6 @@ TEST_F(TefDialVirtual, CancelamentoAprovadoAtrasadoSeparadoEDesfeitoAntesDaProxi
         confirmado->confirmado = true;
         cartao->cartoes.Add(std::move(confirmado));
         cartao->valor = *Currency::deTexto(u"25,90");
-        enviadas.clear();
         espera.limite = 3000;
         const QByteArray tardia =
             crlf(QStringLiteral("000-000 = CNC\n001-000 = 900\n009-000 = %1\n010-000 = REDECARD\n"
@@ -839,12 +854,7 @@ TEST_F(TefDialVirtual, CancelamentoAprovadoAtrasadoSeparadoEDesfeitoAntesDaProxi
         QString idCrt;
         int fase = 0;
         espera.aoEsperar = [&] {
-            const QString req = raiz.req(QStringLiteral("IntPos.001"));
-            if (QFileInfo::exists(req)) {
-                const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
-                enviadas << texto;
-                QFile::remove(req);
-                escrever(raiz.resp(QStringLiteral("IntPos.STS")), "000-000 = STS\r\n");
+            if (const QString texto = tomarRequisicao(); !texto.isEmpty()) {
                 if (texto.startsWith(QStringLiteral("000-000 = CRT"))) {
                     idCrt = texto.section(QStringLiteral("001-000 = "), 1).section(QLatin1Char('\n'), 0, 0);
                     fase = c.chegada == Chegada::NaEsperaDeUmCrt && fase == 0 ? 1 : 2;
@@ -862,11 +872,7 @@ TEST_F(TefDialVirtual, CancelamentoAprovadoAtrasadoSeparadoEDesfeitoAntesDaProxi
             } else if (fase == 2) {
                 fase = 3;
                 escrever(raiz.resp(QStringLiteral("IntPos.001")),
-                         crlf(resposta(idCrt, "0",
-                                       {QStringLiteral("003-000 = 1000"), QStringLiteral("010-000 = REDECARD"),
-                                        QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 778899"),
-                                        QStringLiteral("027-000 = FINB"), QStringLiteral("028-000 = 2")})
-                                  .split(QLatin1Char('\n'))));
+                         respostaDoCartao(idCrt, "0", "1000", "778899", "FINB"));
             }
         };
         QString op, cli;

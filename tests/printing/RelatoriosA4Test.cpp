@@ -24,6 +24,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 
 namespace {
 
@@ -232,6 +236,65 @@ protected:
         TGravacaoVenda g(modulo().conexao(), nullptr);
         EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
         return g.numeroDaNota;
+    }
+
+    // A sale of the lines (product 201 at each line's quantity and price, the
+    // line's value as the sale screen computes it), paid in cash and stored
+    // by the store; its launch number in `numero`.
+    void venderLinhas(const std::vector<empates::Linha>& linhas, QString& numero) {
+        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
+        for (const empates::Linha& l : linhas) {
+            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
+            ASSERT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l.preco))) << l.preco;
+            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
+            item->_PrecoRealTotal = item->_precoTotal;
+        }
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        TGravacaoVenda g(modulo().conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
+        numero = g.numeroDaNota;
+    }
+
+    // The order report of such a sale with the price at `casas` decimals:
+    // each line prints its value (with zeros for the price's decimals past
+    // the cent), and the printed lines add up to the lines' values, to the
+    // printed subtotal and total and to the launch's stored amount, with no
+    // discount.
+    void conferirPedido(const rel::Documento& d, const QString& numero, const std::vector<empates::Linha>& linhas,
+                        int casas) {
+        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
+        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(linhas.size()));
+        Currency soma;
+        Currency esperado;
+        for (qsizetype i = 0; i < impressas.size(); ++i) {
+            const empates::Linha& l = linhas[static_cast<size_t>(i)];
+            EXPECT_EQ(impressas.at(i), QString::fromLatin1(l.valor) + QString(std::max(casas - 2, 0), QLatin1Char('0')))
+                << casas << " casas: " << l.quantidade << " x " << l.preco;
+            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
+            esperado += *Currency::deTexto(QString::fromLatin1(l.valor));
+        }
+        EXPECT_EQ(soma, esperado) << casas << " casas";
+        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)}) << casas;
+        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)}) << casas;
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = :N"));
+        q.param(QStringLiteral("N"), numero);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma) << casas;
+        EXPECT_TRUE(q.campo(QStringLiteral("vlDesconto")).asCurrency().eZero()) << casas;
+    }
+
+    // The lines sold and their order report built with the price at `casas`
+    // decimals, checked as above.
+    void pedidoComCasas(int casas, const std::vector<empates::Linha>& linhas) {
+        principal.vCasasPreco = casas;
+        QString numero;
+        ASSERT_NO_FATAL_FAILURE(venderLinhas(linhas, numero));
+        rel::Documento d;
+        ASSERT_TRUE(a4->montarRelatorioPedido(dados(numero, static_cast<int>(linhas.size())), d));
+        conferirPedido(d, numero, linhas, casas);
     }
 
     TDadosRelatorioPedido dados(const QString& numero, int itens) {
@@ -518,50 +581,20 @@ TEST_P(RelatoriosA4, ReciboA4ComCabecalhoLogoDocumentosEExtenso) {
 // subtotal and total are the launch's stored amounts. (A negative price is
 // no sale line: those rows stay with the receipt's tests.)
 TEST_P(RelatoriosA4, EmpatesDaLinhaNoPedidoSomamOSubtotalGravado) {
-    std::vector<const empates::Linha*> linhas;
+    std::vector<empates::Linha> linhas;
     for (const empates::Linha& l : empates::LINHAS)
-        if (!QString::fromLatin1(l.preco).startsWith(QLatin1Char('-'))) linhas.push_back(&l);
-    auto vender = [&](const std::vector<const empates::Linha*>& quais) {
-        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
-        for (const empates::Linha* l : quais) {
-            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l->quantidade), empates::numero(l->preco));
-            EXPECT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l->preco)));
-            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
-            item->_PrecoRealTotal = item->_precoTotal;
-        }
-        venda.pagamento.valor = venda.totais._vTotalNF;
-        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
-        TGravacaoVenda g(modulo().conexao(), nullptr);
-        EXPECT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
-        return g.numeroDaNota;
-    };
-    auto conferir = [&](const std::vector<const empates::Linha*>& quais) {
-        const QString numero = vender(quais);
+        if (!QString::fromLatin1(l.preco).startsWith(QLatin1Char('-'))) linhas.push_back(l);
+    auto conferir = [&](const std::vector<empates::Linha>& quais) {
+        QString numero;
+        ASSERT_NO_FATAL_FAILURE(venderLinhas(quais, numero));
         ASSERT_FALSE(numero.isEmpty());
         const qsizetype antes = saida->documentos.size();
         a4->imprimirRelatorioPedido(dados(numero, static_cast<int>(quais.size())));
         ASSERT_EQ(saida->documentos.size(), antes + 1);
-        const rel::Documento& d = saida->documentos.last();
-        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
-        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(quais.size()));
-        Currency soma;
-        for (qsizetype i = 0; i < impressas.size(); ++i) {
-            EXPECT_EQ(impressas.at(i), QString::fromLatin1(quais[i]->valor))
-                << quais[i]->quantidade << " x " << quais[i]->preco;
-            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
-        }
-        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)});
-        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)});
-        db::Query q(modulo().conexao());
-        q.setSQL(QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = :N"));
-        q.param(QStringLiteral("N"), numero);
-        q.open();
-        ASSERT_FALSE(q.eof());
-        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma);
-        EXPECT_TRUE(q.campo(QStringLiteral("vlDesconto")).asCurrency().eZero());
+        conferirPedido(saida->documentos.last(), numero, quais, 2);
     };
-    for (const empates::Linha* l : linhas) {
-        SCOPED_TRACE(std::string(l->quantidade) + " x " + l->preco);
+    for (const empates::Linha& l : linhas) {
+        SCOPED_TRACE(std::string(l.quantidade) + " x " + l.preco);
         conferir({l});
     }
     SCOPED_TRACE("todas numa venda");
@@ -573,12 +606,8 @@ TEST_P(RelatoriosA4, EmpatesDaLinhaNoPedidoSomamOSubtotalGravado) {
 // cent): 3 x 0,335 prints 1,010, not 1,005, and the lines add up to the stored
 // subtotal.
 TEST_P(RelatoriosA4, LinhaComTresOuQuatroCasasNoPrecoMostraOValorDaVenda) {
-    struct Linha {
-        const char* quantidade;
-        const char* preco;
-        const char* valor;   // at the cent
-    };
-    const std::vector<Linha> linhas{
+    // quantity, price, the line's value at the cent
+    const std::vector<empates::Linha> linhas{
         {"3", "0,335", "1,01"},      {"7", "0,145", "1,02"},     {"1", "1,005", "1,01"},
         {"2", "1,0025", "2,01"},     {"1", "2,0045", "2,00"},    {"1,005", "1", "1,01"},
         {"2,335", "3", "7,01"},      {"0,125", "0,04", "0,01"},  {"1,5", "0,667", "1,00"},
@@ -587,40 +616,8 @@ TEST_P(RelatoriosA4, LinhaComTresOuQuatroCasasNoPrecoMostraOValorDaVenda) {
         {"3", "-0,335", "-1,01"},    {"1", "-1,0025", "-1,00"},  {"2,5", "-0,201", "-0,50"},
     };
     for (const int casas : {3, 4}) {
-        principal.vCasasPreco = casas;
-        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
-        Currency esperado;
-        for (const Linha& l : linhas) {
-            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
-            ASSERT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l.preco))) << l.preco;
-            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
-            item->_PrecoRealTotal = item->_precoTotal;
-            esperado += *Currency::deTexto(QString::fromLatin1(l.valor));
-        }
-        venda.pagamento.valor = venda.totais._vTotalNF;
-        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
-        TGravacaoVenda g(modulo().conexao(), nullptr);
-        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
-        rel::Documento d;
-        ASSERT_TRUE(a4->montarRelatorioPedido(dados(g.numeroDaNota, static_cast<int>(linhas.size())), d));
-        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
-        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(linhas.size()));
-        Currency soma;
-        for (qsizetype i = 0; i < impressas.size(); ++i) {
-            const Linha& l = linhas[static_cast<size_t>(i)];
-            EXPECT_EQ(impressas.at(i), QString::fromLatin1(l.valor) + QString(casas - 2, QLatin1Char('0')))
-                << casas << " casas: " << l.quantidade << " x " << l.preco;
-            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
-        }
-        EXPECT_EQ(soma, esperado) << casas << " casas";
-        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)}) << casas;
-        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)}) << casas;
-        db::Query q(modulo().conexao());
-        q.setSQL(QStringLiteral("select vlValor from Lancto where dsLancamento = :N"));
-        q.param(QStringLiteral("N"), g.numeroDaNota);
-        q.open();
-        ASSERT_FALSE(q.eof());
-        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma) << casas;
+        SCOPED_TRACE(std::to_string(casas) + " casas");
+        ASSERT_NO_FATAL_FAILURE(pedidoComCasas(casas, linhas));
     }
 }
 
@@ -629,49 +626,16 @@ TEST_P(RelatoriosA4, LinhaComTresOuQuatroCasasNoPrecoMostraOValorDaVenda) {
 // decimals, never that value rounded again to the price's mask (0,09 x 0,5
 // is 0,05, not 0,1 nor 0), so the lines still add up to the stored subtotal.
 TEST_P(RelatoriosA4, LinhaComZeroOuUmaCasaNoPrecoMostraOValorNoCentavo) {
-    struct Linha {
-        const char* quantidade;
-        const char* preco;
-        const char* valor;   // at the cent
-    };
-    const std::vector<Linha> linhas{
+    // quantity, price, the line's value at the cent
+    const std::vector<empates::Linha> linhas{
         {"0,09", "0,5", "0,05"},   {"0,333", "1,5", "0,50"}, {"0,15", "3", "0,45"},
         {"1,005", "1", "1,01"},    {"2,335", "3", "7,01"},   {"0,049", "1", "0,05"},
         {"0,249", "1", "0,25"},    {"3", "0,5", "1,50"},     {"0,095", "0,5", "0,05"},
         {"0,125", "0,2", "0,03"},  {"1,25", "2", "2,50"},    {"0,65", "1,5", "0,98"},
     };
     for (const int casas : {0, 1}) {
-        principal.vCasasPreco = casas;
-        cenario_gravacao::VendaEmBranco venda(modulo().conexao());
-        for (const Linha& l : linhas) {
-            TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
-            ASSERT_EQ(item->_precoUnitario, *Currency::deTexto(QString::fromLatin1(l.preco))) << l.preco;
-            item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
-            item->_PrecoRealTotal = item->_precoTotal;
-        }
-        venda.pagamento.valor = venda.totais._vTotalNF;
-        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
-        TGravacaoVenda g(modulo().conexao(), nullptr);
-        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << "a venda não foi gravada";
-        rel::Documento d;
-        ASSERT_TRUE(a4->montarRelatorioPedido(dados(g.numeroDaNota, static_cast<int>(linhas.size())), d));
-        const QStringList impressas = d.textos(QStringLiteral("QreTotal"));
-        ASSERT_EQ(impressas.size(), static_cast<qsizetype>(linhas.size()));
-        Currency soma;
-        for (qsizetype i = 0; i < impressas.size(); ++i) {
-            const Linha& l = linhas[static_cast<size_t>(i)];
-            EXPECT_EQ(impressas.at(i), QString::fromLatin1(l.valor))
-                << casas << " casas: " << l.quantidade << " x " << l.preco;
-            soma += Currency::deTexto(impressas.at(i)).value_or(Currency::deBruto(-1));
-        }
-        EXPECT_EQ(d.textos(QStringLiteral("QreSubTotal")), QStringList{decimal::formatarMoeda(soma, true)}) << casas;
-        EXPECT_EQ(d.textos(QStringLiteral("QrlTotalG")), QStringList{soma.formatar(2)}) << casas;
-        db::Query q(modulo().conexao());
-        q.setSQL(QStringLiteral("select vlValor from Lancto where dsLancamento = :N"));
-        q.param(QStringLiteral("N"), g.numeroDaNota);
-        q.open();
-        ASSERT_FALSE(q.eof());
-        EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency(), soma) << casas;
+        SCOPED_TRACE(std::to_string(casas) + " casas");
+        ASSERT_NO_FATAL_FAILURE(pedidoComCasas(casas, linhas));
     }
 }
 

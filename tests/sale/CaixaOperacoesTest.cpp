@@ -7,22 +7,13 @@
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FilhoParaMatar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QThread>
-
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <signal.h>
 
 #include <functional>
 #include <mutex>
@@ -602,12 +593,7 @@ TEST(CaixaOperacoesFilho, SangriaAteOPontoEEsperaSerMorta) {
     c.abrir();
     ui::RoteiroAtivo roteiro;
     const auto parar = [&](const QString& aqui) {
-        if (aqui != ponto) return;
-        std::fputs(QByteArray(SINAL_CAIXA_PAROU + aqui.toUtf8() + '\n').constData(), stdout);
-        std::fflush(stdout);
-        QThread::sleep(60);
-        ADD_FAILURE() << "não foi morto em " << aqui.toStdString();
-        std::_Exit(3);
+        if (aqui == ponto) esperarSerMorto(SINAL_CAIXA_PAROU, aqui);
     };
     ImpressaoEmArquivo impressora;
     impressora.arquivo = QDir(pasta).filePath(QStringLiteral("impressos.txt"));
@@ -663,26 +649,13 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
         const int eventosAntes = contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'"));
         const int sangriasAntes = contar(QStringLiteral("select count(*) from Caixa where dsCaixa = 'Sangria'"));
 
-        QProcess filho;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(FILHO_CAIXA_BANCO), banco().stringConexao());
-        ambiente.insert(QString::fromLatin1(FILHO_CAIXA_PASTA), pasta.path());
-        ambiente.insert(QString::fromLatin1(FILHO_CAIXA_PONTO), QString::fromLatin1(caso.ponto));
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta")});
-        ASSERT_TRUE(filho.waitForStarted(10000));
-        QByteArray saida;
-        QDeadlineTimer prazo(60000);
-        while (!saida.contains(SINAL_CAIXA_PAROU) && !prazo.hasExpired() && filho.state() == QProcess::Running) {
-            filho.waitForReadyRead(200);
-            saida += filho.readAllStandardOutput();
-        }
-        ASSERT_TRUE(saida.contains(QByteArray(SINAL_CAIXA_PAROU + caso.ponto)))
-            << saida.toStdString() << filho.readAllStandardError().toStdString();
-        ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-        ASSERT_TRUE(filho.waitForFinished(10000));
-        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        FilhoParaMatar filho;
+        ASSERT_NO_FATAL_FAILURE(
+            filho.matarNoPonto(QStringLiteral("CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta"),
+                               {{FILHO_CAIXA_BANCO, banco().stringConexao()},
+                                {FILHO_CAIXA_PASTA, pasta.path()},
+                                {FILHO_CAIXA_PONTO, QString::fromLatin1(caso.ponto)}},
+                               SINAL_CAIXA_PAROU, QString::fromLatin1(caso.ponto)));
         ASSERT_TRUE(QFile::exists(arquivo));
         const QString numero = QString::number(contador());
 

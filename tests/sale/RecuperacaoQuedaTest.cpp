@@ -33,6 +33,7 @@
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/EmuladorBalanca.h"
+#include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/sale/CenarioTela.h"
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
@@ -46,19 +47,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <functional>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
-
-#include <signal.h>
-
 
 namespace {
 
@@ -141,10 +135,7 @@ protected:
     }
 
     void TearDown() override {
-        if (filho.state() != QProcess::NotRunning) {
-            filho.kill();
-            filho.waitForFinished(5000);
-        }
+        filho.encerrar();
         delete login.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         programa.reset();
@@ -161,43 +152,14 @@ protected:
     // screen; answers the seller it chose.
     QString venderNoFilho() {
         iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.VendeTresItensEEsperaSerMorto"), QString());
-        return esperarSinal(SINAL_PRONTO, {});
+        return filho.esperarSinal(SINAL_PRONTO);
     }
 
     void iniciarFilho(const QString& caso, const QString& ponto) {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QString::fromLatin1(AMBIENTE_PASTA), pasta);
-        ambiente.insert(QString::fromLatin1(AMBIENTE_BANCO), banco().stringConexao());
-        if (!ponto.isEmpty()) ambiente.insert(QString::fromLatin1(AMBIENTE_PONTO), ponto);
-        filho.setProcessEnvironment(ambiente);
-        filho.setWorkingDirectory(pasta);
-        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + caso});
-        if (!filho.waitForStarted(10000)) ADD_FAILURE() << "o filho não começou";
-    }
-
-    // Waits until the child writes `sinal` (answers the rest of its line) or
-    // `pronto` answers true (answers an empty text); a failure when neither
-    // happens within a minute.
-    QString esperarSinal(const QByteArray& sinal, const std::function<bool()>& pronto) {
-        QByteArray saida;
-        QDeadlineTimer prazo(60000);
-        while (!prazo.hasExpired() && filho.state() == QProcess::Running) {
-            filho.waitForReadyRead(200);
-            saida += filho.readAllStandardOutput();
-            const qsizetype i = saida.indexOf(sinal);
-            const qsizetype fim = i < 0 ? -1 : saida.indexOf('\n', i);
-            if (fim >= 0) return QString::fromLatin1(saida.mid(i + sinal.size(), fim - i - sinal.size())).trimmed();
-            if (pronto && pronto()) return QStringLiteral("pronto");
-        }
-        ADD_FAILURE() << "o filho não chegou ao ponto esperado:\n"
-                      << saida.toStdString() << filho.readAllStandardError().toStdString();
-        return {};
-    }
-
-    void matarFilho() {
-        ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-        ASSERT_TRUE(filho.waitForFinished(10000));
-        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+        QList<std::pair<const char*, QString>> variaveis{{AMBIENTE_PASTA, pasta},
+                                                         {AMBIENTE_BANCO, banco().stringConexao()}};
+        if (!ponto.isEmpty()) variaveis.append({AMBIENTE_PONTO, ponto});
+        filho.iniciar(caso, variaveis, pasta);
     }
 
     // The program of a start taken down, as at its end.
@@ -244,7 +206,7 @@ protected:
     QTemporaryDir raiz;
     QString pasta;
     QString pastaAnterior;
-    QProcess filho;
+    FilhoParaMatar filho;
     ui::RoteiroAtivo roteiro;
     std::optional<TPrograma> programa;
     std::unique_ptr<TInstanciaPrograma> registro;
@@ -258,9 +220,7 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     const QString vendedor = venderNoFilho();
     ASSERT_FALSE(vendedor.isEmpty());
     // Killed in the middle of the sale: nothing runs on the way out.
-    ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-    ASSERT_TRUE(filho.waitForFinished(10000));
-    EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
 
     const QByteArray espelhoItens = CenarioTela::linhasWindows(
         {QStringLiteral("1|3|1|24,9"), QStringLiteral("2|13|0,735|49,9"), QStringLiteral("3|2|1|2")});
@@ -318,7 +278,7 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
 // screen, not a line of the first files.
 TEST_P(RecuperacaoQueda, SegundaQuedaDepoisDeUmaRecuperacaoParcialTrazSoASegundaVenda) {
     ASSERT_FALSE(venderNoFilho().isEmpty());
-    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
     const QByteArray danificado = CenarioTela::linhasWindows(
         {QStringLiteral("1|3|1|24,9"), QStringLiteral("2|9999|1|1"), QStringLiteral("3|2|1|2")});
     const QByteArray destinatario = arquivo(DESTINATARIO);
@@ -500,13 +460,13 @@ TEST_P(RecuperacaoQueda, VendaGravadaNuncaVoltaQualquerQueSejaOMomentoDaQueda) {
         iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.GravaAVendaEParaNoPonto"), ponto);
         if (naConfirmacao) {
             const QString marca = pasta + QStringLiteral("/EspelhoKEGravado.txt");
-            ASSERT_EQ(esperarSinal("KELV_NUNCA", [&] { return QFile::exists(marca) && backendEsperando() > 0; }),
+            ASSERT_EQ(filho.esperarSinal("KELV_NUNCA", [&] { return QFile::exists(marca) && backendEsperando() > 0; }),
                       QStringLiteral("pronto"));
         } else {
-            ASSERT_EQ(esperarSinal(SINAL_PONTO, {}), ponto);
+            ASSERT_EQ(filho.esperarSinal(SINAL_PONTO, {}), ponto);
         }
         const int backend = naConfirmacao ? backendEsperando() : 0;
-        ASSERT_NO_FATAL_FAILURE(matarFilho());
+        ASSERT_NO_FATAL_FAILURE(filho.matar());
         if (naConfirmacao) {
             if (caso.servidor == Servidor::DesfazACommit) {
                 db::Query fim(c);
@@ -590,8 +550,8 @@ TEST_P(RecuperacaoQueda, TelaDePagamentoMortaComAjusteETenderVoltaComoAntesDoF2)
         const Rastro antes = lerRastro(conexao());
         iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.GravaAVendaEParaNoPonto"), QString::fromLatin1(ponto));
         // Written right before the child stops there.
-        const QString tela = esperarSinal("KELV_QUEDA_TELA_PAGAMENTO ", {});
-        ASSERT_NO_FATAL_FAILURE(matarFilho());
+        const QString tela = filho.esperarSinal("KELV_QUEDA_TELA_PAGAMENTO ", {});
+        ASSERT_NO_FATAL_FAILURE(filho.matar());
         // The screen had taken the adjustment: a surcharge below zero, a
         // discount above, the prices raised by the surcharge.
         const QStringList naTela = tela.split(QLatin1Char('|'));
@@ -670,12 +630,8 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
         c.tecla(Qt::Key_F10, Qt::ControlModifier);   // ... lowered to 2,00
         ASSERT_TRUE(c->dest);
         ASSERT_EQ(itensDaVenda(*c.tela).size(), 3) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        std::printf("%s%s\n", SINAL_PRONTO.constData(), qPrintable(c->dest->_codigoVendedor));
-        std::fflush(stdout);
         // The sale stays on screen until the parent kills the process.
-        QDeadlineTimer prazo(60000);
-        while (!prazo.hasExpired()) QTest::qWait(50);
-        ADD_FAILURE() << "o processo pai não encerrou o filho";
+        esperarSerMorto(SINAL_PRONTO, c->dest->_codigoVendedor, EsperaDoFilho::AtendendoEventos);
     }
 }
 
@@ -705,12 +661,8 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
     const auto parar = [&ponto](const char* aqui) {
-        if (ponto != QLatin1String(aqui)) return;
-        std::printf("%s%s\n", SINAL_PONTO.constData(), aqui);
-        std::fflush(stdout);
-        QDeadlineTimer prazo(60000);
-        while (!prazo.hasExpired()) QTest::qWait(50);
-        ADD_FAILURE() << "o processo pai não encerrou o filho";
+        if (ponto == QLatin1String(aqui))
+            esperarSerMorto(SINAL_PONTO, QString::fromLatin1(aqui), EsperaDoFilho::AtendendoEventos);
     };
     ParadaDoFilho parada(parar);
     IImpressaoPedidoVenda* impressaoAnterior = definirImpressaoPedidoVenda(&parada);
@@ -797,7 +749,7 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
 // lines, and holds it again.
 TEST_P(RecuperacaoQueda, VendaComPrevendaVoltaComEla) {
     iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.CarregaPrevendaEEsperaSerMorto"), QString());
-    ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
+    ASSERT_FALSE(filho.esperarSinal(SINAL_PRONTO, {}).isEmpty());
     const auto emUso = [this] {
         db::Query q(conexao());
         q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = 1001"));
@@ -805,7 +757,7 @@ TEST_P(RecuperacaoQueda, VendaComPrevendaVoltaComEla) {
         return q.campo(QStringLiteral("dsEmUso")).asString().trimmed();
     };
     EXPECT_EQ(emUso(), QStringLiteral("S"));
-    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
     EXPECT_TRUE(arquivo(DESTINATARIO).contains("001001"));
 
     ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
@@ -851,11 +803,7 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
         }
         ASSERT_TRUE(c->dest);
         ASSERT_EQ(itensDaVenda(*c.tela).size(), 2) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        std::printf("%s%s\n", SINAL_PRONTO.constData(), qPrintable(c->dest->_codigoVendedor));
-        std::fflush(stdout);
-        QDeadlineTimer prazo(60000);
-        while (!prazo.hasExpired()) QTest::qWait(50);
-        ADD_FAILURE() << "o processo pai não encerrou o filho";
+        esperarSerMorto(SINAL_PRONTO, c->dest->_codigoVendedor, EsperaDoFilho::AtendendoEventos);
     }
 }
 
@@ -892,11 +840,11 @@ TEST_P(RecuperacaoQueda, ComandasJuntadasSemVendaVoltamAbertasNoLogin) {
     const QStringList antes = estadoDasComandas(conexao());
     ASSERT_EQ(antes.size(), 2);
     iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.JuntaComandasEEsperaSerMorto"), QString());
-    const QString juntada = esperarSinal(SINAL_PRONTO, {});
+    const QString juntada = filho.esperarSinal(SINAL_PRONTO, {});
     ASSERT_FALSE(juntada.isEmpty());
     const QStringList juntadas = estadoDasComandas(conexao());
     for (const QString& l : juntadas) EXPECT_EQ(l.section(QLatin1Char('|'), 1, 2), QStringLiteral("1|") + juntada);
-    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
 
     ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
     EXPECT_EQ(estadoDasComandas(conexao()), antes) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
@@ -943,11 +891,7 @@ TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
             db::Query q(DModulo->Conexao);
             q.setSQL(QStringLiteral("select max(OrcamentoPrincipal) from Comanda"));
             q.open();
-            std::printf("%s%d\n", SINAL_PRONTO.constData(), q.campo(0).asInteger());
-            std::fflush(stdout);
-            QDeadlineTimer prazo(60000);
-            while (!prazo.hasExpired()) QTest::qWait(50);
-            ADD_FAILURE() << "o processo pai não encerrou o filho";
+            esperarSerMorto(SINAL_PRONTO, QString::number(q.campo(0).asInteger()), EsperaDoFilho::AtendendoEventos);
         });
         c.tecla(Qt::Key_F6);
         ADD_FAILURE() << "a identificação não abriu: " << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
@@ -1097,8 +1041,8 @@ TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
         qputenv(AMBIENTE_ROTEIRO, v.roteiro);
         iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.RodaORoteiroEEsperaSerMorto"), QString());
         qunsetenv(AMBIENTE_ROTEIRO);
-        ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
-        ASSERT_NO_FATAL_FAILURE(matarFilho());
+        ASSERT_FALSE(filho.esperarSinal(SINAL_PRONTO, {}).isEmpty());
+        ASSERT_NO_FATAL_FAILURE(filho.matar());
         // The restore attaches the batches chosen before; a batch form at
         // the login is refused here, and noted.
         bool loteNaRestauracao = false;
@@ -1135,11 +1079,7 @@ TEST(RecuperacaoQuedaFilho, RodaORoteiroEEsperaSerMorto) {
         rodarRoteiro(c, passos);
         ASSERT_TRUE(c->dest);
         ASSERT_FALSE(itensDaVenda(*c.tela).isEmpty()) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        std::printf("%spronto\n", SINAL_PRONTO.constData());
-        std::fflush(stdout);
-        QDeadlineTimer prazo(60000);
-        while (!prazo.hasExpired()) QTest::qWait(50);
-        ADD_FAILURE() << "o processo pai não encerrou o filho";
+        esperarSerMorto(SINAL_PRONTO, QStringLiteral("pronto"), EsperaDoFilho::AtendendoEventos);
     }
 }
 
@@ -1173,8 +1113,8 @@ void prepararDevedorDaBaixa(db::Conexao& c) {
 TEST_P(RecuperacaoQueda, BaixaInterrompidaTerminadaNoLoginUmaVez) {
     prepararDevedorDaBaixa(conexao());
     iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.BaixaParaAntesDoReciboEEsperaSerMorta"), QStringLiteral("baixa"));
-    ASSERT_EQ(esperarSinal(SINAL_PONTO, {}), QStringLiteral("recibo"));
-    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    ASSERT_EQ(filho.esperarSinal(SINAL_PONTO, {}), QStringLiteral("recibo"));
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
     const QString arquivo = pasta + QLatin1Char('/') + TFrmReceberParcial::nomeArquivoEmDuvida();
     ASSERT_TRUE(QFile::exists(arquivo));
     const auto contar = [this](const char* sql) {
@@ -1238,13 +1178,7 @@ TEST(RecuperacaoQuedaFilho, BaixaParaAntesDoReciboEEsperaSerMorta) {
     c.dataNegocio = QDate::currentDate();
     c.baixaAutomaticaCredito = QStringLiteral("S");
     c.antesDoPasso = [](const QString& passo) {
-        if (passo != QLatin1String("recibo")) return;
-        std::printf("%s%s\n", SINAL_PONTO.constData(), qPrintable(passo));
-        std::fflush(stdout);
-        QDeadlineTimer prazo(60000);
-        while (!prazo.hasExpired()) QTest::qWait(50);
-        ADD_FAILURE() << "o processo pai não encerrou o filho";
-        std::_Exit(3);
+        if (passo == QLatin1String("recibo")) esperarSerMorto(SINAL_PONTO, passo, EsperaDoFilho::AtendendoEventos);
     };
     TFrmReceberParcial f(c);
     f.show();
