@@ -652,6 +652,10 @@ protected:
         proxy_->recusarConexoes(true);
         e.form->BtnConfirmarClick();
         ASSERT_EQ(textos(), QStringList{emDuvida});
+        // The server ends the COMMIT it got on its own time (nothing of the
+        // till waited for it): ended before the server is back, F2 finds it
+        // stored.
+        ASSERT_TRUE(proxy_->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
     }
     QStringList textos() const {
         QStringList t;

@@ -7,11 +7,8 @@
 #include "printing/ComprovanteFechamentoParcial.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
-#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/printing/ComprovanteTeste.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 
 // The partial closing of the till over the Caixa rows of one shift: its
 // sums, the AbreCupom row, the summary per printer model and the end of the
@@ -314,13 +311,11 @@ TEST_P(FechamentoParcial, CommitSemRespostaDitoComoFoi) {
         ui::RoteiroAtivo roteiro;
         encerramentos = 0;
         executarFechamentoParcial(*caixa, imp, turnoFechado, passos);
-        proxy->recusarConexoes(false);
         EXPECT_EQ(proxy->cortesFeitos(), 1);
         // Out of reach, nothing of the till waited for the server to finish
         // the COMMIT it got: its end is awaited here (bounded).
-        for (QDeadlineTimer fim(FOLGA_DE_CARGA_MS); caso.foraDoAr && statusDoTurno() != QLatin1String(caso.status) &&
-                                                    !fim.hasExpired();)
-            QThread::msleep(20);
+        EXPECT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        proxy->recusarConexoes(false);
         EXPECT_EQ(statusDoTurno(), QString::fromLatin1(caso.status));
         EXPECT_EQ(vendor.de(QStringLiteral("ImprimeTextoTag")).size(), caso.impresso ? 1 : 0);
         if (caso.mensagem.isEmpty()) {

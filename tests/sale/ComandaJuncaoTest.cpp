@@ -474,11 +474,15 @@ TEST_P(JuncaoComandas, CommitSemRespostaDitoComoFoi) {
         bool foraDoAr;
         bool gravada;
         const char* mensagem;   // the start of what is thrown; null: nothing
+        int atraso = 0;         // ms the server takes the COMMIT after the till's side closed
     } casos[] = {
         {"chegou", C::DepoisDeChegar, false, true, nullptr},
         {"não chegou", C::AntesDeChegar, false, false, "A conexão com o banco de dados caiu antes"},
         {"chegou, servidor fora do ar", C::DepoisDeChegar, true, true,
          "Não foi possível confirmar se a junção das comandas 57, 58 (pré-venda 125) foi gravada"},
+        // A loaded server: the till has told its doubt long before the COMMIT runs.
+        {"chegou tarde, servidor fora do ar", C::DepoisDeChegar, true, true,
+         "Não foi possível confirmar se a junção das comandas 57, 58 (pré-venda 125) foi gravada", 1500},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -490,6 +494,7 @@ TEST_P(JuncaoComandas, CommitSemRespostaDitoComoFoi) {
         caixa->abrir();
         proxy->cortarNo("COMMIT", caso.corte);
         proxy->recusarConexoes(caso.foraDoAr);
+        proxy->atrasarComandoCortado(caso.atraso);
         TJuncaoComandas juncao(*caixa, true, {}, TDonoDaMarca{1, QStringLiteral("caixa-1")});
         QString erro;
         TResultadoJuncao r;
@@ -507,6 +512,9 @@ TEST_P(JuncaoComandas, CommitSemRespostaDitoComoFoi) {
             EXPECT_EQ(r.nrOrcamento, caso.gravada ? 125 : 0);
             EXPECT_EQ(r.mesas, caso.gravada ? (QList<int>{3, 3}) : QList<int>{});
         }
+        // Out of reach, nothing of the till waited for the server to finish
+        // the COMMIT it got.
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda "
                                                    "where nrComanda < 59 order by nrComanda"),
                          "iii"),

@@ -30,10 +30,8 @@
 
 #include <functional>
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 
 
 namespace {
@@ -116,10 +114,10 @@ protected:
         }));
     }
 
-    // The server finishes the COMMIT it received on its own time.
+    // The server finishes the COMMIT it received on its own time: nothing
+    // of the till waited for it.
     void esperarVendaGravada() {
-        QDeadlineTimer prazo(30000);
-        while (!prazo.hasExpired() && vendas() == 0) QThread::msleep(20);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
         ASSERT_EQ(vendas(), 1);
     }
 

@@ -141,11 +141,9 @@ TEST_F(ConexaoPerdida, CadaCorteGravaAVendaUmaVez) {
             EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(PRIMEIRA)) << textos(roteiro).toStdString();
             EXPECT_FALSE(roteiro.mostradas()[0].texto.contains(QStringLiteral("número: ."))) << textos(roteiro).toStdString();
         }
-        if (caso.jaNoBancoAntesDaVolta) {
-            // The server finishes the COMMIT it received on its own time.
-            QDeadlineTimer prazo(30000);
-            while (!prazo.hasExpired() && lancamentosF(admin()) == 0) QThread::msleep(10);
-        }
+        // Out of reach, nothing of the till waited for the server to finish a
+        // COMMIT it got.
+        ASSERT_TRUE(proxy.esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
         EXPECT_EQ(lancamentosF(admin()), caso.jaNoBancoAntesDaVolta ? 1 : 0);
 
         if (caso.foraDoAr) {
