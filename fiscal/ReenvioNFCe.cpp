@@ -410,6 +410,8 @@ protected:
             // A connection of this thread's own: the program's main one stays with its thread.
             db::Conexao c(QStringLiteral("ReenvioNFCe%1").arg(reinterpret_cast<quintptr>(this)));
             c.definirStringConexao(string_);
+            c.definirTempoDeComando(ambiente_.tempoDeComando);
+            c.definirEsperaPorBloqueio(ambiente_.esperaPorBloqueio);
             c.abrir();
             auto envio = criar_();
             TReenvioNFCe reenvio(c, *envio, ambiente_);

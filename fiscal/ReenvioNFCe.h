@@ -53,6 +53,11 @@ struct TAmbienteReenvio {
     QString autorizadorNFCe;    // empty: "SVRS"
     int ambienteNFe = 1;        // 2 homologation, 3 the "SVC-AN" endpoints of production, other production
     int tentativasDeGravacao = 5;   // the distribution file's save
+    // The bounds of the program's connection (ms; 0 none), given to the
+    // run's own connection: a server that stops answering is given up
+    // within them and the note settled by its key, never waited on for ever.
+    int tempoDeComando = 0;
+    int esperaPorBloqueio = 0;
 };
 
 // The environment of the service and the authoriser code for a configured

@@ -3,10 +3,12 @@
 
 #include "fiscal/ReenvioNFCe.h"
 #include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ServidorHttpTeste.h"
 #include "tests/fixtures/ServidorHttpsTeste.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -998,6 +1002,56 @@ TEST(ReenvioNFCePeloProxy, CommitCongeladoDitoComoFoi) {
         EXPECT_EQ(depois.falhas, 0) << depois.texto().toStdString();
         EXPECT_EQ(linhas(banco.conexao(), consulta), QStringList{QStringLiteral("1")});
     }
+}
+
+// From the menu, with the program's connection bounds: the write-back's
+// COMMIT frozen (held by the proxy, unanswered) is given up within the
+// command time-out and settled by its key, and the report says the note was
+// not sent; the held COMMIT that reaches the server late then never runs
+// (its session was ended). The run's own connection had no bound: it waited
+// for the server, however long.
+TEST(ReenvioNFCePeloProxy, DoMenuOCommitCongeladoTerminaNoPrazoEDito) {
+    BancoDeTeste banco(db::Motor::PostgreSQL);
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    inserirNota(banco.conexao(), 1, agora(banco.conexao()).addDays(-1));
+    QTemporaryDir pasta;
+    TAmbienteReenvio ambiente;
+    ambiente.pastaBase = pasta.path();
+    ambiente.dataServidor = QDate(2023, 3, 15);
+    ambiente.ambienteNFe = 2;
+    ambiente.tempoDeComando = 1000;
+    ambiente.esperaPorBloqueio = 1000;
+    const int limite = ambiente.tempoDeComando + db::margemDaConsulta() + FOLGA_DE_CARGA_MS;
+    // A server that ends its wait only well past the bound.
+    QTimer tarde;
+    tarde.setSingleShot(true);
+    QObject::connect(&tarde, &QTimer::timeout, [&proxy] { proxy->soltarRetido(); });
+    tarde.start(limite + 2000);
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::Retido);
+    ui::RoteiroAtivo roteiro;
+    QElapsedTimer relogio;
+    relogio.start();
+    const TRelatorioReenvio r =
+        enviarNFCeOffLine(1, conexaoPeloProxy(banco.stringConexao(), *proxy),
+                          []() -> std::unique_ptr<nfe::IEnvioNFCe> { return std::make_unique<Autorizador>(); },
+                          ambiente);
+    EXPECT_LT(relogio.elapsed(), limite);
+    tarde.stop();
+    EXPECT_EQ(proxy->cortesFeitos(), 1);
+    EXPECT_EQ(r.autorizadas, 0) << r.texto().toStdString();
+    EXPECT_EQ(r.falhas, 1) << r.texto().toStdString();
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Não enviadas: 1")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    proxy->soltarRetido();
+    QThread::msleep(300);   // within the proxy's turn a late COMMIT would land
+    EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+              QStringList{QStringLiteral("-")});
 }
 
 // The NFC-e number skip with its COMMIT's answer lost, on PostgreSQL through
