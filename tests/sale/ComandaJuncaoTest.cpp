@@ -13,6 +13,7 @@
 #include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -577,6 +578,13 @@ TEST_P(JuncaoComandas, CommitSemRespostaDitoComoFoi) {
             EXPECT_EQ(r.nrOrcamento, caso.gravada ? 125 : 0);
             EXPECT_EQ(r.mesas, caso.gravada ? (QList<int>{3, 3}) : QList<int>{});
         }
+        // Out of reach, nothing of the till waited for the server to finish
+        // the COMMIT it got: its end is awaited here (bounded).
+        for (QDeadlineTimer fim(FOLGA_DE_CARGA_MS);
+             caso.foraDoAr && !fim.hasExpired() &&
+             linhas(conexao(), QStringLiteral("select count(*) from comanda where OrcamentoPrincipal = 125"), "i") !=
+                 QStringList{QStringLiteral("2")};)
+            QThread::msleep(20);
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda "
                                                    "where nrComanda < 59 order by nrComanda"),
                          "iii"),
