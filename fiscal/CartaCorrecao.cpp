@@ -2,7 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
-#include "fiscal/ContingenciaNFCe.h"
+#include "fiscal/CartaArquivada.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Desenho.h"
@@ -147,6 +147,32 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
                  l++, 0, 1, 3);
     g->addWidget(btEnviaCCe, l, 1);
     g->addWidget(btnCancelar, l, 2);
+    assentarCartasArquivadas();
+}
+
+void TFrmCartaCorrecao::assentarCartasArquivadas() {
+    if (!c_.conexao) return;
+    // This month's folder and the one before: a stop at a month's end is
+    // settled at the next opening.
+    const QString cce = QDir(c_.pastaBase).filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/"));
+    const QStringList pastas{cce + c_.dataServidor.addMonths(-1).toString(QStringLiteral("MM-yyyy")),
+                             cce + c_.dataServidor.toString(QStringLiteral("MM-yyyy"))};
+    for (const TCartaAssentada& a : ::assentarCartasArquivadas(*c_.conexao, pastas, c_.dataServidor)) {
+        const QString nota = a.lancamento.isEmpty() ? QStringLiteral("de chave ") + a.carta.chave : a.lancamento;
+        if (a.gravada)
+            ui::informacao(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3) e não "
+                                          "tinha sido gravada no sistema: foi gravada agora.")
+                               .arg(a.carta.sequencia)
+                               .arg(nota, a.carta.protocolo),
+                           QStringLiteral("Aviso"));
+        else
+            ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas não "
+                                    "está gravada no sistema: %4. Ela será gravada na próxima abertura desta tela; "
+                                    "não a envie de novo.")
+                         .arg(a.carta.sequencia)
+                         .arg(nota, a.carta.protocolo, a.motivo),
+                     QStringLiteral("Atenção"));
+    }
 }
 
 void TFrmCartaCorrecao::btnLocalizarLanctoClick() {
@@ -306,6 +332,23 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
                       .arg(naoGravada_->lancamento, naoGravada_->resposta.protocolo));
         return;
     }
+    if (!naoGravada_) {
+        // A number this note's stored letters hold is not sent again (the
+        // authoriser refuses the duplicate). A failed look-up leaves it to
+        // the authoriser.
+        std::optional<TCartaArquivada> gravada;
+        try {
+            gravada = cartaGravadaComNumero(*c_.conexao, chave, sequencia);
+        } catch (const std::exception&) {
+        }
+        if (gravada) {
+            ui::aviso(QStringLiteral("A carta de correção nº %1 desta nota já foi registrada e gravada (protocolo "
+                                     "%2): escolha o número seguinte.")
+                          .arg(sequencia)
+                          .arg(gravada->protocolo));
+            return;
+        }
+    }
     QDir().mkpath(pastaEventos());
     btEnviaCCe->setEnabled(false);
     if (c_.autorizadorNFCe && c_.autorizadorNFCe->isEmpty()) *c_.autorizadorNFCe = QStringLiteral("SVRS");
@@ -367,44 +410,15 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
 }
 
 bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QString& protocolo, const QString& xml) {
-    try {
-        db::Transacao t(*c_.conexao);
-        db::Query q(*c_.conexao);
-        // The protocol is this letter's alone: a row that holds it was stored
-        // by an earlier try whose COMMIT's answer was lost, and is not stored
-        // twice.
-        q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
-                                "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
-        q.param(QStringLiteral("chaveacesso"), edChaveNFe->text().trimmed());
-        q.param(QStringLiteral("protocolo"), protocolo);
-        q.open();
-        const bool gravada = q.campo(0).asInteger() > 0;
-        q.close();
-        if (gravada) {
-            t.confirmar();
-            return true;
-        }
-        q.setSQL(QStringLiteral(
-            "Insert into XML_Emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, chaveacesso, "
-            "nrProtocolo, nrCod_Sit, valor, arquivo, tpEmissao, dsCartaCorrecao) Values (:dsLancamento, :cdPessoa, "
-            ":dsStatus, :dsModelo, :dtemissao, :chaveacesso, :protocolo, :NRCOD_SIT, :valor, :arquivo, :tpEmissao, 'S')"));
-        q.param(QStringLiteral("dsLancamento"), lancamento);
-        q.param(QStringLiteral("cdPessoa"), codigoDestinatario_);
-        q.param(QStringLiteral("dsStatus"), dsstatus_);
-        q.param(QStringLiteral("dsModelo"), QStringLiteral("55"));
-        q.param(QStringLiteral("dtemissao"), c_.dataServidor);
-        q.param(QStringLiteral("chaveacesso"), edChaveNFe->text().trimmed());
-        q.param(QStringLiteral("protocolo"), protocolo);
-        q.param(QStringLiteral("NRCOD_SIT"), 0);
-        q.param(QStringLiteral("valor"), 0);
-        q.param(QStringLiteral("arquivo"), xml);
-        q.param(QStringLiteral("tpEmissao"), getTpEmis());
-        q.execSQL();
-        t.confirmar();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    TLinhaDaCarta l;
+    l.lancamento = lancamento;
+    l.cdPessoa = codigoDestinatario_;
+    l.dsStatus = dsstatus_;
+    l.chave = edChaveNFe->text().trimmed();
+    l.protocolo = protocolo;
+    l.xml = xml;
+    l.emissao = c_.dataServidor;
+    return gravarLinhaDaCarta(*c_.conexao, l);
 }
 
 void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {

@@ -89,12 +89,37 @@ bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QS
 } // namespace
 
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo, bool* jaGravado) {
+                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo, bool* jaGravado,
+                         bool* emDuvida) {
     if (jaGravado) *jaGravado = false;
+    if (emDuvida) *emDuvida = false;
     if (!enviado) return false;
+    // The write-back carries a key of its own: a COMMIT whose answer is lost
+    // is settled by the key, once the session it ran on can no longer
+    // commit, never by the rows read at once (a COMMIT the server finishes
+    // later would be told as not stored).
+    db::Operacao operacao =
+        db::novaOperacao(QStringLiteral("PROTOCOLO_NFCE"), 0, lancamento + QLatin1Char('/') + QString::number(cdPessoa));
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     bool semEspera = false;
+    // The write did not take: the rows are looked at as they stand. Rows
+    // that hold this very protocol were written by another till
+    // (`outroCaixa`: no waiting row was left, or the COMMIT did not take).
+    const auto jaNasLinhas = [&](const QString& porque, bool outroCaixa) {
+        try {
+            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
+                if (jaGravado) *jaGravado = outroCaixa;
+                return true;
+            }
+        } catch (const std::exception&) {
+        }
+        if (motivo) *motivo = porque;
+        return false;
+    };
     try {
+        db::prepararOperacao(conexao);
         db::Transacao t(conexao);
+        db::registrarOperacao(conexao, operacao);
         db::Query q(conexao);
         // The launch of the note, issued ('E') as an NFC-e: exactly one row.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
@@ -131,21 +156,22 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
                               .arg(lancamento)
                               .arg(cdPessoa));
         }
-        t.confirmar();
+        confirmarEscrita(t);
         return true;
-    } catch (const std::exception& e) {
-        // Rolled back, or a COMMIT whose answer was lost: the rows are looked
-        // at as they stand. Rows that hold this very protocol were written by
-        // another till (no waiting row was left) or by this write itself.
-        try {
-            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
-                if (jaGravado) *jaGravado = semEspera;
-                return true;
-            }
-        } catch (const std::exception&) {
+    } catch (const ErroCommitEmDuvida& e) {
+        switch (consultarEscrita(conexao, operacao, prazo)) {
+        case db::SituacaoOperacao::Gravada: return true;
+        case db::SituacaoOperacao::NaoGravada: return jaNasLinhas(mensagemDe(e), true);
+        case db::SituacaoOperacao::EmDuvida:
+            if (emDuvida) *emDuvida = true;
+            if (motivo)
+                *motivo = mensagemEscritaEmDuvida(QStringLiteral("o protocolo %1").arg(protocolo),
+                                                  QStringLiteral("foi gravado"));
+            return false;
         }
-        if (motivo) *motivo = mensagemDe(e);
         return false;
+    } catch (const std::exception& e) {
+        return jaNasLinhas(mensagemDe(e), semEspera);
     }
 }
 
@@ -182,9 +208,12 @@ QString TRelatorioReenvio::texto() const {
                     .arg(denegadas)
                     .arg(canceladas)
                     .arg(falhas);
+    if (semConfirmacao > 0) t += QStringLiteral("\rSem confirmação da gravação: %1").arg(semConfirmacao);
     if (foraDoStatus > 0) t += QStringLiteral("\rFora do status 'E' (não enviadas): %1").arg(foraDoStatus);
     if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
     if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
+    if (!semConfirmacaoDetalhadas.isEmpty())
+        t += QStringLiteral("\r\r") + semConfirmacaoDetalhadas.join(QLatin1Char('\r'));
     if (!gravadasPorOutroCaixa.isEmpty()) t += QStringLiteral("\r\r") + gravadasPorOutroCaixa.join(QLatin1Char('\r'));
     if (!foraDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + foraDetalhadas.join(QLatin1Char('\r'));
     return t;
@@ -325,9 +354,18 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     }
     QString motivo;
     bool jaGravado = false;
+    bool emDuvida = false;
     if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
-                             situacao, &motivo, &jaGravado))
-        return falhou(QStringLiteral("não foi possível gravar o protocolo %1: %2").arg(resp.nProt, motivo));
+                             situacao, &motivo, &jaGravado, &emDuvida)) {
+        if (!emDuvida)
+            return falhou(QStringLiteral("não foi possível gravar o protocolo %1: %2").arg(resp.nProt, motivo));
+        // Neither sent nor not sent: said as it is.
+        ++r.semConfirmacao;
+        r.semConfirmacaoDetalhadas << chave + QStringLiteral(": ") + motivo +
+                                          QStringLiteral(" O próximo envio confere a nota e só a envia de novo se "
+                                                         "ela ainda estiver à espera.");
+        return false;
+    }
     if (jaGravado)
         r.gravadasPorOutroCaixa << chave + QStringLiteral(": protocolo %1 já gravado por outro caixa").arg(resp.nProt);
     r.ultimoProtocolo = resp.nProt;
@@ -372,6 +410,8 @@ protected:
             // A connection of this thread's own: the program's main one stays with its thread.
             db::Conexao c(QStringLiteral("ReenvioNFCe%1").arg(reinterpret_cast<quintptr>(this)));
             c.definirStringConexao(string_);
+            c.definirTempoDeComando(ambiente_.tempoDeComando);
+            c.definirEsperaPorBloqueio(ambiente_.esperaPorBloqueio);
             c.abrir();
             auto envio = criar_();
             TReenvioNFCe reenvio(c, *envio, ambiente_);

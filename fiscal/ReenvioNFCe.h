@@ -36,11 +36,15 @@ int situacaoDoStatus(int cStat);
 // failure, rolls both back and answers False, with why in `motivo`; False
 // also when not `enviado`. A note no longer waiting whose rows already hold
 // this very protocol (another till wrote it back meanwhile) is left as it is
-// and answers True with `jaGravado` set; so does a COMMIT whose answer was
-// lost, when the rows show that it took (`jaGravado` not set).
+// and answers True with `jaGravado` set. The write carries an operation key
+// (platform/db/OperacaoUnica.h): a COMMIT whose answer was lost is settled by
+// it, once the session it ran on can no longer commit: stored, True; not
+// stored, False (or True with `jaGravado` when another till's rows hold the
+// protocol); not known (the server out of reach, or its session not ended in
+// time), False with `emDuvida` set and `motivo` saying so.
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
                          const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr,
-                         bool* jaGravado = nullptr);
+                         bool* jaGravado = nullptr, bool* emDuvida = nullptr);
 
 // What the resend needs of the shift.
 struct TAmbienteReenvio {
@@ -49,6 +53,11 @@ struct TAmbienteReenvio {
     QString autorizadorNFCe;    // empty: "SVRS"
     int ambienteNFe = 1;        // 2 homologation, 3 the "SVC-AN" endpoints of production, other production
     int tentativasDeGravacao = 5;   // the distribution file's save
+    // The bounds of the program's connection (ms; 0 none), given to the
+    // run's own connection: a server that stops answering is given up
+    // within them and the note settled by its key, never waited on for ever.
+    int tempoDeComando = 0;
+    int esperaPorBloqueio = 0;
 };
 
 // The environment of the service and the authoriser code for a configured
@@ -75,6 +84,11 @@ struct TRelatorioReenvio {
     // Notes counted above whose protocol another till had already written
     // back ("chave: protocolo ... já gravado por outro caixa").
     QStringList gravadasPorOutroCaixa;
+    // Notes authorised whose write-back's COMMIT lost its answer and could
+    // not be settled: stored or not is not known (no marker; the next run
+    // sends again only a note still waiting). Not counted above.
+    int semConfirmacao = 0;
+    QStringList semConfirmacaoDetalhadas;   // "chave: motivo"
     // The last note tried, for the shift's note values (set by the caller,
     // on its own thread).
     QString ultimaChave;

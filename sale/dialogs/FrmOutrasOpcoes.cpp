@@ -79,6 +79,8 @@ void reenviarNFCe(bool todas) {
     ambiente.dataServidor = p.PegaDatabanco().date();
     ambiente.autorizadorNFCe = p.turno.autorizadorNFCe;
     ambiente.ambienteNFe = p.turno.ambienteNFe;
+    ambiente.tempoDeComando = DModulo->Conexao.tempoDeComando();
+    ambiente.esperaPorBloqueio = DModulo->Conexao.esperaPorBloqueio();
     const TRelatorioReenvio feito =
         enviarNFCeOffLine(todas ? 1 : 0, DModulo->Conexao.stringConexao(),
                           [configuracao] { return std::make_unique<nfe::TEnvioNFCeSoap>(configuracao); }, ambiente);

@@ -61,19 +61,37 @@ void exigirUmaLinha(db::Query& q, const QString& motivo) {
 }
 
 // Another merge still open (its pre-sale unprinted) with a comanda of the
-// table: the table is in use because of it. Answers the table's state as
-// that merge found it (its first comanda's), or nothing when none holds it.
-std::optional<QVariant> juncaoAbertaNaMesa(db::Query& q, int mesa, int principal) {
-    q.setSQL(QStringLiteral("select C.mesaEmUsoAntesJuncao from comanda C inner join Orcamento O on O.nrOrcamento = "
+// table: the table is in use because of it.
+struct JuncaoNaMesa {
+    QVariant mesaAntes;   // the table's state as that merge found it (its first comanda's)
+    // The till whose merge set the table's mark (the first such merge that
+    // recorded one); none for merges of an older version or without owners.
+    std::optional<TDonoDaMarca> dono;
+};
+
+// The open merges of the table other than `principal`, or nothing when none
+// holds it.
+std::optional<JuncaoNaMesa> juncaoAbertaNaMesa(db::Query& q, const db::Conexao& conexao, int mesa, int principal) {
+    const bool comDono = marcasComDonoNoBanco(conexao);
+    q.setSQL(QStringLiteral("select C.mesaEmUsoAntesJuncao%1 from comanda C inner join Orcamento O on O.nrOrcamento = "
                             "C.nrOrcamento inner join Orcamento P on P.nrOrcamento = C.OrcamentoPrincipal where "
                             "O.cdMesa = :cdMesa and C.OrcamentoPrincipal <> :principal and P.dsImpresso = 'N' "
-                            "order by C.OrcamentoPrincipal, C.nrComanda"));
+                            "order by C.OrcamentoPrincipal, C.nrComanda")
+                 .arg(comDono ? QStringLiteral(", C.cdCaixaJuncao, C.idJuncao") : QString()));
     q.param(QStringLiteral("cdMesa"), mesa);
     q.param(QStringLiteral("principal"), principal);
     q.open();
-    std::optional<QVariant> r;
-    if (!q.eof())
-        r = q.campo(0).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(q.campo(0).asInteger());
+    std::optional<JuncaoNaMesa> r;
+    for (; !q.eof(); q.next()) {
+        if (!r) {
+            r = JuncaoNaMesa{};
+            r->mesaAntes =
+                q.campo(0).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(q.campo(0).asInteger());
+        }
+        if (comDono && !r->dono && !q.campo(1).isNull() && !q.campo(2).isNull() &&
+            !q.campo(2).asString().isEmpty())
+            r->dono = TDonoDaMarca{q.campo(1).asInteger(), q.campo(2).asString()};
+    }
     q.close();
     return r;
 }
@@ -157,8 +175,8 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         // undone in any order, the last undo puts back the table as it was
         // before either.
         QVariant mesaAntes;
-        if (const std::optional<QVariant> outra = juncaoAbertaNaMesa(q, mesa, n)) {
-            mesaAntes = *outra;
+        if (const std::optional<JuncaoNaMesa> outra = juncaoAbertaNaMesa(q, conexao_, mesa, n)) {
+            mesaAntes = outra->mesaAntes;
         } else {
             q.setSQL(QStringLiteral("select emUso from Mesa where cdMesa = :cdMesa"));
             q.param(QStringLiteral("cdMesa"), mesa);
@@ -172,8 +190,15 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
             "where A.nrOrcamento = comanda.nrOrcamento), dtFinalizacaoAntesJuncao = (select A.dtFinalizacao from "
             "AndamentoPedido A where A.nrOrcamento = comanda.nrOrcamento), hrChegadaAntesJuncao = (select "
             "A.hrChegada from AndamentoPedido A where A.nrOrcamento = comanda.nrOrcamento), mesaEmUsoAntesJuncao = "
-            ":mesaAntes where nrComanda = :nrComanda and nrOrcamento = :nrOrcamento"));
+            ":mesaAntes%1 where nrComanda = :nrComanda and nrOrcamento = :nrOrcamento")
+                     .arg(mesaComDono(conexao_, dono_) ? QStringLiteral(", cdCaixaJuncao = :CAIXA, idJuncao = :ID")
+                                                       : QString()));
         q.param(QStringLiteral("mesaAntes"), mesaAntes);
+        if (mesaComDono(conexao_, dono_)) {
+            // The owner of the mark this merge sets on its tables below.
+            q.param(QStringLiteral("CAIXA"), dono_.caixa);
+            q.param(QStringLiteral("ID"), dono_.id);
+        }
         q.param(QStringLiteral("nrComanda"), c.comanda.trimmed().toLongLong());
         q.param(QStringLiteral("nrOrcamento"), m);
         q.execSQL();
@@ -400,7 +425,9 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
 
     q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null, juncaoGuardada = null, "
                             "dsStatusAntesJuncao = null, dtFinalizacaoAntesJuncao = null, hrChegadaAntesJuncao = null, "
-                            "mesaEmUsoAntesJuncao = null where OrcamentoPrincipal = :principal"));
+                            "mesaEmUsoAntesJuncao = null%1 where OrcamentoPrincipal = :principal")
+                 .arg(marcasComDonoNoBanco(conexao) ? QStringLiteral(", cdCaixaJuncao = null, idJuncao = null")
+                                                    : QString()));
     q.param(QStringLiteral("principal"), nrOrcamento);
     q.execSQL();
     for (qsizetype k = 0; k < orcamentos.size(); ++k) {
@@ -418,9 +445,28 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
             q.param(QStringLiteral("chegada"), a.chegada);
             q.param(QStringLiteral("nrOrcamento"), m);
             q.execSQL();
-            // A table another open merge still holds stays in use (that
-            // merge kept what the table was before both).
-            if (a.mesa > 0 && !a.mesaEmUso.isNull() && !juncaoAbertaNaMesa(q, a.mesa, nrOrcamento)) {
+            const std::optional<JuncaoNaMesa> outra =
+                a.mesa > 0 ? juncaoAbertaNaMesa(q, conexao, a.mesa, nrOrcamento) : std::nullopt;
+            if (outra) {
+                // A table another open merge still holds stays in use (that
+                // merge kept what the table was before both). Its mark, when
+                // this till's, goes to that merge's till: the last undo, of
+                // whichever till, then finds its own mark and puts the table
+                // back.
+                if (mesaComDono(conexao, dono) && outra->dono) {
+                    q.setSQL(QStringLiteral("update mesa set cdCaixaEmUso = :OUTRO_CAIXA, idEmUso = :OUTRO_ID where "
+                                            "cdMesa = :cdMesa and emUso = 1 and cdCaixaEmUso = :CAIXA and "
+                                            "idEmUso = :ID"));
+                    q.param(QStringLiteral("OUTRO_CAIXA"), outra->dono->caixa);
+                    q.param(QStringLiteral("OUTRO_ID"), outra->dono->id);
+                    q.param(QStringLiteral("cdMesa"), a.mesa);
+                    q.param(QStringLiteral("CAIXA"), dono.caixa);
+                    q.param(QStringLiteral("ID"), dono.id);
+                    q.execSQL();
+                }
+                continue;
+            }
+            if (a.mesa > 0 && !a.mesaEmUso.isNull()) {
                 if (mesaComDono(conexao, dono)) {
                     // Only the mark this till's merge set: a table freed
                     // elsewhere or taken by another till since stays.

@@ -2,6 +2,7 @@
 // the event row, the files and the printed letter's bar code.
 
 #include "fiscal/CartaCorrecao.h"
+#include "fiscal/CartaArquivada.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/RelCCe.h"
@@ -500,6 +501,135 @@ TEST_P(CartaCorrecao, TextoDeVariasLinhasComOEnterComoTab) {
         EXPECT_EQ(processaMsgAtivo(), ligado);
     }
     NaoProcessaMsg();
+}
+
+// The event XML as the form files it (procEventoNFe: the event sent and the
+// authoriser's answer), with each part open to change.
+struct PartesDoEvento {
+    QString chaveEvento = CHAVE;
+    QString chaveResposta = CHAVE;
+    QString tpEvento = QStringLiteral("110110");
+    QString seqEvento = QStringLiteral("1");
+    QString seqResposta = QStringLiteral("1");
+    QString cStat = QStringLiteral("135");
+    QString nProt = QStringLiteral("135260000099999");
+    int respostas = 1;
+};
+
+QByteArray eventoArquivado(const PartesDoEvento& p) {
+    QString x = QStringLiteral(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/"
+                    "nfe\" versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110110%1%2\"><cOrgao>35</cOrgao>"
+                    "<tpAmb>1</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>%1</chNFe><dhEvento>2023-03-15T10:00:00-03:00"
+                    "</dhEvento><tpEvento>%3</tpEvento><nSeqEvento>%2</nSeqEvento><verEvento>1.00</verEvento>"
+                    "<detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento><xCorrecao>CORRIGIR O "
+                    "ENDERECO</xCorrecao></detEvento></infEvento></evento>")
+                    .arg(p.chaveEvento, p.seqEvento, p.tpEvento);
+    for (int i = 0; i < p.respostas; ++i)
+        x += QStringLiteral("<retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb><cStat>%1</cStat><xMotivo>Evento "
+                            "registrado e vinculado a NF-e</xMotivo><chNFe>%2</chNFe><tpEvento>110110</tpEvento>"
+                            "<nSeqEvento>%3</nSeqEvento><dhRegEvento>2023-03-15T10:00:01-03:00</dhRegEvento>"
+                            "<nProt>%4</nProt></infEvento></retEvento>")
+                 .arg(p.cStat, p.chaveResposta, p.seqResposta, p.nProt);
+    return (x + QStringLiteral("</procEventoNFe>")).toUtf8();
+}
+
+// What a filed event XML is taken for: only a correction letter the
+// authoriser registered, its event and its answer about the same note and
+// number, each once.
+TEST(CartaArquivada, SoACartaRegistradaDaMesmaNotaENumero) {
+    const auto com = [](const std::function<void(PartesDoEvento&)>& mudar) {
+        PartesDoEvento p;
+        mudar(p);
+        return eventoArquivado(p);
+    };
+    const struct {
+        const char* nome;
+        QByteArray xml;
+        bool lida;
+    } casos[] = {
+        {"registrada", com([](PartesDoEvento&) {}), true},
+        {"registrada sem vínculo (136)", com([](PartesDoEvento& p) { p.cStat = QStringLiteral("136"); }), true},
+        {"recusada como duplicada", com([](PartesDoEvento& p) { p.cStat = QStringLiteral("573"); }), false},
+        {"outro evento (cancelamento)", com([](PartesDoEvento& p) { p.tpEvento = QStringLiteral("110111"); }), false},
+        {"resposta de outra nota",
+         com([](PartesDoEvento& p) { p.chaveResposta = QStringLiteral("35261212345678000195550010000009991000009990"); }),
+         false},
+        {"resposta de outro número", com([](PartesDoEvento& p) { p.seqResposta = QStringLiteral("2"); }), false},
+        {"número fora da faixa", com([](PartesDoEvento& p) { p.seqEvento = p.seqResposta = QStringLiteral("21"); }),
+         false},
+        {"chave curta", com([](PartesDoEvento& p) { p.chaveEvento = p.chaveResposta = CHAVE.left(43); }), false},
+        {"sem protocolo", com([](PartesDoEvento& p) { p.nProt.clear(); }), false},
+        {"duas respostas", com([](PartesDoEvento& p) { p.respostas = 2; }), false},
+        {"sem resposta", com([](PartesDoEvento& p) { p.respostas = 0; }), false},
+        {"cortado no meio", eventoArquivado({}).left(300), false},
+        {"o que o envio de teste arquiva", QByteArray("<procEventoNFe><evento/></procEventoNFe>"), false},
+        {"vazio", QByteArray(), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString porque;
+        const std::optional<TCartaArquivada> carta = lerCartaArquivada(c.xml, &porque);
+        ASSERT_EQ(carta.has_value(), c.lida) << porque.toStdString();
+        if (!c.lida) {
+            EXPECT_FALSE(porque.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(carta->chave, CHAVE);
+        EXPECT_EQ(carta->sequencia, 1);
+        EXPECT_EQ(carta->protocolo, QStringLiteral("135260000099999"));
+    }
+}
+
+// The program stopped after the authoriser registered letter nº 1 and its
+// event XML was filed, before its row was stored (the files as that stop
+// leaves them, in this month's or the last month's folder). The next opening
+// of the form stores it from the file and says so; [F2] with the same note
+// and number sends nothing (the authoriser would refuse the duplicate) and
+// says which letter holds the number; the next number is sent. A later
+// opening finds nothing to do.
+TEST_P(CartaCorrecao, RegistradaAntesDeUmaParadaGravadaNaAberturaENaoReenviada) {
+    for (const char* mes : {"03-2023", "02-2023"}) {
+        SCOPED_TRACE(mes);
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        QDir().mkpath(pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/%1").arg(QLatin1String(mes))));
+        QFile arquivo(pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/%1/000321.xml").arg(QLatin1String(mes))));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write(eventoArquivado({}));
+        arquivo.close();
+
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto,
+                  QStringLiteral("A carta de correção nº 1 da nota 000321 foi registrada (protocolo 135260000099999) e "
+                                 "não tinha sido gravada no sistema: foi gravada agora."));
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, dsStatus, dsModelo, chaveacesso, "
+                                                   "nrProtocolo, tpEmissao from xml_emitidos where dsCartaCorrecao = 'S'")),
+                  QStringList{QStringLiteral("000321|10|E|55|") + CHAVE + QStringLiteral("|135260000099999|1")});
+
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->cbNroCCe->setCurrentIndex(0);
+        f->btEnviaCCe->click();
+        EXPECT_TRUE(envio->eventos.isEmpty());
+        EXPECT_EQ(roteiro.mostradas().back().texto,
+                  QStringLiteral("A carta de correção nº 1 desta nota já foi registrada e gravada (protocolo "
+                                 "135260000099999): escolha o número seguinte."));
+        f->cbNroCCe->setCurrentIndex(1);
+        f->btEnviaCCe->click();
+        ASSERT_EQ(envio->eventos.size(), 1);
+        EXPECT_EQ(envio->eventos[0].sequencia, 2);
+        f.reset();
+
+        // The letter nº 2 filed over nº 1's file (same note): stored; nothing left to do.
+        const auto antes = roteiro.mostradas().size();
+        auto outra = form(135);
+        EXPECT_EQ(roteiro.mostradas().size(), antes);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from xml_emitidos where dsCartaCorrecao = 'S'")),
+                  QStringList{QStringLiteral("2")});
+        QFile::remove(arquivo.fileName());
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);

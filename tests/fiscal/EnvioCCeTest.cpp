@@ -4,6 +4,7 @@
 // with the certificate) and what each answer leaves behind.
 
 #include "core/Embaralhador.h"
+#include "fiscal/CartaArquivada.h"
 #include "fiscal/CartaCorrecao.h"
 #include "fiscal/EnvioCCe.h"
 #include "platform/db/Query.h"
@@ -202,6 +203,13 @@ TEST_P(CartaCorrecaoNoServico, RegistradaComOPedidoAssinado) {
     EXPECT_TRUE(proc.contains(QByteArray("<procEventoNFe xmlns=\"" + NS + "\" versao=\"1.00\"><evento xmlns=\"" + NS)));
     EXPECT_TRUE(proc.contains(corpo.mid(corpo.indexOf("<evento "), corpo.indexOf("</evento>") + 9 - corpo.indexOf("<evento "))));
     EXPECT_TRUE(proc.contains("<nProt>135260000099999</nProt></infEvento></retEvento></procEventoNFe>"));
+    // The filed event, as the sender builds it, is read back as this letter
+    // (what an opening after a stop stores it from).
+    const std::optional<TCartaArquivada> lida = lerCartaArquivada(proc);
+    ASSERT_TRUE(lida.has_value());
+    EXPECT_EQ(lida->chave, CHAVE);
+    EXPECT_EQ(lida->sequencia, 1);
+    EXPECT_EQ(lida->protocolo, QStringLiteral("135260000099999"));
     EXPECT_TRUE(QFile::exists(pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/10/CC - 000321.pdf"))));
     ASSERT_EQ(saida_->documentos.size(), 1);
     EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("rlProtocolo")), QStringList{QStringLiteral("135260000099999")});

@@ -3,10 +3,12 @@
 
 #include "fiscal/ReenvioNFCe.h"
 #include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ServidorHttpTeste.h"
 #include "tests/fixtures/ServidorHttpsTeste.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -14,12 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -910,6 +916,160 @@ TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
                                               .arg(p1)),
                   QStringList{QStringLiteral("1")});
     }
+}
+
+// The write-back's COMMIT frozen (PostgreSQL through the proxy, which holds
+// it unanswered until the till's command time-out gives up), then the server
+// committing late, or never. What the report says of the note is what
+// became of it: stored, authorised with its marker; not stored (the look-up
+// ended the session that held the COMMIT, which the server then never
+// runs), not sent, and the next run stores it once; the server out of reach
+// for the look-up, not known (no marker), and the COMMIT that then arrives
+// late stores it, so the next run finds nothing to send. The next note goes
+// on in every case.
+TEST(ReenvioNFCePeloProxy, CommitCongeladoDitoComoFoi) {
+    using C = ProxyPostgres::Corte;
+    enum class Fim { Gravada, NaoGravada, NaoSabida };
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;   // the server out of reach for the look-up
+        Fim fim;
+    } casos[] = {
+        {"o servidor grava quando o caixa desiste", C::RetidoAteDesistir, false, Fim::Gravada},
+        {"o servidor receberia o COMMIT depois da consulta", C::Retido, false, Fim::NaoGravada},
+        {"servidor fora do alcance na consulta, grava depois", C::Retido, true, Fim::NaoSabida},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->definirTempoDeComando(1000);
+        caixa->abrir();
+        const QDateTime ontem = agora(banco.conexao()).addDays(-1);
+        for (int n = 1; n <= 2; ++n) inserirNota(banco.conexao(), n, ontem);
+
+        QTemporaryDir pasta;
+        TAmbienteReenvio ambiente;
+        ambiente.pastaBase = pasta.path();
+        ambiente.dataServidor = QDate(2023, 3, 15);
+        ambiente.ambienteNFe = 2;
+        const auto marcador = [&](int n) {
+            return pasta.filePath(QStringLiteral("Nota Fiscal Eletrônica/Log(s)/03-2023/") + chave(n) +
+                                  QStringLiteral(".txt"));
+        };
+        Autorizador autorizador;
+        // Once note 1 is settled and note 2 is out: the server back in reach,
+        // and the held COMMIT sent to it late.
+        autorizador.comANotaFora = [&](int n) {
+            if (n != 2) return;
+            proxy->recusarConexoes(false);
+            proxy->soltarRetido();
+        };
+        TReenvioNFCe reenvio(*caixa, autorizador, ambiente);
+        proxy->cortarNo("COMMIT", c.corte);
+        // The till's own connection is open already; only new ones (the
+        // look-up's) are refused.
+        proxy->recusarConexoes(c.foraDoAr);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        proxy->recusarConexoes(false);
+        ASSERT_EQ(proxy->cortesFeitos(), 1);
+        EXPECT_EQ(autorizador.enviadas, 2);
+        const QString p1 = Autorizador::protocolo(chave(1));
+        const QString p2 = Autorizador::protocolo(chave(2));
+        // Whatever the server does with the held COMMIT is done (bounded).
+        const bool gravadaNoFim = c.fim == Fim::Gravada || c.fim == Fim::NaoSabida;
+        const QString consulta = QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'").arg(p1);
+        for (QDeadlineTimer prazo(10000); gravadaNoFim && !prazo.hasExpired() &&
+                                          linhas(banco.conexao(), consulta) != QStringList{QStringLiteral("1")};)
+            QThread::msleep(20);
+        if (!gravadaNoFim) QThread::msleep(300);   // a late COMMIT would land within the proxy's turn
+
+        const QString texto = r.texto();
+        EXPECT_EQ(r.autorizadas, c.fim == Fim::Gravada ? 2 : 1) << texto.toStdString();
+        EXPECT_EQ(r.falhas, c.fim == Fim::NaoGravada ? 1 : 0) << texto.toStdString();
+        EXPECT_EQ(r.semConfirmacao, c.fim == Fim::NaoSabida ? 1 : 0) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("Não enviadas: 1")), c.fim == Fim::NaoGravada) << texto.toStdString();
+        if (c.fim == Fim::NaoSabida) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("Sem confirmação da gravação: 1"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(chave(1) + QStringLiteral(": Não foi possível confirmar se o protocolo ") + p1 +
+                                       QStringLiteral(" foi gravado.")))
+                << texto.toStdString();
+        }
+        EXPECT_EQ(QFile::exists(marcador(1)), c.fim == Fim::Gravada);
+        EXPECT_TRUE(QFile::exists(marcador(2)));
+        const QString primeira = QStringLiteral("000001|") + (gravadaNoFim ? p1 : QStringLiteral("-"));
+        for (const char* tabela : {"xml_emitidos", "Lancto"})
+            EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
+                                                             "order by dsLancamento")
+                                                  .arg(QString::fromLatin1(tabela))),
+                      (QStringList{primeira, QStringLiteral("000002|") + p2}))
+                << tabela;
+
+        // The next run sends only what is still waiting, and stores it once.
+        autorizador.comANotaFora = {};
+        const TRelatorioReenvio depois = reenvio.executar(0);
+        EXPECT_EQ(depois.encontradas, gravadaNoFim ? 0 : 1);
+        EXPECT_EQ(depois.falhas, 0) << depois.texto().toStdString();
+        EXPECT_EQ(linhas(banco.conexao(), consulta), QStringList{QStringLiteral("1")});
+    }
+}
+
+// From the menu, with the program's connection bounds: the write-back's
+// COMMIT frozen (held by the proxy, unanswered) is given up within the
+// command time-out and settled by its key, and the report says the note was
+// not sent; the held COMMIT that reaches the server late then never runs
+// (its session was ended). The run's own connection had no bound: it waited
+// for the server, however long.
+TEST(ReenvioNFCePeloProxy, DoMenuOCommitCongeladoTerminaNoPrazoEDito) {
+    BancoDeTeste banco(db::Motor::PostgreSQL);
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    inserirNota(banco.conexao(), 1, agora(banco.conexao()).addDays(-1));
+    QTemporaryDir pasta;
+    TAmbienteReenvio ambiente;
+    ambiente.pastaBase = pasta.path();
+    ambiente.dataServidor = QDate(2023, 3, 15);
+    ambiente.ambienteNFe = 2;
+    ambiente.tempoDeComando = 1000;
+    ambiente.esperaPorBloqueio = 1000;
+    const int limite = ambiente.tempoDeComando + db::margemDaConsulta() + FOLGA_DE_CARGA_MS;
+    // A server that ends its wait only well past the bound.
+    QTimer tarde;
+    tarde.setSingleShot(true);
+    QObject::connect(&tarde, &QTimer::timeout, [&proxy] { proxy->soltarRetido(); });
+    tarde.start(limite + 2000);
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::Retido);
+    ui::RoteiroAtivo roteiro;
+    QElapsedTimer relogio;
+    relogio.start();
+    const TRelatorioReenvio r =
+        enviarNFCeOffLine(1, conexaoPeloProxy(banco.stringConexao(), *proxy),
+                          []() -> std::unique_ptr<nfe::IEnvioNFCe> { return std::make_unique<Autorizador>(); },
+                          ambiente);
+    EXPECT_LT(relogio.elapsed(), limite);
+    tarde.stop();
+    EXPECT_EQ(proxy->cortesFeitos(), 1);
+    EXPECT_EQ(r.autorizadas, 0) << r.texto().toStdString();
+    EXPECT_EQ(r.falhas, 1) << r.texto().toStdString();
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Não enviadas: 1")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    proxy->soltarRetido();
+    QThread::msleep(300);   // within the proxy's turn a late COMMIT would land
+    EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+              QStringList{QStringLiteral("-")});
 }
 
 // The NFC-e number skip with its COMMIT's answer lost, on PostgreSQL through

@@ -13,6 +13,7 @@
 #include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -409,6 +410,76 @@ TEST_P(JuncaoComandas, DuasJuncoesNaMesmaMesaDesfeitasEmQualquerOrdem) {
         EXPECT_EQ(mesa3(), caso.entreAsDuas);
         EXPECT_EQ(TJuncaoComandas::desfazer(*depois, caso.primeiroAntes ? segunda : primeira, caso.dono).size(), 2);
         EXPECT_EQ(mesa3(), QStringLiteral("0|null|null"));
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where finalizada = 0 and "
+                                           "OrcamentoPrincipal is null"), "i"),
+                  QStringList{QStringLiteral("5")});
+    }
+}
+
+// Two tills merge comandas of table 3 (till 1: 57 + 58, then till 2: 60 +
+// 61), each on its own connection, and each undoes its own merge, in either
+// order: while one merge is open the table stays in use, its mark with a till
+// whose merge is still open; once both are undone the table is as the first
+// merge found it (free). A table freed elsewhere and taken again while both
+// were open is nobody's mark and stays as it is.
+TEST_P(JuncaoComandas, JuncoesDeDoisCaixasNaMesmaMesaDesfeitasEmQualquerOrdem) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                              "vlServico, cdMesa, dsImpresso, dsEmUso) values "
+                              "(503, 7, 5, 15, 0, 0, 3, 'N', 'N'), (504, 7, 5, 5, 0, 0, 3, 'N', 'N')"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (60, 503, 0), "
+                              "(61, 504, 0)"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                              "vlDesconto) values (503, 1, 1, 1, 15, 0), (504, 1, 2, 2, 2.5, 0)"));
+    c.executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus) values (503, 'P'), (504, 'P')"));
+    const auto mesa3 = [&c] {
+        return linhas(c, QStringLiteral("select emUso, cdCaixaEmUso, idEmUso from Mesa where cdMesa = 3"), "iit")
+            .value(0);
+    };
+    const TDonoDaMarca caixa1{1, QStringLiteral("caixa-1")};
+    const TDonoDaMarca caixa2{2, QStringLiteral("caixa-2")};
+    const struct {
+        const char* nome;
+        bool primeiroAntes;      // till 1's merge undone first
+        QStringList retaguarda;  // written elsewhere while both are open
+        QString entreAsDuas;     // the table once the first undo is done
+        QString fim;             // the table once both are undone
+    } casos[] = {
+        {"a do caixa 1 desfeita antes", true, {}, QStringLiteral("1|2|caixa-2"), QStringLiteral("0|null|null")},
+        {"a do caixa 2 desfeita antes", false, {}, QStringLiteral("1|1|caixa-1"), QStringLiteral("0|null|null")},
+        {"liberada fora e ocupada de novo, a do caixa 2 antes", false,
+         {QStringLiteral("update Mesa set emUso = 0 where cdMesa = 3"),
+          QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3")},
+         QStringLiteral("1|null|null"), QStringLiteral("1|null|null")},
+        {"liberada fora e ocupada de novo, a do caixa 1 antes", true,
+         {QStringLiteral("update Mesa set emUso = 0 where cdMesa = 3"),
+          QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3")},
+         QStringLiteral("1|null|null"), QStringLiteral("1|null|null")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c.executar(QStringLiteral("update Mesa set emUso = 0, cdCaixaEmUso = null, idEmUso = null"));
+        std::unique_ptr<db::Conexao> primeiroCaixa = banco().novaConexao(QStringLiteral("Caixa1"));
+        std::unique_ptr<db::Conexao> segundoCaixa = banco().novaConexao(QStringLiteral("Caixa2"));
+        const int primeira = TJuncaoComandas(*primeiroCaixa, true, {}, caixa1)
+                                 .juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14))
+                                 .nrOrcamento;
+        ASSERT_EQ(mesa3(), QStringLiteral("1|1|caixa-1"));
+        const int segunda = TJuncaoComandas(*segundoCaixa, true, {}, caixa2)
+                                .juntar({comanda("60", 3, 503), comanda("61", 3, 504)}, QDate(2026, 3, 14))
+                                .nrOrcamento;
+        ASSERT_EQ(mesa3(), QStringLiteral("1|2|caixa-2"));
+        for (const QString& sql : caso.retaguarda) c.executar(sql);
+        if (caso.primeiroAntes)
+            EXPECT_EQ(TJuncaoComandas::desfazer(*primeiroCaixa, primeira, caixa1).size(), 2);
+        else
+            EXPECT_EQ(TJuncaoComandas::desfazer(*segundoCaixa, segunda, caixa2).size(), 2);
+        EXPECT_EQ(mesa3(), caso.entreAsDuas);
+        if (caso.primeiroAntes)
+            EXPECT_EQ(TJuncaoComandas::desfazer(*segundoCaixa, segunda, caixa2).size(), 2);
+        else
+            EXPECT_EQ(TJuncaoComandas::desfazer(*primeiroCaixa, primeira, caixa1).size(), 2);
+        EXPECT_EQ(mesa3(), caso.fim);
         EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where finalizada = 0 and "
                                            "OrcamentoPrincipal is null"), "i"),
                   QStringList{QStringLiteral("5")});

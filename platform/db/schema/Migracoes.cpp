@@ -28,6 +28,7 @@ extern const Migracao V049_DONO_DA_MARCA_EM_USO;
 extern const Migracao V050_LOTES_DOS_ITENS;
 extern const Migracao V051_DONO_DA_MARCA_DA_MESA;
 extern const Migracao V052_PEDIDOS_VENDIDOS;
+extern const Migracao V053_DONO_DA_JUNCAO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -57,6 +58,7 @@ const std::vector<Migracao>& migracoes() {
         V050_LOTES_DOS_ITENS,
         V051_DONO_DA_MARCA_DA_MESA,
         V052_PEDIDOS_VENDIDOS,
+        V053_DONO_DA_JUNCAO,
     };
     return lista;
 }

@@ -1,0 +1,208 @@
+#include "fiscal/CartaArquivada.h"
+
+#include "fiscal/ContingenciaNFCe.h"
+#include "platform/Excecao.h"
+#include "platform/db/Query.h"
+#include "platform/nfe/EnvioNFCe.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+namespace {
+
+bool soDigitos(const QString& t) {
+    if (t.isEmpty()) return false;
+    for (const QChar c : t)
+        if (!c.isDigit()) return false;
+    return true;
+}
+
+// How many children named `nome` (any prefix) `n` has.
+int quantos(pugi::xml_node n, const char* nome) {
+    int k = 0;
+    for (pugi::xml_node f = n.first_child(); f; f = f.next_sibling()) {
+        const char* local = std::strchr(f.name(), ':');
+        if (std::strcmp(local ? local + 1 : f.name(), nome) == 0) ++k;
+    }
+    return k;
+}
+
+} // namespace
+
+std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString* porque) {
+    const auto recusa = [porque](const QString& p) -> std::optional<TCartaArquivada> {
+        if (porque) *porque = p;
+        return std::nullopt;
+    };
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size())))
+        return recusa(QStringLiteral("o arquivo não é um XML válido"));
+    const pugi::xml_node raiz = doc.document_element();
+    if (QString::fromUtf8(raiz.name()).section(QLatin1Char(':'), -1) != u"procEventoNFe")
+        return recusa(QStringLiteral("o arquivo não é um evento registrado"));
+    if (quantos(raiz, "evento") != 1 || quantos(raiz, "retEvento") != 1)
+        return recusa(QStringLiteral("o arquivo não tem um evento e uma resposta"));
+    const pugi::xml_node evento = nfe::filhoXml(nfe::filhoXml(raiz, "evento"), "infEvento");
+    const pugi::xml_node resposta = nfe::filhoXml(nfe::filhoXml(raiz, "retEvento"), "infEvento");
+    if (!evento || !resposta) return recusa(QStringLiteral("o arquivo não tem um evento e uma resposta"));
+    for (const char* campo : {"chNFe", "tpEvento", "nSeqEvento"})
+        if (quantos(evento, campo) != 1)
+            return recusa(QStringLiteral("o evento não tem %1 uma vez").arg(QString::fromLatin1(campo)));
+    for (const char* campo : {"cStat", "chNFe", "nProt"})
+        if (quantos(resposta, campo) != 1)
+            return recusa(QStringLiteral("a resposta não tem %1 uma vez").arg(QString::fromLatin1(campo)));
+    if (nfe::textoXml(evento, "tpEvento").trimmed() != u"110110")
+        return recusa(QStringLiteral("o evento não é uma carta de correção"));
+    const int status = nfe::textoXml(resposta, "cStat").trimmed().toInt();
+    if (status != 135 && status != 136) return recusa(QStringLiteral("o evento não foi registrado"));
+    TCartaArquivada c;
+    c.chave = nfe::textoXml(evento, "chNFe").trimmed();
+    if (c.chave.size() != 44 || !soDigitos(c.chave)) return recusa(QStringLiteral("a chave da nota não é válida"));
+    if (nfe::textoXml(resposta, "chNFe").trimmed() != c.chave)
+        return recusa(QStringLiteral("a resposta é de outra nota"));
+    bool ok = false;
+    c.sequencia = nfe::textoXml(evento, "nSeqEvento").trimmed().toInt(&ok);
+    if (!ok || c.sequencia < 1 || c.sequencia > 20) return recusa(QStringLiteral("o número da carta não é válido"));
+    // The answer names the number when it carries one: the same.
+    if (quantos(resposta, "nSeqEvento") > 1 ||
+        (quantos(resposta, "nSeqEvento") == 1 && nfe::textoXml(resposta, "nSeqEvento").trimmed().toInt() != c.sequencia))
+        return recusa(QStringLiteral("a resposta é de outra carta"));
+    c.protocolo = nfe::textoXml(resposta, "nProt").trimmed();
+    if (!soDigitos(c.protocolo)) return recusa(QStringLiteral("o protocolo não é válido"));
+    return c;
+}
+
+bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& l, QString* motivo) {
+    try {
+        db::Transacao t(conexao);
+        db::Query q(conexao);
+        // The protocol is this letter's alone: a row that holds it was stored
+        // by an earlier try whose COMMIT's answer was lost, and is not stored
+        // twice.
+        q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
+                                "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+        q.param(QStringLiteral("chaveacesso"), l.chave);
+        q.param(QStringLiteral("protocolo"), l.protocolo);
+        q.open();
+        const bool gravada = q.campo(0).asInteger() > 0;
+        q.close();
+        if (gravada) {
+            t.confirmar();
+            return true;
+        }
+        q.setSQL(QStringLiteral(
+            "Insert into XML_Emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, chaveacesso, "
+            "nrProtocolo, nrCod_Sit, valor, arquivo, tpEmissao, dsCartaCorrecao) Values (:dsLancamento, :cdPessoa, "
+            ":dsStatus, :dsModelo, :dtemissao, :chaveacesso, :protocolo, :NRCOD_SIT, :valor, :arquivo, :tpEmissao, 'S')"));
+        q.param(QStringLiteral("dsLancamento"), l.lancamento);
+        q.param(QStringLiteral("cdPessoa"), l.cdPessoa);
+        q.param(QStringLiteral("dsStatus"), l.dsStatus);
+        q.param(QStringLiteral("dsModelo"), QStringLiteral("55"));
+        q.param(QStringLiteral("dtemissao"), l.emissao);
+        q.param(QStringLiteral("chaveacesso"), l.chave);
+        q.param(QStringLiteral("protocolo"), l.protocolo);
+        q.param(QStringLiteral("NRCOD_SIT"), 0);
+        q.param(QStringLiteral("valor"), 0);
+        q.param(QStringLiteral("arquivo"), l.xml);
+        q.param(QStringLiteral("tpEmissao"), getTpEmis());
+        q.execSQL();
+        t.confirmar();
+        return true;
+    } catch (const std::exception& e) {
+        if (motivo) *motivo = mensagemDe(e);
+        return false;
+    }
+}
+
+namespace {
+
+// The note of the key, as the letter's form looks it up: its number, person
+// and status; nothing when no note has the key.
+std::optional<TLinhaDaCarta> notaDaChave(db::Conexao& conexao, const QString& chave) {
+    const QString sqls[] = {
+        QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM xml_emitidos {NOLOCK} WHERE chaveacesso = :CHAVE "
+                       "and dsModelo = '55' and nrProtocolo IS NOT NULL and dsCartaCorrecao is null "
+                       "Order By 1, 2"),
+        QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM Lancto {NOLOCK} WHERE nrChvAcesso = :CHAVE "
+                       "and dsModelo = '55' and nrProtocolo IS NOT NULL Order By 1, 2"),
+    };
+    for (const QString& sql : sqls) {
+        db::Query q(conexao);
+        q.setSQL(sql);
+        q.param(QStringLiteral("CHAVE"), chave);
+        q.open();
+        if (q.eof()) continue;
+        TLinhaDaCarta l;
+        l.lancamento = q.campo(0).asString().trimmed();
+        l.cdPessoa = q.campo(1).asInteger();
+        l.dsStatus = q.campo(2).asString();
+        l.chave = chave;
+        return l;
+    }
+    return std::nullopt;
+}
+
+bool jaGravada(db::Conexao& conexao, const TCartaArquivada& c) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
+                            "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+    q.param(QStringLiteral("chaveacesso"), c.chave);
+    q.param(QStringLiteral("protocolo"), c.protocolo);
+    q.open();
+    return q.campo(0).asInteger() > 0;
+}
+
+} // namespace
+
+QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStringList& pastas,
+                                                 const QDate& emissao) {
+    QList<TCartaAssentada> feitas;
+    for (const QString& pasta : pastas) {
+        const QDir dir(pasta);
+        for (const QString& nome : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+            QFile f(dir.filePath(nome));
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray xml = f.readAll();
+            f.close();
+            const std::optional<TCartaArquivada> carta = lerCartaArquivada(xml);
+            if (!carta) continue;
+            TCartaAssentada a;
+            a.carta = *carta;
+            try {
+                if (jaGravada(conexao, *carta)) continue;
+                std::optional<TLinhaDaCarta> linha = notaDaChave(conexao, carta->chave);
+                if (!linha) {
+                    a.motivo = QStringLiteral("nenhuma nota tem a chave %1").arg(carta->chave);
+                    feitas << a;
+                    continue;
+                }
+                a.lancamento = linha->lancamento;
+                linha->protocolo = carta->protocolo;
+                linha->xml = QString::fromUtf8(xml);
+                linha->emissao = emissao;
+                a.gravada = gravarLinhaDaCarta(conexao, *linha, &a.motivo);
+            } catch (const std::exception& e) {
+                a.motivo = mensagemDe(e);
+            }
+            feitas << a;
+        }
+    }
+    return feitas;
+}
+
+std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select arquivo From XML_Emitidos Where chaveacesso = :chaveacesso and "
+                            "dsCartaCorrecao = 'S' and arquivo is not null"));
+    q.param(QStringLiteral("chaveacesso"), chave);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const std::optional<TCartaArquivada> c = lerCartaArquivada(q.campo(0).asString().toUtf8());
+        if (c && c->chave == chave && c->sequencia == sequencia) return c;
+    }
+    return std::nullopt;
+}

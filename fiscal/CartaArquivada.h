@@ -1,0 +1,63 @@
+#pragma once
+// The correction letters as the authoriser registered them, filed as event
+// XML (procEventoNFe) in the letters' month folders before their row is
+// stored. A program stopped between the two leaves a letter registered and
+// not stored: the next opening of the letter's form stores it from its file
+// (the file holds the note's key, the letter's number and its protocol), and
+// a letter whose number is stored for the note is never sent again (the
+// authoriser would refuse the duplicate, and the operator would read that
+// nothing was done).
+
+#include "platform/db/Conexao.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct TCartaArquivada {
+    QString chave;        // the note's access key (44 digits)
+    int sequencia = 0;    // the letter's number, 1 to 20
+    QString protocolo;    // the registration's protocol
+};
+
+// The letter a filed event XML holds: a correction letter (110110)
+// registered (135 or 136), the event and its answer about the same key and
+// number, each once. Nothing (and `porque`) for anything else.
+std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString* porque = nullptr);
+
+// The letter's row among the events of xml_emitidos, for the note `lancamento`
+// of person `cdPessoa` (status `dsStatus`): stored once, a row with its
+// protocol on the note's key counting as stored already (an earlier try whose
+// COMMIT's answer was lost). False (and `motivo`) when it could not be stored.
+struct TLinhaDaCarta {
+    QString lancamento;
+    int cdPessoa = 0;
+    QString dsStatus;
+    QString chave;
+    QString protocolo;
+    QString xml;
+    QDate emissao;   // the business date the row is dated with
+};
+bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& linha, QString* motivo = nullptr);
+
+// What the opening did with a filed letter not stored.
+struct TCartaAssentada {
+    TCartaArquivada carta;
+    QString lancamento;   // the note's number; empty when no note has the key
+    bool gravada = false;
+    QString motivo;       // why not, when not
+};
+
+// The letters filed in `pastas` (the months' folders) registered and not
+// stored: each stored from its file under the note its key names. Letters
+// stored already, and files that hold no registered letter, are left alone.
+QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStringList& pastas,
+                                                 const QDate& emissao);
+
+// The stored letter of the note `chave` with the number `sequencia` (read
+// from the stored rows' event XML), or nothing.
+std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia);
