@@ -11,6 +11,7 @@
 namespace {
 
 const QString LF = QStringLiteral("\n");
+using vendor::TLinguagemTags;
 const QString TRACOS48(48, QLatin1Char('-'));
 const QString VIA_CAIXA = QStringLiteral("Via do caixa");
 const QString VIA_GERENCIA = QStringLiteral("Via da gerencia");
@@ -52,8 +53,10 @@ QString TComprovanteCaixa::textoDaruma(const QString& titulo, const QString& via
                 montarLinhaComValor(47, rotulo + QStringLiteral(" R$"), valor00(valor));
     t += justificativa.isEmpty()
              ? QStringLiteral("<sl>02</sl>")
-             : QStringLiteral("<l></l>Justificativa: ") + justificativa + QStringLiteral("<sl>02</sl>");
-    return t + TRACOS48 + QStringLiteral("<l></l>") + QStringLiteral("<ce>") + imp_.linhaOperador() +
+             : QStringLiteral("<l></l>Justificativa: ") + vendor::textoLiteral(justificativa, TLinguagemTags::Daruma) +
+                   QStringLiteral("<sl>02</sl>");
+    return t + TRACOS48 + QStringLiteral("<l></l>") + QStringLiteral("<ce>") +
+           vendor::textoLiteral(imp_.linhaOperador(), TLinguagemTags::Daruma) +
            QStringLiteral("</ce><l></l>") + QStringLiteral("<sl>4</sl><gui></gui>");
 }
 
@@ -64,8 +67,9 @@ QString TComprovanteCaixa::textoEpson(const QString& titulo, const QString& via,
                 LF + QStringLiteral("<ce>Numero: ") + lancamento + QStringLiteral("   ") + imp_.linhaDataHora() +
                 QStringLiteral("</ce>") + LF + LF + montarLinhaComValor(47, rotulo + QStringLiteral(" R$"), valor00(valor)) +
                 LF;
-    if (!justificativa.isEmpty()) t += QStringLiteral("Justificativa: ") + justificativa + LF;
-    return t + LF + TRACOS48 + LF + QStringLiteral("<ce>") + imp_.linhaOperador() + QStringLiteral("</ce>") + LF +
+    if (!justificativa.isEmpty()) t += QStringLiteral("Justificativa: ") + vendor::textoLiteral(justificativa, TLinguagemTags::Epson) + LF;
+    return t + LF + TRACOS48 + LF + QStringLiteral("<ce>") + vendor::textoLiteral(imp_.linhaOperador(), TLinguagemTags::Epson) +
+           QStringLiteral("</ce>") + LF +
            QStringLiteral("<gui></gui>");
 }
 
@@ -91,8 +95,8 @@ QString TComprovanteCaixa::textoComponente(const QString& titulo, bool gerencia,
     const QString V = montarLinhaComValor(47, rotulo + QStringLiteral(" R$"), valor00(valor));
     // The typed justification and the operator's name go as written, never
     // read as the component's tags.
-    const QString J = QStringLiteral("Justificativa: ") + vendor::textoLiteral(justificativa) + LF;
-    const QString fim = QStringLiteral("</linha_simples>") + vendor::textoLiteral(imp_.linhaOperador()) +
+    const QString J = QStringLiteral("Justificativa: ") + vendor::textoLiteral(justificativa, TLinguagemTags::Componente) + LF;
+    const QString fim = QStringLiteral("</linha_simples>") + vendor::textoLiteral(imp_.linhaOperador(), TLinguagemTags::Componente) +
                         QString(5, QLatin1Char('\n'));
     if (gerencia)
         return cabecalho + QStringLiteral("<CE> Via da gerencia </CE>") + LF + numero + V + LF + J + fim +

@@ -14,6 +14,7 @@
 namespace {
 
 const QString LF = QStringLiteral("\n");
+using vendor::TLinguagemTags;
 const QString TRACOS48(48, QLatin1Char('-'));
 const QString TRACOS41(41, QLatin1Char('-'));
 
@@ -24,6 +25,15 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
     const bool epson = m == QLatin1String("EPSON");
     const bool simples = m == QLatin1String("BEMATECH") || m == QLatin1String("ELGINI9") || m.isEmpty();
     const QString fim = daruma ? QStringLiteral("<l></l>") : LF;
+    // The lines (the items' descriptions) as written in the library's tags,
+    // the end mark as the tag it is; the component's are made literal whole
+    // by the caller, the plain ones print as they stand.
+    const auto literal = [daruma, epson, &fim](const QString& linha) {
+        if (!daruma && !epson) return linha;
+        const TLinguagemTags l = daruma ? TLinguagemTags::Daruma : TLinguagemTags::Epson;
+        return linha.endsWith(fim) ? vendor::textoLiteral(linha.chopped(fim.size()), l) + fim
+                                   : vendor::textoLiteral(linha, l);
+    };
     QString bloco;
     int sequencia = 1;
     for (const TItemNF* item : itens) {
@@ -44,19 +54,19 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         if (!daruma && !epson && !simples) continue;
         if (curta.size() + total.size() <= 57) {
             const QString linha = montarLinhaComValor(m.isEmpty() ? 48 : 57, curta, total);
-            if (daruma) bloco += QStringLiteral("<c>") + linha + QStringLiteral("</c><l></l>");
-            else if (epson) bloco += QStringLiteral("<c>") + linha + QStringLiteral("</c>") + LF;
+            if (daruma) bloco += QStringLiteral("<c>") + literal(linha) + QStringLiteral("</c><l></l>");
+            else if (epson) bloco += QStringLiteral("<c>") + literal(linha) + QStringLiteral("</c>") + LF;
             else bloco += linha + LF;
         } else {
             // The widths count the end mark.
-            bloco += montarLinhaComValor(47,
-                                         QString::number(sequencia - 1).rightJustified(3, QLatin1Char('0')) +
-                                             QLatin1Char(' ') + codigo + QLatin1Char(' '),
-                                         completarComEspacos(item->_descricao.left(30), 30, 1) + fim);
-            bloco += montarLinhaComValor(54,
-                                         QStringLiteral("    ") + qtd + item->_unidade + QLatin1Char('x') + preco +
-                                             QLatin1Char(' '),
-                                         total + fim);
+            bloco += literal(montarLinhaComValor(47,
+                                                 QString::number(sequencia - 1).rightJustified(3, QLatin1Char('0')) +
+                                                     QLatin1Char(' ') + codigo + QLatin1Char(' '),
+                                                 completarComEspacos(item->_descricao.left(30), 30, 1) + fim));
+            bloco += literal(montarLinhaComValor(54,
+                                                 QStringLiteral("    ") + qtd + item->_unidade + QLatin1Char('x') +
+                                                     preco + QLatin1Char(' '),
+                                                 total + fim));
         }
     }
     return bloco;
@@ -80,10 +90,10 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
         // as written, never read as the component's tags.
         imp.imprimirComponente(
             imp.montarCabecalhoComprovante() + QStringLiteral("<n><ce>Cancelamento total dos itens da NFC-e</ce></n>") +
-            LF + QStringLiteral("</linha_simples>") + LF + vendor::textoLiteral(B) + total + LF + LF +
+            LF + QStringLiteral("</linha_simples>") + LF + vendor::textoLiteral(B, TLinguagemTags::Componente) + total + LF + LF +
             QStringLiteral("<ce>") + TRACOS41 + QStringLiteral("</ce>") + LF + QStringLiteral("<n><ce>") + responsavel +
             QStringLiteral("</ce></n>") + LF + QStringLiteral("<ce>") + imp.linhaDataHora() + QStringLiteral("</ce>") +
-            LF + LF + QStringLiteral("<ce>") + vendor::textoLiteral(imp.linhaOperador()) + QStringLiteral("</ce>") +
+            LF + LF + QStringLiteral("<ce>") + vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Componente) + QStringLiteral("</ce>") +
             QString(5, QLatin1Char('\n')) +
             QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>"));
     } else if (m == QLatin1String("DARUMA")) {
@@ -93,7 +103,8 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
             TRACOS48 + QStringLiteral("<l></l>") + B + total + QStringLiteral("<sl>02</sl>") + QStringLiteral("<ce>") +
             TRACOS41 + QStringLiteral("</ce><l></l>") + QStringLiteral("<b><ce>") + responsavel +
             QStringLiteral("</ce></b><l></l>") + QStringLiteral("<ce>") + imp.linhaDataHora() +
-            QStringLiteral("</ce><sl>02</sl>") + QStringLiteral("<ce>") + imp.linhaOperador() +
+            QStringLiteral("</ce><sl>02</sl>") + QStringLiteral("<ce>") +
+            vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Daruma) +
             QStringLiteral("</ce><l></l>") + QStringLiteral("<sl>4</sl><gui></gui>"));
         TImpressaoComprovantes::mostrarRetornoDaruma(r);
     } else if (m == QLatin1String("EPSON")) {
@@ -101,7 +112,8 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
                           QStringLiteral("</ce></b>") + LF + TRACOS48 + LF + B + total + LF + LF +
                           QStringLiteral("<ce>") + TRACOS41 + QStringLiteral("</ce>") + LF + QStringLiteral("<b><ce>") +
                           responsavel + QStringLiteral("</ce></b>") + LF + QStringLiteral("<ce>") + imp.linhaDataHora() +
-                          QStringLiteral("</ce>") + LF + LF + QStringLiteral("<ce>") + imp.linhaOperador() +
+                          QStringLiteral("</ce>") + LF + LF + QStringLiteral("<ce>") +
+                          vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Epson) +
                           QStringLiteral("</ce>") + LF + LF + QStringLiteral("<gui></gui>"));
     } else if (m == QLatin1String("BEMATECH")) {
         TInterfaceBematech& bematech = interfaceBematech();

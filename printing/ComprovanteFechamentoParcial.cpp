@@ -11,10 +11,12 @@
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/InterfaceVendor.h"
 #include "devices/uFuncoesECF.h"
+#include "devices/vendor/BibliotecaVendor.h"
 
 namespace {
 
 const QString LF = QStringLiteral("\n");
+using vendor::TLinguagemTags;
 const QString TITULO = QStringLiteral("FECHAMENTO PARCIAL DE CAIXA");
 const QString VENDAS = QStringLiteral("TOTAL DAS VENDAS ---------");
 const QString BAIXAS = QStringLiteral("TOTAL BAIXA CONTAS -------");
@@ -74,7 +76,10 @@ QString TComprovanteFechamentoParcial::textoDaruma(const TSomasFechamento& s) {
         // The last line of each group leaves a blank line after it.
         const bool fimDeGrupo =
             linha.startsWith(QLatin1String("Sangria:")) || linha.startsWith(QLatin1String("Deposito Bancario:"));
-        t += linha + (fimDeGrupo ? QStringLiteral("<l><l>") : QStringLiteral("<l></l>"));
+        // The operator's name among them goes as written, never read as the
+        // library's tags.
+        t += vendor::textoLiteral(linha, TLinguagemTags::Daruma) +
+             (fimDeGrupo ? QStringLiteral("<l><l>") : QStringLiteral("<l></l>"));
     }
     return t + QStringLiteral("<sl>4</sl><gui></gui><g></g>");
 }
@@ -83,7 +88,7 @@ QString TComprovanteFechamentoParcial::textoEpson(const TSomasFechamento& s) {
     QString t = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<b><ce>") + TITULO +
                 QStringLiteral("</ce></b>") + LF + LF + QStringLiteral("<b><ce>") + linhaCaixa() +
                 QStringLiteral("</ce></b>") + LF + LF;
-    for (const QString& linha : linhasCorpo(s, false)) t += linha + LF;
+    for (const QString& linha : linhasCorpo(s, false)) t += vendor::textoLiteral(linha, TLinguagemTags::Epson) + LF;
     return t + QStringLiteral("<gui></gui><g></g>");
 }
 
@@ -91,7 +96,7 @@ QString TComprovanteFechamentoParcial::textoComponente(const TSomasFechamento& s
     QString t = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<n><ce>") + TITULO +
                 QStringLiteral("</ce></n>") + LF + LF + QStringLiteral("<n><ce>") + linhaCaixa() +
                 QStringLiteral("</ce></n>") + LF + LF;
-    for (const QString& linha : linhasCorpo(s, false)) t += linha + LF;
+    for (const QString& linha : linhasCorpo(s, false)) t += vendor::textoLiteral(linha, TLinguagemTags::Componente) + LF;
     return t + QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial></zera>");
 }
 

@@ -127,7 +127,7 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
         // Every line is the receipt's own text (the customer's name among
         // them): none is read as the component's tags.
         QString texto;
-        for (const QString& linha : linhas) texto += vendor::textoLiteral(linha) + LF;
+        for (const QString& linha : linhas) texto += vendor::textoLiteral(linha, vendor::TLinguagemTags::Componente) + LF;
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
         // A receipt that did not print is the caller's to tell; the port is
         // closed first.

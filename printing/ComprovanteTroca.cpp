@@ -8,6 +8,7 @@
 namespace {
 
 const QString LF = QStringLiteral("\n");
+using vendor::TLinguagemTags;
 const QString TRACOS44(44, QLatin1Char('-'));
 
 }  // namespace
@@ -62,15 +63,19 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
                 t = imp.montarCabecalhoComprovante() + QStringLiteral("<b><ce>") + T +
                     QStringLiteral("</ce></b><sl>02</sl>") + QStringLiteral("<ce>") + D +
                     QStringLiteral("</ce><sl>02</sl> ") + QLatin1Char(' ');
-                for (const QString& linha : corpo) t += linha + QStringLiteral("\r\n");
+                // The item's description and the operator's name go as
+                // written, never read as the library's tags.
+                for (const QString& linha : corpo)
+                    t += vendor::textoLiteral(linha, TLinguagemTags::Daruma) + QStringLiteral("\r\n");
                 t += QStringLiteral("<sl>02</sl>") + TRACOS44 + QStringLiteral("<l></l>") + QStringLiteral("<ce>") +
-                     imp.linhaOperador() + QStringLiteral("</ce><l></l>") + QStringLiteral("<sl>4</sl><gui></gui>");
+                     vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Daruma) + QStringLiteral("</ce><l></l>") + QStringLiteral("<sl>4</sl><gui></gui>");
                 TImpressaoComprovantes::mostrarRetornoDaruma(imp.imprimirDaruma(t));
             } else if (m == QLatin1String("EPSON")) {
                 t = imp.montarCabecalhoComprovante() + LF + QStringLiteral("<b><ce>") + T + QStringLiteral("</ce></b>") +
                     LF + LF + QStringLiteral("<ce>") + D + QStringLiteral("</ce>") + LF + LF;
-                for (const QString& linha : corpo) t += linha + LF;
-                t += TRACOS44 + LF + QStringLiteral("<ce>") + imp.linhaOperador() + QStringLiteral("</ce>") + LF +
+                for (const QString& linha : corpo) t += vendor::textoLiteral(linha, TLinguagemTags::Epson) + LF;
+                t += TRACOS44 + LF + QStringLiteral("<ce>") +
+                     vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Epson) + QStringLiteral("</ce>") + LF +
                      QStringLiteral("<gui></gui>");
                 imp.imprimirEpson(t);
             } else if (m == QLatin1String("BEMATECH")) {
@@ -85,8 +90,8 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
                 // The item's description and the operator's name go as
                 // written, never read as the component's tags.
                 for (const QString& linha : corpo)
-                    t += QStringLiteral("<CE> ") + vendor::textoLiteral(linha) + QStringLiteral("</CE>") + LF;
-                t += QStringLiteral("</linha_simples>") + vendor::textoLiteral(imp.linhaOperador()) +
+                    t += QStringLiteral("<CE> ") + vendor::textoLiteral(linha, TLinguagemTags::Componente) + QStringLiteral("</CE>") + LF;
+                t += QStringLiteral("</linha_simples>") + vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Componente) +
                      QString(5, QLatin1Char('\n')) +
                      QStringLiteral(" </corte_parcial>") + QStringLiteral("</zera>");
                 imp.imprimirComponente(t);

@@ -18,6 +18,7 @@
 namespace {
 
 const QString LF = QStringLiteral("\n");
+using vendor::TLinguagemTags;
 
 // Money only from a Currency; quantities and the percentage are numbers,
 // rounded on the decimal they stand for (1,005 kg prints 1,01).
@@ -202,8 +203,13 @@ bool TComprovanteVenda::imprimir(const TVendaComprovante& venda, QStringList* li
 void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<qsizetype>& daLoja) {
     const QString& m = imp_.modelo();
     QString texto;
+    // The sale's texts (names, descriptions, notes) go as written, never read
+    // as the printer's tags; the rules and the shop's message as they are.
+    const auto escrita = [&daLoja, &linhas](qsizetype i, TLinguagemTags linguagem) {
+        return daLoja.contains(i) ? linhas[i] : vendor::textoLiteral(linhas[i], linguagem);
+    };
     if (variantes.bibliotecaEpson && m == QLatin1String("EPSON")) {
-        for (const QString& linha : linhas) texto += linha + LF;
+        for (qsizetype i = 0; i < linhas.size(); ++i) texto += escrita(i, TLinguagemTags::Epson) + LF;
         imp_.abrirPorta(true);
         const int r = interfaceEpson().ImprimeTextoTag(toWindows1252(texto + QStringLiteral("<gui></gui>")));
         imp_.fecharPorta();
@@ -218,11 +224,7 @@ void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<
         // The header of the receipt takes the place of the title, the company
         // and the first two address lines.
         texto = imp_.montarCabecalhoComprovante() + LF + QStringLiteral("<n><ce>P E D I D O</n></ce>") + LF;
-        // The sale's texts (names, descriptions, notes) go as written, never
-        // read as the component's tags; the rules and the shop's message as
-        // they are.
-        for (int i = 4; i < linhas.size(); ++i)
-            texto += (daLoja.contains(i) ? linhas[i] : vendor::textoLiteral(linhas[i])) + LF;
+        for (qsizetype i = 4; i < linhas.size(); ++i) texto += escrita(i, TLinguagemTags::Componente) + LF;
         texto += QString(4, QLatin1Char('\n')) + QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
         imp_.abrirPorta(true);
         try {

@@ -138,9 +138,9 @@ QString TReciboBaixa::textoComponente(const TDadosReciboBaixa& d) const {
     t += montarLinhaComValor(47, QStringLiteral("VALOR  R$"), v00(valorDoRecibo(d))) + LF + LF;
     // The plain lines (the customer's name, the documents) and the
     // operator's name go as written, never read as the component's tags.
-    for (int i = cabecalho; i < linhas.size(); ++i) t += vendor::textoLiteral(linhas.at(i)) + LF;
+    for (int i = cabecalho; i < linhas.size(); ++i) t += vendor::textoLiteral(linhas.at(i), vendor::TLinguagemTags::Componente) + LF;
     t += QStringLiteral("</linha_simples>") + LF;
-    t += vendor::textoLiteral(centralizarTexto(48, imp_.linhaOperador())) + QString(5, QLatin1Char('\n'));
+    t += vendor::textoLiteral(centralizarTexto(48, imp_.linhaOperador()), vendor::TLinguagemTags::Componente) + QString(5, QLatin1Char('\n'));
     t += QStringLiteral("</corte_parcial>") + QStringLiteral("</zera>");
     return t;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/ImpressaoComprovantes.h"
+#include "devices/vendor/BibliotecaVendor.h"
 #include "printing/RelPedidos.h"
 
 #include <cmath>
@@ -291,7 +292,10 @@ QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaR
 QString textoComponenteReimpressao(const QStringList& linhas, const QString& cabecalho, const QDate& hoje) {
     QString t = cabecalho + QLatin1Char('\n');
     t += QStringLiteral("<n><ce>REIMPRESSAO DE PEDIDO  ") + dataBr(hoje) + QStringLiteral("</n></ce>\n");
-    for (qsizetype i = 4; i < linhas.size(); ++i) t += linhas.at(i) + QLatin1Char('\n');
+    // The order's texts (customer, address, notes, seller, items) go as
+    // written, never read as the component's tags.
+    for (qsizetype i = 4; i < linhas.size(); ++i)
+        t += vendor::textoLiteral(linhas.at(i), vendor::TLinguagemTags::Componente) + QLatin1Char('\n');
     t += QStringLiteral("\n\n\n\n</corte_parcial></zera>");
     return t;
 }

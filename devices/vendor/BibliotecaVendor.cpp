@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include "platform/Excecao.h"
 #include "platform/text/Windows1252.h"
 #include "devices/PdvPosPrinter.h"
@@ -345,6 +347,27 @@ QString textoLiteral(const QString& texto) {
     static const QString menorProtegido = QStringLiteral("<ignorar_tags><</ignorar_tags>");
     QString t = texto;
     return t.replace(QLatin1Char('<'), menorProtegido);
+}
+
+QString textoLiteralNaBiblioteca(const QString& texto, std::span<const TTagDaBiblioteca> tags) {
+    // The first opening tag of the language that does nothing: a "<" before
+    // it finds its ">" at once and spells no tag.
+    const auto nada = std::find_if(tags.begin(), tags.end(), [](const TTagDaBiblioteca& t) {
+        return t.acao == TAcaoTag::Nada && t.nome[1] != '/';
+    });
+    if (nada == tags.end()) throw Excecao(QStringLiteral("Linguagem de tags sem uma tag que não faz nada"));
+    const QString menorProtegido = QLatin1Char('<') + QLatin1String(nada->nome);
+    QString t = texto;
+    return t.replace(QLatin1Char('<'), menorProtegido);
+}
+
+QString textoLiteral(const QString& texto, TLinguagemTags linguagem) {
+    switch (linguagem) {
+    case TLinguagemTags::Componente: return textoLiteral(texto);
+    case TLinguagemTags::Epson: return textoLiteralNaBiblioteca(texto, InterfaceEpsonNF::tags());
+    case TLinguagemTags::Daruma: return textoLiteralNaBiblioteca(texto, DarumaFramework::tags());
+    }
+    return textoLiteral(texto);
 }
 
 QString textoAnsi(const QByteArray& texto) {

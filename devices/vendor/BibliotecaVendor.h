@@ -161,6 +161,21 @@ QString traduzirTagsDaBiblioteca(const QString& texto, std::span<const TTagDaBib
 // processor.
 QString textoLiteral(const QString& texto);
 
+// The same in a library's tag language: each "<" followed by a tag of `tags`
+// that does nothing, so that no tag starts at it ("</gui>" prints as written,
+// never cuts). The library prints the same characters as for the text alone.
+QString textoLiteralNaBiblioteca(const QString& texto, std::span<const TTagDaBiblioteca> tags);
+
+// The tag languages a receipt is written in: the component's ("ELGINI9",
+// "SPOOLER") and the Epson and Daruma libraries'.
+enum class TLinguagemTags { Componente, Epson, Daruma };
+
+// A text of the sale (names, descriptions, notes, typed texts) as it must go
+// into a receipt written in `linguagem`: printed as written, whatever tag
+// words it holds. The receipt's own tags and the shop's configured texts do
+// not pass here.
+QString textoLiteral(const QString& texto, TLinguagemTags linguagem);
+
 // A text handed over as a zero-terminated ANSI string: the bytes before the
 // first NUL, decoded from Windows-1252.
 QString textoAnsi(const QByteArray& texto);

@@ -50,6 +50,8 @@ const vendor::TTagDaBiblioteca kTags[] = {
 
 }  // namespace
 
+std::span<const vendor::TTagDaBiblioteca> tags() { return kTags; }
+
 int iImprimirTexto_DUAL_DarumaFramework(const QByteArray& texto, int tamanho) {
     QString t = vendor::textoAnsi(texto);
     if (tamanho > 0) t = t.left(tamanho);

@@ -28,6 +28,8 @@ namespace DarumaFramework {
 // the text print as they stand. `tamanho` above 0 prints only that many
 // characters of the text; 0 prints it all. 1 printed, 0 not printed.
 int iImprimirTexto_DUAL_DarumaFramework(const QByteArray& texto, int tamanho);
+// The Daruma tags iImprimirTexto_DUAL_DarumaFramework reads.
+std::span<const vendor::TTagDaBiblioteca> tags();
 
 // The printer's state: 1 ready (also on a port that cannot be read, such as a
 // parallel port or a print queue); 0 off or not answering; -27 in error; -50

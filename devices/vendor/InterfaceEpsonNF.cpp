@@ -66,6 +66,8 @@ int ConfiguraTaxaSerial(int velocidade) {
     return 1;
 }
 
+std::span<const vendor::TTagDaBiblioteca> tags() { return kTags; }
+
 int ImprimeTextoTag(const QByteArray& texto) {
     const QString t = vendor::textoAnsi(texto);
     const bool ok = estado().executar([&](TPdvPosPrinter& pp) {

@@ -34,6 +34,8 @@ int ConfiguraTaxaSerial(int velocidade);
 // <c></c> condensed, <gui></gui> feed and cut, <g></g> open the drawer; lines
 // end with LF. 1 printed.
 int ImprimeTextoTag(const QByteArray& texto);
+// The Epson tags ImprimeTextoTag reads.
+std::span<const vendor::TTagDaBiblioteca> tags();
 // Sends the first `tamanho` bytes of `comando` to the printer as they are
 // (nothing added); a count below 0 or beyond the bytes given answers 0.
 int ComandoTX(const QByteArray& comando, int tamanho);

@@ -328,3 +328,26 @@ TEST_F(ComprovanteCaixa, JustificativaEOperadorComPalavrasDeTagSaemComoEscritos)
             << c.justificativa.toStdString() << " / " << c.operador.toStdString();
     }
 }
+
+// The same on the Epson and Daruma libraries, in their own tags: a
+// justification "</gui>" never cuts, "<g></g>" never opens the drawer,
+// "<sl>9</sl>" feeds nothing, an operator "<b>" bolds nothing.
+TEST_F(ComprovanteCaixa, JustificativaEOperadorComPalavrasDeTagNasBibliotecasSaemComoEscritos) {
+    const QList<QStringList> casos{
+        {QStringLiteral("troco </gui> <g></g> extra"), QStringLiteral("JO<b>ANA</ce>")},
+        {QStringLiteral("<sl>9</sl><sn>5</sn>"), QStringLiteral("ANA <l></l></GUI>")},
+        {QStringLiteral("<ce>x</ce> <c>y"), QStringLiteral("JO<ANA")},
+    };
+    const auto impresso = [this](const QStringList& t) {
+        imp.nomePessoa = [operador = t[1]](const QString&) { return operador; };
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}, {GERENCIA, ui::Resposta::Sim}});
+        imprimir(SANGRIA, t[0]);
+        return bytesNasBibliotecas(vendor.chamadas());
+    };
+    for (const char* modelo : {"EPSON", "DARUMA"}) {
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        for (const QStringList& c : casos) EXPECT_TRUE(saemComoEscritos(impresso, c)) << modelo << ": " << c.join(" / ").toStdString();
+    }
+}

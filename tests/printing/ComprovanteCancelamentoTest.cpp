@@ -219,3 +219,25 @@ TEST_F(ComprovanteCancelamento, SemModeloNoTextoESemItensNada) {
     EXPECT_TRUE(texto.endsWith(QStringLiteral("Usuario: 7-JOANA\n\n\x1bm\r\n")));
     EXPECT_EQ(comandos, QStringList{comandoEsperado()});
 }
+
+// The same on the Epson and Daruma libraries, in their own tags: both line
+// layouts (a description that fits the short line and one that does not).
+TEST_F(ComprovanteCancelamento, DescricaoEOperadorComPalavrasDeTagNasBibliotecasSaemComoEscritos) {
+    item(QStringLiteral("77"), QString(), QString(), QStringLiteral("UN"), 2, 3.5, 7);
+    item(QStringLiteral("78"), QString(), QString(), QStringLiteral("UN"), 1, 2, 2);
+    const auto impresso = [this](const QStringList& t) {
+        itens[0]->_descricao = t[0];
+        itens[1]->_descricao = t[1];
+        imp.nomePessoa = [operador = t[2]](const QString&) { return operador; };
+        VendorComprovante vendor;
+        impressaoCancelamento(imp, &itens, Currency::deDouble(9));
+        return bytesNasBibliotecas(vendor.chamadas());
+    };
+    for (const char* modelo : {"EPSON", "DARUMA"}) {
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        EXPECT_TRUE(saemComoEscritos(impresso, {QStringLiteral("Cafe </gui>"),
+                                                QStringLiteral("Leite <b>integral</b> </g> <sl>9</sl>"),
+                                                QStringLiteral("ANA <g></g>")}))
+            << modelo;
+    }
+}

@@ -9,6 +9,9 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/PdvPosPrinter.h"
+#include "devices/vendor/BibliotecaVendor.h"
+#include "devices/vendor/DarumaFramework.h"
+#include "devices/vendor/InterfaceEpsonNF.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
@@ -19,7 +22,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 
 class BematechComprovante : public BematechFalsa {
@@ -112,6 +118,65 @@ inline QByteArray bytesDoComponente(const QStringList& textos, TPdvPosPrinterMod
         ref.pp.Imprimir(QString(), false, true, true, 1);
     }
     return ref.enviado();
+}
+
+// What our Epson or Daruma library sends to a printer for a text in its tags.
+inline QByteArray bytesNaBiblioteca(vendor::TLinguagemTags linguagem, const QString& texto) {
+    QByteArray r;
+    if (linguagem == vendor::TLinguagemTags::Epson) {
+        InterfaceEpsonNF::reiniciar();
+        if (InterfaceEpsonNF::IniciaPorta("MEM:") == 1 && InterfaceEpsonNF::ImprimeTextoTag(toWindows1252(texto)) == 1)
+            r = InterfaceEpsonNF::impressora()->Device().MemoriaEnviada();
+        InterfaceEpsonNF::reiniciar();
+    } else if (linguagem == vendor::TLinguagemTags::Daruma) {
+        DarumaFramework::reiniciar();
+        DarumaFramework::definirPorta(QStringLiteral("MEM:"));
+        if (DarumaFramework::iImprimirTexto_DUAL_DarumaFramework(toWindows1252(texto), 0) == 1)
+            r = DarumaFramework::impressora()->Device().MemoriaEnviada();
+        DarumaFramework::reiniciar();
+    }
+    return r;
+}
+
+// The same for every text a receipt handed the recording libraries, one
+// after another.
+inline QByteArray bytesNasBibliotecas(const QStringList& chamadas) {
+    const QString epson = QStringLiteral("ImprimeTextoTag(");
+    const QString daruma = QStringLiteral("iImprimirTexto_DUAL_DarumaFramework(");
+    QByteArray r;
+    for (const QString& c : chamadas) {
+        if (c.startsWith(epson))
+            r += bytesNaBiblioteca(vendor::TLinguagemTags::Epson, c.mid(epson.size()).chopped(1));
+        else if (c.startsWith(daruma) && c.endsWith(QLatin1String(", 0)")))
+            r += bytesNaBiblioteca(vendor::TLinguagemTags::Daruma, c.mid(daruma.size()).chopped(4));
+    }
+    return r;
+}
+
+// Prints a receipt twice: with the texts given and with a plain filler of
+// the same length in the place of each (a letter of its own). Success when
+// the bytes of the first are those of the second with each filler's bytes
+// replaced by its text's: every text printed as written, no tag word in it
+// obeyed. A receipt may cut or upper-case a text: the longest head of the
+// filler found (three letters at least) becomes the same head of the text
+// as `comoImpresso` gives it.
+inline ::testing::AssertionResult saemComoEscritos(
+    const std::function<QByteArray(const QStringList&)>& impresso, const QStringList& textos,
+    const std::function<QString(const QString&)>& comoImpresso = [](const QString& t) { return t; }) {
+    static const char kLetras[] = "ZYWKQJ";
+    QStringList lisos;
+    for (qsizetype i = 0; i < textos.size(); ++i) lisos << QString(textos[i].size(), QLatin1Char(kLetras[i % 6]));
+    QByteArray esperado = impresso(lisos);
+    for (qsizetype i = 0; i < textos.size(); ++i) {
+        qsizetype n = lisos[i].size();
+        while (n >= 3 && !esperado.contains(toWindows1252(lisos[i].left(n)))) --n;
+        if (n < 3)
+            return ::testing::AssertionFailure() << "the filler of «" << textos[i].toStdString() << "» is not printed";
+        esperado.replace(toWindows1252(lisos[i].left(n)), toWindows1252(comoImpresso(textos[i]).left(n)));
+    }
+    const QByteArray recebido = impresso(textos);
+    if (recebido == esperado) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "printed\n" << X(recebido) << "\nwhere as written is\n" << X(esperado);
 }
 
 // A shop, its shift and the receipt printing on a temporary folder that

@@ -199,3 +199,26 @@ TEST_F(ComprovanteTroca, DescricaoEOperadorComPalavrasDeTagSaemComoEscritos) {
         EXPECT_EQ(X(impresso(descricao, operador)), X(esperado)) << modelo;
     }
 }
+
+// The same on the Epson and Daruma libraries, in their own tags.
+TEST_F(ComprovanteTroca, DescricaoEOperadorComPalavrasDeTagNasBibliotecasSaemComoEscritos) {
+    item(QStringLiteral("12"), QString(), true);
+    const auto impresso = [this](const QStringList& t) {
+        itens[0]->_descricao = t[0];
+        imp.nomePessoa = [operador = t[1]](const QString&) { return operador; };
+        VendorComprovante vendor;
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
+        return bytesNasBibliotecas(vendor.chamadas());
+    };
+    // The description prints upper-cased; the operators here are.
+    const auto maiusculas = [](const QString& t) { return t.toUpper(); };
+    for (const char* modelo : {"EPSON", "DARUMA"}) {
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        EXPECT_TRUE(saemComoEscritos(impresso, {QStringLiteral("camisa </gui><b>p"), QStringLiteral("ANA <G></G>")},
+                                     maiusculas))
+            << modelo;
+        EXPECT_TRUE(saemComoEscritos(impresso, {QStringLiteral("<sl>9</sl> <ce>"), QStringLiteral("ANA <SN>3</SN>")},
+                                     maiusculas))
+            << modelo;
+    }
+}

@@ -375,3 +375,25 @@ TEST_F(ComprovanteVenda, TextosComPalavrasDeTagSaemComoEscritos) {
     EXPECT_TRUE(recebido.contains("VOLTE SEMPRE"));
     EXPECT_FALSE(recebido.contains("<n>VOLTE") || recebido.contains("SEMPRE</n>")) << X(recebido);
 }
+
+// The same through the Epson library, in its own tags: a name "</gui>"
+// never cuts, "<g></g>" never opens the drawer. The shop's configured
+// message keeps its tags.
+TEST_F(ComprovanteVenda, TextosComPalavrasDeTagNaBibliotecaEpsonSaemComoEscritos) {
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    comprovante.variantes.bibliotecaEpson = true;
+    const auto impresso = [this](const QStringList& t) {
+        dest._xNome = t[0];
+        itens[0]->_descricao = t[1];
+        venda.observacaoCliente = t[2];
+        VendorComprovante vendor;
+        EXPECT_TRUE(comprovante.imprimir(venda));
+        return bytesNasBibliotecas(vendor.chamadas());
+    };
+    EXPECT_TRUE(saemComoEscritos(impresso, {QStringLiteral("</gui>ANA"), QStringLiteral("CABO <g></g> 2M"),
+                                            QStringLiteral("<b>cedo</b> <ce>")}));
+    principal.vMensagemPromocional = QStringLiteral("<b>VOLTE SEMPRE</b>");
+    VendorComprovante vendor;
+    ASSERT_TRUE(comprovante.imprimir(venda));
+    EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).value(0).contains(QStringLiteral("\n<b>VOLTE SEMPRE</b>\n")));
+}

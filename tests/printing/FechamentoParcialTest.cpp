@@ -208,6 +208,34 @@ TEST_P(FechamentoParcial, TextoDeCadaBibliotecaComOperadorEmQuatroOuTresDigitos)
     EXPECT_EQ(encerramentos, 1);
 }
 
+// An operator whose name holds tag words (of the component, of the Epson
+// and Daruma libraries): the summary prints it as written in each language.
+TEST_P(FechamentoParcial, OperadorComPalavrasDeTagSaiComoEscrito) {
+    inserir(TURNO);
+    const TSomasFechamento s = lerSomasFechamento(conexao(), turnoFechado);
+    TComprovanteFechamentoParcial c(imp);
+    using vendor::TLinguagemTags;
+    struct Caso {
+        const char* modelo;
+        QString operador;
+        std::function<QByteArray()> bytes;
+    };
+    const QList<Caso> casos{
+        {"EPSON", QStringLiteral("ANA </gui><b>"), [&] { return bytesNaBiblioteca(TLinguagemTags::Epson, c.textoEpson(s)); }},
+        {"DARUMA", QStringLiteral("ANA <sl>9</sl></g>"),
+         [&] { return bytesNaBiblioteca(TLinguagemTags::Daruma, c.textoDaruma(s)); }},
+        {"ELGINI9", QStringLiteral("ANA </corte_total><e>"), [&] { return bytesDoComponente({c.textoComponente(s)}); }},
+    };
+    for (const Caso& caso : casos) {
+        principal.modeloImpressora = QString::fromLatin1(caso.modelo);
+        const auto impresso = [this, &caso](const QStringList& t) {
+            imp.nomePessoa = [operador = t[0]](const QString&) { return operador; };
+            return caso.bytes();
+        };
+        EXPECT_TRUE(saemComoEscritos(impresso, {caso.operador})) << caso.modelo;
+    }
+}
+
 TEST_P(FechamentoParcial, TurnoSemLinhasImprimeZerosSemBaixasEFechaAssimMesmo) {
     abrirTurno();
     principal.modeloImpressora = QStringLiteral("EPSON");

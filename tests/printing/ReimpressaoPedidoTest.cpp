@@ -242,6 +242,28 @@ TEST_F(ReimpressaoPedidoCopia, ElginPelaRedeComOCabecalhoNoLugarDasQuatroPrimeir
     EXPECT_TRUE(comandos.isEmpty());
 }
 
+// The order's texts (customer, address, notes, seller, items) holding the
+// component's tag words print as written on the network printer: a customer
+// "</corte_total>" never cuts, an item "</abre_gaveta>" never opens the
+// drawer.
+TEST_F(ReimpressaoPedidoCopia, TextosComPalavrasDeTagSaemComoEscritos) {
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    const auto impresso = [this](const QStringList& t) {
+        TPedidoReimpressao p = pedidoDeTeste();
+        p.nomeCliente = t[0];
+        p.observacaoCliente = t[1];
+        p.itens[0].descricao = t[2];
+        p.nomeVendedor = t[3];
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        imprimirCopiaReimpressao(imp, linhasReimpressaoPedido(p, empresaDeTeste(), HOJE), HOJE);
+        return tcp.recebido();
+    };
+    EXPECT_TRUE(saemComoEscritos(impresso, {QStringLiteral("</corte_total>MARIA"), QStringLiteral("<e>urgente</e>"),
+                                            QStringLiteral("CABO </abre_gaveta> 2M"),
+                                            QStringLiteral("JOAO <ignorar_tags><n>")}));
+}
+
 TEST_F(ReimpressaoPedidoCopia, ArquivoTextoComCincoLinhasECorte) {
     principal.modeloImpressora.clear();
     imprimirCopiaReimpressao(imp, LINHAS_DO_PEDIDO, HOJE);

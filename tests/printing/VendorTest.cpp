@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/fs/Pastas.h"
+#include "platform/text/Windows1252.h"
 #include "devices/PdvEscPosHookElginDLL.h"
 #include "devices/InterfaceVendor.h"
 #include "devices/PdvEscPosHookEpsonDLL.h"
@@ -739,4 +740,36 @@ TEST_F(Hooks, EpsonEnvioRecusadoPelaBiblioteca) {
     // Queries are still answered without the printer.
     hook.WriteData(H("10 04 03"));
     EXPECT_EQ(X(hook.ReadData(1, 0)), "00");
+}
+
+// A text made literal in a library's tags prints its own characters: the
+// bytes of the component given the same text as written, also centred.
+TEST_F(Bibliotecas, TextoLiteralNaBibliotecaImprimeOsPropriosCaracteres) {
+    const QStringList textos{QStringLiteral("</gui>"),     QStringLiteral("<g></g>x"), QStringLiteral("a<b>c</B>"),
+                             QStringLiteral("<"),          QStringLiteral("<<>>"),     QStringLiteral("<sl>2</sl><sn>3</sn>"),
+                             QStringLiteral("<l></l><c>"), QStringLiteral("</ce>fim")};
+    for (const QString& t : textos) {
+        const QString centrado = QString((48 - t.size()) / 2, QLatin1Char(' ')) + vendor::textoLiteral(t);
+        ASSERT_EQ(InterfaceEpsonNF::IniciaPorta("MEM:"), 1);
+        EXPECT_EQ(InterfaceEpsonNF::ImprimeTextoTag(toWindows1252(
+                      QStringLiteral("<ce>") + vendor::textoLiteral(t, vendor::TLinguagemTags::Epson) +
+                      QStringLiteral("</ce>\n") + vendor::textoLiteral(t, vendor::TLinguagemTags::Epson))),
+                  1);
+        EXPECT_EQ(X(enviado(InterfaceEpsonNF::impressora())),
+                  X(peloComponente(ppEscPosEpson, centrado + QStringLiteral("\n") + vendor::textoLiteral(t))))
+            << t.toStdString();
+        InterfaceEpsonNF::reiniciar();
+
+        DarumaFramework::definirPorta(QStringLiteral("MEM:"));
+        EXPECT_EQ(DarumaFramework::iImprimirTexto_DUAL_DarumaFramework(
+                      toWindows1252(QStringLiteral("<ce>") + vendor::textoLiteral(t, vendor::TLinguagemTags::Daruma) +
+                                    QStringLiteral("</ce><l></l>") +
+                                    vendor::textoLiteral(t, vendor::TLinguagemTags::Daruma)),
+                      0),
+                  1);
+        EXPECT_EQ(X(enviado(DarumaFramework::impressora())),
+                  X(peloComponente(ppEscDaruma, centrado + QStringLiteral("\n") + vendor::textoLiteral(t))))
+            << t.toStdString();
+        DarumaFramework::reiniciar();
+    }
 }
