@@ -46,6 +46,25 @@ inline constexpr double PASSO_PERCENTUAL_PREVENDA = 0.005;
 double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency totalAtual,
                                  const std::function<Currency(double)>& aplicar);
 
+// An item of a pre-sale as the load enters it: quantity, price and whether
+// it takes the document discount (precoDoItemDaPrevenda).
+struct TItemValorPrevenda {
+    double quantidade = 0;
+    Currency preco;
+    bool comDesconto = false;
+};
+
+// What each item of a pre-sale comes to in the sale that loads it alone on
+// the sale tab and closes it (the items as stored and printed), by the same
+// steps: the percentage from the pre-sale's value (percentualDaPrevenda,
+// nothing added by hand), each flagged item's unit price less it
+// (retornarPrecoComDesconto, four decimals), the step towards the target
+// (aproximarPercentualDoAlvo), the difference put on the items
+// (distribuirDiferencaDesconto) and the document discount spread to the cent
+// over the lines that hold one (TTotaisNF::repartirDescontoNosItens). Items
+// without the flag keep their line (decimal::valorDaLinha).
+QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& itens, Currency valorDaPrevenda);
+
 // Puts the difference D between the document discount and the sum of the
 // item discounts onto the items (the goods items on a goods note, the
 // service items on a service note), in list order, R being an item's
