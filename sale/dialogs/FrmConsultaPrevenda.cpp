@@ -574,6 +574,7 @@ void TConsulta_prevenca::mostrarItens() {
             const TPrecoItemPrevenda p = p_.precoDoItemDaPrevenda(l, q.campo(QStringLiteral("nrObjeto")).asInteger() > 0);
             preco = p.preco;
             item.item.comDesconto = p.comDesconto;
+            item.item.descontoPorUnidade = p.valorDesconto;
             // The value the load keeps (carregarPrevendaSelecionada, step 8).
             const Currency taxa = q.campo(QStringLiteral("vlTaxaEntrega")).asCurrency();
             valorDaPrevenda = q.campo(QStringLiteral("vlValor")).asCurrency();

@@ -21,12 +21,19 @@ TPrecoItemPrevenda precoDoItemDaPrevenda(const TLinhaItemPrevenda& l, bool ordem
     if (ordemServico) {
         r.comDesconto = l.valorDesconto > Currency();
         const Currency quantidade = Currency::deDouble(l.nrQtd);
-        // The O.S.'s discount per unit, the exact quotient rounded once to
-        // the price's four places.
-        r.preco = osComDescontoItens || quantidade.eZero()
-                      ? l.vlDesconto
-                      : l.vlDesconto - Currency::proporcaoArredondada(l.valorDesconto,
-                                                                      Currency::deBruto(Currency::ESCALA), quantidade, 4);
+        if (osComDescontoItens || quantidade.eZero()) {
+            r.preco = l.vlDesconto;
+            return r;
+        }
+        // vlDesconto - valorDesconto / nrQtd on the exact decimal, the price
+        // rounded once to its four places (halves away from zero).
+        const __int128 escala = Currency::ESCALA;
+        const __int128 q = quantidade.bruto();
+        const __int128 n = static_cast<__int128>(l.vlDesconto.bruto()) * q - static_cast<__int128>(l.valorDesconto.bruto()) * escala;
+        __int128 preco = n / q;
+        const __int128 resto = n % q;
+        if ((resto < 0 ? -resto : resto) * 2 >= (q < 0 ? -q : q)) preco += (n < 0) != (q < 0) ? -1 : 1;
+        r.preco = Currency::deBruto(static_cast<std::int64_t>(preco));
         return r;
     }
     if (!(mostrarDescontoDado || (mostrarDescontoItem && l.vlPreco <= l.vlDesconto))) {

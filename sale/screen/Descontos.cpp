@@ -106,6 +106,11 @@ QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& entra
         item->_precoUnitario = e.preco;
         item->_PrecoRealTotal = decimal::totalDaLinha(e.quantidade, e.preco);
         item->_precoTotal = item->_PrecoRealTotal;
+        if (e.comDesconto && e.descontoPorUnidade > Currency()) {
+            item->_precoUnitario = e.preco - e.descontoPorUnidade;
+            item->_precoTotal = decimal::totalDaLinha(e.quantidade, item->_precoUnitario);
+            item->_vDesconto = item->_PrecoRealTotal - item->_precoTotal;
+        }
         (e.comDesconto ? podem : naoPodem) += valorDaLinha(*item);
         itens.Add(std::move(item));
     }
@@ -115,10 +120,20 @@ QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& entra
             v << (i->_vDesconto > Currency() ? i->_precoTotal : valorDaLinha(*i));
         return v;
     };
-    double p = percentualDaPrevenda(valorDaPrevenda, Currency(), naoPodem, podem);
-    if (p == 0) return valores();
+    const auto somas = [&itens] {
+        Currency produtos, desconto;
+        for (const TItemNF* i : itens) {
+            produtos += valorDaLinha(*i);
+            desconto += i->_vDesconto;
+        }
+        return std::pair{produtos, desconto};
+    };
+    const double p = percentualDaPrevenda(valorDaPrevenda, Currency(), naoPodem, podem);
     const TOpcoesDocumento opcoes;
-    const auto precos = [&](double percentual) {
+    // Every flagged item priced with the percentage (a surcharge raises the
+    // price itself), as the recalculation of the item's taxes does; returns
+    // the document total.
+    const auto total = [&](double percentual) {
         for (TItemNF* i : itens) {
             if (!i->_temDesconto) continue;
             if (percentual < 0) {
@@ -134,20 +149,15 @@ QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& entra
             i->_PrecoRealTotal = decimal::totalDaLinha(i->_quantidade, i->_PrecoReal);
             i->_vDesconto = percentual > 0 ? i->_PrecoRealTotal - i->_precoTotal : Currency();
         }
-        Currency produtos, desconto;
-        for (const TItemNF* i : itens) {
-            produtos += valorDaLinha(*i);
-            desconto += i->_vDesconto;
-        }
-        return std::pair{produtos, desconto};
-    };
-    const auto total = [&](double percentual) {
-        const auto [produtos, desconto] = precos(percentual);
+        const auto [produtos, desconto] = somas();
         return (produtos - desconto).arredondada(2);
     };
-    const Currency primeiro = total(p);
-    if (p > 0) p = aproximarPercentualDoAlvo(p, valorDaPrevenda, primeiro, total);
-    const auto [produtos, desconto] = precos(p);
+    // The last percentage applied is the one the items keep.
+    if (p != 0) {
+        const Currency primeiro = total(p);
+        if (p > 0) aproximarPercentualDoAlvo(p, valorDaPrevenda, primeiro, total);
+    }
+    const auto [produtos, desconto] = somas();
     if (!(desconto > Currency())) return valores();
     // ajustarDiferencaDescontoItens, then the closing's spread to the cent.
     const Currency totalDaNota = (produtos - desconto).arredondada(2);

@@ -467,8 +467,10 @@ TEST_P(ConsultaPrevendaNaTela, ItensComoAVendaOsGrava) {
          {"3,33", "3,34", "3,33"}},
         {"empate na parte de cada linha", true, "2.01", "0", {{"1", "1", "1.005"}, {"1", "1", "1.005"}},
          {"1,00", "1,01"}},
-        {"empate com linha sem desconto", true, "3.69", "0", {{"1", "2.5", "2.675"}, {"1", "1.005", "1.005"}},
-         {"2,68", "1,01"}},
+        // A total that leaves the flagged row its full line gives no
+        // percentage: the row keeps its own discount (0,175, 0,17 at the cent).
+        {"total sem o desconto do item", true, "3.69", "0", {{"1", "2.5", "2.675"}, {"1", "1.005", "1.005"}},
+         {"2,51", "1,01"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
