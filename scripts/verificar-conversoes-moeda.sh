@@ -94,7 +94,6 @@ platform/report/Relatorio.h                1  the same function's declaration
 printing/ComprovanteVenda.cpp              1  numero00 formats a quantity or a percentage with two places
 printing/DanfeXml.h                        1  totalPaginasDanfe is a count of pages
 printing/ReimpressaoPedido.cpp             1  numero00 formats a quantity with two places
-sale/dialogs/FrmCalculaPrecoPetrobas.cpp   2  the price without IPI: a typed total divided by a rate and a quantity, shown at four places (the calculator's rule)
 sale/dialogs/FrmEditarItem.h               1  lerValor reads a field as a number
 sale/dialogs/FrmQuantidade.cpp             1  valor is the typed quantity
 sale/dialogs/FrmSelecionarLote.cpp         1  valor is the typed batch quantity
