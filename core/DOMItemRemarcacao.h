@@ -24,10 +24,10 @@ public:
     void setPrecoCompraAntigo(Currency v) { FprecoCompraAntigo = v; }
     Currency precoCompraNovo() const { return FprecoCompraNovo; }
     void setPrecoCompraNovo(Currency v) { FprecoCompraNovo = v; }
-    double nrCustoFinal_A_Antes() const { return FnrCustoFinal_A_Antes; }
-    void setNrCustoFinal_A_Antes(double v) { FnrCustoFinal_A_Antes = v; }
-    double nrCustoFinal_V_Antes() const { return FnrCustoFinal_V_Antes; }
-    void setNrCustoFinal_V_Antes(double v) { FnrCustoFinal_V_Antes = v; }
+    Currency nrCustoFinal_A_Antes() const { return FnrCustoFinal_A_Antes; }
+    void setNrCustoFinal_A_Antes(Currency v) { FnrCustoFinal_A_Antes = v; }
+    Currency nrCustoFinal_V_Antes() const { return FnrCustoFinal_V_Antes; }
+    void setNrCustoFinal_V_Antes(Currency v) { FnrCustoFinal_V_Antes = v; }
 
 private:
     int Fcodigo = 0;
@@ -35,6 +35,5 @@ private:
     QString FdescricaoProduto;
     Currency FprecoVarejoAntigo, FprecoVarejoNovo, FprecoAtacadoAntigo, FprecoAtacadoNovo, FprecoCompraAntigo,
         FprecoCompraNovo;
-    double FnrCustoFinal_A_Antes = 0;
-    double FnrCustoFinal_V_Antes = 0;
+    Currency FnrCustoFinal_A_Antes, FnrCustoFinal_V_Antes;
 };

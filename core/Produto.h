@@ -68,20 +68,20 @@ public:
     void setValorMarkupA(double v) { FValorMarkupA = v; }
     double ValorMarkupV() const { return FValorMarkupV; }
     void setValorMarkupV(double v) { FValorMarkupV = v; }
-    double ValorCompra() const { return FValorCompra; }
-    void setValorCompra(double v) { FValorCompra = v; }
-    double nrCustoFinal_a() const { return FnrCustoFinal_a; }
-    void setNrCustoFinal_a(double v) { FnrCustoFinal_a = v; }
-    double nrCustoFinal_v() const { return FnrCustoFinal_v; }
-    void setNrCustoFinal_v(double v) { FnrCustoFinal_v = v; }
-    double nrCustoFinal_V_Antes() const { return FnrCustoFinal_V_Antes; }
-    void setNrCustoFinal_V_Antes(double v) { FnrCustoFinal_V_Antes = v; }
-    double nrCustoFinal_A_Antes() const { return FnrCustoFinal_A_Antes; }
-    void setNrCustoFinal_A_Antes(double v) { FnrCustoFinal_A_Antes = v; }
+    Currency ValorCompra() const { return FValorCompra; }
+    void setValorCompra(Currency v) { FValorCompra = v; }
+    Currency nrCustoFinal_a() const { return FnrCustoFinal_a; }
+    void setNrCustoFinal_a(Currency v) { FnrCustoFinal_a = v; }
+    Currency nrCustoFinal_v() const { return FnrCustoFinal_v; }
+    void setNrCustoFinal_v(Currency v) { FnrCustoFinal_v = v; }
+    Currency nrCustoFinal_V_Antes() const { return FnrCustoFinal_V_Antes; }
+    void setNrCustoFinal_V_Antes(Currency v) { FnrCustoFinal_V_Antes = v; }
+    Currency nrCustoFinal_A_Antes() const { return FnrCustoFinal_A_Antes; }
+    void setNrCustoFinal_A_Antes(Currency v) { FnrCustoFinal_A_Antes = v; }
     double margTeorica() const { return FmargTeorica; }
     void setMargTeorica(double v) { FmargTeorica = v; }
-    double vlCompra() const { return FvlCompra; }
-    void setVlCompra(double v) { FvlCompra = v; }
+    Currency vlCompra() const { return FvlCompra; }
+    void setVlCompra(Currency v) { FvlCompra = v; }
     // Set by the product look-up to NOT the unit's `fracionado` column, on
     // purpose: that column means "may not be sold in fractions", so True here
     // means the product may be sold in fractions.
@@ -148,8 +148,8 @@ public:
     void setNrPesoBruto(double v) { FnrPesoBruto = v; }
     const QString& dsEmbalagem() const { return FdsEmbalagem; }
     void setDsEmbalagem(const QString& v) { FdsEmbalagem = v; }
-    double vlCustoMedio() const { return FvlCustoMedio; }
-    void setVlCustoMedio(double v) { FvlCustoMedio = v; }
+    Currency vlCustoMedio() const { return FvlCustoMedio; }
+    void setVlCustoMedio(Currency v) { FvlCustoMedio = v; }
     int cdClassificacaoFiscal() const { return FcdClassificacaoFiscal; }
     void setCdClassificacaoFiscal(int v) { FcdClassificacaoFiscal = v; }
     double DISTRED() const { return FDISTRED; }
@@ -162,14 +162,14 @@ public:
     void setFabricante(std::unique_ptr<TFabricante> v) { FFabricante = std::move(v); }
     TFornecedor* Fornecedor() const { return FFornecedor.get(); }
     void setFornecedor(std::unique_ptr<TFornecedor> v) { FFornecedor = std::move(v); }
-    double vlCustoAvulso() const { return FvlCustoAvulso; }
-    void setVlCustoAvulso(double v) { FvlCustoAvulso = v; }
+    Currency vlCustoAvulso() const { return FvlCustoAvulso; }
+    void setVlCustoAvulso(Currency v) { FvlCustoAvulso = v; }
     double nrMargem_V_Antes() const { return FnrMargem_V_Antes; }
     void setNrMargem_V_Antes(double v) { FnrMargem_V_Antes = v; }
     double nrMargem_A_Antes() const { return FnrMargem_A_Antes; }
     void setNrMargem_A_Antes(double v) { FnrMargem_A_Antes = v; }
-    double vlCompra_Antes() const { return FvlCompra_Antes; }
-    void setVlCompra_Antes(double v) { FvlCompra_Antes = v; }
+    Currency vlCompra_Antes() const { return FvlCompra_Antes; }
+    void setVlCompra_Antes(Currency v) { FvlCompra_Antes = v; }
     double nrMarkup_V_Antes() const { return FnrMarkup_V_Antes; }
     void setNrMarkup_V_Antes(double v) { FnrMarkup_V_Antes = v; }
     double nrMarkup_A_Antes() const { return FnrMarkup_A_Antes; }
@@ -241,13 +241,13 @@ private:
     Currency FvlAtacadoNovo;
     double FValorMarkupA = 0;
     double FValorMarkupV = 0;
-    double FValorCompra = 0;
-    double FnrCustoFinal_a = 0;
-    double FnrCustoFinal_v = 0;
-    double FnrCustoFinal_V_Antes = 0;
-    double FnrCustoFinal_A_Antes = 0;
+    Currency FValorCompra;
+    Currency FnrCustoFinal_a;
+    Currency FnrCustoFinal_v;
+    Currency FnrCustoFinal_V_Antes;
+    Currency FnrCustoFinal_A_Antes;
     double FmargTeorica = 0;
-    double FvlCompra = 0;
+    Currency FvlCompra;
     bool FisFracionado = false;
     QString Fespecificacao;
     Currency FnrCustoAquisicao;
@@ -279,17 +279,17 @@ private:
     double FnrPeso = 0;
     double FnrPesoBruto = 0;
     QString FdsEmbalagem;
-    double FvlCustoMedio = 0;
+    Currency FvlCustoMedio;
     int FcdClassificacaoFiscal = 0;
     double FDISTRED = 0;
     std::unique_ptr<TGrupo> FGrupo;
     std::unique_ptr<TSubgrupo> FSubgrupo;
     std::unique_ptr<TFabricante> FFabricante;
     std::unique_ptr<TFornecedor> FFornecedor;
-    double FvlCustoAvulso = 0;
+    Currency FvlCustoAvulso;
     double FnrMargem_V_Antes = 0;
     double FnrMargem_A_Antes = 0;
-    double FvlCompra_Antes = 0;
+    Currency FvlCompra_Antes;
     double FnrMarkup_V_Antes = 0;
     double FnrMarkup_A_Antes = 0;
     QString FdsPromocao;

@@ -92,7 +92,7 @@ void GerenciardescontoICMSCSTx201Click(TContextoItem& ctx, QWidget* pai) {
         return;
     }
     const bool temItens = ctx.venda.listaDeItensNF && !ctx.venda.listaDeItensNF->isEmpty();
-    if (!temItens || valorDoCampo(ctx.opcoes.EdtDesconto) <= 0) {
+    if (!temItens || numeroDoCampo(ctx.opcoes.EdtDesconto) <= 0) {
         ui::aviso(QStringLiteral("Não existem itens com CST de icms x20 nesta nota fiscal, ou desconto desta nota é "
                                  "igual a 0 (zero)."),
                   QStringLiteral("Aviso"));

@@ -49,10 +49,8 @@ platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY pa
 platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
-sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface (usuarioSemRestrincoesFinanceiras) takes the amount as a double
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
-sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's pre-sale value comes from a typed double less the delivery fee
-sale/screen/FrmPrincipalPrevenda.cpp       7  the pre-sale's per-unit discount and percentage, numbers of the pre-sale rules; the pre-sale value given to its registration (a double of that interface)
+sale/screen/FrmPrincipalPrevenda.cpp       3  an imported order's or coupon's discount percentage worked out in long double (a number)
 CONVERSOES
 
 # File, the number of money-named double declarations it may hold, why.
@@ -60,12 +58,11 @@ CONVERSOES
 core/Aliquota.h                            4  vlValor and vlAliquotaReduzida are tax rates in percent (numbers)
 core/Configuracoes.h                       1  descontoPermitido is the discount limit in percent (a number)
 core/DOMCliente.h                          6  descontoPercentual, vlDescVista and vlDescPrazo are the customer's discount rates in percent (numbers)
-core/DOMItemRemarcacao.h                   4  the price-change item's costs before the change: still doubles of the record (read by no sale, printed by no receipt)
 core/DOMNcm.h                              2  vlTaxa is the NCM's approximate tax rate in percent (a number)
 core/DOMPessoa.h                           2  vlComissao is the person's commission rate in percent (a number)
 core/Funcoes.cpp                          12  number helpers (formatting, rounding, reading a text) for quantities, rates and measures; money goes through platform/money
 core/Funcoes.h                             6  the same number helpers' declarations
-core/Produto.h                           26  the product record's costs (filled by the product reader, read nowhere in the program); the markups are rates
+core/Produto.h                            8  ValorMarkupA/ValorMarkupV are markups in percent; nrCustoFixo and nrFrete are percentages kept in FLOAT columns (rates)
 customers/CadastroCliente.h                3  comissao, descontoVista and descontoPrazo are the record's rates in percent (numbers)
 customers/Destinatario.cpp                 1  the CPF/CNPJ digits read as a number to refuse a non-number (not money)
 devices/PdvBALClass.cpp                    1  the scale's reply read as a number (a weight)
@@ -74,8 +71,6 @@ devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding
 devices/uFuncoesECF.h                      2  the same functions' declarations
 fiscal/TotaisNF.h                          1  the group's commission rate (a number)
 fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
-fiscal/item/ContextoItem.cpp               1  valorDoCampo reads a field's number (prices, quantities, rates)
-fiscal/item/ContextoItem.h                1  valorDoCampo reads a field's number (prices, quantities, rates)
 fiscal/item/ImpostosItem.cpp               1  acrescimo is the surcharge rate in percent (a number)
 fiscal/item/ImpostosItem.h                 3  round2/arredondarSimples of the rules computed on a binary number; acrescimo is a rate (a number)
 fiscal/item/RegrasItem.cpp                3  the one-cent check compares a quantity times a price (a number); a quantity; a sign check
@@ -99,7 +94,6 @@ platform/report/Relatorio.h                1  the same function's declaration
 printing/ComprovanteVenda.cpp              1  numero00 formats a quantity or a percentage with two places
 printing/DanfeXml.h                        1  totalPaginasDanfe is a count of pages
 printing/ReimpressaoPedido.cpp             1  numero00 formats a quantity with two places
-sale/dialogs/FrmCalculaPrecoPetrobas.cpp   2  the price without IPI: a typed total divided by a rate and a quantity, shown at four places (the calculator's rule)
 sale/dialogs/FrmEditarItem.h               1  lerValor reads a field as a number
 sale/dialogs/FrmQuantidade.cpp             1  valor is the typed quantity
 sale/dialogs/FrmSelecionarLote.cpp         1  valor is the typed batch quantity
@@ -109,12 +103,11 @@ sale/items/LoteValidade.cpp                5  batch quantities and balances (num
 sale/nfe/FrmDestinatario.cpp               1  desconto is the NF-e tab's discount percentage (a number)
 sale/screen/Descontos.cpp                  1  limite is the discount limit in percent (a number)
 sale/screen/Descontos.h                    1  limiteDesconto is the limit in percent (a number)
-sale/screen/FrmPrincipal.h                 4  the group's commission rate; the percentage check's unused argument; the pre-sale value and the release check's amount as doubles of their interfaces
-sale/screen/FrmPrincipalCredito.cpp        1  the credit release's interface takes the amount as a double
+sale/screen/FrmPrincipal.h                 2  the group's commission rate; the percentage check's unused argument
 sale/screen/FrmPrincipalDestinatario.cpp   1  the subtotal display read as a number only to see whether it is zero
 sale/screen/FrmPrincipalFechamento.cpp     3  the prize's and the customer's discount become the document's percentage, a number
 sale/screen/FrmPrincipalItens.cpp          1  the fiscal printer's line total cut to two places (the printer's rule)
-sale/screen/FrmPrincipalNFe.cpp            2  the NF-e tab's price read as a number; the pre-sale value typed as a double
+sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's price read as a number for the one-cent check of quantity times price
 sale/screen/FrmPrincipalOpcoesNFe.cpp      1  desconto is the NF-e tab's discount percentage (a number)
 sale/screen/FrmPrincipalPortas.cpp         2  acrescimo is the surcharge rate; limiteDesconto is the limit in percent (numbers)
 sale/screen/FrmPrincipalPrevenda.cpp       1  the base of a pre-sale's discount percentage (a number)

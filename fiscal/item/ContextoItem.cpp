@@ -54,7 +54,7 @@ bool TContextoItem::temLancamentoCarregado() const {
            || (venda.listaDeCupons && !venda.listaDeCupons->isEmpty());
 }
 
-double valorDoCampo(const QString& texto) {
+double numeroDoCampo(const QString& texto) {
     bool ok = false;
     const double v = textoParaFloat(texto, &ok);
     return ok ? v : 0;
@@ -63,7 +63,7 @@ double valorDoCampo(const QString& texto) {
 Currency moedaDoCampo(const QString& texto) {
     if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
         if (const std::optional<Currency> c = Currency::deTexto(*t)) return *c;
-    return Currency::deExtendedSeCouber(valorDoCampo(texto)).value_or(Currency());
+    return Currency::deExtendedSeCouber(numeroDoCampo(texto)).value_or(Currency());
 }
 
 // --- the product row -----------------------------------------------------------------

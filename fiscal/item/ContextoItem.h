@@ -355,8 +355,10 @@ public:
     bool temLancamentoCarregado() const;
 };
 
-// The value of a typed number field; 0 when the text is not a number.
-double valorDoCampo(const QString& texto);
+// A typed number field (a rate, a percentage, a quantity, a weight) as a
+// number; 0 when the text is not a number. Money fields are read by
+// moedaDoCampo.
+double numeroDoCampo(const QString& texto);
 // The same as an amount, read exactly from its digits ("10,005" is 10,0050);
 // 0 when the text is not a number or does not fit.
 Currency moedaDoCampo(const QString& texto);

@@ -258,7 +258,7 @@ double TCstItem::definirAliquotaIcmsItem(const TItemNF& item) {
         else if (dest && dest->_indFinal == 1 && dest->_idDest == 2 && dest->_indIEDest == QLatin1String("1"))
             aliquota = retornarAliquotaInterestadual(uf, ctx_.config.vEstado, cst);
         else
-            aliquota = valorDoCampo(o.EdtIcmsDevolucao);
+            aliquota = numeroDoCampo(o.EdtIcmsDevolucao);
     } else if (item._CFOP == QLatin1String("5922") || item._CFOP == QLatin1String("6922")) {
         aliquota = 0;
     } else if (uf == QLatin1String("EX")) {
@@ -290,7 +290,7 @@ double TCstItem::definirReducaoBaseIcmsItem(const TItemNF& item) {
     if (!isCstTributadoICMS(cst)) return 0;
     double reducao = 0;
     if (!o.isNFC && o.painelImpostosAberto && o.cbxCST.size() >= 3)
-        reducao = valorDoCampo(o.edtReducaoICMS);
+        reducao = numeroDoCampo(o.edtReducaoICMS);
     else
         reducao = p.reducaoICMS > 0 ? arredondarCasasDecimais(2, p.reducaoICMS) : 0;
 

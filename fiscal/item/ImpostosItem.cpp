@@ -225,7 +225,7 @@ void TImpostosItem::calcularIcmsItem(TItemNF& item) {
 void TImpostosItem::calcularIpiItem(TItemNF& item) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     if (!item._isProduto || o.isNFC) return;
-    const double ipiDigitado = valorDoCampo(o.EdtIpi);
+    const double ipiDigitado = numeroDoCampo(o.EdtIpi);
     if (ipiDigitado <= 0 && item._pIPI <= 0 && !o.chkImportacao) return;
     item._clEnq_IPI.clear();
     item._CNPJProd_IPI.clear();
@@ -355,7 +355,7 @@ void TImpostosItem::calcularIcmsSTRetidoItem(TItemNF& item) {
     if (!o.isNFC && o.natureza == 2) {
         const Currency custo = item._precoCompra + item._vIPI;
         item._vBC_STRet = calcularBcIcmsSTRetido(p.MVASTRET, custo);
-        item._vICMS_STRet = calcularValorIcmsSTRetido(valorDoCampo(o.EdtIcmsDevolucao), interna, custo, item._vBC_STRet);
+        item._vICMS_STRet = calcularValorIcmsSTRetido(numeroDoCampo(o.EdtIcmsDevolucao), interna, custo, item._vBC_STRet);
     } else {
         const Currency custo = item._precoCompra + decimal::percentual(item._precoCompra, p.nrIPI);
         item._vBC_STRet = calcularBcIcmsSTRetido(p.MVASTRET, custo);
@@ -459,7 +459,7 @@ void TImpostosItem::calcularDifalItem(TItemNF& item) {
 
 void TImpostosItem::calcularImpostoImportacaoItem(TItemNF& item, double aliquota) {
     if (!item._isProduto || aliquota <= 0) return;
-    aliquota = valorDoCampo(ctx_.opcoes.edtImpostoImp);
+    aliquota = numeroDoCampo(ctx_.opcoes.edtImpostoImp);
     item._vBC_II = calcularBaseII(item._precoTotal, aliquota);
     item._vDespAdu_II = Currency();
     item._vII = calcularValorII(aliquota, item._vBC_II);
@@ -524,7 +524,7 @@ void TImpostosItem::recalcularTodosTributos(TItemNF& item) {
     calcularCreditoSNItem(item);
     calcularIcmsDesoneradoItem(item);
     calcularIcmsDiferidoItem(item);
-    if (!o.isNFC) calcularImpostoImportacaoItem(item, valorDoCampo(o.edtImpostoImp));
+    if (!o.isNFC) calcularImpostoImportacaoItem(item, numeroDoCampo(o.edtImpostoImp));
     calcularPisItem(item);
     calcularCofinsItem(item);
     calcularIssqnItem(item, false);

@@ -487,7 +487,7 @@ void TRegrasItem::ajustarTabelaPrecoPorQuantidade(double quantidade) {
 
 void TRegrasItem::somarQuantidadeVolumes(bool somar, double quantidade) {
     if (!ctx_.perfil.somarVolumesNaNota || ctx_.isNFC() || !ctx_.isNotaDeVenda()) return;
-    const double atual = valorDoCampo(ctx_.opcoes.EdtQtdNota);
+    const double atual = numeroDoCampo(ctx_.opcoes.EdtQtdNota);
     ctx_.opcoes.EdtQtdNota = formatarValorComCasas(0, somar ? atual + quantidade : atual - quantidade);
     ctx_.tela.escreverCampo(CampoTela::EdtQtdNota, ctx_.opcoes.EdtQtdNota);
 }

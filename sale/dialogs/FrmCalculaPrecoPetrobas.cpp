@@ -2,6 +2,8 @@
 
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
+#include "platform/money/Currency.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 
@@ -12,13 +14,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
-double lerNumeroObrigatorio(const QString& texto) {
+// A typed number read on its own digits (to the ten-thousandth); a text the
+// exact reader does not take but that is still a number goes through the
+// number reader. Empty when it is not a number.
+std::optional<Currency> lerExato(const QString& texto) {
+    if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
+        if (const std::optional<Currency> c = Currency::deTexto(*t)) return c;
     bool ok = false;
-    const double valor = textoParaFloat(texto, &ok);
-    if (!ok) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-    return valor;
+    const double lido = textoParaFloat(texto, &ok);
+    if (!ok) return std::nullopt;
+    return Currency::deExtendedSeCouber(lido);
+}
+
+Currency lerNumeroObrigatorio(const QString& texto) {
+    if (const std::optional<Currency> c = lerExato(texto)) return *c;
+    throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
 }
 
 QLineEdit* campoInformativo(const QString& texto, const char* nome, QWidget* pai) {
@@ -35,14 +49,21 @@ QLineEdit* campoInformativo(const QString& texto, const char* nome, QWidget* pai
 } // namespace
 
 QString calcularPrecoUnitarioSemIpi(const QString& quantidade, const QString& ipi, const QString& precoTotal) {
-    bool ipiLido = false;
-    double aliquota = textoParaFloat(ipi, &ipiLido);
-    if (!ipiLido) aliquota = 0;
-    const double total = lerNumeroObrigatorio(precoTotal);
-    const double q = lerNumeroObrigatorio(quantidade);
-    const double divisor = (1 + aliquota / 100) * q;
+    const Currency aliquota = lerExato(ipi).value_or(Currency());
+    const Currency total = lerNumeroObrigatorio(precoTotal);
+    const Currency q = lerNumeroObrigatorio(quantidade);
+    // total / (1 + IPI / 100) / quantity = total x 100 / ((100 + IPI) x
+    // quantity), on the exact decimal, rounded once to four places with
+    // halves away from zero.
+    const __int128 escala = Currency::ESCALA;
+    const __int128 divisor = (100 * escala + aliquota.bruto()) * static_cast<__int128>(q.bruto());
     if (divisor == 0) throw Excecao(QStringLiteral("Divisão de ponto flutuante por zero"));
-    return formatarFloat(total / (1 + aliquota / 100) / q, QStringLiteral("0.0000"));
+    const __int128 dividendo = static_cast<__int128>(total.bruto()) * 100 * escala * escala;
+    __int128 preco = dividendo / divisor;
+    const __int128 resto = dividendo % divisor;
+    if ((resto < 0 ? -resto : resto) * 2 >= (divisor < 0 ? -divisor : divisor))
+        preco += (dividendo < 0) != (divisor < 0) ? -1 : 1;
+    return Currency::deBruto(static_cast<std::int64_t>(preco)).formatar(4);
 }
 
 TFrmCalculaPrecoPetrobas::TFrmCalculaPrecoPetrobas(QWidget* pai)

@@ -12,6 +12,9 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/imports/ImportacaoPrevendaTela.h"
+#include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/imports/RegrasItemPrevenda.h"
+#include "sale/screen/Descontos.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <algorithm>
@@ -510,7 +513,8 @@ void TConsulta_prevenca::mostrarItens() {
     db::Query q(DModulo->Conexao);
     if (prevenda) {
         q.setSQL(QStringLiteral(
-                     "Select I.cdProduto, P.nmProduto, P.nrqtdContab, I.nrQtd, I.vlPreco, O.nrDesconto, O.cdPessoa, "
+                     "Select I.cdProduto, P.nmProduto, P.nrqtdContab, I.nrQtd, I.vlPreco, I.vlDesconto, I.valorDesconto, "
+                     "I.descontoItem, I.nrOrcamento, O.nrDesconto, O.vlValor, O.vlTaxaEntrega, O.nrObjeto, O.cdPessoa, "
                      "LE.descricao From Orcamento O {NOLOCK} INNER JOIN IteOrcamento I {NOLOCK} ON I.nrOrcamento = "
                      "O.nrOrcamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto LEFT JOIN LocalEntrega LE "
                      "{NOLOCK} ON LE.id_Entrega = I.id_Entrega Where O.nrOrcamento = :LANCTO and COALESCE(I.dsSituacao, "
@@ -540,33 +544,71 @@ void TConsulta_prevenca::mostrarItens() {
     limparItens();
     SgDados->setStyleSheet(QString());
     int vendedor = 0;
-    Currency bruto;
     bool faltaEstoque = false;
-    int r = 0;
+    // Each item's value as the sale that loads the pre-sale will store it:
+    // the price and discount flag the load gives the row
+    // (precoDoItemDaPrevenda), and the document discount the sale works out
+    // from the pre-sale's stored value (valoresDosItensDaPrevenda). «Valor
+    // Bruto» sums the lines before that discount.
+    struct Linha {
+        QStringList celulas;
+        TItemValorPrevenda item;
+    };
+    QList<Linha> itens;
+    Currency valorDaPrevenda;
     for (; !q.eof(); q.next()) {
         const double qtd = q.campo(QStringLiteral("nrQtd")).asFloat();
-        // The line's value as the sale prices it: the exact product rounded
-        // once to the cent, less the pre-sale's percentage of it.
-        const Currency linha = decimal::valorDaLinha(qtd, q.campo(QStringLiteral("vlPreco")).asCurrency());
-        Currency valor = linha;
+        Linha item;
         QString cfop;
         QString entrega;
+        Currency preco = q.campo(QStringLiteral("vlPreco")).asCurrency();
         if (prevenda) {
-            valor = linha - decimal::percentual(linha, q.campo(QStringLiteral("nrDesconto")).asFloat());
+            TLinhaOrcamento l;
+            l.cdProduto = q.campo(QStringLiteral("cdProduto")).asString();
+            l.nrQtd = qtd;
+            l.vlPreco = preco;
+            l.vlDesconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+            l.valorDesconto = q.campo(QStringLiteral("valorDesconto")).asCurrency();
+            l.descontoItem = q.campo(QStringLiteral("descontoItem")).asFloat() != 0;
+            l.nrOrcamento = q.campo(QStringLiteral("nrOrcamento")).asInteger();
+            const TPrecoItemPrevenda p = p_.precoDoItemDaPrevenda(l, q.campo(QStringLiteral("nrObjeto")).asInteger() > 0);
+            preco = p.preco;
+            item.item.comDesconto = p.comDesconto;
+            item.item.descontoPorUnidade = p.valorDesconto;
+            // The value the load keeps (carregarPrevendaSelecionada, step 8).
+            const Currency taxa = q.campo(QStringLiteral("vlTaxaEntrega")).asCurrency();
+            valorDaPrevenda = q.campo(QStringLiteral("vlValor")).asCurrency();
+            if (taxa > Currency() && q.campo(QStringLiteral("nrDesconto")).asCurrency() > Currency()) valorDaPrevenda += taxa;
+            valorDaPrevenda -= taxa;
             vendedor = q.campo(QStringLiteral("cdPessoa")).asInteger();
             entrega = q.campo(QStringLiteral("descricao")).asString();
-            bruto += linha;
         } else {
             vendedor = q.campo(QStringLiteral("cdVendedor")).asInteger();
             cfop = q.campo(QStringLiteral("dsCfop")).asString();
         }
+        item.item.quantidade = qtd;
+        item.item.preco = preco;
         if (qtd > q.campo(QStringLiteral("nrqtdContab")).asFloat()) faltaEstoque = true;
-        ++r;
-        SgDados->setRowCount(r + 1);
-        QStringList celulas{q.campo(QStringLiteral("cdProduto")).asString(), q.campo(QStringLiteral("nmProduto")).asString(),
-                            formatarFloat(qtd, QStringLiteral("0.00")), decimal::formatarMoeda(valor), cfop};
-        if (prevenda) celulas << entrega;
-        for (int c = 0; c < celulas.size(); ++c) SgDados->setItem(r - 1, c, new QTableWidgetItem(celulas.at(c)));
+        item.celulas = QStringList{q.campo(QStringLiteral("cdProduto")).asString(),
+                                   q.campo(QStringLiteral("nmProduto")).asString(),
+                                   formatarFloat(qtd, QStringLiteral("0.00")), QString(), cfop};
+        if (prevenda) item.celulas << entrega;
+        itens << item;
+    }
+    QList<TItemValorPrevenda> daPrevenda;
+    QList<Currency> linhas;
+    Currency bruto;
+    for (const Linha& i : itens) {
+        daPrevenda << i.item;
+        linhas << decimal::valorDaLinha(i.item.quantidade, i.item.preco);
+        bruto += linhas.last();
+    }
+    const QList<Currency> valores = prevenda ? valoresDosItensDaPrevenda(daPrevenda, valorDaPrevenda) : linhas;
+    if (!itens.isEmpty()) SgDados->setRowCount(static_cast<int>(itens.size()) + 1);
+    for (int r = 0; r < itens.size(); ++r) {
+        QStringList celulas = itens.at(r).celulas;
+        celulas[3] = decimal::formatarMoeda(valores.at(r));
+        for (int c = 0; c < celulas.size(); ++c) SgDados->setItem(r, c, new QTableWidgetItem(celulas.at(c)));
     }
     if (faltaEstoque && p_.perfil.consultaPrevendaEstoque && tipoConsulta != TTipoConsulta::cupom)
         SgDados->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));

@@ -13,3 +13,44 @@ TUnidadeQuantidadePrevenda unidadeEQuantidadeDaPrevenda(bool abaVenda, bool unid
 bool propoeComissaoDoGrupoNaPrevenda(bool abaVenda, const QString& tipoAtividade, bool comissaoPorItem, int natureza) {
     return !abaVenda && (tipoAtividade == QLatin1String("D") || comissaoPorItem) && natureza == 0;
 }
+
+TPrecoItemPrevenda precoDoItemDaPrevenda(const TLinhaItemPrevenda& l, bool ordemServico, bool osComDescontoItens,
+                                         bool mostrarDescontoDado, bool mostrarDescontoItem,
+                                         const std::function<bool()>& emPromocao) {
+    TPrecoItemPrevenda r;
+    if (ordemServico) {
+        r.comDesconto = l.valorDesconto > Currency();
+        const Currency quantidade = Currency::deDouble(l.nrQtd);
+        if (osComDescontoItens || quantidade.eZero()) {
+            r.preco = l.vlDesconto;
+            return r;
+        }
+        // vlDesconto - valorDesconto / nrQtd on the exact decimal, the price
+        // rounded once to its four places (halves away from zero).
+        const __int128 escala = Currency::ESCALA;
+        const __int128 q = quantidade.bruto();
+        const __int128 n = static_cast<__int128>(l.vlDesconto.bruto()) * q - static_cast<__int128>(l.valorDesconto.bruto()) * escala;
+        __int128 preco = n / q;
+        const __int128 resto = n % q;
+        if ((resto < 0 ? -resto : resto) * 2 >= (q < 0 ? -q : q)) preco += (n < 0) != (q < 0) ? -1 : 1;
+        r.preco = Currency::deBruto(static_cast<std::int64_t>(preco));
+        return r;
+    }
+    if (!(mostrarDescontoDado || (mostrarDescontoItem && l.vlPreco <= l.vlDesconto))) {
+        r.preco = l.vlPreco;
+        return r;
+    }
+    r.preco = l.vlDesconto;
+    if (l.descontoItem)
+        r.comDesconto = *l.descontoItem;
+    else
+        r.semColunaDescontoItem = true;
+    if (r.comDesconto && emPromocao && emPromocao()) r.comDesconto = false;
+    if (r.comDesconto) {
+        r.valorDesconto = l.vlDesconto - l.vlPreco;
+    } else if (l.vlPreco < l.vlDesconto) {
+        r.comDesconto = true;
+        r.valorDesconto = l.vlDesconto - l.vlPreco;
+    }
+    return r;
+}

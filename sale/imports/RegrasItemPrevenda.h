@@ -1,11 +1,16 @@
 #pragma once
-// Two rules of a pre-sale item brought into the document, windowless: the
-// unit and quantity it takes, and whether the group's commission rate is
-// proposed for it. Both differ only off the sale tab (the NF-e tab).
+// Rules of a pre-sale item brought into the document, windowless: the
+// unit and quantity it takes and whether the group's commission rate is
+// proposed for it (both differ only off the sale tab, the NF-e tab); and the
+// price it enters with and whether it takes the document discount (the load
+// and the pre-sale search both take it from here).
+
+#include "platform/money/Currency.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 struct TUnidadeQuantidadePrevenda {
     QString unidade;
@@ -28,3 +33,37 @@ TUnidadeQuantidadePrevenda unidadeEQuantidadeDaPrevenda(bool abaVenda, bool unid
 // "Nota de Venda" (index 0): the group's rate is proposed for each pre-sale
 // item and the answer becomes the item's commission field.
 bool propoeComissaoDoGrupoNaPrevenda(bool abaVenda, const QString& tipoAtividade, bool comissaoPorItem, int natureza);
+
+// A pre-sale row as it enters the sale: its price, whether the item takes a
+// discount, and the pre-sale's own discount of the row.
+struct TPrecoItemPrevenda {
+    Currency preco;
+    bool comDesconto = false;
+    Currency valorDesconto;
+    // With the price before the item discount and no descontoItem column:
+    // the operator is told to update the issuer, and the row takes no flag
+    // from it.
+    bool semColunaDescontoItem = false;
+};
+
+struct TLinhaItemPrevenda {
+    double nrQtd = 0;
+    Currency vlPreco;         // the price the pre-sale charges
+    Currency vlDesconto;      // the price before the item discount
+    Currency valorDesconto;   // an O.S. row's discount
+    std::optional<bool> descontoItem;
+};
+
+// The price and discount flag of a row:
+//  - an O.S.: flagged when valorDesconto > 0; the price is vlDesconto when
+//    the O.S. has item discounts (osComDescontoItens) or the quantity is 0,
+//    else vlDesconto - valorDesconto / nrQtd;
+//  - a pre-sale under mostrarDescontoDado, or under mostrarDescontoItem when
+//    vlPreco <= vlDesconto: the price is vlDesconto; the flag is descontoItem
+//    (lost when the product is on promotion, asked of `emPromocao` only
+//    then); flagged, or when vlPreco < vlDesconto (then flagged), the row's
+//    discount is vlDesconto - vlPreco;
+//  - any other pre-sale row: vlPreco, no flag.
+TPrecoItemPrevenda precoDoItemDaPrevenda(const TLinhaItemPrevenda& linha, bool ordemServico, bool osComDescontoItens,
+                                         bool mostrarDescontoDado, bool mostrarDescontoItem,
+                                         const std::function<bool()>& emPromocao);

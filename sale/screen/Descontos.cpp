@@ -92,6 +92,81 @@ Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca,
     return d;
 }
 
+QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& entrada, Currency valorDaPrevenda) {
+    // The items as the load holds them (a goods note of the sale tab).
+    TLista<TItemNF> itens;
+    Currency podem, naoPodem;
+    for (const TItemValorPrevenda& e : entrada) {
+        auto item = TItemNF::Novo();
+        item->_isProduto = true;
+        item->_itemDePrevenda = true;
+        item->_temDesconto = e.comDesconto;
+        item->_quantidade = e.quantidade;
+        item->_PrecoReal = e.preco;
+        item->_precoUnitario = e.preco;
+        item->_PrecoRealTotal = decimal::totalDaLinha(e.quantidade, e.preco);
+        item->_precoTotal = item->_PrecoRealTotal;
+        if (e.comDesconto && e.descontoPorUnidade > Currency()) {
+            item->_precoUnitario = e.preco - e.descontoPorUnidade;
+            item->_precoTotal = decimal::totalDaLinha(e.quantidade, item->_precoUnitario);
+            item->_vDesconto = item->_PrecoRealTotal - item->_precoTotal;
+        }
+        (e.comDesconto ? podem : naoPodem) += valorDaLinha(*item);
+        itens.Add(std::move(item));
+    }
+    const auto valores = [&itens] {
+        QList<Currency> v;
+        for (const TItemNF* i : itens)
+            v << (i->_vDesconto > Currency() ? i->_precoTotal : valorDaLinha(*i));
+        return v;
+    };
+    const auto somas = [&itens] {
+        Currency produtos, desconto;
+        for (const TItemNF* i : itens) {
+            produtos += valorDaLinha(*i);
+            desconto += i->_vDesconto;
+        }
+        return std::pair{produtos, desconto};
+    };
+    const double p = percentualDaPrevenda(valorDaPrevenda, Currency(), naoPodem, podem);
+    const TOpcoesDocumento opcoes;
+    // Every flagged item priced with the percentage (a surcharge raises the
+    // price itself), as the recalculation of the item's taxes does; returns
+    // the document total.
+    const auto total = [&](double percentual) {
+        for (TItemNF* i : itens) {
+            if (!i->_temDesconto) continue;
+            if (percentual < 0) {
+                i->_PrecoReal = retornarPrecoComDesconto(opcoes, percentual, i->_PrecoReal);
+                i->_PrecoRealTotal = decimal::valorDaLinha(i->_quantidade, i->_PrecoReal);
+                i->_precoUnitario = i->_PrecoReal;
+                i->_precoTotal = i->_PrecoRealTotal;
+                i->_vDesconto = Currency();
+                continue;
+            }
+            i->_precoUnitario = retornarPrecoComDesconto(opcoes, percentual, i->_PrecoReal);
+            i->_precoTotal = decimal::totalDaLinha(i->_quantidade, i->_precoUnitario);
+            i->_PrecoRealTotal = decimal::totalDaLinha(i->_quantidade, i->_PrecoReal);
+            i->_vDesconto = percentual > 0 ? i->_PrecoRealTotal - i->_precoTotal : Currency();
+        }
+        const auto [produtos, desconto] = somas();
+        return (produtos - desconto).arredondada(2);
+    };
+    // The last percentage applied is the one the items keep.
+    if (p != 0) {
+        const Currency primeiro = total(p);
+        if (p > 0) aproximarPercentualDoAlvo(p, valorDaPrevenda, primeiro, total);
+    }
+    const auto [produtos, desconto] = somas();
+    if (!(desconto > Currency())) return valores();
+    // ajustarDiferencaDescontoItens, then the closing's spread to the cent.
+    const Currency totalDaNota = (produtos - desconto).arredondada(2);
+    distribuirDiferencaDesconto(itens, (produtos - totalDaNota) - TTotaisNF::getValorDescontoItens(&itens), false);
+    const Currency liquido = (produtos - TTotaisNF::getValorDescontoItens(&itens)).arredondada(2);
+    TTotaisNF::repartirDescontoNosItens(itens, produtos - liquido);
+    return valores();
+}
+
 // --- permissions and event log ---------------------------------------------------------
 
 TPermissoesDescontoNF::TPermissoesDescontoNF(db::Conexao& conexao, const TTabelaPermissoes& permissoes,
@@ -193,7 +268,7 @@ void TDescontoDocumento::EdtDescontoExit(bool& usuarioAlterouDesconto) {
 
 void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesconto) {
     if (!ctx_.isNFC()) tela_.normalizarTextoDesconto();
-    const double p = valorDoCampo(tela_.textoDesconto());
+    const double p = numeroDoCampo(tela_.textoDesconto());
     const bool ateOLimite = permissoes_.possuiPermissao(permissao::DESCONTO_DENTRO_DO_LIMITE);
     const bool acimaDoLimite = permissoes_.possuiPermissao(permissao::DESCONTO_ACIMA_DO_LIMITE);
     const double limite = ctx_.config.descontoPermitido;

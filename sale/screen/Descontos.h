@@ -46,6 +46,28 @@ inline constexpr double PASSO_PERCENTUAL_PREVENDA = 0.005;
 double aproximarPercentualDoAlvo(double percentual, Currency alvo, Currency totalAtual,
                                  const std::function<Currency(double)>& aplicar);
 
+// An item of a pre-sale as the load enters it (precoDoItemDaPrevenda):
+// quantity, price, whether it takes the document discount and the pre-sale's
+// own discount of it per unit.
+struct TItemValorPrevenda {
+    double quantidade = 0;
+    Currency preco;
+    bool comDesconto = false;
+    Currency descontoPorUnidade;
+};
+
+// What each item of a pre-sale comes to in the sale that loads it alone on
+// the sale tab and closes it (the items as stored and printed), by the same
+// steps: each flagged item enters with its own discount per unit; the
+// percentage from the pre-sale's value (percentualDaPrevenda, nothing added
+// by hand), when not 0, prices every flagged item again (its unit price less
+// the percentage, retornarPrecoComDesconto, four decimals) and steps towards
+// the target (aproximarPercentualDoAlvo); the difference is put on the items
+// (distribuirDiferencaDesconto) and the document discount spread to the cent
+// over the lines that hold one (TTotaisNF::repartirDescontoNosItens). Items
+// without a discount keep their line (decimal::valorDaLinha).
+QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& itens, Currency valorDaPrevenda);
+
 // Puts the difference D between the document discount and the sum of the
 // item discounts onto the items (the goods items on a goods note, the
 // service items on a service note), in list order, R being an item's

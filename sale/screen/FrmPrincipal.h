@@ -1102,7 +1102,7 @@ public:
     // that is no integer throws Excecao before anything changes.
     bool registrarPrevendaCarregada(const QString& numeroPrevenda, int codigoCliente, const QString& codigoMesa,
                                     Currency taxaEntrega, const QString& tipoPrevenda, const QString& observacao,
-                                    int formaDePagamento, double valor, int codigoVendedor);
+                                    int formaDePagamento, Currency valor, int codigoVendedor);
 
     // The item's CFOP decisions on this screen's sale (fiscal/item/CfopItem.h).
     void definirCfopItem(const QString& cst, QString& cfop);
@@ -1208,6 +1208,9 @@ public:
     // The items of the loaded rows through the item road; false when the
     // pre-sale record does not stay (an item refused, a value of 0).
     bool carregarItensPrevenda(QTableWidget* grade, const QList<struct TLinhaOrcamento>& linhas, bool ordemServico);
+    // A pre-sale row's price and discount flag as the load takes it, under
+    // this screen's settings (precoDoItemDaPrevenda of sale/imports).
+    struct TPrecoItemPrevenda precoDoItemDaPrevenda(const struct TLinhaOrcamento& l, bool ordemServico);
     // Guards of the load (each tells the operator when it answers True/False
     // as described in the .cpp).
     bool prevendaBloqueada(int numero);
@@ -1298,7 +1301,7 @@ public:
     // The customer's credit check of a term tender: true when the sale may go
     // on (free customer, or released by an authorised user in
     // TFrmLiberaVendas). A failure of the reads is told and answers false.
-    bool usuarioSemRestrincoesFinanceiras(double valorAFaturar);
+    bool usuarioSemRestrincoesFinanceiras(Currency valorAFaturar);
     // The payment screen's store-credit and cheque tenders: the check runs
     // when vTeste_do_Financeiro is "0", or "1" without pre-sales, with the
     // amount to invoice (_vTotalNF less what is paid at sight).

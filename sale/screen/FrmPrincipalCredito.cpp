@@ -40,13 +40,13 @@ bool TPrincipal::verificarFinanceiro(Currency valorPagoAvista) {
     const bool prevendas = listaDePrevendas && !listaDePrevendas->isEmpty();
     if (teste != u"0" && !(teste == u"1" && !prevendas)) return true;
     const Currency total = totaisNF ? totaisNF->_vTotalNF : Currency();
-    return usuarioSemRestrincoesFinanceiras((total - valorPagoAvista).paraDouble());
+    return usuarioSemRestrincoesFinanceiras(total - valorPagoAvista);
 }
 
-bool TPrincipal::usuarioSemRestrincoesFinanceiras(double valorAFaturar) {
+bool TPrincipal::usuarioSemRestrincoesFinanceiras(Currency valorAFaturar) {
     TVerificacaoFinanceira v;
     v.semFinanceiro = lancamentoSemFinanceiro();
-    v.valorAFaturar = Currency::deDouble(valorAFaturar);
+    v.valorAFaturar = valorAFaturar;
     v.prevendasCarregadas = listaDePrevendas && !listaDePrevendas->isEmpty();
     v.cdPessoa = codigoDoCliente(dest.get());
     v.diasBloqueio = vdtBloqueio;

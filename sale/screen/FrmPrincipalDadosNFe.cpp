@@ -110,7 +110,7 @@ void TPrincipal::aposSalvarItemEditado(int numeroItem) {
     if (!item) return;
     // The totals from the items as they are now; the item's own taxes stay
     // as the operator typed them.
-    calcularTotaisNF(valorDoCampo(EdtDesconto->text()));
+    calcularTotaisNF(numeroDoCampo(EdtDesconto->text()));
     QTableWidget* grid = pgcNFC->currentWidget() == tsNFE ? sgProdutosE : sgProdutosC;
     if (numeroItem <= 0 || numeroItem >= grid->rowCount()) return;
     escreverCelula(grid, numeroItem, 5, TRegrasItem(contextoItem()).retornarPrecoFormatado(item->_precoUnitario));

@@ -146,7 +146,7 @@ void TPrincipal::abrirDescontoEmValor() {
                   QStringLiteral("Aviso"));
         return;
     }
-    if (!(valorDoCampo(EdtTotal->text()) > 0)) return;
+    if (!(moedaDoCampo(EdtTotal->text()) > Currency())) return;
 
     NaoProcessaMsg();
     QPointer<TFormDescontoNF> dialogo = FormDescontoNF;

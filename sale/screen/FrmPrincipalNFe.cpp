@@ -217,7 +217,7 @@ void TPrincipal::solicitarCfopItem(const QString& codigo, const QString& descric
 bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int codigoCliente,
                                             const QString& codigoMesa, Currency taxaEntrega,
                                             const QString& tipoPrevenda, const QString& observacao,
-                                            int formaDePagamento, double valor, int codigoVendedor) {
+                                            int formaDePagamento, Currency valor, int codigoVendedor) {
     if (TPrevenda::retornarPrevenda(numeroPrevenda, listaDePrevendas.get())) return false;
 
     auto prevenda = TPrevenda::Novo();
@@ -227,7 +227,7 @@ bool TPrincipal::registrarPrevendaCarregada(const QString& numeroPrevenda, int c
                             : formatarFloat(textoParaInteiro(numeroPrevenda), QStringLiteral("000000"));
     prevenda->_codigoCliente = codigoCliente;
     prevenda->_codigoVendedor = codigoVendedor;
-    prevenda->_valor = Currency::deExtended(static_cast<long double>(valor) - taxaEntrega.paraExtended());
+    prevenda->_valor = valor - taxaEntrega;
     prevenda->_formaDePagamento = formaDePagamento;
     prevenda->_observacao = observacao;
     prevenda->_isOrcamento = lancamentoDeOS;

@@ -358,7 +358,7 @@ void TPrincipal::recalcularItensETotaisNFe() {
     if (listaDeItensEstaVazia()) return;
     TImpostosItem impostos(contextoItem());
     for (TItemNF* item : *listaDeItensNF) impostos.recalcularTodosTributos(*item);
-    calcularTotaisNF(isNFC ? (totaisNF ? totaisNF->_pDesconto : 0) : valorDoCampo(EdtDesconto->text()));
+    calcularTotaisNF(isNFC ? (totaisNF ? totaisNF->_pDesconto : 0) : numeroDoCampo(EdtDesconto->text()));
 }
 
 // --- the menu entries ------------------------------------------------------------------------
@@ -492,7 +492,7 @@ void TPrincipal::sairCampoTotalNFe(QLineEdit* campo) {
         return;
     }
 
-    const Currency valor = Currency::deDouble(valorDoCampo(campo->text()));
+    const Currency valor = moedaDoCampo(campo->text());
     if (totaisNF) {
         TImpostosNF& t = *totaisNF;
         Currency* alvo = nullptr;
@@ -511,7 +511,7 @@ void TPrincipal::sairCampoTotalNFe(QLineEdit* campo) {
             distribuirPesoNosItens(campo == EdtPesoBruto, valor);
         }
     }
-    const double desconto = valorDoCampo(EdtDesconto->text());
+    const double desconto = numeroDoCampo(EdtDesconto->text());
     if (despesa && !CkbEditar->isChecked() && !listaDeItensEstaVazia()) {
         calcularTotaisNF(desconto);
         chkAgregarSeguroBcICMS->setEnabled(false);

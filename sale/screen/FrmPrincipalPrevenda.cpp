@@ -502,7 +502,7 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
         // 12. and 13.
         if (!registrarPrevendaCarregada(QString::number(numero), cabecalho.cdCliente, cabecalho.cdMesa,
                                         cabecalho.vlTaxaEntrega, cabecalho.tipoPedido, cabecalho.dsMemo,
-                                        cabecalho.dsFormatacao, valor.paraDouble(), vendedor)) {
+                                        cabecalho.dsFormatacao, valor, vendedor)) {
             liberar();
             return false;
         }
@@ -545,35 +545,15 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         const QString quantidade = regras.retornarQuantidadeFormatada(formatarFloat(l.nrQtd, QStringLiteral("0.000")));
 
         // 4.
-        Currency preco;
-        bool comDesconto = false;
-        Currency valorDesconto;
-        if (ordemServico) {
-            comDesconto = l.valorDesconto > Currency();
-            preco = prevendaTemDescontoItens(l.nrOrcamento) || l.nrQtd == 0
-                        ? l.vlDesconto
-                        : Currency::deExtended(l.vlDesconto.paraExtended() -
-                                               l.valorDesconto.paraExtended() / static_cast<long double>(l.nrQtd));
-        } else if (mostrarDescontoDadoNaPrevenda || (mostrarDescontoItemPrevenda && l.vlPreco <= l.vlDesconto)) {
-            preco = l.vlDesconto;
-            if (l.descontoItem) {
-                comDesconto = *l.descontoItem;
-            } else {
-                avisar(QStringLiteral("Para resolver esse problema, feche esse KELV100, e abra o EMISSOR versão "
-                                      "1.0.0.451 ou superior. Feito esse primeiro passo, pode abrir o KELV100 que ele "
-                                      "voltará a funcionar."),
-                       ui::Icone::Informacao);
-            }
-            if (comDesconto && produtoEstaEmPromocao(codigo)) comDesconto = false;
-            if (comDesconto) {
-                valorDesconto = l.vlDesconto - l.vlPreco;
-            } else if (l.vlPreco < l.vlDesconto) {
-                comDesconto = true;
-                valorDesconto = l.vlDesconto - l.vlPreco;
-            }
-        } else {
-            preco = l.vlPreco;
-        }
+        const TPrecoItemPrevenda precoItem = precoDoItemDaPrevenda(l, ordemServico);
+        if (precoItem.semColunaDescontoItem)
+            avisar(QStringLiteral("Para resolver esse problema, feche esse KELV100, e abra o EMISSOR versão "
+                                  "1.0.0.451 ou superior. Feito esse primeiro passo, pode abrir o KELV100 que ele "
+                                  "voltará a funcionar."),
+                   ui::Icone::Informacao);
+        const Currency preco = precoItem.preco;
+        const bool comDesconto = precoItem.comDesconto;
+        const Currency valorDesconto = precoItem.valorDesconto;
         QString textoPreco = regras.retornarPrecoFormatado(preco.formatar(4));
         textoPreco = regras.retornarPrecoFormatado(
             formatarFloat(textoParaFloat(textoPreco) * markup, QStringLiteral("0.0000")));
@@ -638,6 +618,19 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
     if (!ultima->_valor.eZero()) return true;
     listaDePrevendas->Remove(ultima);
     return false;
+}
+
+TPrecoItemPrevenda TPrincipal::precoDoItemDaPrevenda(const TLinhaOrcamento& l, bool ordemServico) {
+    TLinhaItemPrevenda linha;
+    linha.nrQtd = l.nrQtd;
+    linha.vlPreco = l.vlPreco;
+    linha.vlDesconto = l.vlDesconto;
+    linha.valorDesconto = l.valorDesconto;
+    linha.descontoItem = l.descontoItem;
+    const QString codigo = l.cdProduto.trimmed();
+    return ::precoDoItemDaPrevenda(linha, ordemServico, ordemServico && prevendaTemDescontoItens(l.nrOrcamento),
+                                   mostrarDescontoDadoNaPrevenda, mostrarDescontoItemPrevenda,
+                                   [this, &codigo] { return produtoEstaEmPromocao(codigo); });
 }
 
 // --- the search --------------------------------------------------------------------------------
@@ -761,13 +754,20 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
         }
 
         // 8. The record. Value plus discount 0 has no percentage: refused.
+        // The items' sum: every exact quantity x unit price added up, rounded
+        // once to four decimals (halves away from zero).
         Currency somaItens;
         {
-            long double soma = 0;
+            __int128 soma = 0;   // in ten-thousandths of a ten-thousandth
             const QString flag = tipoLancamento == 3 ? QStringLiteral("S") : QStringLiteral("C");
             for (const TLinhaLancamento& l : linhas)
-                if (l.dsFlag == flag) soma += static_cast<long double>(l.nrQtd) * l.vlUnitario_Bruto.paraExtended();
-            somaItens = Currency::deExtended(soma);
+                if (l.dsFlag == flag)
+                    soma += static_cast<__int128>(Currency::deDouble(l.nrQtd).bruto()) * l.vlUnitario_Bruto.bruto();
+            const __int128 escala = Currency::ESCALA;
+            __int128 inteiro = soma / escala;
+            const __int128 resto = soma % escala;
+            if ((resto < 0 ? -resto : resto) * 2 >= escala) inteiro += soma < 0 ? -1 : 1;
+            somaItens = Currency::deBruto(static_cast<std::int64_t>(inteiro));
         }
         const auto percentual = [&]() -> Currency {
             const long double base = primeira.vlDesconto.paraExtended() + primeira.valor.paraExtended();

@@ -102,7 +102,7 @@ QString TPrincipal::solicitarAliquotaComissao(const QString& aliquota, const QSt
         QString resposta = aliquota;
         ui::pedirTexto(QStringLiteral("Solicitação da alíquota de comissão"), QStringLiteral("Produto: ") + produto,
                        resposta, this);
-        return formatarFloat(valorDoCampo(resposta), QStringLiteral("0.00"));
+        return formatarFloat(numeroDoCampo(resposta), QStringLiteral("0.00"));
     } catch (const std::exception&) {
         return QStringLiteral("0,00");
     }

@@ -245,11 +245,55 @@ TEST_P(AbaNFe, TeclasDosCamposDaLinha) {
 
 // --- a loaded pre-sale ---------------------------------------------------------------------------
 
+namespace {
+
+// An amount handed to the pre-sale registration whatever number type its
+// parameter takes.
+struct ValorDaPrevenda {
+    Currency valor;
+    operator Currency() const { return valor; }
+    operator double() const { return valor.paraDouble(); }
+};
+
+} // namespace
+
+// The pre-sale value kept is the loaded value less the delivery fee, to the
+// ten-thousandth, for ties on both signs and for values of more digits than
+// a binary number holds.
+TEST_P(AbaNFe, ValorDaPrevendaRegistradaExato) {
+    abaVenda();
+    tela->lancamentoDeOS = false;
+    struct Caso {
+        const char* valor;
+        const char* taxa;
+        const char* guardado;
+    } casos[] = {
+        {"1.005", "0", "1,0050"},
+        {"2.675", "0.0005", "2,6745"},
+        {"-0.145", "0", "-0,1450"},
+        {"-1.0055", "0.0005", "-1,0060"},
+        {"29.9", "0.01", "29,8900"},
+        {"123456789012.3457", "0.0001", "123456789012,3456"},
+        {"9876543210987.6543", "0.0002", "9876543210987,6541"},
+        {"-9876543210987.6545", "0", "-9876543210987,6545"},
+    };
+    int numero = 40;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        const Currency valor = *Currency::deTexto(QString::fromLatin1(c.valor));
+        const Currency taxa = *Currency::deTexto(QString::fromLatin1(c.taxa));
+        ASSERT_TRUE(tela->registrarPrevendaCarregada(QString::number(++numero), 3, QString(), taxa, QStringLiteral("P"),
+                                                     QString(), 1, ValorDaPrevenda{valor}, 4));
+        const TPrevenda* p = tela->listaDePrevendas->Items(tela->listaDePrevendas->Count() - 1);
+        EXPECT_EQ(p->_valor.formatar(4), QString::fromLatin1(c.guardado));
+    }
+}
+
 TEST_P(AbaNFe, PrevendaRegistradaUmaSoVez) {
     abaVenda();
     tela->lancamentoDeOS = false;
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("12"), 3, QStringLiteral("7"), Currency::deBruto(50000),
-                                                 QStringLiteral("PEDIDO"), QStringLiteral("entregar cedo"), 2, 100.0,
+                                                 QStringLiteral("PEDIDO"), QStringLiteral("entregar cedo"), 2, Currency::deBruto(1000000),
                                                  4));
     ASSERT_TRUE(tela->listaDePrevendas);
     ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
@@ -276,7 +320,7 @@ TEST_P(AbaNFe, PrevendaRegistradaUmaSoVez) {
     tela->lancamentoDeOS = true;
     for (const QString& numero : {QStringLiteral("000012"), QStringLiteral("12")}) {
         EXPECT_FALSE(tela->registrarPrevendaCarregada(numero, 9, QString(), Currency(), QStringLiteral("O"), QString(),
-                                                      1, 1.0, 1));
+                                                      1, Currency::deBruto(10000), 1));
     }
     EXPECT_EQ(tela->listaDePrevendas->Count(), 1);
     EXPECT_EQ(tela->listaDePrevendas->Items(0)->_codigoCliente, 3);
@@ -287,7 +331,7 @@ TEST_P(AbaNFe, PrevendaRegistradaUmaSoVez) {
 
     // A second, different pre-sale of a work order.
     EXPECT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("13"), 3, QString(), Currency(), QStringLiteral("O"),
-                                                 QString(), 1, 10.0, 4));
+                                                 QString(), 1, Currency::deBruto(100000), 4));
     ASSERT_EQ(tela->listaDePrevendas->Count(), 2);
     EXPECT_TRUE(tela->listaDePrevendas->Items(1)->_isOrcamento);
     // No question on this installation: the flag is cleared.
@@ -297,7 +341,7 @@ TEST_P(AbaNFe, PrevendaRegistradaUmaSoVez) {
 TEST_P(AbaNFe, NumeroDePrevendaQueNaoEInteiroNaoMudaNada) {
     abaVenda();
     EXPECT_THROW(tela->registrarPrevendaCarregada(QStringLiteral("12A"), 3, QString(), Currency(), QStringLiteral("P"),
-                                                  QString(), 1, 10.0, 4),
+                                                  QString(), 1, Currency::deBruto(100000), 4),
                  Excecao);
     EXPECT_EQ(tela->listaDePrevendas ? tela->listaDePrevendas->Count() : 0, 0);
     EXPECT_FALSE(QFile::exists(TPrincipal::caminhoEspelhoDestinatario()));
@@ -311,11 +355,11 @@ TEST_P(AbaNFe, EmissorQueGuardaONumeroComoDigitado) {
     tela->CNPJ_Emitente = QStringLiteral("12345678000195");
     tela->perfil = calcularPerfilInstalacao(tela->vEmpresa, tela->CNPJ_Emitente, configuracao);
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("12"), 3, QString(), Currency(), QStringLiteral("P"),
-                                                 QString(), 1, 10.0, 4));
+                                                 QString(), 1, Currency::deBruto(100000), 4));
     EXPECT_EQ(tela->listaDePrevendas->Items(0)->_numero, QStringLiteral("12"));
     // "0012" is the same pre-sale.
     EXPECT_FALSE(tela->registrarPrevendaCarregada(QStringLiteral("0012"), 3, QString(), Currency(),
-                                                  QStringLiteral("P"), QString(), 1, 10.0, 4));
+                                                  QStringLiteral("P"), QString(), 1, Currency::deBruto(100000), 4));
 }
 
 struct CasoPergunta {
@@ -345,7 +389,7 @@ TEST_P(AbaNFe, PerguntaDoCfop5106NosDoisPerfis) {
         roteiro.roteiro().mostradas.clear();
         responder = [&c](const ui::Mensagem&) { return c.resposta; };
         ASSERT_TRUE(tela->registrarPrevendaCarregada(QString::number(++numero), 3, QString(), Currency(),
-                                                     QStringLiteral("P"), QString(), 1, 10.0, 4));
+                                                     QStringLiteral("P"), QString(), 1, Currency::deBruto(100000), 4));
         if (c.pergunta) {
             ASSERT_EQ(roteiro.mostradas().size(), 1u);
             EXPECT_EQ(roteiro.mostradas().front().texto, QString::fromUtf8(c.pergunta));
@@ -364,7 +408,7 @@ TEST_P(AbaNFe, SimNaPerguntaDaAoItemSemCfopProprioO5106) {
     tela->perfil.perguntarCfop5106 = true;
     responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("30"), 3, QString(), Currency(), QStringLiteral("P"),
-                                                 QString(), 1, 10.0, 4));
+                                                 QString(), 1, Currency::deBruto(100000), 4));
     codigo(QStringLiteral("2"));
     EXPECT_EQ(tela->EdtCFOP->text(), QStringLiteral("5106"));
     digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
@@ -374,7 +418,7 @@ TEST_P(AbaNFe, SimNaPerguntaDaAoItemSemCfopProprioO5106) {
     // The answer of the last pre-sale counts.
     responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("31"), 3, QString(), Currency(), QStringLiteral("P"),
-                                                 QString(), 1, 10.0, 4));
+                                                 QString(), 1, Currency::deBruto(100000), 4));
     codigo(QStringLiteral("2"));
     EXPECT_EQ(tela->EdtCFOP->text(), QStringLiteral("5102"));
 }

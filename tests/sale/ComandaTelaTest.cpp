@@ -586,7 +586,7 @@ TEST_P(ComandaTela, LancamentosSelecionados) {
     tela->dest->_xNome = QStringLiteral("CONSUMIDOR FINAL");
     for (const auto& [numero, forma] : {std::pair{"901", 3}, std::pair{"902", 20}})
         tela->registrarPrevendaCarregada(QString::fromLatin1(numero), 1, QStringLiteral("2"), Currency(), QString(),
-                                         QString(), forma, 20.48, 7);
+                                         QString(), forma, Currency::deBruto(204800), 7);
     tela->listaDePedidos = std::make_unique<TLista<TPedido>>();
     auto pedido = TPedido::Novo();
     pedido->_numero = QStringLiteral("77");

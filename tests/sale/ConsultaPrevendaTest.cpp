@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fiscal/TotaisNF.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
@@ -208,6 +210,17 @@ protected:
         // Pre-sale 1001 of the demo data, issued today.
         executar(QStringLiteral("update Orcamento set dtEmissao = :d where nrOrcamento = 1001"),
                  {{"d", QDateTime(QDate::currentDate(), QTime(8, 0))}});
+        colocarDestinatario();
+    }
+
+    // The sale screen opened again, empty, with the recipient of customer 2.
+    void reabrir() {
+        fechar();
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+        colocarDestinatario();
+    }
+
+    void colocarDestinatario() {
         DadosDestinatario d;
         d.codigo = QStringLiteral("2");
         d.UF = QStringLiteral("SP");
@@ -372,9 +385,10 @@ TEST_P(ConsultaPrevendaNaTela, EmissorQueConsultaEmTodas) {
 }
 
 // The items of the highlighted pre-sale: each line's value is the exact
-// quantity x price rounded once to the cent (halves away from zero), less
-// the pre-sale's percentage of it, and «Valor Bruto» sums those lines, as
-// the sale prices them once loaded. Ties are where a double shows.
+// quantity x price rounded once to the cent (halves away from zero), and
+// «Valor Bruto» sums those lines, as the sale prices them once loaded; rows
+// at the price they charge take none of the pre-sale's percentage (the sale
+// gives it to no such row). Ties are where a double shows.
 TEST_P(ConsultaPrevendaNaTela, ValoresDosItensNoDecimalExato) {
     struct Linha {
         const char* qtd;
@@ -390,9 +404,9 @@ TEST_P(ConsultaPrevendaNaTela, ValoresDosItensNoDecimalExato) {
         {"empates sem desconto", "0", {{"1", "1.005"}, {"3", "0.335"}, {"1", "2.675"}},
          {"1,01", "1,01", "2,68"}, "Valor Bruto: 4,70"},
         {"empates negativos", "0", {{"-1", "1.005"}, {"-1", "0.145"}}, {"-1,01", "-0,15"}, "Valor Bruto: -1,16"},
-        {"desconto sobre a linha arredondada", "10", {{"1", "1.005"}, {"1", "3.25"}}, {"0,91", "2,92"},
+        {"percentual que a venda não dá a estas linhas", "10", {{"1", "1.005"}, {"1", "3.25"}}, {"1,01", "3,25"},
          "Valor Bruto: 4,26"},
-        {"desconto com empate", "18", {{"1", "3.25"}, {"2", "1.625"}}, {"2,66", "2,66"}, "Valor Bruto: 6,50"},
+        {"percentual com empate", "18", {{"1", "3.25"}, {"2", "1.625"}}, {"3,25", "3,25"}, "Valor Bruto: 6,50"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -415,6 +429,80 @@ TEST_P(ConsultaPrevendaNaTela, ValoresDosItensNoDecimalExato) {
         }));
         EXPECT_EQ(valores, c.valores);
         EXPECT_EQ(bruto, c.bruto);
+    }
+}
+
+// The search shows each item as the sale that loads the pre-sale stores it:
+// the sale takes each row's price and discount flag from the row, works the
+// document discount out from the pre-sale's stored total (not from its
+// percentage), and spreads it to the cent at the closing; where the total and
+// the percentage disagree the search follows the sale. Each case: the
+// header's total and percentage, the items (quantity, price charged, price
+// before the item discount); the values the search shows, which must be the
+// loaded sale's lines one by one after the closing's spread. (A sale line is
+// never negative; the negative ties of the search are in the test above.)
+TEST_P(ConsultaPrevendaNaTela, ItensComoAVendaOsGrava) {
+    struct Linha {
+        const char* qtd;
+        const char* preco;
+        const char* precoCheio;
+    };
+    struct Caso {
+        const char* nome;
+        bool descontoDoItem;   // mostrarDescontoItemPrevenda
+        const char* total;
+        const char* desconto;
+        std::vector<Linha> linhas;
+        QStringList valores;
+    } casos[] = {
+        // Rows at the price they charge take no document discount.
+        {"percentual sem desconto nas linhas", false, "9", "10", {{"1", "5", "5"}, {"1", "5", "5"}}, {"5,00", "5,00"}},
+        {"empates sem desconto", false, "2.01", "0", {{"1", "1.005", "1.005"}, {"3", "0.335", "0.335"}},
+         {"1,01", "1,01"}},
+        // Rows below their full price take the discount the total leaves.
+        {"total de acordo com as linhas", true, "15", "0", {{"1", "10", "12"}, {"1", "5", "5"}}, {"10,00", "5,00"}},
+        {"total abaixo do percentual", true, "9", "10", {{"1", "4", "5"}, {"1", "4", "5"}}, {"4,50", "4,50"}},
+        {"total acima das linhas cobradas", true, "11", "0", {{"1", "4", "6"}, {"1", "4", "6"}}, {"5,50", "5,50"}},
+        {"centavos a repartir", true, "10", "0", {{"1", "3.33", "3.34"}, {"1", "3.33", "3.34"}, {"1", "3.33", "3.34"}},
+         {"3,33", "3,34", "3,33"}},
+        {"empate na parte de cada linha", true, "2.01", "0", {{"1", "1", "1.005"}, {"1", "1", "1.005"}},
+         {"1,00", "1,01"}},
+        // A total that leaves the flagged row its full line gives no
+        // percentage: the row keeps its own discount (0,175, 0,17 at the cent).
+        {"total sem o desconto do item", true, "3.69", "0", {{"1", "2.5", "2.675"}, {"1", "1.005", "1.005"}},
+         {"2,51", "1,01"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        reabrir();
+        tela->mostrarDescontoItemPrevenda = c.descontoDoItem;
+        executar(QStringLiteral("update Orcamento set dsImpresso = 'N', dsEmUso = 'N', nrDesconto = :d, vlValor = :v "
+                                "where nrOrcamento = 1001"),
+                 {{"d", QString::fromLatin1(c.desconto).toDouble()}, {"v", QString::fromLatin1(c.total).toDouble()}});
+        executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = 1001"));
+        int item = 1;
+        for (const Linha& l : c.linhas)
+            executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                    "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (1001, :i, 2, :q, "
+                                    ":p, :c, 0, 0, 'A')"),
+                     {{"i", item++}, {"q", QString::fromLatin1(l.qtd).toDouble()},
+                      {"p", QString::fromLatin1(l.preco).toDouble()}, {"c", QString::fromLatin1(l.precoCheio).toDouble()}});
+        QStringList valores;
+        EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+            for (int r = 0; r < f.SgDados->rowCount(); ++r)
+                if (f.SgDados->item(r, 3)) valores << f.SgDados->item(r, 3)->text();
+            f.EdtConsulta->setFocus();
+            QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+        }));
+        EXPECT_EQ(valores, c.valores);
+        // The closing's spread of the document discount, then each line as
+        // the sale stores it: its value less its discount.
+        ASSERT_TRUE(tela->listaDeItensNF);
+        TTotaisNF(tela->contextoItem()).fixarDescontoDoDocumento();
+        QStringList naVenda;
+        for (const TItemNF* i : *tela->listaDeItensNF)
+            naVenda << decimal::formatarMoeda(valorDaLinha(*i) - i->_vDesconto);
+        EXPECT_EQ(naVenda, c.valores);
     }
 }
 

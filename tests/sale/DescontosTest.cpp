@@ -233,7 +233,7 @@ public:
 
     QString textoDesconto() const override { return desconto; }
     void setTextoDesconto(const QString& texto) override { desconto = texto; }
-    void normalizarTextoDesconto() override { desconto = formatarValorComCasas(2, valorDoCampo(desconto)); }
+    void normalizarTextoDesconto() override { desconto = formatarValorComCasas(2, numeroDoCampo(desconto)); }
     void mostrarTotalNF(const QString& texto) override { total = texto; }
     void mostrarSubTotalVenda(const QString& texto) override { subTotalVenda = texto; }
     void calcularTotaisNF(double p) override {
@@ -557,7 +557,7 @@ TEST_P(DescontoNaVenda, CaminhosDaPermissaoDoPercentualDigitado) {
         documento->EdtDescontoExit(alterou);
         EXPECT_FALSE(alterou);
         EXPECT_EQ(tela->liberacoes, caso.liberacoes);
-        const double p = valorDoCampo(caso.digitado);
+        const double p = numeroDoCampo(caso.digitado);
         if (caso.aplicado) {
             EXPECT_DOUBLE_EQ(t()._pDesconto, p);
             EXPECT_EQ(t()._vDesconto, reais(20 * p / 100));

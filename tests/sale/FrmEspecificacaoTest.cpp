@@ -63,6 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPreco{"1", "0,00", "19,99", "19,9900", nullptr},
         CasoPreco{"2,5", "15,5", "57,75", "20,0000", nullptr},   // 57,75 / 1,155 / 2,5
         CasoPreco{"7", "0", "1", "0,1429", nullptr},             // rounding of the fourth decimal
+        // Ties of the fifth decimal, on both signs, at 2, 3 and 4 places of the
+        // total and 1 to 3 of the quantity: halves away from zero on the
+        // exact quotient.
+        CasoPreco{"16", "10", "1,21", "0,0688", nullptr},        // 0,06875
+        CasoPreco{"16", "10", "-1,21", "-0,0688", nullptr},
+        CasoPreco{"16", "10,00", "2,53", "0,1438", nullptr},     // 0,14375
+        CasoPreco{"8", "0", "0,03", "0,0038", nullptr},          // 0,00375
+        CasoPreco{"8", "0", "-0,03", "-0,0038", nullptr},
+        CasoPreco{"1,6", "0", "0,01", "0,0063", nullptr},        // 0,00625
+        CasoPreco{"2", "0", "0,0003", "0,0002", nullptr},        // 0,00015
+        CasoPreco{"2,000", "12,5", "2,25", "1,0000", nullptr},
         // An IPI rate that is not a number counts as 0.
         CasoPreco{"4", "", "10", "2,5000", nullptr}, CasoPreco{"4", "abc", "10", "2,5000", nullptr},
         // A total or quantity that is not a number, or a quantity of 0, fails.

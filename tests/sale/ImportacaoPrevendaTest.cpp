@@ -394,7 +394,7 @@ TEST_P(ImportacaoPrevenda, SemDescontoItemNaProcedureAvisaECarrega) {
     tela->mostrarDescontoItemPrevenda = true;
     destinatario(2);
     ASSERT_TRUE(tela->registrarPrevendaCarregada(QStringLiteral("123"), 2, QString(), Currency(), QStringLiteral("P"),
-                                                 QString(), 0, 41.9, 4));
+                                                 QString(), 0, Currency::deBruto(419000), 4));
     struct Linha {
         int produto;
         double preco, precoCheio;

@@ -65,6 +65,55 @@ TEST(RegrasItemPrevenda, PropostaDaComissaoDoGrupo) {
     }
 }
 
+// The price and discount flag a pre-sale row enters the sale with. An O.S.
+// row's price is vlDesconto less valorDesconto over the quantity, worked out
+// on the exact decimal and rounded once to four places with halves away
+// from zero (0,99985 is 0,9999, never the even 0,9998).
+TEST(RegrasItemPrevenda, PrecoEDescontoDaLinha) {
+    const auto R = [](const char* t) { return *Currency::deTexto(QString::fromLatin1(t)); };
+    struct Caso {
+        const char* nome;
+        bool os, osComDescontoItens, dado, doItem, promocao;
+        double qtd;
+        const char* preco;
+        const char* cheio;
+        const char* valorDesconto;
+        std::optional<bool> descontoItem;
+        const char* precoEsperado;
+        bool comDesconto;
+        const char* descontoEsperado;
+        bool semColuna;
+    } casos[] = {
+        {"pré-venda ao preço cobrado", false, false, false, false, false, 2, "9.5", "10", "0", true, "9,5000", false, "0,0000", false},
+        {"preço cheio com desconto do item", false, false, false, true, false, 1, "10", "12", "0", true, "12,0000", true, "2,0000", false},
+        {"preço cheio sem a marca, mais barato", false, false, false, true, false, 1, "10", "12", "0", false, "12,0000", true, "2,0000", false},
+        {"preço cheio igual, sem a marca", false, false, true, false, false, 1, "5", "5", "0", false, "5,0000", false, "0,0000", false},
+        {"produto em promoção perde a marca", false, false, true, false, true, 1, "5", "5", "0", true, "5,0000", false, "0,0000", false},
+        {"sem a coluna descontoItem", false, false, true, false, false, 1, "5", "5", "0", std::nullopt, "5,0000", false, "0,0000", true},
+        {"O.S. com empate no preço", true, false, false, false, false, 2, "0", "1", "0.0003", false, "0,9999", true, "0,0000", false},
+        {"O.S. com empate sobre 2,675", true, false, false, false, false, 2, "0", "2.675", "0.0001", false, "2,6750", true, "0,0000", false},
+        {"O.S. de preço negativo com empate", true, false, false, false, false, 2, "0", "-1", "0.0003", false, "-1,0002", true, "0,0000", false},
+        {"O.S. sem desconto", true, false, false, false, false, 3, "0", "1.005", "0", false, "1,0050", false, "0,0000", false},
+        {"O.S. com descontos nos itens", true, true, false, false, false, 2, "0", "1", "0.0003", false, "1,0000", true, "0,0000", false},
+        {"O.S. de quantidade zero", true, false, false, false, false, 0, "0", "1", "0.5", false, "1,0000", true, "0,0000", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TLinhaItemPrevenda l;
+        l.nrQtd = c.qtd;
+        l.vlPreco = R(c.preco);
+        l.vlDesconto = R(c.cheio);
+        l.valorDesconto = R(c.valorDesconto);
+        l.descontoItem = c.descontoItem;
+        const TPrecoItemPrevenda p =
+            precoDoItemDaPrevenda(l, c.os, c.osComDescontoItens, c.dado, c.doItem, [&c] { return c.promocao; });
+        EXPECT_EQ(p.preco.formatar(4), QString::fromUtf8(c.precoEsperado));
+        EXPECT_EQ(p.comDesconto, c.comDesconto);
+        EXPECT_EQ(p.valorDesconto.formatar(4), QString::fromUtf8(c.descontoEsperado));
+        EXPECT_EQ(p.semColunaDescontoItem, c.semColuna);
+    }
+}
+
 // The switches behind both rules, from the installation profile.
 TEST(RegrasItemPrevenda, ChavesDoPerfil) {
     const ConfiguracaoPerfil padrao;
