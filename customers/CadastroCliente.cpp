@@ -1,5 +1,6 @@
 #include "customers/CadastroCliente.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "customers/ConsultaClientes.h"
@@ -420,13 +421,21 @@ void apagarDocumentoComoLido(db::Query& q, bool juridica, int cd, const std::opt
 
 } // namespace
 
-int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo) {
+namespace {
+
+// The rows of a new customer, in the open transaction; `operacao`, when
+// given, is registered naming the code before them.
+int inserirLinhasDoCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo,
+                           db::Operacao* operacao) {
     const bool comTelefone = !c.telefone.trimmed().isEmpty();
-    db::Transacao t(conexao);
     db::Query q(conexao);
     bloquearNumeracoes(q, comTelefone ? QStringList{QStringLiteral("Pessoa"), QStringLiteral("Telefone")}
                                       : QStringList{QStringLiteral("Pessoa")});
     const int cd = proximoMaxMaisUm(q, QStringLiteral("Pessoa"), QStringLiteral("cdPessoa"));
+    if (operacao) {
+        operacao->referencia = QString::number(cd);
+        db::registrarOperacao(conexao, *operacao);
+    }
 
     inserir(q, "Pessoa", cd, colunasPessoa(c, carimbo), {QStringLiteral("Ser")}, {QStringLiteral("'C'")});
     inserir(q, tabelaDocumento(c.juridica), cd, colunasDocumento(c, c.juridica));
@@ -444,8 +453,52 @@ int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarim
         texto(q, QStringLiteral("TIPO"), c.tipoTelefone);
         q.execSQL();
     }
+    return cd;
+}
+
+// The code an inclusion stored under its key names.
+int codigoDaInclusao(db::Conexao& conexao, const db::Operacao& op) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsReferencia From OperacaoCaixa Where cdOperacao = :CHAVE"));
+    q.param(QStringLiteral("CHAVE"), op.chave);
+    q.open();
+    return q.eof() ? 0 : lerInteiro(q.campo(0).asString());
+}
+
+} // namespace
+
+int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo) {
+    db::Transacao t(conexao);
+    const int cd = inserirLinhasDoCliente(conexao, c, carimbo, nullptr);
     t.confirmar();
     return cd;
+}
+
+TInclusaoCliente incluirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo,
+                                db::Operacao& operacao) {
+    using S = TInclusaoCliente::Situacao;
+    if (operacao.vazia()) operacao = db::novaOperacao(QStringLiteral("CLIENTE"), 0);
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
+    TInclusaoCliente r;
+    try {
+        db::prepararOperacao(conexao);
+        db::Transacao t(conexao);
+        const int cd = inserirLinhasDoCliente(conexao, c, carimbo, &operacao);
+        confirmarEscrita(t);
+        return {S::Gravada, cd, false};
+    } catch (const ErroCommitEmDuvida&) {
+        switch (consultarEscrita(conexao, operacao, prazo)) {
+        case db::SituacaoOperacao::Gravada: return {S::Gravada, operacao.referencia.toInt(), false};
+        case db::SituacaoOperacao::NaoGravada: return {S::NaoGravada, 0, false};
+        case db::SituacaoOperacao::EmDuvida: return {S::EmDuvida, 0, false};
+        }
+    } catch (const std::exception& e) {
+        // An earlier attempt of this record whose answer was lost had taken:
+        // it is the inclusion (nothing of this attempt is stored).
+        if (!db::operacaoJaGravada(e)) throw;
+        r = {S::Gravada, codigoDaInclusao(conexao, operacao), true};
+    }
+    return r;
 }
 
 TVetorSped vetorSped(const TRegistroCliente& c) {

@@ -5,6 +5,7 @@
 // (PESSOA_ALT_SPED), the deletion with its refusals, and the single-field
 // rules of the form (due days, amounts, documents, loyalty card, map).
 
+#include "platform/db/OperacaoUnica.h"
 #include "platform/money/Currency.h"
 
 #include <QDate>
@@ -161,6 +162,20 @@ QString perguntaDocumentoDuplicado(bool juridica, const QString& outro);
 // to the commit, so two tills never draw the same. Rolls back and throws on
 // any failure.
 int inserirCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TCarimboCadastro& carimbo);
+
+// The inclusion as one write of its own key: `operacao` (made once by the
+// form and kept for every retry of the same record until it is settled)
+// commits with the rows and names the new code, so that a COMMIT whose
+// answer is lost is settled by the key, and a retry of an inclusion that
+// took stores nothing again and answers the code it got.
+struct TInclusaoCliente {
+    enum class Situacao { Gravada, NaoGravada, EmDuvida };
+    Situacao situacao = Situacao::NaoGravada;
+    int codigo = 0;              // Gravada: the customer's code
+    bool deOutraTentativa = false;   // Gravada by an earlier attempt whose answer was lost
+};
+TInclusaoCliente incluirCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TCarimboCadastro& carimbo,
+                                db::Operacao& operacao);
 
 // The nine values of the EFD participant register, positions 1 to 9: name,
 // CNPJ, CPF, state registration, municipality code, street, number,

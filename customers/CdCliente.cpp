@@ -1,6 +1,7 @@
 #include "customers/CdCliente.h"
 #include "customers/CadastroTelefone.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/FuncoesFormulario.h"
@@ -1126,6 +1127,8 @@ void TFrmCdCliente::registrarEvento(const QString& evento, int codigo) {
 void TFrmCdCliente::BtnMdNovoClick() {
     TFrmMdCadastro::BtnMdNovoClick();
     if (!permitido(QStringLiteral("N"))) return;
+    // A new record is a new inclusion.
+    inclusao_ = db::Operacao();
     CbxTelefone->clear();
     telefonesDoCombo_.clear();
     limparCamposDaAba(TBSheetMdCadastroDados);
@@ -1252,18 +1255,33 @@ void TFrmCdCliente::BtnMdSalvarClick() {
 }
 
 void TFrmCdCliente::salvarNovo() {
-    int codigo = 0;
+    using S = TInclusaoCliente::Situacao;
+    const TRegistroCliente c = lerDoFormulario();
+    TInclusaoCliente r;
     try {
-        codigo = inserirCliente(conexao(), lerDoFormulario(), {ctx_.dataNegocio, ctx_.codigoOperador});
+        // The same key on every retry of this record until it is settled.
+        r = incluirCliente(conexao(), c, {ctx_.dataNegocio, ctx_.codigoOperador}, inclusao_);
     } catch (const std::exception&) {
+        r.situacao = S::NaoGravada;
+    }
+    if (r.situacao != S::Gravada) {
         // Everything typed stays: the operator corrects and saves again.
-        ui::erro(QStringLiteral("Não foi possivel salvar os dados!"));
+        ui::erro(r.situacao == S::EmDuvida
+                     ? mensagemEscritaEmDuvida(QStringLiteral("a inclusão do cliente ") + c.nome,
+                                               QStringLiteral("foi gravada"))
+                     : QStringLiteral("Não foi possivel salvar os dados!"));
         EdtCodigo->setEnabled(false);
         return;
     }
+    inclusao_ = db::Operacao();
+    const int codigo = r.codigo;
     EdtCodigo->setText(QString::number(codigo));
     salvouOCiente = true;
-    ui::informacao(QStringLiteral("Inclusão Ok!"));
+    ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(QStringLiteral("a inclusão do cliente %1 (código %2)")
+                                                                    .arg(c.nome)
+                                                                    .arg(codigo),
+                                                                QStringLiteral("foi gravada"))
+                                      : QStringLiteral("Inclusão Ok!"));
     registrarEvento(QStringLiteral("Cadastro de cliente"), codigo);
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);

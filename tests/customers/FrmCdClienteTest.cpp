@@ -10,6 +10,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ServidorHttpTeste.h"
 
 #include <QAbstractButton>
@@ -175,6 +176,74 @@ TEST_P(FormularioDeClientes, TelefoneDigitadoAlemDaColunaNaoImpedeAInclusao) {
     ASSERT_TRUE(textos().contains(QStringLiteral("Inclusão Ok!"))) << textos().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 1235")),
               QStringLiteral("(019) 4444-0000"));
+}
+
+// A new customer whose COMMIT answer is lost (PostgreSQL through the suite's
+// proxy: SQLite loses none), then saved again as the message says: the
+// customer is stored once and every message is true. Reached the server:
+// «Inclusão Ok!» with the code. Did not: the failure, and the next save
+// stores it. Reached it with the server out of reach for the look-up: not
+// known, said so; the next save finds it stored and says so (the old form
+// told a failure, and the next save stored the customer a second time).
+TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString duvida = QStringLiteral(
+        "Não foi possível confirmar se a inclusão do cliente PAULO NOVO foi gravada. Verifique a conexão e tente "
+        "novamente.");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;   // the first save's, then the second's (none when the first stored it)
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Inclusão Ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {duvida, QStringLiteral("A inclusão do cliente PAULO NOVO (código 1235), que estava sem confirmação, foi "
+                                 "gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : {"delete from Pessoa where cdPessoa >= 1235", "delete from Cliente where cdPessoa >= 1235",
+                                "delete from P_Fisica where cdPessoa >= 1235",
+                                "delete from Endereco where cdPessoa >= 1235",
+                                "delete from Telefone where cdPessoa >= 1235", "delete from LogEventos",
+                                "delete from OperacaoCaixa"})
+            conexao().executar(QString::fromLatin1(sql));
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        roteiro->roteiro().mostradas.clear();
+        TFrmCdCliente& f = abrir(ctx);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+        clicar(f.BtnMdNovo);
+        digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+        digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+        f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+        f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+        f.CbxTelefone->setEditText(QStringLiteral("19 4444-0000"));
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.BtnMdSalvar);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        if (f.Status() == TipoStatus{Tstatus::Novo}) clicar(f.BtnMdSalvar);   // saved again, as told
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+        EXPECT_EQ(f.EdtCodigo->text(), QStringLiteral("1235"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where nmPessoa = 'PAULO NOVO'")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa >= 1235")), QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From LogEventos Where dsEvento = 'Cadastro de cliente'")),
+                  QStringLiteral("1"));
+        form.reset();
+    }
 }
 
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
