@@ -423,20 +423,16 @@ void apagarDocumentoComoLido(db::Query& q, bool juridica, int cd, const std::opt
 
 namespace {
 
-// The rows of a new customer, in the open transaction; `operacao`, when
-// given, is registered naming the code before them.
+// The rows of a new customer, in the open transaction; `registrar`, when
+// given, is called with the code before them.
 int inserirLinhasDoCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo,
-                           db::Operacao* operacao) {
+                           const RegistrarInclusao& registrar) {
     const bool comTelefone = !c.telefone.trimmed().isEmpty();
     db::Query q(conexao);
     bloquearNumeracoes(q, comTelefone ? QStringList{QStringLiteral("Pessoa"), QStringLiteral("Telefone")}
                                       : QStringList{QStringLiteral("Pessoa")});
     const int cd = proximoMaxMaisUm(q, QStringLiteral("Pessoa"), QStringLiteral("cdPessoa"));
-    if (operacao) {
-        operacao->referencia = QString::number(cd);
-        db::registrarOperacao(conexao, *operacao);
-    }
-
+    if (registrar) registrar(cd);
     inserir(q, "Pessoa", cd, colunasPessoa(c, carimbo), {QStringLiteral("Ser")}, {QStringLiteral("'C'")});
     inserir(q, tabelaDocumento(c.juridica), cd, colunasDocumento(c, c.juridica));
     inserir(q, "Cliente", cd, colunasCliente(c), {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});
@@ -476,14 +472,24 @@ int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarim
 
 TInclusaoCliente incluirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo,
                                 db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("CLIENTE"), [&](const RegistrarInclusao& registrar) {
+        return inserirLinhasDoCliente(conexao, c, carimbo, registrar);
+    });
+}
+
+TInclusaoCliente incluirUmaVez(db::Conexao& conexao, db::Operacao& operacao, const QString& tipo,
+                               const std::function<int(const RegistrarInclusao& registrar)>& inserir) {
     using S = TInclusaoCliente::Situacao;
-    if (operacao.vazia()) operacao = db::novaOperacao(QStringLiteral("CLIENTE"), 0);
+    if (operacao.vazia()) operacao = db::novaOperacao(tipo, 0);
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     TInclusaoCliente r;
     try {
         db::prepararOperacao(conexao);
         db::Transacao t(conexao);
-        const int cd = inserirLinhasDoCliente(conexao, c, carimbo, &operacao);
+        const int cd = inserir([&](int codigo) {
+            operacao.referencia = QString::number(codigo);
+            db::registrarOperacao(conexao, operacao);
+        });
         confirmarEscrita(t);
         return {S::Gravada, cd, false};
     } catch (const ErroCommitEmDuvida&) {

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -176,6 +177,13 @@ struct TInclusaoCliente {
 };
 TInclusaoCliente incluirCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TCarimboCadastro& carimbo,
                                 db::Operacao& operacao);
+// The same for any inclusion of the register (a customer, a telephone):
+// `inserir` writes the rows in the open transaction, calls `registrar` with
+// the new code once it has it (the key's row names it) and answers the code.
+// `operacao` is made of `tipo` when empty.
+using RegistrarInclusao = std::function<void(int codigo)>;
+TInclusaoCliente incluirUmaVez(db::Conexao& conexao, db::Operacao& operacao, const QString& tipo,
+                               const std::function<int(const RegistrarInclusao& registrar)>& inserir);
 
 // The nine values of the EFD participant register, positions 1 to 9: name,
 // CNPJ, CPF, state registration, municipality code, street, number,

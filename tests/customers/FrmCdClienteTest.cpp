@@ -246,6 +246,65 @@ TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
     }
 }
 
+// The same for a telephone added on the telephone form: stored once
+// whatever answer is lost, every message true (the old form told a failure,
+// dropped what was typed, and the telephone typed again was stored twice).
+TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString numero = QStringLiteral("21 5555-0000");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Inclusão Ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a inclusão do telefone 21 5555-0000 foi gravada. Verifique a "
+                         "conexão e tente novamente."),
+          QStringLiteral("A inclusão do telefone 21 5555-0000, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        const auto digitarESalvar = [&] {
+            t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+            if (t->Status() != TipoStatus{Tstatus::Novo}) {
+                clicar(t->BtnMdNovo);
+                digitar(t->EdtTelefone, numero);
+                digitar(t->EdtTipo, QStringLiteral("FIXO"));
+            }
+            clicar(t->BtnMdSalvar);
+        };
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        digitarESalvar();
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // Told it failed or is not known: saved again, as the operator would.
+        if (textos().last() != QStringLiteral("Inclusão Ok!")) digitarESalvar();
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103 and nmTelefone = "
+                                       "'21 5555-0000'")),
+                  QStringLiteral("1"));
+        t.reset();
+    }
+}
+
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
 // is typed next is the new customer's name.
 TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
