@@ -15,6 +15,7 @@
 #include "sale/screen/PosGravacaoVenda.h"
 #include "customers/FrmNotaCidada.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -24,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -510,7 +513,11 @@ TEST_P(ImportacaoPrevenda, ReservaCujaRespostaSePerdeuEDoCaixaNaSegundaVez) {
         proxy->cortarNo("COMMIT", caso.corte);
         EXPECT_ANY_THROW(reservarPrevenda(*caixa, 123, eu));
         EXPECT_EQ(proxy->cortesFeitos(), 1);
-        EXPECT_EQ(emUso(123), QString::fromLatin1(caso.marcaDepoisDoCorte));
+        // The till's side is cut at once; the server finishes the COMMIT it
+        // got on its own (awaited here, bounded).
+        const QString marca = QString::fromLatin1(caso.marcaDepoisDoCorte);
+        for (QDeadlineTimer fim(FOLGA_DE_CARGA_MS); emUso(123) != marca && !fim.hasExpired();) QThread::msleep(20);
+        EXPECT_EQ(emUso(123), marca);
         EXPECT_EQ(reservarPrevenda(*caixa, 123, eu), ResultadoReserva::Reservada);
         EXPECT_EQ(emUso(123), QStringLiteral("S"));
         EXPECT_EQ(dono(123), QStringLiteral("1/caixa-1"));
