@@ -543,13 +543,12 @@ void gravarSped(db::Query& q, int cdPessoa, const TVetorSped& antes, const TVeto
     }
 }
 
-void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
-                    const TCarimboCadastro& carimbo) {
+namespace {
+
+// The alteration's writes, in the open transaction.
+void escreverAlteracao(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
+                       const TCarimboCadastro& carimbo) {
     const TLidoCliente& lido = c.lido;
-    // A record never read, or read as another customer, rests on nothing.
-    if (!lido.lido || lido.cdPessoa != c.cdPessoa || lido.pessoa.isEmpty())
-        throw Excecao(mensagemClienteMudou(c.cdPessoa));
-    db::Transacao t(conexao);
     db::Query q(conexao);
     escreverComoLido(q, "Pessoa", c.cdPessoa, colunasPessoa(c, carimbo), lido.pessoa);
     gravarComoLido(q, "Cliente", c.cdPessoa, colunasCliente(c), lido.cliente.isEmpty() ? std::nullopt : std::optional(lido.cliente),
@@ -561,7 +560,33 @@ void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVeto
                    c.juridica ? lido.juridica : lido.fisica);
 
     gravarSped(q, c.cdPessoa, antes, vetorSped(c), carimbo.dataNegocio);
+}
+
+// A record never read, or read as another customer, rests on nothing.
+void exigirLido(const TRegistroCliente& c) {
+    const TLidoCliente& lido = c.lido;
+    if (!lido.lido || lido.cdPessoa != c.cdPessoa || lido.pessoa.isEmpty())
+        throw Excecao(mensagemClienteMudou(c.cdPessoa));
+}
+
+} // namespace
+
+void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
+                    const TCarimboCadastro& carimbo) {
+    exigirLido(c);
+    db::Transacao t(conexao);
+    escreverAlteracao(conexao, c, antes, carimbo);
     t.confirmar();
+}
+
+TInclusaoCliente alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
+                                const TCarimboCadastro& carimbo, db::Operacao& operacao) {
+    exigirLido(c);
+    return incluirUmaVez(conexao, operacao, QStringLiteral("ALTERACAO_CLIENTE"), [&](const RegistrarInclusao& registrar) {
+        registrar(c.cdPessoa);
+        escreverAlteracao(conexao, c, antes, carimbo);
+        return c.cdPessoa;
+    });
 }
 
 QString mensagemClienteMudou(int cdPessoa) {

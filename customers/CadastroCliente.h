@@ -203,6 +203,12 @@ QString campoSped(int posicao);
 // throws on any failure.
 void alterarCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TVetorSped& antes,
                     const TCarimboCadastro& carimbo);
+// The same as one keyed write (incluirUmaVez, the code being the
+// customer's): a COMMIT whose answer is lost is settled by the key, and a
+// retry with the same `operacao` of an alteration that took writes nothing
+// again (never told as changed by another till). Throws as above.
+TInclusaoCliente alterarCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TVetorSped& antes,
+                                const TCarimboCadastro& carimbo, db::Operacao& operacao);
 // The operator's message when another till changed the customer since the
 // record was read.
 QString mensagemClienteMudou(int cdPessoa);

@@ -1165,6 +1165,7 @@ void TFrmCdCliente::BtnMdNovoClick() {
 void TFrmCdCliente::BtnMdAlterarClick() {
     TFrmMdCadastro::BtnMdAlterarClick();
     if (!permitido(QStringLiteral("A"))) return;
+    alteracao_ = db::Operacao();   // a new alteration
     cnpjAnterior = MskCgc->text();
     const TLinhaCliente* l = linhaDaLista();
     if (!l || l->valor(QStringLiteral("Excluir")).toUpper() == QLatin1String("N")) {
@@ -1313,8 +1314,11 @@ void TFrmCdCliente::salvarAlteracao() {
             }
         }
     }
+    using S = TInclusaoCliente::Situacao;
+    TInclusaoCliente r;
     try {
-        alterarCliente(conexao(), c, vetorSpedAntes, {ctx_.dataNegocio, ctx_.codigoOperador});
+        // The same key on every retry of this alteration until it is settled.
+        r = alterarCliente(conexao(), c, vetorSpedAntes, {ctx_.dataNegocio, ctx_.codigoOperador}, alteracao_);
     } catch (const db::ErroBanco&) {
         ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
         return;
@@ -1328,7 +1332,19 @@ void TFrmCdCliente::salvarAlteracao() {
         ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
         return;
     }
-    ui::informacao(QStringLiteral("Alteração ok!"));
+    const QString oQue = QStringLiteral("a alteração do cliente %1").arg(c.cdPessoa);
+    if (r.situacao == S::EmDuvida) {
+        // Kept as typed: saving again settles it, never writes it twice.
+        ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+        return;
+    }
+    if (r.situacao == S::NaoGravada) {
+        ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+        return;
+    }
+    alteracao_ = db::Operacao();
+    ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                      : QStringLiteral("Alteração ok!"));
     registrarEvento(QStringLiteral("Alteração de Cliente"), c.cdPessoa);
     salvouOCiente = true;
     bloquearCampos();

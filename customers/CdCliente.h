@@ -71,6 +71,8 @@ public:
     // The inclusion being saved: its key kept for every retry until it is
     // stored (or a new record begins), so a retry never stores it twice.
     db::Operacao inclusao_;
+    // The same for the alteration being saved.
+    db::Operacao alteracao_;
 
     void FormActivate();
     void consultarClientes();

@@ -246,6 +246,55 @@ TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
     }
 }
 
+// An alteration whose COMMIT answer is lost, saved again as told: stored
+// once, and no message false (the old form told a failure, and the second
+// «Salvar» was refused as changed by another till: it was this one).
+TEST_P(FormularioDeClientes, AlteracaoComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Alteração ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a alteração do cliente 101 foi gravada. Verifique a conexão "
+                         "e tente novamente."),
+          QStringLiteral("A alteração do cliente 101, que estava sem confirmação, foi gravada.")}},
+    };
+    int rodada = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString rua = QStringLiteral("RUA NOVA %1").arg(++rodada);
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtEndereco, rua);
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.BtnMdSalvar);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        if (f.Status() == TipoStatus{Tstatus::Alterar}) clicar(f.BtnMdSalvar);   // saved again, as told
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+        EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 101")), rua);
+        form.reset();
+    }
+}
+
 // The same for a telephone added on the telephone form: stored once
 // whatever answer is lost, every message true (the old form told a failure,
 // dropped what was typed, and the telephone typed again was stored twice).
