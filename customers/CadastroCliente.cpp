@@ -1,5 +1,6 @@
 #include "customers/CadastroCliente.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "customers/ConsultaClientes.h"
@@ -420,14 +421,18 @@ void apagarDocumentoComoLido(db::Query& q, bool juridica, int cd, const std::opt
 
 } // namespace
 
-int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo) {
+namespace {
+
+// The rows of a new customer, in the open transaction; `registrar`, when
+// given, is called with the code before them.
+int inserirLinhasDoCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo,
+                           const RegistrarInclusao& registrar) {
     const bool comTelefone = !c.telefone.trimmed().isEmpty();
-    db::Transacao t(conexao);
     db::Query q(conexao);
     bloquearNumeracoes(q, comTelefone ? QStringList{QStringLiteral("Pessoa"), QStringLiteral("Telefone")}
                                       : QStringList{QStringLiteral("Pessoa")});
     const int cd = proximoMaxMaisUm(q, QStringLiteral("Pessoa"), QStringLiteral("cdPessoa"));
-
+    if (registrar) registrar(cd);
     inserir(q, "Pessoa", cd, colunasPessoa(c, carimbo), {QStringLiteral("Ser")}, {QStringLiteral("'C'")});
     inserir(q, tabelaDocumento(c.juridica), cd, colunasDocumento(c, c.juridica));
     inserir(q, "Cliente", cd, colunasCliente(c), {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});
@@ -444,8 +449,62 @@ int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarim
         texto(q, QStringLiteral("TIPO"), c.tipoTelefone);
         q.execSQL();
     }
+    return cd;
+}
+
+// The code an inclusion stored under its key names.
+int codigoDaInclusao(db::Conexao& conexao, const db::Operacao& op) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsReferencia From OperacaoCaixa Where cdOperacao = :CHAVE"));
+    q.param(QStringLiteral("CHAVE"), op.chave);
+    q.open();
+    return q.eof() ? 0 : lerInteiro(q.campo(0).asString());
+}
+
+} // namespace
+
+int inserirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo) {
+    db::Transacao t(conexao);
+    const int cd = inserirLinhasDoCliente(conexao, c, carimbo, nullptr);
     t.confirmar();
     return cd;
+}
+
+TInclusaoCliente incluirCliente(db::Conexao& conexao, const TRegistroCliente& c, const TCarimboCadastro& carimbo,
+                                db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("CLIENTE"), [&](const RegistrarInclusao& registrar) {
+        return inserirLinhasDoCliente(conexao, c, carimbo, registrar);
+    });
+}
+
+TInclusaoCliente incluirUmaVez(db::Conexao& conexao, db::Operacao& operacao, const QString& tipo,
+                               const std::function<int(const RegistrarInclusao& registrar)>& inserir) {
+    using S = TInclusaoCliente::Situacao;
+    if (operacao.vazia()) operacao = db::novaOperacao(tipo, 0);
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
+    TInclusaoCliente r;
+    try {
+        db::prepararOperacao(conexao);
+        db::Transacao t(conexao);
+        const int cd = inserir([&](int codigo) {
+            operacao.referencia = QString::number(codigo);
+            db::registrarOperacao(conexao, operacao);
+        });
+        confirmarEscrita(t);
+        return {S::Gravada, cd, false};
+    } catch (const ErroCommitEmDuvida&) {
+        switch (consultarEscrita(conexao, operacao, prazo)) {
+        case db::SituacaoOperacao::Gravada: return {S::Gravada, operacao.referencia.toInt(), false};
+        case db::SituacaoOperacao::NaoGravada: return {S::NaoGravada, 0, false};
+        case db::SituacaoOperacao::EmDuvida: return {S::EmDuvida, 0, false};
+        }
+    } catch (const std::exception& e) {
+        // An earlier attempt of this record whose answer was lost had taken:
+        // it is the inclusion (nothing of this attempt is stored).
+        if (!db::operacaoJaGravada(e)) throw;
+        r = {S::Gravada, codigoDaInclusao(conexao, operacao), true};
+    }
+    return r;
 }
 
 TVetorSped vetorSped(const TRegistroCliente& c) {
@@ -484,13 +543,12 @@ void gravarSped(db::Query& q, int cdPessoa, const TVetorSped& antes, const TVeto
     }
 }
 
-void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
-                    const TCarimboCadastro& carimbo) {
+namespace {
+
+// The alteration's writes, in the open transaction.
+void escreverAlteracao(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
+                       const TCarimboCadastro& carimbo) {
     const TLidoCliente& lido = c.lido;
-    // A record never read, or read as another customer, rests on nothing.
-    if (!lido.lido || lido.cdPessoa != c.cdPessoa || lido.pessoa.isEmpty())
-        throw Excecao(mensagemClienteMudou(c.cdPessoa));
-    db::Transacao t(conexao);
     db::Query q(conexao);
     escreverComoLido(q, "Pessoa", c.cdPessoa, colunasPessoa(c, carimbo), lido.pessoa);
     gravarComoLido(q, "Cliente", c.cdPessoa, colunasCliente(c), lido.cliente.isEmpty() ? std::nullopt : std::optional(lido.cliente),
@@ -502,7 +560,33 @@ void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVeto
                    c.juridica ? lido.juridica : lido.fisica);
 
     gravarSped(q, c.cdPessoa, antes, vetorSped(c), carimbo.dataNegocio);
+}
+
+// A record never read, or read as another customer, rests on nothing.
+void exigirLido(const TRegistroCliente& c) {
+    const TLidoCliente& lido = c.lido;
+    if (!lido.lido || lido.cdPessoa != c.cdPessoa || lido.pessoa.isEmpty())
+        throw Excecao(mensagemClienteMudou(c.cdPessoa));
+}
+
+} // namespace
+
+void alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
+                    const TCarimboCadastro& carimbo) {
+    exigirLido(c);
+    db::Transacao t(conexao);
+    escreverAlteracao(conexao, c, antes, carimbo);
     t.confirmar();
+}
+
+TInclusaoCliente alterarCliente(db::Conexao& conexao, const TRegistroCliente& c, const TVetorSped& antes,
+                                const TCarimboCadastro& carimbo, db::Operacao& operacao) {
+    exigirLido(c);
+    return incluirUmaVez(conexao, operacao, QStringLiteral("ALTERACAO_CLIENTE"), [&](const RegistrarInclusao& registrar) {
+        registrar(c.cdPessoa);
+        escreverAlteracao(conexao, c, antes, carimbo);
+        return c.cdPessoa;
+    });
 }
 
 QString mensagemClienteMudou(int cdPessoa) {

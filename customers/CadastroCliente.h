@@ -5,6 +5,7 @@
 // (PESSOA_ALT_SPED), the deletion with its refusals, and the single-field
 // rules of the form (due days, amounts, documents, loyalty card, map).
 
+#include "platform/db/OperacaoUnica.h"
 #include "platform/money/Currency.h"
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -162,6 +164,27 @@ QString perguntaDocumentoDuplicado(bool juridica, const QString& outro);
 // any failure.
 int inserirCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TCarimboCadastro& carimbo);
 
+// The inclusion as one write of its own key: `operacao` (made once by the
+// form and kept for every retry of the same record until it is settled)
+// commits with the rows and names the new code, so that a COMMIT whose
+// answer is lost is settled by the key, and a retry of an inclusion that
+// took stores nothing again and answers the code it got.
+struct TInclusaoCliente {
+    enum class Situacao { Gravada, NaoGravada, EmDuvida };
+    Situacao situacao = Situacao::NaoGravada;
+    int codigo = 0;              // Gravada: the customer's code
+    bool deOutraTentativa = false;   // Gravada by an earlier attempt whose answer was lost
+};
+TInclusaoCliente incluirCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TCarimboCadastro& carimbo,
+                                db::Operacao& operacao);
+// The same for any inclusion of the register (a customer, a telephone):
+// `inserir` writes the rows in the open transaction, calls `registrar` with
+// the new code once it has it (the key's row names it) and answers the code.
+// `operacao` is made of `tipo` when empty.
+using RegistrarInclusao = std::function<void(int codigo)>;
+TInclusaoCliente incluirUmaVez(db::Conexao& conexao, db::Operacao& operacao, const QString& tipo,
+                               const std::function<int(const RegistrarInclusao& registrar)>& inserir);
+
 // The nine values of the EFD participant register, positions 1 to 9: name,
 // CNPJ, CPF, state registration, municipality code, street, number,
 // complement, district.
@@ -180,6 +203,12 @@ QString campoSped(int posicao);
 // throws on any failure.
 void alterarCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TVetorSped& antes,
                     const TCarimboCadastro& carimbo);
+// The same as one keyed write (incluirUmaVez, the code being the
+// customer's): a COMMIT whose answer is lost is settled by the key, and a
+// retry with the same `operacao` of an alteration that took writes nothing
+// again (never told as changed by another till). Throws as above.
+TInclusaoCliente alterarCliente(db::Conexao& conexao, const TRegistroCliente& cliente, const TVetorSped& antes,
+                                const TCarimboCadastro& carimbo, db::Operacao& operacao);
 // The operator's message when another till changed the customer since the
 // record was read.
 QString mensagemClienteMudou(int cdPessoa);

@@ -45,10 +45,11 @@ std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa
     return lista;
 }
 
-int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
-    db::Transacao tr(conexao);
+namespace {
+
+int inserirLinhaDoTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     db::Query q(conexao);
-    const int codigo = inserirComMaxMaisUm(
+    return inserirComMaxMaisUm(
         q, QStringLiteral("Telefone"), QStringLiteral("cdTelefone"),
         QStringLiteral("cdPessoa, nmTelefone, dsRamal, dsTelefone"), QStringLiteral(":CDPESSOA, :TEL, :RAMAL, :DSTEL"),
         [&](db::Query& x) {
@@ -57,8 +58,23 @@ int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
             x.param(QStringLiteral("RAMAL"), t.ramal);
             x.param(QStringLiteral("DSTEL"), t.tipo);
         });
+}
+
+} // namespace
+
+int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
+    db::Transacao tr(conexao);
+    const int codigo = inserirLinhaDoTelefone(conexao, t);
     tr.confirmar();
     return codigo;
+}
+
+TInclusaoCliente incluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t, db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("TELEFONE"), [&](const RegistrarInclusao& registrar) {
+        const int codigo = inserirLinhaDoTelefone(conexao, t);
+        registrar(codigo);
+        return codigo;
+    });
 }
 
 void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {

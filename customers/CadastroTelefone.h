@@ -4,6 +4,8 @@
 // held to the commit); rows of other programs without a code are found by
 // their customer and number.
 
+#include "customers/CadastroCliente.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -33,6 +35,10 @@ struct TTelefoneCliente {
 std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa);
 // Inserts the telephone (number trimmed) and returns its new code.
 int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);
+// The same as one write of its own key (incluirUmaVez): a COMMIT whose answer
+// is lost is settled by the key, and a retry with the same `operacao` of an
+// inclusion that took stores nothing again.
+TInclusaoCliente incluirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, db::Operacao& operacao);
 // Rewrites number, extension and type of the row `listado` (as
 // listarTelefones gave it; a row without a code is found by the number it
 // had) with those of `telefone`, only where each still holds what was

@@ -1,6 +1,7 @@
 #include "customers/CdCliente.h"
 #include "customers/CadastroTelefone.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/FuncoesFormulario.h"
@@ -1126,6 +1127,8 @@ void TFrmCdCliente::registrarEvento(const QString& evento, int codigo) {
 void TFrmCdCliente::BtnMdNovoClick() {
     TFrmMdCadastro::BtnMdNovoClick();
     if (!permitido(QStringLiteral("N"))) return;
+    // A new record is a new inclusion.
+    inclusao_ = db::Operacao();
     CbxTelefone->clear();
     telefonesDoCombo_.clear();
     limparCamposDaAba(TBSheetMdCadastroDados);
@@ -1162,6 +1165,7 @@ void TFrmCdCliente::BtnMdNovoClick() {
 void TFrmCdCliente::BtnMdAlterarClick() {
     TFrmMdCadastro::BtnMdAlterarClick();
     if (!permitido(QStringLiteral("A"))) return;
+    alteracao_ = db::Operacao();   // a new alteration
     cnpjAnterior = MskCgc->text();
     const TLinhaCliente* l = linhaDaLista();
     if (!l || l->valor(QStringLiteral("Excluir")).toUpper() == QLatin1String("N")) {
@@ -1252,18 +1256,33 @@ void TFrmCdCliente::BtnMdSalvarClick() {
 }
 
 void TFrmCdCliente::salvarNovo() {
-    int codigo = 0;
+    using S = TInclusaoCliente::Situacao;
+    const TRegistroCliente c = lerDoFormulario();
+    TInclusaoCliente r;
     try {
-        codigo = inserirCliente(conexao(), lerDoFormulario(), {ctx_.dataNegocio, ctx_.codigoOperador});
+        // The same key on every retry of this record until it is settled.
+        r = incluirCliente(conexao(), c, {ctx_.dataNegocio, ctx_.codigoOperador}, inclusao_);
     } catch (const std::exception&) {
+        r.situacao = S::NaoGravada;
+    }
+    if (r.situacao != S::Gravada) {
         // Everything typed stays: the operator corrects and saves again.
-        ui::erro(QStringLiteral("Não foi possivel salvar os dados!"));
+        ui::erro(r.situacao == S::EmDuvida
+                     ? mensagemEscritaEmDuvida(QStringLiteral("a inclusão do cliente ") + c.nome,
+                                               QStringLiteral("foi gravada"))
+                     : QStringLiteral("Não foi possivel salvar os dados!"));
         EdtCodigo->setEnabled(false);
         return;
     }
+    inclusao_ = db::Operacao();
+    const int codigo = r.codigo;
     EdtCodigo->setText(QString::number(codigo));
     salvouOCiente = true;
-    ui::informacao(QStringLiteral("Inclusão Ok!"));
+    ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(QStringLiteral("a inclusão do cliente %1 (código %2)")
+                                                                    .arg(c.nome)
+                                                                    .arg(codigo),
+                                                                QStringLiteral("foi gravada"))
+                                      : QStringLiteral("Inclusão Ok!"));
     registrarEvento(QStringLiteral("Cadastro de cliente"), codigo);
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);
@@ -1295,8 +1314,11 @@ void TFrmCdCliente::salvarAlteracao() {
             }
         }
     }
+    using S = TInclusaoCliente::Situacao;
+    TInclusaoCliente r;
     try {
-        alterarCliente(conexao(), c, vetorSpedAntes, {ctx_.dataNegocio, ctx_.codigoOperador});
+        // The same key on every retry of this alteration until it is settled.
+        r = alterarCliente(conexao(), c, vetorSpedAntes, {ctx_.dataNegocio, ctx_.codigoOperador}, alteracao_);
     } catch (const db::ErroBanco&) {
         ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
         return;
@@ -1310,7 +1332,19 @@ void TFrmCdCliente::salvarAlteracao() {
         ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
         return;
     }
-    ui::informacao(QStringLiteral("Alteração ok!"));
+    const QString oQue = QStringLiteral("a alteração do cliente %1").arg(c.cdPessoa);
+    if (r.situacao == S::EmDuvida) {
+        // Kept as typed: saving again settles it, never writes it twice.
+        ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+        return;
+    }
+    if (r.situacao == S::NaoGravada) {
+        ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+        return;
+    }
+    alteracao_ = db::Operacao();
+    ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                      : QStringLiteral("Alteração ok!"));
     registrarEvento(QStringLiteral("Alteração de Cliente"), c.cdPessoa);
     salvouOCiente = true;
     bloquearCampos();

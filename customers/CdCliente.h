@@ -68,6 +68,11 @@ public:
     // The stored rows of the customer shown, as read with it: what an
     // alteration rests on.
     TLidoCliente lidoDoCliente_;
+    // The inclusion being saved: its key kept for every retry until it is
+    // stored (or a new record begins), so a retry never stores it twice.
+    db::Operacao inclusao_;
+    // The same for the alteration being saved.
+    db::Operacao alteracao_;
 
     void FormActivate();
     void consultarClientes();

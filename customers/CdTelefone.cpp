@@ -1,6 +1,7 @@
 #include "customers/CdTelefone.h"
 #include "customers/CadastroTelefone.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/FuncoesFormulario.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -150,6 +151,7 @@ void TFrmCdTelefone::BtnMdCancelarClick() {
 
 void TFrmCdTelefone::BtnMdNovoClick() {
     TFrmMdCadastro::BtnMdNovoClick();
+    inclusao_ = db::Operacao();   // a new telephone is a new inclusion
     for (QLineEdit* e : {EdtTelefone, EdtRamal, EdtTipo}) e->clear();
     liberarCamposTelefone();
     EdtTelefone->setFocus();
@@ -164,14 +166,29 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     t.ramal = EdtRamal->text();
     t.tipo = EdtTipo->text();
     if (Status() == TipoStatus{Tstatus::Novo}) {
+        using S = TInclusaoCliente::Situacao;
+        TInclusaoCliente r;
         try {
-            inserirTelefone(conexao_, t);
-            ui::informacao(QStringLiteral("Inclusão Ok!"));
+            // The same key on every retry of this telephone until it is settled.
+            r = incluirTelefone(conexao_, t, inclusao_);
         } catch (const std::exception&) {
+            r.situacao = S::NaoGravada;
+        }
+        const QString oQue = QStringLiteral("a inclusão do telefone ") + t.numero;
+        if (r.situacao == S::EmDuvida) {
+            // Kept as typed: saving again settles it, never stores it twice.
+            ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            return;
+        }
+        if (r.situacao == S::NaoGravada) {
+            inclusao_ = db::Operacao();
             ui::erro(QStringLiteral("Não foi possivel salvar os dados!"));
             BtnMdCancelarClick();
             return;
         }
+        inclusao_ = db::Operacao();
+        ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                          : QStringLiteral("Inclusão Ok!"));
     } else {
         const int l = linhaAtual();
         if (l < 0 || l >= static_cast<int>(telefones_.size())) return;

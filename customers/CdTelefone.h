@@ -52,5 +52,8 @@ protected:
 
 private:
     db::Conexao& conexao_;
+    // The telephone being included: its key kept for every retry until it is
+    // stored (or a new one begins), so a retry never stores it twice.
+    db::Operacao inclusao_;
     std::vector<TTelefoneCliente> telefones_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
+#include "payment/DialogoTender.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/money/TextoDecimal.h"
@@ -223,9 +224,11 @@ QList<TParcelaCartao> TFrmRecebimentoCartao::parcelasDaGrade(QString& erro) cons
         TParcelaCartao p;
         p.numero = texto(l, 0).toInt();
         p.documento = texto(l, 1);
-        bool ok = false;
-        p.valor = Currency::deDouble(textoParaFloat(texto(l, 2), &ok));
-        if (!ok) {
+        // At the cent on the typed digits, as every amount the operator
+        // types (a receivable is never a fraction of a cent).
+        const std::optional<Currency> valor = TDialogoTender::lerValorNoCentavo(texto(l, 2));
+        p.valor = valor.value_or(Currency());
+        if (!valor) {
             erro = QStringLiteral("'") + texto(l, 2) + QStringLiteral("' não é um valor válido!");
             return {};
         }

@@ -70,6 +70,13 @@ void escrever(QTableWidget* g, int linha, int coluna, const QString& texto) {
 
 Currency somaDuasCasas(Currency valor) { return valor.arredondada(2); }
 
+// A cheque's value as its row holds it, at the cent as a typed value is
+// taken (a cell may have been edited past it): what the sum, the tender and
+// the stored cheque all count. None when the text is no amount.
+std::optional<Currency> valorDaLinha(const QTableWidget* g, int linha) {
+    return TDialogoTender::lerValorNoCentavo(celula(g, linha, COL_VALOR).trimmed());
+}
+
 // The date the sale store sorts the cheques into "à vista" and "a prazo" by:
 // the server's, read as the store reads it (the computer's clock or time
 // zone may be a day apart). Without an answer, the computer's.
@@ -306,7 +313,7 @@ void TfrmCheque::grdChequeExit() {
     Currency soma;
     for (int r = 1; r < grdCheque->rowCount(); ++r)
         if (!celula(grdCheque, r, COL_CHEQUE).isEmpty())
-            soma += lerValor(celula(grdCheque, r, COL_VALOR)).value_or(Currency());
+            soma += valorDaLinha(grdCheque, r).value_or(Currency());
     edtVlDigitado->setText(somaDuasCasas(soma).formatar(2));
 }
 
@@ -330,7 +337,7 @@ void TfrmCheque::BitBtn1Click() {
             const QString n = celula(grdCheque, r, COL_CHEQUE);
             if (n.isEmpty() || n != numero) continue;
             linhas << r;
-            removido += lerValor(celula(grdCheque, r, COL_VALOR)).value_or(Currency());
+            removido += valorDaLinha(grdCheque, r).value_or(Currency());
         }
     }
     if (linhas.isEmpty()) {
@@ -379,7 +386,7 @@ QList<TCheque> TfrmCheque::chequesDaGrid() const {
         ch.numeroConta = celula(grdCheque, r, COL_CONTA);
         ch.compensacao = celula(grdCheque, r, COL_COMP);
         const QString valor = celula(grdCheque, r, COL_VALOR).trimmed();
-        const std::optional<Currency> lido = lerValor(valor);
+        const std::optional<Currency> lido = valorDaLinha(grdCheque, r);
         if (!lido) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(valor));
         if (*lido <= Currency())
             throw Excecao(QStringLiteral("O cheque %1 deve ter um valor maior que zero.").arg(numero));

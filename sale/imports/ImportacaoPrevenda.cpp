@@ -164,11 +164,28 @@ int reservarNaTransacao(db::Conexao& conexao, int numero, const TDonoDaMarca& do
     return q.execSQL();
 }
 
+// The row records this till as its mark's owner (never where rows record
+// no owner).
+bool marcaDoCaixaNaLinha(db::Conexao& conexao, int numero, const TDonoDaMarca& dono) {
+    if (!marcasComDonoNoBanco(conexao)) return false;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("select nrOrcamento from orcamento where nrOrcamento = :nrOrcamento and ") +
+             QLatin1String(CONDICAO_MARCA_DO_CAIXA));
+    q.param(QStringLiteral("nrOrcamento"), numero);
+    vincularDono(q, dono);
+    q.open();
+    return !q.eof();
+}
+
 } // namespace
 
 ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero, const TDonoDaMarca& dono) {
     db::Transacao transacao(conexao);
-    const int linhas = reservarNaTransacao(conexao, numero, dono);
+    int linhas = reservarNaTransacao(conexao, numero, dono);
+    // The row holding this till's own mark: an earlier claim of this till
+    // whose answer was lost (the load was refused, nothing is on screen; a
+    // pre-sale loaded in the sale is never claimed again), so this load's.
+    if (linhas == 0 && marcaDoCaixaNaLinha(conexao, numero, dono)) linhas = 1;
     transacao.confirmar();
     return linhas == 1 ? ResultadoReserva::Reservada : ResultadoReserva::EmUso;
 }
@@ -179,13 +196,7 @@ ResultadoReserva retomarPrevenda(db::Conexao& conexao, int numero, const TDonoDa
     if (reservarNaTransacao(conexao, numero, dono) == 1) {
         r = ResultadoReserva::Reservada;
     } else if (marcasComDonoNoBanco(conexao)) {
-        db::Query q(conexao);
-        q.setSQL(QStringLiteral("select nrOrcamento from orcamento where nrOrcamento = :nrOrcamento and ") +
-                 QLatin1String(CONDICAO_MARCA_DO_CAIXA));
-        q.param(QStringLiteral("nrOrcamento"), numero);
-        vincularDono(q, dono);
-        q.open();
-        if (!q.eof()) r = ResultadoReserva::Propria;
+        if (marcaDoCaixaNaLinha(conexao, numero, dono)) r = ResultadoReserva::Propria;
     } else if (nomeada) {
         r = ResultadoReserva::Propria;
     }

@@ -103,8 +103,9 @@ enum class ResultadoReserva {
 };
 // The claim of a load: one conditional update in a transaction of its own
 // (dsEmUso to 'S' with this till as its owner, only while it is not 'S'; null
-// counts as free), whose row count decides. Failures are thrown (nothing
-// changed).
+// counts as free), whose row count decides; a row that already holds this
+// till's mark (a claim of this till whose answer was lost) is Reservada too.
+// Failures are thrown (nothing changed).
 ResultadoReserva reservarPrevenda(db::Conexao& conexao, int numero, const TDonoDaMarca& dono);
 // The claim again at the login, for a pre-sale the sale left by a stop held:
 // Propria where the row still holds this till's mark, Reservada where it is

@@ -10,6 +10,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ServidorHttpTeste.h"
 
 #include <QAbstractButton>
@@ -175,6 +176,182 @@ TEST_P(FormularioDeClientes, TelefoneDigitadoAlemDaColunaNaoImpedeAInclusao) {
     ASSERT_TRUE(textos().contains(QStringLiteral("Inclusão Ok!"))) << textos().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 1235")),
               QStringLiteral("(019) 4444-0000"));
+}
+
+// A new customer whose COMMIT answer is lost (PostgreSQL through the suite's
+// proxy: SQLite loses none), then saved again as the message says: the
+// customer is stored once and every message is true. Reached the server:
+// «Inclusão Ok!» with the code. Did not: the failure, and the next save
+// stores it. Reached it with the server out of reach for the look-up: not
+// known, said so; the next save finds it stored and says so (the old form
+// told a failure, and the next save stored the customer a second time).
+TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString duvida = QStringLiteral(
+        "Não foi possível confirmar se a inclusão do cliente PAULO NOVO foi gravada. Verifique a conexão e tente "
+        "novamente.");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;   // the first save's, then the second's (none when the first stored it)
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Inclusão Ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {duvida, QStringLiteral("A inclusão do cliente PAULO NOVO (código 1235), que estava sem confirmação, foi "
+                                 "gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : {"delete from Pessoa where cdPessoa >= 1235", "delete from Cliente where cdPessoa >= 1235",
+                                "delete from P_Fisica where cdPessoa >= 1235",
+                                "delete from Endereco where cdPessoa >= 1235",
+                                "delete from Telefone where cdPessoa >= 1235", "delete from LogEventos",
+                                "delete from OperacaoCaixa"})
+            conexao().executar(QString::fromLatin1(sql));
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        roteiro->roteiro().mostradas.clear();
+        TFrmCdCliente& f = abrir(ctx);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+        clicar(f.BtnMdNovo);
+        digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+        digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+        f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+        f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+        f.CbxTelefone->setEditText(QStringLiteral("19 4444-0000"));
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.BtnMdSalvar);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        if (f.Status() == TipoStatus{Tstatus::Novo}) clicar(f.BtnMdSalvar);   // saved again, as told
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+        EXPECT_EQ(f.EdtCodigo->text(), QStringLiteral("1235"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where nmPessoa = 'PAULO NOVO'")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa >= 1235")), QStringLiteral("1"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From LogEventos Where dsEvento = 'Cadastro de cliente'")),
+                  QStringLiteral("1"));
+        form.reset();
+    }
+}
+
+// An alteration whose COMMIT answer is lost, saved again as told: stored
+// once, and no message false (the old form told a failure, and the second
+// «Salvar» was refused as changed by another till: it was this one).
+TEST_P(FormularioDeClientes, AlteracaoComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Alteração ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a alteração do cliente 101 foi gravada. Verifique a conexão "
+                         "e tente novamente."),
+          QStringLiteral("A alteração do cliente 101, que estava sem confirmação, foi gravada.")}},
+    };
+    int rodada = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString rua = QStringLiteral("RUA NOVA %1").arg(++rodada);
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtEndereco, rua);
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.BtnMdSalvar);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        if (f.Status() == TipoStatus{Tstatus::Alterar}) clicar(f.BtnMdSalvar);   // saved again, as told
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
+        EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 101")), rua);
+        form.reset();
+    }
+}
+
+// The same for a telephone added on the telephone form: stored once
+// whatever answer is lost, every message true (the old form told a failure,
+// dropped what was typed, and the telephone typed again was stored twice).
+TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString numero = QStringLiteral("21 5555-0000");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Inclusão Ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a inclusão do telefone 21 5555-0000 foi gravada. Verifique a "
+                         "conexão e tente novamente."),
+          QStringLiteral("A inclusão do telefone 21 5555-0000, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        const auto digitarESalvar = [&] {
+            t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+            if (t->Status() != TipoStatus{Tstatus::Novo}) {
+                clicar(t->BtnMdNovo);
+                digitar(t->EdtTelefone, numero);
+                digitar(t->EdtTipo, QStringLiteral("FIXO"));
+            }
+            clicar(t->BtnMdSalvar);
+        };
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        digitarESalvar();
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // Told it failed or is not known: saved again, as the operator would.
+        if (textos().last() != QStringLiteral("Inclusão Ok!")) digitarESalvar();
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103 and nmTelefone = "
+                                       "'21 5555-0000'")),
+                  QStringLiteral("1"));
+        t.reset();
+    }
 }
 
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what

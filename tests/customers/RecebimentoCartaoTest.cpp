@@ -322,6 +322,54 @@ TEST_P(RecebimentoCartao, FormularioDuasParcelasDaLoja) {
     EXPECT_EQ(contar(QStringLiteral("select cdTipoCartao from Lancto where cdPessoa = 60 and dsStatus = 'B'")), 3);
 }
 
+// Instalment values edited in the grid count at the cent, as a typed amount
+// does, on the typed digits: a split with half cents that sums to the card
+// amount only past the cent is refused by its sum at the cent, and one that
+// rounds to it is stored at the cent (the old form stored 50,005 and 49,995,
+// or 50,004 and 49,996, as receivables).
+TEST_P(RecebimentoCartao, ParcelasEditadasContadasNoCentavo) {
+    ui::RoteiroAtivo roteiro;
+    TFrmRecebimentoCartao f(modulo().conexao(), R(100), QStringLiteral("000100"), receber::HOJE, QStringLiteral("7"));
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.CbxPessoa->setFocus();
+    QTest::keyClicks(f.CbxPessoa, QStringLiteral("V"));
+    f.CbxTipo->setFocus();
+    QTest::keyClicks(f.CbxTipo, QStringLiteral("P"));
+    f.CbxParcelas->setFocus();
+    QTest::keyClicks(f.CbxParcelas, QStringLiteral("2"));
+    ASSERT_EQ(f.SgParcelas->rowCount(), 3);
+    const struct {
+        const char* primeira;
+        const char* segunda;
+        const char* mensagem;   // null: stored
+    } casos[] = {
+        {"50,005", "49,995", "A soma das parcelas (R$ 100,01) difere do valor em cartão (R$ 100,00)!"},
+        {"-0,004", "100,004", "O valor de cada parcela tem que ser maior que zero!"},
+        {"50,004", "49,996", nullptr},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.primeira);
+        roteiro.roteiro().mostradas.clear();
+        f.SgParcelas->item(1, 2)->setText(QString::fromLatin1(caso.primeira));
+        f.SgParcelas->item(2, 2)->setText(QString::fromLatin1(caso.segunda));
+        QTest::keyClick(f.CbxParcelas, Qt::Key_F2);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        if (caso.mensagem) {
+            EXPECT_EQ(roteiro.mostradas().back().texto, QString::fromUtf8(caso.mensagem));
+            EXPECT_FALSE(f.lancado());
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where cdPessoa = 60")), 0);
+        } else {
+            EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Lançamento realizado com sucesso!"));
+            EXPECT_TRUE(f.lancado());
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from Parcela where cdPessoa = 60 and dsStatus = 'B' "
+                                            "and vlValor = 50")),
+                      2);
+        }
+    }
+}
+
 // The form never traps the operator: Esc asks, No stays, Yes leaves the
 // card part pending with nothing stored.
 TEST_P(RecebimentoCartao, FormularioPodeSerCanceladoComAviso) {

@@ -457,6 +457,71 @@ TEST_P(RegistroNaTela, CelulaInvalidaEMostradaNoDialogo) {
     EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
 }
 
+// A value cell edited past the cent counts as a typed value does, at the
+// cent on its exact decimal: the sum, the tender and each cheque agree (the
+// cheque kept the edited 60,005 under a tender of 60,01; a cell of 0,004 left
+// the dialog with no cheque and no word; deleting an edited cheque left its
+// half cent in the sum).
+TEST_P(RegistroNaTela, ValorEditadoNaGradeContadoNoCentavo) {
+    const struct {
+        const char* celula;
+        const char* soma;       // edtVlDigitado once the grid is left
+        const char* tender;     // "" : refused, the dialog stays open
+        const char* mensagem;
+    } casos[] = {
+        {"60,005", "60,01", "60,01", nullptr},
+        {"59,994", "59,99", "59,99", nullptr},
+        {"-0,004", "0,00", "", "Motivo: O cheque 000101 deve ter um valor maior que zero."},
+        {"0,004", "0,00", "", "Motivo: O cheque 000101 deve ter um valor maior que zero."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.celula);
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        abrir("100");
+        comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+            cheque(d, cmc7("237", "0044", "000101", "0012345678"), "60");
+            d.grdCheque->item(1, 6)->setText(u(caso.celula));
+            d.grdCheque->setFocus();
+            d.Edit1->setFocus();
+            EXPECT_EQ(d.edtVlDigitado->text(), u(caso.soma));
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+            EXPECT_EQ(d.isVisible(), *caso.tender == 0);
+        });
+        if (*caso.tender) {
+            EXPECT_TRUE(textos().isEmpty()) << textos().join(u(" | ")).toStdString();
+            EXPECT_EQ(pagamentoComposto->cheque->valor, R(caso.tender));
+            ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+            EXPECT_EQ(pagamentoComposto->cheque->cheques[0]->valor, R(caso.tender));
+        } else {
+            EXPECT_EQ(textos(), QStringList{u(caso.mensagem)});
+            EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+        }
+        tela.reset();
+    }
+
+    // An edited cheque deleted leaves exactly the others in the sum.
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString& valor) {
+        valor = u("000101");
+        return true;
+    };
+    abrir("100");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000101", "0012345678"), "10");
+        cheque(d, cmc7("237", "0044", "000102", "0012345678"), "20");
+        d.grdCheque->item(1, 6)->setText(u("10,005"));
+        d.grdCheque->setFocus();
+        d.Edit1->setFocus();
+        EXPECT_EQ(d.edtVlDigitado->text(), u("30,01"));
+        QTest::keyClick(d.Edit1, Qt::Key_F3);
+        EXPECT_EQ(d.edtVlDigitado->text(), u("20,00"));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    EXPECT_EQ(pagamentoComposto->cheque->valor, R("20"));
+}
+
 // --- the registration in the settlement of instalments ------------------------------------
 
 class ChequesNaLiquidacao : public TendersNaTela {

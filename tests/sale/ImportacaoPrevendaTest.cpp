@@ -14,6 +14,8 @@
 #include "sale/store/MarcasPrevenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "customers/FrmNotaCidada.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -23,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -474,6 +478,52 @@ TEST_P(ImportacaoPrevenda, DoisCaixasReservamAMesmaPrevenda) {
         EXPECT_TRUE(r.erros.isEmpty()) << r.erros.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(r.numeros.count(QStringLiteral("sim")), 1) << r.numeros.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(emUso(123), QStringLiteral("S"));
+    }
+}
+
+// The claim whose COMMIT answer is lost (PostgreSQL through the suite's
+// proxy: SQLite loses none): the load is refused with the connection's
+// reason, and the operator types the number again. Whether or not the claim
+// reached the server, the second claim is this till's (the old claim
+// found its own mark and answered «em uso»: the load was refused with
+// «Pré-Venda/Orçamento está em alteração» and the pre-sale stayed held by
+// nobody's sale until this till's next reset); another till is still
+// refused.
+TEST_P(ImportacaoPrevenda, ReservaCujaRespostaSePerdeuEDoCaixaNaSegundaVez) {
+    if (modulo().conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        const char* marcaDepoisDoCorte;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, "S"},
+        {"não chegou", C::AntesDeChegar, "N"},
+    };
+    gravar(Prevenda{});
+    const TDonoDaMarca eu{1, QStringLiteral("caixa-1")};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("update Orcamento set dsEmUso = 'N', cdCaixaEmUso = null, idEmUso = null where "
+                                "nrOrcamento = 123"));
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        proxy->cortarNo("COMMIT", caso.corte);
+        EXPECT_ANY_THROW(reservarPrevenda(*caixa, 123, eu));
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // The till's side is cut at once; the server finishes the COMMIT it
+        // got on its own (awaited here, bounded).
+        const QString marca = QString::fromLatin1(caso.marcaDepoisDoCorte);
+        for (QDeadlineTimer fim(FOLGA_DE_CARGA_MS); emUso(123) != marca && !fim.hasExpired();) QThread::msleep(20);
+        EXPECT_EQ(emUso(123), marca);
+        EXPECT_EQ(reservarPrevenda(*caixa, 123, eu), ResultadoReserva::Reservada);
+        EXPECT_EQ(emUso(123), QStringLiteral("S"));
+        EXPECT_EQ(dono(123), QStringLiteral("1/caixa-1"));
+        EXPECT_EQ(reservarPrevenda(modulo().conexao(), 123, {2, QStringLiteral("outro-caixa")}),
+                  ResultadoReserva::EmUso);
+        EXPECT_EQ(dono(123), QStringLiteral("1/caixa-1"));
     }
 }
 
