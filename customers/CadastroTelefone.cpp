@@ -1,5 +1,6 @@
 #include "customers/CadastroTelefone.h"
 
+#include "core/ClienteNaGravacao.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/EscritaNaLinhaLida.h"
@@ -47,6 +48,7 @@ std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa
 
 int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     db::Transacao tr(conexao);
+    exigirClienteNaGravacao(conexao, t.cdPessoa);
     db::Query q(conexao);
     const int codigo = inserirComMaxMaisUm(
         q, QStringLiteral("Telefone"), QStringLiteral("cdTelefone"),
