@@ -13,7 +13,7 @@
 // Every store that writes a customer's code into a launch, an instalment, a
 // pre-sale, a call or a telephone goes through exigirClienteNaGravacao; the
 // sites that write a customer code without it are listed, each with why, in
-// tests/core/ClienteNaGravacaoTest.cpp, whose check fails on a new one.
+// tests/customers/ClienteNaGravacaoTest.cpp, whose check fails on a new one.
 
 #include "platform/Excecao.h"
 

@@ -459,14 +459,18 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             r.parada = QStringLiteral("prêmio de fidelidade %1: %2").arg(r.premio).arg(mensagemDe(e));
         }
     };
-    // The items of loaded pre-sales come with them; the item mirror counts
-    // only for a sale without pre-sales.
-    if (r.prevendas > 0) {
-        premio();
-        return r;
-    }
-    const QStringList linhas = lerLinhasAteVazia(caminhoItens);
+    // The items of loaded pre-sales come with them; of the item mirror only
+    // the loyalty prize's line, which no pre-sale holds, comes back beside
+    // them. A sale without pre-sales comes back whole from the item mirror.
+    const bool comPrevendas = r.prevendas > 0;
+    // A line the replay takes: every line without pre-sales, else the prize's.
+    const auto daVenda = [comPrevendas](const QString& linha) {
+        return !comPrevendas || linha.trimmed().endsWith(marcaPremioEspelho());
+    };
+    QStringList linhas;
+    if (!comPrevendas || QFileInfo::exists(caminhoItens)) linhas = lerLinhasAteVazia(caminhoItens);
     for (int i = 0; i < linhas.size(); ++i) {
+        if (!daVenda(linhas.at(i))) continue;
         TLinhaEspelhoItem item;
         try {
             item = lerLinhaEspelhoItem(linhas.at(i));
@@ -475,11 +479,13 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
             continue;
         }
+        if (comPrevendas && !item.premio) continue;
         try {
             passos.reentrarItem(item);
         } catch (const std::exception& e) {
             r.parada = QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
-            for (int j = i + 1; j < linhas.size(); ++j) r.linhasNaoTentadas << j + 1;
+            for (int j = i + 1; j < linhas.size(); ++j)
+                if (daVenda(linhas.at(j))) r.linhasNaoTentadas << j + 1;
             return r;
         }
         ++r.itens;

@@ -1,5 +1,6 @@
 #include "sale/store/GravacaoVenda.h"
 
+#include "core/ClienteNaGravacao.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/LinhaDoLog.h"
@@ -183,6 +184,11 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             else
                 mostrarFalha(mensagemDe(e) + conselhoConexao());
             return false;
+        } catch (const ErroClienteExcluido& e) {
+            // Nothing was stored; the sale stays on screen for the operator
+            // to choose the customer again.
+            ui::aviso(mensagemDe(e), QStringLiteral("Atenção"));
+            return false;
         } catch (const ErroSaldoDePontos& e) {
             // Another till used the points first: nothing was stored, the sale
             // stays on screen and the operator chooses again.
@@ -362,6 +368,11 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The sale's operation key first: it travels with the next statement and
     // commits with the sale (a retry of a sale that took fails on it).
     db::registrarOperacao(conexao_, operacao_);
+    // The customer, read again with its row held to the commit, before any
+    // write: one another till deleted since the screen chose it stores
+    // nothing, and a deletion that starts now waits for this store and then
+    // finds its launch.
+    exigirClienteNaGravacao(conexao_, cdPessoa_, v.dest->_xNome);
 
     // The claim of the loaded pre-sales goes first: the header and the items
     // take the pre-sale's number, so a till that lost the race to invoice it

@@ -1,6 +1,9 @@
 #pragma once
 // The store of a paid sale: every row of the sale is written in one
-// transaction on the shop's connection, in this order: the claim of the
+// transaction on the shop's connection, in this order: the customer's row
+// read again and held to the commit (exigirClienteNaGravacao: a customer
+// another till deleted stops the store here, ErroClienteExcluido told as a
+// warning with nothing written), the claim of the
 // loaded pre-sales and their tables (a till that lost the race for a
 // pre-sale stops there), the launch number (Sequencial, under the engine's
 // write lock held to the commit), the launch header (Lancto "F"), the
