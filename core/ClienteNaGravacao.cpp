@@ -1,9 +1,22 @@
 #include "core/ClienteNaGravacao.h"
 
 #include "platform/db/Conexao.h"
+#include "platform/db/DeclaracaoNativa.h"
 #include "platform/db/Query.h"
 
 namespace {
+
+QString sqlOlharDoCliente(db::Motor motor) {
+    switch (motor) {
+    case db::Motor::PostgreSQL:
+        return QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :CODIGO For Key Share");
+    case db::Motor::SQLServer:
+        return QStringLiteral("Select cdPessoa From Pessoa With (HOLDLOCK, ROWLOCK) Where cdPessoa = :CODIGO");
+    case db::Motor::SQLite:
+        break;
+    }
+    return QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :CODIGO");
+}
 
 bool lerTravado(db::Conexao& conexao, int cdPessoa, const QString& sql) {
     db::Query q(conexao);
@@ -24,19 +37,20 @@ QString mensagemClienteExcluido(int cdPessoa, const QString& nome) {
 }
 
 void exigirClienteNaGravacao(db::Conexao& conexao, int cdPessoa, const QString& nome) {
-    QString sql;
-    switch (conexao.motor()) {
-    case db::Motor::PostgreSQL:
-        sql = QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :CODIGO For Key Share");
-        break;
-    case db::Motor::SQLServer:
-        sql = QStringLiteral("Select cdPessoa From Pessoa With (HOLDLOCK, ROWLOCK) Where cdPessoa = :CODIGO");
-        break;
-    case db::Motor::SQLite:
-        sql = QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :CODIGO");
-        break;
-    }
-    if (!lerTravado(conexao, cdPessoa, sql)) throw ErroClienteExcluido(mensagemClienteExcluido(cdPessoa, nome));
+    if (!lerTravado(conexao, cdPessoa, sqlOlharDoCliente(conexao.motor())))
+        throw ErroClienteExcluido(mensagemClienteExcluido(cdPessoa, nome));
+}
+
+std::shared_ptr<const db::RespostaAdiada> enfileirarClienteNaGravacao(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(sqlOlharDoCliente(conexao.motor()));
+    q.param(QStringLiteral("CODIGO"), cdPessoa);
+    return q.enfileirarComResposta();
+}
+
+void conferirClienteNaGravacao(const db::RespostaAdiada* resposta, int cdPessoa, const QString& nome) {
+    if (resposta && resposta->chegou && resposta->nulo)
+        throw ErroClienteExcluido(mensagemClienteExcluido(cdPessoa, nome));
 }
 
 bool travarClienteParaExclusao(db::Conexao& conexao, int cdPessoa) {

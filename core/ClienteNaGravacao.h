@@ -11,7 +11,8 @@
 // for the store to commit and then finds its rows.
 //
 // Every store that writes a customer's code into a launch, an instalment, a
-// pre-sale, a call or a telephone goes through exigirClienteNaGravacao; the
+// pre-sale, a call or a telephone goes through exigirClienteNaGravacao (or
+// its form sent without waiting, enfileirarClienteNaGravacao); the
 // sites that write a customer code without it are listed, each with why, in
 // tests/customers/ClienteNaGravacaoTest.cpp, whose check fails on a new one.
 
@@ -19,8 +20,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace db {
 class Conexao;
+struct RespostaAdiada;
 }
 
 // The customer was not found by the store (deleted by another till).
@@ -36,6 +40,15 @@ QString mensagemClienteExcluido(int cdPessoa, const QString& nome);
 // Inside the store's transaction: holds the customer's row to the commit, or
 // throws ErroClienteExcluido when there is none.
 void exigirClienteNaGravacao(db::Conexao& conexao, int cdPessoa, const QString& nome = {});
+
+// The same look for a store that sends its statements without waiting for
+// each answer (PostgreSQL: it travels with the store's next statements, which
+// the server runs after it; SQLite answers at once). The store calls
+// conferirClienteNaGravacao with the answer once it has come, and at the
+// latest before its commit: throws ErroClienteExcluido when it names no row;
+// an answer not come yet throws nothing.
+std::shared_ptr<const db::RespostaAdiada> enfileirarClienteNaGravacao(db::Conexao& conexao, int cdPessoa);
+void conferirClienteNaGravacao(const db::RespostaAdiada* resposta, int cdPessoa, const QString& nome = {});
 
 // Inside a deletion's transaction, as its first statement: the customer's
 // row held for the deletion (the stores under way end first, the new ones

@@ -334,10 +334,11 @@ TEST_P(CadastroDeClientes, GravacaoDeClienteExcluidoEmOutroCaixaRecusada) {
     struct Caso {
         const char* nome;
         const char* tabela;
+        const char* cliente;   // the name the message gives
         std::function<void(db::Conexao&)> gravar;
     };
     const Caso casos[] = {
-        {"telefone", "Telefone",
+        {"telefone", "Telefone", "",
          [](db::Conexao& c) {
              TTelefoneCliente t;
              t.cdPessoa = 102;
@@ -345,7 +346,7 @@ TEST_P(CadastroDeClientes, GravacaoDeClienteExcluidoEmOutroCaixaRecusada) {
              t.tipo = QStringLiteral("CASA");
              inserirTelefone(c, t);
          }},
-        {"visitas do contrato", "Chamado",
+        {"visitas do contrato", "Chamado", "JOAO D'AVILA",
          [](db::Conexao& c) {
              gravarChamados(c, {{102, QStringLiteral("JOAO D'AVILA"), 52, {QDate(2024, 6, 1)}, true}});
          }},
@@ -364,7 +365,7 @@ TEST_P(CadastroDeClientes, GravacaoDeClienteExcluidoEmOutroCaixaRecusada) {
         } catch (const ErroClienteExcluido& e) {
             mensagem = e.mensagem();
         }
-        EXPECT_EQ(mensagem, mensagemClienteExcluido(102, QString()));
+        EXPECT_EQ(mensagem, mensagemClienteExcluido(102, QString::fromUtf8(c.cliente)));
         EXPECT_TRUE(mensagem.contains(QStringLiteral("foi excluído em outro caixa"))) << mensagem.toStdString();
         EXPECT_EQ(contar(QString::fromLatin1(c.tabela), 102), antes);
         EXPECT_FALSE(conexao().emTransacao());

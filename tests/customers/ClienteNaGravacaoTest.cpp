@@ -1,6 +1,7 @@
 // Every text of the product's code that inserts a customer's code (a column
 // cdPessoa or cdCliente) into a table sits in a file that reads the customer
-// again inside its transaction (exigirClienteNaGravacao), or is listed below
+// again inside its transaction (exigirClienteNaGravacao, or the form sent
+// without waiting, enfileirarClienteNaGravacao), or is listed below
 // with why a customer deleted by another till cannot be written there. A new
 // site fails until it does one or the other; a listed site that no longer
 // inserts such a row fails too.
@@ -89,7 +90,8 @@ QMap<QString, bool> sitesNoCodigo() {
             if (!f.open(QIODevice::ReadOnly)) continue;
             QString texto = QString::fromUtf8(f.readAll());
             texto.replace(juntas, QString());
-            const bool olha = texto.contains(QStringLiteral("exigirClienteNaGravacao("));
+            const bool olha = texto.contains(QStringLiteral("exigirClienteNaGravacao(")) ||
+                              texto.contains(QStringLiteral("enfileirarClienteNaGravacao("));
             for (const QRegularExpression* re : {&insercao, &maxMaisUm}) {
                 auto m = re->globalMatch(texto);
                 while (m.hasNext()) {
