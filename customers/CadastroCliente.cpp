@@ -1,7 +1,6 @@
 #include "customers/CadastroCliente.h"
 
 #include "core/ClienteNaGravacao.h"
-
 #include "core/Funcoes.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "customers/ConsultaClientes.h"
@@ -515,8 +514,8 @@ QString mensagemClienteMudou(int cdPessoa) {
 
 namespace {
 
-// The pre-sales the deletion takes with the customer: those without
-// equipment, except one a till has loaded (its in-use mark set).
+// A pre-sale a till has loaded (its in-use mark set): the deletion never
+// takes it with the customer.
 const char* const CONDICAO_PREVENDA_EM_USO = "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) = 'S'";
 
 // A pre-sale of the customer (without equipment) loaded on a till: what the
@@ -591,10 +590,12 @@ TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
         break;   // BEGIN IMMEDIATE holds the database
     }
     TImpedimentosExclusao agora = impedimentosExclusao(conexao, cdPessoa);
-    if (agora.lancamentos || agora.equipamentos || !agora.mensagemPrevendaEmUso.isEmpty()) return agora;   // rolled back
+    if (agora.lancamentos || agora.equipamentos || !agora.mensagemPrevendaEmUso.isEmpty())
+        return agora;   // rolled back
     // A pre-sale a till loads meanwhile is left out (the delete waits for
     // the load's mark and reads the row again), and then stops the deletion.
-    q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0 and not ") +
+    q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0 and "
+                            "not ") +
              QLatin1String(CONDICAO_PREVENDA_EM_USO));
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.execSQL();

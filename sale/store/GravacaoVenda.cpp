@@ -453,7 +453,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         // Every write is answered before the COMMIT goes, so that a write the
         // server never finished leaves nothing in doubt.
         conexao_.aguardarEscritas();
-        if (!clienteAdiado_->chegou) throw Excecao(QStringLiteral("O cadastro do cliente não foi lido pelo banco de dados."));
+        if (!clienteAdiado_->chegou)
+            throw Excecao(QStringLiteral("O cadastro do cliente não foi lido pelo banco de dados."));
         conferirCliente();
         // What finds the launch again should the COMMIT's answer be lost: with
         // the number the writes took.
@@ -490,7 +491,9 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     pendente_.reset();
 }
 
-void TGravacaoVenda::conferirCliente() const { conferirClienteNaGravacao(clienteAdiado_.get(), cdPessoa_, nomeDoCliente_); }
+void TGravacaoVenda::conferirCliente() const {
+    conferirClienteNaGravacao(clienteAdiado_.get(), cdPessoa_, nomeDoCliente_);
+}
 
 TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const {
     TMarcaVendaGravada m;
