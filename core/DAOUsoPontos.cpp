@@ -62,7 +62,14 @@ QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(db::Conexao& conexao, const TC
 }
 
 void TDAOUsoPontos::bloquearPontosDoCliente(db::Query& qry, int cdPessoa) {
-    qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
+    // On PostgreSQL FOR NO KEY UPDATE: two uses of the customer's points
+    // still wait for each other, but not for a store that only holds the
+    // customer's row against a deletion (FOR KEY SHARE, core/ClienteNaGravacao.h),
+    // which would make two stores of the same customer wait for each other.
+    if (qry.conexao().motor() == db::Motor::PostgreSQL)
+        qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :cdPessoa For No Key Update"));
+    else
+        qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
     qry.param(QStringLiteral("cdPessoa"), cdPessoa);
     qry.open();
     qry.close();

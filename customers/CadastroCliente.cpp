@@ -1,5 +1,6 @@
 #include "customers/CadastroCliente.h"
 
+#include "core/ClienteNaGravacao.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/NumeracaoMaxMaisUm.h"
@@ -595,6 +596,33 @@ QString mensagemClienteMudou(int cdPessoa) {
         .arg(cdPessoa);
 }
 
+namespace {
+
+// A pre-sale a till has loaded (its in-use mark set): the deletion never
+// takes it with the customer.
+const char* const CONDICAO_PREVENDA_EM_USO = "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) = 'S'";
+
+// A pre-sale of the customer (without equipment) loaded on a till: what the
+// operator is told, naming the first and the till that holds it; empty when
+// none is.
+QString mensagemPrevendaEmUso(db::Query& q, int cdPessoa) {
+    q.setSQL(QStringLiteral("Select nrOrcamento, cdCaixaEmUso From Orcamento {NOLOCK} Where cdCliente = :CDPESSOA "
+                            "and COALESCE(nrObjeto, 0) = 0 and ") +
+             QLatin1String(CONDICAO_PREVENDA_EM_USO) + QStringLiteral(" Order By nrOrcamento"));
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.open();
+    if (q.eof()) return {};
+    const int numero = q.campo(0).asInteger();
+    const int caixa = q.campo(1).isNull() ? 0 : q.campo(1).asInteger();
+    q.close();
+    return QStringLiteral("A pré-venda %1 deste cliente está em uso %2. Termine ou cancele a venda nesse caixa e "
+                          "exclua o cliente depois.")
+        .arg(numero)
+        .arg(caixa > 0 ? QStringLiteral("no caixa %1").arg(caixa) : QStringLiteral("em outro caixa"));
+}
+
+} // namespace
+
 TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {
     TImpedimentosExclusao r;
     db::Query q(conexao);
@@ -613,12 +641,20 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.open();
     r.prevendasAbertas = q.campo(0).asInteger();
+    q.close();
+    r.mensagemPrevendaEmUso = mensagemPrevendaEmUso(q, cdPessoa);
     return r;
 }
 
 TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
     db::Transacao t(conexao);
     db::Query q(conexao);
+    // The customer's row first: a store of another till that has looked at
+    // the customer inside its transaction (exigirClienteNaGravacao) ends
+    // before the deletion goes on, and one that has not yet waits for it and
+    // then finds the customer gone. Taken before the tables below, in the
+    // order the stores take them, so that neither waits for the other twice.
+    travarClienteParaExclusao(conexao, cdPessoa);
     // Another till may have stored a sale (or an equipment) of the customer
     // since the operator was asked: no store of either passes this lock
     // until the deletion ends, and those under way are waited for.
@@ -637,11 +673,18 @@ TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
     case db::Motor::SQLite:
         break;   // BEGIN IMMEDIATE holds the database
     }
-    const TImpedimentosExclusao agora = impedimentosExclusao(conexao, cdPessoa);
-    if (agora.lancamentos || agora.equipamentos) return agora;   // rolled back
-    q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0"));
+    TImpedimentosExclusao agora = impedimentosExclusao(conexao, cdPessoa);
+    if (agora.lancamentos || agora.equipamentos || !agora.mensagemPrevendaEmUso.isEmpty())
+        return agora;   // rolled back
+    // A pre-sale a till loads meanwhile is left out (the delete waits for
+    // the load's mark and reads the row again), and then stops the deletion.
+    q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0 and "
+                            "not ") +
+             QLatin1String(CONDICAO_PREVENDA_EM_USO));
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.execSQL();
+    agora.mensagemPrevendaEmUso = mensagemPrevendaEmUso(q, cdPessoa);
+    if (!agora.mensagemPrevendaEmUso.isEmpty()) return agora;   // rolled back
     for (const char* tabela : {"P_Juridica", "P_Fisica", "Endereco", "Telefone", "PESSOA_ALT_SPED", "Cliente", "Pessoa"}) {
         q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :CDPESSOA").arg(QLatin1String(tabela)));
         q.param(QStringLiteral("CDPESSOA"), cdPessoa);

@@ -223,6 +223,9 @@ struct TImpedimentosExclusao {
     bool lancamentos = false;      // any Lancto of the customer
     bool equipamentos = false;     // any Objeto
     int prevendasAbertas = 0;      // pre-sales without equipment not yet launched
+    // A pre-sale of the customer loaded on a till (its in-use mark set):
+    // what the operator is told; empty when none is.
+    QString mensagemPrevendaEmUso;
 };
 TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
 // Deletes the customer with its pre-sales without equipment, documents,
@@ -231,8 +234,12 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
 // operator's questions is made again inside the transaction, under a lock
 // that waits for the stores of launches and equipment still running and
 // keeps new ones out until the commit (SQLite: the write lock of BEGIN
-// IMMEDIATE). Answers what it found; nothing is deleted when `lancamentos`
-// or `equipamentos` is set.
+// IMMEDIATE). The customer's row is taken first (travarClienteParaExclusao):
+// a store of another till already past its look at the customer ends first,
+// and a later one finds the customer gone. A pre-sale a till has loaded (its
+// in-use mark set, before or during the deletion) is never deleted: it stops
+// the deletion. Answers what it found; nothing is deleted when `lancamentos`
+// or `equipamentos` is set or `mensagemPrevendaEmUso` is not empty.
 TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa);
 
 // --- single-field rules of the form --------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "customers/CadastroTelefone.h"
 
+#include "core/ClienteNaGravacao.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/EscritaNaLinhaLida.h"
@@ -47,7 +48,9 @@ std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa
 
 namespace {
 
+// Inside the caller's transaction: the customer is looked at again first.
 int inserirLinhaDoTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
+    exigirClienteNaGravacao(conexao, t.cdPessoa);
     db::Query q(conexao);
     return inserirComMaxMaisUm(
         q, QStringLiteral("Telefone"), QStringLiteral("cdTelefone"),

@@ -1365,9 +1365,9 @@ void TFrmCdCliente::BtnMdExcluirClick() {
     }
     if (!ui::pergunta(QStringLiteral("Confirma a exclusão deste cliente?"))) return;
     const int codigo = inteiroOuZero(l->valor(QStringLiteral("Codigo")));
-    // A launch or an equipment of the customer stops the deletion, found
-    // before the questions or, stored meanwhile by another till, by the
-    // deletion itself.
+    // A launch or an equipment of the customer, or a pre-sale of it loaded
+    // on a till, stops the deletion, found before the questions or, stored
+    // or loaded meanwhile by another till, by the deletion itself.
     const auto impedida = [](const TImpedimentosExclusao& imp) {
         if (imp.lancamentos) {
             ui::mostrar({QStringLiteral("Este cliente possui lancamentos. Você não poderá excluí-lo!"), TITULO_ATENCAO,
@@ -1377,6 +1377,10 @@ void TFrmCdCliente::BtnMdExcluirClick() {
         if (imp.equipamentos) {
             ui::mostrar({QStringLiteral("Este cliente possui equipamentos. Você não poderá excluí-lo!"), TITULO_ATENCAO,
                          ui::Icone::Informacao});
+            return true;
+        }
+        if (!imp.mensagemPrevendaEmUso.isEmpty()) {
+            ui::mostrar({imp.mensagemPrevendaEmUso, TITULO_ATENCAO, ui::Icone::Informacao});
             return true;
         }
         return false;

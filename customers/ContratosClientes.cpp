@@ -1,5 +1,6 @@
 #include "customers/ContratosClientes.h"
 
+#include "core/ClienteNaGravacao.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -51,6 +52,9 @@ std::vector<TClienteDoTipo> outrosClientesDoTipo(db::Conexao& conexao, int cdTip
 void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas) {
     db::Transacao t(conexao);
     db::Query q(conexao);
+    // Each customer's row held first: one deleted by another till since the
+    // visits were prepared stores none of them.
+    for (const TVisitasDoCliente& v : visitas) exigirClienteNaGravacao(conexao, v.cdPessoa, v.nome);
     bloquearNumeracoes(q, {QStringLiteral("Chamado")});
     // Under the lock every other till's calls are committed or wait for it.
     for (const TVisitasDoCliente& v : visitas)

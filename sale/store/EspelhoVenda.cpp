@@ -417,6 +417,59 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         for (int i = primeira; i < linhas.size(); ++i) r.linhasNaoTentadas << i + 1;
     };
     r.restaurada = true;
+    // With pre-sale lines the item mirror holds their items too, which come
+    // back with them, and the loyalty prize's line, which no pre-sale holds:
+    // only that one is replayed from the mirror, and in its place (a prize
+    // line written before the pre-sales' items goes back before they are
+    // loaded again), so the lines keep the order they had on screen.
+    bool comPrevendas = false;
+    for (int i = 1; i < linhasDestinatario.size(); ++i)
+        comPrevendas = comPrevendas || campoEspelho(linhasDestinatario.at(i), 1) != marcaPremioEspelho();
+    const auto doPremio = [](const QString& linha) { return linha.trimmed().endsWith(marcaPremioEspelho()); };
+    QStringList linhas;
+    if (comPrevendas) {
+        try {
+            linhas = lerLinhasAteVazia(caminhoItens);
+        } catch (const Excecao&) {
+            // No prize line to give back: the pre-sales still come back.
+        }
+    }
+    int antesDasPrevendas = 0;   // the prize lines written before any pre-sale item
+    while (comPrevendas && antesDasPrevendas < linhas.size() && doPremio(linhas.at(antesDasPrevendas)))
+        ++antesDasPrevendas;
+    int proxima = 0;   // the next item line to replay
+    // The item lines up to `ate` (excluded); false when a step stopped the
+    // replay. A prize line beside pre-sales that does not come back is left
+    // out (its prize then is not restored) and the pre-sales still are.
+    const auto reentrarAte = [&](int ate) {
+        for (; proxima < ate; ++proxima) {
+            const int i = proxima;
+            if (comPrevendas && !doPremio(linhas.at(i))) continue;
+            TLinhaEspelhoItem item;
+            try {
+                item = lerLinhaEspelhoItem(linhas.at(i));
+            } catch (const Excecao& e) {
+                // Damage in the file: never a line at 0; the rest of the sale comes back.
+                r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
+                continue;
+            }
+            if (comPrevendas && !item.premio) continue;
+            try {
+                passos.reentrarItem(item);
+            } catch (const std::exception& e) {
+                if (comPrevendas) {
+                    r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
+                    continue;
+                }
+                r.parada = QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
+                for (int j = i + 1; j < linhas.size(); ++j) r.linhasNaoTentadas << j + 1;
+                return false;
+            }
+            ++r.itens;
+            r.linhasRestauradas << i + 1;
+        }
+        return true;
+    };
     for (int i = 0; i < linhasDestinatario.size(); ++i) {
         if (i == 0) {
             const TLinhaEspelhoDestinatario d = lerLinhaEspelhoDestinatario(linhasDestinatario.at(0));
@@ -438,6 +491,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaPremioEspelho()) {
             r.premio = lerLinhaEspelhoPremio(linhasDestinatario.at(i));
         } else {
+            if (r.prevendas == 0) reentrarAte(antesDasPrevendas);
             QString numero = campoEspelho(linhasDestinatario.at(i), 1);
             try {
                 const TLinhaEspelhoPrevenda p = lerLinhaEspelhoPrevenda(linhasDestinatario.at(i));
@@ -459,32 +513,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             r.parada = QStringLiteral("prêmio de fidelidade %1: %2").arg(r.premio).arg(mensagemDe(e));
         }
     };
-    // The items of loaded pre-sales come with them; the item mirror counts
-    // only for a sale without pre-sales.
-    if (r.prevendas > 0) {
-        premio();
-        return r;
-    }
-    const QStringList linhas = lerLinhasAteVazia(caminhoItens);
-    for (int i = 0; i < linhas.size(); ++i) {
-        TLinhaEspelhoItem item;
-        try {
-            item = lerLinhaEspelhoItem(linhas.at(i));
-        } catch (const Excecao& e) {
-            // Damage in the file: never a line at 0; the rest of the sale comes back.
-            r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
-            continue;
-        }
-        try {
-            passos.reentrarItem(item);
-        } catch (const std::exception& e) {
-            r.parada = QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
-            for (int j = i + 1; j < linhas.size(); ++j) r.linhasNaoTentadas << j + 1;
-            return r;
-        }
-        ++r.itens;
-        r.linhasRestauradas << i + 1;
-    }
+    if (!comPrevendas) linhas = lerLinhasAteVazia(caminhoItens);
+    if (!reentrarAte(linhas.size())) return r;
     premio();
     return r;
 }

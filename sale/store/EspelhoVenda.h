@@ -305,7 +305,8 @@ struct TResultadoReplay {
 
 // Replays the two mirror files through the steps: the recipient line, then
 // each pre-sale line, then, when the file has no pre-sale line, each item
-// line. `aoLerDestinatario` sees the recipient line as soon as it is read,
+// line; with pre-sale lines, of the item lines only the loyalty prize's
+// (which no pre-sale holds: its items come with it). `aoLerDestinatario` sees the recipient line as soon as it is read,
 // whatever its kind; a line of "NF-e" ends the replay there (restaurada
 // false). An item line that cannot be read (lerLinhaEspelhoItem) is left out
 // and noted; the others are replayed. A failing step stops the replay after

@@ -1,5 +1,6 @@
 #include "sale/store/GravacaoVenda.h"
 
+#include "core/ClienteNaGravacao.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/LinhaDoLog.h"
@@ -183,6 +184,11 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
             else
                 mostrarFalha(mensagemDe(e) + conselhoConexao());
             return false;
+        } catch (const ErroClienteExcluido& e) {
+            // Nothing was stored; the sale stays on screen for the operator
+            // to choose the customer again.
+            ui::aviso(mensagemDe(e), QStringLiteral("Atenção"));
+            return false;
         } catch (const ErroSaldoDePontos& e) {
             // Another till used the points first: nothing was stored, the sale
             // stays on screen and the operator chooses again.
@@ -362,26 +368,42 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // The sale's operation key first: it travels with the next statement and
     // commits with the sale (a retry of a sale that took fails on it).
     db::registrarOperacao(conexao_, operacao_);
+    // The customer, read again with its row held to the commit, before any
+    // write (the server runs it first; the till does not wait for it here):
+    // one another till deleted since the screen chose it stores nothing, and
+    // a deletion that starts now waits for this store and then finds its
+    // launch.
+    nomeDoCliente_ = v.dest->_xNome;
+    clienteAdiado_ = enfileirarClienteNaGravacao(conexao_, cdPessoa_);
+    conferirCliente();
+    // A failure of the steps below, whose reads answer the look too, is the
+    // customer's when the customer is gone.
+    QList<TPedidoAVender> pedidos;
+    try {
+        // The claim of the loaded pre-sales goes first: the header and the items
+        // take the pre-sale's number, so a till that lost the race to invoice it
+        // is told so here, before any of its writes could collide with the
+        // winner's rows.
+        atualizarPrevendasEMesas(true, q, v);
+        // So do the loaded orders of goods: a till that lost the race to sell
+        // one is told so here, before any write of its own.
+        pedidos = pedidosAVender(v);
+        if (!pedidos.isEmpty()) reservarPedidosNaGravacao(q, pedidos);
 
-    // The claim of the loaded pre-sales goes first: the header and the items
-    // take the pre-sale's number, so a till that lost the race to invoice it
-    // is told so here, before any of its writes could collide with the
-    // winner's rows.
-    atualizarPrevendasEMesas(true, q, v);
-    // So do the loaded orders of goods: a till that lost the race to sell
-    // one is told so here, before any write of its own.
-    const QList<TPedidoAVender> pedidos = pedidosAVender(v);
-    if (!pedidos.isEmpty()) reservarPedidosNaGravacao(q, pedidos);
+        // The credit limit the payment screen found free, compared again with
+        // the customer's row held: of two tills selling on the customer's
+        // account at once, the second is told here and stores nothing.
+        if (v.limiteDeCreditoAConferir)
+            TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir);
 
-    // The credit limit the payment screen found free, compared again with
-    // the customer's row held: of two tills selling on the customer's
-    // account at once, the second is told here and stores nothing.
-    if (v.limiteDeCreditoAConferir)
-        TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir);
-
-    // The customer's credit the settlement will use, read and locked before
-    // the counter's lock.
-    if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor, hoje_);
+        // The customer's credit the settlement will use, read and locked before
+        // the counter's lock.
+        if (liquidacaoDevida(v)) v.liquidacaoCredito->reservarCredito(q, v.pagamento->credito->valor, hoje_);
+        conferirCliente();
+    } catch (...) {
+        conferirCliente();
+        throw;
+    }
 
     // The number, under the write lock held to the commit; no number, no sale.
     // On PostgreSQL the writes go without waiting, answered together before
@@ -431,13 +453,18 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         // Every write is answered before the COMMIT goes, so that a write the
         // server never finished leaves nothing in doubt.
         conexao_.aguardarEscritas();
+        if (!clienteAdiado_->chegou)
+            throw Excecao(QStringLiteral("O cadastro do cliente não foi lido pelo banco de dados."));
+        conferirCliente();
         // What finds the launch again should the COMMIT's answer be lost: with
         // the number the writes took.
         reservado = marcaDoLancamento(v, numeroDoLancamento());
     } catch (...) {
-        // A refusal of the counter (no counter row) is the reason told,
-        // whichever statement of its flight failed after it; otherwise the
-        // number it gave is the one the failure message names.
+        // The customer gone is the reason told, whatever failed after its
+        // look; then a refusal of the counter (no counter row), whichever
+        // statement of its flight failed after it; otherwise the number it
+        // gave is the one the failure message names.
+        conferirCliente();
         if (contadorAdiado_ && contadorAdiado_->chegou) numeroDoLancamento();
         throw;
     }
@@ -462,6 +489,10 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         throw;
     }
     pendente_.reset();
+}
+
+void TGravacaoVenda::conferirCliente() const {
+    conferirClienteNaGravacao(clienteAdiado_.get(), cdPessoa_, nomeDoCliente_);
 }
 
 TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const {

@@ -1,6 +1,10 @@
 #pragma once
 // The store of a paid sale: every row of the sale is written in one
-// transaction on the shop's connection, in this order: the claim of the
+// transaction on the shop's connection, in this order: the customer's row
+// read again and held to the commit (enfileirarClienteNaGravacao, sent
+// without waiting and its answer conferred before the commit: a customer
+// another till deleted stops the store, ErroClienteExcluido told as a
+// warning with nothing stored), the claim of the
 // loaded pre-sales and their tables (a till that lost the race for a
 // pre-sale stops there), the launch number (Sequencial, under the engine's
 // write lock held to the commit), the launch header (Lancto "F"), the
@@ -329,6 +333,12 @@ private:
     // the writes' (numeroNoServidor_: the writes take their number from it).
     bool numeroNoServidor_ = false;
     std::shared_ptr<const db::RespostaAdiada> contadorAdiado_;
+    // The look at the sale's customer, sent first in the transaction without
+    // waiting (core/ClienteNaGravacao.h): conferred as soon as its answer is
+    // there, and at the latest before the commit.
+    std::shared_ptr<const db::RespostaAdiada> clienteAdiado_;
+    QString nomeDoCliente_;
+    void conferirCliente() const;
     bool painelAdiado_ = false;
     std::optional<TLancamentoReservado> pendente_;
     db::Operacao operacao_;

@@ -3,6 +3,8 @@
 #include "customers/CadastroCliente.h"
 #include "customers/CadastroTelefone.h"
 #include "customers/ConsultaClientes.h"
+#include "customers/ContratosClientes.h"
+#include "core/ClienteNaGravacao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioClientes.h"
@@ -276,6 +278,98 @@ TEST_P(CadastroDeClientes, ExclusaoEsperaAVendaEmGravacaoEmOutroCaixaERecusa) {
     for (const char* t : {"Pessoa", "Cliente", "P_Fisica", "Endereco"})
         EXPECT_EQ(contar(QString::fromLatin1(t), 102), 1) << t;
     EXPECT_EQ(contar(QStringLiteral("Lancto"), 102), 1);
+}
+
+// A pre-sale of the customer loaded on a till (its in-use mark set, with the
+// till that holds it, or without one as an older version sets it) stops the
+// deletion: the look before the questions finds it, and so does the
+// deletion itself when the till loaded it after that look. Nothing is
+// deleted, the pre-sales stay; once the till lets it go the deletion runs as
+// before and takes the open pre-sales with the customer.
+TEST_P(CadastroDeClientes, PrevendaEmUsoNumCaixaImpedeAExclusao) {
+    struct Caso {
+        const char* nome;
+        const char* marca;   // the columns the till's load sets
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"com o caixa", "dsEmUso = 'S', cdCaixaEmUso = 3, idEmUso = 'X'",
+         "A pré-venda 5 deste cliente está em uso no caixa 3. Termine ou cancele a venda nesse caixa e exclua o "
+         "cliente depois."},
+        {"sem o caixa", "dsEmUso = 'S'",
+         "A pré-venda 5 deste cliente está em uso em outro caixa. Termine ou cancele a venda nesse caixa e exclua o "
+         "cliente depois."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from Orcamento"));
+        conexao().executar(QStringLiteral(
+            "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto, dsEmUso) values (5, 102, 'N', 0, 'N')"));
+        conexao().executar(QStringLiteral(
+            "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (6, 102, 'N', 0)"));
+        const TImpedimentosExclusao livre = impedimentosExclusao(conexao(), 102);
+        EXPECT_EQ(livre.prevendasAbertas, 2);
+        EXPECT_TRUE(livre.mensagemPrevendaEmUso.isEmpty());
+        // Loaded on a till after the operator's look, before the deletion.
+        conexao().executar(QStringLiteral("update Orcamento set %1 where nrOrcamento = 5").arg(QLatin1String(c.marca)));
+        const TImpedimentosExclusao recusada = excluirCliente(conexao(), 102);
+        EXPECT_EQ(recusada.mensagemPrevendaEmUso, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(impedimentosExclusao(conexao(), 102).mensagemPrevendaEmUso, QString::fromUtf8(c.mensagem));
+        for (const char* t : {"Pessoa", "Cliente", "P_Fisica", "Endereco"})
+            EXPECT_EQ(contar(QString::fromLatin1(t), 102), 1) << t;
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = :C"), 102),
+                  QStringLiteral("2"));
+    }
+    // The till lets it go.
+    conexao().executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 5"));
+    EXPECT_TRUE(excluirCliente(conexao(), 102).mensagemPrevendaEmUso.isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("Pessoa"), 102), 0);
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = :C"), 102), QStringLiteral("0"));
+}
+
+// What the customer register writes under a customer's code after another
+// till deleted the customer (the screen still showing him): a telephone, the
+// contract's visits. Refused with the message that says so, nothing written.
+TEST_P(CadastroDeClientes, GravacaoDeClienteExcluidoEmOutroCaixaRecusada) {
+    struct Caso {
+        const char* nome;
+        const char* tabela;
+        const char* cliente;   // the name the message gives
+        std::function<void(db::Conexao&)> gravar;
+    };
+    const Caso casos[] = {
+        {"telefone", "Telefone", "",
+         [](db::Conexao& c) {
+             TTelefoneCliente t;
+             t.cdPessoa = 102;
+             t.numero = QStringLiteral("11 5555-0102");
+             t.tipo = QStringLiteral("CASA");
+             inserirTelefone(c, t);
+         }},
+        {"visitas do contrato", "Chamado", "JOAO D'AVILA",
+         [](db::Conexao& c) {
+             gravarChamados(c, {{102, QStringLiteral("JOAO D'AVILA"), 52, {QDate(2024, 6, 1)}, true}});
+         }},
+    };
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    excluirCliente(outroCaixa, 102);
+    ASSERT_EQ(contar(QStringLiteral("Pessoa"), 102), 0);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int antes = contar(QString::fromLatin1(c.tabela), 102);
+        QString mensagem;
+        try {
+            c.gravar(conexao());
+        } catch (const ErroClienteExcluido& e) {
+            mensagem = e.mensagem();
+        }
+        EXPECT_EQ(mensagem, mensagemClienteExcluido(102, QString::fromUtf8(c.cliente)));
+        EXPECT_TRUE(mensagem.contains(QStringLiteral("foi excluído em outro caixa"))) << mensagem.toStdString();
+        EXPECT_EQ(contar(QString::fromLatin1(c.tabela), 102), antes);
+        EXPECT_FALSE(conexao().emTransacao());
+    }
 }
 
 TEST_P(CadastroDeClientes, DocumentoDuplicado) {

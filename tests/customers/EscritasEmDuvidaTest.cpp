@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>

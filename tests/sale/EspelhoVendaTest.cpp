@@ -453,8 +453,10 @@ public:
     void recarregarPrevenda(int numero) override { passos << QStringLiteral("prevenda %1").arg(numero); }
     void reentrarItem(const TLinhaEspelhoItem& l) override {
         if (l.codigo == QLatin1String("404")) throw Excecao(QStringLiteral("Produto não encontrado"));
-        passos << QStringLiteral("item ") + l.codigo + QLatin1Char(' ') + l.quantidade + QLatin1Char(' ') + l.preco;
+        passos << QStringLiteral("item ") + l.codigo + QLatin1Char(' ') + l.quantidade + QLatin1Char(' ') + l.preco +
+                      (l.premio ? QStringLiteral(" premio") : QString());
     }
+    void restaurarPremio(int idPremio) override { passos << QStringLiteral("premio %1").arg(idPremio); }
     QStringList passos;
 };
 
@@ -490,6 +492,49 @@ TEST_F(EspelhoVendaArquivos, ReplayDaVendaComOuSemPrevendas) {
         EXPECT_EQ(r.restaurada, c.restaurada) << c.nome;
         EXPECT_EQ(r.indPres, c.indPres) << c.nome;
         EXPECT_EQ(vistos, c.destinatario.isEmpty() ? 0 : 1) << c.nome;
+    }
+}
+
+// Beside loaded pre-sales only the loyalty prize's line comes back from the
+// item mirror (the pre-sales bring their own items), in its place: written
+// before the pre-sale's items (chosen in the identification the load opens)
+// it goes back before the pre-sale is loaded again, written after them it
+// goes after. A prize line that does not come back is left out and noted;
+// the pre-sale still comes back. Then the prize.
+TEST_F(EspelhoVendaArquivos, ReplayDaLinhaDoPremioAoLadoDaPrevenda) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(dest, "8|4|NFC-e|71460238001|PAULA|1\r\n001001|4|8|29,9\r\nPREMIO|2\r\n");
+    struct Caso {
+        const char* nome;
+        QByteArray itens;
+        QStringList passos;
+        QStringList deFora;
+    } casos[] = {
+        {"prêmio antes dos itens da pré-venda", "1|6|1|17,9|PREMIO\r\n2|2|2|2,5\r\n3|3|1|24,9\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("item 6 1 17,9 premio"), QStringLiteral("prevenda 1001"),
+          QStringLiteral("premio 2")},
+         {}},
+        {"prêmio depois dos itens da pré-venda", "1|2|2|2,5\r\n2|3|1|24,9\r\n3|6|1|17,9|PREMIO\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("prevenda 1001"), QStringLiteral("item 6 1 17,9 premio"),
+          QStringLiteral("premio 2")},
+         {}},
+        {"linha do prêmio que não volta", "1|404|1|17,9|PREMIO\r\n2|2|2|2,5\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("prevenda 1001"), QStringLiteral("premio 2")},
+         {QStringLiteral("linha 1: Produto não encontrado")}},
+        {"prêmio sem linha (desconto)", "1|2|2|2,5\r\n2|3|1|24,9\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("prevenda 1001"), QStringLiteral("premio 2")},
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreverBytes(itens, c.itens);
+        PassosGravados passos;
+        const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+        EXPECT_EQ(passos.passos, c.passos);
+        EXPECT_EQ(r.linhasDeixadasDeFora, c.deFora);
+        EXPECT_TRUE(r.parada.isEmpty()) << r.parada.toStdString();
+        EXPECT_EQ(r.prevendas, 1);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "payment/FrmPagamento.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
+#include "sale/dialogs/FrmConsultaPremios.h"
 #include "sale/dialogs/FrmQuantidade.h"
 #include "sale/dialogs/FrmSelecionarLote.h"
 #include "sale/dialogs/FrmVendaComanda.h"
@@ -1196,4 +1197,199 @@ TEST(RecuperacaoQuedaFilho, BaixaParaAntesDoReciboEEsperaSerMorta) {
     f.BtnConfirmarClick();
     ADD_FAILURE() << "a baixa terminou sem parar antes do recibo: "
                   << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas().back().texto.toStdString());
+}
+
+// --- a loyalty prize beside a loaded pre-sale ------------------------------------------------
+
+namespace {
+
+// PAULA FIEL (person 8) of the demo data is a loyalty member; the coffee is
+// free to her for 200 points (prize 2, "R$", product 6).
+constexpr int PREMIO_CAFE = 2;
+
+// Pre-sale 1001 of the demo data and its copy 1003 made PAULA's, and her
+// purchases of yesterday (by the machine's clock) worth the coffee twice.
+void prepararPrevendasDaPaula(db::Conexao& c) {
+    c.executar(QStringLiteral("update Orcamento set cdCliente = 8 where nrOrcamento = 1001"));
+    c.executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, vlValor, vlTaxaEntrega, "
+        "dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, nrObjeto, dsvendaweb) select 1003, cdPessoa, "
+        "cdCliente, dsFlag, dtEmissao, nrDesconto, vlValor, vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, "
+        "dsEmUso, Conferido, nrObjeto, dsvendaweb from Orcamento where nrOrcamento = 1001"));
+    c.executar(QStringLiteral(
+        "insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, valorDesconto, "
+        "descontoItem, dsSituacao, id_Entrega) select 1003, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+        "valorDesconto, descontoItem, dsSituacao, id_Entrega from IteOrcamento where nrOrcamento = 1001"));
+    c.executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) select 1003, dsMemo from MemoOrcamento "
+                              "where nrOrcamento = 1001"));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao) "
+                            "values ('H1', 8, 'E', 1, :q, :q)"));
+    q.param(QStringLiteral("q"), QDateTime::currentDateTime().addDays(-1));
+    q.execSQL();
+    c.executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, dsCaixa) "
+                              "values ('H1', 8, 'E', 5000, 'DINHEIRO', 'VENDA DE PRODUTOS')"));
+}
+
+// F5 and pre-sale `numero`: the identification opens filled with its
+// customer (the seller and F2), the loyalty form follows and the coffee is
+// chosen in it with the arrow keys and Enter.
+void carregarPrevendaComPremio(CenarioTela& c, int numero) {
+    bool escolhido = false;
+    Vigia premio = Vigia::quandoAbrir<TFormConsultaPremios>([&escolhido](TFormConsultaPremios& f) {
+        f.SgDados->setFocus();
+        for (int i = 0; i < f.SgDados->rowCount(); ++i) {
+            if (f.SgDados->item(f.SgDados->currentRow(), 5)->text() == QString::number(PREMIO_CAFE)) {
+                escolhido = true;
+                break;
+            }
+            QTest::keyClick(f.SgDados, Qt::Key_Down);
+        }
+        QTest::keyClick(f.SgDados, escolhido ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    Vigia identificacao = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+        f.cbbVendedor->setFocus();
+        if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
+        QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
+    });
+    c.tecla(Qt::Key_F5);
+    QTest::keyClicks(c->edtPrevendaC, QString::number(numero));
+    QTest::keyClick(c->edtPrevendaC, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(identificacao.rodou()) << "a identificação não abriu";
+    EXPECT_TRUE(premio.rodou()) << "o formulário de prêmios não abriu";
+    EXPECT_TRUE(escolhido) << "o café não estava entre os prêmios";
+}
+
+// The sale's lines: code, quantity, price, total and whether it is the prize's.
+QStringList linhasComPremio(const TPrincipal& p) {
+    QStringList r;
+    if (p.listaDeItensNF)
+        for (const TItemNF* i : *p.listaDeItensNF)
+            r << i->_codigo + QLatin1Char('|') + floatParaTexto(i->_quantidade) + QLatin1Char('|') +
+                     i->_PrecoReal.formatar(2) + QLatin1Char('|') + i->_precoTotal.formatar(2) +
+                     (i->_itemFidelidade ? QStringLiteral("|premio") : QString());
+    return r;
+}
+
+// What the store wrote for launch `numero`, without the number itself: the
+// header's customer and values, the items, the points used and the till's
+// money rows.
+QStringList lancamentoSemONumero(db::Conexao& c, const QString& numero) {
+    QStringList r;
+    const auto ler = [&](const QString& rotulo, const QString& sql) {
+        db::Query q(c);
+        q.setSQL(sql);
+        q.param(QStringLiteral("N"), numero);
+        q.open();
+        int linhas = 0;
+        for (; !q.eof(); q.next(), ++linhas) {
+            QStringList l{rotulo};
+            for (int i = 0; i < q.quantidadeDeCampos(); ++i)
+                l << (q.campo(i).isNull() ? QStringLiteral("null") : q.campo(i).asString().trimmed());
+            r << l.join(QLatin1Char('|'));
+        }
+        if (linhas == 0) r << rotulo + QStringLiteral("|nenhuma");
+    };
+    ler(QStringLiteral("Lancto"), QStringLiteral("select cdPessoa, dsStatus, cdTipo, vlValor, vlDesconto, vlAcrescimo, "
+                                                 "vlvalorProd from Lancto where dsLancamento = :N"));
+    ler(QStringLiteral("IteLcto"),
+        QStringLiteral("select cdIteLcto, cdProduto, cdPessoa, nrQtd, vlUnitario, vlUnitario_Desc, vlUnitario_Bruto, "
+                       "nrValorDesconto from IteLcto where dsLancamento = :N order by cdIteLcto"));
+    ler(QStringLiteral("UsoPontos"), QStringLiteral("select idPremio, cdPessoa, dsStatus, cdPessoaLancto from UsoPontos "
+                                                    "where dsLancamento = :N"));
+    ler(QStringLiteral("Caixa"), QStringLiteral("select cdPessoa, vlValor, dsExtenso, dsCaixa from Caixa "
+                                                "where dsLancamento = :N order by vlValor"));
+    return r;
+}
+
+// F2 on the started program's screen, paid in cash (50,00) and confirmed.
+bool pagarEmDinheiroNaTela(TPrincipal& p) {
+    bool abriu = false;
+    QTimer::singleShot(0, &p, [&] {
+        QPointer<TfrmPagamento> f = frmPagamento;
+        if (!f || !f->isVisible()) return;
+        abriu = true;
+        CenarioTela::pagarEmDinheiro(*f, QStringLiteral("50"));
+        CenarioTela::confirmarPagamento(*f);
+        if (f && f->isVisible()) f->btnCancelar->click();
+    });
+    p.activateWindow();
+    QApplication::setActiveWindow(&p);
+    p.edtCodigoC->setFocus();
+    QTest::keyClick(p.edtCodigoC, Qt::Key_F2);
+    QApplication::processEvents();
+    return abriu;
+}
+
+} // namespace
+
+// A product prize chosen with a pre-sale loaded (the coffee beside pre-sale
+// 1001): rung up and stored straight on a screen (its copy 1003), then rung
+// up by a child process that is killed (SIGKILL), the program started again
+// in its folder, the sale restored at the login and stored. The screen gives
+// back the same lines with the prize's line and the prize, and the launch
+// stored after the restore is the one stored without the stop: the same
+// items, the coffee paid by the points used once, the same money.
+TEST_P(RecuperacaoQueda, PremioComPrevendaVoltaEGravaComoSemAQueda) {
+    prepararPrevendasDaPaula(conexao());
+    QStringList linhasDiretas;
+    {
+        QTemporaryDir outraPasta;
+        ModuloNoLugar modulo(banco().stringConexao());
+        {
+            CenarioTela c(outraPasta.path());
+            c->numeroDoCaixaECF = QStringLiteral("07");
+            carregarPrevendaComPremio(c, 1003);
+            linhasDiretas = linhasComPremio(*c.tela);
+            ASSERT_TRUE(c->premioFidelidade);
+            ASSERT_TRUE(c.f2([](TfrmPagamento& p) {
+                CenarioTela::pagarEmDinheiro(p, QStringLiteral("50"));
+                CenarioTela::confirmarPagamento(p);
+            })) << "a tela de pagamento não abriu";
+        }
+        definirPastaInstalacao(pasta);
+    }
+    const QStringList direta = lancamentoSemONumero(conexao(), QStringLiteral("001003"));
+    ASSERT_FALSE(direta.filter(QStringLiteral("UsoPontos|2|8|")).isEmpty()) << direta.join(QStringLiteral(" / ")).toStdString();
+    ASSERT_TRUE(linhasDiretas.contains(QStringLiteral("6|1|17,90|17,90|premio")))
+        << linhasDiretas.join(QStringLiteral(" / ")).toStdString();
+    // Points count from the last use: the use goes, so that the same points
+    // reach the coffee again.
+    conexao().executar(QStringLiteral("delete from UsoPontos"));
+
+    iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.CarregaPrevendaComPremioEEsperaSerMorto"), QString());
+    ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(matarFilho());
+
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    TPrincipal& p = *programa->principal();
+    EXPECT_EQ(linhasComPremio(p), linhasDiretas) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_TRUE(p.premioFidelidade) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(p.premioFidelidade->idPremio(), PREMIO_CAFE);
+    ASSERT_TRUE(pagarEmDinheiroNaTela(p)) << "a tela de pagamento não abriu";
+    EXPECT_EQ(lancamentoSemONumero(conexao(), QStringLiteral("001001")), direta)
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+// The child's part of the case above: pre-sale 1001 loaded with F5 for PAULA
+// and the coffee chosen, then it waits to be killed.
+TEST(RecuperacaoQuedaFilho, CarregaPrevendaComPremioEEsperaSerMorto) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+
+    ModuloNoLugar modulo(banco);
+    {
+        CenarioTela c(pasta);
+        c->numeroDoCaixaECF = QStringLiteral("07");
+        carregarPrevendaComPremio(c, 1001);
+        ASSERT_TRUE(c->premioFidelidade) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        std::printf("%s%s\n", SINAL_PRONTO.constData(), qPrintable(linhasComPremio(*c.tela).join(QLatin1Char(' '))));
+        std::fflush(stdout);
+        QDeadlineTimer prazo(60000);
+        while (!prazo.hasExpired()) QTest::qWait(50);
+        ADD_FAILURE() << "o processo pai não encerrou o filho";
+    }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NEGCliente.h"
+#include "customers/CadastroCliente.h"
 #include "payment/SituacaoFinanceira.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
@@ -20,6 +21,7 @@
 #include "tests/sale/CenarioTela.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <barrier>
 #include <functional>
@@ -394,6 +396,102 @@ TEST_P(RecursosDisputados, LimiteDeCreditoPassadoPorDoisCaixasUmSo) {
     EXPECT_FALSE(gravarVenda(modulo().conexao(), 3, [](VendaEmBranco& v) { v.dest._CODIGO = QStringLiteral("2"); })
                      .isEmpty());
     EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas + 2);
+}
+
+// --- the customer deleted on another till ----------------------------------------------------
+
+// A customer (60) another till deletes while this till sells to him: the
+// deletion committed before this till's F2, and (PostgreSQL) the deletion
+// under way when the store starts (held at the customer's telephone by a
+// third connection until the store waits too). Either way the sale is
+// refused with nothing written and the operator told to choose the customer
+// again; a launch under the deleted code is never stored. A sale to a
+// customer that is still there stores as before.
+TEST_P(RecursosDisputados, VendaDeClienteExcluidoEmOutroCaixaNaoGrava) {
+    struct Caso {
+        const char* nome;
+        bool durante;   // the deletion still running when the store starts
+    };
+    const Caso casos[] = {{"excluído antes do F2", false}, {"excluído durante a gravação", true}};
+    const auto cliente = [this] {
+        executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                                "(60, 'CLIENTE QUE SAI', 'F', 'C', 'S')"));
+        executar(QStringLiteral("insert into Cliente (cdPessoa, dsExcluir) values (60, 'S')"));
+        executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) values "
+                                "(60, 60, '11 5555-0060', '', 'CELULAR')"));
+    };
+    const auto paraOCliente = [](VendaEmBranco& v) {
+        v.dest._CODIGO = QStringLiteral("60");
+        v.dest._xNome = QStringLiteral("CLIENTE QUE SAI");
+    };
+    const QString recusa = QStringLiteral(
+        "O cliente 60 (CLIENTE QUE SAI) foi excluído em outro caixa depois de escolhido aqui; nada foi gravado. "
+        "Escolha o cliente de novo (ou outro cliente) e grave novamente.");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.durante && GetParam() != db::Motor::PostgreSQL) continue;   // SQLite: one writer at a time
+        cliente();
+        ASSERT_FALSE(gravarVenda(modulo().conexao(), 3, paraOCliente).isEmpty()) << "o cliente ainda existe";
+        executar(QStringLiteral("delete from Caixa where dsLancamento in (select dsLancamento from Lancto where "
+                                "cdPessoa = 60)"));
+        executar(QStringLiteral("delete from IteLcto where cdPessoa = 60"));
+        executar(QStringLiteral("delete from Lancto where cdPessoa = 60"));
+        const qint64 lancamentos = contar(QStringLiteral("select count(*) from Lancto"));
+        const size_t antes = roteiro.mostradas().size();
+
+        db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+        outroCaixa.definirStringConexao(banco().stringConexao());
+        outroCaixa.abrir();
+        QString numero = QStringLiteral("não gravou");
+        if (!c.durante) {
+            excluirCliente(outroCaixa, 60);
+            numero = gravarVenda(modulo().conexao(), 3, paraOCliente);
+        } else {
+            // A third till holds the customer's telephone: the deletion stops
+            // there, its other locks taken.
+            db::Conexao telefone(QStringLiteral("Telefone"));
+            telefone.definirStringConexao(banco().stringConexao());
+            telefone.abrir();
+            telefone.iniciarTransacao();
+            telefone.executar(QStringLiteral("select cdPessoa from Telefone where cdPessoa = 60 for update"));
+            QString falhaDaExclusao;
+            std::thread exclusao([&] {
+                try {
+                    excluirCliente(outroCaixa, 60);
+                } catch (const std::exception& e) {
+                    falhaDaExclusao = mensagemDe(e);
+                }
+            });
+            std::thread venda([&] {
+                db::Conexao caixa(QStringLiteral("CaixaDaVenda"));
+                caixa.definirStringConexao(banco().stringConexao());
+                caixa.abrir();
+                numero = gravarVenda(caixa, 3, paraOCliente);
+            });
+            // Until both the deletion and the store wait on a lock.
+            int esperando = 0;
+            for (int i = 0; i < 3000 && esperando < 2; ++i) {
+                db::Query q(modulo().conexao());
+                q.setSQL(QStringLiteral("select Count(*) from pg_stat_activity where datname = current_database() "
+                                        "and wait_event_type = 'Lock'"));
+                q.open();
+                esperando = q.campo(0).asInteger();
+                if (esperando < 2) QThread::msleep(10);
+            }
+            telefone.desfazerTransacao();
+            exclusao.join();
+            venda.join();
+            EXPECT_EQ(esperando, 2) << "a exclusão e a venda não esperaram juntas";
+            EXPECT_TRUE(falhaDaExclusao.isEmpty()) << falhaDaExclusao.toStdString();
+        }
+        EXPECT_TRUE(numero.isEmpty()) << "venda gravada com o cliente excluído: " << numero.toStdString();
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Pessoa where cdPessoa = 60")), 0);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where cdPessoa = 60")), 0);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto")), lancamentos);
+        QStringList mensagens;
+        for (size_t i = antes; i < roteiro.mostradas().size(); ++i) mensagens << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(mensagens, QStringList{recusa});
+    }
 }
 
 } // namespace
