@@ -7,45 +7,11 @@
 # text must not count; a site taken away must make the check ask for its
 # table line lowered; a table line naming a test tests/ does not hold fails.
 # Usage: tests/textos_impressos/plantar.sh [source folder]
-set -uo pipefail
-fontes="$(cd "${1:-$(dirname "$0")/../..}" && pwd)"
 script=scripts/verificar-textos-impressos.sh
-pastas="platform core devices fiscal payment printing customers sale startup app tests"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-falhou=0
+mais_pastas=tests   # the table names the tests that print each site's texts
+source "$(dirname "$0")/../fixtures/plantio.sh" "${1:-}"
 
-copia() {   # a fresh copy of the sources in $1
-    rm -rf "$1"; mkdir -p "$1/scripts"
-    for p in $pastas; do cp -a "$fontes/$p" "$1/"; done
-    cp "$fontes/$script" "$1/$script"
-    cp "$fontes/scripts/fontes_cpp.py" "$1/scripts/"
-}
-rodar() {   # folder -> its output in .out, exit code echoed
-    (cd "$1" && bash "$script" "$1" >"$1.out" 2>"$1.err"; echo $?)
-}
-# Inserts a line after the first line matching a pattern; prints its number.
-inserir_depois() {
-    local arq="$1" padrao="$2" texto="$3" n
-    n=$(grep -n -F -m1 -- "$padrao" "$arq" | cut -d: -f1)
-    [ -n "$n" ] || { echo 0; return; }
-    sed -i "${n}a\\
-$texto" "$arq"
-    echo $((n + 1))
-}
-# Appends lines to a file; prints the number of the first.
-plantar() {
-    local arq="$1"; shift
-    mkdir -p "$(dirname "$arq")"
-    [ -s "$arq" ] && [ -n "$(tail -c1 "$arq")" ] && echo >>"$arq"
-    local n=$(( $( [ -f "$arq" ] && wc -l <"$arq" || echo 0 ) + 1 ))
-    printf '%s\n' "$@" >>"$arq"
-    echo "$n"
-}
-erro() { echo "FALHOU: $*"; falhou=1; }
-
-copia "$tmp/base"
-[ "$(rodar "$tmp/base")" = 0 ] || erro "a cópia sem nada plantado não passa: $(cat "$tmp/base.out")"
+conferir_copia_limpa
 
 caso_na_funcao_listada() {   # the customer's name handed over as it is, in a listed function
     local d="$tmp/listada"; copia "$d"
@@ -101,12 +67,5 @@ caso_teste_ausente() {   # the test a line names is gone
         erro "teste ausente: não dito: $(cat "$d.out")"
 }
 
-caso_na_funcao_listada
-caso_funcao_nova
-caso_arquivo_novo
-caso_comentario
-caso_removida
-caso_teste_ausente
-
-[ "$falhou" = 0 ] && echo "Verificação dos textos entregues às impressoras de tags: todos os casos plantados como esperado."
-exit "$falhou"
+terminar "Verificação dos textos entregues às impressoras de tags: todos os casos plantados como esperado." \
+    caso_na_funcao_listada caso_funcao_nova caso_arquivo_novo caso_comentario caso_removida caso_teste_ausente
