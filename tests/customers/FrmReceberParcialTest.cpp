@@ -19,6 +19,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -933,7 +934,7 @@ TEST_P(TelaDeBaixa, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
         filho.setProcessEnvironment(ambiente);
         filho.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=TelaDeBaixaFilho.GravaAteOPontoEEsperaSerMorta")});
-        ASSERT_TRUE(filho.waitForStarted(10000));
+        ASSERT_TRUE(filho.waitForStarted(ESPERA_DO_PROGRAMA_MS));
         QByteArray saida;
         QDeadlineTimer prazo(60000);
         while (!saida.contains(SINAL_BAIXA_PAROU) && !prazo.hasExpired() && filho.state() == QProcess::Running) {
@@ -943,7 +944,7 @@ TEST_P(TelaDeBaixa, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
         ASSERT_TRUE(saida.contains(QByteArray(SINAL_BAIXA_PAROU + caso.ponto)))
             << saida.toStdString() << filho.readAllStandardError().toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-        ASSERT_TRUE(filho.waitForFinished(10000));
+        ASSERT_TRUE(filho.waitForFinished(ESPERA_DO_PROGRAMA_MS));
         EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(contar("select count(*) from Recibo"), 1);
         ASSERT_TRUE(QFile::exists(arquivo));

@@ -7,6 +7,7 @@
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 
 #include <QDir>
 #include <QFile>
@@ -671,7 +672,7 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
         filho.setProcessEnvironment(ambiente);
         filho.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta")});
-        ASSERT_TRUE(filho.waitForStarted(10000));
+        ASSERT_TRUE(filho.waitForStarted(ESPERA_DO_PROGRAMA_MS));
         QByteArray saida;
         QDeadlineTimer prazo(60000);
         while (!saida.contains(SINAL_CAIXA_PAROU) && !prazo.hasExpired() && filho.state() == QProcess::Running) {
@@ -681,7 +682,7 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
         ASSERT_TRUE(saida.contains(QByteArray(SINAL_CAIXA_PAROU + caso.ponto)))
             << saida.toStdString() << filho.readAllStandardError().toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-        ASSERT_TRUE(filho.waitForFinished(10000));
+        ASSERT_TRUE(filho.waitForFinished(ESPERA_DO_PROGRAMA_MS));
         EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
         ASSERT_TRUE(QFile::exists(arquivo));
         const QString numero = QString::number(contador());

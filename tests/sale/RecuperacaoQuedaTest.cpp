@@ -32,6 +32,7 @@
 #include "sale/dialogs/FrmVendaComanda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/sale/CenarioTela.h"
 #include "core/Permissoes.h"
@@ -172,7 +173,7 @@ protected:
         filho.setProcessEnvironment(ambiente);
         filho.setWorkingDirectory(pasta);
         filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + caso});
-        if (!filho.waitForStarted(10000)) ADD_FAILURE() << "o filho não começou";
+        if (!filho.waitForStarted(ESPERA_DO_PROGRAMA_MS)) ADD_FAILURE() << "o filho não começou";
     }
 
     // Waits until the child writes `sinal` (answers the rest of its line) or
@@ -196,7 +197,7 @@ protected:
 
     void matarFilho() {
         ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-        ASSERT_TRUE(filho.waitForFinished(10000));
+        ASSERT_TRUE(filho.waitForFinished(ESPERA_DO_PROGRAMA_MS));
         EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
     }
 
@@ -259,7 +260,7 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     ASSERT_FALSE(vendedor.isEmpty());
     // Killed in the middle of the sale: nothing runs on the way out.
     ASSERT_EQ(::kill(static_cast<pid_t>(filho.processId()), SIGKILL), 0);
-    ASSERT_TRUE(filho.waitForFinished(10000));
+    ASSERT_TRUE(filho.waitForFinished(ESPERA_DO_PROGRAMA_MS));
     EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
 
     const QByteArray espelhoItens = CenarioTela::linhasWindows(
