@@ -14,6 +14,7 @@
 #include "printing/ComprovantesA4.h"
 #include "devices/PdvPosPrinter.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/payment/TefTeste.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 
@@ -473,7 +474,7 @@ TEST_P(ModuloTef, F3AprovadoConfirmadoEComprovanteEmCadaModelo) {
         const QByteArray esperado = (l1 + u("\n") + l2 + u("\n \n\n\n\n")).toLatin1() +
                                     QByteArray::fromHex("1D5601" "1B40" "1B32" "1B7402" "0A");
         QByteArray recebido;
-        while (recebido.size() < esperado.size() && cliente->waitForReadyRead(3000)) recebido += cliente->readAll();
+        while (recebido.size() < esperado.size() && cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS)) recebido += cliente->readAll();
         recebido += cliente->readAll();
         EXPECT_EQ(recebido.toHex(' ').toStdString(), esperado.toHex(' ').toStdString());
     }

@@ -5,6 +5,7 @@
 #include "payment/TefBanese.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/payment/TefTeste.h"
 
 #include <QDir>
@@ -183,7 +184,7 @@ TEST_F(TefBaneseNoSimulador, ModuloAusenteOuMortoNaTrocaNaoCobraEOProximoPedidoS
             ASSERT_TRUE(cartao.requisitarTEFBanese(QString(), *Currency::deTexto(u"25,90"), id));
             QTimer::singleShot(200, [&] { sim.processo.kill(); });
             EXPECT_FALSE(cartao.chegouRespostaTEFBamese());
-            if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(10000);
+            if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(ESPERA_DO_PROGRAMA_MS);
             EXPECT_EQ(sim.processo.exitStatus(), QProcess::CrashExit);
         }
         EXPECT_EQ(sim.requisicoes().size(), 1);

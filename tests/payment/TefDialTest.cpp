@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/payment/TefTeste.h"
 
 #include <QApplication>
@@ -327,7 +328,7 @@ TEST_P(TefDialNoSimulador, ClienteMortoDuranteATrocaNaoDeixaCartaoEOProximoPedid
         EXPECT_FALSE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1));
         EXPECT_EQ(op, MENSAGEM_TEF_SEM_RESPOSTA);
         // Already reaped while the wait ran the events, or now.
-        if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(10000);
+        if (sim.processo.state() != QProcess::NotRunning) sim.processo.waitForFinished(ESPERA_DO_PROGRAMA_MS);
         EXPECT_EQ(sim.processo.state(), QProcess::NotRunning);
         EXPECT_EQ(sim.processo.exitStatus(), QProcess::CrashExit);
     }

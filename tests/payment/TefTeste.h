@@ -5,6 +5,7 @@
 // card companies the responses name.
 
 #include "tests/fixtures/CaminhosDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "payment/EsperaTef.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -140,7 +141,9 @@ public:
         processo.start(caminhos::simuladorTef(), {raiz.pasta.path(), arquivo, registro});
         QElapsedTimer t;
         t.start();
-        while (!QFileInfo::exists(registro + QStringLiteral("/pronto")) && t.elapsed() < 10000) QThread::msleep(5);
+        while (!QFileInfo::exists(registro + QStringLiteral("/pronto")) && t.elapsed() < ESPERA_DO_PROGRAMA_MS &&
+               processo.state() != QProcess::NotRunning)
+            QThread::msleep(5);
         pronto = QFileInfo::exists(registro + QStringLiteral("/pronto"));
         if (!pronto) return;
         sincronizada = std::make_unique<EsperaComSimulador>(esperaTef(), registro);

@@ -9,6 +9,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
+#include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
@@ -78,10 +80,10 @@ TEST_P(OperacaoUnica, ConsultaEncerraASessaoAntigaELeAChave) {
     db::Operacao gravada = db::novaOperacao(QStringLiteral("VENDA"), 3);
     std::unique_ptr<db::Transacao> t;
     tentar(*c, gravada, true, t);
-    EXPECT_EQ(db::consultarOperacao(*c, gravada, QDeadlineTimer(5000)), db::SituacaoOperacao::Gravada);
+    EXPECT_EQ(db::consultarOperacao(*c, gravada, QDeadlineTimer(ESPERA_DO_PROGRAMA_MS)), db::SituacaoOperacao::Gravada);
 
     db::Operacao nunca = db::novaOperacao(QStringLiteral("VENDA"), 3);
-    EXPECT_EQ(db::consultarOperacao(*c, nunca, QDeadlineTimer(5000)), db::SituacaoOperacao::NaoGravada);
+    EXPECT_EQ(db::consultarOperacao(*c, nunca, QDeadlineTimer(ESPERA_DO_PROGRAMA_MS)), db::SituacaoOperacao::NaoGravada);
 
     if (GetParam() != db::Motor::PostgreSQL) return;
     // Left open (its COMMIT's answer lost, say): the look-up ends it.
@@ -89,7 +91,7 @@ TEST_P(OperacaoUnica, ConsultaEncerraASessaoAntigaELeAChave) {
     tentar(*c, aberta, false, t);
     ASSERT_GT(aberta.processo, 0);
     EXPECT_EQ(aberta.processo, contar(*c, QStringLiteral("select pg_backend_pid()")));
-    EXPECT_EQ(db::consultarOperacao(*c, aberta, QDeadlineTimer(5000)), db::SituacaoOperacao::NaoGravada);
+    EXPECT_EQ(db::consultarOperacao(*c, aberta, QDeadlineTimer(ESPERA_DO_PROGRAMA_MS)), db::SituacaoOperacao::NaoGravada);
     EXPECT_EQ(contar(conexao(), QStringLiteral("select count(*) from pg_stat_activity where pid = %1")
                                     .arg(aberta.processo)),
               0);
@@ -109,7 +111,7 @@ TEST_P(OperacaoUnica, SessaoDeOutroNomeNaoEEncerrada) {
     db::Operacao op = db::novaOperacao(QStringLiteral("VENDA"), 3);
     op.processo = contar(*outra, QStringLiteral("select pg_backend_pid()"));
     op.sessao = QStringLiteral("kelv-000000000000");
-    EXPECT_EQ(db::consultarOperacao(conexao(), op, QDeadlineTimer(5000)), db::SituacaoOperacao::NaoGravada);
+    EXPECT_EQ(db::consultarOperacao(conexao(), op, QDeadlineTimer(ESPERA_DO_PROGRAMA_MS)), db::SituacaoOperacao::NaoGravada);
     EXPECT_EQ(contar(*outra, QStringLiteral("select 41 + 1")), 42);
 }
 
@@ -256,7 +258,7 @@ TEST(OperacaoUnicaTexto, ServidorForaDoAlcanceFicaEmDuvida) {
     QElapsedTimer relogio;
     relogio.start();
     EXPECT_EQ(db::consultarOperacao(c, op, QDeadlineTimer(2000), &motivo), db::SituacaoOperacao::EmDuvida);
-    EXPECT_LT(relogio.elapsed(), 4000);
+    EXPECT_LT(relogio.elapsed(), 2000 + FOLGA_DE_CARGA_MS);
     EXPECT_FALSE(motivo.isEmpty());
 }
 
@@ -279,9 +281,9 @@ TEST_P(OperacaoUnicaCongelada, SessaoQueNaoTerminaFicaEmDuvidaNoPrazo) {
     relogio.start();
     EXPECT_EQ(db::consultarOperacao(conexao(), op, QDeadlineTimer(2000)), db::SituacaoOperacao::EmDuvida);
     EXPECT_GE(relogio.elapsed(), 1500);
-    EXPECT_LT(relogio.elapsed(), 3500);
+    EXPECT_LT(relogio.elapsed(), 2000 + FOLGA_DE_CARGA_MS);
     congelado.retomar();
-    EXPECT_EQ(db::consultarOperacao(conexao(), op, QDeadlineTimer(10000)), db::SituacaoOperacao::NaoGravada);
+    EXPECT_EQ(db::consultarOperacao(conexao(), op, QDeadlineTimer(ESPERA_DO_PROGRAMA_MS)), db::SituacaoOperacao::NaoGravada);
     t.reset();
 }
 

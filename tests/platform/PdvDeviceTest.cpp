@@ -1,6 +1,7 @@
 #include "platform/ports/PdvDevice.h"
 
 #include "platform/Excecao.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -562,12 +563,12 @@ protected:
     }
     void TearDown() override { device_.Desativar(); }
     QTcpSocket* aceitar() {
-        if (!servidor_.hasPendingConnections()) servidor_.waitForNewConnection(5000);
+        if (!servidor_.hasPendingConnections()) servidor_.waitForNewConnection(ESPERA_DO_PROGRAMA_MS);
         return servidor_.nextPendingConnection();
     }
     static QByteArray receber(QTcpSocket* s, qsizetype n) {
         QByteArray r;
-        while (r.size() < n && (s->bytesAvailable() > 0 || s->waitForReadyRead(5000))) r += s->readAll();
+        while (r.size() < n && (s->bytesAvailable() > 0 || s->waitForReadyRead(ESPERA_DO_PROGRAMA_MS))) r += s->readAll();
         return r;
     }
     QTcpServer servidor_;

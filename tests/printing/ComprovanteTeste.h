@@ -13,6 +13,7 @@
 #include "devices/vendor/DarumaFramework.h"
 #include "devices/vendor/InterfaceEpsonNF.h"
 #include "tests/fixtures/TextoNasFalhas.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
@@ -86,7 +87,8 @@ struct VendorComprovante {
 };
 
 // A printer on a local TCP port: every byte sent to it until the sender
-// hangs up.
+// hangs up. The printing runs before this is asked, so its connections are
+// already waiting; the short wait for a further one only ends the list.
 class ImpressoraTcp {
 public:
     ImpressoraTcp() { servidor.listen(QHostAddress::LocalHost, 0); }
@@ -97,7 +99,7 @@ public:
             QTcpSocket* cliente = servidor.nextPendingConnection();
             while (cliente->state() == QAbstractSocket::ConnectedState || cliente->bytesAvailable() > 0) {
                 r += cliente->readAll();
-                if (!cliente->waitForReadyRead(2000)) break;
+                if (!cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS)) break;
             }
             r += cliente->readAll();
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Excecao.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 #include <QElapsedTimer>
@@ -230,7 +231,7 @@ TEST_F(ImpressaoComprovantes, ComandoDeVerdadeRecebeOCaminhoDoTexto) {
     const QString saida = pasta.filePath(QStringLiteral("args.txt"));
     QElapsedTimer relogio;
     relogio.start();
-    while (!QFileInfo::exists(saida) && relogio.elapsed() < 10000) QTest::qWait(20);
+    while (!QFileInfo::exists(saida) && relogio.elapsed() < ESPERA_DO_PROGRAMA_MS) QTest::qWait(20);
     QFile f(saida);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),

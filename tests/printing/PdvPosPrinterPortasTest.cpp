@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/PdvEscDaruma.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 // The component end to end: a tagged receipt through the in-memory port and a
@@ -79,7 +80,7 @@ TEST(PdvPosPrinterPortas, ReciboPorTcpLocal) {
     for (int i = 0; i < 100; ++i) {
         recebido += cliente->readAll();
         if (recebido.size() >= reciboEmBytes().size()) break;
-        if (!cliente->waitForReadyRead(2000)) {
+        if (!cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS)) {
             recebido += cliente->readAll();
             break;
         }
@@ -271,11 +272,14 @@ TEST_P(CadaConjuntoNasPortas, ReciboEGavetaIguaisEmTodaPorta) {
     TPdvPosPrinter rede;
     imprimirEAbrirGaveta(rede, QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.serverPort()));
     QByteArray recebido;
-    // One connection per opening of the port; both are already waiting (the
-    // printing ran first), and the server takes every waiting one at once.
-    while (servidor.hasPendingConnections() || servidor.waitForNewConnection(2000)) {
+    // One connection per opening of the port, each read until the component
+    // hangs up; after the expected bytes, only connections already waiting
+    // (the printing ran first) are taken, so any extra one still counts.
+    while (servidor.hasPendingConnections() ||
+           (recebido.size() < esperado.size() && servidor.waitForNewConnection(ESPERA_DO_PROGRAMA_MS))) {
         QTcpSocket* cliente = servidor.nextPendingConnection();
-        while (cliente->waitForReadyRead(300)) recebido += cliente->readAll();
+        while (cliente->state() == QAbstractSocket::ConnectedState && cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS))
+            recebido += cliente->readAll();
         recebido += cliente->readAll();
         delete cliente;
     }

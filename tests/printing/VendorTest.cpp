@@ -17,6 +17,7 @@
 #include "devices/vendor/InterfaceEpsonNF.h"
 #include "devices/vendor/InterfacesVendor.h"
 #include "devices/vendor/MP2032.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
 namespace {
@@ -359,7 +360,7 @@ TEST_F(Bibliotecas, EpsonNumaImpressoraDeRedeLocal) {
     QByteArray recebido;
     for (int i = 0; i < 100 && recebido.size() < esperado.size(); ++i) {
         recebido += cliente->readAll();
-        if (recebido.size() < esperado.size() && !cliente->waitForReadyRead(2000)) break;
+        if (recebido.size() < esperado.size() && !cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS)) break;
     }
     recebido += cliente->readAll();
     EXPECT_EQ(X(recebido), X(esperado));

@@ -12,6 +12,7 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/uFuncoesECF.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
@@ -224,10 +225,10 @@ TEST_F(Gaveta, PulsoChegaAImpressoraDeRede) {
     impressora.ControlePorta = true;
     impressora.setPorta(QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.serverPort()));
     EXPECT_TRUE(acionarGaveta(QStringLiteral("ELGINI9"), principal, turno, impressora));
-    ASSERT_TRUE(servidor.waitForNewConnection(3000));
+    ASSERT_TRUE(servidor.waitForNewConnection(ESPERA_DO_PROGRAMA_MS));
     QTcpSocket* cliente = servidor.nextPendingConnection();
     QByteArray recebido;
-    while (recebido.size() < 10 && cliente->waitForReadyRead(3000)) recebido += cliente->readAll();
+    while (recebido.size() < 10 && cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS)) recebido += cliente->readAll();
     EXPECT_EQ(X(recebido), X(H("1B 32 1B 74 02 1B 70 00 32 C8")));
     EXPECT_TRUE(roteiro.mostradas().empty());
 }

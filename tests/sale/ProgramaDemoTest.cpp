@@ -10,6 +10,7 @@
 #include "platform/db/StringConexao.h"
 #include "platform/ini/ArquivoIni.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 #include "tests/sale/ServidorXDeTeste.h"
@@ -96,7 +97,7 @@ public:
         p_.setWorkingDirectory(pasta);
         p_.setProcessChannelMode(QProcess::MergedChannels);
         p_.start(PROGRAMA, {QStringLiteral("--pasta"), pasta});
-        p_.waitForStarted(10000);
+        p_.waitForStarted(ESPERA_DO_PROGRAMA_MS);
     }
     ~ProgramaNaTela() {
         if (p_.state() != QProcess::NotRunning) {
@@ -217,7 +218,7 @@ TEST_P(ProgramaSemGerenciador, DepoisDeUmaMensagemF2AbreOPagamentoNaHora) {
     // F7: the demo's drawer pulse lands in the receipt printer's file.
     x->tecla(ServidorXDeTeste::F7);
     QFile impressos(pasta.filePath(QStringLiteral("impressos.txt")));
-    QDeadlineTimer prazo(10000);
+    QDeadlineTimer prazo(ESPERA_DO_PROGRAMA_MS);
     QByteArray bytes;
     do {
         QThread::msleep(50);
@@ -595,7 +596,7 @@ TEST_P(ProgramaSemGerenciador, CadastroDeClienteNovoPeloTecladoRecebeONome) {
             << "\"" << agora.first().toStdString() << "\" sem o teclado; antes: "
             << vistas.join(QStringLiteral(" | ")).toStdString();
         x->tecla(ServidorXDeTeste::RETURN);
-        QDeadlineTimer fecha(10000);
+        QDeadlineTimer fecha(ESPERA_DO_PROGRAMA_MS);
         while (!mensagens().isEmpty() && !fecha.hasExpired()) QThread::msleep(50);
         ASSERT_TRUE(mensagens().isEmpty()) << mensagens().join(QStringLiteral(" | ")).toStdString();
         ASSERT_TRUE(x->esperarFoco(cadastro, 30000)) << "o cadastro não retomou o teclado";

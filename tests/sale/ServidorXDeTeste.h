@@ -171,7 +171,7 @@ public:
         return std::nullopt;
     }
     // Waits (bounded) for that window.
-    std::optional<xcb_window_t> esperarJanela(const QString& titulo, int ms = 20000, bool prefixo = false) {
+    std::optional<xcb_window_t> esperarJanela(const QString& titulo, int ms = LIMITE_MS, bool prefixo = false) {
         QDeadlineTimer prazo(ms);
         do {
             if (auto w = janela(titulo, prefixo)) return w;
@@ -179,7 +179,7 @@ public:
         } while (!prazo.hasExpired());
         return std::nullopt;
     }
-    bool esperarSumir(const QString& titulo, int ms = 20000, bool prefixo = false) {
+    bool esperarSumir(const QString& titulo, int ms = LIMITE_MS, bool prefixo = false) {
         QDeadlineTimer prazo(ms);
         do {
             if (!janela(titulo, prefixo)) return true;
