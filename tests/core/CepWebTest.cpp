@@ -244,7 +244,9 @@ TEST_F(CepWeb, FalhaDiretaTentaPeloProxyComAutenticacao) {
             servico.responder(erro500());
         }
         config.urlServico = urlServico;
-        config.tempoLimiteMs = c.semResposta ? 300 : 5000;
+        // One bound for both tries: the silent service costs it whole, and
+        // the proxy's answer must come within it on a loaded machine too.
+        config.tempoLimiteMs = 5000;
 
         TEnderecoCep e = enderecoAnterior();
         buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);

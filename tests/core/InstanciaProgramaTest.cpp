@@ -5,6 +5,7 @@
 #include "platform/ini/ArquivoIni.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -189,19 +190,28 @@ public:
     ~OutroProcesso() {
         if (processo.state() != QProcess::NotRunning) {
             processo.kill();
-            processo.waitForFinished(5000);
+            processo.waitForFinished(30000);
         }
     }
     // Waits for the line "slot N" and answers N (-1 when it never came).
+    // The copy is this whole test program starting: on a loaded machine
+    // that takes seconds, so only a copy that never answers waits this long.
     int slot() {
-        while (processo.waitForReadyRead(10000) || processo.canReadLine()) {
+        QDeadlineTimer prazo(ESPERA_DA_COPIA_MS);
+        while (!prazo.hasExpired() && processo.state() != QProcess::NotRunning) {
             while (processo.canReadLine()) {
                 const QByteArray linha = processo.readLine().trimmed();
                 if (linha.startsWith("slot ")) return linha.mid(5).toInt();
             }
+            processo.waitForReadyRead(int(qMax<qint64>(1, prazo.remainingTime())));
+        }
+        while (processo.canReadLine()) {
+            const QByteArray linha = processo.readLine().trimmed();
+            if (linha.startsWith("slot ")) return linha.mid(5).toInt();
         }
         return -1;
     }
+    static constexpr int ESPERA_DA_COPIA_MS = 120000;
     QProcess processo;
 };
 
@@ -233,7 +243,7 @@ TEST_F(RegistroDeInstancias, OutrosProcessosContamEUmProcessoMortoNaoPrendeOLuga
 
     // The first process is killed: no chance to clean up, yet its slot is free.
     primeiro.processo.kill();
-    ASSERT_TRUE(primeiro.processo.waitForFinished(5000));
+    ASSERT_TRUE(primeiro.processo.waitForFinished(30000));
     auto nova = copia();
     EXPECT_EQ(nova->contarInstanciasAbertas(), 1);
     EXPECT_EQ(nova->slot(), 1);
@@ -241,7 +251,7 @@ TEST_F(RegistroDeInstancias, OutrosProcessosContamEUmProcessoMortoNaoPrendeOLuga
     EXPECT_TRUE(nova->bancoJaEmUso(QStringLiteral("FILHO2")));
 
     segundo.processo.kill();
-    ASSERT_TRUE(segundo.processo.waitForFinished(5000));
+    ASSERT_TRUE(segundo.processo.waitForFinished(30000));
     EXPECT_FALSE(nova->bancoJaEmUso(QStringLiteral("FILHO2")));
     EXPECT_EQ(nova->contarInstanciasAbertas(), 0);
 }

@@ -450,10 +450,14 @@ TEST_P(RecuperacaoQueda, VendaGravadaNuncaVoltaQualquerQueSejaOMomentoDaQueda) {
             q.setSQL(QStringLiteral("select pg_advisory_lock(4242)"));
             q.open();
         }
-        // The child's backend waiting for the test's lock at its commit.
+        // The child's backend waiting for the test's lock at its commit:
+        // that lock on this test's database only (the suite's other tests
+        // share the server, and may wait on advisory locks of their own).
         const auto backendEsperando = [&c]() -> int {
             db::Query q(c);
-            q.setSQL(QStringLiteral("select pid from pg_locks where locktype = 'advisory' and not granted"));
+            q.setSQL(QStringLiteral("select pid from pg_locks where locktype = 'advisory' and not granted "
+                                    "and classid = 0 and objid = 4242 and objsubid = 1 and database = "
+                                    "(select oid from pg_database where datname = current_database())"));
             q.open();
             return q.eof() ? 0 : q.campo(0).asInteger();
         };
