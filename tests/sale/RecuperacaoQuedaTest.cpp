@@ -1363,8 +1363,8 @@ TEST_P(RecuperacaoQueda, PremioComPrevendaVoltaEGravaComoSemAQueda) {
     conexao().executar(QStringLiteral("delete from UsoPontos"));
 
     iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.CarregaPrevendaComPremioEEsperaSerMorto"), QString());
-    ASSERT_FALSE(esperarSinal(SINAL_PRONTO, {}).isEmpty());
-    ASSERT_NO_FATAL_FAILURE(matarFilho());
+    ASSERT_FALSE(filho.esperarSinal(SINAL_PRONTO, {}).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
 
     ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
     TPrincipal& p = *programa->principal();
