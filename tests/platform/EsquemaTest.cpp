@@ -639,14 +639,30 @@ TEST_P(EsquemaTest, JuncaoDeComandasCabeNasTabelas) {
 
 namespace {
 
-// The database as the last migration found it before it ran: its version
-// row and its table gone.
+// The last migration, undone by hand: what it adds goes and its version row
+// with it. A new migration makes this fail until its undoing is written here.
+constexpr int ULTIMA_MIGRACAO = 53;
+
+// The database as the last migration found it before it ran.
 void voltarAntesDaUltimaMigracao(db::Conexao& c) {
     const db::Migracao& ultima = db::migracoes().back();
-    ASSERT_EQ(ultima.versao, 52) << "this test undoes the last migration by hand: update it";
-    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 52"));
-    c.executar(QStringLiteral("DROP TABLE PedidoVendido"));
-    ASSERT_EQ(db::versaoDoEsquema(c), 51);
+    ASSERT_EQ(ultima.versao, ULTIMA_MIGRACAO) << "this test undoes the last migration by hand: update it";
+    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 53"));
+    c.executar(QStringLiteral("ALTER TABLE Comanda DROP COLUMN cdCaixaJuncao"));
+    c.executar(QStringLiteral("ALTER TABLE Comanda DROP COLUMN idJuncao"));
+    ASSERT_EQ(db::versaoDoEsquema(c), ULTIMA_MIGRACAO - 1);
+}
+
+// What the last migration adds is there.
+bool ultimaMigracaoPresente(db::Conexao& c) {
+    try {
+        db::Query q(c);
+        q.setSQL(QStringLiteral("select cdCaixaJuncao, idJuncao from Comanda where 1 = 0"));
+        q.open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 int vezesAplicada(db::Conexao& c, int versao) {
@@ -671,8 +687,8 @@ TEST_P(EsquemaTest, MigracaoAplicadaPorOutroCaixaDepoisDaLeituraNaoRodaDeNovo) {
     bool aplicou = true;
     EXPECT_NO_THROW(aplicou = db::aplicarMigracao(conexao(), db::migracoes().back()));
     EXPECT_FALSE(aplicou);
-    EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
-    EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+    EXPECT_EQ(vezesAplicada(conexao(), ULTIMA_MIGRACAO), 1);
+    EXPECT_TRUE(ultimaMigracaoPresente(conexao()));
     EXPECT_EQ(db::prepararEsquema(conexao()), db::SituacaoEsquema::EmDia);
 }
 
@@ -719,8 +735,8 @@ TEST_P(EsquemaTest, DoisCaixasIniciandoJuntosAplicamAMigracaoUmaVez) {
     EXPECT_EQ(esperando, 2);
     EXPECT_EQ(erroA, QString());
     EXPECT_EQ(erroB, QString());
-    EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
-    EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+    EXPECT_EQ(vezesAplicada(conexao(), ULTIMA_MIGRACAO), 1);
+    EXPECT_TRUE(ultimaMigracaoPresente(conexao()));
 }
 
 // A till's start whose migration COMMIT loses its answer (PostgreSQL through
@@ -749,8 +765,8 @@ TEST_P(EsquemaTest, MigracaoComARespostaDoCommitPerdidaAplicadaUmaVez) {
         EXPECT_EQ(proxy->cortesFeitos(), 1);
         auto outra = banco().novaConexao(QStringLiteral("Seguinte"));
         EXPECT_EQ(db::prepararEsquema(*outra), c.depois);
-        EXPECT_EQ(vezesAplicada(conexao(), 52), 1);
-        EXPECT_TRUE(db::tabelaExiste(conexao(), QStringLiteral("PedidoVendido")));
+        EXPECT_EQ(vezesAplicada(conexao(), ULTIMA_MIGRACAO), 1);
+        EXPECT_TRUE(ultimaMigracaoPresente(conexao()));
     }
 }
 
