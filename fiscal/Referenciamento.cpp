@@ -109,10 +109,22 @@ QString recusaDeReferencia(const TLista<TNotaReferenciada>* lista, int natureza)
     return {};
 }
 
+namespace {
+
+// Only the digits 0 to 9: a key or a coupon pasted with the blanks of its
+// printed grouping, or with letters, is not one.
+bool soDigitos(const QString& texto) {
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+} // namespace
+
 bool camposObrigatoriosPreenchidos(const DocumentoDigitado& d) {
     switch (d.tipo) {
-    case 0: return d.chave.size() == 44;
-    case 1: return d.cupom.size() == 8 && !d.modelo.isEmpty();
+    case 0: return d.chave.size() == 44 && soDigitos(d.chave);
+    case 1: return d.cupom.size() == 8 && soDigitos(d.cupom) && !d.modelo.isEmpty();
     case 2: {
         // "AAMM" is the field's own prompt, not a year and month.
         const bool emissao = d.emissao.size() == 4 && retornarSomenteNumeros(d.emissao).size() == 4;
