@@ -128,8 +128,11 @@ bool camposObrigatoriosPreenchidos(const DocumentoDigitado& d) {
     case 2: {
         // "AAMM" is the field's own prompt, not a year and month.
         const bool emissao = d.emissao.size() == 4 && retornarSomenteNumeros(d.emissao).size() == 4;
-        return !d.numero.trimmed().isEmpty() && !d.serie.trimmed().isEmpty() && d.codigoUF.size() == 2 &&
-               !d.modelo.isEmpty() && emissao && d.cnpjCpf.size() > 10;
+        // The other party's CPF (11 digits) or CNPJ (14), as a pasted text
+        // with its printed dots, slash and dash is neither.
+        const bool documento = (d.cnpjCpf.size() == 11 || d.cnpjCpf.size() == 14) && soDigitos(d.cnpjCpf);
+        return !d.numero.trimmed().isEmpty() && soDigitos(d.numero) && !d.serie.trimmed().isEmpty() &&
+               d.codigoUF.size() == 2 && !d.modelo.isEmpty() && emissao && documento;
     }
     default: return false;
     }

@@ -304,6 +304,54 @@ TEST_P(ReferenciamentoEmBanco, ChaveOuCupomColadoForaDosDigitosRecusado) {
     }
 }
 
+// The paper note's CPF or CNPJ pasted as it is printed ("529.982.247-25",
+// "11.222.333/0001-81", cut by the field at 14 characters) is no document:
+// refused, nothing in the grid. Eleven or fourteen digits go in, as a CPF or
+// a CNPJ; twelve or thirteen are neither.
+TEST_P(ReferenciamentoEmBanco, DocumentoDaNotaDePapelColadoComPontuacaoRecusado) {
+    QTemporaryDir pasta;
+    TelaDeTeste tela(pasta.path());
+    TFormReferenciamento f(tela.tela.get());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const QString recusa = QStringLiteral("Um ou mais campos obrigatórios, não foi preenchido!");
+    const QString aceito = QStringLiteral("Lançamento adicionado para referenciamento com sucesso!");
+    const struct {
+        const char* numero;
+        const char* colado;
+        bool entra;
+    } casos[] = {
+        {"4711", "529.982.247-25", false},
+        {"4712", "11.222.333/0001-81", false},
+        {"4713", "529982247250", false},
+        {"4714", "52998224725", true},
+        {"4715", "11222333000181", true},
+        {"47 16", "11222333000181", false},
+    };
+    int linhas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colado);
+        QTest::keyClick(&f, Qt::Key_F6);
+        f.cbbTipo->setCurrentIndex(2);
+        f.cbbUF->setCurrentIndex(f.cbbUF->findText(QStringLiteral("SP")));
+        f.cbbModelo->setCurrentIndex(f.cbbModelo->findText(QStringLiteral("01")));
+        f.edtSerie->setText(QStringLiteral("1"));
+        f.EdtEmissao->setText(QStringLiteral("2403"));
+        for (auto [campo, texto] : {std::pair{f.edtNumeroNota, c.numero}, std::pair{f.edtCNPJ, c.colado}}) {
+            campo->clear();
+            campo->setFocus();
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(texto));
+            QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+        }
+        ASSERT_FALSE(f.edtCNPJ->text().isEmpty()) << "nada colado";
+        QTest::keyClick(&f, Qt::Key_F8);
+        ASSERT_FALSE(tela.roteiro.mostradas().empty());
+        EXPECT_EQ(tela.roteiro.mostradas().back().texto, c.entra ? aceito : recusa) << f.edtCNPJ->text().toStdString();
+        if (c.entra) ++linhas;
+        EXPECT_EQ(f.linhasDaGrade().size(), linhas);
+    }
+}
+
 TEST_P(ReferenciamentoEmBanco, ComplementarNaoAceitaSegundaReferencia) {
     QTemporaryDir pasta;
     TelaDeTeste tela(pasta.path());
