@@ -2,9 +2,11 @@
 
 #include "core/ComparacaoCodigos.h"
 #include "core/DataModulo.h"
+#include "core/EscritaEmDuvida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/Senha.h"
 #include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 
@@ -141,8 +143,10 @@ QString textoDaForca(TForcaSenha forca) {
     return {};
 }
 
-TFormAlteraSenha::TFormAlteraSenha(QLineEdit* editUsuario, QLineEdit* EditSenha, QWidget* AOwner)
-    : QDialog(AOwner), editUsuario_(editUsuario), EditSenha_(EditSenha) {
+TFormAlteraSenha::TFormAlteraSenha(QLineEdit* editUsuario, QLineEdit* EditSenha, QWidget* AOwner,
+                                   db::Conexao* conexao)
+    : QDialog(AOwner), conexao_(conexao ? *conexao : DModulo->Conexao), editUsuario_(editUsuario),
+      EditSenha_(EditSenha) {
     setObjectName(QStringLiteral("FormAlteraSenha"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Alterar Senha"));
@@ -236,10 +240,10 @@ TFormAlteraSenha::TFormAlteraSenha(QLineEdit* editUsuario, QLineEdit* EditSenha,
     connect(BtnMdImprimir, &QPushButton::clicked, this, &TFormAlteraSenha::BtnMdImprimirClick);
     connect(EdtNova, &QLineEdit::textChanged, this, &TFormAlteraSenha::EdtNovaChange);
 
-    db::Query q(DModulo->Conexao);
+    db::Query q(conexao_);
     q.setSQL(QStringLiteral("SELECT dsNome FROM Senha {NOLOCK} ORDER BY dsNome"));
     preencherListaComConsulta(q, CbxFun);
-    lblNomeEmpresa->setText(retornarNomeEmpresa(DModulo->Conexao));
+    lblNomeEmpresa->setText(retornarNomeEmpresa(conexao_));
     EdtNovaChange();
     CbxFun->setFocus();
 }
@@ -273,7 +277,7 @@ void TFormAlteraSenha::BtnMdImprimirClick() {
         nova = codificarSenha(EdtNova->text(), modo);
         confirmacao = codificarSenha(EdtConfirma->text(), modo);
         atual = codificarSenha(EdtAtual->text(), modo);
-        if (nova == confirmacao) gravado = procurarUsuario(DModulo->Conexao, usuario, atual);
+        if (nova == confirmacao) gravado = procurarUsuario(conexao_, usuario, atual);
     } catch (const std::exception& e) {
         // The form stays open.
         ui::erro(mensagemDe(e));
@@ -284,12 +288,18 @@ void TFormAlteraSenha::BtnMdImprimirClick() {
     if (!gravado.encontrado) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
 
     QString falha;
+    db::Conexao& conexao = conexao_;
+    // The change carries a key of its own: a COMMIT whose answer is lost is
+    // looked up, never told as failed while the new password is stored.
+    db::Operacao operacao = db::novaOperacao(QStringLiteral("SENHA"), 0);
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     try {
         // The row is read again under its lock and the current password
         // compared here once more (someone may have changed it meanwhile);
         // only the new password travels, for the update by the user's key.
-        db::Conexao& conexao = DModulo->Conexao;
+        db::prepararOperacao(conexao);
         db::Transacao transacao(conexao);
+        db::registrarOperacao(conexao, operacao);
         const UsuarioGravado travado = procurarUsuario(conexao, usuario, atual, true);
         if (!travado.encontrado) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
         db::Query q(conexao);
@@ -305,7 +315,16 @@ void TFormAlteraSenha::BtnMdImprimirClick() {
         }
         q.param(QStringLiteral("dsNome"), travado.dsNome);
         if (q.execSQL() == 0) return recusar(QStringLiteral("A senha atual está incorreta!"), EdtAtual);
-        transacao.confirmar();
+        confirmarEscrita(transacao);
+    } catch (const ErroCommitEmDuvida& e) {
+        switch (consultarEscrita(conexao, operacao, prazo)) {
+        case db::SituacaoOperacao::Gravada: break;
+        case db::SituacaoOperacao::NaoGravada: falha = mensagemDe(e); break;
+        case db::SituacaoOperacao::EmDuvida:
+            falha = QStringLiteral("Não foi possível confirmar se a senha foi alterada: a conexão com o banco de dados "
+                                   "caiu. Entre com a senha nova; se ela não for aceita, a senha continua a atual.");
+            break;
+        }
     } catch (const std::exception& e) {
         falha = mensagemDe(e);
     }

@@ -7,6 +7,10 @@
 #include <QDialog>
 #include <QString>
 
+namespace db {
+class Conexao;
+}
+
 class QAction;
 class QComboBox;
 class QFrame;
@@ -27,8 +31,9 @@ class TFormAlteraSenha : public QDialog {
 public:
     // editUsuario and EditSenha are the login form's user and password edits
     // (either may be null). Fills the user combo and shows the company name;
-    // a database failure there throws.
-    TFormAlteraSenha(QLineEdit* editUsuario, QLineEdit* EditSenha, QWidget* AOwner = nullptr);
+    // a database failure there throws. `conexao` null: DModulo's.
+    TFormAlteraSenha(QLineEdit* editUsuario, QLineEdit* EditSenha, QWidget* AOwner = nullptr,
+                     db::Conexao* conexao = nullptr);
 
     // The strength label and bars follow the new password.
     void EdtNovaChange();
@@ -67,6 +72,7 @@ private:
     // A refusal of the save: the box and the focus.
     void recusar(const QString& mensagem, QWidget* foco);
 
+    db::Conexao& conexao_;
     QLineEdit* editUsuario_;
     QLineEdit* EditSenha_;
 };

@@ -13,6 +13,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "core/NumeracaoMaxMaisUm.h"
@@ -69,8 +70,13 @@ Currency valorDaAberturaDigitado(const QString& texto) {
         if (c.isDigit() || c == u',') limpo += c;
     // Digits only from 0 to 9 (other scripts' digits are not numbers here).
     static const QRegularExpression numero(QStringLiteral("^[0-9]+(,[0-9]*)?$|^,[0-9]+$"));
-    const std::optional<Currency> valor =
-        numero.match(limpo).hasMatch() ? Currency::deTexto(limpo) : std::optional<Currency>();
+    // The till's fund is money in the drawer: kept at the cent, rounded once
+    // on the typed digits (12,345 is 12,35; 0,00495 is 0,00), so the stored
+    // row, the receipt and the till's totals carry the same amount.
+    std::optional<Currency> valor;
+    if (numero.match(limpo).hasMatch())
+        if (const std::optional<QString> centavos = decimal::arredondarTexto(QString(limpo).replace(u',', u'.'), 2))
+            valor = Currency::deTexto(*centavos);
     if (!valor) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(limpo));
     return texto.contains(QLatin1Char('-')) ? -*valor : *valor;
 }

@@ -109,15 +109,30 @@ QString recusaDeReferencia(const TLista<TNotaReferenciada>* lista, int natureza)
     return {};
 }
 
+namespace {
+
+// Only the digits 0 to 9: a key or a coupon pasted with the blanks of its
+// printed grouping, or with letters, is not one.
+bool soDigitos(const QString& texto) {
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+} // namespace
+
 bool camposObrigatoriosPreenchidos(const DocumentoDigitado& d) {
     switch (d.tipo) {
-    case 0: return d.chave.size() == 44;
-    case 1: return d.cupom.size() == 8 && !d.modelo.isEmpty();
+    case 0: return d.chave.size() == 44 && soDigitos(d.chave);
+    case 1: return d.cupom.size() == 8 && soDigitos(d.cupom) && !d.modelo.isEmpty();
     case 2: {
         // "AAMM" is the field's own prompt, not a year and month.
         const bool emissao = d.emissao.size() == 4 && retornarSomenteNumeros(d.emissao).size() == 4;
-        return !d.numero.trimmed().isEmpty() && !d.serie.trimmed().isEmpty() && d.codigoUF.size() == 2 &&
-               !d.modelo.isEmpty() && emissao && d.cnpjCpf.size() > 10;
+        // The other party's CPF (11 digits) or CNPJ (14), as a pasted text
+        // with its printed dots, slash and dash is neither.
+        const bool documento = (d.cnpjCpf.size() == 11 || d.cnpjCpf.size() == 14) && soDigitos(d.cnpjCpf);
+        return !d.numero.trimmed().isEmpty() && soDigitos(d.numero) && !d.serie.trimmed().isEmpty() &&
+               d.codigoUF.size() == 2 && !d.modelo.isEmpty() && emissao && documento;
     }
     default: return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/core/PermissoesEmBanco.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include <QDeadlineTimer>
@@ -275,6 +276,68 @@ TEST_P(AlteraSenha, EscFecha) {
     EXPECT_EQ(form->Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(form->Sair1->text(), QStringLiteral("Sair"));
     EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+// The new password's COMMIT whose answer is lost (PostgreSQL, through the
+// suite's proxy; SQLite cannot lose one): the operator is told what the
+// database holds. Stored: no error, back to the login; not stored: the
+// failure; the server out of reach for the look-up: that it is not known,
+// and which password to try.
+TEST_P(AlteraSenha, RespostaDoCommitPerdidaDitaPeloQueFoiGravado) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta do COMMIT";
+    using Corte = ProxyPostgres::Corte;
+    const QString duvida = QStringLiteral(
+        "Não foi possível confirmar se a senha foi alterada: a conexão com o banco de dados caiu. Entre com a senha "
+        "nova; se ela não for aceita, a senha continua a atual.");
+    const struct {
+        const char* nome;
+        Corte corte;
+        bool foraDoAr;
+        bool gravada;
+        const char* mensagem;  // "" none; "*" the connection's failure
+    } casos[] = {
+        {"gravada", Corte::DepoisDeChegar, false, true, ""},
+        {"nao gravada", Corte::AntesDeChegar, false, false, "*"},
+        {"fora do ar", Corte::DepoisDeChegar, true, true, "?"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("UPDATE Senha SET dsSenha = :s WHERE dsNome = 'CAIXA'"),
+                 {{"s", codificarSenha(QStringLiteral("123"), C)}});
+        roteiro.roteiro().mostradas.clear();
+        editUsuario->clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        delete form.data();
+        form = new TFormAlteraSenha(editUsuario, EditSenha, nullptr, caixa.get());
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+        preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("abc12"), QStringLiteral("abc12"));
+        proxy->cortarNo("COMMIT", c.corte);
+        proxy->recusarConexoes(c.foraDoAr);
+        QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes());
+        EXPECT_EQ(senhaGravada(QStringLiteral("CAIXA")),
+                  codificarSenha(c.gravada ? QStringLiteral("abc12") : QStringLiteral("123"), C));
+        QStringList textos;
+        for (const auto& m : roteiro.mostradas()) textos << m.texto;
+        const QString esperado = QString::fromUtf8(c.mensagem);
+        if (esperado.isEmpty()) {
+            EXPECT_TRUE(textos.isEmpty()) << textos.join(QLatin1Char('|')).toStdString();
+        } else if (esperado == u"?") {
+            EXPECT_EQ(textos, QStringList{duvida});
+        } else {
+            ASSERT_EQ(textos.size(), 1) << textos.join(QLatin1Char('|')).toStdString();
+            EXPECT_NE(textos.first(), duvida);
+        }
+        EXPECT_EQ(editUsuario->text(), QStringLiteral("CAIXA"));
+        delete form.data();
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(AlteraSenha);

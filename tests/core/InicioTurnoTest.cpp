@@ -29,7 +29,10 @@ TEST(InicioTurnoRegras, ValorDigitadoParaAbertura) {
         const char* texto;
         qint64 dezMilesimos;
     } casos[] = {{"1.234,56", 12345600}, {" 50", 500000}, {"-5", -50000},      {"0,00", 0},
-                 {"R$ 12,5", 125000},    {"10,", 100000}, {"1 000", 10000000}, {"R$ -1,50", -15000}};
+                 {"R$ 12,5", 125000},    {"10,", 100000}, {"1 000", 10000000}, {"R$ -1,50", -15000},
+                 // the till's fund is kept at the cent, rounded once on the typed digits
+                 {"12,345", 123500},     {"0,005", 100},  {"-0,005", -100},    {"0,00495", 0},
+                 {"10,9949", 109900},    {"1.234,565", 12345700}, {"-2,675", -26800}};
     for (const auto& c : casos)
         EXPECT_EQ(valorDaAberturaDigitado(QString::fromUtf8(c.texto)), Currency::deBruto(c.dezMilesimos)) << c.texto;
 
@@ -162,6 +165,22 @@ TEST_P(InicioTurno, AberturaDeCaixaComValorDigitado) {
     EXPECT_EQ(impressora.impressos[0].justificativa, QString());
     EXPECT_EQ(impressora.impressos[0].lancamento, lancamento);
     EXPECT_EQ(impressora.impressos[0].valor, Currency::deBruto(12345600));
+}
+
+// An amount typed with more places than a cent: the stored row and the
+// receipt carry the same amount at the cent.
+TEST_P(InicioTurno, AberturaComMaisCasasGuardadaEImpressaNoCentavo) {
+    responderAbertura(true, QStringLiteral("12,345"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select vlValor from Caixa where dsCaixa = 'Abertura'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("vlValor")).asCurrency().formatar(4), QStringLiteral("12,3500"));
+    ASSERT_EQ(impressora.impressos.size(), 1u);
+    EXPECT_EQ(impressora.impressos[0].valor.formatar(4), QStringLiteral("12,3500"));
 }
 
 TEST_P(InicioTurno, AberturaComValorCanceladoAbreComZero) {

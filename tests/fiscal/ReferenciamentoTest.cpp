@@ -15,6 +15,9 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TelaDeTeste.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,6 +258,98 @@ TEST_P(ReferenciamentoEmBanco, FormularioRecusaDuplicadoEChaveIncompativel) {
     ASSERT_EQ(f.linhasDaGrade().size(), 1);
     EXPECT_EQ(f.linhasDaGrade().at(0).at(ColItem), QStringLiteral("002"));
     EXPECT_EQ(f.StringGrid1->rowCount(), 2);
+}
+
+// A key or a coupon number pasted into its field (the keys filter only what
+// is typed): the key as a DANFE prints it, grouped by blanks and cut by the
+// field at 44 characters, or with a letter, is no key; a coupon with a blank
+// or a letter is no coupon. Refused with the form's message, nothing in the
+// grid; the same pasted as digits goes in.
+TEST_P(ReferenciamentoEmBanco, ChaveOuCupomColadoForaDosDigitosRecusado) {
+    QTemporaryDir pasta;
+    TelaDeTeste tela(pasta.path());
+    TFormReferenciamento f(tela.tela.get());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const QString recusa = QStringLiteral("Um ou mais campos obrigatórios, não foi preenchido!");
+    const QString aceito = QStringLiteral("Lançamento adicionado para referenciamento com sucesso!");
+    const struct {
+        int tipo;
+        const char* colado;
+        bool entra;
+    } casos[] = {
+        {0, "2824 0112 3456 7800 0195 5500 1000 0001 2310 0000 1239", false},
+        {0, "282401123456780001955500100000123100000123A9", false},
+        {0, "28240112345678000195550010000012310000012349", true},
+        {1, "1234 567", false},
+        {1, "12A45678", false},
+        {1, "12345678", true},
+    };
+    int linhas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colado);
+        QTest::keyClick(&f, Qt::Key_F6);
+        f.cbbTipo->setCurrentIndex(c.tipo);
+        QLineEdit* campo = c.tipo == 0 ? f.edtChaveAcesso : f.edtCupomFiscal;
+        campo->clear();
+        campo->setFocus();
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.colado));
+        QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_FALSE(campo->text().isEmpty()) << "nada colado";
+        QTest::keyClick(&f, Qt::Key_F8);
+        ASSERT_FALSE(tela.roteiro.mostradas().empty());
+        EXPECT_EQ(tela.roteiro.mostradas().back().texto, c.entra ? aceito : recusa) << campo->text().toStdString();
+        if (c.entra) ++linhas;
+        EXPECT_EQ(f.linhasDaGrade().size(), linhas);
+    }
+}
+
+// The paper note's CPF or CNPJ pasted as it is printed ("529.982.247-25",
+// "11.222.333/0001-81", cut by the field at 14 characters) is no document:
+// refused, nothing in the grid. Eleven or fourteen digits go in, as a CPF or
+// a CNPJ; twelve or thirteen are neither.
+TEST_P(ReferenciamentoEmBanco, DocumentoDaNotaDePapelColadoComPontuacaoRecusado) {
+    QTemporaryDir pasta;
+    TelaDeTeste tela(pasta.path());
+    TFormReferenciamento f(tela.tela.get());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const QString recusa = QStringLiteral("Um ou mais campos obrigatórios, não foi preenchido!");
+    const QString aceito = QStringLiteral("Lançamento adicionado para referenciamento com sucesso!");
+    const struct {
+        const char* numero;
+        const char* colado;
+        bool entra;
+    } casos[] = {
+        {"4711", "529.982.247-25", false},
+        {"4712", "11.222.333/0001-81", false},
+        {"4713", "529982247250", false},
+        {"4714", "52998224725", true},
+        {"4715", "11222333000181", true},
+        {"47 16", "11222333000181", false},
+    };
+    int linhas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colado);
+        QTest::keyClick(&f, Qt::Key_F6);
+        f.cbbTipo->setCurrentIndex(2);
+        f.cbbUF->setCurrentIndex(f.cbbUF->findText(QStringLiteral("SP")));
+        f.cbbModelo->setCurrentIndex(f.cbbModelo->findText(QStringLiteral("01")));
+        f.edtSerie->setText(QStringLiteral("1"));
+        f.EdtEmissao->setText(QStringLiteral("2403"));
+        for (auto [campo, texto] : {std::pair{f.edtNumeroNota, c.numero}, std::pair{f.edtCNPJ, c.colado}}) {
+            campo->clear();
+            campo->setFocus();
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(texto));
+            QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+        }
+        ASSERT_FALSE(f.edtCNPJ->text().isEmpty()) << "nada colado";
+        QTest::keyClick(&f, Qt::Key_F8);
+        ASSERT_FALSE(tela.roteiro.mostradas().empty());
+        EXPECT_EQ(tela.roteiro.mostradas().back().texto, c.entra ? aceito : recusa) << f.edtCNPJ->text().toStdString();
+        if (c.entra) ++linhas;
+        EXPECT_EQ(f.linhasDaGrade().size(), linhas);
+    }
 }
 
 TEST_P(ReferenciamentoEmBanco, ComplementarNaoAceitaSegundaReferencia) {
