@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/payment/TefTeste.h"
 
 using namespace teste_tef;
@@ -157,6 +158,88 @@ TEST_P(AdmTef, RecargaGravadaAntesDoComprovanteEFalhaDesfaz) {
     EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Erro ao salvar a Recarga"));
     EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(QStringLiteral("Motivo: ")));
     EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Lancto Where dsLancamento = '43'")), Currency());
+}
+
+// A top-up whose COMMIT loses its answer (PostgreSQL through the suite's
+// proxy: SQLite cannot lose one). The client is told what the till holds:
+// stored, the top-up is confirmed (CNF) and its voucher printed, with no
+// error; not stored, it is undone (NCN) and the operator reads why; the
+// server out of reach for the look-up, it is undone and the operator is told
+// that the record may be there, with its launch and amount.
+TEST_P(AdmTef, RecargaComCommitSemRespostaConfirmadaSoSeGravada) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        bool gravada;
+        const char* confirmacao;
+        bool impresso;
+        QString titulo;     // empty: nothing shown
+        QString mensagem;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, true, "000-000 = CNF", true, QString(), QString()},
+        {"não chegou", C::AntesDeChegar, false, false, "000-000 = NCN", false,
+         QStringLiteral("Erro ao salvar a Recarga"),
+         QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a recarga de "
+                        "R$ 15,00 (lançamento 42) não foi gravada. A recarga foi desfeita no TEF.")},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true, true, "000-000 = NCN", false,
+         QStringLiteral("Erro ao salvar a Recarga"),
+         QStringLiteral("Não foi possível confirmar se a recarga de R$ 15,00 (lançamento 42) foi gravada: a conexão "
+                        "com o banco de dados caiu antes da resposta. A recarga foi desfeita no TEF e o comprovante "
+                        "não foi impresso. Se o lançamento 42 (Recarga Telefone) estiver no caixa, ele não foi pago: "
+                        "estorne-o.")},
+    };
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "011-000 = 99\n012-000 = 77\n028-000 = 3\n999-999 = 0");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        enviadas.clear();
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        cliente(recarga);
+        // The cut is armed once the ADM has gone: the top-up's COMMIT is the
+        // next one.
+        const auto responder = espera.aoEsperar;
+        bool armado = false;
+        espera.aoEsperar = [&] {
+            const bool adm = QFileInfo::exists(raiz.req(QStringLiteral("IntPos.001")));
+            if (adm && !armado) {
+                armado = true;
+                proxy->cortarNo("COMMIT", caso.corte);
+                proxy->recusarConexoes(caso.foraDoAr);
+            }
+            responder();
+        };
+        TContextoAdmTef ctx = contexto();
+        ctx.conexao = caixa.get();
+        funcoesAdmTef(REQ, RESP, ctx);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        EXPECT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsLancamento = '42' and "
+                                                    "dsCaixa = 'Recarga Telefone'")),
+                  caso.gravada ? Currency::deTexto(u"1") : Currency());
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QString::fromLatin1(caso.confirmacao))) << enviadas[1].toStdString();
+        EXPECT_EQ(impressos.size(), caso.impresso ? 1 : 0);
+        if (caso.titulo.isEmpty()) {
+            EXPECT_TRUE(roteiro.mostradas().empty())
+                << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas()[0].texto.toStdString());
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas()[0].titulo, caso.titulo);
+            EXPECT_EQ(roteiro.mostradas()[0].texto, caso.mensagem);
+        }
+    }
 }
 
 // A response the till cannot read is neither printed nor recorded as a
