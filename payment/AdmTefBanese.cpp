@@ -26,6 +26,9 @@ bool executar(bool cancelamento, bool imprimirComprovante, const TContextoAdmTef
         if (!temStatus && !espera.esperar(1000)) break;
     }
     if (!temStatus) {
+        // Not taken: the question is withdrawn, so that a module started
+        // later does not cancel a card the operator was told stays.
+        QFile::remove(pergunta);
         ui::mostrar({QStringLiteral("Módulo TEF do Banese não respondeu, ou não está ativo."), QStringLiteral("Atenção"),
                      ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
         return false;

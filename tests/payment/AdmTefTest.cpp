@@ -458,6 +458,37 @@ TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
 
 namespace {
 
+// A Banese cancellation (or menu) question the module does not take within
+// its looks is withdrawn: the operator read that the module did not answer
+// (the card stays in the payment), and a module started afterwards must not
+// cancel the card by itself. The module started again takes the next
+// question, which is the only one it sees.
+TEST(AdmTefBaneseNoSimulador, PerguntaNaoAceitaERetiradaEOModuloIniciadoDepoisNaoCancela) {
+    for (const bool cancelamento : {true, false}) {
+        SCOPED_TRACE(cancelamento ? "cancelamento" : "menu");
+        RaizTef raiz;
+        TEsperaTefTela espera(0.05, 6000);
+        EsperaInstalada instalada(&espera);
+        ui::RoteiroAtivo roteiro;
+        TContextoAdmTef ctx;
+        EXPECT_FALSE(funcoesAdmTefBanese(cancelamento, false, ctx));
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF do Banese não respondeu, ou não está ativo."));
+        const QString aprovado = QStringLiteral("RRRRRRRRRRRRRRRRRR000080") +
+                                 QStringLiteral("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+        SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\nresposta = ") + aprovado +
+                                   QStringLiteral("\n[banese]\nstatus = 00\n"));
+        ASSERT_TRUE(sim.pronto);
+        // One whole pass of the module started after the till gave up.
+        esperaTef().esperar(0);
+        EXPECT_TRUE(sim.requisicoes().isEmpty()) << "the module took a question the till had given up";
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_TRUE(funcoesAdmTefBanese(true, false, ctx));
+        EXPECT_EQ(sim.requisicoesTomadas(raiz),
+                  (QList<QByteArray>{QByteArray("SP0001TTTTL"), QByteArray("CF0001TTTT00")}));
+    }
+}
+
 // The Banese cancellation's answer read by its table, through the simulated
 // module: a line outside the table is neither printed nor confirmed ("CF"),
 // so the module undoes it, and the operator reads why; the well-formed
