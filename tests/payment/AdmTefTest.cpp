@@ -454,6 +454,55 @@ TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Final do processo."));
 }
 
+// A cancellation approved by the module that stops before it takes the
+// confirmation ("CF"): the module undoes the cancellation it was never told
+// to keep, so the card is still charged. It is not told as cancelled (the
+// card stays in the payment), no voucher is printed, the confirmation is
+// withdrawn from the request folder, and the operator reads why. A module
+// that takes the CF without acknowledging it still cancels.
+TEST_F(AdmTefBanese, CancelamentoCujoCFOModuloNaoTomaNaoECancelado) {
+    TContextoAdmTef ctx;
+    ctx.imprimir = [this](const QString&, const QString&, const QString&, const QString&, const QString&,
+                          const QString&) { impressos << QStringLiteral("impresso"); };
+    const QString aprovado = QStringLiteral("RRRRRRRRRRRRRRRRRR000080") +
+                             QStringLiteral("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+    const struct {
+        const char* nome;
+        bool tomaOCF;
+    } casos[] = {{"modulo parado antes do CF", false}, {"CF tomado sem status", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        perguntas.clear();
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        int tomadas = 0;
+        espera.aoEsperar = [&] {
+            const QString p = raiz.bReq(QStringLiteral("Pergunta.txt"));
+            if (!QFileInfo::exists(p) || (tomadas == 1 && !caso.tomaOCF)) return;
+            perguntas << QString::fromLatin1(bytesDe(p));
+            QFile::remove(p);
+            if (++tomadas > 1) return;
+            escrever(raiz.bResp(QStringLiteral("status.txt")), crlf({QStringLiteral("00")}));
+            escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({aprovado}));
+        };
+        const bool feito = funcoesAdmTefBanese(true, true, ctx);
+        if (caso.tomaOCF) {
+            EXPECT_TRUE(feito);
+            EXPECT_EQ(perguntas, (QStringList{QStringLiteral("SP0001TTTTL"), QStringLiteral("CF0001TTTT00")}));
+            EXPECT_EQ(impressos.size(), 1);
+            continue;
+        }
+        EXPECT_FALSE(feito) << "a cancellation the module undoes told as done";
+        EXPECT_EQ(perguntas, QStringList{QStringLiteral("SP0001TTTTL")});
+        EXPECT_FALSE(QFileInfo::exists(raiz.bReq(QStringLiteral("Pergunta.txt")))) << "the CF left for a later module";
+        EXPECT_TRUE(impressos.isEmpty());
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas()[0].texto,
+                  QStringLiteral("O módulo TEF do Banese não tomou a confirmação do cancelamento e o desfaz: o cartão "
+                                 "não foi cancelado e continua no pagamento."));
+    }
+}
+
 }  // namespace
 
 namespace {
