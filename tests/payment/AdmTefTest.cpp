@@ -239,6 +239,18 @@ TEST_P(AdmTef, RecargaComCommitSemRespostaConfirmadaSoSeGravada) {
             EXPECT_EQ(roteiro.mostradas()[0].titulo, caso.titulo);
             EXPECT_EQ(roteiro.mostradas()[0].texto, caso.mensagem);
         }
+        // The till goes on: the next top-up on the same connection is stored
+        // and confirmed.
+        enviadas.clear();
+        roteiro.roteiro().mostradas.clear();
+        espera.aoEsperar = responder;
+        const Currency antes = valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'"));
+        funcoesAdmTef(REQ, RESP, ctx);
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+                  antes + *Currency::deTexto(u"1"));
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF"))) << enviadas[1].toStdString();
+        EXPECT_TRUE(roteiro.mostradas().empty());
     }
 }
 
