@@ -271,8 +271,9 @@ void preencherComboFuncionarios(db::Conexao& conexao, QComboBox* combo, bool som
 QString IRelatorioDuplicatas::sqlParcelasEmAberto() {
     return QStringLiteral(
         "select P.dsLancamento, P.cdPessoa, P.dsDocumento, "
-        "(P.vlValor + P.vlAcrescimo - P.vlDesconto - P.vlAmortizado) as vlValor, "
-        "P.dtVencimento, P.dsObservacao, (L.vlValor - L.vlDesconto + L.vlAcrescimo) as total "
+        "(COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0) - COALESCE(P.vlDesconto, 0) - "
+        "COALESCE(P.vlAmortizado, 0)) as vlValor, P.dtVencimento, P.dsObservacao, "
+        "(COALESCE(L.vlValor, 0) - COALESCE(L.vlDesconto, 0) + COALESCE(L.vlAcrescimo, 0)) as total "
         "from Parcela P {NOLOCK} "
         "inner join Lancto L {NOLOCK} on L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
         "and L.dsStatus = P.dsStatus "

@@ -102,7 +102,8 @@ public:
     // (dsLancamento, cdPessoa, dsDocumento, vlValor: the instalment's open
     // value, dtVencimento, dsObservacao, total: the launch total), ordered by
     // instalment. Parameters: cdPessoa (the recipient's code), LANCTO (the
-    // launch number) and STATUS (the launch status).
+    // launch number) and STATUS (the launch status). A NULL part of an amount
+    // counts as zero.
     static QString sqlParcelasEmAberto();
 
     // Runs sqlParcelasEmAberto with the parameters given; without rows shows

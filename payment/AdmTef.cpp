@@ -2,12 +2,14 @@
 
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
+#include "core/EscritaEmDuvida.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/EsperaTef.h"
 #include "payment/TefArquivos.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 
@@ -27,39 +29,81 @@ void atencao(const QString& texto) {
 
 }  // namespace
 
+namespace {
+
+// "a recarga de R$ 15,00 (lançamento 42)"
+QString aRecarga(Currency valor, const QString& numero) {
+    return QStringLiteral("a recarga de R$ ") + valor.formatar(2) + QStringLiteral(" (lançamento ") + numero +
+           QLatin1Char(')');
+}
+
+void gravarRecarga(db::Conexao& c, Currency valor, const TContextoAdmTef& ctx, db::Operacao& operacao,
+                   QString& numero) {
+    db::prepararOperacao(c);
+    db::Query q(c);
+    db::Transacao transacao(c);
+    db::registrarOperacao(c, operacao);
+    numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
+    q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 where cdCodigo = 1"));
+    q.execSQL();
+    q.setSQL(QStringLiteral(
+        "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, nrParcelas, vlValor, dsUf, cdTipo, "
+        "vlDesconto, vlAcrescimo) Values (:N_LANCTO, :OPERADOR, 'F', :DATA, 1, :VALOR, 'SE', 6, 0, 0)"));
+    q.param(QStringLiteral("N_LANCTO"), numero);
+    q.param(QStringLiteral("OPERADOR"), ctx.operador);
+    q.param(QStringLiteral("DATA"), ctx.dataNegocio);
+    q.param(QStringLiteral("VALOR"), valor);
+    q.execSQL();
+    q.setSQL(QStringLiteral(
+        "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, vlValor, "
+        "dsDeb_Cred, dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) Values (:N_LANCTO, :OPERADOR1, :AGORA, 'F', "
+        ":OPERADOR, :DATA, :VALOR, 'C', 'Dinheiro', 'Recarga Telefone', 'F', :TURNO, :CAIXA)"));
+    q.param(QStringLiteral("N_LANCTO"), numero);
+    q.param(QStringLiteral("OPERADOR1"), ctx.operador);
+    q.param(QStringLiteral("AGORA"), pegaDataHoraBanco(c));
+    q.param(QStringLiteral("OPERADOR"), ctx.operador);
+    q.param(QStringLiteral("DATA"), ctx.dataNegocio);
+    q.param(QStringLiteral("VALOR"), valor);
+    q.param(QStringLiteral("TURNO"), ctx.turno);
+    q.param(QStringLiteral("CAIXA"), ctx.caixa);
+    q.execSQL();
+    confirmarEscrita(transacao);
+}
+
+}  // namespace
+
 bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx) {
+    const QString titulo = QStringLiteral("Erro ao salvar a Recarga");
+    db::Conexao& c = *ctx.conexao;
+    // The top-up is confirmed to the client only when its record is stored:
+    // a COMMIT whose answer is lost is settled by the operation's key, never
+    // guessed.
+    db::Operacao operacao = db::novaOperacao(QStringLiteral("RECARGA"), ctx.caixa);
+    QString numero;
     try {
-        db::Conexao& c = *ctx.conexao;
-        db::Query q(c);
-        db::Transacao transacao(c);
-        const QString numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
-        q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 where cdCodigo = 1"));
-        q.execSQL();
-        q.setSQL(QStringLiteral(
-            "Insert Into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, nrParcelas, vlValor, dsUf, cdTipo, "
-            "vlDesconto, vlAcrescimo) Values (:N_LANCTO, :OPERADOR, 'F', :DATA, 1, :VALOR, 'SE', 6, 0, 0)"));
-        q.param(QStringLiteral("N_LANCTO"), numero);
-        q.param(QStringLiteral("OPERADOR"), ctx.operador);
-        q.param(QStringLiteral("DATA"), ctx.dataNegocio);
-        q.param(QStringLiteral("VALOR"), valor);
-        q.execSQL();
-        q.setSQL(QStringLiteral(
-            "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, vlValor, "
-            "dsDeb_Cred, dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) Values (:N_LANCTO, :OPERADOR1, :AGORA, 'F', "
-            ":OPERADOR, :DATA, :VALOR, 'C', 'Dinheiro', 'Recarga Telefone', 'F', :TURNO, :CAIXA)"));
-        q.param(QStringLiteral("N_LANCTO"), numero);
-        q.param(QStringLiteral("OPERADOR1"), ctx.operador);
-        q.param(QStringLiteral("AGORA"), pegaDataHoraBanco(c));
-        q.param(QStringLiteral("OPERADOR"), ctx.operador);
-        q.param(QStringLiteral("DATA"), ctx.dataNegocio);
-        q.param(QStringLiteral("VALOR"), valor);
-        q.param(QStringLiteral("TURNO"), ctx.turno);
-        q.param(QStringLiteral("CAIXA"), ctx.caixa);
-        q.execSQL();
-        transacao.confirmar();
+        gravarRecarga(c, valor, ctx, operacao, numero);
         return true;
+    } catch (const ErroCommitEmDuvida&) {
+        switch (consultarEscrita(c, operacao, db::prazoDaConsulta(c))) {
+        case db::SituacaoOperacao::Gravada: return true;
+        case db::SituacaoOperacao::NaoGravada:
+            ui::erro(mensagemEscritaNaoGravada(aRecarga(valor, numero), QStringLiteral("foi gravada"),
+                                               QStringLiteral("A recarga foi desfeita no TEF.")),
+                     titulo);
+            return false;
+        case db::SituacaoOperacao::EmDuvida: break;
+        }
+        // Undone at the client; the record may stand, and the operator is
+        // told which one.
+        ui::erro(QStringLiteral("Não foi possível confirmar se ") + aRecarga(valor, numero) +
+                     QStringLiteral(" foi gravada: a conexão com o banco de dados caiu antes da resposta. A recarga foi "
+                                    "desfeita no TEF e o comprovante não foi impresso. Se o lançamento %1 (Recarga "
+                                    "Telefone) estiver no caixa, ele não foi pago: estorne-o.")
+                         .arg(numero),
+                 titulo);
+        return false;
     } catch (const std::exception& e) {
-        ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e), QStringLiteral("Erro ao salvar a Recarga"));
+        ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e), titulo);
         return false;
     }
 }

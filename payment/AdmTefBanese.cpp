@@ -26,6 +26,9 @@ bool executar(bool cancelamento, bool imprimirComprovante, const TContextoAdmTef
         if (!temStatus && !espera.esperar(1000)) break;
     }
     if (!temStatus) {
+        // Not taken: the question is withdrawn, so that a module started
+        // later does not cancel a card the operator was told stays.
+        QFile::remove(pergunta);
         ui::mostrar({QStringLiteral("Módulo TEF do Banese não respondeu, ou não está ativo."), QStringLiteral("Atenção"),
                      ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
         return false;
@@ -71,7 +74,18 @@ bool executar(bool cancelamento, bool imprimirComprovante, const TContextoAdmTef
     tef::gravar(voucher, converterRespostaBanese(resposta, QString(), true));
     if (cancelamento) {
         tef::gravarSemFimDeLinha(pergunta, QStringLiteral("CF0001TTTT") + codigo);
-        tef::aguardarStatus(BC_RESP, QStringLiteral("Status.txt"), 11, 1000);
+        // A confirmation still waiting in the request folder after the looks
+        // was never taken: the module undoes the cancellation, so the card
+        // stays charged and stays in the payment. It is withdrawn (a module
+        // started later must not confirm what the operator was told failed).
+        if (!tef::aguardarStatus(BC_RESP, QStringLiteral("Status.txt"), 11, 1000) && QFile::remove(pergunta)) {
+            QFile::remove(voucher);
+            tef::apagar(BC_RESP, QStringLiteral("resposta.txt"));
+            ui::mostrar({QStringLiteral("O módulo TEF do Banese não tomou a confirmação do cancelamento e o desfaz: o "
+                                        "cartão não foi cancelado e continua no pagamento."),
+                         QStringLiteral("Atenção"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+            return false;
+        }
     }
     if (imprimirComprovante && ctx.imprimir) ctx.imprimir(voucher, {}, QStringLiteral("BANESECARD"), {}, {}, {});
     tef::apagar(BC_RESP, QStringLiteral("resposta.txt"));

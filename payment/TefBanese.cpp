@@ -251,14 +251,29 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
         return naoConfirmado(mensagemDe(e));
     }
 
+    const QString confirmacao = tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt"));
     try {
-        tef::gravarSemFimDeLinha(tef::arquivo(pastaRequisicaoBanese, QStringLiteral("pergunta.txt")),
-                                 QStringLiteral("CF0001TTTT00"));
+        tef::gravarSemFimDeLinha(confirmacao, QStringLiteral("CF0001TTTT00"));
     } catch (const Excecao& e) {
         QFile::remove(nome);
         return naoConfirmado(e.mensagem());
     }
     esperaTef().esperar(2000);
+    // The module takes the confirmation from the request folder. One still
+    // there after the looks was never taken (the module stopped): the module
+    // undoes the payment, so the card is not booked, and the confirmation is
+    // withdrawn so that a module started later does not keep it.
+    for (int olhada = 1; olhada <= 9 && QFileInfo::exists(confirmacao); ++olhada)
+        if (!esperaTef().esperar(1000)) break;
+    if (QFile::remove(confirmacao)) {
+        QFile::remove(nome);
+        QFile::remove(tef::caminhoLocal(QStringLiteral("C:\\BCard\\resposta.txt")));
+        tef::apagar(pastaRespostaBanese, QStringLiteral("Resposta.txt"));
+        tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));
+        msgAoOperador = QStringLiteral("O módulo TEF do Banese não tomou a confirmação do pagamento e o desfaz: o "
+                                       "cartão não foi cobrado e não entra no pagamento.");
+        return false;
+    }
     tef::apagar(pastaRespostaBanese, QStringLiteral("Resposta.txt"));
     esperaTef().esperar(1000);
     tef::apagar(pastaRespostaBanese, QStringLiteral("status.txt"));

@@ -54,8 +54,11 @@ Currency TReciboBaixa::valorDoRecibo(const TDadosReciboBaixa& d) { return d.valo
 
 Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
     db::Query q(conexao_);
+    // A NULL part (written by another program) counts as zero, as the
+    // settlement reads the instalment.
     q.setSQL(QStringLiteral(
-        "Select sum((P.vlValor + P.vlAcrescimo) - (P.vlAmortizado + P.vlDesconto)) as Saldo "
+        "Select sum((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlAmortizado, 0) + "
+        "COALESCE(P.vlDesconto, 0))) as Saldo "
         "From Parcela P {NOLOCK} Inner join Lancto L {NOLOCK} "
         "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
         "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "

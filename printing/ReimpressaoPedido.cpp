@@ -55,13 +55,15 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
     return r;
 }
 
-// The unpaid instalments; the A4 report leaves out those of an agreement.
+// The unpaid instalments; the A4 report leaves out those of an agreement. A
+// NULL part (written by another program) counts as zero.
 QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa, bool semConvenio) {
     QList<TParcelaReimpressao> r;
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select distinct P.nrParcelas, P.dsDocumento, "
                             "CASE WHEN L.cdConvenio > 0 THEN P.vlValor "
-                            "ELSE (P.vlValor + P.vlAcrescimo - P.vlDesconto) END as vlValor, "
+                            "ELSE (COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0) - COALESCE(P.vlDesconto, 0)) "
+                            "END as vlValor, "
                             "P.dtVencimento, P.dsObservacao "
                             "From Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
                             "ON L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "

@@ -33,9 +33,9 @@ payment/TefDial.cpp      pagamentoAutorizado       2  the awaited reply, read, a
 payment/TefDial.cpp      lerRespostaCancelamento   2  the awaited cancellation reply, read (not confirmed when it cannot be accepted, so it does not take)
 payment/AdmTef.cpp       executarAdmTef            5  the request left unread at the start; the status of a reply passed to separarResposta; the awaited reply, read
 payment/TefBanese.cpp    requisitarTEFBanese       5  answers and statuses of earlier questions, never confirmed (the module undoes them); the question's status once seen; the question withdrawn
-payment/TefBanese.cpp    pagamentoAutorizadoBanese 8  the awaited answer, read (refused, or not confirmed so the module undoes it), or confirmed and booked; the voucher copies written again
+payment/TefBanese.cpp    pagamentoAutorizadoBanese 13 the awaited answer, read (refused, or not confirmed so the module undoes it), or confirmed and booked; the voucher copies written again; a confirmation the module never took: withdrawn, with the answer, its status and the voucher copies (the module undoes it)
 payment/AdmTefBanese.cpp funcoesAdmTefBanese       3  the administrative question starts on empty files: anything left was never confirmed
-payment/AdmTefBanese.cpp executar                  9  the awaited administrative answer and its status, read (refused, unreadable, or printed and confirmed); the voucher copy written again
+payment/AdmTefBanese.cpp executar                 13  the awaited administrative answer and its status, read (refused, unreadable, or printed and confirmed); the voucher copy written again; the question withdrawn; a cancellation whose confirmation the module never took: the confirmation withdrawn, its answer and voucher copy removed (the module undoes it)
 REMOCOES
 
 set -uo pipefail

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/payment/TefTeste.h"
 
 using namespace teste_tef;
@@ -157,6 +158,100 @@ TEST_P(AdmTef, RecargaGravadaAntesDoComprovanteEFalhaDesfaz) {
     EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Erro ao salvar a Recarga"));
     EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(QStringLiteral("Motivo: ")));
     EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Lancto Where dsLancamento = '43'")), Currency());
+}
+
+// A top-up whose COMMIT loses its answer (PostgreSQL through the suite's
+// proxy: SQLite cannot lose one). The client is told what the till holds:
+// stored, the top-up is confirmed (CNF) and its voucher printed, with no
+// error; not stored, it is undone (NCN) and the operator reads why; the
+// server out of reach for the look-up, it is undone and the operator is told
+// that the record may be there, with its launch and amount.
+TEST_P(AdmTef, RecargaComCommitSemRespostaConfirmadaSoSeGravada) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        bool gravada;
+        const char* confirmacao;
+        bool impresso;
+        QString titulo;     // empty: nothing shown
+        QString mensagem;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, true, "000-000 = CNF", true, QString(), QString()},
+        {"não chegou", C::AntesDeChegar, false, false, "000-000 = NCN", false,
+         QStringLiteral("Erro ao salvar a Recarga"),
+         QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a recarga de "
+                        "R$ 15,00 (lançamento 42) não foi gravada. A recarga foi desfeita no TEF.")},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true, true, "000-000 = NCN", false,
+         QStringLiteral("Erro ao salvar a Recarga"),
+         QStringLiteral("Não foi possível confirmar se a recarga de R$ 15,00 (lançamento 42) foi gravada: a conexão "
+                        "com o banco de dados caiu antes da resposta. A recarga foi desfeita no TEF e o comprovante "
+                        "não foi impresso. Se o lançamento 42 (Recarga Telefone) estiver no caixa, ele não foi pago: "
+                        "estorne-o.")},
+    };
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "011-000 = 99\n012-000 = 77\n028-000 = 3\n999-999 = 0");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        enviadas.clear();
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        cliente(recarga);
+        // The cut is armed once the ADM has gone: the top-up's COMMIT is the
+        // next one.
+        const auto responder = espera.aoEsperar;
+        bool armado = false;
+        espera.aoEsperar = [&] {
+            const bool adm = QFileInfo::exists(raiz.req(QStringLiteral("IntPos.001")));
+            if (adm && !armado) {
+                armado = true;
+                proxy->cortarNo("COMMIT", caso.corte);
+                proxy->recusarConexoes(caso.foraDoAr);
+            }
+            responder();
+        };
+        TContextoAdmTef ctx = contexto();
+        ctx.conexao = caixa.get();
+        funcoesAdmTef(REQ, RESP, ctx);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        EXPECT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsLancamento = '42' and "
+                                                    "dsCaixa = 'Recarga Telefone'")),
+                  caso.gravada ? Currency::deTexto(u"1") : Currency());
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QString::fromLatin1(caso.confirmacao))) << enviadas[1].toStdString();
+        EXPECT_EQ(impressos.size(), caso.impresso ? 1 : 0);
+        if (caso.titulo.isEmpty()) {
+            EXPECT_TRUE(roteiro.mostradas().empty())
+                << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas()[0].texto.toStdString());
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas()[0].titulo, caso.titulo);
+            EXPECT_EQ(roteiro.mostradas()[0].texto, caso.mensagem);
+        }
+        // The till goes on: the next top-up on the same connection is stored
+        // and confirmed.
+        enviadas.clear();
+        roteiro.roteiro().mostradas.clear();
+        espera.aoEsperar = responder;
+        const Currency antes = valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'"));
+        funcoesAdmTef(REQ, RESP, ctx);
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+                  antes + *Currency::deTexto(u"1"));
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF"))) << enviadas[1].toStdString();
+        EXPECT_TRUE(roteiro.mostradas().empty());
+    }
 }
 
 // A response the till cannot read is neither printed nor recorded as a
@@ -371,9 +466,89 @@ TEST_F(AdmTefBanese, SemStatusStatus05ECancelamentoAprovado) {
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Final do processo."));
 }
 
+// A cancellation approved by the module that stops before it takes the
+// confirmation ("CF"): the module undoes the cancellation it was never told
+// to keep, so the card is still charged. It is not told as cancelled (the
+// card stays in the payment), no voucher is printed, the confirmation is
+// withdrawn from the request folder, and the operator reads why. A module
+// that takes the CF without acknowledging it still cancels.
+TEST_F(AdmTefBanese, CancelamentoCujoCFOModuloNaoTomaNaoECancelado) {
+    TContextoAdmTef ctx;
+    ctx.imprimir = [this](const QString&, const QString&, const QString&, const QString&, const QString&,
+                          const QString&) { impressos << QStringLiteral("impresso"); };
+    const QString aprovado = QStringLiteral("RRRRRRRRRRRRRRRRRR000080") +
+                             QStringLiteral("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+    const struct {
+        const char* nome;
+        bool tomaOCF;
+    } casos[] = {{"modulo parado antes do CF", false}, {"CF tomado sem status", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        perguntas.clear();
+        impressos.clear();
+        roteiro.roteiro().mostradas.clear();
+        int tomadas = 0;
+        espera.aoEsperar = [&] {
+            const QString p = raiz.bReq(QStringLiteral("Pergunta.txt"));
+            if (!QFileInfo::exists(p) || (tomadas == 1 && !caso.tomaOCF)) return;
+            perguntas << QString::fromLatin1(bytesDe(p));
+            QFile::remove(p);
+            if (++tomadas > 1) return;
+            escrever(raiz.bResp(QStringLiteral("status.txt")), crlf({QStringLiteral("00")}));
+            escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({aprovado}));
+        };
+        const bool feito = funcoesAdmTefBanese(true, true, ctx);
+        if (caso.tomaOCF) {
+            EXPECT_TRUE(feito);
+            EXPECT_EQ(perguntas, (QStringList{QStringLiteral("SP0001TTTTL"), QStringLiteral("CF0001TTTT00")}));
+            EXPECT_EQ(impressos.size(), 1);
+            continue;
+        }
+        EXPECT_FALSE(feito) << "a cancellation the module undoes told as done";
+        EXPECT_EQ(perguntas, QStringList{QStringLiteral("SP0001TTTTL")});
+        EXPECT_FALSE(QFileInfo::exists(raiz.bReq(QStringLiteral("Pergunta.txt")))) << "the CF left for a later module";
+        EXPECT_TRUE(impressos.isEmpty());
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas()[0].texto,
+                  QStringLiteral("O módulo TEF do Banese não tomou a confirmação do cancelamento e o desfaz: o cartão "
+                                 "não foi cancelado e continua no pagamento."));
+    }
+}
+
 }  // namespace
 
 namespace {
+
+// A Banese cancellation (or menu) question the module does not take within
+// its looks is withdrawn: the operator read that the module did not answer
+// (the card stays in the payment), and a module started afterwards must not
+// cancel the card by itself. The module started again takes the next
+// question, which is the only one it sees.
+TEST(AdmTefBaneseNoSimulador, PerguntaNaoAceitaERetiradaEOModuloIniciadoDepoisNaoCancela) {
+    for (const bool cancelamento : {true, false}) {
+        SCOPED_TRACE(cancelamento ? "cancelamento" : "menu");
+        RaizTef raiz;
+        TEsperaTefTela espera(0.05, 6000);
+        EsperaInstalada instalada(&espera);
+        ui::RoteiroAtivo roteiro;
+        TContextoAdmTef ctx;
+        EXPECT_FALSE(funcoesAdmTefBanese(cancelamento, false, ctx));
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF do Banese não respondeu, ou não está ativo."));
+        const QString aprovado = QStringLiteral("RRRRRRRRRRRRRRRRRR000080") +
+                                 QStringLiteral("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+        SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\nresposta = ") + aprovado +
+                                   QStringLiteral("\n[banese]\nstatus = 00\n"));
+        ASSERT_TRUE(sim.pronto);
+        // One whole pass of the module started after the till gave up.
+        esperaTef().esperar(0);
+        EXPECT_TRUE(sim.requisicoes().isEmpty()) << "the module took a question the till had given up";
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_TRUE(funcoesAdmTefBanese(true, false, ctx));
+        EXPECT_EQ(sim.requisicoesTomadas(raiz),
+                  (QList<QByteArray>{QByteArray("SP0001TTTTL"), QByteArray("CF0001TTTT00")}));
+    }
+}
 
 // The Banese cancellation's answer read by its table, through the simulated
 // module: a line outside the table is neither printed nor confirmed ("CF"),

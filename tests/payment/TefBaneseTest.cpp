@@ -335,6 +335,60 @@ TEST(TefBaneseVirtual, AprovadaQueNaoSePodeRegistrarNaoEConfirmada) {
     }
 }
 
+// An approved payment whose confirmation ("CF") the module never takes (it
+// stopped after answering): the module undoes the payment it was never told
+// to keep, so the card was booked for a charge that does not stand. It is
+// not booked, the confirmation is withdrawn from the request folder (a
+// module started later must not keep it), the voucher copies go, and the
+// operator reads why. A module that takes the CF, however late within the
+// looks, has the card booked.
+TEST(TefBaneseVirtual, ConfirmacaoQueOModuloNaoTomaNaoContaOCartao) {
+    const struct {
+        const char* nome;
+        int tomaNaOlhada;   // 0: never
+    } casos[] = {{"modulo parado antes do CF", 0}, {"CF tomado na primeira olhada", 1}, {"CF tomado tarde", 6}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RaizTef raiz;
+        BancoDeTeste banco(db::Motor::SQLite);
+        cadastrarCartoes(banco.conexao());
+        EsperaVirtual espera;
+        EsperaInstalada instalada(&espera);
+        ui::RoteiroAtivo roteiro;
+        int olhadas = 0;
+        QStringList tomadas;
+        espera.aoEsperar = [&] {
+            const QString p = raiz.bReq(QStringLiteral("pergunta.txt"));
+            if (!QFileInfo::exists(p) || caso.tomaNaOlhada == 0 || ++olhadas < caso.tomaNaOlhada) return;
+            tomadas << QString::fromLatin1(bytesDe(p));
+            QFile::remove(p);
+        };
+        escrever(raiz.bResp(QStringLiteral("status.txt")), "00\r\n");
+        escrever(raiz.bResp(QStringLiteral("resposta.txt")), crlf({respostaAprovada()}));
+        TPagamentoEmCartao cartao(&banco.conexao());
+        QString op, cli;
+        int linhas = 0;
+        const bool aprovado = cartao.pagamentoAutorizadoBanese(QStringLiteral("1111"), op, cli, linhas, 1, QString(), 0,
+                                                               QString(), *Currency::deTexto(u"10"));
+        EXPECT_TRUE(raiz.arquivos(raiz.bReq()).isEmpty()) << "the confirmation left for a later module";
+        EXPECT_TRUE(raiz.arquivos(raiz.bResp()).isEmpty());
+        if (caso.tomaNaOlhada) {
+            EXPECT_TRUE(aprovado) << op.toStdString();
+            EXPECT_EQ(tomadas, QStringList{QStringLiteral("CF0001TTTT00")});
+            EXPECT_EQ(cartao.cartoes.Count(), 1);
+            EXPECT_EQ(cartao.valor, *Currency::deTexto(u"10"));
+            continue;
+        }
+        EXPECT_FALSE(aprovado) << "a payment the module undoes booked";
+        EXPECT_EQ(op, QStringLiteral("O módulo TEF do Banese não tomou a confirmação do pagamento e o desfaz: o cartão "
+                                     "não foi cobrado e não entra no pagamento."));
+        EXPECT_TRUE(cartao.cartoes.isEmpty());
+        EXPECT_TRUE(cartao.valor.eZero());
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << "no voucher kept for a card not booked";
+        EXPECT_FALSE(QFileInfo::exists(raiz.bcard(QStringLiteral("resposta.txt"))));
+    }
+}
+
 // The Banese answer names nothing of its question, so an answer of an
 // earlier question (one that came after the till gave up waiting, or one the
 // module wrote again after its confirmation) was read as the next

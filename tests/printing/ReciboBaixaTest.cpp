@@ -209,6 +209,29 @@ TEST_P(ReciboBaixa, MesmoSaldoNosDoisRecibos) {
     EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")), Currency());
 }
 
+// An open instalment written by another program with a part left NULL
+// (surcharge, discount or amortised) is owed as the settlement reads it (a
+// NULL part counts as zero): both receipts count it in the balance, never
+// leave it out.
+TEST_P(ReciboBaixa, ParteNulaDaParcelaContaComoZeroNoSaldo) {
+    receber::criarLancamento(modulo(), QStringLiteral("000104"), QStringLiteral("F"), receber::dia(2024, 1, 8));
+    for (const char* coluna : {"vlAcrescimo", "vlDesconto", "vlAmortizado"}) {
+        SCOPED_TRACE(coluna);
+        executar(QStringLiteral("delete from Parcela where dsLancamento = '000104'"));
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                "vlValor, dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto) values ('000104', 51, "
+                                "'F', '000104-1/1', 1, 25.5, :dt, 0, 0, 0)"),
+                 {{"dt", receber::dia(2024, 5, 2)}});
+        executar(QStringLiteral("update Parcela set %1 = NULL where dsLancamento = '000104'").arg(QLatin1String(coluna)));
+        TReciboBaixa r(imp, modulo().conexao());
+        EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")), *Currency::deTexto(u"325.5"));
+        const rel::Documento a4 = r.montarReciboA4(dados, false);
+        EXPECT_EQ(a4.textos(QStringLiteral("QrlRestante")),
+                  QStringList{QStringLiteral("Saldo devedor total de: R$ 325,50")});
+        EXPECT_TRUE(r.montarLinhas40(dados).contains(QStringLiteral("       SALDO DEVEDOR  R$  325,50")));
+    }
+}
+
 // The remaining-balance line by the settlement's surcharge and discount.
 TEST_P(ReciboBaixa, LinhaDoRestanteNoA4) {
     struct Caso {

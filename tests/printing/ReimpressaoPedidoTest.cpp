@@ -336,6 +336,20 @@ TEST_P(ReimpressaoPedidoBanco, LeituraDoPedidoDaOTextoDoPedido) {
     EXPECT_FALSE(brinde.join(QLatin1Char('\n')).contains(QStringLiteral("Parcela")));
 }
 
+// An instalment written by another program with its surcharge or discount
+// left NULL: the part counts as zero, and the copy prints the instalment's
+// amount, as it does with the part at zero.
+TEST_P(ReimpressaoPedidoBanco, ParteNulaDaParcelaContaComoZero) {
+    for (const char* coluna : {"vlAcrescimo", "vlDesconto"}) {
+        SCOPED_TRACE(coluna);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0, vlDesconto = 0 where dsLancamento = '000123'"));
+        executar(QStringLiteral("update Parcela set %1 = NULL where dsLancamento = '000123'").arg(QLatin1String(coluna)));
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+        EXPECT_EQ(linhasReimpressaoPedido(p, empresaDeTeste(), HOJE).join(QLatin1Char('\n')).toStdString(),
+                  LINHAS_DO_PEDIDO.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
 TEST_P(ReimpressaoPedidoBanco, RelatorioA4DaReimpressao) {
     QTemporaryDir pasta;
     rel::SaidaEmPdf saida(pasta.path());

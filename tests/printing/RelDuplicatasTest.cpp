@@ -135,6 +135,34 @@ TEST_P(RelDuplicatas, TresParcelasDeUmaPessoaFisica) {
     EXPECT_EQ(t.count(QDate::currentDate().toString(u("dd/MM/yyyy"))), 6);
 }
 
+// A sale and its instalment written by another program with a part left
+// NULL (surcharge, discount, amortised): a NULL part counts as zero, as the
+// settlement reads it. The bill shows the instalment's open amount, in
+// figures and in words, and the invoice's total, never an empty amount or
+// "zero reais".
+TEST_P(RelDuplicatas, ParteNulaContaComoZeroNaDuplicataENaFatura) {
+    const struct {
+        const char* coluna;
+        const char* numero;
+        const char* fatura;   // the sale's 100 - 2 + 1, with its NULL part as zero
+    } casos[] = {{"vlAcrescimo", "000401", "98,00"}, {"vlDesconto", "000402", "101,00"}, {"vlAmortizado", "000403", "99,00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        saida->arquivos.clear();
+        venda(u(c.numero), 2, "100", {{"100", "0", false, ""}});
+        executar(u("update Parcela set %1 = NULL where dsLancamento = :l").arg(u(c.coluna)), {{"l", u(c.numero)}});
+        if (QLatin1String(c.coluna) != QLatin1String("vlAmortizado"))
+            executar(u("update Lancto set %1 = NULL where dsLancamento = :l").arg(u(c.coluna)), {{"l", u(c.numero)}});
+        mostrarRelatorioDuplicatas(2, u(c.numero), u("F"));
+        ASSERT_EQ(saida->arquivos.size(), 1);
+        const QString t = texto();
+        EXPECT_TRUE(pdf::temFrase(t, u("Duplicata R$ 100,00"))) << t.toStdString();
+        EXPECT_TRUE(pdf::temFrase(t, u("Fatura R$ ") + u(c.fatura))) << t.toStdString();
+        const QString extenso = valorPorExtenso(Currency::deBruto(100 * Currency::ESCALA));
+        EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
+    }
+}
+
 // A company shows its CNPJ and state registration; five bills take two pages.
 TEST_P(RelDuplicatas, CincoParcelasDeUmaEmpresaEmDuasPaginas) {
     venda(u("000200"), 3, "500", {{"100", "0", false, ""}, {"100", "0", false, ""}, {"100", "0", false, ""},
