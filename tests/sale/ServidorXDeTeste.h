@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -322,11 +323,20 @@ public:
     }
 
     // One key press and release, delivered as the keyboard delivers it: to
-    // the focus window.
+    // the focus window, naming that window. The focus is read and the key
+    // sent with the server held for this client alone: in between, the
+    // program may give the keyboard to another window (a dialog closing
+    // hands it back to the sale screen and is destroyed), and a key sent to
+    // the window that holds the keyboard but naming the one that held it
+    // when it was read is no key a keyboard types (Qt drops a key that names
+    // a window it no longer has).
     bool tecla(quint32 keysym, uint16_t modificadores = 0) {
         bool maiuscula = false;
         const xcb_keycode_t codigo = codigoDe(keysym, maiuscula);
         if (!codigo) return false;
+        xcb_grab_server(c_);
+        const xcb_window_t destino = foco();
+        if (depoisDeLerOFoco) depoisDeLerOFoco();
         for (const uint8_t tipo : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
             xcb_key_press_event_t e;
             std::memset(&e, 0, sizeof e);
@@ -334,7 +344,7 @@ public:
             e.detail = codigo;
             e.time = XCB_CURRENT_TIME;
             e.root = raiz_;
-            e.event = foco();
+            e.event = destino;
             e.child = XCB_NONE;
             e.same_screen = 1;
             e.state = uint16_t((maiuscula ? XCB_MOD_MASK_SHIFT : 0) | modificadores);
@@ -342,6 +352,7 @@ public:
                            tipo == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                            reinterpret_cast<const char*>(&e));
         }
+        xcb_ungrab_server(c_);
         xcb_flush(c_);
         // A fast typist's pace; meanwhile the windows shown are looked at
         // (one may come and go before the next key).
@@ -352,6 +363,10 @@ public:
         } while (!pausa.hasExpired());
         return true;
     }
+    // Called by `tecla` between reading the focus and sending the key: where
+    // the test of this class has another client move the keyboard.
+    std::function<void()> depoisDeLerOFoco;
+
     // Letters, digits and punctuation of the US keyboard (Latin-1 keysyms).
     bool digitar(const QString& texto) {
         for (QChar ch : texto)
