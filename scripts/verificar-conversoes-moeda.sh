@@ -46,7 +46,7 @@ payment/TefBanese.cpp                      1  the card fee rate is a rate (a num
 payment/TefDial.cpp                        1  the card fee rate is a rate (a number) read from a MONEY column
 payment/TransacaoCartao.cpp                2  the card fee is the amount times a rate (a number), rounded back at once
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
-platform/money/Currency.h                  5  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
+platform/money/Currency.h                  3  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)

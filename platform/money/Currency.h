@@ -94,10 +94,11 @@ public:
     Currency& operator-=(Currency o) { return *this = *this - o; }
     // The exact product by a whole number, checked like the sum.
     Currency vezes(std::int64_t n) const;
-    // Products and quotients with floating point, computed in extended precision.
+    // Products and quotients with a rate (floating point), computed in
+    // extended precision. Two amounts multiply only through
+    // produtoArredondado and its siblings: exact, rounded once.
     Currency operator*(long double f) const { return deExtended(paraExtended() * f); }
     Currency operator/(long double f) const { return deExtended(paraExtended() / f); }
-    Currency operator*(Currency o) const { return deExtended(paraExtended() * o.paraExtended()); }
 
     constexpr auto operator<=>(const Currency&) const = default;
     constexpr bool eZero() const { return v_ == 0; }

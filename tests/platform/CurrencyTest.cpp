@@ -249,7 +249,6 @@ TEST(Currency, SomasNaBordaDoLimite) {
     recusa("o mínimo do tipo inteiro negado", [] { return -Currency::deBruto(INT64_MIN); });
     recusa("vezes 2", [&] { return maximo.vezes(2); });
     recusa("vezes -1 do mínimo do tipo", [] { return Currency::deBruto(INT64_MIN).vezes(-1); });
-    recusa("produto", [&] { return maximo * Currency::deBruto(20000); });
     recusa("produto com taxa", [&] { return maximo * 1.5L; });
     recusa("produto arredondado", [&] { return Currency::produtoArredondado(maximo, maximo, 1, 2); });
     recusa("proporção", [&] { return Currency::proporcaoArredondada(maximo, maximo, dezMilesimo, 2); });
