@@ -12,6 +12,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/fixtures/ServidorHttpsTeste.h"
 #include "tests/sale/CenarioGravacao.h"
 
@@ -111,18 +112,24 @@ protected:
                                 "nrProtocolo) values ('000321', 10, 'E', '55', :C, '1352600001')"));
         q.param(QStringLiteral("C"), CHAVE);
         q.execSQL();
-        QFile ini(pasta_.filePath(QStringLiteral("NFCe.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Certificado]\r\nArquivo=" + servidor_.arquivoPkcs12Cliente().toUtf8() + "\r\nSenha=" +
-                  embaralharTexto(QStringLiteral("C"), ServidorHttpsTeste::senhaPkcs12()).toLatin1() +
-                  "\r\nAutoridades=" + servidor_.arquivoAutoridade().toUtf8() +
-                  "\r\nTempoLimite=1\r\n[Homologacao]\r\nSVRS.Evento=" + servidor_.url(QStringLiteral("/evento")).toUtf8() +
-                  "\r\n");
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(escreverIni(TEMPO_DE_RESPOSTA_S));
         saida_ = std::make_unique<rel::SaidaEmPdf>(pasta_.filePath(QStringLiteral("saida")));
         anteriorSaida_ = rel::definirSaida(saida_.get());
         // As the start-up installs it.
         instalarEnvioCCe(pasta_.path());
+    }
+    // The service's bound: a loaded machine's answer arrives within it; the
+    // case of a service that never answers writes one second.
+    static constexpr int TEMPO_DE_RESPOSTA_S = ESPERA_DO_PROGRAMA_MS / 1000;
+    void escreverIni(int tempoLimite) {
+        QFile ini(pasta_.filePath(QStringLiteral("NFCe.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Certificado]\r\nArquivo=" + servidor_.arquivoPkcs12Cliente().toUtf8() + "\r\nSenha=" +
+                  embaralharTexto(QStringLiteral("C"), ServidorHttpsTeste::senhaPkcs12()).toLatin1() +
+                  "\r\nAutoridades=" + servidor_.arquivoAutoridade().toUtf8() + "\r\nTempoLimite=" +
+                  QByteArray::number(tempoLimite) + "\r\n[Homologacao]\r\nSVRS.Evento=" +
+                  servidor_.url(QStringLiteral("/evento")).toUtf8() + "\r\n");
+        ini.close();
     }
     void TearDown() override {
         definirFabricaEnvioCCe({});
@@ -264,7 +271,9 @@ TEST_P(CartaCorrecaoNoServico, NaoRegistradaNadaGravado) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         ui::RoteiroAtivo roteiro;
-        servidor_.responderCom([&](const ServidorHttpsTeste::Requisicao&) { return c.resposta(); });
+        const ServidorHttpsTeste::Resposta resposta = c.resposta();
+        ASSERT_NO_FATAL_FAILURE(escreverIni(resposta.semResposta ? 1 : TEMPO_DE_RESPOSTA_S));
+        servidor_.responderCom([resposta](const ServidorHttpsTeste::Requisicao&) { return resposta; });
         auto f = form();
         f->btEnviaCCe->click();
         EXPECT_EQ(roteiro.mostradas().back().texto, c.mensagem);
