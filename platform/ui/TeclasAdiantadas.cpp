@@ -14,7 +14,9 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace ui {
@@ -69,6 +71,7 @@ public:
     bool nativeEventFilter(const QByteArray& tipo, void* mensagem, qintptr*) override {
         if (tipo != "xcb_generic_event_t") return false;
         auto* e = static_cast<xcb_generic_event_t*>(mensagem);
+        if (pedidoDeSegurar_) verSeSegurou();
         const uint8_t t = e->response_type & 0x7f;
         if (t == XCB_FOCUS_IN || t == XCB_FOCUS_OUT || t == XCB_UNMAP_NOTIFY) acompanharAEntrega(e);
         if (t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE) return false;
@@ -242,10 +245,10 @@ private:
     // window, with no X focus change to come that would set it right.
     // A grab refused (another client holds the keyboard) changes nothing.
     void segurarTeclado(WId fechando, WId volta) {
-        const xcb_grab_keyboard_cookie_t pedido =
-            xcb_grab_keyboard(c_, 1, static_cast<xcb_window_t>(volta), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC);
-        xcb_discard_reply(c_, pedido.sequence);
+        if (pedidoDeSegurar_) xcb_discard_reply(c_, pedidoDeSegurar_);
+        pedidoDeSegurar_ = xcb_grab_keyboard(c_, 1, static_cast<xcb_window_t>(volta), XCB_CURRENT_TIME,
+                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                               .sequence;
         xcb_flush(c_);
         segurando_ = true;
         fechandoX_ = static_cast<xcb_window_t>(fechando);
@@ -280,7 +283,27 @@ private:
             QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
         }
     }
+    // The server's answer to the grab, read as the events behind it come
+    // (it is read before them): refused, nothing is held.
+    void verSeSegurou() {
+        void* resposta = nullptr;
+        xcb_generic_error_t* erro = nullptr;
+        if (!xcb_poll_for_reply(c_, pedidoDeSegurar_, &resposta, &erro)) return;
+        pedidoDeSegurar_ = 0;
+        const bool segurou =
+            resposta && static_cast<const xcb_grab_keyboard_reply_t*>(resposta)->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(resposta);
+        std::free(erro);
+        if (segurou || !segurando_) return;
+        segurando_ = false;
+        limiteDoTeclado_.stop();
+        QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+    }
     void soltarTeclado() {
+        if (pedidoDeSegurar_) {
+            xcb_discard_reply(c_, pedidoDeSegurar_);
+            pedidoDeSegurar_ = 0;
+        }
         if (!segurando_) return;
         segurando_ = false;
         limiteDoTeclado_.stop();
@@ -356,6 +379,8 @@ private:
     // window, the one returned to, whether the closing one has left the
     // screen; and the program's window that holds the X focus, if any.
     bool segurando_ = false;
+    // The grab asked for, until the server has answered.
+    unsigned int pedidoDeSegurar_ = 0;
     xcb_window_t fechandoX_ = XCB_NONE;
     xcb_window_t voltaX_ = XCB_NONE;
     bool fechadaX_ = false;
