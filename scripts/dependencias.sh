@@ -9,7 +9,7 @@ pacotes=(
   libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsqlite3-dev
   unixodbc-dev tdsodbc
   postgresql sqlite3
-  xvfb xauth x11vnc libxcb1-dev openbox
+  xvfb xauth x11vnc libxcb1-dev libxcb-xtest0-dev openbox
   qt6-translations-l10n
   poppler-utils zbar-tools
   openssl

@@ -14,7 +14,9 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace ui {
@@ -52,6 +54,12 @@ public:
         limite_.setSingleShot(true);
         limite_.setInterval(ESPERA_MAXIMA_MS);
         connect(&limite_, &QTimer::timeout, this, [this] { esgotado(); });
+        limiteDoTeclado_.setSingleShot(true);
+        limiteDoTeclado_.setInterval(ESPERA_MAXIMA_MS);
+        connect(&limiteDoTeclado_, &QTimer::timeout, this, [this] {
+            soltarTeclado();
+            adiante();
+        });
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { adiante(); });
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
@@ -63,7 +71,9 @@ public:
     bool nativeEventFilter(const QByteArray& tipo, void* mensagem, qintptr*) override {
         if (tipo != "xcb_generic_event_t") return false;
         auto* e = static_cast<xcb_generic_event_t*>(mensagem);
+        if (pedidoDeSegurar_) verSeSegurou();
         const uint8_t t = e->response_type & 0x7f;
+        if (t == XCB_FOCUS_IN || t == XCB_FOCUS_OUT || t == XCB_UNMAP_NOTIFY) acompanharAEntrega(e);
         if (t != XCB_KEY_PRESS && t != XCB_KEY_RELEASE) return false;
         auto* tecla = reinterpret_cast<xcb_key_press_event_t*>(e);
         if (tecla->pad0 == MARCA) {
@@ -142,8 +152,9 @@ protected:
 
 private:
     // Nothing holds the keys back: no key being handled, no window opening,
-    // no button about to be clicked, no window closing.
-    bool livre() const { return !pendente_ && !abrindo_ && !clicando_ && !fechando_; }
+    // no button about to be clicked, no window closing or handing the
+    // keyboard back.
+    bool livre() const { return !pendente_ && !abrindo_ && !clicando_ && !fechando_ && !segurando_; }
 
     void passou(uint8_t tipo) {
         if (tipo == XCB_KEY_PRESS) {
@@ -195,6 +206,7 @@ private:
             volta = antes->windowHandle();
         if (!volta || volta == proprio || !volta->isVisible()) return;
         focar(volta->winId());
+        segurarTeclado(proprio->winId(), volta->winId());
         fechando_ = w;
         if (!limite_.isActive()) limite_.start();
         QPointer<QWidget> fechando = w;
@@ -203,6 +215,7 @@ private:
             [this, fechando] {
                 if (!fechando || !fechando->isVisible() || fechando != fechando_) return;
                 fechando_.clear();
+                soltarTeclado();
                 if (fechando->internalWinId()) focar(fechando->winId());
                 adiante();
             },
@@ -210,6 +223,91 @@ private:
     }
     void focar(WId janela) {
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(janela), XCB_CURRENT_TIME);
+        xcb_flush(c_);
+    }
+
+    // A window manager may still be giving the keyboard to the closing
+    // window (a request of its own sent before ours, stamped after it): the
+    // server gives it the keyboard again, and once it is unmapped the manager
+    // parks the keyboard on a window of its own for a round trip before it
+    // gives it to the window returned to. A key typed then goes to the
+    // manager's window and is lost. From the hand-over on the program holds
+    // the keyboard: an active grab on the window returned to, with the keys
+    // for the program's own windows reported as usual and any other key (one
+    // the server would give to the manager's window) reported to it; they
+    // wait with the others. Let go once the closing window has left the
+    // screen and the X focus is on a window of the program's (the one
+    // returned to, or one opened meanwhile), or at the bound.
+    // The grab also tells Qt again that the window returned to holds the
+    // keyboard (the server announces it as the focus leaving and entering
+    // that window): a dialog the manager had not yet given the X focus may
+    // count in Qt as holding the keyboard, and once it is gone Qt counts no
+    // window, with no X focus change to come that would set it right.
+    // A grab refused (another client holds the keyboard) changes nothing.
+    void segurarTeclado(WId fechando, WId volta) {
+        if (pedidoDeSegurar_) xcb_discard_reply(c_, pedidoDeSegurar_);
+        pedidoDeSegurar_ = xcb_grab_keyboard(c_, 1, static_cast<xcb_window_t>(volta), XCB_CURRENT_TIME,
+                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                               .sequence;
+        xcb_flush(c_);
+        segurando_ = true;
+        fechandoX_ = static_cast<xcb_window_t>(fechando);
+        voltaX_ = static_cast<xcb_window_t>(volta);
+        fechadaX_ = false;
+        limiteDoTeclado_.start();
+    }
+    // Follows, in the order the server sent them, where the X focus is
+    // among the program's windows and when the closing window leaves the
+    // screen. The focus changes the grab itself announces are no move of
+    // the focus (Qt reads them as one, to the window returned to or back).
+    void acompanharAEntrega(const xcb_generic_event_t* e) {
+        const uint8_t t = e->response_type & 0x7f;
+        if (t == XCB_UNMAP_NOTIFY) {
+            const auto* u = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
+            if (!segurando_ || u->window != fechandoX_) return;
+            fechadaX_ = true;
+        } else {
+            const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+            if (f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB) return;
+            if (t == XCB_FOCUS_IN) {
+                if (f->detail == XCB_NOTIFY_DETAIL_ANCESTOR || f->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+                    f->detail == XCB_NOTIFY_DETAIL_NONLINEAR)
+                    focoX_ = f->event;
+            } else if (f->event == focoX_ && f->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+                       f->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                focoX_ = XCB_NONE;
+            }
+        }
+        if (segurando_ && fechadaX_ && focoX_ != XCB_NONE && focoX_ != fechandoX_) {
+            soltarTeclado();
+            QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+        }
+    }
+    // The server's answer to the grab, read as the events behind it come
+    // (it is read before them): refused, nothing is held.
+    void verSeSegurou() {
+        void* resposta = nullptr;
+        xcb_generic_error_t* erro = nullptr;
+        if (!xcb_poll_for_reply(c_, pedidoDeSegurar_, &resposta, &erro)) return;
+        pedidoDeSegurar_ = 0;
+        const bool segurou =
+            resposta && static_cast<const xcb_grab_keyboard_reply_t*>(resposta)->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(resposta);
+        std::free(erro);
+        if (segurou || !segurando_) return;
+        segurando_ = false;
+        limiteDoTeclado_.stop();
+        QMetaObject::invokeMethod(this, [this] { adiante(); }, Qt::QueuedConnection);
+    }
+    void soltarTeclado() {
+        if (pedidoDeSegurar_) {
+            xcb_discard_reply(c_, pedidoDeSegurar_);
+            pedidoDeSegurar_ = 0;
+        }
+        if (!segurando_) return;
+        segurando_ = false;
+        limiteDoTeclado_.stop();
+        xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
         xcb_flush(c_);
     }
 
@@ -258,6 +356,7 @@ private:
     // The bound: whatever held the keys back is let go; keys no window can
     // take are dropped, as the server would have dropped them.
     void esgotado() {
+        soltarTeclado();
         if (fila_.empty() && !emVoo_ && !abrindo_ && !clicando_ && !fechando_) return;
         abrindo_.clear();
         clicando_.clear();
@@ -276,6 +375,17 @@ private:
     QPointer<QAbstractButton> atalho_;
     QPointer<QAbstractButton> clicando_;
     QPointer<QWidget> fechando_;
+    // The keyboard held while a closing window hands it back: the closing
+    // window, the one returned to, whether the closing one has left the
+    // screen; and the program's window that holds the X focus, if any.
+    bool segurando_ = false;
+    // The grab asked for, until the server has answered.
+    unsigned int pedidoDeSegurar_ = 0;
+    xcb_window_t fechandoX_ = XCB_NONE;
+    xcb_window_t voltaX_ = XCB_NONE;
+    bool fechadaX_ = false;
+    xcb_window_t focoX_ = XCB_NONE;
+    QTimer limiteDoTeclado_;
     // Each window shown, and the one that held the keyboard before it.
     QHash<const QWidget*, QPointer<QWidget>> voltas_;
     QTimer limite_;

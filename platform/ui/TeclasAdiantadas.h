@@ -26,7 +26,10 @@ namespace ui {
 //   window it returns to before it leaves the screen: the X focus is never
 //   on the screen's root (or a window manager's own window) in between,
 //   where the keys typed would reach no window of the program. Until it has
-//   left, the keys wait;
+//   left and the X focus is on a window of the program's again, the
+//   program holds the keyboard (a window manager may move the X focus
+//   meanwhile: a key the server would give to another client's window comes
+//   to the program), and the keys wait;
 // - while Qt still counts a window that is no longer shown as holding the
 //   keyboard (a dialog just closed, until Qt has seen the keyboard go to the
 //   next window), the keys wait: Qt would hand them to the hidden window.

@@ -1,12 +1,13 @@
 #pragma once
 // An X server for one test (Xvfb, bare or with a window manager started on
 // it) and a client that looks at its windows and types on it as a keyboard
-// does: each key goes to the window that holds the X input focus, and is
-// lost when none of the program's windows holds it. Used with the program
-// itself started on it.
+// does, through the server's test extension: each key goes through the
+// server's keyboard grabs and its input focus, and is lost when none of the
+// program's windows gets it. Used with the program itself started on it.
 
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
+#include <xcb/xtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 class ServidorXDeTeste {
@@ -34,6 +36,8 @@ public:
                              SPACE = 0x20;
     // Modifiers held with a key.
     static constexpr uint16_t CTRL = XCB_MOD_MASK_CONTROL, ALT = XCB_MOD_MASK_1;
+    // The keys that hold them.
+    static constexpr quint32 SHIFT_L = 0xffe1, CONTROL_L = 0xffe3, ALT_L = 0xffe9;
 
     // The bound of each step of starting the server (and the window
     // manager): on a loaded machine they take seconds; only a server that
@@ -86,6 +90,15 @@ public:
             return;
         }
         raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c_, &xcb_test_id);
+        if (!xtest || !xtest->present) {
+            erro_ = QStringLiteral("o Xvfb em %1 não tem a extensão XTEST, por onde os testes digitam").arg(tela_);
+            return;
+        }
+        // A key is pressed and released in one go; a server that falls
+        // behind on a loaded machine never repeats it.
+        const uint32_t semRepeticao = XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_change_keyboard_control(c_, XCB_KB_AUTO_REPEAT_MODE, &semRepeticao);
         carregarTeclado();
     }
 
@@ -322,37 +335,34 @@ public:
         return r;
     }
 
-    // One key press and release, delivered as the keyboard delivers it: to
-    // the focus window, naming that window. The focus is read and the key
-    // sent with the server held for this client alone: in between, the
-    // program may give the keyboard to another window (a dialog closing
-    // hands it back to the sale screen and is destroyed), and a key sent to
-    // the window that holds the keyboard but naming the one that held it
-    // when it was read is no key a keyboard types (Qt drops a key that names
-    // a window it no longer has).
+    // One key press and release, typed as the keyboard types it: the
+    // modifiers (Shift for a capital, Ctrl, Alt) pressed before it and
+    // released after it, as keys of their own. The server gives it to the
+    // window that holds the keyboard when it arrives, naming that window, and
+    // a grab the program holds applies to it as to any key.
     bool tecla(quint32 keysym, uint16_t modificadores = 0) {
         bool maiuscula = false;
         const xcb_keycode_t codigo = codigoDe(keysym, maiuscula);
         if (!codigo) return false;
-        xcb_grab_server(c_);
-        const xcb_window_t destino = foco();
-        if (depoisDeLerOFoco) depoisDeLerOFoco();
-        for (const uint8_t tipo : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-            xcb_key_press_event_t e;
-            std::memset(&e, 0, sizeof e);
-            e.response_type = tipo;
-            e.detail = codigo;
-            e.time = XCB_CURRENT_TIME;
-            e.root = raiz_;
-            e.event = destino;
-            e.child = XCB_NONE;
-            e.same_screen = 1;
-            e.state = uint16_t((maiuscula ? XCB_MOD_MASK_SHIFT : 0) | modificadores);
-            xcb_send_event(c_, 0, XCB_SEND_EVENT_DEST_ITEM_FOCUS,
-                           tipo == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char*>(&e));
-        }
-        xcb_ungrab_server(c_);
+        if (maiuscula) modificadores |= XCB_MOD_MASK_SHIFT;
+        std::vector<xcb_keycode_t> seguradas;
+        for (const auto& [mascara, simbolo] : {std::pair{uint16_t(XCB_MOD_MASK_SHIFT), SHIFT_L},
+                                              std::pair{uint16_t(XCB_MOD_MASK_CONTROL), CONTROL_L},
+                                              std::pair{uint16_t(XCB_MOD_MASK_1), ALT_L}})
+            if (modificadores & mascara) {
+                bool ignorada = false;
+                const xcb_keycode_t m = codigoDe(simbolo, ignorada);
+                if (!m) return false;
+                seguradas.push_back(m);
+            }
+        const auto fingir = [&](uint8_t tipo, xcb_keycode_t k) {
+            xcb_test_fake_input(c_, tipo, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        };
+        if (antesDeEnviar) antesDeEnviar();
+        for (xcb_keycode_t m : seguradas) fingir(XCB_KEY_PRESS, m);
+        fingir(XCB_KEY_PRESS, codigo);
+        fingir(XCB_KEY_RELEASE, codigo);
+        for (auto m = seguradas.rbegin(); m != seguradas.rend(); ++m) fingir(XCB_KEY_RELEASE, *m);
         xcb_flush(c_);
         // A fast typist's pace; meanwhile the windows shown are looked at
         // (one may come and go before the next key).
@@ -363,9 +373,9 @@ public:
         } while (!pausa.hasExpired());
         return true;
     }
-    // Called by `tecla` between reading the focus and sending the key: where
-    // the test of this class has another client move the keyboard.
-    std::function<void()> depoisDeLerOFoco;
+    // Called by `tecla` just before the key goes out: where the test of this
+    // class has another client move the keyboard.
+    std::function<void()> antesDeEnviar;
 
     // Letters, digits and punctuation of the US keyboard (Latin-1 keysyms).
     bool digitar(const QString& texto) {

@@ -114,18 +114,17 @@ TEST(ServidorXDeTeste, TeclaDigitadaEnquantoOTecladoMudaDeJanelaNomeiaAJanelaQue
         programa.focar(dialogo);
         ASSERT_TRUE(x.esperarFoco(dialogo));
 
-        x.depoisDeLerOFoco = [&] {
+        x.antesDeEnviar = [&] {
             if (!c.passa) return;
             programa.focar(atras);
             if (c.destroi) xcb_destroy_window(programa.conexao(), dialogo);
             xcb_flush(programa.conexao());
-            // Until the server has done it (unless it is held meanwhile for
-            // the key: then only after the key).
+            // Until the server has done it.
             QDeadlineTimer prazo(1000);
             while (!prazo.hasExpired() && x.foco() != atras) QThread::msleep(5);
         };
         ASSERT_TRUE(x.tecla(ServidorXDeTeste::F6));
-        x.depoisDeLerOFoco = nullptr;
+        x.antesDeEnviar = nullptr;
 
         const auto chegada = programa.primeiraTecla(dialogo, ESPERA_DO_PROGRAMA_MS);
         ASSERT_TRUE(chegada.has_value()) << "a tecla não chegou a nenhuma janela do cliente";
