@@ -59,11 +59,11 @@ std::unique_ptr<TEndereco> TDAOEndereco::GetEnderecoPrincipal(int cdPessoa) {
     return endereco;
 }
 
-double TDAOEndereco::GetTaxaEntrega(int cdBairro) {
+Currency TDAOEndereco::GetTaxaEntrega(int cdBairro) {
     db::Query q(DModulo->Conexao);
     q.setSQL(sqlTaxaEntrega());
     q.param(QStringLiteral("cdBairro"), cdBairro);
     q.open();
-    if (q.eof()) return 0;
-    return q.campo(QStringLiteral("vlTaxa")).asFloat();
+    if (q.eof()) return Currency();
+    return q.campo(QStringLiteral("vlTaxa")).asCurrency();
 }

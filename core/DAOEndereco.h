@@ -12,7 +12,7 @@ public:
     // cdBairro are -1 when missing or not numeric.
     static std::unique_ptr<TEndereco> GetEnderecoPrincipal(int cdPessoa);
     // Delivery fee of a neighbourhood; 0 when it has no row.
-    static double GetTaxaEntrega(int cdBairro);
+    static Currency GetTaxaEntrega(int cdBairro);
 
     // The statements, for the dialect checks of the tests.
     static QString sqlEnderecoPrincipal();

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/money/Currency.h"
+
 #include <QString>
 
 // An address: a person's main address or the store's.
@@ -30,8 +32,8 @@ public:
     void setCdBairro(int v) { FcdBairro = v; }
     const QString& dsUF() const { return FdsUF; }
     void setDsUF(const QString& v) { FdsUF = v; }
-    double taxaEntrega() const { return FtaxaEntrega; }
-    void setTaxaEntrega(double v) { FtaxaEntrega = v; }
+    Currency taxaEntrega() const { return FtaxaEntrega; }
+    void setTaxaEntrega(Currency v) { FtaxaEntrega = v; }
     const QString& pontoDeReferencia() const { return FpontoDeReferencia; }
     void setPontoDeReferencia(const QString& v) { FpontoDeReferencia = v; }
     int nrPedidoApp() const { return FnrPedidoApp; }
@@ -53,7 +55,7 @@ private:
     int FcdCidade = 0;
     int FcdBairro = 0;
     QString FdsUF;
-    double FtaxaEntrega = 0; // the neighbourhood's delivery fee
+    Currency FtaxaEntrega; // the neighbourhood's delivery fee
     QString FpontoDeReferencia;
     int FnrPedidoApp = 0;
     QString FCpfCnpj;

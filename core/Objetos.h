@@ -319,7 +319,7 @@ public:
     double _pIPI = 0;
     Currency _vIPI;
     double _qUnid_IPI = 0;
-    double _vUnid_IPI = 0;
+    Currency _vUnid_IPI;
     double _pDevol_Opc = 0;
     Currency _vIPIDevol_Opc;
 
@@ -439,10 +439,10 @@ public:
     Currency _vICMSUFDest_Opc;
     Currency _vICMSUFRemet_Opc;
     Currency _vFCPUFDest_Opc;
-    double _vFCP = 0;
-    double _vFCPST = 0;
-    double _vFCPSTRet = 0;
-    double _vIPIDevol = 0;
+    Currency _vFCP;
+    Currency _vFCPST;
+    Currency _vFCPSTRet;
+    Currency _vIPIDevol;
 };
 
 // ---------------------------------------------------------------------------

@@ -15,14 +15,13 @@ TDialogoTender::TDialogoTender(QWidget* AOwner, bool escFecha) : QDialog(AOwner)
 }
 
 std::optional<Currency> TDialogoTender::lerValor(const QString& texto) {
-    bool ok = false;
-    const double valor = textoParaFloat(texto, &ok);
-    if (!ok) return std::nullopt;
-    // Plain "12,5" / "-3.25" texts are read exactly; grouped or scientific
-    // ones through the floating value.
-    if (auto exato = Currency::deTexto(texto.trimmed())) return exato;
-    // Beyond what the amount holds (or not finite): refused, never wrapped.
-    return Currency::deExtendedSeCouber(valor);
+    // On the typed digits, never through the double nearest to them: the
+    // Brazilian marks first ("1.234" is a thousand and more), then a point as
+    // the decimal mark ("12.5"), as the field reads it once left. Beyond what
+    // the amount holds: refused, never wrapped.
+    if (std::optional<Currency> lido = decimal::moedaDigitada(texto)) return lido;
+    const std::optional<QString> quatro = decimal::arredondarTexto(texto.trimmed(), 4);
+    return quatro ? Currency::deTexto(*quatro) : std::nullopt;
 }
 
 QString TDialogoTender::textoSemZeros(Currency valor) { return decimal::textoSemZeros(valor); }

@@ -24,8 +24,10 @@ class TDialogoTender : public QDialog {
 public:
     explicit TDialogoTender(QWidget* AOwner, bool escFecha);
 
-    // An amount typed with the Brazilian settings ("1.234,56", "12,5", "12.5");
-    // empty when the text is not a number or beyond what an amount holds.
+    // An amount typed with the Brazilian settings ("1.234,56", "12,5", "12.5",
+    // "1,5E3"), rounded to four places on the typed digits with halves away
+    // from zero ("1.234,56785" is 1234,5679); empty when the text is not a
+    // number or beyond what an amount holds.
     static std::optional<Currency> lerValor(const QString& texto);
     // An amount of money handed over in the drawer, as typed ("1.234,565",
     // "10,005", "12.5"): at the cent, rounded on the typed digits with halves

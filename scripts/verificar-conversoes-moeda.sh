@@ -73,12 +73,10 @@ fiscal/TotaisNF.h                          1  the group's commission rate (a num
 fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
 fiscal/item/ImpostosItem.cpp               1  acrescimo is the surcharge rate in percent (a number)
 fiscal/item/ImpostosItem.h                 3  round2/arredondarSimples of the rules computed on a binary number; acrescimo is a rate (a number)
-fiscal/item/RegrasItem.cpp                3  the one-cent check compares a quantity times a price (a number); a quantity; a sign check
-fiscal/item/RegrasItem.h                   1  the kit's unit price given as a double
+fiscal/item/RegrasItem.cpp                2  the stock check's total is a quantity; a price text read as a number only for its sign
 fiscal/item/TabelasFiscais.h               1  creditoSN_ holds the Simples credit rates (numbers)
 payment/ClassesPagamento.cpp               2  arredondarParaMoeda/arredondarDuasCasasPar turn a quotient into a Currency at once
 payment/ClassesPagamento.h                 2  the same functions' declarations
-payment/DialogoTender.cpp                  1  a typed amount read as a number before it is rounded to the cent
 payment/FrmDesconto.cpp                    1  limiteDesconto is the discount limit in percent (a number)
 payment/FrmPagamento.cpp                   1  acrescimo is the surcharge rate in percent (a number)
 payment/FrmPagamento.h                     2  acrescimo is the surcharge rate in percent (a number)
@@ -107,7 +105,6 @@ sale/screen/FrmPrincipal.h                 2  the group's commission rate; the p
 sale/screen/FrmPrincipalDestinatario.cpp   1  the subtotal display read as a number only to see whether it is zero
 sale/screen/FrmPrincipalFechamento.cpp     3  the prize's and the customer's discount become the document's percentage, a number
 sale/screen/FrmPrincipalItens.cpp          1  the fiscal printer's line total cut to two places (the printer's rule)
-sale/screen/FrmPrincipalNFe.cpp            1  the NF-e tab's price read as a number for the one-cent check of quantity times price
 sale/screen/FrmPrincipalOpcoesNFe.cpp      1  desconto is the NF-e tab's discount percentage (a number)
 sale/screen/FrmPrincipalPortas.cpp         2  acrescimo is the surcharge rate; limiteDesconto is the limit in percent (numbers)
 sale/screen/FrmPrincipalPrevenda.cpp       1  the base of a pre-sale's discount percentage (a number)
@@ -162,13 +159,26 @@ CONVERSAO = re.compile(r'\bpara(?:Double|Extended)\s*\(')
 # (QList<double> valores), then qualifiers and the declared name.
 DECLARACAO = re.compile(r'\b(?:long\s+double|double|float|qreal)\b(\s*>)?(?:\s|\bconst\b|&|\*)+'
                         r'([A-Za-z_]\w*)\s*(?=[;,=)(\[{:])')
-MONEY_WORDS = ('vl valor valores preco precos total totais subtotal subtotais desconto descontos '
-               'acrescimo acrescimos troco saldo custo custos frete seguro dinheiro juros parcela '
-               'parcelas limite credito creditos debito debitos base comissao liquido bruto despesa '
-               'despesas tarifa pago entrada montante').split()
+MONEY_WORDS = ('vl vlr valor valores preco precos preço preços total totais subtotal subtotais desconto '
+               'descontos acrescimo acrescimos troco saldo custo custos frete fretes seguro dinheiro juros '
+               'parcela parcelas limite credito creditos debito debitos base comissao liquido bruto despesa '
+               'despesas tarifa tarifas pago entrada montante gorjeta gorjetas couvert').split()
+# A fee is money although a rate shares its word: taxa (or tx) followed by
+# what is paid for (taxaEntrega, txServico, taxaDeEntrega) is counted, while
+# taxaJuros, taxaCartao or taxa alone stay a rate.
+FEES = 'entrega servico serviço couvert frete embalagem'.split()
+# The NF-e's own names of its amounts (vProd, vFrete, vDesc, vNF, vBC, vICMS,
+# vUnCom …), as the documents' fields and tags write them.
+NFE_VALORES = ('Prod Frete Seg Desc Outro NF BC ICMS ST FCP IPI PIS COFINS ISS TotTrib Trib Pag Troco '
+               'UnCom UnTrib Unid Item Liq Serv Tot').split()
+def _palavras(lista):
+    return '|'.join('[%s%s]%s' % (p[0].upper(), p[0], p[1:]) for p in lista)
 NOME_DE_DINHEIRO = re.compile(
     r'^(?:_+|m_|F|fs)?(?:nr|get|retornar|calcular|ler|obter|definir|set)?(?:'
-    + '|'.join('[%s%s]%s' % (p[0].upper(), p[0], p[1:]) for p in MONEY_WORDS) + r')(?=[A-Z_0-9]|$)')
+    + _palavras(MONEY_WORDS)
+    + r'|(?:[Tt]axa|[Tt]x)(?:De|Da|Do)?(?:' + '|'.join(p.capitalize() for p in FEES) + r')'
+    + r'|v(?:' + '|'.join(NFE_VALORES) + r')'
+    + r')(?=[A-Z_0-9]|$)')
 ESPECIFICADORES = re.compile(r'(?:\b(?:static|const|constexpr|mutable|inline|volatile|extern|thread_local)\b\s*)*$')
 
 def linha_de(codigo, pos):

@@ -120,7 +120,7 @@ bool TRegrasItem::verificarLancamentoOS() {
 
 bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const QString& /*descricao*/,
                                              const QString& /*codigoTributacao*/, double quantidade,
-                                             double precoUnitario) {
+                                             Currency precoUnitario) {
     const TOpcoesDocumento& o = ctx_.opcoes;
     const bool conferirValores = o.isNFC || o.natureza != 8;
     auto recusar = [&](const QString& texto) {
@@ -128,9 +128,16 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
         if (!o.isNFC) ctx_.tela.colocarFocoNoCodigoNFE(true);
         return false;
     };
-    if (conferirValores && (quantidade <= 0 || precoUnitario <= 0))
+    if (conferirValores && (quantidade <= 0 || precoUnitario <= Currency()))
         return recusar(QStringLiteral("A quantidade e ou preço digitado não é (são) válido (s)!"));
-    if (conferirValores && static_cast<long double>(quantidade) * precoUnitario < 0.01L && codigoProduto.size() != 7
+    // The exact product, in units of 10^-8, against one cent: 0,0001 x 100
+    // is a cent, where the doubles' product may fall just below it. A
+    // quantity past what an amount holds is worth far more than a cent.
+    const std::optional<Currency> qtd = Currency::deExtendedSeCouber(quantidade);
+    const bool abaixoDeUmCentavo =
+        qtd && static_cast<__int128>(qtd->bruto()) * precoUnitario.bruto()
+                   < static_cast<__int128>(Currency::ESCALA) * Currency::ESCALA / 100;
+    if (conferirValores && abaixoDeUmCentavo && codigoProduto.size() != 7
         && !codigoProduto.startsWith(QLatin1Char('2')))
         return recusar(
             QStringLiteral("O produto do valor pela quantidade deste item é menor que R$ 0,01 (um centavo)"));

@@ -19,11 +19,12 @@ public:
     // False (with the message) while the sale comes from a work order.
     bool verificarLancamentoOS();
     // Quantity and price above 0 (but on a complementary NF-e), the line
-    // worth at least one cent (but weighed codes), at most vMaxQtd, whole
+    // worth at least one cent (but weighed codes: the quantity at the four
+    // places the columns keep times the price, exactly), at most vMaxQtd, whole
     // units where the unit may not be split, stock, and on a customer return
     // the quantities of the referenced notes.
     bool validarQuantidadePrecoItem(const QString& codigoProduto, const QString& descricao,
-                                    const QString& codigoTributacao, double quantidade, double precoUnitario);
+                                    const QString& codigoTributacao, double quantidade, Currency precoUnitario);
     // False when the unit may not be sold in fractions, and when its flag
     // cannot be read (a unit without a row imposes nothing).
     // `naoFraciona`, when the product's row brought the unit's flag, answers

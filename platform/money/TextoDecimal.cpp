@@ -118,6 +118,31 @@ std::optional<Currency> moedaDoTexto(QStringView texto) {
     return quatro ? Currency::deTexto(*quatro) : std::nullopt;
 }
 
+std::optional<Currency> moedaDigitada(QStringView texto) {
+    const std::optional<QString> semMarcas = semMarcasBrasileiras(texto);
+    const std::optional<QString> quatro = semMarcas ? arredondarTexto(*semMarcas, 4) : std::nullopt;
+    return quatro ? Currency::deTexto(*quatro) : std::nullopt;
+}
+
+std::optional<QString> numeroDigitado(QStringView texto) {
+    const std::optional<QString> semMarcas = semMarcasBrasileiras(texto);
+    if (!semMarcas) return std::nullopt;
+    // At eighteen places nothing typed within a plain number is cut, and the
+    // exponent, if any, is applied on the digits.
+    std::optional<QString> r = arredondarTexto(*semMarcas, 18);
+    if (!r) return std::nullopt;
+    const qsizetype virgula = r->indexOf(QLatin1Char(','));
+    const qsizetype inteiros = (virgula < 0 ? r->size() : virgula) - (r->startsWith(QLatin1Char('-')) ? 1 : 0);
+    if (inteiros > 18) return std::nullopt;
+    // A digit cut past the eighteenth place: not the number typed.
+    const qsizetype ponto = semMarcas->indexOf(QLatin1Char('.'));
+    const bool expoente = semMarcas->contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    if (!expoente && ponto >= 0 && semMarcas->size() - ponto - 1 > 18) return std::nullopt;
+    while (r->endsWith(QLatin1Char('0')) && virgula >= 0) r->chop(1);
+    if (r->endsWith(QLatin1Char(','))) r->chop(1);
+    return r;
+}
+
 QString escalado(__int128 unidades, int casas) {
     const bool negativo = unidades < 0;
     unsigned __int128 a = negativo ? -static_cast<unsigned __int128>(unidades) : static_cast<unsigned __int128>(unidades);

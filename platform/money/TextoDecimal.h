@@ -35,6 +35,21 @@ std::optional<QString> semMarcasBrasileiras(QStringView texto);
 // exponent or does not fit.
 std::optional<Currency> moedaDoTexto(QStringView texto);
 
+// An amount as typed on the screens, with the Brazilian marks
+// ("1.234,56785", "-2,5", ",5", "1,5E3"; "1.234" is a thousand and more),
+// read at Currency's four places with the halves away from zero on the
+// written digits (1.234,56785 gives 1234,5679, where the double nearest it
+// gives 1234,5678). Empty when it is not so written or does not fit.
+std::optional<Currency> moedaDigitada(QStringView texto);
+
+// The number typed with the Brazilian marks written back as it is, exactly:
+// a decimal comma, every decimal it has and no trailing zeros, no thousands
+// ("1.234,00995" gives "1234,00995", "12345678901234,5678" stays, "1,5E3"
+// gives "1500", "-0,0" gives "0"). Empty when it is not so written or has
+// more than eighteen whole digits or decimals (a number with an exponent is
+// written at eighteen decimals at most).
+std::optional<QString> numeroDigitado(QStringView texto);
+
 // A whole count of units of 10^-casas written as a decimal with every one of
 // its `casas` places, a point as the mark ("-1.0050" for -10050 at four).
 QString escalado(__int128 unidades, int casas);

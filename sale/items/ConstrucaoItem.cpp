@@ -26,9 +26,9 @@ double numeroEstrito(const QString& texto) {
 // A price text read as the exact decimal at the price columns' four places
 // (more decimals round halves away from zero); an invalid text fails the line.
 Currency precoEstrito(const QString& texto) {
-    const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed());
-    if (const std::optional<Currency> c = t ? decimal::moedaDoTexto(*t) : std::nullopt) return *c;
-    return Currency::deDouble(numeroEstrito(texto));
+    if (const std::optional<Currency> c = decimal::moedaDigitada(texto)) return *c;
+    numeroEstrito(texto);   // not a number: the line fails with its message
+    throw Excecao(Currency::mensagemForaDoLimite());
 }
 
 double numeroOuZero(const QString& texto) {

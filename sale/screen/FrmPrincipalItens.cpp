@@ -544,7 +544,8 @@ bool TPrincipal::adicionarItemPeloCodigo(const QString& codigo, const QString& t
         edtCaixaLivreC->setText(produto.dsprodutonota);
         if (perfil.solicitarPrecoItem) regras.solicitarPrecoItem();
         if (!regras.validarQuantidadePrecoItem(codigoProduto, produto.dsprodutonota, QString(),
-                                               numeroDoTexto(edtQtdC->text()), numeroDoTexto(edtPrecoC->text())))
+                                               numeroDoTexto(edtQtdC->text()),
+                                               decimal::moedaDigitada(edtPrecoC->text()).value_or(Currency())))
             return false;
         const QString cst = converterCstParaNFCe(produto.cstICMS, true);
         QString cfop;

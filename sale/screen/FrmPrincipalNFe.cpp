@@ -18,6 +18,7 @@
 #include "fiscal/EventosCamposNFe.h"
 #include "sale/store/EspelhoVenda.h"
 #include "fiscal/item/RegrasItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -66,11 +67,12 @@ void oferecerLinhaNFe(TPrincipal& p, QLineEdit* campo) {
 } // namespace
 
 void TPrincipal::EdtPrecoExit() {
-    // A return to suppliers keeps the price as the number typed.
+    // A return to suppliers keeps the price as the number typed, every
+    // digit of it (not the double's fifteen).
     if (FrmDestinatario && FrmDestinatario->natureza() != 2)
         EdtPreco->setText(TRegrasItem(contextoItem()).retornarPrecoFormatado(EdtPreco->text()));
     else
-        EdtPreco->setText(floatParaTexto(numeroDoTexto(EdtPreco->text())));
+        EdtPreco->setText(decimal::numeroDigitado(EdtPreco->text()).value_or(QStringLiteral("0")));
     oferecerLinhaNFe(*this, EdtPreco);
 }
 
@@ -137,7 +139,9 @@ bool TPrincipal::adicionarItemNFe(const QString& codigoProduto, const QString& u
     ctx.produto = &produto;
 
     const double qtd = numeroDoTexto(quantidade);
-    const double preco = numeroDoTexto(precoUnitario);
+    // The price as the line will hold it (its four places, on the typed
+    // digits); not a number: 0, refused as such.
+    const Currency preco = decimal::moedaDigitada(precoUnitario).value_or(Currency());
     if (!regras.validarQuantidadePrecoItem(codigoProduto, EdtDescricao->text(), QString(), qtd, preco)) return false;
 
     const int natureza = opcoesDocumento_.natureza;

@@ -7,7 +7,9 @@
 # conversion taken away must make the check ask for its table line lowered.
 # The second table, of doubles whose name says money, the same way: a planted
 # `double vlNovo` (a field, a local, a further declarator, a container) must
-# be named; a rate, a quantity or a money name in a comment or text must not.
+# be named, and so must a fee (a delivery or service fee, a freight, a tip)
+# and the NF-e's own names of amounts; a rate (taxa de juros, alíquota,
+# percentual), a quantity or a money name in a comment or text must not.
 # Usage: tests/conversoes/plantar.sh [source folder]
 script=scripts/verificar-conversoes-moeda.sh
 source "$(dirname "$0")/../fixtures/plantio.sh" "${1:-}"
@@ -69,6 +71,34 @@ caso_declarado_novo() {   # a field, a parameter, a further declarator and a con
     [ "$(grep -c '^core/PlantadoDinheiro.h:' "$d.out")" = 4 ] ||
         erro "double de dinheiro novo: a quantidade não é dinheiro e contou: $(cat "$d.out")"
 }
+caso_declarado_tarifa() {   # a fee beside a rate, the short and the NF-e's money names
+    local d="$tmp/declarado_tarifa"; copia "$d"
+    local n; n=$(plantar "$d/core/PlantadoTarifa.h" '#pragma once' 'struct TPlantadoTarifa {' \
+        '    double FtaxaEntrega = 0;' '    double txServico = 0, taxaDeEntrega = 0;' \
+        '    double vlrFrete = 0;' '    double preçoNovo = 0;' '    double gorjeta = 0, couvert = 0;' \
+        '    double _vIPIDevol = 0;' '    double vICMS = 0, vFrete = 0;' '    void setTaxaEntrega(double taxaEntrega);' \
+        '    double taxaJuros = 0, taxaCartao = 0, taxa = 0;' '    double aliquotaFrete = 0, percentualEntrega = 0;' \
+        '    double vProdutividade = 0, vezes = 0;' '};')
+    [ "$(rodar "$d")" = 1 ] || erro "tarifa em double: passou"
+    local esperado
+    for esperado in "$((n + 2)): money-named double declared (FtaxaEntrega)" \
+                    "$((n + 3)): money-named double declared (txServico)" \
+                    "$((n + 3)): money-named double declared (taxaDeEntrega)" \
+                    "$((n + 4)): money-named double declared (vlrFrete)" \
+                    "$((n + 5)): money-named double declared (preçoNovo)" \
+                    "$((n + 6)): money-named double declared (gorjeta)" \
+                    "$((n + 6)): money-named double declared (couvert)" \
+                    "$((n + 7)): money-named double declared (_vIPIDevol)" \
+                    "$((n + 8)): money-named double declared (vICMS)" \
+                    "$((n + 8)): money-named double declared (vFrete)" \
+                    "$((n + 9)): money-named double declared (taxaEntrega)"; do
+        grep -q "^core/PlantadoTarifa.h:$esperado, not in the table DECLARACOES" "$d.out" ||
+            erro "tarifa em double: core/PlantadoTarifa.h:$esperado não dito: $(cat "$d.out")"
+    done
+    # The rates and the words that only begin like money are not counted.
+    [ "$(grep -c '^core/PlantadoTarifa.h:' "$d.out")" = 11 ] ||
+        erro "tarifa em double: uma taxa ou uma palavra que não é dinheiro contou: $(cat "$d.out")"
+}
 caso_declarado_listado() {   # one more in a file the table lists: every site of it named
     local d="$tmp/declarado_listado"; copia "$d"
     local arq; arq=$(awk "/^: <<'DECLARACOES'/{f=1;next} /^DECLARACOES\$/{f=0} f && NF>=3 && \$1 ~ /\.cpp\$/ {print \$1; exit}" "$d/$script")
@@ -100,4 +130,4 @@ caso_declarado_retirada() {   # a site taken out: the table asks to be lowered
 
 terminar "A verificação do dinheiro em double pega cada conversão e cada double de dinheiro plantados." \
     caso_novo caso_listado caso_comentario caso_retirada \
-    caso_declarado_novo caso_declarado_listado caso_declarado_nao_conta caso_declarado_retirada
+    caso_declarado_novo caso_declarado_tarifa caso_declarado_listado caso_declarado_nao_conta caso_declarado_retirada

@@ -2,7 +2,14 @@
 
 #include "core/DAOEndereco.h"
 #include "platform/db/Dialeto.h"
+#include "platform/db/Query.h"
 #include "tests/core/PessoasEmBanco.h"
+
+namespace {
+
+Currency reais(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+
+} // namespace
 
 class EnderecoEmBanco : public PessoasEmBanco {
 protected:
@@ -52,7 +59,7 @@ TEST_P(EnderecoEmBanco, EnderecoCompletoComBairroCadastradoETaxa) {
     EXPECT_EQ(e->cdMunicipio(), 4202404);
     EXPECT_EQ(e->dsUF(), QStringLiteral("SC"));
     EXPECT_EQ(e->dsCep(), QStringLiteral("89010-000"));
-    EXPECT_DOUBLE_EQ(e->taxaEntrega(), 7.5);
+    EXPECT_EQ(e->taxaEntrega(), reais("7.5"));
 }
 
 TEST_P(EnderecoEmBanco, BairroSemCadastroFicaComONomeDoEnderecoESemTaxa) {
@@ -60,13 +67,13 @@ TEST_P(EnderecoEmBanco, BairroSemCadastroFicaComONomeDoEnderecoESemTaxa) {
     auto e = TDAOEndereco::GetEnderecoPrincipal(21);
     EXPECT_EQ(e->dsBairro(), QStringLiteral("Vila Nova"));
     EXPECT_EQ(e->cdBairro(), 77);
-    EXPECT_EQ(e->taxaEntrega(), 0.0);
+    EXPECT_EQ(e->taxaEntrega(), Currency());
 
     // A neighbourhood row without a name also falls back to the address's text.
     inserirEndereco(22, {"Rua B", "2", {}, "Garcia", 6, "Blumenau", "4202404", "4202404", "SC", {}});
     e = TDAOEndereco::GetEnderecoPrincipal(22);
     EXPECT_EQ(e->dsBairro(), QStringLiteral("Garcia"));
-    EXPECT_DOUBLE_EQ(e->taxaEntrega(), 3.25);
+    EXPECT_EQ(e->taxaEntrega(), reais("3.25"));
 }
 
 TEST_P(EnderecoEmBanco, CodigosFaltandoOuNaoNumericos) {
@@ -77,7 +84,7 @@ TEST_P(EnderecoEmBanco, CodigosFaltandoOuNaoNumericos) {
     EXPECT_EQ(e->cdMunicipio(), 4209102);
     EXPECT_EQ(e->cdCidade(), -1);
     EXPECT_EQ(e->cdBairro(), -1);
-    EXPECT_EQ(e->taxaEntrega(), 0.0);
+    EXPECT_EQ(e->taxaEntrega(), Currency());
 
     // Municipality not a number: 0; no city code: -1.
     inserirEndereco(24, {"Rua D", "4", {}, {}, 5, "Blumenau", {}, "42A", "SC", {}});
@@ -97,13 +104,43 @@ TEST_P(EnderecoEmBanco, PessoaSemEnderecoDaRegistroVazio) {
     EXPECT_EQ(e->cdCidade(), 0);
     EXPECT_EQ(e->cdBairro(), 0);
     EXPECT_EQ(e->cdMunicipio(), 0);
-    EXPECT_EQ(e->taxaEntrega(), 0.0);
+    EXPECT_EQ(e->taxaEntrega(), Currency());
 }
 
 TEST_P(EnderecoEmBanco, TaxaDeEntregaDoBairro) {
-    EXPECT_DOUBLE_EQ(TDAOEndereco::GetTaxaEntrega(5), 7.5);
-    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(99), 0.0);
-    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(-1), 0.0);
+    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(5), reais("7.5"));
+    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(99), Currency());
+    EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(-1), Currency());
+}
+
+// The fee is read as the exact decimal the column holds, to the fourth place,
+// however large: through a double 12345678901234,5678 came back as
+// 12345678901234,5684. SQLite keeps NUMERIC as REAL, so there the column
+// itself holds only what a double holds and the large amounts are left out.
+TEST_P(EnderecoEmBanco, TaxaDeEntregaNoDecimalExatoDaColuna) {
+    const struct {
+        int cdBairro;
+        const char* taxa;
+        bool cabeNoDouble;
+    } casos[] = {
+        {10, "0.0001", true},
+        {11, "2.0005", true},
+        {12, "1234.5678", true},
+        {13, "12345678901234.5678", false},
+        {14, "99999999999999.9999", false},
+    };
+    for (const auto& c : casos) {
+        if (!c.cabeNoDouble && GetParam() != db::Motor::PostgreSQL) continue;
+        SCOPED_TRACE(c.taxa);
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("insert into Bairro (cdBairro, dsBairro, vlTaxa) values (:cd, 'B', :taxa)"));
+        q.param(QStringLiteral("cd"), c.cdBairro);
+        q.param(QStringLiteral("taxa"), reais(c.taxa));
+        q.execSQL();
+        EXPECT_EQ(TDAOEndereco::GetTaxaEntrega(c.cdBairro), reais(c.taxa));
+        inserirEndereco(100 + c.cdBairro, {"Rua F", "6", {}, {}, c.cdBairro, "Blumenau", "1", "1", "SC", {}});
+        EXPECT_EQ(TDAOEndereco::GetEnderecoPrincipal(100 + c.cdBairro)->taxaEntrega(), reais(c.taxa));
+    }
 }
 
 TEST_P(EnderecoEmBanco, ErroDoBancoPassaSemMudar) {

@@ -67,7 +67,7 @@ TEST_P(NEGEnderecoEmBanco, TextosDoEnderecoSaemLimposParaOsDocumentos) {
     EXPECT_EQ(e->dsCep(), QStringLiteral("89'250"));
     EXPECT_EQ(e->cdPessoa(), 40);
     EXPECT_EQ(e->cdBairro(), 5);
-    EXPECT_DOUBLE_EQ(e->taxaEntrega(), 4.0);
+    EXPECT_EQ(e->taxaEntrega(), Currency::deBruto(40000));
 }
 
 TEST_P(NEGEnderecoEmBanco, PessoaSemEnderecoDaRegistroVazio) {
@@ -79,7 +79,7 @@ TEST_P(NEGEnderecoEmBanco, PessoaSemEnderecoDaRegistroVazio) {
     EXPECT_EQ(e->cdCidade(), 0);
     EXPECT_EQ(e->cdBairro(), 0);
     EXPECT_EQ(e->cdMunicipio(), 0);
-    EXPECT_EQ(e->taxaEntrega(), 0.0);
+    EXPECT_EQ(e->taxaEntrega(), Currency());
 }
 
 INSTANCIAR_EM_CADA_BANCO(NEGEnderecoEmBanco);

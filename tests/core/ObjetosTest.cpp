@@ -180,7 +180,7 @@ TEST(ObjetosNovo, ItemNasceZeradoComListaDeLotesEDadosDeDevolucao) {
     auto totais = TImpostosNF::Novo();
     EXPECT_TRUE(totais->_vTotalNF.eZero());
     EXPECT_EQ(totais->_pDesconto, 0.0);
-    EXPECT_EQ(totais->_vFCP, 0.0);
+    EXPECT_TRUE(totais->_vFCP.eZero());
 
     auto lote = TLoteValidade::Novo();
     EXPECT_TRUE(lote->_dVal.isNull());

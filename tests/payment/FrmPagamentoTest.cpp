@@ -374,6 +374,23 @@ TEST_F(TelaPagamento, UmDecimoDeMilesimoAMenosNaoConfirma) {
     EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("99.9999"));
 }
 
+// The received amount typed with thousands and a tie at the fifth place,
+// confirmed by F2 without leaving the field: read on the typed digits
+// (1234,0150), so the change is 234,02; through the double (1234,01494999…)
+// it was 1234,0149 and the change showed 234,01.
+TEST_F(TelaPagamento, RecebidoAgrupadoComEmpateNaQuintaCasaNoTextoDigitado) {
+    abrir("1000");
+    dinheiro([&](TfrmPagamentoDinheiro& d) {
+        digitar(d.edtRecebido, "1.234,01495");
+        QTest::keyClick(d.edtRecebido, Qt::Key_F2);   // F2 does not leave the field: the text stays as typed
+    });
+    ASSERT_NE(pagamentoComposto->dinheiro, nullptr);
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("1000"));
+    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("1234.015"));
+    EXPECT_EQ(tela->lblTrocoDinheiro->text(), u("234,02"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
 TEST_F(TelaPagamento, FinalizacaoRapidaPagaOTotalSemTroco) {
     abrir("73,10");
     tecla(Qt::Key_F11, Qt::ControlModifier);

@@ -120,6 +120,44 @@ TEST(ValoresDigitadosNosTenders, RestanteSemZerosNoDecimalExato) {
     }
 }
 
+// The amount a tender confirms, read from the text as typed (or pasted): the
+// digits past the fourth place rounded on the text with halves away from
+// zero on both signs, whatever the double nearest to them is (1234,56785 is
+// 1234,56784999… as a double, 1234,01495 is 1234,01494999…). Grouped
+// thousands, a point as the decimal mark and an exponent read the same
+// amount as the field shows once left.
+TEST(ValoresDigitadosNosTenders, ValorLidoNoTextoDigitado) {
+    const struct {
+        const char* digitado;
+        const char* lido;   // empty: refused
+    } casos[] = {
+        {"1.234,56785", "1234.5679"},       {"-1.234,56785", "-1234.5679"},
+        {"1.234,01495", "1234.015"},        {"-1.234,00005", "-1234.0001"},
+        {"1.234,00005", "1234.0001"},       {"1234,56785", "1234.5679"},
+        {"1.000.000,00005", "1000000.0001"}, {"0,00005", "0.0001"},
+        {"-0,00005", "-0.0001"},            {"0,00004999", "0"},
+        {"1,23401495E3", "1234.015"},       {"1,5E3", "1500"},
+        {"12.5", "12.5"},                   {"-3.25", "-3.25"},
+        {"1.234", "1234"},                  {"  2,675  ", "2.675"},
+        {",5", "0.5"},                      {"5,", "5"},
+        {"922.337.203.685.477,5807", "922337203685477.5807"},
+        {"922337203685477,58075", ""},      {"1E400", ""},
+        {"abc", ""},                        {"", ""},
+        {"1,2,3", ""},                      {"1.2.3", ""},
+        {"12,5x", ""},                      {"-", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const std::optional<Currency> lido = TDialogoTender::lerValor(QString::fromUtf8(c.digitado));
+        if (!*c.lido) {
+            EXPECT_FALSE(lido.has_value()) << lido->formatar(4).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(lido.has_value());
+        EXPECT_EQ(*lido, *Currency::deTexto(QString::fromUtf8(c.lido))) << lido->formatar(4).toStdString();
+    }
+}
+
 // The rule has one place: no screen of the payments or of the menu formats
 // a typed amount through the double (the next dialog that would is named).
 TEST(ValoresDigitadosNosTenders, NenhumaTelaFormataOValorDigitadoPeloDouble) {

@@ -216,6 +216,51 @@ TEST(Currency, TextoDecimalArredondado) {
 // Sums, differences and products at the range's edge: the exact result when
 // it fits, Excecao with the range's message when it does not; never a
 // wrapped value.
+// The amount typed on a screen read at four places on its digits, and the
+// number typed written back exactly: no double in between (1234,56785 is
+// 1234,56784999… and 12345678901234,5678 has more digits than a double).
+TEST(Currency, MoedaENumeroDigitados) {
+    const struct {
+        const char* digitado;
+        const char* moeda;    // moedaDigitada; empty: refused
+        const char* numero;   // numeroDigitado; empty: refused
+    } casos[] = {
+        {"1.234,56785", "1234.5679", "1234,56785"},
+        {"-1.234,56785", "-1234.5679", "-1234,56785"},
+        {"1.234,01495", "1234.015", "1234,01495"},
+        {"-1.234,00005", "-1234.0001", "-1234,00005"},
+        {"0,00995", "0.01", "0,00995"},
+        {"12345678901234,5678", "12345678901234.5678", "12345678901234,5678"},
+        {"999.999.999.999.999,99995", "", "999999999999999,99995"},
+        {"1,23401495E3", "1234.015", "1234,01495"},
+        {"1,5E3", "1500", "1500"},
+        {"2,50", "2.5", "2,5"},
+        {"007", "7", "7"},
+        {"-0,0", "0", "0"},
+        {",5", "0.5", "0,5"},
+        {"0,1234567890123456789", "0.1235", ""},
+        {"1234567890123456789", "", ""},
+        {"12.5", "", ""},   // a point as the decimal mark is not the Brazilian way
+        {"abc", "", ""},
+        {"", "", ""},
+        {"1,2,3", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const QString texto = QString::fromUtf8(c.digitado);
+        const std::optional<Currency> moeda = decimal::moedaDigitada(texto);
+        if (*c.moeda)
+            EXPECT_EQ(moeda, Currency::deTexto(QString::fromUtf8(c.moeda)));
+        else
+            EXPECT_FALSE(moeda.has_value()) << moeda->formatar(4).toStdString();
+        const std::optional<QString> numero = decimal::numeroDigitado(texto);
+        if (*c.numero)
+            EXPECT_EQ(numero, QString::fromUtf8(c.numero));
+        else
+            EXPECT_FALSE(numero.has_value()) << numero->toStdString();
+    }
+}
+
 TEST(Currency, SomasNaBordaDoLimite) {
     const Currency maximo = Currency::deBruto(INT64_MAX);
     const Currency minimo = -maximo;

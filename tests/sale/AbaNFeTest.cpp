@@ -171,6 +171,47 @@ TEST_P(AbaNFe, QuantidadeOuPrecoZeroNaoAdiciona) {
     EXPECT_EQ(itens(), 0);
 }
 
+// With no recipient form (as on a return to suppliers) leaving the price
+// keeps the number typed, every digit of it, and the line is priced at its
+// four places with the tie at the fifth away from zero: 0,00995 is 0,0100,
+// one cent, so the line goes in. Read through the double the one-cent check
+// refused it (1 x 0,00995), and the exit wrote a long price in the double's
+// fifteen digits ("1,23456789012346E13"). Each text typed here changes on
+// the exit, the first change of the field being the exit's.
+TEST_P(AbaNFe, PrecoDigitadoSemODoubleNaSaidaENoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* naSaida;
+        const char* preco;   // the line's unit price
+    } casos[] = {
+        {"0,009950", "0,00995", "0.01"},
+        {"012345678901234,56780", "12345678901234,5678", "12345678901234.5678"},
+        {"1234,567850", "1234,56785", "1234.5679"},
+    };
+    int linha = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        codigo(QStringLiteral("1"));   // not a weighed code ("2…"), which the one-cent check leaves alone
+        digitarESair(tela->EdtQtd, QStringLiteral("1"));
+        digitar(tela->EdtPreco, QString::fromUtf8(c.digitado));
+        bool saiu = false;
+        QObject::connect(tela->EdtPreco, &QLineEdit::textChanged, tela.get(), [&](const QString& t) {
+            if (!saiu) {
+                EXPECT_EQ(t, QString::fromUtf8(c.naSaida));
+            }
+            saiu = true;
+        });
+        QTest::keyClick(tela->EdtPreco, Qt::Key_Return);
+        QApplication::processEvents();
+        tela->EdtPreco->disconnect(tela.get());
+        ASSERT_TRUE(saiu);
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itens(), ++linha);
+        EXPECT_EQ(tela->listaDeItensNF->Items(linha - 1)->_precoUnitario,
+                  *Currency::deTexto(QString::fromUtf8(c.preco)));
+    }
+}
+
 TEST_P(AbaNFe, ComOPrecoFechadoSairDaQuantidadeAdicionaALinha) {
     tela->EdtPreco->setEnabled(false);
     codigo(QStringLiteral("2"));

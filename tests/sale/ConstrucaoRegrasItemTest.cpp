@@ -7,6 +7,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/item/RegrasItem.h"
+#include "platform/money/TextoDecimal.h"
 
 #include <gtest/gtest.h>
 
@@ -283,28 +284,76 @@ protected:
     }
 };
 
+// The line worth less than a cent is refused on the exact product of the
+// quantity (at the columns' four places) and the price the line will hold
+// (its four places, a tie at the fifth rounded away from zero on the typed
+// digits): "0,00995" is 0,0100 and one of it is a cent, where the typed
+// number's product (0,00995) fell below it.
+TEST_P(RegrasDoItem, UmCentavoNoProdutoExato) {
+    ui::RoteiroAtivo roteiro;
+    TLinhaProduto kg = produtoDeTeste(1);   // sold in fractions, and not a weighed code
+    kg.dsUnidade = QStringLiteral("KG");
+    kg.unidadeNaoFraciona = false;
+    produto(kg);
+    c().config.vMaxQtd = 100000;
+    const QString abaixo = QStringLiteral("O produto do valor pela quantidade deste item é menor que R$ 0,01 (um centavo)");
+    const struct {
+        double quantidade;
+        const char* preco;   // as typed in the price field
+        bool aceito;
+    } casos[] = {
+        {1, "0,00995", true},        // 0,0100: one cent
+        {2, "0,004995", true},       // 0,0050 x 2
+        {100, "0,00005", true},      // 0,0001 x 100
+        {100, "0,000049", false},    // 0 at four places
+        {1, "0,01", true},           {1, "0,0099", false},
+        {0.5, "0,02", true},         {0.5, "0,0199", false},
+        {0.001, "10", true},         {0.001, "9,9999", false},
+        {0.3, "0,0334", true},       {0.7, "0,0143", true},
+        {0.7, "0,0142", false},      {3, "0,00335", true},
+        {1000, "0,00001", false},    {1000, "0,00005", true},
+        {0.25, "0,04", true},        {0.0001, "100", true},
+        {0.0001, "99,99995", true},  {0.0001, "99,9999", false},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::to_string(k.quantidade) + " x " + k.preco);
+        const std::size_t antes = roteiro.mostradas().size();
+        const Currency preco = decimal::moedaDigitada(QString::fromUtf8(k.preco)).value();
+        EXPECT_EQ(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), k.quantidade, preco),
+                  k.aceito);
+        if (k.aceito) {
+            EXPECT_EQ(roteiro.mostradas().size(), antes);
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+            EXPECT_EQ(roteiro.mostradas().back().texto,
+                      preco > Currency() ? abaixo
+                                         : QStringLiteral("A quantidade e ou preço digitado não é (são) válido (s)!"));
+        }
+    }
+}
+
 TEST_P(RegrasDoItem, QuantidadeEPreco) {
     ui::RoteiroAtivo roteiro;
     produto(produtoDeTeste(1));
     c().config.vMaxQtd = 100;
-    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0, 10));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0, Currency::deBruto(100000)));
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("A quantidade e ou preço digitado não é (são) válido (s)!"));
-    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0.001, 5));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0.001, Currency::deBruto(50000)));
     EXPECT_EQ(roteiro.mostradas().back().texto,
               QStringLiteral("O produto do valor pela quantidade deste item é menor que R$ 0,01 (um centavo)"));
     TLinhaProduto kg = produtoDeTeste(2000013);
     kg.dsUnidade = QStringLiteral("KG");
     produto(kg);
-    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("2000013"), QString(), QString(), 0.001, 5));
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("2000013"), QString(), QString(), 0.001, Currency::deBruto(50000)));
     produto(produtoDeTeste(1));
-    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 100, 1));
-    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 100.5, 1));
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 100, Currency::deBruto(10000)));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 100.5, Currency::deBruto(10000)));
     EXPECT_EQ(roteiro.mostradas().back().texto,
               QStringLiteral("Está definido nas configurações do sistema que a quantidade máxima de venda de cada item "
                              "é de: 100"));
     // a complementary NF-e takes zero
     c().nfe(2, 8);
-    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0, 0));
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0, Currency::deBruto(0)));
     EXPECT_GT(c().tela.desligados, 0);
     EXPECT_EQ(c().tela.desligados, c().tela.ligados);
 }
@@ -625,14 +674,14 @@ TEST_P(RegrasDoItem, DevolucaoDeClienteConfereAsNotasReferenciadas) {
     garantirLista(c().venda.listaDeReferenciamento).Add(std::move(nota));
     produto(produtoDeTeste(1));
     ui::RoteiroAtivo roteiro;
-    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 2, 10));
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 2, Currency::deBruto(100000)));
     EXPECT_TRUE(roteiro.mostradas().empty());
-    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 3, 10));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 3, Currency::deBruto(100000)));
     EXPECT_EQ(roteiro.mostradas().back().texto,
               QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) referenciada(s). "
                              "Deseja continuar mesmo assim?"));
     c().opcoes.EdtCodigo = QStringLiteral("2");
-    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("2"), QString(), QString(), 1, 10));
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("2"), QString(), QString(), 1, Currency::deBruto(100000)));
     EXPECT_EQ(roteiro.mostradas().back().texto,
               QStringLiteral("Este produto não consta na(s) nota(s) referenciada(s). Deseja continuar mesmo assim?"));
 }

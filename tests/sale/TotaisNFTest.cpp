@@ -357,13 +357,13 @@ TEST(TotaisNF, PercentageIsRecordedNegativeAsZeroAndOtherFieldsKeepTheirValues) 
     d.linha(1, 10.00);
     d.venda.totaisNF = TImpostosNF::Novo();
     d.t()._vDesconto2Casas = R("1.23");
-    d.t()._vFCP = 4.5;
-    d.t()._vIPIDevol = 0.7;
+    d.t()._vFCP = Currency::deBruto(45000);
+    d.t()._vIPIDevol = Currency::deBruto(7000);
     ASSERT_TRUE(d.calcular(-5));
     EXPECT_EQ(d.t()._pDesconto, 0);
     EXPECT_EQ(d.t()._vDesconto2Casas, R("1.23"));
-    EXPECT_EQ(d.t()._vFCP, 4.5);
-    EXPECT_EQ(d.t()._vIPIDevol, 0.7);
+    EXPECT_EQ(d.t()._vFCP, Currency::deBruto(45000));
+    EXPECT_EQ(d.t()._vIPIDevol, Currency::deBruto(7000));
     ASSERT_TRUE(d.calcular(7.5));
     EXPECT_EQ(d.t()._pDesconto, 7.5);
 }
