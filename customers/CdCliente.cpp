@@ -1587,6 +1587,20 @@ void TFrmCdCliente::Button1Click() {
         EdtDataChegada->setFocus();
         return;
     }
+    using S = TInclusaoCliente::Situacao;
+    if (!chamados_.vazia()) {
+        // An earlier click whose answer was lost: settled by its key first.
+        switch (consultarEscrita(conexao(), chamados_, db::prazoDaConsulta(conexao()))) {
+        case db::SituacaoOperacao::Gravada:
+            chamados_ = db::Operacao();
+            chamadosAbertos(mensagemPendenteGravada(chamadosOQue_, QStringLiteral("foi gravada")));
+            return;
+        case db::SituacaoOperacao::NaoGravada: chamados_ = db::Operacao(); break;
+        case db::SituacaoOperacao::EmDuvida:
+            ui::erro(mensagemEscritaEmDuvida(chamadosOQue_, QStringLiteral("foi gravada")));
+            return;
+        }
+    }
     const int codigo = inteiroOuZero(EdtCodigo->text());
     const int tipo = inteiroOuZero(EdtcdtpCli->text());
     const int tecnico = inteiroOuZero(CBCodigoTec->text());
@@ -1614,13 +1628,31 @@ void TFrmCdCliente::Button1Click() {
             for (const TClienteDoTipo& o : outros) pedir(o.cdPessoa, o.nome, o.cdTipo);
         }
         if (pedidos.empty()) return;
-        gravarChamados(conexao(), pedidos);
+        // One key for these visits: a lost answer is settled by it.
+        db::Operacao operacao;
+        const TInclusaoCliente r = abrirChamadosUmaVez(conexao(), pedidos, operacao);
+        const QString oQue = aberturaDosChamados(pedidos);
+        if (r.situacao == S::NaoGravada) {
+            ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                               QStringLiteral("Abra os chamados de novo.")));
+            return;
+        }
+        if (r.situacao == S::EmDuvida) {
+            chamados_ = operacao;
+            chamadosOQue_ = oQue;
+            ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            return;
+        }
     } catch (const std::exception& e) {
         ui::erro(QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: ") + mensagemDe(e));
         BtnMdCancelarClick();
         return;
     }
-    ui::mostrar({QStringLiteral("Chamados abertos com sucesso!"), QStringLiteral("Confirmação"), ui::Icone::Pergunta});
+    chamadosAbertos(QStringLiteral("Chamados abertos com sucesso!"));
+}
+
+void TFrmCdCliente::chamadosAbertos(const QString& mensagem) {
+    ui::mostrar({mensagem, QStringLiteral("Confirmação"), ui::Icone::Pergunta});
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});

@@ -815,6 +815,98 @@ TEST_P(FormularioDeClientes, ContratoAbreVisitasPreventivas) {
     EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("7"));
 }
 
+// The visits of a contract whose COMMIT answer is lost (PostgreSQL through
+// the suite's proxy), then opened again as the message says, Yes to every
+// question: the visits are stored once and every message is true.
+// Reached the server: told opened. Did not: the failure, and the next click
+// opens them. Reached it with the server out of reach for the look-up: not
+// known, said so; the next click finds them stored and says so, asking
+// nothing (the old form told a failure, and the next click, after «Já
+// existe chamados abertos…» answered Yes, opened the same visits again).
+TEST_P(FormularioDeClientes, ContratoComCommitSemRespostaAbreAsVisitasUmaVez) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    conexao().executar(QStringLiteral(
+        "update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, cdTecnico = 52, "
+        "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' where cdPessoa = 101"));
+    const QString ok = QStringLiteral("Chamados abertos com sucesso!");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;   // the first click's, then the second's (none when the first opened them); each
+                                 // the start of what is shown
+        const char* comando = "COMMIT";   // the command whose answer is lost
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {ok}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a abertura dos "
+                         "chamados técnicos do cliente ANA MARIA não foi gravada. Abra os chamados de novo."),
+          ok}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a abertura dos chamados técnicos do cliente ANA MARIA foi "
+                         "gravada. Verifique a conexão e tente novamente."),
+          QStringLiteral("A abertura dos chamados técnicos do cliente ANA MARIA, que estava sem confirmação, foi "
+                         "gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Chamado"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        roteiro->roteiro().mostradas.clear();
+        QStringList perguntas;
+        roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+            if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+            perguntas << m.texto;
+            // Only customer 101; Yes to opening them over open calls (the
+            // operator was told none were stored).
+            return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Nao : ui::Resposta::Sim;
+        };
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        ctx.contratos = true;
+        ctx.hoje = [] { return QDate(2023, 1, 10); };
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+        proxy->cortarNo(caso.comando, caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.Button1);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // The server ends the COMMIT it got on its own time.
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        // Told it failed or is not known: opened again, as the operator would.
+        const auto avisos = [&] {
+            QStringList t;
+            for (const ui::Mensagem& m : roteiro->mostradas())
+                if (m.botoes != ui::Botoes::SimNao) t << m.texto;
+            return t;
+        };
+        const qsizetype perguntasDaPrimeira = perguntas.size();
+        if (avisos().last() != ok) {
+            mostrarCliente(QStringLiteral("101"));
+            f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+            clicar(f.Button1);
+            // In doubt, the click settles the first one and asks nothing.
+            if (caso.foraDoAr && caso.corte == C::DepoisDeChegar) {
+                EXPECT_EQ(perguntas.size(), perguntasDaPrimeira);
+            }
+        }
+        const QStringList lidos = avisos();
+        EXPECT_EQ(lidos.size(), caso.mensagens.size()) << lidos.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype i = 0; i < std::min(lidos.size(), caso.mensagens.size()); ++i)
+            EXPECT_TRUE(lidos[i].startsWith(caso.mensagens[i])) << lidos[i].toStdString();
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 101")), QStringLiteral("2"))
+            << perguntas.join(QStringLiteral(" | ")).toStdString();
+        form.reset();
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);
 
 namespace {
