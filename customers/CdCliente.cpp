@@ -1645,7 +1645,11 @@ void TFrmCdCliente::Button1Click() {
         }
     } catch (const std::exception& e) {
         ui::erro(QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: ") + mensagemDe(e));
-        BtnMdCancelarClick();
+        try {
+            BtnMdCancelarClick();
+        } catch (const std::exception&) {
+            // The server out of reach: the failure is told above.
+        }
         return;
     }
     chamadosAbertos(QStringLiteral("Chamados abertos com sucesso!"));

@@ -848,6 +848,10 @@ TEST_P(FormularioDeClientes, ContratoComCommitSemRespostaAbreAsVisitasUmaVez) {
                          "gravada. Verifique a conexão e tente novamente."),
           QStringLiteral("A abertura dos chamados técnicos do cliente ANA MARIA, que estava sem confirmação, foi "
                          "gravada.")}},
+        // Cut before the COMMIT, the server out of reach: surely not stored;
+        // the failure told (its reason follows) and the form still usable.
+        {"antes do COMMIT, servidor fora do ar", C::AntesDeChegar, true,
+         {QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: "), ok}, "Insert Into Chamado"},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
