@@ -47,7 +47,7 @@ const QMap<QString, QString>& sitesSemOlhar() {
          QStringLiteral("the first telephone of a customer being created in the same transaction")},
         {QStringLiteral("customers/CadastroCliente.cpp PESSOA_ALT_SPED"),
          QStringLiteral("the change log of the protected change, refused first when the customer is gone")},
-        {QStringLiteral("fiscal/CartaCorrecao.cpp XML_Emitidos"),
+        {QStringLiteral("fiscal/CartaArquivada.cpp XML_Emitidos"),
          QStringLiteral("the customer of a stored launch, which stops any deletion")},
         {QStringLiteral("payment/AdmTef.cpp Lancto"), QStringLiteral("the operator's code, not a customer's")},
         {QStringLiteral("payment/AdmTef.cpp Caixa"), QStringLiteral("the operator's code, not a customer's")},
