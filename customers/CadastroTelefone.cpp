@@ -80,8 +80,10 @@ TInclusaoCliente incluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t
     });
 }
 
-void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
-    db::Transacao tr(conexao);
+namespace {
+
+// The alteration's write, in the open transaction.
+void escreverAlteracaoTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
     db::Query q(conexao);
     db::EscritaNaLinhaLida escrita(QStringLiteral("Telefone"), ondeTelefone(listado));
     const QVariant numero = listado.lido.value(QStringLiteral("nmtelefone"));
@@ -95,7 +97,24 @@ void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTel
         escrita.param(QStringLiteral("ANTIGO"), numero);
     }
     escrita.executar(q, mensagemTelefoneMudou(listado.numero));
+}
+
+} // namespace
+
+void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
+    db::Transacao tr(conexao);
+    escreverAlteracaoTelefone(conexao, t, listado);
     tr.confirmar();
+}
+
+TInclusaoCliente alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado,
+                                 db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("ALTERACAO_TELEFONE"),
+                         [&](const RegistrarInclusao& registrar) {
+                             registrar(listado.cdTelefone);
+                             escreverAlteracaoTelefone(conexao, t, listado);
+                             return listado.cdTelefone;
+                         });
 }
 
 QString mensagemTelefoneMudou(const QString& numero) {

@@ -140,6 +140,7 @@ void TFrmCdTelefone::BtnMdAnteriorClick() {
 
 void TFrmCdTelefone::BtnMdAlterarClick() {
     TFrmMdCadastro::BtnMdAlterarClick();
+    alteracao_ = db::Operacao();   // a new alteration is a new write
     liberarCamposTelefone();
 }
 
@@ -194,9 +195,23 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
         if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
         const TTelefoneCliente& atual = telefones_[static_cast<std::size_t>(l)];
         t.cdTelefone = atual.cdTelefone;
+        using S = TInclusaoCliente::Situacao;
+        const QString oQue = QStringLiteral("a alteração do telefone ") + atual.numero;
         try {
-            alterarTelefone(conexao_, t, atual);
-            ui::informacao(QStringLiteral("Alteração Ok!"));
+            // The same key on every retry of this alteration until it is settled.
+            const TInclusaoCliente r = alterarTelefone(conexao_, t, atual, alteracao_);
+            if (r.situacao == S::EmDuvida) {
+                // Kept as typed: saving again settles it, never writes it twice.
+                ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+                return;
+            }
+            if (r.situacao == S::NaoGravada) {
+                ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+                return;
+            }
+            alteracao_ = db::Operacao();
+            ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                              : QStringLiteral("Alteração Ok!"));
         } catch (const db::ErroBanco&) {
             ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
             return;

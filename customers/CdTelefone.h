@@ -55,5 +55,7 @@ private:
     // The telephone being included: its key kept for every retry until it is
     // stored (or a new one begins), so a retry never stores it twice.
     db::Operacao inclusao_;
+    // The same for the alteration being saved (a new one at each «Alterar»).
+    db::Operacao alteracao_;
     std::vector<TTelefoneCliente> telefones_;
 };

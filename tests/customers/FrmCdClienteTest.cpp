@@ -354,6 +354,64 @@ TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
     }
 }
 
+// A telephone changed on the telephone form whose COMMIT answer is lost,
+// saved again as told: changed once, and no message false (the old form
+// told a failure, and the second «Salvar» was refused as changed by another
+// till: it was this one).
+TEST_P(FormularioDeClientes, AlteracaoDeTelefoneComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Alteração Ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração Ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a alteração do telefone 21 1111-1111 foi gravada. Verifique "
+                         "a conexão e tente novamente."),
+          QStringLiteral("A alteração do telefone 21 1111-1111, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
+                                          "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
+        clicar(t->BtnMdAlterar);
+        digitar(t->EdtTelefone, QStringLiteral("21 3333-3333"));
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(t->BtnMdSalvar);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        // Told it failed or is not known: saved again, as the operator would.
+        if (t->Status() == TipoStatus{Tstatus::Alterar}) clicar(t->BtnMdSalvar);
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_TRUE(t->Status() == TipoStatus{Tstatus::Padrao});
+        EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 103")),
+                  QStringLiteral("21 3333-3333"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103")), QStringLiteral("1"));
+        t.reset();
+    }
+}
+
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
 // is typed next is the new customer's name.
 TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
