@@ -123,8 +123,10 @@ QString mensagemTelefoneMudou(const QString& numero) {
                           "Consulte os telefones de novo.");
 }
 
-void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
-    db::Transacao tr(conexao);
+namespace {
+
+// The deletion, in the open transaction.
+void apagarTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     db::Query q(conexao);
     // Only as listed: another till's telephone (changed under the same code)
     // is not this one's to delete, and a row no longer there is not told as
@@ -145,5 +147,20 @@ void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     vincularOnde(q, t, lidos.front().second);
     for (const auto& [coluna, valor] : lidos) q.param(QStringLiteral("LIDO_") + coluna.toUpper(), valor);
     if (q.execSQL() < 1) throw Excecao(mensagemTelefoneMudou(t.numero));
+}
+
+} // namespace
+
+void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
+    db::Transacao tr(conexao);
+    apagarTelefone(conexao, t);
     tr.confirmar();
+}
+
+TInclusaoCliente excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t, db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("EXCLUSAO_TELEFONE"), [&](const RegistrarInclusao& registrar) {
+        registrar(t.cdTelefone);
+        apagarTelefone(conexao, t);
+        return t.cdTelefone;
+    });
 }

@@ -56,3 +56,8 @@ QString mensagemTelefoneMudou(const QString& numero);
 // as listed; changed or deleted by another till since, nothing is deleted and
 // Excecao(mensagemTelefoneMudou) is thrown.
 void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& listado);
+// The same as one keyed write (incluirUmaVez, the reference being the
+// telephone's code): a COMMIT whose answer is lost is settled by the key,
+// and a retry with the same `operacao` of a deletion that took deletes
+// nothing and is told as stored. Throws as above.
+TInclusaoCliente excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& listado, db::Operacao& operacao);

@@ -233,9 +233,24 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
     const int l = linhaAtual();
     if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
     if (ui::pergunta(QStringLiteral("Confirma a exclusão deste telefone?"))) {
+        const TTelefoneCliente& listado = telefones_[static_cast<std::size_t>(l)];
+        // The same key while the same telephone's deletion is unsettled.
+        const QPair<int, QString> deste{listado.cdTelefone, listado.numero};
+        if (exclusaoDe_ != deste) exclusao_ = db::Operacao();
+        exclusaoDe_ = deste;
+        const QString oQue = QStringLiteral("a exclusão do telefone ") + listado.numero;
+        using S = TInclusaoCliente::Situacao;
         try {
-            excluirTelefone(conexao_, telefones_[static_cast<std::size_t>(l)]);
-            ui::informacao(QStringLiteral("Telefone excluído com sucesso!"));
+            const TInclusaoCliente r = excluirTelefone(conexao_, listado, exclusao_);
+            if (r.situacao != S::EmDuvida) exclusao_ = db::Operacao();
+            if (r.situacao == S::EmDuvida)
+                ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            else if (r.situacao == S::NaoGravada)
+                ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                                   QStringLiteral("Exclua o telefone de novo.")));
+            else
+                ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                                  : QStringLiteral("Telefone excluído com sucesso!"));
         } catch (const db::ErroBanco&) {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         } catch (const Excecao& e) {
@@ -245,7 +260,12 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         }
     }
-    carregarTelefones();
+    try {
+        carregarTelefones();
+    } catch (const std::exception&) {
+        // The server out of reach: the list stays as it was, and what
+        // happened to the deletion was told above.
+    }
     mostrarTelefone();
 }
 

@@ -412,6 +412,71 @@ TEST_P(FormularioDeClientes, AlteracaoDeTelefoneComCommitSemRespostaDitaComoFoi)
     }
 }
 
+// The same for a telephone deleted: deleted once, every message true (the
+// old form told «Você não pode excluir este telefone!» for a deletion that
+// took, and with the server out of reach its reload threw out of the click).
+TEST_P(FormularioDeClientes, ExclusaoDeTelefoneComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString excluido = QStringLiteral("Telefone excluído com sucesso!");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {excluido}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
+                         "telefone 21 1111-1111 não foi gravada. Exclua o telefone de novo."),
+          excluido}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a exclusão do telefone 21 1111-1111 foi gravada. Verifique "
+                         "a conexão e tente novamente."),
+          QStringLiteral("A exclusão do telefone 21 1111-1111, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
+                                          "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(t->BtnMdExcluir);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        const auto avisos = [&] {
+            QStringList a;
+            for (const ui::Mensagem& m : roteiro->mostradas())
+                if (m.botoes != ui::Botoes::SimNao) a << m.texto;
+            return a;
+        };
+        // Told it failed or is not known: deleted again while still listed.
+        if (avisos().last() != excluido && !t->telefones().empty()) {
+            t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+            clicar(t->BtnMdExcluir);
+        }
+        EXPECT_EQ(avisos(), caso.mensagens);
+        EXPECT_TRUE(t->telefones().empty());
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103")), QStringLiteral("0"));
+        t.reset();
+    }
+}
+
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
 // is typed next is the new customer's name.
 TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
