@@ -1397,19 +1397,44 @@ void TFrmCdCliente::BtnMdExcluirClick() {
         ui::erro(mensagemDe(e));
         return;
     }
+    // The same key while the same customer's deletion is unsettled.
+    if (exclusaoDe_ != codigo) exclusao_ = db::Operacao();
+    exclusaoDe_ = codigo;
+    const QString oQue = QStringLiteral("a exclusão do cliente %1").arg(codigo);
+    using S = TInclusaoCliente::Situacao;
     try {
-        if (impedida(excluirCliente(conexao(), codigo))) return;
-        ui::informacao(QStringLiteral("Cliente excluído com sucesso!"));
-        registrarEvento(QStringLiteral("Exclusão de cliente."), codigo);
+        TImpedimentosExclusao imp;
+        const TInclusaoCliente r = excluirCliente(conexao(), codigo, exclusao_, imp);
+        if (r.situacao != S::EmDuvida) exclusao_ = db::Operacao();
+        if (impedida(imp)) return;
+        if (r.situacao == S::EmDuvida) {
+            // The server out of reach: the list stays on the customer, and
+            // deleting it again settles it.
+            ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            return;
+        }
+        if (r.situacao == S::NaoGravada) {
+            ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                               QStringLiteral("Exclua o cliente de novo.")));
+        } else {
+            ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                              : QStringLiteral("Cliente excluído com sucesso!"));
+            registrarEvento(QStringLiteral("Exclusão de cliente."), codigo);
+        }
     } catch (const std::exception&) {
         ui::erro(QStringLiteral("Você não pode excluir este cliente!"));
     }
     EdtNome->setFocus();
-    TFrmMdCadastro::BtnMdProximoClick();
-    const TLinhaCliente* proxima = linhaDaLista();
-    EdtCodigo->setText(proxima ? proxima->valor(QStringLiteral("Codigo")) : QString());
-    consultarClientes();
-    carregarCliente();
+    try {
+        TFrmMdCadastro::BtnMdProximoClick();
+        const TLinhaCliente* proxima = linhaDaLista();
+        EdtCodigo->setText(proxima ? proxima->valor(QStringLiteral("Codigo")) : QString());
+        consultarClientes();
+        carregarCliente();
+    } catch (const std::exception&) {
+        // The server out of reach: the list stays as it was, and what
+        // happened to the deletion was told above.
+    }
 }
 
 // --- entry rules --------------------------------------------------------------------------------------

@@ -78,6 +78,10 @@ public:
     // until the key settles them (the next click does, before any question).
     db::Operacao chamados_;
     QString chamadosOQue_;
+    // The deletion whose answer was lost, and the customer it was for:
+    // deleting that customer again settles it.
+    db::Operacao exclusao_;
+    int exclusaoDe_ = 0;
     // The visits opened: told, and the form back to browsing.
     void chamadosAbertos(const QString& mensagem);
 

@@ -721,6 +721,80 @@ TEST_P(FormularioDeClientes, LancamentoDeOutroCaixaDuranteAPerguntaImpedeAExclus
     }
 }
 
+// A customer deleted whose COMMIT answer is lost (PostgreSQL through the
+// suite's proxy), deleted again as told: deleted once, its event logged
+// once, every message true (the old form told «Você não pode excluir este
+// cliente!» for a deletion that took, logged nothing, and with the server
+// out of reach its reload threw out of the click).
+TEST_P(FormularioDeClientes, ExclusaoComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString excluido = QStringLiteral("Cliente excluído com sucesso!");
+    const struct {
+        const char* nome;
+        const char* codigo;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", "102", C::DepoisDeChegar, false, {excluido}},
+        {"não chegou", "103", C::AntesDeChegar, false,
+         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
+                         "cliente 103 não foi gravada. Exclua o cliente de novo."),
+          excluido}},
+        {"chegou, servidor fora do ar", "1234", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a exclusão do cliente 1234 foi gravada. Verifique a conexão e "
+                         "tente novamente."),
+          QStringLiteral("A exclusão do cliente 1234, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString codigo = QString::fromLatin1(caso.codigo);
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(codigo);
+        ASSERT_EQ(f.EdtCodigo->text(), codigo);
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.BtnMdExcluir);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        const auto avisos = [&] {
+            QStringList a;
+            for (const ui::Mensagem& m : roteiro->mostradas())
+                if (m.botoes != ui::Botoes::SimNao) a << m.texto;
+            return a;
+        };
+        const auto listado = [&] {
+            for (const TLinhaCliente& l : f.linhas())
+                if (l.valor(QStringLiteral("Codigo")) == codigo) return true;
+            return false;
+        };
+        // Told it failed or is not known: deleted again while still listed,
+        // as the operator would.
+        if (!avisos().isEmpty() && avisos().last() != excluido && listado()) {
+            f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+            mostrarCliente(codigo);
+            clicar(f.BtnMdExcluir);
+        }
+        EXPECT_EQ(avisos(), caso.mensagens);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where cdPessoa = %1").arg(codigo)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From LogEventos Where dsEvento = 'Exclusão de cliente.' and "
+                                       "dsLancamento = '%1'")
+                            .arg(codigo)),
+                  QStringLiteral("1"));
+        form.reset();
+    }
+}
+
 TEST_P(FormularioDeClientes, SemPermissaoVoltaAoPadrao) {
     permissoes.esvaziar();
     TFrmCdCliente& f = abrir();
