@@ -166,6 +166,8 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     t.numero = EdtTelefone->text().trimmed();
     t.ramal = EdtRamal->text();
     t.tipo = EdtTipo->text();
+    // The telephone stored, found again in the list read after the save.
+    int gravado = 0;
     if (Status() == TipoStatus{Tstatus::Novo}) {
         using S = TInclusaoCliente::Situacao;
         TInclusaoCliente r;
@@ -190,6 +192,7 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
         inclusao_ = db::Operacao();
         ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                           : QStringLiteral("Inclusão Ok!"));
+        gravado = r.codigo;
     } else {
         const int l = linhaAtual();
         if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
@@ -212,6 +215,7 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
             alteracao_ = db::Operacao();
             ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                               : QStringLiteral("Alteração Ok!"));
+            gravado = t.cdTelefone;
         } catch (const db::ErroBanco&) {
             ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
             return;
@@ -226,6 +230,18 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     }
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});
+    // The list read again: the next alteration or deletion rests on what
+    // this save stored, not on the row as first listed.
+    try {
+        carregarTelefones();
+        for (int i = 0; i < static_cast<int>(telefones_.size()); ++i) {
+            const TTelefoneCliente& l = telefones_[static_cast<std::size_t>(i)];
+            if (gravado > 0 ? l.cdTelefone == gravado : l.numero == t.numero) irParaLinha(i);
+        }
+    } catch (const std::exception&) {
+        // The server out of reach right after the save: the list stays.
+    }
+    mostrarTelefone();
 }
 
 void TFrmCdTelefone::BtnMdExcluirClick() {

@@ -412,6 +412,33 @@ TEST_P(FormularioDeClientes, AlteracaoDeTelefoneComCommitSemRespostaDitaComoFoi)
     }
 }
 
+// A telephone changed twice in a row on the telephone form, without leaving
+// the data tab: each save rests on what the one before stored (the second
+// was refused as changed by another till: the form kept the row as first
+// listed).
+TEST_P(FormularioDeClientes, TelefoneAlteradoDuasVezesSeguidas) {
+    conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '', 'FIXO')"));
+    FormQueChamamouC(QStringLiteral("103"));
+    FormQueChamamouN(QStringLiteral("CARLOS"));
+    auto t = std::make_unique<TFrmCdTelefone>(conexao());
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+    for (const char* numero : {"21 3333-3333", "21 4444-4444"}) {
+        SCOPED_TRACE(numero);
+        roteiro->roteiro().mostradas.clear();
+        clicar(t->BtnMdAlterar);
+        digitar(t->EdtTelefone, QString::fromLatin1(numero));
+        clicar(t->BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração Ok!")});
+        EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 103")),
+                  QString::fromLatin1(numero));
+        EXPECT_EQ(t->EdtTelefone->text(), QString::fromLatin1(numero));
+    }
+}
+
 // The same for a telephone deleted: deleted once, every message true (the
 // old form told «Você não pode excluir este telefone!» for a deletion that
 // took, and with the server out of reach its reload threw out of the click).
