@@ -1351,6 +1351,14 @@ void TFrmCdCliente::salvarAlteracao() {
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});
     consultarClientes();
+    // Read again as stored: the next alteration rests on this one's rows
+    // (the list stays on the same row, which reloads nothing by itself).
+    try {
+        carregarCliente();
+    } catch (const std::exception&) {
+        // The server out of reach right after the save: the next alteration
+        // is refused as changed, nothing written over.
+    }
 }
 
 void TFrmCdCliente::BtnMdExcluirClick() {

@@ -412,6 +412,24 @@ TEST_P(FormularioDeClientes, AlteracaoDeTelefoneComCommitSemRespostaDitaComoFoi)
     }
 }
 
+// A customer changed twice in a row: the second save rests on what the first
+// stored, never refused as another till's.
+TEST_P(FormularioDeClientes, ClienteAlteradoDuasVezesSeguidas) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    for (const char* rua : {"RUA UM", "RUA DOIS"}) {
+        SCOPED_TRACE(rua);
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtEndereco, QString::fromLatin1(rua));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+        EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 101")),
+                  QString::fromLatin1(rua));
+    }
+}
+
 // A telephone changed twice in a row on the telephone form, without leaving
 // the data tab: each save rests on what the one before stored (the second
 // was refused as changed by another till: the form kept the row as first
