@@ -646,8 +646,15 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {
     return r;
 }
 
-TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
-    db::Transacao t(conexao);
+namespace {
+
+bool exclusaoImpedida(const TImpedimentosExclusao& i) {
+    return i.lancamentos || i.equipamentos || !i.mensagemPrevendaEmUso.isEmpty();
+}
+
+// The deletion's reads and writes in the open transaction; what it answers
+// with an impediment set must be rolled back.
+TImpedimentosExclusao apagarCliente(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
     // The customer's row first: a store of another till that has looked at
     // the customer inside its transaction (exigirClienteNaGravacao) ends
@@ -674,8 +681,7 @@ TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
         break;   // BEGIN IMMEDIATE holds the database
     }
     TImpedimentosExclusao agora = impedimentosExclusao(conexao, cdPessoa);
-    if (agora.lancamentos || agora.equipamentos || !agora.mensagemPrevendaEmUso.isEmpty())
-        return agora;   // rolled back
+    if (exclusaoImpedida(agora)) return agora;   // rolled back
     // A pre-sale a till loads meanwhile is left out (the delete waits for
     // the load's mark and reads the row again), and then stops the deletion.
     q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0 and "
@@ -684,14 +690,46 @@ TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.execSQL();
     agora.mensagemPrevendaEmUso = mensagemPrevendaEmUso(q, cdPessoa);
-    if (!agora.mensagemPrevendaEmUso.isEmpty()) return agora;   // rolled back
+    if (exclusaoImpedida(agora)) return agora;   // rolled back
     for (const char* tabela : {"P_Juridica", "P_Fisica", "Endereco", "Telefone", "PESSOA_ALT_SPED", "Cliente", "Pessoa"}) {
         q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :CDPESSOA").arg(QLatin1String(tabela)));
         q.param(QStringLiteral("CDPESSOA"), cdPessoa);
         q.execSQL();
     }
-    t.confirmar();
     return agora;
+}
+
+// Raised inside the keyed deletion to roll it back, key included.
+struct ExclusaoImpedida : std::exception {
+    TImpedimentosExclusao impedimentos;
+};
+
+} // namespace
+
+TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
+    db::Transacao t(conexao);
+    const TImpedimentosExclusao agora = apagarCliente(conexao, cdPessoa);
+    if (!exclusaoImpedida(agora)) t.confirmar();
+    return agora;
+}
+
+TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao& operacao,
+                                TImpedimentosExclusao& impedimentos) {
+    impedimentos = {};
+    try {
+        return incluirUmaVez(conexao, operacao, QStringLiteral("EXCLUSAO_CLIENTE"),
+                             [&](const RegistrarInclusao& registrar) {
+                                 registrar(cdPessoa);
+                                 ExclusaoImpedida impedida;
+                                 impedida.impedimentos = apagarCliente(conexao, cdPessoa);
+                                 if (exclusaoImpedida(impedida.impedimentos)) throw impedida;
+                                 impedimentos = impedida.impedimentos;
+                                 return cdPessoa;
+                             });
+    } catch (const ExclusaoImpedida& e) {
+        impedimentos = e.impedimentos;
+        return {TInclusaoCliente::Situacao::NaoGravada, 0, false};
+    }
 }
 
 // --- single-field rules -----------------------------------------------------------------------

@@ -241,6 +241,13 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
 // the deletion. Answers what it found; nothing is deleted when `lancamentos`
 // or `equipamentos` is set or `mensagemPrevendaEmUso` is not empty.
 TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa);
+// The same as one keyed write (incluirUmaVez, the reference being the
+// customer's code): a COMMIT whose answer is lost is settled by the key, and
+// a retry with the same `operacao` of a deletion that took deletes nothing
+// and is told as stored. `impedimentos` gets what stopped it (then nothing
+// is stored, the key neither). Throws as above.
+TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao& operacao,
+                                TImpedimentosExclusao& impedimentos);
 
 // --- single-field rules of the form --------------------------------------------------------
 

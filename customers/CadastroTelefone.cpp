@@ -80,8 +80,10 @@ TInclusaoCliente incluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t
     });
 }
 
-void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
-    db::Transacao tr(conexao);
+namespace {
+
+// The alteration's write, in the open transaction.
+void escreverAlteracaoTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
     db::Query q(conexao);
     db::EscritaNaLinhaLida escrita(QStringLiteral("Telefone"), ondeTelefone(listado));
     const QVariant numero = listado.lido.value(QStringLiteral("nmtelefone"));
@@ -95,7 +97,24 @@ void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTel
         escrita.param(QStringLiteral("ANTIGO"), numero);
     }
     escrita.executar(q, mensagemTelefoneMudou(listado.numero));
+}
+
+} // namespace
+
+void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado) {
+    db::Transacao tr(conexao);
+    escreverAlteracaoTelefone(conexao, t, listado);
     tr.confirmar();
+}
+
+TInclusaoCliente alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& t, const TTelefoneCliente& listado,
+                                 db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("ALTERACAO_TELEFONE"),
+                         [&](const RegistrarInclusao& registrar) {
+                             registrar(listado.cdTelefone);
+                             escreverAlteracaoTelefone(conexao, t, listado);
+                             return listado.cdTelefone;
+                         });
 }
 
 QString mensagemTelefoneMudou(const QString& numero) {
@@ -104,8 +123,10 @@ QString mensagemTelefoneMudou(const QString& numero) {
                           "Consulte os telefones de novo.");
 }
 
-void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
-    db::Transacao tr(conexao);
+namespace {
+
+// The deletion, in the open transaction.
+void apagarTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     db::Query q(conexao);
     // Only as listed: another till's telephone (changed under the same code)
     // is not this one's to delete, and a row no longer there is not told as
@@ -126,5 +147,20 @@ void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
     vincularOnde(q, t, lidos.front().second);
     for (const auto& [coluna, valor] : lidos) q.param(QStringLiteral("LIDO_") + coluna.toUpper(), valor);
     if (q.execSQL() < 1) throw Excecao(mensagemTelefoneMudou(t.numero));
+}
+
+} // namespace
+
+void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t) {
+    db::Transacao tr(conexao);
+    apagarTelefone(conexao, t);
     tr.confirmar();
+}
+
+TInclusaoCliente excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t, db::Operacao& operacao) {
+    return incluirUmaVez(conexao, operacao, QStringLiteral("EXCLUSAO_TELEFONE"), [&](const RegistrarInclusao& registrar) {
+        registrar(t.cdTelefone);
+        apagarTelefone(conexao, t);
+        return t.cdTelefone;
+    });
 }

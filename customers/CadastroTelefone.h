@@ -45,8 +45,19 @@ TInclusaoCliente incluirTelefone(db::Conexao& conexao, const TTelefoneCliente& t
 // listed: a row another till changed or deleted since then is left as it is
 // and Excecao(mensagemTelefoneMudou) thrown.
 void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, const TTelefoneCliente& listado);
+// The same as one keyed write (incluirUmaVez, the reference being the
+// telephone's code): a COMMIT whose answer is lost is settled by the key,
+// and a retry with the same `operacao` of an alteration that took writes
+// nothing again (never told as changed by another till). Throws as above.
+TInclusaoCliente alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone,
+                                 const TTelefoneCliente& listado, db::Operacao& operacao);
 QString mensagemTelefoneMudou(const QString& numero);
 // Deletes the row `listado` where it still holds number, extension and type
 // as listed; changed or deleted by another till since, nothing is deleted and
 // Excecao(mensagemTelefoneMudou) is thrown.
 void excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& listado);
+// The same as one keyed write (incluirUmaVez, the reference being the
+// telephone's code): a COMMIT whose answer is lost is settled by the key,
+// and a retry with the same `operacao` of a deletion that took deletes
+// nothing and is told as stored. Throws as above.
+TInclusaoCliente excluirTelefone(db::Conexao& conexao, const TTelefoneCliente& listado, db::Operacao& operacao);

@@ -1351,6 +1351,14 @@ void TFrmCdCliente::salvarAlteracao() {
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});
     consultarClientes();
+    // Read again as stored: the next alteration rests on this one's rows
+    // (the list stays on the same row, which reloads nothing by itself).
+    try {
+        carregarCliente();
+    } catch (const std::exception&) {
+        // The server out of reach right after the save: the next alteration
+        // is refused as changed, nothing written over.
+    }
 }
 
 void TFrmCdCliente::BtnMdExcluirClick() {
@@ -1397,19 +1405,44 @@ void TFrmCdCliente::BtnMdExcluirClick() {
         ui::erro(mensagemDe(e));
         return;
     }
+    // The same key while the same customer's deletion is unsettled.
+    if (exclusaoDe_ != codigo) exclusao_ = db::Operacao();
+    exclusaoDe_ = codigo;
+    const QString oQue = QStringLiteral("a exclusão do cliente %1").arg(codigo);
+    using S = TInclusaoCliente::Situacao;
     try {
-        if (impedida(excluirCliente(conexao(), codigo))) return;
-        ui::informacao(QStringLiteral("Cliente excluído com sucesso!"));
-        registrarEvento(QStringLiteral("Exclusão de cliente."), codigo);
+        TImpedimentosExclusao imp;
+        const TInclusaoCliente r = excluirCliente(conexao(), codigo, exclusao_, imp);
+        if (r.situacao != S::EmDuvida) exclusao_ = db::Operacao();
+        if (impedida(imp)) return;
+        if (r.situacao == S::EmDuvida) {
+            // The server out of reach: the list stays on the customer, and
+            // deleting it again settles it.
+            ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            return;
+        }
+        if (r.situacao == S::NaoGravada) {
+            ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                               QStringLiteral("Exclua o cliente de novo.")));
+        } else {
+            ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                              : QStringLiteral("Cliente excluído com sucesso!"));
+            registrarEvento(QStringLiteral("Exclusão de cliente."), codigo);
+        }
     } catch (const std::exception&) {
         ui::erro(QStringLiteral("Você não pode excluir este cliente!"));
     }
     EdtNome->setFocus();
-    TFrmMdCadastro::BtnMdProximoClick();
-    const TLinhaCliente* proxima = linhaDaLista();
-    EdtCodigo->setText(proxima ? proxima->valor(QStringLiteral("Codigo")) : QString());
-    consultarClientes();
-    carregarCliente();
+    try {
+        TFrmMdCadastro::BtnMdProximoClick();
+        const TLinhaCliente* proxima = linhaDaLista();
+        EdtCodigo->setText(proxima ? proxima->valor(QStringLiteral("Codigo")) : QString());
+        consultarClientes();
+        carregarCliente();
+    } catch (const std::exception&) {
+        // The server out of reach: the list stays as it was, and what
+        // happened to the deletion was told above.
+    }
 }
 
 // --- entry rules --------------------------------------------------------------------------------------
@@ -1587,6 +1620,20 @@ void TFrmCdCliente::Button1Click() {
         EdtDataChegada->setFocus();
         return;
     }
+    using S = TInclusaoCliente::Situacao;
+    if (!chamados_.vazia()) {
+        // An earlier click whose answer was lost: settled by its key first.
+        switch (consultarEscrita(conexao(), chamados_, db::prazoDaConsulta(conexao()))) {
+        case db::SituacaoOperacao::Gravada:
+            chamados_ = db::Operacao();
+            chamadosAbertos(mensagemPendenteGravada(chamadosOQue_, QStringLiteral("foi gravada")));
+            return;
+        case db::SituacaoOperacao::NaoGravada: chamados_ = db::Operacao(); break;
+        case db::SituacaoOperacao::EmDuvida:
+            ui::erro(mensagemEscritaEmDuvida(chamadosOQue_, QStringLiteral("foi gravada")));
+            return;
+        }
+    }
     const int codigo = inteiroOuZero(EdtCodigo->text());
     const int tipo = inteiroOuZero(EdtcdtpCli->text());
     const int tecnico = inteiroOuZero(CBCodigoTec->text());
@@ -1614,13 +1661,35 @@ void TFrmCdCliente::Button1Click() {
             for (const TClienteDoTipo& o : outros) pedir(o.cdPessoa, o.nome, o.cdTipo);
         }
         if (pedidos.empty()) return;
-        gravarChamados(conexao(), pedidos);
+        // One key for these visits: a lost answer is settled by it.
+        db::Operacao operacao;
+        const TInclusaoCliente r = abrirChamadosUmaVez(conexao(), pedidos, operacao);
+        const QString oQue = aberturaDosChamados(pedidos);
+        if (r.situacao == S::NaoGravada) {
+            ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                               QStringLiteral("Abra os chamados de novo.")));
+            return;
+        }
+        if (r.situacao == S::EmDuvida) {
+            chamados_ = operacao;
+            chamadosOQue_ = oQue;
+            ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            return;
+        }
     } catch (const std::exception& e) {
         ui::erro(QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: ") + mensagemDe(e));
-        BtnMdCancelarClick();
+        try {
+            BtnMdCancelarClick();
+        } catch (const std::exception&) {
+            // The server out of reach: the failure is told above.
+        }
         return;
     }
-    ui::mostrar({QStringLiteral("Chamados abertos com sucesso!"), QStringLiteral("Confirmação"), ui::Icone::Pergunta});
+    chamadosAbertos(QStringLiteral("Chamados abertos com sucesso!"));
+}
+
+void TFrmCdCliente::chamadosAbertos(const QString& mensagem) {
+    ui::mostrar({mensagem, QStringLiteral("Confirmação"), ui::Icone::Pergunta});
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});

@@ -73,6 +73,17 @@ public:
     db::Operacao inclusao_;
     // The same for the alteration being saved.
     db::Operacao alteracao_;
+    // Visits of a contract whose COMMIT answer was lost, the server out of
+    // reach for the look-up: their key and how the operator reads them, kept
+    // until the key settles them (the next click does, before any question).
+    db::Operacao chamados_;
+    QString chamadosOQue_;
+    // The deletion whose answer was lost, and the customer it was for:
+    // deleting that customer again settles it.
+    db::Operacao exclusao_;
+    int exclusaoDe_ = 0;
+    // The visits opened: told, and the form back to browsing.
+    void chamadosAbertos(const QString& mensagem);
 
     void FormActivate();
     void consultarClientes();

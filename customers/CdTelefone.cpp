@@ -140,6 +140,7 @@ void TFrmCdTelefone::BtnMdAnteriorClick() {
 
 void TFrmCdTelefone::BtnMdAlterarClick() {
     TFrmMdCadastro::BtnMdAlterarClick();
+    alteracao_ = db::Operacao();   // a new alteration is a new write
     liberarCamposTelefone();
 }
 
@@ -165,6 +166,8 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     t.numero = EdtTelefone->text().trimmed();
     t.ramal = EdtRamal->text();
     t.tipo = EdtTipo->text();
+    // The telephone stored, found again in the list read after the save.
+    int gravado = 0;
     if (Status() == TipoStatus{Tstatus::Novo}) {
         using S = TInclusaoCliente::Situacao;
         TInclusaoCliente r;
@@ -189,14 +192,30 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
         inclusao_ = db::Operacao();
         ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                           : QStringLiteral("Inclusão Ok!"));
+        gravado = r.codigo;
     } else {
         const int l = linhaAtual();
         if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
         const TTelefoneCliente& atual = telefones_[static_cast<std::size_t>(l)];
         t.cdTelefone = atual.cdTelefone;
+        using S = TInclusaoCliente::Situacao;
+        const QString oQue = QStringLiteral("a alteração do telefone ") + atual.numero;
         try {
-            alterarTelefone(conexao_, t, atual);
-            ui::informacao(QStringLiteral("Alteração Ok!"));
+            // The same key on every retry of this alteration until it is settled.
+            const TInclusaoCliente r = alterarTelefone(conexao_, t, atual, alteracao_);
+            if (r.situacao == S::EmDuvida) {
+                // Kept as typed: saving again settles it, never writes it twice.
+                ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+                return;
+            }
+            if (r.situacao == S::NaoGravada) {
+                ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
+                return;
+            }
+            alteracao_ = db::Operacao();
+            ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                              : QStringLiteral("Alteração Ok!"));
+            gravado = t.cdTelefone;
         } catch (const db::ErroBanco&) {
             ui::erro(QStringLiteral("Não foi possivel alterar os dados!"));
             return;
@@ -211,6 +230,18 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     }
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});
+    // The list read again: the next alteration or deletion rests on what
+    // this save stored, not on the row as first listed.
+    try {
+        carregarTelefones();
+        for (int i = 0; i < static_cast<int>(telefones_.size()); ++i) {
+            const TTelefoneCliente& l = telefones_[static_cast<std::size_t>(i)];
+            if (gravado > 0 ? l.cdTelefone == gravado : l.numero == t.numero) irParaLinha(i);
+        }
+    } catch (const std::exception&) {
+        // The server out of reach right after the save: the list stays.
+    }
+    mostrarTelefone();
 }
 
 void TFrmCdTelefone::BtnMdExcluirClick() {
@@ -218,9 +249,24 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
     const int l = linhaAtual();
     if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
     if (ui::pergunta(QStringLiteral("Confirma a exclusão deste telefone?"))) {
+        const TTelefoneCliente& listado = telefones_[static_cast<std::size_t>(l)];
+        // The same key while the same telephone's deletion is unsettled.
+        const QPair<int, QString> deste{listado.cdTelefone, listado.numero};
+        if (exclusaoDe_ != deste) exclusao_ = db::Operacao();
+        exclusaoDe_ = deste;
+        const QString oQue = QStringLiteral("a exclusão do telefone ") + listado.numero;
+        using S = TInclusaoCliente::Situacao;
         try {
-            excluirTelefone(conexao_, telefones_[static_cast<std::size_t>(l)]);
-            ui::informacao(QStringLiteral("Telefone excluído com sucesso!"));
+            const TInclusaoCliente r = excluirTelefone(conexao_, listado, exclusao_);
+            if (r.situacao != S::EmDuvida) exclusao_ = db::Operacao();
+            if (r.situacao == S::EmDuvida)
+                ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            else if (r.situacao == S::NaoGravada)
+                ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
+                                                   QStringLiteral("Exclua o telefone de novo.")));
+            else
+                ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
+                                                  : QStringLiteral("Telefone excluído com sucesso!"));
         } catch (const db::ErroBanco&) {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         } catch (const Excecao& e) {
@@ -230,7 +276,12 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         }
     }
-    carregarTelefones();
+    try {
+        carregarTelefones();
+    } catch (const std::exception&) {
+        // The server out of reach: the list stays as it was, and what
+        // happened to the deletion was told above.
+    }
     mostrarTelefone();
 }
 

@@ -6,6 +6,8 @@
 #include "customers/CadastroTelefone.h"
 #include "customers/FrmMdCadastro.h"
 
+#include <QPair>
+
 #include <vector>
 
 namespace db {
@@ -55,5 +57,11 @@ private:
     // The telephone being included: its key kept for every retry until it is
     // stored (or a new one begins), so a retry never stores it twice.
     db::Operacao inclusao_;
+    // The same for the alteration being saved (a new one at each «Alterar»).
+    db::Operacao alteracao_;
+    // The deletion whose answer was lost, and the telephone it was for (its
+    // code and number as listed): deleting that telephone again settles it.
+    db::Operacao exclusao_;
+    QPair<int, QString> exclusaoDe_;
     std::vector<TTelefoneCliente> telefones_;
 };

@@ -49,8 +49,10 @@ std::vector<TClienteDoTipo> outrosClientesDoTipo(db::Conexao& conexao, int cdTip
     return lista;
 }
 
-void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas) {
-    db::Transacao t(conexao);
+namespace {
+
+// The visits' writes, in the open transaction.
+void escreverChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas) {
     db::Query q(conexao);
     // Each customer's row held first: one deleted by another till since the
     // visits were prepared stores none of them.
@@ -74,7 +76,33 @@ void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& 
                 });
         }
     }
+}
+
+} // namespace
+
+void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas) {
+    db::Transacao t(conexao);
+    escreverChamados(conexao, visitas);
     t.confirmar();
+}
+
+TInclusaoCliente abrirChamadosUmaVez(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas,
+                                     db::Operacao& operacao) {
+    const int referencia = visitas.empty() ? 0 : visitas.front().cdPessoa;
+    return incluirUmaVez(conexao, operacao, QStringLiteral("CHAMADOS"), [&](const RegistrarInclusao& registrar) {
+        registrar(referencia);
+        escreverChamados(conexao, visitas);
+        return referencia;
+    });
+}
+
+QString aberturaDosChamados(const std::vector<TVisitasDoCliente>& visitas) {
+    QString texto = QStringLiteral("a abertura dos chamados técnicos");
+    if (visitas.empty()) return texto;
+    texto += QStringLiteral(" do cliente ") + visitas.front().nome.trimmed();
+    if (visitas.size() > 1)
+        texto += QStringLiteral(" e de mais %1 cliente(s)").arg(visitas.size() - 1);
+    return texto;
 }
 
 std::vector<TTecnico> listarTecnicos(db::Conexao& conexao) {

@@ -4,6 +4,8 @@
 // a window. The questions are the form's; the visits of every customer the
 // operator accepted are then written in one short transaction.
 
+#include "customers/CadastroCliente.h"
+
 #include <QDate>
 #include <QString>
 
@@ -50,6 +52,16 @@ struct TVisitasDoCliente {
 // any failure.
 void gravarChamados(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas);
 QString mensagemChamadosDeOutroCaixa(const QString& nome);
+// The same as one keyed write (incluirUmaVez, the reference being the first
+// customer's code): `operacao`, kept by the form while the visits are in
+// doubt, commits with them, so a COMMIT whose answer is lost is settled by
+// the key (Gravada, NaoGravada, EmDuvida) and never opened twice by a retry.
+// Throws as above.
+TInclusaoCliente abrirChamadosUmaVez(db::Conexao& conexao, const std::vector<TVisitasDoCliente>& visitas,
+                                     db::Operacao& operacao);
+// The visits as the operator reads them, with the article: "a abertura dos
+// chamados técnicos do cliente X" (and "… e de mais N cliente(s)").
+QString aberturaDosChamados(const std::vector<TVisitasDoCliente>& visitas);
 
 struct TTecnico {
     QString nome;

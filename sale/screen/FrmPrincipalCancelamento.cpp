@@ -29,6 +29,7 @@
 #include "sale/imports/FinalizacaoComanda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "fiscal/item/ImpostosItem.h"
+#include "sale/store/LiberacaoComanda.h"
 #include "sale/store/RotinasVenda.h"
 
 #include <QCheckBox>
@@ -311,78 +312,14 @@ void TPrincipal::subirTelaSenhaParaLibercao(int proposito) {
 
 void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
     if (!DModulo) return;
-    db::Conexao& conexao = DModulo->Conexao;
     try {
-        db::Query q(conexao);
-        q.setSQL(QStringLiteral("select 0 from comanda {NOLOCK} where orcamentoprincipal = :orcamentoprincipal"));
-        q.param(QStringLiteral("orcamentoprincipal"), nrOrcamento);
-        q.open();
-        const bool juntaComandas = !q.eof();
-        q.close();
-
-        db::Transacao transacao(conexao);
-        auto executar = [&conexao](const QString& sql, const QString& nome, const QVariant& valor) {
-            db::Query c(conexao);
-            c.setSQL(sql);
-            c.param(nome, valor);
-            c.execSQL();
-        };
-        if (!juntaComandas) {
-            executar(QStringLiteral("update orcamento set dsimpresso = case when nrObjeto > 0 then 'A' else 'N' end "
-                                    "where nrOrcamento = :nrOrcamento and ") +
-                         condicaoPrevendaNaoImpressa(),
-                     QStringLiteral("nrOrcamento"), nrOrcamento);
-            // Abandoned while the comanda selection shows: its comanda is open again.
-            if (FrmVendaComanda && FrmVendaComanda->isVisible())
-                executar(QStringLiteral("update comanda set orcamentoPrincipal = null, finalizada = 0 "
-                                        "where nrOrcamento = :nrOrcamento"),
-                         QStringLiteral("nrOrcamento"), nrOrcamento);
-        } else {
-            // Only while no till has stored it (the store's own condition, under
-            // the row's lock): a stored joined pre-sale and its comandas stay.
-            db::Query livre(conexao);
-            if (!reterPrevendaLivre(livre, nrOrcamento)) return;
-            // The joined pre-sale goes with its items and memo.
-            executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = :nrOrcamento"),
-                     QStringLiteral("nrOrcamento"), nrOrcamento);
-            executar(QStringLiteral("delete from memoOrcamento where nrOrcamento = :nrOrcamento"),
-                     QStringLiteral("nrOrcamento"), nrOrcamento);
-            executar(QStringLiteral("delete from orcamento where nrOrcamento = :nrOrcamento"),
-                     QStringLiteral("nrOrcamento"), nrOrcamento);
-            executar(QStringLiteral("delete from iteAcompanhamento where nrOrcamento = :nrOrcamento"),
-                     QStringLiteral("nrOrcamento"), nrOrcamento);
-            executar(QStringLiteral("update comanda set finalizada = 0 where orcamentoPrincipal = :orcamentoPrincipal"),
-                     QStringLiteral("orcamentoPrincipal"), nrOrcamento);
-            db::Query comandas(conexao);
-            comandas.setSQL(QStringLiteral(
-                "select nrOrcamento from Comanda {NOLOCK} where orcamentoPrincipal = :orcamentoPrincipal"));
-            comandas.param(QStringLiteral("orcamentoPrincipal"), nrOrcamento);
-            comandas.open();
-            QList<int> orcamentos;
-            for (; !comandas.eof(); comandas.next()) orcamentos << comandas.campo(QStringLiteral("nrOrcamento")).asInteger();
-            comandas.close();
-            for (int orcamento : orcamentos) {
-                executar(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"),
-                         QStringLiteral("nrOrcamento"), orcamento);
-                db::Query mesa(conexao);
-                mesa.setSQL(QStringLiteral("select cdMesa from orcamento {NOLOCK} where nrOrcamento = :nrOrcamento"));
-                mesa.param(QStringLiteral("nrOrcamento"), orcamento);
-                mesa.open();
-                if (mesa.eof() || mesa.campo(QStringLiteral("cdMesa")).isNull()) continue;
-                const int cdMesa = mesa.campo(QStringLiteral("cdMesa")).asInteger();
-                mesa.close();
-                db::Query abertas(conexao);
-                if (mesaComComandaAberta(abertas, cdMesa))
-                    executar(QStringLiteral("update mesa set emuso = 1 where cdMesa = :cdMesa"),
-                             QStringLiteral("cdMesa"), cdMesa);
-            }
-            executar(QStringLiteral("update comanda set orcamentoPrincipal = null, finalizada = 0 "
-                                    "where orcamentoPrincipal = :orcamentoPrincipal"),
-                     QStringLiteral("orcamentoPrincipal"), nrOrcamento);
-            executar(QStringLiteral("delete from andamentoPedido where nrOrcamento = :nrOrcamento"),
-                     QStringLiteral("nrOrcamento"), nrOrcamento);
-        }
-        transacao.confirmar();
+        // Abandoned while the comanda selection shows: its comanda is open again.
+        const bool reabrirComanda = FrmVendaComanda && FrmVendaComanda->isVisible();
+        if (liberarPrevendaDaComanda(DModulo->Conexao, nrOrcamento, reabrirComanda) == SituacaoLiberacao::EmDuvida)
+            ui::aviso(QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada: a conexão caiu na "
+                                     "confirmação. Confira as comandas dela antes de vendê-las.")
+                          .arg(nrOrcamento),
+                      QStringLiteral("Atenção"));
     } catch (...) {
         // Rolled back; the comandas stay as they were.
         principal_interno::avisarFalhaNaTela(

@@ -354,6 +354,174 @@ TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
     }
 }
 
+// A telephone changed on the telephone form whose COMMIT answer is lost,
+// saved again as told: changed once, and no message false (the old form
+// told a failure, and the second «Salvar» was refused as changed by another
+// till: it was this one).
+TEST_P(FormularioDeClientes, AlteracaoDeTelefoneComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Alteração Ok!")}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração Ok!")}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a alteração do telefone 21 1111-1111 foi gravada. Verifique "
+                         "a conexão e tente novamente."),
+          QStringLiteral("A alteração do telefone 21 1111-1111, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
+                                          "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
+        clicar(t->BtnMdAlterar);
+        digitar(t->EdtTelefone, QStringLiteral("21 3333-3333"));
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(t->BtnMdSalvar);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        // Told it failed or is not known: saved again, as the operator would.
+        if (t->Status() == TipoStatus{Tstatus::Alterar}) clicar(t->BtnMdSalvar);
+        EXPECT_EQ(textos(), caso.mensagens);
+        EXPECT_TRUE(t->Status() == TipoStatus{Tstatus::Padrao});
+        EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 103")),
+                  QStringLiteral("21 3333-3333"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103")), QStringLiteral("1"));
+        t.reset();
+    }
+}
+
+// A customer changed twice in a row: the second save rests on what the first
+// stored, never refused as another till's.
+TEST_P(FormularioDeClientes, ClienteAlteradoDuasVezesSeguidas) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    for (const char* rua : {"RUA UM", "RUA DOIS"}) {
+        SCOPED_TRACE(rua);
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtEndereco, QString::fromLatin1(rua));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+        EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 101")),
+                  QString::fromLatin1(rua));
+    }
+}
+
+// A telephone changed twice in a row on the telephone form, without leaving
+// the data tab: each save rests on what the one before stored (the second
+// was refused as changed by another till: the form kept the row as first
+// listed).
+TEST_P(FormularioDeClientes, TelefoneAlteradoDuasVezesSeguidas) {
+    conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '', 'FIXO')"));
+    FormQueChamamouC(QStringLiteral("103"));
+    FormQueChamamouN(QStringLiteral("CARLOS"));
+    auto t = std::make_unique<TFrmCdTelefone>(conexao());
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+    for (const char* numero : {"21 3333-3333", "21 4444-4444"}) {
+        SCOPED_TRACE(numero);
+        roteiro->roteiro().mostradas.clear();
+        clicar(t->BtnMdAlterar);
+        digitar(t->EdtTelefone, QString::fromLatin1(numero));
+        clicar(t->BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração Ok!")});
+        EXPECT_EQ(valor(QStringLiteral("Select nmTelefone From Telefone Where cdPessoa = 103")),
+                  QString::fromLatin1(numero));
+        EXPECT_EQ(t->EdtTelefone->text(), QString::fromLatin1(numero));
+    }
+}
+
+// The same for a telephone deleted: deleted once, every message true (the
+// old form told «Você não pode excluir este telefone!» for a deletion that
+// took, and with the server out of reach its reload threw out of the click).
+TEST_P(FormularioDeClientes, ExclusaoDeTelefoneComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString excluido = QStringLiteral("Telefone excluído com sucesso!");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {excluido}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
+                         "telefone 21 1111-1111 não foi gravada. Exclua o telefone de novo."),
+          excluido}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a exclusão do telefone 21 1111-1111 foi gravada. Verifique "
+                         "a conexão e tente novamente."),
+          QStringLiteral("A exclusão do telefone 21 1111-1111, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
+                                          "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(t->BtnMdExcluir);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        const auto avisos = [&] {
+            QStringList a;
+            for (const ui::Mensagem& m : roteiro->mostradas())
+                if (m.botoes != ui::Botoes::SimNao) a << m.texto;
+            return a;
+        };
+        // Told it failed or is not known: deleted again while still listed.
+        if (avisos().last() != excluido && !t->telefones().empty()) {
+            t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+            clicar(t->BtnMdExcluir);
+        }
+        EXPECT_EQ(avisos(), caso.mensagens);
+        EXPECT_TRUE(t->telefones().empty());
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa = 103")), QStringLiteral("0"));
+        t.reset();
+    }
+}
+
 // "Novo" from the keyboard (Alt+N) leaves the keys in the name field: what
 // is typed next is the new customer's name.
 TEST_P(FormularioDeClientes, NovoPeloTecladoDeixaOFocoNoNome) {
@@ -598,6 +766,80 @@ TEST_P(FormularioDeClientes, LancamentoDeOutroCaixaDuranteAPerguntaImpedeAExclus
     }
 }
 
+// A customer deleted whose COMMIT answer is lost (PostgreSQL through the
+// suite's proxy), deleted again as told: deleted once, its event logged
+// once, every message true (the old form told «Você não pode excluir este
+// cliente!» for a deletion that took, logged nothing, and with the server
+// out of reach its reload threw out of the click).
+TEST_P(FormularioDeClientes, ExclusaoComCommitSemRespostaDitaComoFoi) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    const QString excluido = QStringLiteral("Cliente excluído com sucesso!");
+    const struct {
+        const char* nome;
+        const char* codigo;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;
+    } casos[] = {
+        {"chegou", "102", C::DepoisDeChegar, false, {excluido}},
+        {"não chegou", "103", C::AntesDeChegar, false,
+         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
+                         "cliente 103 não foi gravada. Exclua o cliente de novo."),
+          excluido}},
+        {"chegou, servidor fora do ar", "1234", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a exclusão do cliente 1234 foi gravada. Verifique a conexão e "
+                         "tente novamente."),
+          QStringLiteral("A exclusão do cliente 1234, que estava sem confirmação, foi gravada.")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString codigo = QString::fromLatin1(caso.codigo);
+        roteiro->roteiro().mostradas.clear();
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(codigo);
+        ASSERT_EQ(f.EdtCodigo->text(), codigo);
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.BtnMdExcluir);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        const auto avisos = [&] {
+            QStringList a;
+            for (const ui::Mensagem& m : roteiro->mostradas())
+                if (m.botoes != ui::Botoes::SimNao) a << m.texto;
+            return a;
+        };
+        const auto listado = [&] {
+            for (const TLinhaCliente& l : f.linhas())
+                if (l.valor(QStringLiteral("Codigo")) == codigo) return true;
+            return false;
+        };
+        // Told it failed or is not known: deleted again while still listed,
+        // as the operator would.
+        if (!avisos().isEmpty() && avisos().last() != excluido && listado()) {
+            f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+            mostrarCliente(codigo);
+            clicar(f.BtnMdExcluir);
+        }
+        EXPECT_EQ(avisos(), caso.mensagens);
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where cdPessoa = %1").arg(codigo)),
+                  QStringLiteral("0"));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From LogEventos Where dsEvento = 'Exclusão de cliente.' and "
+                                       "dsLancamento = '%1'")
+                            .arg(codigo)),
+                  QStringLiteral("1"));
+        form.reset();
+    }
+}
+
 TEST_P(FormularioDeClientes, SemPermissaoVoltaAoPadrao) {
     permissoes.esvaziar();
     TFrmCdCliente& f = abrir();
@@ -813,6 +1055,102 @@ TEST_P(FormularioDeClientes, ContratoAbreVisitasPreventivas) {
     clicar(f.Button1);
     EXPECT_EQ(textos().last(), QStringLiteral("Para abrir um chamado,o status tem que ser \"Aberto\"!"));
     EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado")), QStringLiteral("7"));
+}
+
+// The visits of a contract whose COMMIT answer is lost (PostgreSQL through
+// the suite's proxy), then opened again as the message says, Yes to every
+// question: the visits are stored once and every message is true.
+// Reached the server: told opened. Did not: the failure, and the next click
+// opens them. Reached it with the server out of reach for the look-up: not
+// known, said so; the next click finds them stored and says so, asking
+// nothing (the old form told a failure, and the next click, after «Já
+// existe chamados abertos…» answered Yes, opened the same visits again).
+TEST_P(FormularioDeClientes, ContratoComCommitSemRespostaAbreAsVisitasUmaVez) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    using C = ProxyPostgres::Corte;
+    conexao().executar(QStringLiteral(
+        "update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, cdTecnico = 52, "
+        "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' where cdPessoa = 101"));
+    const QString ok = QStringLiteral("Chamados abertos com sucesso!");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        QStringList mensagens;   // the first click's, then the second's (none when the first opened them); each
+                                 // the start of what is shown
+        const char* comando = "COMMIT";   // the command whose answer is lost
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, {ok}},
+        {"não chegou", C::AntesDeChegar, false,
+         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a abertura dos "
+                         "chamados técnicos do cliente ANA MARIA não foi gravada. Abra os chamados de novo."),
+          ok}},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+         {QStringLiteral("Não foi possível confirmar se a abertura dos chamados técnicos do cliente ANA MARIA foi "
+                         "gravada. Verifique a conexão e tente novamente."),
+          QStringLiteral("A abertura dos chamados técnicos do cliente ANA MARIA, que estava sem confirmação, foi "
+                         "gravada.")}},
+        // Cut before the COMMIT, the server out of reach: surely not stored;
+        // the failure told (its reason follows) and the form still usable.
+        {"antes do COMMIT, servidor fora do ar", C::AntesDeChegar, true,
+         {QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: "), ok}, "Insert Into Chamado"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Chamado"));
+        conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
+        roteiro->roteiro().mostradas.clear();
+        QStringList perguntas;
+        roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+            if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+            perguntas << m.texto;
+            // Only customer 101; Yes to opening them over open calls (the
+            // operator was told none were stored).
+            return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Nao : ui::Resposta::Sim;
+        };
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        ctx.contratos = true;
+        ctx.hoje = [] { return QDate(2023, 1, 10); };
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+        proxy->cortarNo(caso.comando, caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        clicar(f.Button1);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // The server ends the COMMIT it got on its own time.
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        // Told it failed or is not known: opened again, as the operator would.
+        const auto avisos = [&] {
+            QStringList t;
+            for (const ui::Mensagem& m : roteiro->mostradas())
+                if (m.botoes != ui::Botoes::SimNao) t << m.texto;
+            return t;
+        };
+        const qsizetype perguntasDaPrimeira = perguntas.size();
+        if (avisos().last() != ok) {
+            mostrarCliente(QStringLiteral("101"));
+            f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+            clicar(f.Button1);
+            // In doubt, the click settles the first one and asks nothing.
+            if (caso.foraDoAr && caso.corte == C::DepoisDeChegar) {
+                EXPECT_EQ(perguntas.size(), perguntasDaPrimeira);
+            }
+        }
+        const QStringList lidos = avisos();
+        EXPECT_EQ(lidos.size(), caso.mensagens.size()) << lidos.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype i = 0; i < std::min(lidos.size(), caso.mensagens.size()); ++i)
+            EXPECT_TRUE(lidos[i].startsWith(caso.mensagens[i])) << lidos[i].toStdString();
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 101")), QStringLiteral("2"))
+            << perguntas.join(QStringLiteral(" | ")).toStdString();
+        form.reset();
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);

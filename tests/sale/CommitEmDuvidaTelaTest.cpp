@@ -15,6 +15,7 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
+#include "sale/store/ComandaJuncao.h"
 #include "sale/store/ConfirmacaoLancamento.h"
 #include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
@@ -804,6 +805,64 @@ TEST_P(CommitEmDuvidaNaTela, CadaEntradaRecusadaNaAbaDaNFeAteOF2Resolver) {
     EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("O lançamento 000001 foi gravado.")});
     EXPECT_FALSE(t.lancamentoEmDuvidaDoLogin);
     EXPECT_EQ(vendas(), 1);
+}
+
+// The release of a joined pre-sale (a comanda sale given up) whose COMMIT
+// answer is lost: released, and the operator is told nothing false. Reached
+// the server: nothing to tell. Did not: not released, told so. Reached it
+// with the server out of reach for the look-up: not known, told so (the old
+// screen said «…não pôde ser liberada; as comandas continuam como estavam.»
+// for a release that took).
+TEST_P(CommitEmDuvidaNaTela, LiberacaoDaPrevendaJuntadaDitaComoFoi) {
+    using C = ProxyPostgres::Corte;
+    const QString naoLiberada = QStringLiteral("A pré-venda %1 não pôde ser liberada; as comandas continuam como "
+                                               "estavam.");
+    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada: a conexão "
+                                            "caiu na confirmação. Confira as comandas dela antes de vendê-las.");
+    const struct {
+        const char* nome;
+        C corte;
+        bool foraDoAr;
+        const QString* mensagem;   // the start of what is told; none when released
+        bool liberada;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, false, nullptr, true},
+        {"não chegou", C::AntesDeChegar, false, &naoLiberada, false},
+        {"chegou, servidor fora do ar", C::DepoisDeChegar, true, &emDuvida, true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        admin->executar(QStringLiteral("update Comanda set finalizada = 0, OrcamentoPrincipal = null"));
+        admin->executar(QStringLiteral("update Orcamento set dsImpresso = 'N' where nrOrcamento in (901, 902)"));
+        TJuncaoComandas juncao(*admin, false);
+        const int n = juncao
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        ASSERT_GT(n, 0);
+        // The till's connection up again (the cut before dropped it).
+        ASSERT_EQ(contar(modulo().conexao(), QStringLiteral("select 1")), 1);
+        roteiro.roteiro().mostradas.clear();
+        const int cortes = proxy->cortesFeitos();
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(caso.foraDoAr);
+        tela->CancelaVendaCartaoComanda(n);
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(proxy->cortesFeitos(), cortes + 1);
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        const QStringList textos = textosMostrados();
+        if (!caso.mensagem) {
+            EXPECT_TRUE(textos.isEmpty()) << textos.join(QStringLiteral(" / ")).toStdString();
+        } else {
+            ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(textos[0].startsWith(caso.mensagem->arg(n))) << textos[0].toStdString();
+        }
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)),
+                  caso.liberada ? 0 : 1);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Comanda where OrcamentoPrincipal = %1").arg(n)),
+                  caso.liberada ? 0 : 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
