@@ -42,9 +42,9 @@ payment/TefDial.cpp                 Sequencial        2  lock: the TEF counter r
 payment/CaixaOperacoes.cpp          Sequencial        1  increment: the launch counter, read under its lock
 payment/AdmTef.cpp                  Sequencial        1  increment: the launch counter, read under its lock
 platform/db/OperacaoUnica.cpp       OperacaoCaixa     1  state: the after-commit claim, only where dtConcluida is still empty (its only column)
-sale/screen/FrmPrincipalCancelamento.cpp  orcamento   2  state: the pre-sale's printed flag given back only where still as this sale set it (its in-use mark is freed by ImportacaoPrevenda)
-sale/screen/FrmPrincipalCancelamento.cpp  comanda     3  state: the comandas of this sale's pre-sale, released by their main pre-sale's number
-sale/screen/FrmPrincipalCancelamento.cpp  mesa        1  rule: the table of a comanda given back to use
+sale/store/LiberacaoComanda.cpp           orcamento   2  state: the pre-sale's printed flag given back only where still as this sale set it (its in-use mark is freed by ImportacaoPrevenda)
+sale/store/LiberacaoComanda.cpp           comanda     3  state: the comandas of this sale's pre-sale, released by their main pre-sale's number
+sale/store/LiberacaoComanda.cpp           mesa        1  rule: the table of a comanda given back to use
 sale/imports/FinalizacaoComanda.cpp       comanda     1  rule: the comanda of the pre-sale this sale stored, closed
 sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's progress of the pre-sale this sale stored
 sale/imports/FinalizacaoComanda.cpp       mesa        1  state: the table freed only while no comanda of it is open, checked in the same statement (the store and the finish of a comanda)

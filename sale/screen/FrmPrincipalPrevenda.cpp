@@ -14,6 +14,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/fs/Arquivos.h"
 #include "platform/fs/Pastas.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
@@ -519,7 +520,10 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
 }
 
 bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOrcamento>& linhas, bool ordemServico) {
-    double markup = 1;
+    // The markup's percentage, asked once: each price grows by it, on the
+    // exact decimal (1,00 at 13,495 % is 1,1350, not the 1,1349 of the
+    // double nearest 1,13495).
+    Currency aumento;
     const bool abaNFe = pgcNFC->currentWidget() == tsNFE;
     for (int i = 0; i < linhas.size(); ++i) {
         const TLinhaOrcamento& l = linhas.at(i);
@@ -531,9 +535,7 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
             const bool respondeu =
                 ui::pedirTexto(QStringLiteral("Markup"), QStringLiteral("Digite a porcentagem do aumento"), resposta);
             if (ligado) ProcessaMsg();
-            bool ok = false;
-            const double percentual = respondeu ? textoParaFloat(resposta, &ok) : 0;
-            markup = ok ? percentual / 100 + 1 : 1;
+            aumento = respondeu ? decimal::moedaDigitada(resposta.trimmed()).value_or(Currency()) : Currency();
         }
         // 2. Items load only on the sale tab.
         if (abaNFe) continue;
@@ -555,8 +557,10 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         const bool comDesconto = precoItem.comDesconto;
         const Currency valorDesconto = precoItem.valorDesconto;
         QString textoPreco = regras.retornarPrecoFormatado(preco.formatar(4));
-        textoPreco = regras.retornarPrecoFormatado(
-            formatarFloat(textoParaFloat(textoPreco) * markup, QStringLiteral("0.0000")));
+        const Currency comAumento = Currency::produtoArredondado(
+            decimal::moedaDigitada(textoPreco).value_or(Currency()), Currency::deBruto(100 * Currency::ESCALA) + aumento,
+            100, 4);
+        textoPreco = regras.retornarPrecoFormatado(comAumento.formatar(4));
 
         // 5.
         const QString entrega = l.id_Entrega + QStringLiteral(" | ") + l.localEntrega;

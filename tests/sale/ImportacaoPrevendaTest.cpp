@@ -277,6 +277,17 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
          },
          QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|5,50")},
          QStringLiteral("S"), QString()},
+        // 1,00 plus 13,495 % is 1,13495: 1,1350 at the price's four places,
+        // so 1,14 in the grid (the double nearest 1,13495 lies below it).
+        {"markup com empate na quinta casa",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal& tela) {
+             tela.perfil.markupNaPrevenda = true;
+             t.respostas << QStringLiteral("13,495");
+             p.itens = {{2, 1, 1, 1}};
+             p.valor = 1.14;
+         },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|1,14")},
+         QStringLiteral("S"), QString()},
         {"aba NF-e: só o registro",
          [](ImportacaoPrevenda&, Prevenda&, TPrincipal&) {},
          QStringLiteral("123"), false, {QStringLiteral("000123")}, {}, QStringLiteral("S"), QString()},
