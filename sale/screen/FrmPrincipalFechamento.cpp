@@ -317,14 +317,21 @@ void TPrincipal::confirmarNFe() {
     lerOpcoesDocumento();
     if (opcoesDocumento_.natureza == NATUREZA_COMPLEMENTAR) {
         const QList<QLineEdit*> campos{EdtValorIcms, EdtIcmsSub, edtvlSeguro, EdtOutrasDesp, EdtTotal};
+        // Each field read as typed, on the exact decimal ("12.5" with the
+        // point as the decimal mark too); what is no number counts as zero.
+        const auto valor = [](const QLineEdit* campo) {
+            const QString t = campo->text().trimmed();
+            if (const std::optional<Currency> v = decimal::moedaDigitada(t)) return *v;
+            return Currency::deTexto(t).value_or(Currency());
+        };
         bool algumPositivo = false;
-        for (QLineEdit* campo : campos) algumPositivo = algumPositivo || textoParaFloat(campo->text()) > 0;
+        for (QLineEdit* campo : campos) algumPositivo = algumPositivo || valor(campo) > Currency();
         if (algumPositivo) {
             for (int i = 0; i < 4; ++i) campos[i]->setText(formatarCampoNumerico(campos[i], 2, true));
             calcularNotaComplementarImposto();
         }
         Currency soma;
-        for (QLineEdit* campo : campos) soma += Currency::deDouble(textoParaFloat(campo->text()));
+        for (QLineEdit* campo : campos) soma += valor(campo);
         if (soma.eZero()) {
             atencao(QStringLiteral(
                 "Para enviar uma nota complementar, será necessário que pelo menos um dos campos a seguir estaja "
