@@ -990,7 +990,8 @@ TEST(ReenvioNFCePeloProxy, CommitCongeladoDitoComoFoi) {
         for (QDeadlineTimer prazo(10000); gravadaNoFim && !prazo.hasExpired() &&
                                           linhas(banco.conexao(), consulta) != QStringList{QStringLiteral("1")};)
             QThread::msleep(20);
-        if (!gravadaNoFim) QThread::msleep(300);   // a late COMMIT would land within the proxy's turn
+        // The held COMMIT sent late has its answer (or its session ended).
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT retido ficou sem resposta";
 
         const QString texto = r.texto();
         EXPECT_EQ(r.autorizadas, c.fim == Fim::Gravada ? 2 : 1) << texto.toStdString();
@@ -1067,7 +1068,7 @@ TEST(ReenvioNFCePeloProxy, DoMenuOCommitCongeladoTerminaNoPrazoEDito) {
     EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Não enviadas: 1")))
         << roteiro.mostradas()[0].texto.toStdString();
     proxy->soltarRetido();
-    QThread::msleep(300);   // within the proxy's turn a late COMMIT would land
+    ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT retido ficou sem resposta";
     EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
               QStringList{QStringLiteral("-")});
 }
