@@ -33,3 +33,44 @@ def sem_comentarios_e_textos(texto):
         else:
             saida.append(c); i += 1
     return ''.join(saida)
+
+
+# Names before a parenthesis that are no function.
+PALAVRAS_RESERVADAS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'catch', 'decltype', 'static_assert'}
+
+def funcoes(codigo):
+    """The enclosing function of every offset: a list of (start, end, name)."""
+    trechos, profundidade, inicio_cabecalho, pilha = [], 0, 0, []
+    i = 0
+    while i < len(codigo):
+        c = codigo[i]
+        if c == '{':
+            if profundidade == 0:
+                cabecalho = codigo[inicio_cabecalho:i]
+                if re.search(r'\bnamespace\b[^;]*$', cabecalho) or re.search(r'\bextern\s*""\s*$', cabecalho):
+                    inicio_cabecalho = i + 1
+                    i += 1
+                    continue
+                nome = None
+                for m in re.finditer(r'(~?[A-Za-z_][\w:~]*)\s*\(', cabecalho):
+                    if m.group(1) not in PALAVRAS_RESERVADAS:
+                        nome = m.group(1)
+                        break
+                if nome is None:
+                    m = re.search(r'\b(?:class|struct|union|enum)\s+(\w+)', cabecalho)
+                    nome = m.group(1) if m else '(escopo)'
+                pilha = [i, nome]
+            profundidade += 1
+        elif c == '}':
+            if profundidade > 0:
+                profundidade -= 1
+                if profundidade == 0 and pilha:
+                    trechos.append((pilha[0], i, pilha[1].split('::')[-1] if '::' in pilha[1] and not pilha[1].startswith('tef::') else pilha[1]))
+                    pilha = []
+                    inicio_cabecalho = i + 1
+            else:
+                inicio_cabecalho = i + 1
+        elif c == ';' and profundidade == 0:
+            inicio_cabecalho = i + 1
+        i += 1
+    return trechos

@@ -77,7 +77,7 @@ with open(script, encoding='utf-8') as f:
                 tabela[(campos[0], campos[1])] = (n, int(campos[2]), campos[3].strip())
 
 # --- The code without comments and texts (their line breaks kept).
-from fontes_cpp import sem_comentarios_e_textos
+from fontes_cpp import funcoes, sem_comentarios_e_textos
 
 def sem_comentarios(texto):
     texto = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), texto, flags=re.S)
@@ -90,44 +90,6 @@ REMOCAO = re.compile(r'\bQFile\s*::\s*(?:remove|rename|resize)\s*\(|\btef\s*::\s
                      r'|\bmoverSemSubstituir\s*\(|\.\s*(?:remove|rename|resize)\s*\(\s*\)|->\s*remove\s*\(\s*\)'
                      r'|\bremoveRecursively\s*\(|\bfilesystem\s*::\s*(?:remove|remove_all|rename|resize_file)\s*\('
                      r'|(?<![\w.>])(?:unlink|truncate|ftruncate)\s*\(|\bTruncate\b|\bQDir\s*\([^)]*\)\s*\.\s*remove\s*\(')
-PALAVRAS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'catch', 'decltype', 'static_assert'}
-
-def funcoes(codigo):
-    """The enclosing function of every offset: a list of (start, end, name)."""
-    trechos, profundidade, inicio_cabecalho, pilha = [], 0, 0, []
-    i = 0
-    while i < len(codigo):
-        c = codigo[i]
-        if c == '{':
-            if profundidade == 0:
-                cabecalho = codigo[inicio_cabecalho:i]
-                if re.search(r'\bnamespace\b[^;]*$', cabecalho) or re.search(r'\bextern\s*""\s*$', cabecalho):
-                    inicio_cabecalho = i + 1
-                    i += 1
-                    continue
-                nome = None
-                for m in re.finditer(r'(~?[A-Za-z_][\w:~]*)\s*\(', cabecalho):
-                    if m.group(1) not in PALAVRAS:
-                        nome = m.group(1)
-                        break
-                if nome is None:
-                    m = re.search(r'\b(?:class|struct|union|enum)\s+(\w+)', cabecalho)
-                    nome = m.group(1) if m else '(escopo)'
-                pilha = [i, nome]
-            profundidade += 1
-        elif c == '}':
-            if profundidade > 0:
-                profundidade -= 1
-                if profundidade == 0 and pilha:
-                    trechos.append((pilha[0], i, pilha[1].split('::')[-1] if '::' in pilha[1] and not pilha[1].startswith('tef::') else pilha[1]))
-                    pilha = []
-                    inicio_cabecalho = i + 1
-            else:
-                inicio_cabecalho = i + 1
-        elif c == ';' and profundidade == 0:
-            inicio_cabecalho = i + 1
-        i += 1
-    return trechos
 
 achadas = {}         # (file, function) -> [line]
 for pasta in PASTAS:

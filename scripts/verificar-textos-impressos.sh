@@ -80,50 +80,12 @@ with open(script, encoding='utf-8') as f:
             else:
                 tabela[(campos[0], campos[1])] = (n, int(campos[2]), campos[3], campos[4].strip())
 
-from fontes_cpp import sem_comentarios_e_textos
+from fontes_cpp import funcoes, sem_comentarios_e_textos
 
 # A text handed to a printer that reads tags.
 IMPRESSAO = re.compile(r'(?<![\w])(?:imprimirComponente|imprimirComponenteNaPorta|imprimirEpson|imprimirDaruma'
                        r'|ImprimeTextoTag|iImprimirTexto_DUAL_DarumaFramework)\s*\('
                        r'|[.>]\s*Imprimir\s*\(|\bBuffer\s*\.\s*(?:setText|Add|AddStrings)\s*\(')
-PALAVRAS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'catch', 'decltype', 'static_assert'}
-
-def funcoes(codigo):
-    """The enclosing function of every offset: a list of (start, end, name)."""
-    trechos, profundidade, inicio_cabecalho, pilha = [], 0, 0, []
-    i = 0
-    while i < len(codigo):
-        c = codigo[i]
-        if c == '{':
-            if profundidade == 0:
-                cabecalho = codigo[inicio_cabecalho:i]
-                if re.search(r'\bnamespace\b[^;]*$', cabecalho) or re.search(r'\bextern\s*""\s*$', cabecalho):
-                    inicio_cabecalho = i + 1
-                    i += 1
-                    continue
-                nome = None
-                for m in re.finditer(r'(~?[A-Za-z_][\w:~]*)\s*\(', cabecalho):
-                    if m.group(1) not in PALAVRAS:
-                        nome = m.group(1)
-                        break
-                if nome is None:
-                    m = re.search(r'\b(?:class|struct|union|enum)\s+(\w+)', cabecalho)
-                    nome = m.group(1) if m else '(escopo)'
-                pilha = [i, nome]
-            profundidade += 1
-        elif c == '}':
-            if profundidade > 0:
-                profundidade -= 1
-                if profundidade == 0 and pilha:
-                    trechos.append((pilha[0], i, pilha[1].split('::')[-1] if '::' in pilha[1] and not pilha[1].startswith('tef::') else pilha[1]))
-                    pilha = []
-                    inicio_cabecalho = i + 1
-            else:
-                inicio_cabecalho = i + 1
-        elif c == ';' and profundidade == 0:
-            inicio_cabecalho = i + 1
-        i += 1
-    return trechos
 
 achadas = {}         # (file, function) -> [line]
 for pasta in PASTAS:
