@@ -86,6 +86,42 @@ protected:
         for (const ui::Mensagem& m : roteiro->mostradas()) t << m.texto;
         return t;
     }
+    // What the operator read, questions left out.
+    QStringList avisos() const {
+        QStringList a;
+        for (const ui::Mensagem& m : roteiro->mostradas())
+            if (m.botoes != ui::Botoes::SimNao) a << m.texto;
+        return a;
+    }
+    // The telephone form of customer 103 (CARLOS) on `c`, shown; with
+    // `telefone900` the customer has one telephone, 21 1111-1111, and the
+    // form is on its data tab.
+    std::unique_ptr<TFrmCdTelefone> telefonesDoCarlos(db::Conexao& c, bool telefone900) {
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        if (telefone900)
+            conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
+                                              "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
+        FormQueChamamouC(QStringLiteral("103"));
+        FormQueChamamouN(QStringLiteral("CARLOS"));
+        auto t = std::make_unique<TFrmCdTelefone>(c);
+        t->show();
+        QApplication::setActiveWindow(t.get());
+        if (telefone900) t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        return t;
+    }
+    // The register on a till whose answers `caixa`'s proxy cuts.
+    TFrmCdCliente& abrirPeloProxy(CaixaComCorte& caixa, TContextoCadastroCliente ctx) {
+        ctx.conexao = caixa.conexao.get();
+        return abrir(std::move(ctx));
+    }
+    // The cases of a keyed write whose COMMIT answer is lost, each with what
+    // the operator reads: after the first try, then after the second (the
+    // one the message asks for) when the first did not store it.
+    struct CasoDeCommitPerdido {
+        CorteDoCommit corte;
+        QStringList mensagens;
+    };
+
     QString valor(const QString& sql) {
         db::Query q(conexao());
         q.setSQL(sql);
@@ -187,39 +223,27 @@ TEST_P(FormularioDeClientes, TelefoneDigitadoAlemDaColunaNaoImpedeAInclusao) {
 // told a failure, and the next save stored the customer a second time).
 TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
-    const QString duvida = QStringLiteral(
-        "Não foi possível confirmar se a inclusão do cliente PAULO NOVO foi gravada. Verifique a conexão e tente "
-        "novamente.");
-    const struct {
-        const char* nome;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;   // the first save's, then the second's (none when the first stored it)
-    } casos[] = {
-        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Inclusão Ok!")}},
-        {"não chegou", C::AntesDeChegar, false,
-         {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
-        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
-         {duvida, QStringLiteral("A inclusão do cliente PAULO NOVO (código 1235), que estava sem confirmação, foi "
-                                 "gravada.")}},
+    const CasoDeCommitPerdido casos[] = {
+        {COMMIT_CHEGOU, {QStringLiteral("Inclusão Ok!")}},
+        {COMMIT_NAO_CHEGOU, {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
+        {COMMIT_CHEGOU_FORA_DO_AR,
+         {QStringLiteral("Não foi possível confirmar se a inclusão do cliente PAULO NOVO foi gravada. Verifique a "
+                         "conexão e tente novamente."),
+          QStringLiteral("A inclusão do cliente PAULO NOVO (código 1235), que estava sem confirmação, foi "
+                         "gravada.")}},
     };
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
+        SCOPED_TRACE(caso.corte.nome);
         for (const char* sql : {"delete from Pessoa where cdPessoa >= 1235", "delete from Cliente where cdPessoa >= 1235",
                                 "delete from P_Fisica where cdPessoa >= 1235",
                                 "delete from Endereco where cdPessoa >= 1235",
                                 "delete from Telefone where cdPessoa >= 1235", "delete from LogEventos",
                                 "delete from OperacaoCaixa"})
             conexao().executar(QString::fromLatin1(sql));
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
-        TContextoCadastroCliente ctx = contexto();
-        ctx.conexao = caixa.get();
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
         roteiro->roteiro().mostradas.clear();
-        TFrmCdCliente& f = abrir(ctx);
+        TFrmCdCliente& f = abrirPeloProxy(caixa, contexto());
         f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
         clicar(f.BtnMdNovo);
         digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
@@ -228,11 +252,7 @@ TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
         f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
         f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
         f.CbxTelefone->setEditText(QStringLiteral("19 4444-0000"));
-        proxy->cortarNo("COMMIT", caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        clicar(f.BtnMdSalvar);
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        caixa.cortando(caso.corte, [&] { clicar(f.BtnMdSalvar); });
         if (f.Status() == TipoStatus{Tstatus::Novo}) clicar(f.BtnMdSalvar);   // saved again, as told
         EXPECT_EQ(textos(), caso.mensagens);
         EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
@@ -251,42 +271,27 @@ TEST_P(FormularioDeClientes, InclusaoComCommitSemRespostaGravadaUmaVez) {
 // «Salvar» was refused as changed by another till: it was this one).
 TEST_P(FormularioDeClientes, AlteracaoComCommitSemRespostaDitaComoFoi) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
-    const struct {
-        const char* nome;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;
-    } casos[] = {
-        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Alteração ok!")}},
-        {"não chegou", C::AntesDeChegar, false,
-         {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração ok!")}},
-        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+    const CasoDeCommitPerdido casos[] = {
+        {COMMIT_CHEGOU, {QStringLiteral("Alteração ok!")}},
+        {COMMIT_NAO_CHEGOU, {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração ok!")}},
+        {COMMIT_CHEGOU_FORA_DO_AR,
          {QStringLiteral("Não foi possível confirmar se a alteração do cliente 101 foi gravada. Verifique a conexão "
                          "e tente novamente."),
           QStringLiteral("A alteração do cliente 101, que estava sem confirmação, foi gravada.")}},
     };
     int rodada = 0;
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
+        SCOPED_TRACE(caso.corte.nome);
         const QString rua = QStringLiteral("RUA NOVA %1").arg(++rodada);
         roteiro->roteiro().mostradas.clear();
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
-        TContextoCadastroCliente ctx = contexto();
-        ctx.conexao = caixa.get();
-        TFrmCdCliente& f = abrir(ctx);
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TFrmCdCliente& f = abrirPeloProxy(caixa, contexto());
         mostrarCliente(QStringLiteral("101"));
         clicar(f.BtnMdAlterar);
         ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
         digitar(f.EdtEndereco, rua);
-        proxy->cortarNo("COMMIT", caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        clicar(f.BtnMdSalvar);
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        caixa.cortando(caso.corte, [&] { clicar(f.BtnMdSalvar); });
         if (f.Status() == TipoStatus{Tstatus::Alterar}) clicar(f.BtnMdSalvar);   // saved again, as told
         EXPECT_EQ(textos(), caso.mensagens);
         EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
@@ -300,36 +305,22 @@ TEST_P(FormularioDeClientes, AlteracaoComCommitSemRespostaDitaComoFoi) {
 // dropped what was typed, and the telephone typed again was stored twice).
 TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
     const QString numero = QStringLiteral("21 5555-0000");
-    const struct {
-        const char* nome;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;
-    } casos[] = {
-        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Inclusão Ok!")}},
-        {"não chegou", C::AntesDeChegar, false,
-         {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
-        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+    const CasoDeCommitPerdido casos[] = {
+        {COMMIT_CHEGOU, {QStringLiteral("Inclusão Ok!")}},
+        {COMMIT_NAO_CHEGOU, {QStringLiteral("Não foi possivel salvar os dados!"), QStringLiteral("Inclusão Ok!")}},
+        {COMMIT_CHEGOU_FORA_DO_AR,
          {QStringLiteral("Não foi possível confirmar se a inclusão do telefone 21 5555-0000 foi gravada. Verifique a "
                          "conexão e tente novamente."),
           QStringLiteral("A inclusão do telefone 21 5555-0000, que estava sem confirmação, foi gravada.")}},
     };
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        SCOPED_TRACE(caso.corte.nome);
         conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
         roteiro->roteiro().mostradas.clear();
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
-        FormQueChamamouC(QStringLiteral("103"));
-        FormQueChamamouN(QStringLiteral("CARLOS"));
-        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
-        t->show();
-        QApplication::setActiveWindow(t.get());
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        auto t = telefonesDoCarlos(*caixa.conexao, false);
         const auto digitarESalvar = [&] {
             t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
             if (t->Status() != TipoStatus{Tstatus::Novo}) {
@@ -339,11 +330,7 @@ TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
             }
             clicar(t->BtnMdSalvar);
         };
-        proxy->cortarNo("COMMIT", caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        digitarESalvar();
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        caixa.cortando(caso.corte, digitarESalvar);
         // Told it failed or is not known: saved again, as the operator would.
         if (textos().last() != QStringLiteral("Inclusão Ok!")) digitarESalvar();
         EXPECT_EQ(textos(), caso.mensagens);
@@ -360,47 +347,25 @@ TEST_P(FormularioDeClientes, TelefoneComCommitSemRespostaGravadoUmaVez) {
 // till: it was this one).
 TEST_P(FormularioDeClientes, AlteracaoDeTelefoneComCommitSemRespostaDitaComoFoi) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
-    const struct {
-        const char* nome;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;
-    } casos[] = {
-        {"chegou", C::DepoisDeChegar, false, {QStringLiteral("Alteração Ok!")}},
-        {"não chegou", C::AntesDeChegar, false,
-         {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração Ok!")}},
-        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+    const CasoDeCommitPerdido casos[] = {
+        {COMMIT_CHEGOU, {QStringLiteral("Alteração Ok!")}},
+        {COMMIT_NAO_CHEGOU, {QStringLiteral("Não foi possivel alterar os dados!"), QStringLiteral("Alteração Ok!")}},
+        {COMMIT_CHEGOU_FORA_DO_AR,
          {QStringLiteral("Não foi possível confirmar se a alteração do telefone 21 1111-1111 foi gravada. Verifique "
                          "a conexão e tente novamente."),
           QStringLiteral("A alteração do telefone 21 1111-1111, que estava sem confirmação, foi gravada.")}},
     };
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        SCOPED_TRACE(caso.corte.nome);
         conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
-        conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
-                                          "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
         roteiro->roteiro().mostradas.clear();
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
-        FormQueChamamouC(QStringLiteral("103"));
-        FormQueChamamouN(QStringLiteral("CARLOS"));
-        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
-        t->show();
-        QApplication::setActiveWindow(t.get());
-        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        auto t = telefonesDoCarlos(*caixa.conexao, true);
         ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
         clicar(t->BtnMdAlterar);
         digitar(t->EdtTelefone, QStringLiteral("21 3333-3333"));
-        proxy->cortarNo("COMMIT", caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        clicar(t->BtnMdSalvar);
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
-        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        caixa.cortando(caso.corte, [&] { clicar(t->BtnMdSalvar); });
         // Told it failed or is not known: saved again, as the operator would.
         if (t->Status() == TipoStatus{Tstatus::Alterar}) clicar(t->BtnMdSalvar);
         EXPECT_EQ(textos(), caso.mensagens);
@@ -435,15 +400,7 @@ TEST_P(FormularioDeClientes, ClienteAlteradoDuasVezesSeguidas) {
 // was refused as changed by another till: the form kept the row as first
 // listed).
 TEST_P(FormularioDeClientes, TelefoneAlteradoDuasVezesSeguidas) {
-    conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
-    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
-                                      "values (900, 103, '21 1111-1111', '', 'FIXO')"));
-    FormQueChamamouC(QStringLiteral("103"));
-    FormQueChamamouN(QStringLiteral("CARLOS"));
-    auto t = std::make_unique<TFrmCdTelefone>(conexao());
-    t->show();
-    QApplication::setActiveWindow(t.get());
-    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+    auto t = telefonesDoCarlos(conexao(), true);
     for (const char* numero : {"21 3333-3333", "21 4444-4444"}) {
         SCOPED_TRACE(numero);
         roteiro->roteiro().mostradas.clear();
@@ -462,54 +419,27 @@ TEST_P(FormularioDeClientes, TelefoneAlteradoDuasVezesSeguidas) {
 // took, and with the server out of reach its reload threw out of the click).
 TEST_P(FormularioDeClientes, ExclusaoDeTelefoneComCommitSemRespostaDitaComoFoi) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
     const QString excluido = QStringLiteral("Telefone excluído com sucesso!");
-    const struct {
-        const char* nome;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;
-    } casos[] = {
-        {"chegou", C::DepoisDeChegar, false, {excluido}},
-        {"não chegou", C::AntesDeChegar, false,
+    const CasoDeCommitPerdido casos[] = {
+        {COMMIT_CHEGOU, {excluido}},
+        {COMMIT_NAO_CHEGOU,
          {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
                          "telefone 21 1111-1111 não foi gravada. Exclua o telefone de novo."),
           excluido}},
-        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
+        {COMMIT_CHEGOU_FORA_DO_AR,
          {QStringLiteral("Não foi possível confirmar se a exclusão do telefone 21 1111-1111 foi gravada. Verifique "
                          "a conexão e tente novamente."),
           QStringLiteral("A exclusão do telefone 21 1111-1111, que estava sem confirmação, foi gravada.")}},
     };
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 103"));
+        SCOPED_TRACE(caso.corte.nome);
         conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
-        conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, "
-                                          "dsTelefone) values (900, 103, '21 1111-1111', '', 'FIXO')"));
         roteiro->roteiro().mostradas.clear();
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
-        FormQueChamamouC(QStringLiteral("103"));
-        FormQueChamamouN(QStringLiteral("CARLOS"));
-        auto t = std::make_unique<TFrmCdTelefone>(*caixa);
-        t->show();
-        QApplication::setActiveWindow(t.get());
-        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        auto t = telefonesDoCarlos(*caixa.conexao, true);
         ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
-        proxy->cortarNo("COMMIT", caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        clicar(t->BtnMdExcluir);
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
-        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
-        const auto avisos = [&] {
-            QStringList a;
-            for (const ui::Mensagem& m : roteiro->mostradas())
-                if (m.botoes != ui::Botoes::SimNao) a << m.texto;
-            return a;
-        };
+        caixa.cortando(caso.corte, [&] { clicar(t->BtnMdExcluir); });
         // Told it failed or is not known: deleted again while still listed.
         if (avisos().last() != excluido && !t->telefones().empty()) {
             t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
@@ -773,50 +703,33 @@ TEST_P(FormularioDeClientes, LancamentoDeOutroCaixaDuranteAPerguntaImpedeAExclus
 // out of reach its reload threw out of the click).
 TEST_P(FormularioDeClientes, ExclusaoComCommitSemRespostaDitaComoFoi) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
     const QString excluido = QStringLiteral("Cliente excluído com sucesso!");
     const struct {
-        const char* nome;
         const char* codigo;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;
+        CasoDeCommitPerdido caso;
     } casos[] = {
-        {"chegou", "102", C::DepoisDeChegar, false, {excluido}},
-        {"não chegou", "103", C::AntesDeChegar, false,
-         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
-                         "cliente 103 não foi gravada. Exclua o cliente de novo."),
-          excluido}},
-        {"chegou, servidor fora do ar", "1234", C::DepoisDeChegar, true,
-         {QStringLiteral("Não foi possível confirmar se a exclusão do cliente 1234 foi gravada. Verifique a conexão e "
-                         "tente novamente."),
-          QStringLiteral("A exclusão do cliente 1234, que estava sem confirmação, foi gravada.")}},
+        {"102", {COMMIT_CHEGOU, {excluido}}},
+        {"103",
+         {COMMIT_NAO_CHEGOU,
+          {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a exclusão do "
+                          "cliente 103 não foi gravada. Exclua o cliente de novo."),
+           excluido}}},
+        {"1234",
+         {COMMIT_CHEGOU_FORA_DO_AR,
+          {QStringLiteral("Não foi possível confirmar se a exclusão do cliente 1234 foi gravada. Verifique a conexão "
+                          "e tente novamente."),
+           QStringLiteral("A exclusão do cliente 1234, que estava sem confirmação, foi gravada.")}}},
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        const QString codigo = QString::fromLatin1(caso.codigo);
+    for (const auto& [codigoDoCaso, caso] : casos) {
+        SCOPED_TRACE(caso.corte.nome);
+        const QString codigo = QString::fromLatin1(codigoDoCaso);
         roteiro->roteiro().mostradas.clear();
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
-        TContextoCadastroCliente ctx = contexto();
-        ctx.conexao = caixa.get();
-        TFrmCdCliente& f = abrir(ctx);
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TFrmCdCliente& f = abrirPeloProxy(caixa, contexto());
         mostrarCliente(codigo);
         ASSERT_EQ(f.EdtCodigo->text(), codigo);
-        proxy->cortarNo("COMMIT", caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        clicar(f.BtnMdExcluir);
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
-        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
-        const auto avisos = [&] {
-            QStringList a;
-            for (const ui::Mensagem& m : roteiro->mostradas())
-                if (m.botoes != ui::Botoes::SimNao) a << m.texto;
-            return a;
-        };
+        caixa.cortando(caso.corte, [&] { clicar(f.BtnMdExcluir); });
         const auto listado = [&] {
             for (const TLinhaCliente& l : f.linhas())
                 if (l.valor(QStringLiteral("Codigo")) == codigo) return true;
@@ -1067,36 +980,33 @@ TEST_P(FormularioDeClientes, ContratoAbreVisitasPreventivas) {
 // existe chamados abertos…» answered Yes, opened the same visits again).
 TEST_P(FormularioDeClientes, ContratoComCommitSemRespostaAbreAsVisitasUmaVez) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
-    using C = ProxyPostgres::Corte;
     conexao().executar(QStringLiteral(
         "update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, cdTecnico = 52, "
         "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' where cdPessoa = 101"));
     const QString ok = QStringLiteral("Chamados abertos com sucesso!");
+    // Each message the start of what is shown.
     const struct {
-        const char* nome;
-        C corte;
-        bool foraDoAr;
-        QStringList mensagens;   // the first click's, then the second's (none when the first opened them); each
-                                 // the start of what is shown
+        CasoDeCommitPerdido caso;
         const char* comando = "COMMIT";   // the command whose answer is lost
     } casos[] = {
-        {"chegou", C::DepoisDeChegar, false, {ok}},
-        {"não chegou", C::AntesDeChegar, false,
-         {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a abertura dos "
-                         "chamados técnicos do cliente ANA MARIA não foi gravada. Abra os chamados de novo."),
-          ok}},
-        {"chegou, servidor fora do ar", C::DepoisDeChegar, true,
-         {QStringLiteral("Não foi possível confirmar se a abertura dos chamados técnicos do cliente ANA MARIA foi "
-                         "gravada. Verifique a conexão e tente novamente."),
-          QStringLiteral("A abertura dos chamados técnicos do cliente ANA MARIA, que estava sem confirmação, foi "
-                         "gravada.")}},
+        {{COMMIT_CHEGOU, {ok}}},
+        {{COMMIT_NAO_CHEGOU,
+          {QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a abertura dos "
+                          "chamados técnicos do cliente ANA MARIA não foi gravada. Abra os chamados de novo."),
+           ok}}},
+        {{COMMIT_CHEGOU_FORA_DO_AR,
+          {QStringLiteral("Não foi possível confirmar se a abertura dos chamados técnicos do cliente ANA MARIA foi "
+                          "gravada. Verifique a conexão e tente novamente."),
+           QStringLiteral("A abertura dos chamados técnicos do cliente ANA MARIA, que estava sem confirmação, foi "
+                          "gravada.")}}},
         // Cut before the COMMIT, the server out of reach: surely not stored;
         // the failure told (its reason follows) and the form still usable.
-        {"antes do COMMIT, servidor fora do ar", C::AntesDeChegar, true,
-         {QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: "), ok}, "Insert Into Chamado"},
+        {{{"antes do COMMIT, servidor fora do ar", ProxyPostgres::Corte::AntesDeChegar, true},
+          {QStringLiteral("Erro ao abrir o(s) chamado(s) técnico(s). Motivo: "), ok}},
+         "Insert Into Chamado"},
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
+    for (const auto& [caso, comando] : casos) {
+        SCOPED_TRACE(caso.corte.nome);
         conexao().executar(QStringLiteral("delete from Chamado"));
         conexao().executar(QStringLiteral("delete from OperacaoCaixa"));
         roteiro->roteiro().mostradas.clear();
@@ -1108,38 +1018,23 @@ TEST_P(FormularioDeClientes, ContratoComCommitSemRespostaAbreAsVisitasUmaVez) {
             // operator was told none were stored).
             return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Nao : ui::Resposta::Sim;
         };
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
         TContextoCadastroCliente ctx = contexto();
-        ctx.conexao = caixa.get();
         ctx.contratos = true;
         ctx.hoje = [] { return QDate(2023, 1, 10); };
-        TFrmCdCliente& f = abrir(ctx);
+        TFrmCdCliente& f = abrirPeloProxy(caixa, std::move(ctx));
         mostrarCliente(QStringLiteral("101"));
         f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
-        proxy->cortarNo(caso.comando, caso.corte);
-        proxy->recusarConexoes(caso.foraDoAr);
-        clicar(f.Button1);
-        proxy->recusarConexoes(false);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
-        // The server ends the COMMIT it got on its own time.
-        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        caixa.cortando(caso.corte, [&] { clicar(f.Button1); }, comando);
         // Told it failed or is not known: opened again, as the operator would.
-        const auto avisos = [&] {
-            QStringList t;
-            for (const ui::Mensagem& m : roteiro->mostradas())
-                if (m.botoes != ui::Botoes::SimNao) t << m.texto;
-            return t;
-        };
         const qsizetype perguntasDaPrimeira = perguntas.size();
         if (avisos().last() != ok) {
             mostrarCliente(QStringLiteral("101"));
             f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
             clicar(f.Button1);
             // In doubt, the click settles the first one and asks nothing.
-            if (caso.foraDoAr && caso.corte == C::DepoisDeChegar) {
+            if (caso.corte.foraDoAr && caso.corte.corte == ProxyPostgres::Corte::DepoisDeChegar) {
                 EXPECT_EQ(perguntas.size(), perguntasDaPrimeira);
             }
         }
