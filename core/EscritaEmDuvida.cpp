@@ -1,7 +1,9 @@
 #include "core/EscritaEmDuvida.h"
 
 #include "platform/fs/Pastas.h"
+#include "platform/ui/Mensagem.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,24 +85,52 @@ bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) {
     return true;
 }
 
+namespace {
+
+// A file that should keep a write in doubt and cannot be read holds nothing
+// the till can settle, and is no reason to stop it; but the write it kept may
+// be stored, or not, and the operator repeating it blindly could store it
+// twice. So the file is put aside under a name no later write in doubt takes,
+// and the operator is told which file and what to check.
+void deixarDeLado(const QString& arquivo, const QString& motivo) {
+    const QString nome = QFileInfo(arquivo).fileName();
+    const QString aoLado =
+        arquivo + QStringLiteral(".ilegivel-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool guardado = QFile::rename(arquivo, aoLado);
+    qCWarning(logEscrita).noquote() << "Arquivo de gravação sem confirmação ilegível:" << arquivo << "-" << motivo
+                                    << (guardado ? QStringLiteral("- guardado como ") + aoLado : QStringLiteral(""));
+    ui::aviso(QStringLiteral("O arquivo %1, que guardava uma gravação deste caixa sem confirmação, não pôde ser "
+                             "lido (%2). %3 Confira no banco de dados se essa gravação foi feita antes de repeti-la.")
+                  .arg(nome, motivo,
+                       guardado ? QStringLiteral("Ele foi guardado como %1.").arg(QFileInfo(aoLado).fileName())
+                                : QStringLiteral("Ele continua na pasta do caixa.")));
+}
+
+} // namespace
+
 std::optional<TEscritaPendente> lerPendencia(const QString& arquivo) {
     std::optional<QByteArray> bytes;
     try {
         bytes = TArquivoEmDuvida(arquivo).ler();
     } catch (const Excecao& e) {
         qCWarning(logEscrita).noquote() << e.mensagem();
+        ui::aviso(e.mensagem() + QStringLiteral(". Ele guarda uma gravação deste caixa sem confirmação: confira no "
+                                                "banco de dados se essa gravação foi feita antes de repeti-la."));
+        return std::nullopt;
     }
     if (!bytes) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
+    QJsonParseError erro{};
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &erro);
     if (!doc.isObject()) {
-        qCWarning(logEscrita).noquote() << "Arquivo ilegível:" << arquivo;
+        deixarDeLado(arquivo, erro.error != QJsonParseError::NoError ? QStringLiteral("conteúdo corrompido")
+                                                                      : QStringLiteral("conteúdo fora do formato"));
         return std::nullopt;
     }
     TEscritaPendente p;
     p.dados = doc.object();
     p.operacao = db::Operacao::lida(p.dados.value(QStringLiteral("operacao")).toString());
     if (p.operacao.vazia()) {
-        qCWarning(logEscrita).noquote() << "Arquivo sem operação:" << arquivo;
+        deixarDeLado(arquivo, QStringLiteral("sem a chave da operação"));
         return std::nullopt;
     }
     p.operacao.tipo = p.dados.value(QStringLiteral("tipo")).toString();

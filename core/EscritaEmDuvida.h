@@ -62,7 +62,10 @@ struct TEscritaPendente {
 QString arquivoDePendencia(const QString& pasta, const QString& nome);
 // Writes it; false (and the program's log) when the file cannot be written.
 bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p);
-// None when there is no file or it cannot be read.
+// None when there is no file. A file there that cannot be read, or whose
+// content is not a write in doubt, is none too, and the operator is told
+// (a content that is not one is put aside under another name first, so no
+// later write in doubt takes its place).
 std::optional<TEscritaPendente> lerPendencia(const QString& arquivo);
 void apagarPendencia(const QString& arquivo);
 

@@ -718,4 +718,56 @@ TEST(CaixaOperacoes, DataDoServidor) {
     }
 }
 
+// The file that keeps an operation in doubt found at the shift's start and
+// not readable as one (corrupted, another format, no operation key): the
+// operator is told which file and what to check, the file is put aside (no
+// later operation in doubt takes its place) and the till goes on. Before,
+// it was taken silently for no operation at all, and the next operation in
+// doubt wrote over it.
+TEST_P(CaixaOperacoesEmBanco, ArquivoEmDuvidaIlegivelDitoEGuardadoAoLado) {
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        const char* motivo;
+    } casos[] = {
+        {"cortado", R"({"operacao": "SANGRIA|7|)", "conteúdo corrompido"},
+        {"outra forma", R"(["SANGRIA", 30])", "conteúdo fora do formato"},
+        {"sem chave", R"({"tipoCaixa": 2, "valor": "30,00"})", "sem a chave da operação"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(caso.conteudo);
+        }
+        roteiro.roteiro().mostradas.clear();
+        auto inicio = operacao();
+        inicio.pastaDoCaixa = pasta.path();
+        EXPECT_TRUE(inicio.resolverEscritaPendente().isEmpty());
+        const QStringList guardados =
+            QDir(pasta.path()).entryList({TCaixaOperacoes::nomeArquivoEmDuvida() + QStringLiteral(".ilegivel-*")});
+        ASSERT_EQ(guardados.size(), 1) << QDir(pasta.path()).entryList().join(QStringLiteral(" ")).toStdString();
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{QStringLiteral("O arquivo %1, que guardava uma gravação deste caixa sem confirmação, "
+                                             "não pôde ser lido (%2). Ele foi guardado como %3. Confira no banco de "
+                                             "dados se essa gravação foi feita antes de repeti-la.")
+                                  .arg(TCaixaOperacoes::nomeArquivoEmDuvida(), QString::fromUtf8(caso.motivo),
+                                       guardados.first())});
+        QFile guardado(QDir(pasta.path()).filePath(guardados.first()));
+        ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(guardado.readAll(), caso.conteudo);
+        EXPECT_FALSE(QFile::exists(arquivo));
+
+        // The till goes on: the next withdrawal is stored and nothing more is said of the file.
+        roteiro.roteiro().mostradas.clear();
+        const QString numero = inicio.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(300000), QString(),
+                                                                 QStringLiteral("TROCO"), SANGRIA_DINHEIRO);
+        EXPECT_EQ(numero, QString::number(contador()));
+        EXPECT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(CaixaOperacoesEmBanco);
