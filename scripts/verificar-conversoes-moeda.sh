@@ -116,39 +116,15 @@ raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
 import os, re, sys
 
-raiz, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(script))
-nome_script = os.path.relpath(script, raiz)
-if nome_script.startswith('..'):
-    nome_script = script
-PASTAS = ('platform', 'core', 'devices', 'fiscal', 'payment', 'printing', 'customers', 'sale', 'startup', 'app')
+sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
+from checagem import Checagem, PASTAS
 
-falhas = []
-def falha(arquivo, linha, texto):
-    falhas.append((arquivo, linha, texto))
+checagem = Checagem(sys.argv)
+raiz, nome_script, falha = checagem.raiz, checagem.nome_script, checagem.falha
 
-# --- The tables, read from the script itself (so a breach can name its line).
-tabelas = {'CONVERSOES': {}, 'DECLARACOES': {}}   # table -> file -> (script line, allowed, reason)
-with open(script, encoding='utf-8') as f:
-    dentro = None
-    for n, linha in enumerate(f, 1):
-        inicio = re.match(r"^: <<'(\w+)'\s*$", linha)
-        if dentro is None and inicio and inicio.group(1) in tabelas:
-            dentro = inicio.group(1)
-        elif dentro is not None and linha.rstrip('\n') == dentro:
-            dentro = None
-        elif dentro is not None and linha.strip() and not linha.lstrip().startswith('#'):
-            tabela = tabelas[dentro]
-            campos = linha.split(None, 2)
-            if len(campos) < 2 or not campos[1].isdigit():
-                falha(nome_script, n, 'line of the table not understood (file, count, reason)')
-            elif len(campos) < 3:
-                falha(nome_script, n, campos[0] + ' without a reason (write one line)')
-            elif campos[0] in tabela:
-                falha(nome_script, n, campos[0] + ' listed twice')
-            else:
-                tabela[campos[0]] = (n, int(campos[1]), campos[2].strip())
+# --- The tables: table -> file -> (script line, allowed, reason).
+tabelas = {nome: checagem.tabela(nome, 1, formato='file, count, reason') for nome in ('CONVERSOES', 'DECLARACOES')}
 
 # --- The code without comments and texts (their line breaks kept).
 from fontes_cpp import sem_comentarios_e_textos
@@ -214,24 +190,17 @@ def declaracoes(codigo):
             i += 1
 
 achadas = {'CONVERSOES': {}, 'DECLARACOES': {}}   # table -> file -> [(line, name)]
-for pasta in PASTAS:
-    for base, dirs, nomes in os.walk(os.path.join(raiz, pasta)):
-        dirs.sort()
-        for nome in sorted(nomes):
-            if not nome.endswith(('.cpp', '.h')):
-                continue
-            caminho = os.path.join(base, nome)
-            rel = os.path.relpath(caminho, raiz).replace(os.sep, '/')
-            with open(caminho, encoding='utf-8', errors='replace') as f:
-                codigo = sem_comentarios_e_textos(f.read())
-            conversoes = [(linha_de(codigo, m.start()), '') for m in CONVERSAO.finditer(codigo)
-                          # the definitions in the type itself are not conversions
-                          if not re.search(r'(double|long double)\s+$', codigo[max(0, m.start() - 20):m.start()])]
-            if conversoes:
-                achadas['CONVERSOES'][rel] = conversoes
-            dinheiro = [(l, d) for l, d in declaracoes(codigo) if NOME_DE_DINHEIRO.match(d)]
-            if dinheiro:
-                achadas['DECLARACOES'][rel] = dinheiro
+for rel, caminho in checagem.fontes():
+    with open(caminho, encoding='utf-8', errors='replace') as f:
+        codigo = sem_comentarios_e_textos(f.read())
+    conversoes = [(linha_de(codigo, m.start()), '') for m in CONVERSAO.finditer(codigo)
+                  # the definitions in the type itself are not conversions
+                  if not re.search(r'(double|long double)\s+$', codigo[max(0, m.start() - 20):m.start()])]
+    if conversoes:
+        achadas['CONVERSOES'][rel] = conversoes
+    dinheiro = [(l, d) for l, d in declaracoes(codigo) if NOME_DE_DINHEIRO.match(d)]
+    if dinheiro:
+        achadas['DECLARACOES'][rel] = dinheiro
 
 TEXTOS = {   # table -> (what a site is, plural, the mend, the way out)
     'CONVERSOES': ('Currency turned into a double', 'conversions', 'keep the exact decimal',
@@ -259,15 +228,10 @@ for qual in ('CONVERSOES', 'DECLARACOES'):
             falha(nome_script, n, '%s holds %d %s where the table allows %d (lower it%s)' %
                   (arquivo, tem, plural, permitidas, ' or remove the line' if tem == 0 else ''))
 
-falhas.sort(key=lambda f: (f[0] != nome_script, f[0], f[1], f[2]))
-for arquivo, linha, texto in falhas:
-    print('%s:%d: %s' % (arquivo, linha, texto))
-if falhas:
-    sys.stdout.flush()
-    print('Dinheiro em double fora das tabelas: veja as linhas acima.', file=sys.stderr)
-    sys.exit(1)
 total = sum(len(v) for v in achadas['CONVERSOES'].values())
 declarados = sum(len(v) for v in achadas['DECLARACOES'].values())
-print('Conversões de Currency em double: %d, em %d arquivos; doubles com nome de dinheiro: %d, em %d arquivos; '
-      'todos nas tabelas.' % (total, len(achadas['CONVERSOES']), declarados, len(achadas['DECLARACOES'])))
+checagem.terminar('Dinheiro em double fora das tabelas: veja as linhas acima.',
+                  'Conversões de Currency em double: %d, em %d arquivos; doubles com nome de dinheiro: %d, em %d '
+                  'arquivos; todos nas tabelas.' % (total, len(achadas['CONVERSOES']), declarados,
+                                                   len(achadas['DECLARACOES'])))
 PY

@@ -62,33 +62,12 @@ exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
 import os, re, sys
 from collections import deque
 
-raiz, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-try:
-    nome_script = os.path.relpath(script, raiz)
-    if nome_script.startswith('..'):
-        nome_script = script
-except ValueError:
-    nome_script = script
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
+from checagem import Checagem
 
-falhas = []          # (file, line, text)
-
-def falha(arquivo, linha, texto):
-    falhas.append((arquivo, linha, texto))
-
-# --- The tables, read from the script itself (so a breach can name its line).
-def tabelas():
-    blocos, atual = {}, None
-    with open(script, encoding='utf-8') as f:
-        for n, linha in enumerate(f, 1):
-            m = re.match(r"^: <<'(\w+)'\s*$", linha)
-            if atual is None and m:
-                atual = m.group(1)
-                blocos[atual] = []
-            elif atual is not None and linha.rstrip('\n') == atual:
-                atual = None
-            elif atual is not None and linha.strip() and not linha.lstrip().startswith('#'):
-                blocos[atual].append((n, linha.split()))
-    return blocos
+checagem = Checagem(sys.argv)
+raiz, nome_script, falha = checagem.raiz, checagem.nome_script, checagem.falha
 
 def pastas_e_razao(campos):
     """Leading tokens ending in '/' are folders; the rest is the reason."""
@@ -99,7 +78,7 @@ def pastas_e_razao(campos):
         pastas.append(c)
     return pastas, ''
 
-blocos = tabelas()
+blocos = {nome: [(n, linha.split()) for n, linha in linhas] for nome, linhas in checagem.blocos.items()}
 nivel_da_pasta, razao_da_pasta = {}, {}
 for n, campos in blocos.get('ORDEM', []):
     pastas, razao = pastas_e_razao(campos[1:])
@@ -157,13 +136,7 @@ def pasta_de(caminho):
 
 EXTENSOES = ('.cpp', '.h', '.hpp', '.cc', '.cxx', '.hh', '.inl', '.ipp', '.tpp')
 topos = sorted({p.split('/')[0] for p in nivel_da_pasta})
-arquivos = []
-for topo in topos:
-    for dirpath, dirnames, filenames in os.walk(os.path.join(raiz, topo)):
-        dirnames.sort()
-        for nome in sorted(filenames):
-            if nome.endswith(EXTENSOES):
-                arquivos.append(os.path.relpath(os.path.join(dirpath, nome), raiz).replace(os.sep, '/'))
+arquivos = [rel for rel, _ in checagem.fontes(topos, EXTENSOES)]
 conjunto = set(arquivos)
 
 # --- Reading a file: comments cut (texts kept for the includes; texts cut
@@ -301,12 +274,6 @@ for (arquivo, regra), (n, usada) in sorted(isencoes.items(), key=lambda e: e[1][
     if not usada:
         falha(nome_script, n, 'exemption "%s %s" excuses nothing (remove it)' % (arquivo, regra))
 
-falhas.sort(key=lambda f: (f[0] != nome_script, f[0], f[1], f[2]))
-for arquivo, linha, texto in falhas:
-    print('%s:%d: %s' % (arquivo, linha, texto))
-if falhas:
-    sys.stdout.flush()
-    print('Dependências fora da direção: veja as inclusões listadas acima.', file=sys.stderr)
-    sys.exit(1)
-print('Dependências em uma direção: nenhuma inclusão fora da regra.')
+checagem.terminar('Dependências fora da direção: veja as inclusões listadas acima.',
+                  'Dependências em uma direção: nenhuma inclusão fora da regra.')
 PY

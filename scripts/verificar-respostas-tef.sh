@@ -44,37 +44,15 @@ raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
 import os, re, sys
 
-raiz, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(script))
-nome_script = os.path.relpath(script, raiz)
-if nome_script.startswith('..'):
-    nome_script = script
-PASTAS = ('platform', 'core', 'devices', 'fiscal', 'payment', 'printing', 'customers', 'sale', 'startup', 'app')
+sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
+from checagem import Checagem, PASTAS
 
-falhas = []
-def falha(arquivo, linha, texto):
-    falhas.append((arquivo, linha, texto))
+checagem = Checagem(sys.argv)
+raiz, nome_script, falha = checagem.raiz, checagem.nome_script, checagem.falha
 
-# --- The table, read from the script itself (so a breach can name its line).
-tabela = {}          # (file, function) -> (script line, allowed, reason)
-with open(script, encoding='utf-8') as f:
-    dentro = False
-    for n, linha in enumerate(f, 1):
-        if not dentro and re.match(r"^: <<'REMOCOES'\s*$", linha):
-            dentro = True
-        elif dentro and linha.rstrip('\n') == 'REMOCOES':
-            dentro = False
-        elif dentro and linha.strip() and not linha.lstrip().startswith('#'):
-            campos = linha.split(None, 3)
-            if len(campos) < 3 or not campos[2].isdigit():
-                falha(nome_script, n, 'line of the table not understood (file, function, count, reason)')
-            elif len(campos) < 4:
-                falha(nome_script, n, campos[0] + ' ' + campos[1] + ' without a reason (write one line)')
-            elif (campos[0], campos[1]) in tabela:
-                falha(nome_script, n, campos[0] + ' ' + campos[1] + ' listed twice')
-            else:
-                tabela[(campos[0], campos[1])] = (n, int(campos[2]), campos[3].strip())
+# --- The table: (file, function) -> (script line, allowed, reason).
+tabela = checagem.tabela('REMOCOES', 2, formato='file, function, count, reason')
 
 # --- The code without comments and texts (their line breaks kept).
 from fontes_cpp import funcoes, sem_comentarios_e_textos
@@ -92,27 +70,20 @@ REMOCAO = re.compile(r'\bQFile\s*::\s*(?:remove|rename|resize)\s*\(|\btef\s*::\s
                      r'|(?<![\w.>])(?:unlink|truncate|ftruncate)\s*\(|\bTruncate\b|\bQDir\s*\([^)]*\)\s*\.\s*remove\s*\(')
 
 achadas = {}         # (file, function) -> [line]
-for pasta in PASTAS:
-    for base, dirs, nomes in os.walk(os.path.join(raiz, pasta)):
-        dirs.sort()
-        for nome in sorted(nomes):
-            if not nome.endswith(('.cpp', '.h')):
-                continue
-            caminho = os.path.join(base, nome)
-            rel = os.path.relpath(caminho, raiz).replace(os.sep, '/')
-            with open(caminho, encoding='utf-8', errors='replace') as f:
-                bruto = f.read()
-            if not PASTA_RESPOSTA.search(sem_comentarios(bruto)):
-                continue
-            codigo = sem_comentarios_e_textos(bruto)
-            trechos = funcoes(codigo)
-            for m in REMOCAO.finditer(codigo):
-                # the declaration and the definition of the helper are no call
-                if re.search(r'\b(?:void|bool)\s+(?:tef\s*::\s*)?$', codigo[max(0, m.start() - 20):m.start()]):
-                    continue
-                linha = codigo.count('\n', 0, m.start()) + 1
-                funcao = next((t[2] for t in trechos if t[0] <= m.start() <= t[1]), '(fora de função)')
-                achadas.setdefault((rel, funcao), []).append(linha)
+for rel, caminho in checagem.fontes():
+    with open(caminho, encoding='utf-8', errors='replace') as f:
+        bruto = f.read()
+    if not PASTA_RESPOSTA.search(sem_comentarios(bruto)):
+        continue
+    codigo = sem_comentarios_e_textos(bruto)
+    trechos = funcoes(codigo)
+    for m in REMOCAO.finditer(codigo):
+        # the declaration and the definition of the helper are no call
+        if re.search(r'\b(?:void|bool)\s+(?:tef\s*::\s*)?$', codigo[max(0, m.start() - 20):m.start()]):
+            continue
+        linha = codigo.count('\n', 0, m.start()) + 1
+        funcao = next((t[2] for t in trechos if t[0] <= m.start() <= t[1]), '(fora de função)')
+        achadas.setdefault((rel, funcao), []).append(linha)
 
 for chave, linhas in sorted(achadas.items()):
     arquivo, funcao = chave
@@ -133,13 +104,8 @@ for (arquivo, funcao), (n, permitidas, _) in sorted(tabela.items(), key=lambda e
         falha(nome_script, n, '%s %s holds %d calls where the table allows %d (lower it%s)' %
               (arquivo, funcao, tem, permitidas, ' or remove the line' if tem == 0 else ''))
 
-falhas.sort(key=lambda f: (f[0] != nome_script, f[0], f[1], f[2]))
-for arquivo, linha, texto in falhas:
-    print('%s:%d: %s' % (arquivo, linha, texto))
-if falhas:
-    sys.stdout.flush()
-    print('Arquivo das pastas de resposta do TEF apagado fora da tabela: veja as linhas acima.', file=sys.stderr)
-    sys.exit(1)
 total = sum(len(v) for v in achadas.values())
-print('Remoções nos arquivos das pastas de resposta do TEF: %d, em %d funções, todas na tabela.' % (total, len(achadas)))
+checagem.terminar('Arquivo das pastas de resposta do TEF apagado fora da tabela: veja as linhas acima.',
+                  'Remoções nos arquivos das pastas de resposta do TEF: %d, em %d funções, todas na tabela.'
+                  % (total, len(achadas)))
 PY

@@ -48,37 +48,15 @@ raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
 import os, re, sys
 
-raiz, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(script))
-nome_script = os.path.relpath(script, raiz)
-if nome_script.startswith('..'):
-    nome_script = script
-PASTAS = ('platform', 'core', 'devices', 'fiscal', 'payment', 'printing', 'customers', 'sale', 'startup', 'app')
+sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
+from checagem import Checagem, PASTAS
 
-falhas = []
-def falha(arquivo, linha, texto):
-    falhas.append((arquivo, linha, texto))
+checagem = Checagem(sys.argv)
+raiz, nome_script, falha = checagem.raiz, checagem.nome_script, checagem.falha
 
-# --- The table, read from the script itself (so a breach can name its line).
-tabela = {}          # (file, function) -> (script line, allowed, test, reason)
-with open(script, encoding='utf-8') as f:
-    dentro = False
-    for n, linha in enumerate(f, 1):
-        if not dentro and re.match(r"^: <<'IMPRESSOES'\s*$", linha):
-            dentro = True
-        elif dentro and linha.rstrip('\n') == 'IMPRESSOES':
-            dentro = False
-        elif dentro and linha.strip() and not linha.lstrip().startswith('#'):
-            campos = linha.split(None, 4)
-            if len(campos) < 4 or not campos[2].isdigit():
-                falha(nome_script, n, 'line of the table not understood (file, function, count, test, reason)')
-            elif len(campos) < 5:
-                falha(nome_script, n, campos[0] + ' ' + campos[1] + ' without a reason (write one line)')
-            elif (campos[0], campos[1]) in tabela:
-                falha(nome_script, n, campos[0] + ' ' + campos[1] + ' listed twice')
-            else:
-                tabela[(campos[0], campos[1])] = (n, int(campos[2]), campos[3], campos[4].strip())
+# --- The table: (file, function) -> (script line, allowed, test, reason).
+tabela = checagem.tabela('IMPRESSOES', 2, 1, formato='file, function, count, test, reason')
 
 from fontes_cpp import funcoes, sem_comentarios_e_textos
 
@@ -88,26 +66,19 @@ IMPRESSAO = re.compile(r'(?<![\w])(?:imprimirComponente|imprimirComponenteNaPort
                        r'|[.>]\s*Imprimir\s*\(|\bBuffer\s*\.\s*(?:setText|Add|AddStrings)\s*\(')
 
 achadas = {}         # (file, function) -> [line]
-for pasta in PASTAS:
-    for base, dirs, nomes in os.walk(os.path.join(raiz, pasta)):
-        dirs.sort()
-        for nome in sorted(nomes):
-            if not nome.endswith(('.cpp', '.h')):
-                continue
-            caminho = os.path.join(base, nome)
-            rel = os.path.relpath(caminho, raiz).replace(os.sep, '/')
-            if rel.startswith('devices/vendor/') or rel.startswith('devices/Pdv'):
-                continue
-            with open(caminho, encoding='utf-8', errors='replace') as f:
-                codigo = sem_comentarios_e_textos(f.read())
-            trechos = funcoes(codigo)
-            for m in IMPRESSAO.finditer(codigo):
-                # a declaration or a definition is no call
-                if re.search(r'\b(?:void|bool|int)\s+(?:\w+\s*::\s*)?$', codigo[max(0, m.start() - 40):m.start()]):
-                    continue
-                linha = codigo.count('\n', 0, m.start()) + 1
-                funcao = next((t[2] for t in trechos if t[0] <= m.start() <= t[1]), '(fora de função)')
-                achadas.setdefault((rel, funcao), []).append(linha)
+for rel, caminho in checagem.fontes():
+    if rel.startswith('devices/vendor/') or rel.startswith('devices/Pdv'):
+        continue
+    with open(caminho, encoding='utf-8', errors='replace') as f:
+        codigo = sem_comentarios_e_textos(f.read())
+    trechos = funcoes(codigo)
+    for m in IMPRESSAO.finditer(codigo):
+        # a declaration or a definition is no call
+        if re.search(r'\b(?:void|bool|int)\s+(?:\w+\s*::\s*)?$', codigo[max(0, m.start() - 40):m.start()]):
+            continue
+        linha = codigo.count('\n', 0, m.start()) + 1
+        funcao = next((t[2] for t in trechos if t[0] <= m.start() <= t[1]), '(fora de função)')
+        achadas.setdefault((rel, funcao), []).append(linha)
 
 # --- The tests the table names.
 testes = set()
@@ -139,13 +110,8 @@ for (arquivo, funcao), (n, permitidas, teste, _) in sorted(tabela.items(), key=l
     if teste != '-' and teste not in testes:
         falha(nome_script, n, '%s %s names the test %s, which tests/ does not hold' % (arquivo, funcao, teste))
 
-falhas.sort(key=lambda f: (f[0] != nome_script, f[0], f[1], f[2]))
-for arquivo, linha, texto in falhas:
-    print('%s:%d: %s' % (arquivo, linha, texto))
-if falhas:
-    sys.stdout.flush()
-    print('Texto entregue a uma impressora de tags fora da tabela: veja as linhas acima.', file=sys.stderr)
-    sys.exit(1)
 total = sum(len(v) for v in achadas.values())
-print('Textos entregues às impressoras de tags: %d, em %d funções, todas na tabela.' % (total, len(achadas)))
+checagem.terminar('Texto entregue a uma impressora de tags fora da tabela: veja as linhas acima.',
+                  'Textos entregues às impressoras de tags: %d, em %d funções, todas na tabela.'
+                  % (total, len(achadas)))
 PY

@@ -16,7 +16,7 @@ trap 'rm -rf "$tmp"' EXIT
 # The unplanted copy, and what the check says of it.
 mkdir -p "$tmp/base/scripts"
 for p in $pastas; do cp -a "$fontes/$p" "$tmp/base/"; done
-cp "$fontes/$script" "$tmp/base/$script"
+cp "$fontes/$script" "$fontes/scripts/checagem.py" "$tmp/base/scripts/"
 # The cases reach the main window's inside through this header.
 [ -f "$tmp/base/sale/screen/FrmPrincipalInterno.h" ] || echo '#pragma once' >"$tmp/base/sale/screen/FrmPrincipalInterno.h"
 
@@ -207,7 +207,7 @@ done
 # A tree without breaches passes, with the closing message on stdout.
 limpa="$tmp/limpa"
 mkdir -p "$limpa/scripts" "$limpa/platform" "$limpa/core" "$limpa/sale/screen" "$limpa/app"
-cp "$fontes/$script" "$limpa/$script"
+cp "$fontes/$script" "$fontes/scripts/checagem.py" "$limpa/scripts/"
 echo '#pragma once' >"$limpa/platform/Base.h"
 printf '#include "platform/Base.h"\n#include <vector>\n' >"$limpa/core/Uso.cpp"
 echo '#pragma once' >"$limpa/sale/screen/FrmPrincipalInterno.h"
