@@ -315,11 +315,16 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
     try {
         // Abandoned while the comanda selection shows: its comanda is open again.
         const bool reabrirComanda = FrmVendaComanda && FrmVendaComanda->isVisible();
-        if (liberarPrevendaDaComanda(DModulo->Conexao, nrOrcamento, reabrirComanda) == SituacaoLiberacao::EmDuvida)
-            ui::aviso(QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada: a conexão caiu na "
-                                     "confirmação. Confira as comandas dela antes de vendê-las.")
-                          .arg(nrOrcamento),
-                      QStringLiteral("Atenção"));
+        if (liberarPrevendaDaComanda(DModulo->Conexao, nrOrcamento, reabrirComanda) == SituacaoLiberacao::EmDuvida) {
+            QString texto = QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada: a conexão caiu "
+                                           "na confirmação. Confira as comandas dela antes de vendê-las.")
+                                .arg(nrOrcamento);
+            // A merge of this till stays in its registry until a login finds
+            // it sold, gone or undone: one not released is undone there.
+            if (lerJuncoesPrevenda(caminhoMarcasPrevenda()).contains(nrOrcamento))
+                texto += QStringLiteral(" Se não foi, a junção será desfeita no próximo login deste caixa.");
+            ui::aviso(texto, QStringLiteral("Atenção"));
+        }
     } catch (...) {
         // Rolled back; the comandas stay as they were.
         principal_interno::avisarFalhaNaTela(

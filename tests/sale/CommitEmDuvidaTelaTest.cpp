@@ -936,6 +936,8 @@ TEST_P(CommitEmDuvidaNaTela, LiberacaoPeloSupervisorSemConfirmacaoDitaUmaVezEAss
         const QString todos = textos.join(QStringLiteral(" / "));
         ASSERT_FALSE(textos.isEmpty());
         EXPECT_TRUE(textos[0].startsWith(emDuvida.arg(n))) << todos.toStdString();
+        EXPECT_TRUE(textos[0].endsWith(QStringLiteral("Se não foi, a junção será desfeita no próximo login deste caixa.")))
+            << todos.toStdString();
         for (const QString& t : textos) EXPECT_FALSE(t.contains(naoLiberada.arg(n))) << todos.toStdString();
         EXPECT_TRUE(tela->listaDeItensEstaVazia());
         EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)),
