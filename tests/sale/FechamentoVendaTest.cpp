@@ -595,6 +595,43 @@ TEST_P(FechamentoVenda, PremioEmReaisEODescontoDoDocumentoAoCentavo) {
     }
 }
 
+// The prize in R$ taken by an F2 whose payment was left, then an item more
+// and F2 again: the prize is still its amount over the bigger sale (the
+// share the first F2 took is not counted twice nor scaled with the sale).
+TEST_P(FechamentoVenda, PremioEmReaisNoF2DepoisDeUmItemNovoContinuaOValorDoPremio) {
+    tresItens();
+    auto premio = std::make_unique<TPremio>();
+    auto tipo = std::make_unique<TTipoPremio>();
+    tipo->setDsTipo(QStringLiteral("R$"));
+    premio->setTipo(std::move(tipo));
+    premio->setVlValor(Currency::deBruto(100000));
+    premio->setIdPremio(1);
+    tela->premioFidelidade = std::move(premio);
+    auto cliente = std::make_unique<TCliente>();
+    cliente->setCodigo(8);
+    tela->clienteSelecionado = std::move(cliente);
+
+    ASSERT_TRUE(f2());
+    EXPECT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(100000));
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(348900));
+    Currency aPagar, desconto;
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        aPagar = pagamentoComposto->valor - pagamentoComposto->valorDesconto;
+        desconto = tela->totaisNF->_vDesconto;
+        dinheiro(p, "500");
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(desconto, Currency::deBruto(100000));
+    EXPECT_EQ(aPagar, Currency::deBruto(248900));
+    ASSERT_FALSE(impressao.numeros.isEmpty());
+    EXPECT_EQ(linhas(modulo().conexao(),
+                     QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = '%1'")
+                         .arg(impressao.numeros.last()),
+                     "mm"),
+              QStringList{QStringLiteral("34,89|10,00")});
+}
+
 // --- every discount exact on the lines ------------------------------------------------------------
 
 // Each road a document discount takes to the store, on the sales it meets:
