@@ -315,11 +315,16 @@ void TPrincipal::CancelaVendaCartaoComanda(int nrOrcamento) {
     try {
         // Abandoned while the comanda selection shows: its comanda is open again.
         const bool reabrirComanda = FrmVendaComanda && FrmVendaComanda->isVisible();
-        if (liberarPrevendaDaComanda(DModulo->Conexao, nrOrcamento, reabrirComanda) == SituacaoLiberacao::EmDuvida)
-            ui::aviso(QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada: a conexão caiu na "
-                                     "confirmação. Confira as comandas dela antes de vendê-las.")
-                          .arg(nrOrcamento),
-                      QStringLiteral("Atenção"));
+        if (liberarPrevendaDaComanda(DModulo->Conexao, nrOrcamento, reabrirComanda) == SituacaoLiberacao::EmDuvida) {
+            QString texto = QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada: a conexão caiu "
+                                           "na confirmação. Confira as comandas dela antes de vendê-las.")
+                                .arg(nrOrcamento);
+            // A merge of this till stays in its registry until a login finds
+            // it sold, gone or undone: one not released is undone there.
+            if (lerJuncoesPrevenda(caminhoMarcasPrevenda()).contains(nrOrcamento))
+                texto += QStringLiteral(" Se não foi, a junção será desfeita no próximo login deste caixa.");
+            ui::aviso(texto, QStringLiteral("Atenção"));
+        }
     } catch (...) {
         // Rolled back; the comandas stay as they were.
         principal_interno::avisarFalhaNaTela(
@@ -372,7 +377,15 @@ QList<int> TPrincipal::ContextoLiberacao::numerosDasPrevendas() const {
     return numeros;
 }
 
-void TPrincipal::ContextoLiberacao::CancelaVendaCartaoComanda(int nrOrcamento) { p_.CancelaVendaCartaoComanda(nrOrcamento); }
+// The liberation screen asks this right before the reset of a sale cancelled
+// on screen (cancelarTela with the sale tab's cancel), and that reset releases
+// the pre-sales of the comandas itself, once, after the sale's cards are
+// undone: released here as well, they went before the cards (a card that
+// cannot be undone keeps the sale on screen with its comandas already open
+// again for another till to sell), and a second time in the reset, whose
+// failure on a connection the first one lost told the operator "as comandas
+// continuam como estavam" about a release that had taken.
+void TPrincipal::ContextoLiberacao::CancelaVendaCartaoComanda(int /*nrOrcamento*/) {}
 
 void TPrincipal::ContextoLiberacao::cancelarTela(int tela, bool fazerPergunta, bool nfcCanceladaNaTela) {
     p_.cancelarTela(tela, fazerPergunta, nfcCanceladaNaTela);

@@ -22,6 +22,7 @@
 #include "sale/screen/PosGravacaoVenda.h"
 #include "sale/store/RotinasVenda.h"
 
+#include <QDebug>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -54,6 +55,13 @@ void TPrincipal::abrirVendaComanda() {
             if (TPrevenda* prevenda = TPrevenda::retornarPrevenda(numero, listaDePrevendas.get())) {
                 edtPrevendaC->setText(numero);
                 prevenda->_isComanda = true;
+                // The mirror names the sale a comanda sale (and its tables):
+                // a stop before the store brings it back as one.
+                try {
+                    preencherEspelhoNFDestinatario();
+                } catch (const std::exception& e) {
+                    qWarning().noquote() << "Espelho do destinatário não regravado:" << mensagemDe(e);
+                }
             } else {
                 edtPrevendaC->clear();
             }

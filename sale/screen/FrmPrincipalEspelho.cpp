@@ -75,6 +75,17 @@ public:
             throw Excecao(QStringLiteral("A pré-venda %1 não pôde ser carregada novamente.").arg(numero));
     }
 
+    void restaurarComanda(const QList<int>& mesas) override {
+        p_.vendaComCamanda = true;
+        p_.listaDeMesas = std::make_unique<QList<int>>(mesas);
+    }
+
+    void recarregarPrevendaDeComanda(int numero) override {
+        recarregarPrevenda(numero);
+        if (TPrevenda* prevenda = TPrevenda::retornarPrevenda(QString::number(numero), p_.listaDePrevendas.get()))
+            prevenda->_isComanda = true;
+    }
+
     void reentrarItem(const TLinhaEspelhoItem& l) override {
         TContextoItem& ctx = p_.contextoItem();
         TRegrasItem regras(ctx);
@@ -212,6 +223,7 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     // Without a recipient there is no line to write; the file is left alone.
     if (!dest) return;
     QStringList linhas{linhaEspelhoDestinatario(*dest, isNFC, indPres)};
+    if (vendaComCamanda) linhas << linhaEspelhoComanda(listaDeMesas ? *listaDeMesas : QList<int>());
     if (listaDePrevendas)
         for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());

@@ -40,6 +40,8 @@
 #include <QTabWidget>
 #include <QToolTip>
 
+#include <algorithm>
+
 using principal_interno::inteiroOuZero;
 
 namespace {
@@ -270,16 +272,26 @@ void TPrincipal::confirmarVendaNFCe() {
                     caixa({QStringLiteral("A premiação ficará para outra oportunidade."),
                            QStringLiteral("Desconto do premio maior que o total da venda."), ui::Icone::Informacao,
                            ui::Botoes::Ok, ui::Resposta::Ok});
-                } else {
+                } else if (const Currency premio = premioFidelidade->vlValor().arredondada(2); premio > Currency()) {
                     const double totalNF = totaisNF->_vTotalNF.paraDouble();
                     const double totalProdutos = totaisNF->_vTotalProdutos.paraDouble();
                     // The share an earlier F2 already took.
                     const double jaAplicado = jaUsouDescontoFidelidade ? valor / totalProdutos * 100 : 0;
+                    // The prize is an amount: the document's discount is what
+                    // the sale had without it plus the prize to the cent. The
+                    // percentage marks the lines and is shown and stored; the
+                    // amount is what the lines are fixed to below (the lines
+                    // discounted by the percentage alone miss it by their
+                    // roundings: a prize of 16,195 gave 16,19, one of 0,005 a
+                    // discount of 0,005 on a sale paid in full).
+                    const Currency semOPremio =
+                        std::max(totaisNF->_vDesconto - (jaUsouDescontoFidelidade ? premio : Currency()), Currency());
                     if (totaisNF->_pDesconto == 0)
                         totaisNF->_pDesconto = valor / totalNF * 100;
                     else
                         totaisNF->_pDesconto = (1 - (totalNF - valor) / totalProdutos) * 100 - jaAplicado;
                     aplicar();
+                    if (totaisNF->_pDesconto > 0) totaisNF->_vDesconto = semOPremio + premio;
                     jaUsouDescontoFidelidade = true;
                 }
             }

@@ -428,8 +428,9 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
 
         // 2.
         // The selection exists (hidden once confirmed) while it hands a
-        // comanda's own pre-sale over.
-        if (UsaDulmDelivery && !FrmVendaComanda && isComandaAberta(numero)) {
+        // comanda's own pre-sale over; a comanda sale taken up again after a
+        // stop loads the pre-sales the selection had taken.
+        if (UsaDulmDelivery && !FrmVendaComanda && !(retomada && vendaComCamanda) && isComandaAberta(numero)) {
             edtPrevendaC->clear();
             edtCodigoC->setFocus();
             avisar(QStringLiteral("Esse é um lançamento de comanda, pressione F6 ou clique no botão comanda."),

@@ -156,8 +156,27 @@ TLinhaEspelhoDestinatario lerLinhaEspelhoDestinatario(const QString& linha) {
 }
 
 QString linhaEspelhoPrevenda(const TPrevenda& prevenda) {
-    return montarLinhaEspelho({prevenda._numero, QString::number(prevenda._codigoVendedor),
-                               QString::number(prevenda._codigoCliente), decimal::textoSemZeros(prevenda._valor)});
+    QStringList campos{prevenda._numero, QString::number(prevenda._codigoVendedor),
+                       QString::number(prevenda._codigoCliente), decimal::textoSemZeros(prevenda._valor)};
+    if (prevenda._isComanda) campos << QStringLiteral("C");
+    return montarLinhaEspelho(campos);
+}
+
+QString linhaEspelhoComanda(const QList<int>& mesas) {
+    QStringList campos{marcaComandaEspelho()};
+    for (int mesa : mesas) campos << QString::number(mesa);
+    return montarLinhaEspelho(campos);
+}
+
+QList<int> lerLinhaEspelhoComanda(const QString& linha) {
+    QList<int> mesas;
+    const int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
+    for (int n = 2; n <= campos; ++n) {
+        bool ok = false;
+        const int mesa = campoEspelho(linha, n).toInt(&ok);
+        if (ok) mesas << mesa;
+    }
+    return mesas;
 }
 
 TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
@@ -166,6 +185,7 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     r.codigoVendedor = inteiroOu(campoEspelho(linha, 2), 0);
     r.codigoCliente = inteiroOu(campoEspelho(linha, 3), 0);
     r.valor = campoEspelho(linha, 4);
+    r.comanda = campoEspelho(linha, 5) == QLatin1String("C");
     return r;
 }
 
@@ -424,7 +444,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     // loaded again), so the lines keep the order they had on screen.
     bool comPrevendas = false;
     for (int i = 1; i < linhasDestinatario.size(); ++i)
-        comPrevendas = comPrevendas || campoEspelho(linhasDestinatario.at(i), 1) != marcaPremioEspelho();
+        comPrevendas = comPrevendas || (campoEspelho(linhasDestinatario.at(i), 1) != marcaPremioEspelho() &&
+                                        campoEspelho(linhasDestinatario.at(i), 1) != marcaComandaEspelho());
     const auto doPremio = [](const QString& linha) { return linha.trimmed().endsWith(marcaPremioEspelho()); };
     QStringList linhas;
     if (comPrevendas) {
@@ -490,13 +511,23 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             }
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaPremioEspelho()) {
             r.premio = lerLinhaEspelhoPremio(linhasDestinatario.at(i));
+        } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaComandaEspelho()) {
+            try {
+                passos.restaurarComanda(lerLinhaEspelhoComanda(linhasDestinatario.at(i)));
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("comanda: ") + mensagemDe(e);
+                return r;
+            }
         } else {
             if (r.prevendas == 0) reentrarAte(antesDasPrevendas);
             QString numero = campoEspelho(linhasDestinatario.at(i), 1);
             try {
                 const TLinhaEspelhoPrevenda p = lerLinhaEspelhoPrevenda(linhasDestinatario.at(i));
                 numero = QString::number(p.numero);
-                passos.recarregarPrevenda(p.numero);
+                if (p.comanda)
+                    passos.recarregarPrevendaDeComanda(p.numero);
+                else
+                    passos.recarregarPrevenda(p.numero);
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("pré-venda %1: %2").arg(numero, mensagemDe(e));
                 return r;

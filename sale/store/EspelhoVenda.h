@@ -12,8 +12,11 @@
 //                    the loyalty prize's product
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
-//                    then one line per loaded pre-sale:
-//                    number | seller | customer | value;
+//                    then, for a comanda sale, "COMANDA" | the tables of
+//                    its comandas (one field each, as the selection gave
+//                    them); then one line per loaded pre-sale:
+//                    number | seller | customer | value, and "C" when it is
+//                    a comanda's taken by the selection;
 //                    then, when a loyalty prize was chosen, "PREMIO" | its id
 // temp_NF.txt        REG0 (the recipient form's choices), REG1 (recipient and
 //                    carrier), one REG2 per item
@@ -122,13 +125,22 @@ struct TLinhaEspelhoPrevenda {
     int codigoVendedor = 0;
     int codigoCliente = 0;
     QString valor;            // as written
+    bool comanda = false;     // a comanda's pre-sale taken by the selection
 };
 
-// _numero | _codigoVendedor | _codigoCliente | _valor
+// _numero | _codigoVendedor | _codigoCliente | _valor, then "C" when
+// _isComanda.
 QString linhaEspelhoPrevenda(const TPrevenda& prevenda);
 // Throws Excecao when the number is not an integer; the other fields are 0
 // when they are not numbers.
 TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha);
+
+// A comanda sale (the selection's): marcaComandaEspelho() | each table the
+// selection gave the sale, right after the recipient line.
+inline QString marcaComandaEspelho() { return QStringLiteral("COMANDA"); }
+QString linhaEspelhoComanda(const QList<int>& mesas);
+// The tables of a comanda line (a field that is not a number is left out).
+QList<int> lerLinhaEspelhoComanda(const QString& linha);
 
 // The loyalty prize chosen for the sale, after the pre-sale lines:
 // marcaPremioEspelho() | idPremio. Its product's line (when it has one) is
@@ -278,6 +290,11 @@ public:
     // as it would have; a product prize whose line did not come back is
     // dropped. Throws when the prize or the customer cannot be read.
     virtual void restaurarPremio(int /*idPremio*/) {}
+    // A comanda sale: the sale is the selection's again, with its tables,
+    // before its pre-sales are loaded again.
+    virtual void restaurarComanda(const QList<int>& /*mesas*/) {}
+    // A comanda's pre-sale the selection had taken, loaded again as it.
+    virtual void recarregarPrevendaDeComanda(int numero) { recarregarPrevenda(numero); }
 };
 
 // What the replay did.

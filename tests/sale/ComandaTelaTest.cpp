@@ -192,6 +192,108 @@ TEST_P(ComandaTela, DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao
               QStringList{QStringLiteral("S")});
 }
 
+// Comandas taken by F6, the till stopped before F2 (the screen closed
+// without its reset and opened again on the same folder, as the next login
+// finds the files a stop leaves), the sale restored and paid: it comes back
+// as a comanda sale, with the tables the selection gave it, and is stored as
+// without the stop — its comandas finished, its order progress closed and
+// the table free. Two comandas joined on table 2; comanda 13 alone on table
+// 3, its pre-sale of another customer than the sale's (which only a comanda
+// sale takes).
+TEST_P(ComandaTela, VendaDeComandasRestauradaDepoisDaParadaGravaComoSemEla) {
+    const QDateTime hora(QDate::currentDate(), QTime(9, 0));
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                            "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (7002, 7, 2, "
+                            "'C', :d, 0, 20, 0, 0, 'N', 'N', 3)"),
+             {{"d", hora}});
+    for (int item : {1, 2})
+        executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (7002, %1, %2, 1, "
+                                "10, 10, 0, 0, '')")
+                     .arg(item)
+                     .arg(item == 1 ? 3 : 5));
+    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (7002, '')"));
+    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (13, 7002, 0)"));
+    executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, "
+                            "dsEntregaResidencia) values (7002, 'E', :d, 'N')"),
+             {{"d", hora}});
+    executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
+
+    const struct {
+        const char* nome;
+        QList<std::pair<const char*, const char*>> comandas;   // comanda, table
+        const char* prevenda;
+        int mesa;
+        QStringList comandasFinalizadas;
+    } casos[] = {
+        {"11 e 12 juntadas", {{"11", "2"}, {"12", "2"}}, "000001", 2, {QStringLiteral("11|1"), QStringLiteral("12|1")}},
+        {"13 sozinha, de outro cliente", {{"13", "3"}}, "007002", 3, {QStringLiteral("13|1")}},
+    };
+    db::Conexao& c = modulo().conexao();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        responder = [](const ui::Mensagem& m) {
+            return m.texto == u("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim : m.padrao;
+        };
+        consumidorFinal();
+        tela->preencherEspelhoNFDestinatario();
+        ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+            for (const auto& [comanda, mesa] : caso.comandas) digitarComanda(d, comanda, mesa);
+            QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+        }));
+        ASSERT_EQ(numerosCarregados(), QStringList{QString::fromLatin1(caso.prevenda)})
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(tela->listaDeMesas);
+        const QList<int> mesas = *tela->listaDeMesas;
+        const QStringList grade = gradeDaVenda();
+
+        // The stop and the next login.
+        fechar();
+        pagamentoComposto.reset();
+        responder = {};
+        roteiro.roteiro().mostradas.clear();
+        abrir(pasta.path(), [this](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+            t.UsaDulmDelivery = true;
+            t.turno.caminhoXMLCatraca = catraca + QLatin1Char('/');
+        });
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{u("Existe uma venda em aberto. Pressione enter para recuperar as informações!")});
+        ASSERT_EQ(numerosCarregados(), QStringList{QString::fromLatin1(caso.prevenda)})
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(gradeDaVenda(), grade);
+        EXPECT_TRUE(tela->vendaComCamanda);
+        EXPECT_TRUE(tela->listaDePrevendas->Items(0)->_isComanda);
+        EXPECT_EQ(tela->listaDeMesas ? *tela->listaDeMesas : QList<int>(), mesas);
+
+        roteiro.roteiro().mostradas.clear();
+        pagarEmDinheiroEConfirmar();
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Lancto where dsLancamento = '%1'")
+                                .arg(QLatin1String(caso.prevenda)),
+                         "i"),
+                  QStringList{QStringLiteral("1")});
+        EXPECT_EQ(linhas(c, QStringLiteral("select emUso from Mesa where cdMesa = %1").arg(caso.mesa), "i"),
+                  QStringList{QStringLiteral("0")});
+        QStringList numeros;
+        for (const auto& cm : caso.comandas) numeros << QString::fromLatin1(cm.first);
+        EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, finalizada from Comanda where nrComanda in (%1) order by "
+                                           "nrComanda")
+                                .arg(numeros.join(QLatin1Char(','))),
+                         "ii"),
+                  caso.comandasFinalizadas);
+        // The sale's order progress closed, as the selection's sale closes it.
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from AndamentoPedido where nrOrcamento = %1 and "
+                                           "dtFinalizacao is not null")
+                                .arg(QString::fromLatin1(caso.prevenda).toInt()),
+                         "i"),
+                  QStringList{QStringLiteral("1")});
+    }
+}
+
 // The comandas typed as an operator types them, nothing selected by hand:
 // after "+" the comanda field is ready for the next number (typed over the
 // last, not after it), and a comanda that is not open on that table is told
@@ -258,11 +360,12 @@ TEST_P(ComandaTela, UmaComandaNaoEscreveNada) {
 
 // The in-use mark of a comanda's pre-sale (set when F6 loads it) is this
 // till's only while the row says so. The till stops with comanda 12 on
-// screen; the next login's replay refuses a comanda typed as a pre-sale and
-// frees the mark, and the reset after it too, but only where the row still
-// holds this till's mark: freed meanwhile by the back office and set by
-// another till, it stays that till's (before, the file of this till's marks
-// named 902 and the replay freed the other till's mark).
+// screen; the next login's replay brings the comanda sale back holding the
+// mark again, and the reset after it frees it; but where the row no longer
+// holds this till's mark (freed meanwhile by the back office and set by
+// another till) neither the replay nor the reset takes it: it stays that
+// till's (before, the file of this till's marks named 902 and the replay
+// freed the other till's mark).
 TEST_P(ComandaTela, MarcaDaComandaAtravesDeParadaEOutroCaixa) {
     responder = [](const ui::Mensagem& m) {
         return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
@@ -301,7 +404,13 @@ TEST_P(ComandaTela, MarcaDaComandaAtravesDeParadaEOutroCaixa) {
             t.turno.caminhoXMLCatraca = catraca + QLatin1Char('/');
         });
         tela->restaurarVendaPendente();
-        EXPECT_EQ(marca(), c.outroCaixa ? outro : QStringLiteral("N|null|null"));
+        // Without a setting that guards loaded pre-sales, one another till
+        // holds comes back as any pre-sale does: loaded, the mark not taken.
+        EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000902")});
+        if (c.outroCaixa)
+            EXPECT_EQ(marca(), outro);
+        else
+            EXPECT_TRUE(marca().startsWith(QStringLiteral("S|1|"))) << marca().toStdString();
         tela->cancelarTela(1, false, false);
         EXPECT_EQ(marca(), c.outroCaixa ? outro : QStringLiteral("N|null|null"));
         executar(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = 902"));

@@ -19,6 +19,7 @@
 #include "sale/store/ConfirmacaoLancamento.h"
 #include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
+#include "sale/store/MarcasPrevenda.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
 #include "sale/screen/PosGravacaoVenda.h"
@@ -862,6 +863,98 @@ TEST_P(CommitEmDuvidaNaTela, LiberacaoDaPrevendaJuntadaDitaComoFoi) {
                   caso.liberada ? 0 : 1);
         EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Comanda where OrcamentoPrincipal = %1").arg(n)),
                   caso.liberada ? 0 : 2);
+    }
+}
+
+// The same release asked by the supervisor on F4 (the operator may not
+// cancel), the COMMIT's answer lost with the server then out of reach: the
+// operator is told once that it is not known — never, right after, that the
+// pre-sale "could not be released, the comandas as they were" (the screen's
+// reset released it a second time, failing on the dead connection, also
+// when the first had taken). Whatever happened, the next login of the till
+// that joined them settles it: released, nothing to do; not released, the
+// merge is undone and the comandas are open again.
+TEST_P(CommitEmDuvidaNaTela, LiberacaoPeloSupervisorSemConfirmacaoDitaUmaVezEAssentadaNoLogin) {
+    using C = ProxyPostgres::Corte;
+    const QString emDuvida = QStringLiteral("Não foi possível confirmar se a pré-venda %1 foi liberada");
+    const QString naoLiberada = QStringLiteral("A pré-venda %1 não pôde ser liberada");
+    const struct {
+        const char* nome;
+        C corte;
+        bool liberada;
+    } casos[] = {
+        {"chegou", C::DepoisDeChegar, true},
+        {"não chegou", C::AntesDeChegar, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        admin->executar(QStringLiteral("update Comanda set finalizada = 0, OrcamentoPrincipal = null"));
+        admin->executar(QStringLiteral("update Orcamento set dsImpresso = 'N' where nrOrcamento in (901, 902)"));
+        tela->UsaDulmDelivery = true;
+        permitir({});   // no 612: the supervisor releases the cancel
+        // Joined by this till (its registry names the merge).
+        TJuncaoComandas juncao(modulo().conexao(), false);
+        const int n = juncao
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        ASSERT_GT(n, 0);
+        tela->registrarJuncaoPropria(n);
+        {
+            Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+                f.cbbVendedor->setFocus();
+                if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
+                QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
+            });
+            tecla(Qt::Key_F5);
+            ASSERT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
+            QTest::keyClicks(tela->edtPrevendaC, QString::number(n));
+            QTest::keyClick(tela->edtPrevendaC, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(tela->listaDeItensNF && tela->listaDeItensNF->Count() > 0)
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        roteiro.roteiro().mostradas.clear();
+
+        // The cancel's own record, written before the release, refused by the
+        // server (its table away): the COMMIT cut is the release's.
+        admin->executar(QStringLiteral("ALTER TABLE LogEventos RENAME TO LogEventosGuardado"));
+        const int cortes = proxy->cortesFeitos();
+        proxy->cortarNo("COMMIT", caso.corte);
+        proxy->recusarConexoes(true);
+        {
+            Vigia liberacao = supervisorLibera();
+            tecla(Qt::Key_F4);
+            EXPECT_TRUE(liberacao.rodou());
+        }
+        EXPECT_EQ(proxy->cortesFeitos(), cortes + 1);
+        proxy->recusarConexoes(false);
+        admin->executar(QStringLiteral("ALTER TABLE LogEventosGuardado RENAME TO LogEventos"));
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        const QStringList textos = textosMostrados();
+        const QString todos = textos.join(QStringLiteral(" / "));
+        ASSERT_FALSE(textos.isEmpty());
+        EXPECT_TRUE(textos[0].startsWith(emDuvida.arg(n))) << todos.toStdString();
+        EXPECT_TRUE(textos[0].endsWith(QStringLiteral("Se não foi, a junção será desfeita no próximo login deste caixa.")))
+            << todos.toStdString();
+        for (const QString& t : textos) EXPECT_FALSE(t.contains(naoLiberada.arg(n))) << todos.toStdString();
+        EXPECT_TRUE(tela->listaDeItensEstaVazia());
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)),
+                  caso.liberada ? 0 : 1);
+
+        // The next login, the server back.
+        reiniciar(true);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)), 0);
+        EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from Comanda where finalizada = 0 and "
+                                                "OrcamentoPrincipal is null and nrComanda in (11, 12)")),
+                  2);
+        EXPECT_EQ(lerJuncoesPrevenda(tela->caminhoMarcasPrevenda()), QList<int>());
+        if (caso.liberada)
+            EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        else
+            EXPECT_EQ(textosMostrados(),
+                      QStringList{QStringLiteral("As comandas 11, 12 não foram lançadas na venda e continuam abertas.")});
     }
 }
 

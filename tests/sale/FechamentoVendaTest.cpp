@@ -540,6 +540,98 @@ TEST_P(FechamentoVenda, PremioEmReaisViraPercentualEOSegundoF2OCorrige) {
     EXPECT_TRUE(tela->premioFidelidade);
 }
 
+// A prize in R$ is an amount: the document's discount is the prize to the
+// cent (a prize of more places rounded once, halves away from zero), and the
+// total due, stored and printed is the sale less it, whatever percentage of
+// the lines it makes.
+TEST_P(FechamentoVenda, PremioEmReaisEODescontoDoDocumentoAoCentavo) {
+    const struct {
+        std::int64_t premio;   // ten-thousandths
+        std::int64_t desconto;
+    } casos[] = {
+        {10000, 10000},  {30000, 30000},  {100000, 100000}, {33300, 33300},
+        {161950, 162000}, {161949, 161900}, {50, 100},      {250050, 250100},
+        {322950, 323000}, {7, 0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(Currency::deBruto(caso.premio).formatar(4).toStdString());
+        tresItens();
+        auto premio = std::make_unique<TPremio>();
+        auto tipo = std::make_unique<TTipoPremio>();
+        tipo->setDsTipo(QStringLiteral("R$"));
+        premio->setTipo(std::move(tipo));
+        premio->setVlValor(Currency::deBruto(caso.premio));
+        premio->setIdPremio(1);
+        tela->premioFidelidade = std::move(premio);
+        // PAULA FIEL's points pay for it.
+        auto cliente = std::make_unique<TCliente>();
+        cliente->setCodigo(8);
+        tela->clienteSelecionado = std::move(cliente);
+        impressao.recibo.clear();
+        Currency aPagar, desconto, linhas;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            aPagar = pagamentoComposto->valor - pagamentoComposto->valorDesconto;
+            desconto = tela->totaisNF->_vDesconto;
+            for (const TItemNF* item : *tela->listaDeItensNF) linhas += item->_vDesconto;
+            dinheiro(p, "500");
+            confirmarPagamento(p);
+        }));
+        const Currency esperado = Currency::deBruto(caso.desconto);
+        EXPECT_EQ(desconto, esperado);
+        EXPECT_EQ(linhas, esperado);
+        EXPECT_EQ(aPagar, Currency::deBruto(323900) - esperado);
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_FALSE(impressao.numeros.isEmpty());
+        EXPECT_EQ(::linhas(modulo().conexao(),
+                           QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = '%1'")
+                               .arg(impressao.numeros.last()),
+                           "mm"),
+                  QStringList{QStringLiteral("32,39|") + esperado.formatar(2)});
+        const QStringList& r = impressao.recibo;
+        const auto total = std::find_if(r.begin(), r.end(), [](const QString& l) { return l.startsWith(u"TOTAL"); });
+        ASSERT_NE(total, r.end()) << r.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(valorNoFimDaLinha(*total), Currency::deBruto(323900) - esperado) << r.join(QLatin1Char('\n')).toStdString();
+        roteiro.roteiro().mostradas.clear();
+    }
+}
+
+// The prize in R$ taken by an F2 whose payment was left, then an item more
+// and F2 again: the prize is still its amount over the bigger sale (the
+// share the first F2 took is not counted twice nor scaled with the sale).
+TEST_P(FechamentoVenda, PremioEmReaisNoF2DepoisDeUmItemNovoContinuaOValorDoPremio) {
+    tresItens();
+    auto premio = std::make_unique<TPremio>();
+    auto tipo = std::make_unique<TTipoPremio>();
+    tipo->setDsTipo(QStringLiteral("R$"));
+    premio->setTipo(std::move(tipo));
+    premio->setVlValor(Currency::deBruto(100000));
+    premio->setIdPremio(1);
+    tela->premioFidelidade = std::move(premio);
+    auto cliente = std::make_unique<TCliente>();
+    cliente->setCodigo(8);
+    tela->clienteSelecionado = std::move(cliente);
+
+    ASSERT_TRUE(f2());
+    EXPECT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(100000));
+    ler(QStringLiteral("2"));
+    ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(348900));
+    Currency aPagar, desconto;
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        aPagar = pagamentoComposto->valor - pagamentoComposto->valorDesconto;
+        desconto = tela->totaisNF->_vDesconto;
+        dinheiro(p, "500");
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(desconto, Currency::deBruto(100000));
+    EXPECT_EQ(aPagar, Currency::deBruto(248900));
+    ASSERT_FALSE(impressao.numeros.isEmpty());
+    EXPECT_EQ(linhas(modulo().conexao(),
+                     QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = '%1'")
+                         .arg(impressao.numeros.last()),
+                     "mm"),
+              QStringList{QStringLiteral("34,89|10,00")});
+}
+
 // --- every discount exact on the lines ------------------------------------------------------------
 
 // Each road a document discount takes to the store, on the sales it meets:
