@@ -438,10 +438,12 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
 
     Currency cheque;
     bool temCheque = false;
+    // The tender names with accents are UTF-8 literals: a Latin-1 view of
+    // them would never equal the text read from the row.
     for (const TPagamentoReimpressao& pg : lerPagamentos(conexao, numero, c)) {
         if (pg.extenso == QLatin1String("Dinheiro")) r.legenda(QStringLiteral("QrlDinheiro"), v00(pg.valor));
-        else if (pg.extenso == QLatin1String("Depóst Bancário")) r.legenda(QStringLiteral("qrlTransf"), v00(pg.valor));
-        else if (pg.extenso == QLatin1String("Cartão")) r.legenda(QStringLiteral("QrlCartao"), v00(pg.valor));
+        else if (pg.extenso == QStringLiteral("Depóst Bancário")) r.legenda(QStringLiteral("qrlTransf"), v00(pg.valor));
+        else if (pg.extenso == QStringLiteral("Cartão")) r.legenda(QStringLiteral("QrlCartao"), v00(pg.valor));
         else if (pg.extenso == QLatin1String("Credito")) r.legenda(QStringLiteral("qrlCredito"), v00(pg.valor));
         else if (pg.extenso == QLatin1String("Ch a Vista") || pg.extenso == QLatin1String("Ch a Prazo")) {
             cheque = cheque + pg.valor;

@@ -444,6 +444,36 @@ TEST_P(ReimpressaoPedidoBanco, VendaDepoisDaMeiaNoiteNumTurnoDaVesperaTemSeusPag
         EXPECT_EQ(r.controle(QString::fromLatin1(outro)).texto, QStringLiteral("0,00")) << outro;
 }
 
+// The A4 report's boxes of the card and of the bank deposit show the sale's
+// till rows of those tenders, as the 40-column copy does.
+TEST_P(ReimpressaoPedidoBanco, RelatorioA4MostraCartaoEDeposito) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000128', 2, 'F', :dia, :dia, 60, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000128', 2, 'F', 1, 5, 1, 60, 60)"));
+    const struct {
+        const char* extenso;
+        double valor;
+    } linhas[] = {{"Cartão", 30}, {"Depóst Bancário", 20}, {"Dinheiro", 10}};
+    for (const auto& l : linhas)
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "('000128', 2, 'F', 5, :dia, :v, 'C', :e, 'Venda de Produtos', 1, 1)"),
+                          {{"dia", dia}, {"v", l.valor}, {"e", QString::fromUtf8(l.extenso)}});
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000128"), 2, {}, HOJE));
+    const struct {
+        const char* caixa;
+        const char* texto;
+    } esperados[] = {{"QrlCartao", "30,00"}, {"qrlTransf", "20,00"}, {"QrlDinheiro", "10,00"}, {"qrlCredito", "0,00"}};
+    for (const auto& e : esperados)
+        EXPECT_EQ(r.controle(QString::fromLatin1(e.caixa)).texto.toStdString(), e.texto) << e.caixa;
+}
+
 // The same number under another customer (a sale from a pre-sale keeps the
 // pre-sale's number, another sale takes the counter's): the copy holds one
 // customer's order, its items, payments and total, never both orders'.
