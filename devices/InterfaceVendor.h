@@ -13,8 +13,12 @@
 //
 // A call that fills a buffer receives it with its size already set (blanks)
 // and writes into it without changing that size.
+//
+// ultimoErro() is ours, not the makers': why the library's last call failed
+// (the port and its reason), empty when it did not say.
 
 #include <QByteArray>
+#include <QString>
 
 class TInterfaceDaruma {
 public:
@@ -23,6 +27,7 @@ public:
     // Receipt printer (DUAL).
     virtual int iImprimirTexto_DUAL_DarumaFramework(const QByteArray& texto, int tamanho) { return 0; }
     virtual int rStatusImpressora_DUAL_DarumaFramework() { return 0; }
+    virtual QString ultimoErro() { return {}; }
 
     // Fiscal printer (ECF).
     virtual int eAbrirGaveta_ECF_Daruma() { return 0; }
@@ -51,6 +56,7 @@ public:
     virtual int IniciaPorta(const QByteArray& porta) { return 0; }
     // The library keeps the one port IniciaPorta opened.
     virtual int FechaPorta() { return 0; }
+    virtual QString ultimoErro() { return {}; }
 };
 
 class TInterfaceBematech {
@@ -65,6 +71,7 @@ public:
     }
     virtual int AcionaGuilhotina(int modo) { return 0; }
     virtual int ComandoTX(const QByteArray& comando, int tamanho) { return 0; }
+    virtual QString ultimoErro() { return {}; }
 };
 
 namespace vendor_detalhe {

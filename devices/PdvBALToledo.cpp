@@ -32,7 +32,9 @@ double TPdvBALToledo::InterpretarRepostaPeso(const QByteArray& resposta) {
         campo = Aparar(Copia(resposta, s + 6, 6));
     } else if (ByteEm(resposta, s + 21) == '\r') {
         fProtocolo = "Protocolo A";
-        if (ByteEm(resposta, 9) & 0x08) fDivisor = 100;
+        // The frame's own status byte (its ninth, counted from the STX): a
+        // byte before the frame must not be read in its place.
+        if (ByteEm(resposta, s + 8) & 0x08) fDivisor = 100;
         campo = Aparar(Copia(resposta, s + 2, 6));
     } else if (const qsizetype etx = Posicao("\x03", resposta, s + 1); etx > 0) {
         fProtocolo = "Protocolo B";

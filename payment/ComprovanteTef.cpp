@@ -20,6 +20,76 @@ QString linhaMantida(const QString& linha) {
     return completarComEspacos(tef::semAspas(linha.mid(10, 41)), 48, 1);
 }
 
+// Why a library call failed: the library's own reason, or the call and
+// its answer.
+QString motivoDaBiblioteca(const QString& razao, const QString& funcao, int retorno) {
+    if (!razao.isEmpty()) return razao;
+    return QStringLiteral("a impressora não aceitou o texto (%1 respondeu %2).").arg(funcao).arg(retorno);
+}
+
+// Prints the voucher on the receipt printer of the model (DARUMA, EPSON,
+// BEMATECH, ELGINI9 with its component). Empty when it was printed,
+// otherwise why not; the first failed call ends the voucher.
+QString imprimirNaImpressoraDeRecibos(const TContextoComprovanteTef& ctx, const TLeituraComprovanteTef& v) {
+    const QString& m = ctx.modelo;
+    const int vias = ctx.numeroDeVias;
+    if (m == QLatin1String("DARUMA")) {
+        TInterfaceDaruma& d = interfaceDaruma();
+        const QString funcao = QStringLiteral("iImprimirTexto_DUAL_DarumaFramework");
+        QString motivo;
+        const auto enviar = [&](const QString& t) {
+            if (!motivo.isEmpty()) return;
+            const int r = d.iImprimirTexto_DUAL_DarumaFramework(toWindows1252(t), 0);
+            if (r != 1) motivo = motivoDaBiblioteca(d.ultimoErro(), funcao, r);
+        };
+        for (int via = 0; via < (vias >= 2 ? 2 : 1); ++via) {
+            enviar(QStringLiteral("<sn>1</sn>") + v.textoCliente + QStringLiteral("<l></l>"));
+            enviar(QStringLiteral(" <l></l>"));
+            enviar(QStringLiteral("<sl>1</sl><gui></gui>"));
+            if (!v.textoLoja.isEmpty()) {
+                enviar(v.textoLoja + QStringLiteral("<l></l>"));
+                enviar(QStringLiteral("<sl>1</sl><gui></gui>"));
+            }
+        }
+        return motivo;
+    }
+    if (m == QLatin1String("EPSON")) {
+        TInterfaceEpson& e = interfaceEpson();
+        const auto enviar = [&e](const QString& t) -> QString {
+            const int r = e.ImprimeTextoTag(toWindows1252(t + QStringLiteral("\n<gui></gui>")));
+            return r == 1 ? QString() : motivoDaBiblioteca(e.ultimoErro(), QStringLiteral("ImprimeTextoTag"), r);
+        };
+        for (int via = 0; via < (vias >= 2 ? 2 : 1); ++via) {
+            if (QString motivo = enviar(v.textoCliente); !motivo.isEmpty()) return motivo;
+            if (!v.textoLoja.isEmpty())
+                if (QString motivo = enviar(v.textoLoja); !motivo.isEmpty()) return motivo;
+        }
+        return {};
+    }
+    if (m == QLatin1String("BEMATECH")) {
+        TInterfaceBematech& b = interfaceBematech();
+        for (const QString& l : v.linhas) {
+            const int r = b.FormataTX(toWindows1252(l + QLatin1Char('\n')), 2, 0, 0, 0, 0);
+            if (r != 1) return motivoDaBiblioteca(b.ultimoErro(), QStringLiteral("FormataTX"), r);
+        }
+        const int r = b.AcionaGuilhotina(1);
+        return r == 1 ? QString() : motivoDaBiblioteca(b.ultimoErro(), QStringLiteral("AcionaGuilhotina"), r);
+    }
+    // ELGINI9: the doubled line list is the second copy (the component
+    // empties its buffer after each print).
+    TPdvPosPrinter& p = *ctx.impressora;
+    QString texto;
+    for (const QString& l : v.linhas) texto += l + QLatin1Char('\n');
+    texto += QStringLiteral(" \n\n\n\n</corte_parcial></zera>");
+    try {
+        p.Buffer.setText(texto);
+        p.Imprimir(QString(), false, true, true, 1);
+    } catch (const std::exception& e) {
+        return mensagemDe(e);
+    }
+    return {};
+}
+
 }  // namespace
 
 TLeituraComprovanteTef lerComprovanteTef(const QString& arquivo) {
@@ -68,43 +138,21 @@ void imprimirComprovanteTEF(const TContextoComprovanteTef& ctx, const QString& a
     const QString& m = ctx.modelo;
     if (m.isEmpty()) {
         comprovantesA4().visualizarComprovanteTEF(v.textoCliente + v.textoLoja);
-    } else if (m == QLatin1String("DARUMA")) {
-        TInterfaceDaruma& d = interfaceDaruma();
-        const auto enviar = [&d](const QString& t) {
-            const QByteArray b = toWindows1252(t);
-            d.iImprimirTexto_DUAL_DarumaFramework(b, 0);
-        };
-        for (int via = 0; via < (vias >= 2 ? 2 : 1); ++via) {
-            enviar(QStringLiteral("<sn>1</sn>") + v.textoCliente + QStringLiteral("<l></l>"));
-            enviar(QStringLiteral(" <l></l>"));
-            enviar(QStringLiteral("<sl>1</sl><gui></gui>"));
-            if (!v.textoLoja.isEmpty()) {
-                enviar(v.textoLoja + QStringLiteral("<l></l>"));
-                enviar(QStringLiteral("<sl>1</sl><gui></gui>"));
-            }
+    } else if (m == QLatin1String("DARUMA") || m == QLatin1String("EPSON") || m == QLatin1String("BEMATECH") ||
+               m == QLatin1String("ELGINI9")) {
+        if (m == QLatin1String("ELGINI9") && !ctx.impressora) return;
+        // The customer's only proof of the charged card: a voucher the
+        // printer did not take is told and may be printed again. The TEF
+        // confirmation after it goes on either way.
+        for (QString motivo = imprimirNaImpressoraDeRecibos(ctx, v); !motivo.isEmpty();
+             motivo = imprimirNaImpressoraDeRecibos(ctx, v)) {
+            if (!ui::pergunta(QStringLiteral("O comprovante do cartão não foi impresso: ") + motivo +
+                              QStringLiteral("\rO cliente fica sem a via do cartão cobrado. Imprimir novamente?"
+                                             "\r(Não: reimprima-o depois em Outras opções (F9), "
+                                             "\"Administrativo TEF...\".)"),
+                              QStringLiteral("Atenção")))
+                return;
         }
-    } else if (m == QLatin1String("EPSON")) {
-        TInterfaceEpson& e = interfaceEpson();
-        int r = 0;
-        for (int via = 0; via < (vias >= 2 ? 2 : 1); ++via) {
-            r = e.ImprimeTextoTag(toWindows1252(v.textoCliente + QStringLiteral("\n<gui></gui>")));
-            if (!v.textoLoja.isEmpty())
-                r = e.ImprimeTextoTag(toWindows1252(v.textoLoja + QStringLiteral("\n<gui></gui>")));
-        }
-        if (vias >= 2) verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
-    } else if (m == QLatin1String("BEMATECH")) {
-        TInterfaceBematech& b = interfaceBematech();
-        for (const QString& l : v.linhas) b.FormataTX(toWindows1252(l + QLatin1Char('\n')), 2, 0, 0, 0, 0);
-        b.AcionaGuilhotina(1);
-    } else if (m == QLatin1String("ELGINI9")) {
-        if (!ctx.impressora) return;
-        TPdvPosPrinter& p = *ctx.impressora;
-        QString texto;
-        for (const QString& l : v.linhas) texto += l + QLatin1Char('\n');
-        texto += QStringLiteral(" \n\n\n\n</corte_parcial></zera>");
-        p.Buffer.setText(texto);
-        p.Imprimir(QString(), false, true, true, 1);
-        if (vias >= 2) p.Imprimir(QString(), false, true, true, 1);
     } else if (m.startsWith(QLatin1String("ECF"))) {
         int r = 0;
         if (vincularAoCupom) r = ctx.documentoVinculado ? ctx.documentoVinculado(v, primeiro, ultimo) : 0;

@@ -2,12 +2,12 @@
 
 #include "core/Configuracoes.h"
 #include "platform/Excecao.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/ImpressaoComprovantes.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +22,8 @@ TFrmMeiosPagamento::TFrmMeiosPagamento(db::Conexao& conexao, TImpressaoComprovan
     const QDate hoje = QDate::fromString(imp_.turno.dataServidor, QStringLiteral("dd/MM/yyyy"));
     lbl1 = new QLabel(QStringLiteral("Emitidos entre"), this);
     lbl2 = new QLabel(QStringLiteral("e"), this);
-    dtpInicial = new QDateEdit(hoje, this);
-    dtpFinal = new QDateEdit(hoje, this);
-    for (QDateEdit* d : {dtpInicial, dtpFinal}) d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtpInicial = new TCampoData(hoje, this);
+    dtpFinal = new TCampoData(hoje, this);
     rgCaixa = new TGrupoOpcoes(QStringLiteral("Por número do caixa"),
                                {QStringLiteral("Todos os Caixas"), QStringLiteral("Somente esse Caixa")}, this);
     rgCaixa->setItemIndex(0);
@@ -76,8 +75,8 @@ TFrmMeiosPagamento::TFrmMeiosPagamento(db::Conexao& conexao, TImpressaoComprovan
 
 TFiltroMeiosPagamento TFrmMeiosPagamento::filtro() const {
     TFiltroMeiosPagamento f;
-    f.inicio = dtpInicial->date();
-    f.fim = dtpFinal->date();
+    f.inicio = dtpInicial->dataOuFalha(QStringLiteral("inicial"));
+    f.fim = dtpFinal->dataOuFalha(QStringLiteral("final"));
     f.somenteEsteCaixa = rgCaixa->itemIndex() == 1;
     f.somenteOperador = rgModelo->itemIndex() == 0;
     f.numeroDoCaixa = imp_.principal.numeroDoCaixaECF;

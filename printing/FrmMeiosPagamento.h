@@ -9,9 +9,9 @@
 #include <QDialog>
 
 class QAction;
-class QDateEdit;
 class QLabel;
 class QPushButton;
+class TCampoData;
 class TGrupoOpcoes;
 
 namespace db {
@@ -21,15 +21,16 @@ class Conexao;
 class TFrmMeiosPagamento : public QDialog {
     Q_OBJECT
 public:
-    // The pickers start at the business date of the shift; the operator item
+    // The dates start at the business date of the shift and are typed whole
+    // (platform/ui/CampoData); the operator item
     // is codigoOperador + "-" + nomeUsuarioLogado.
     TFrmMeiosPagamento(db::Conexao& conexao, TImpressaoComprovantes& impressao, const QString& rodape, bool isECF,
                        QWidget* pai = nullptr);
 
     QLabel* lbl1 = nullptr;
-    QDateEdit* dtpInicial = nullptr;
+    TCampoData* dtpInicial = nullptr;
     QLabel* lbl2 = nullptr;
-    QDateEdit* dtpFinal = nullptr;
+    TCampoData* dtpFinal = nullptr;
     TGrupoOpcoes* rgCaixa = nullptr;
     TGrupoOpcoes* rgModelo = nullptr;
     QPushButton* btnImprimir = nullptr;
@@ -39,6 +40,7 @@ public:
     QAction* Salvar1 = nullptr;     // F3
     QAction* Sair1 = nullptr;       // F12
 
+    // A typed date that does not exist throws Excecao.
     TFiltroMeiosPagamento filtro() const;
     // The summary for a model text (failures shown in an error box).
     void imprimirMeiosPagamento(const QString& modelo);

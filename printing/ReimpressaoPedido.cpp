@@ -1,6 +1,7 @@
 #include "printing/ReimpressaoPedido.h"
 
 #include "core/Funcoes.h"
+#include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/ImpressaoComprovantes.h"
@@ -23,12 +24,26 @@ QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral(
 // then and carried past midnight dates its rows (the launch takes the
 // server's date, the till rows the shift's). Rows of other days under the
 // same launch key are not this sale's.
-const char* const SQL_PAGAMENTOS =
-    "Select C.dsExtenso, C.vlValor, C.dtData, L.dtEmissao From Caixa C {NOLOCK} "
-    "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
-    "AND L.dsStatus = C.dsStatus "
-    "Where C.dsLancamento = :DSLANCAMENTO and C.cdPessoa = :CDPESSOA "
-    "and C.dsCaixa <> 'Recebimento de Contas' ORDER BY C.dsExtenso";
+//
+// A sale's cards from the third on (the second with store credit) are
+// receivables of their card companies: launches "B" under the company,
+// numbered from the sale's number (core/RecebivelCartao), issued the sale's
+// day, with their till rows of the sale. They are this sale's payment too.
+QString sqlPagamentos(int numerosDeRecebivel) {
+    QStringList marcas;
+    for (int i = 0; i < numerosDeRecebivel; ++i) marcas << QStringLiteral(":RECEBIVEL%1").arg(i);
+    return QStringLiteral(
+               "Select C.dsExtenso, C.vlValor, C.dtData, L.dtEmissao From Caixa C {NOLOCK} "
+               "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
+               "AND L.dsStatus = C.dsStatus "
+               "Where C.dsCaixa <> 'Recebimento de Contas' and ((C.dsLancamento = :DSLANCAMENTO and "
+               "C.cdPessoa = :CDPESSOA) or (C.dsStatus = 'B' and C.cdPessoa <> :CDPESSOA_VENDA and "
+               "L.cdConvenio = C.cdPessoa and C.dsCaixa = 'Venda de Produtos' and C.dsLancamento in (%1) and "
+               "exists (Select 1 From Lancto V {NOLOCK} Where V.dsLancamento = :DSLANCAMENTO_VENDA and "
+               "V.cdPessoa = :CDPESSOA_EMISSAO and V.dsStatus <> 'B' and V.dtEmissao = L.dtEmissao))) "
+               "ORDER BY C.dsExtenso")
+        .arg(marcas.join(QStringLiteral(", ")));
+}
 
 bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
     return dataDoCaixa == emissao || dataDoCaixa == emissao.addDays(-1);
@@ -36,10 +51,15 @@ bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
 
 QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     QList<TPagamentoReimpressao> r;
+    const QStringList recebiveis = numerosDeRecebivelCartao(numero, 4, 10, true);
     db::Query q(conexao);
-    q.setSQL(QString::fromLatin1(SQL_PAGAMENTOS));
+    q.setSQL(sqlPagamentos(static_cast<int>(recebiveis.size())));
     q.param(QStringLiteral("DSLANCAMENTO"), numero);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.param(QStringLiteral("CDPESSOA_VENDA"), cdPessoa);
+    q.param(QStringLiteral("DSLANCAMENTO_VENDA"), numero);
+    q.param(QStringLiteral("CDPESSOA_EMISSAO"), cdPessoa);
+    for (qsizetype i = 0; i < recebiveis.size(); ++i) q.param(QStringLiteral("RECEBIVEL%1").arg(i), recebiveis.at(i));
     q.open();
     // One line per tender, its rows summed.
     for (; !q.eof(); q.next()) {
@@ -438,10 +458,12 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
 
     Currency cheque;
     bool temCheque = false;
+    // The tender names with accents are UTF-8 literals: a Latin-1 view of
+    // them would never equal the text read from the row.
     for (const TPagamentoReimpressao& pg : lerPagamentos(conexao, numero, c)) {
         if (pg.extenso == QLatin1String("Dinheiro")) r.legenda(QStringLiteral("QrlDinheiro"), v00(pg.valor));
-        else if (pg.extenso == QLatin1String("Depóst Bancário")) r.legenda(QStringLiteral("qrlTransf"), v00(pg.valor));
-        else if (pg.extenso == QLatin1String("Cartão")) r.legenda(QStringLiteral("QrlCartao"), v00(pg.valor));
+        else if (pg.extenso == QStringLiteral("Depóst Bancário")) r.legenda(QStringLiteral("qrlTransf"), v00(pg.valor));
+        else if (pg.extenso == QStringLiteral("Cartão")) r.legenda(QStringLiteral("QrlCartao"), v00(pg.valor));
         else if (pg.extenso == QLatin1String("Credito")) r.legenda(QStringLiteral("qrlCredito"), v00(pg.valor));
         else if (pg.extenso == QLatin1String("Ch a Vista") || pg.extenso == QLatin1String("Ch a Prazo")) {
             cheque = cheque + pg.valor;

@@ -30,7 +30,7 @@ devices/ImpressaoComprovantes.cpp imprimirDaruma            1 -                 
 devices/ImpressaoComprovantes.cpp imprimirEpson             1 -                                                                  the layer: the text its caller built, passed on
 devices/ImpressaoComprovantes.cpp imprimirComponente        2 -                                                                  the layer: the text its caller built, put in the buffer and printed
 devices/uFuncoesECF.cpp           executarGaveta            2 -                                                                  the drawer tag alone
-payment/ComprovanteTef.cpp        imprimirComprovanteTEF    6 -                                                                  the card voucher as the acquirer wrote it, its lines meant for the printer (no text of the sale)
+payment/ComprovanteTef.cpp        imprimirNaImpressoraDeRecibos 4 -                                                                  the card voucher as the acquirer wrote it, its lines meant for the printer (no text of the sale)
 printing/ComprovantePagamento.cpp impressaoRecibo           1 ComprovantePagamento.NomeDoClienteComPalavrasDeTagSaiComoEscrito   every line literal in the component's tags
 printing/ComprovanteCaixa.cpp     imprimir40Colunas         6 ComprovanteCaixa.JustificativaEOperadorComPalavrasDeTagNasBibliotecasSaemComoEscritos justification and operator literal in each language (the component's: ComprovanteCaixa.JustificativaEOperadorComPalavrasDeTagSaemComoEscritos)
 printing/ReciboBaixa.cpp          imprimirRecibo40Colunas   2 ReciboBaixa.NomeEDocumentoComPalavrasDeTagSaemComoEscritos         the settlement's lines and the operator literal in the component's tags

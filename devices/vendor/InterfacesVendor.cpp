@@ -15,6 +15,7 @@ public:
     int rStatusImpressora_DUAL_DarumaFramework() override {
         return DarumaFramework::rStatusImpressora_DUAL_DarumaFramework();
     }
+    QString ultimoErro() override { return DarumaFramework::ultimoErro(); }
     int eAbrirGaveta_ECF_Daruma() override { return DarumaFramework::eAbrirGaveta_ECF_Daruma(); }
     int iCCDAbrirSimplificado_ECF_Daruma(const QByteArray& formaPagamento, const QByteArray& parcelas,
                                          const QByteArray& documento, const QByteArray& valor) override {
@@ -51,6 +52,7 @@ public:
     int ConfiguraTaxaSerial(int velocidade) override { return InterfaceEpsonNF::ConfiguraTaxaSerial(velocidade); }
     int IniciaPorta(const QByteArray& porta) override { return InterfaceEpsonNF::IniciaPorta(porta); }
     int FechaPorta() override { return InterfaceEpsonNF::FechaPorta(); }
+    QString ultimoErro() override { return InterfaceEpsonNF::ultimoErro(); }
 };
 
 class TBibliotecaBematech final : public TInterfaceBematech {
@@ -64,6 +66,7 @@ public:
     }
     int AcionaGuilhotina(int modo) override { return MP2032::AcionaGuilhotina(modo); }
     int ComandoTX(const QByteArray& comando, int tamanho) override { return MP2032::ComandoTX(comando, tamanho); }
+    QString ultimoErro() override { return MP2032::ultimoErro(); }
 };
 
 }  // namespace

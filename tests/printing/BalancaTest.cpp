@@ -31,6 +31,7 @@ namespace {
 
 const QByteArray STX("\x02");
 const QByteArray ETX("\x03");
+const QByteArray ENQ("\x05");   // the request, as an adapter may echo it
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
@@ -165,8 +166,29 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoResposta{balToledo, toledoA("001250", ' '), 1.25},      // Protocolo A, grams
                       CasoResposta{balToledo, toledoA("001250", '('), 12.5},      // bit 3 of byte 9: tens of grams
                       CasoResposta{balToledo, toledoEth("001250"), 1.25},
+                      // A byte before the frame (the request echoed): the status byte is the frame's ninth.
+                      CasoResposta{balToledo, ENQ + toledoA("001258", ' '), 1.258},
+                      CasoResposta{balToledo, ENQ + toledoA("001250", '('), 12.5},
                       CasoResposta{balToledo, STX + "IIIII" + ETX, -1}, CasoResposta{balToledo, STX + "SSSSS" + ETX, -10},
                       CasoResposta{balToledo, "", 0}));
+
+// The tens-of-grams divisor holds for the later answers of the scale: a
+// "Protocolo A" frame after a byte that is not its own sets it only when its
+// own status byte says so, so one echoed request never multiplies every later
+// weight by ten.
+TEST(BalancaToledo, DivisorPeloByteDeEstadoDoProprioQuadro) {
+    TPdvBAL bal;
+    bal.setModelo(balToledo);
+    const std::pair<QByteArray, double> leituras[] = {
+        {ENQ + toledoA("001258", ' '), 1.258},
+        {toledoA("001250", ' '), 1.25},
+        {"\r" + toledoA("000990", ' '), 0.99},
+        {ENQ + toledoA("001250", '('), 12.5},
+        {toledoA("001250", ' '), 12.5},   // tens of grams from then on
+    };
+    for (const auto& [resposta, esperado] : leituras)
+        EXPECT_DOUBLE_EQ(bal.InterpretarRepostaPeso(resposta), esperado) << TPdvBALClass::Traduzir(resposta).toStdString();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Toledo2090, BalancaRespostaTest,

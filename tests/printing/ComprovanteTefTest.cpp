@@ -5,10 +5,18 @@
 #include "platform/ui/Mensagem.h"
 #include "payment/ComprovanteTef.h"
 #include "devices/ImpressaoComprovantes.h"
+#include "devices/PdvPosPrinter.h"
+#include "devices/vendor/DarumaFramework.h"
+#include "devices/vendor/InterfaceEpsonNF.h"
+#include "devices/vendor/InterfacesVendor.h"
+#include "devices/vendor/MP2032.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/InterfaceVendorFalsa.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace {
@@ -234,6 +242,118 @@ TEST(ComprovanteTef, ImpressoraFiscalPelasRotinasDaDaruma) {
         EXPECT_EQ(r.chamadas, c.chamadas);
     }
     pagamentoComposto.reset();
+}
+
+// Our vendor libraries installed as the till installs them, each on a
+// fresh state; the ones of before come back at the end.
+class BibliotecasDoCaixa {
+public:
+    BibliotecasDoCaixa()
+        : daruma_(vendor_detalhe::daruma), epson_(vendor_detalhe::epson), bematech_(vendor_detalhe::bematech) {
+        reiniciar();
+        instalarBibliotecasVendor();
+    }
+    ~BibliotecasDoCaixa() {
+        reiniciar();
+        definirInterfaceDaruma(daruma_);
+        definirInterfaceEpson(epson_);
+        definirInterfaceBematech(bematech_);
+    }
+
+private:
+    static void reiniciar() {
+        DarumaFramework::reiniciar();
+        InterfaceEpsonNF::reiniciar();
+        MP2032::reiniciar();
+    }
+    TInterfaceDaruma* daruma_;
+    TInterfaceEpson* epson_;
+    TInterfaceBematech* bematech_;
+};
+
+// A network printer switched off: its port refuses connections until it is
+// switched on, on the same port; then it keeps what each connection sent.
+class ImpressoraDeRedeDesligada {
+public:
+    ImpressoraDeRedeDesligada() {
+        QTcpServer reserva;
+        EXPECT_TRUE(reserva.listen(QHostAddress::LocalHost, 0));
+        numero_ = reserva.serverPort();
+    }
+    QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(numero_); }
+    quint16 numero() const { return numero_; }
+    void ligar() { EXPECT_TRUE(servidor_.listen(QHostAddress::LocalHost, numero_)); }
+    QByteArray recebido() {
+        QByteArray r;
+        // Connections already taken in wait in the server's list: a wait
+        // for a new one would not see them.
+        while (servidor_.isListening() &&
+               (servidor_.hasPendingConnections() || servidor_.waitForNewConnection(300))) {
+            QTcpSocket* cliente = servidor_.nextPendingConnection();
+            while (cliente->state() == QAbstractSocket::ConnectedState || cliente->bytesAvailable() > 0) {
+                r += cliente->readAll();
+                if (!cliente->waitForReadyRead(ESPERA_DO_PROGRAMA_MS)) break;
+            }
+            r += cliente->readAll();
+        }
+        return r;
+    }
+
+private:
+    quint16 numero_ = 0;
+    QTcpServer servidor_;
+};
+
+// A card voucher that did not reach the receipt printer (a network printer
+// that refuses the connection) is told to the operator with the printer's
+// reason, and a reprint is offered: a yes prints it again, a no ends the
+// voucher. Nothing leaves the routine, so the TEF confirmation that follows
+// the printing goes on as it would; the cards are not undone.
+TEST(ComprovanteTef, FalhaNaImpressoraDeRecibosEDitaEOfereceReimprimir) {
+    QTemporaryDir pasta;
+    const QString arq = gravarResposta(pasta, QStringLiteral("a"),
+                                       linhasDe({voucher("029", 1, 2, QStringLiteral("VIA CARTAO "))}));
+    BibliotecasDoCaixa bibliotecas;
+    for (const char* modelo : {"ELGINI9", "EPSON", "DARUMA", "BEMATECH"}) {
+        for (const bool reimprimir : {true, false}) {
+            SCOPED_TRACE(std::string(modelo) + (reimprimir ? " reimpresso" : " sem reimprimir"));
+            ImpressoraDeRedeDesligada impressora;
+            TPdvPosPrinter pp;
+            pp.Dormir = [](int) {};
+            pp.setModelo(ppEscPosEpson);
+            pp.setPorta(impressora.porta());
+            pp.ControlePorta = true;
+            EXPECT_EQ(interfaceEpson().IniciaPorta(toWindows1252(impressora.porta())), 0);
+            EXPECT_EQ(interfaceBematech().IniciaPorta(toWindows1252(impressora.porta())), 0);
+            DarumaFramework::definirPorta(impressora.porta());
+
+            ui::RoteiroAtivo roteiro;
+            roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+                if (m.botoes != ui::Botoes::SimNao) return m.padrao;
+                if (!reimprimir) return ui::Resposta::Nao;
+                impressora.ligar();
+                return ui::Resposta::Sim;
+            };
+            int cancelamentos = 0;
+            TContextoComprovanteTef ctx;
+            ctx.modelo = QLatin1String(modelo);
+            ctx.impressora = &pp;
+            ctx.cancelarCartoes = [&] { ++cancelamentos; };
+            EXPECT_NO_THROW(
+                imprimirComprovanteTEF(ctx, arq, {}, {}, {}, {}, {}, {}, {}, true, false, true, true));
+
+            EXPECT_EQ(roteiro.mostradas().size(), 1u);
+            const ui::Mensagem m = roteiro.mostradas().empty() ? ui::Mensagem{} : roteiro.mostradas()[0];
+            EXPECT_EQ(m.botoes, ui::Botoes::SimNao);
+            EXPECT_TRUE(m.texto.startsWith(QStringLiteral("O comprovante do cartão não foi impresso")))
+                << m.texto.toStdString();
+            EXPECT_TRUE(m.texto.contains(QString::number(impressora.numero()))) << "the printer's reason, with its port";
+            EXPECT_EQ(cancelamentos, 0);
+            const QByteArray recebido = impressora.recebido();
+            EXPECT_EQ(recebido.contains("VIA CARTAO 1") && recebido.contains("VIA CARTAO 2"), reimprimir)
+                << recebido.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "printing/FrmMeiosPagamento.h"
 #include "printing/MeiosPagamento.h"
@@ -9,7 +10,6 @@
 #include "tests/printing/ComprovanteTeste.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -277,6 +277,60 @@ TEST_P(MeiosPagamentoTela, ElginPelaRedeComGaveta) {
     EXPECT_EQ(X(tcp.recebido()), X(bytesDoComponente({texto})));
     EXPECT_FALSE(impressora.Ativo());
     EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+// Dates typed by the operator, digit after digit, at a month's and a year's
+// end, while the pickers show a day of November (30 days) of a year that is
+// not a leap year: the range printed is the one typed, and a date that does
+// not exist is refused with a message, nothing printed.
+TEST_P(MeiosPagamentoTela, DatasDigitadasNoFimDoMesEDoAno) {
+    principal.modeloImpressora.clear();
+    turno.dataServidor = QStringLiteral("09/11/2026");
+    caixa("000001", "2024-02-29", "Dinheiro", 1, 1, 12);
+    caixa("000001", "2024-11-30", "Dinheiro", 2, 1, 12);
+    caixa("000001", "2024-12-01", "Dinheiro", 4, 1, 12);
+    caixa("000001", "2024-12-31", "Dinheiro", 8, 1, 12);
+    caixa("000001", "2025-01-01", "Dinheiro", 16, 1, 12);
+    const struct {
+        const char* inicial;
+        const char* final;
+        const char* emitidos;   // empty: refused
+        const char* total;
+    } casos[] = {
+        {"01122024", "31122024", "Emitidos entre 01/12/2024 e 31/12/2024", "12,00"},
+        {"31122024", "01012025", "Emitidos entre 31/12/2024 e 01/01/2025", "24,00"},
+        {"29022024", "29022024", "Emitidos entre 29/02/2024 e 29/02/2024", "1,00"},
+        {"01112024", "31022025", "", ""},
+        {"29022025", "01012026", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.inicial) + " " + c.final);
+        ui::RoteiroAtivo roteiro;
+        comandos.clear();
+        auto f = abrirForm();
+        f->rgModelo->setItemIndex(1);
+        for (const auto& [campo, digitado] : {std::pair{static_cast<QWidget*>(f->dtpInicial), c.inicial},
+                                              std::pair{static_cast<QWidget*>(f->dtpFinal), c.final}}) {
+            // Reached with Tab, as the operator does: the whole date is typed over.
+            f->btnSair->setFocus();
+            campo->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(campo, QString::fromLatin1(digitado));
+        }
+        QTest::keyClick(f.get(), Qt::Key_F2);
+        if (*c.emitidos) {
+            const QByteArray texto = lerTexto();
+            EXPECT_TRUE(texto.contains(ansi(centralizarTexto(48, QString::fromLatin1(c.emitidos))))) << X(texto);
+            EXPECT_TRUE(texto.contains(ansi(centralizarTexto(48, QStringLiteral("TOTAL:               ") +
+                                                                      QString::fromLatin1(c.total)))))
+                << X(texto);
+            EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
+        } else {
+            EXPECT_TRUE(comandos.isEmpty()) << "nothing printed";
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("não é uma data válida")))
+                << roteiro.mostradas()[0].texto.toStdString();
+        }
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(MeiosPagamento);

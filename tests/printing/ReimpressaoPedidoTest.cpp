@@ -444,6 +444,90 @@ TEST_P(ReimpressaoPedidoBanco, VendaDepoisDaMeiaNoiteNumTurnoDaVesperaTemSeusPag
         EXPECT_EQ(r.controle(QString::fromLatin1(outro)).texto, QStringLiteral("0,00")) << outro;
 }
 
+// The A4 report's boxes of the card and of the bank deposit show the sale's
+// till rows of those tenders, as the 40-column copy does.
+TEST_P(ReimpressaoPedidoBanco, RelatorioA4MostraCartaoEDeposito) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000128', 2, 'F', :dia, :dia, 60, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000128', 2, 'F', 1, 5, 1, 60, 60)"));
+    const struct {
+        const char* extenso;
+        double valor;
+    } linhas[] = {{"Cartão", 30}, {"Depóst Bancário", 20}, {"Dinheiro", 10}};
+    for (const auto& l : linhas)
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "('000128', 2, 'F', 5, :dia, :v, 'C', :e, 'Venda de Produtos', 1, 1)"),
+                          {{"dia", dia}, {"v", l.valor}, {"e", QString::fromUtf8(l.extenso)}});
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000128"), 2, {}, HOJE));
+    const struct {
+        const char* caixa;
+        const char* texto;
+    } esperados[] = {{"QrlCartao", "30,00"}, {"qrlTransf", "20,00"}, {"QrlDinheiro", "10,00"}, {"qrlCredito", "0,00"}};
+    for (const auto& e : esperados)
+        EXPECT_EQ(r.controle(QString::fromLatin1(e.caixa)).texto.toStdString(), e.texto) << e.caixa;
+}
+
+// A sale paid with four cards of 25,00: the store keeps the first card with
+// the sale, the second as a receivable under the customer and the sale's
+// number, the third and fourth as receivables under their card companies,
+// numbered from the sale's number ("000127", then "0000127"). The copy and
+// the A4 report show the four cards. A receivable of the same number and
+// company from another day, and a card settling the account (Recebimento
+// de Contas), are not this sale's.
+TEST_P(ReimpressaoPedidoBanco, CartoesEmRecebiveisDeOutrasAdministradorasEntramNaCopia) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000127', 2, 'F', :dia, :dia, 100, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000127', 2, 'F', 1, 5, 1, 100, 100)"));
+    const struct {
+        const char* numero;
+        int pessoa;
+        const char* status;
+        int dias;   // the launch's emission and the till row's date against the sale's
+        const char* caixa;
+    } linhas[] = {
+        {"000127", 2, "F", 0, "Venda de Produtos"},       {"000127", 2, "B", 0, "Venda de Produtos"},
+        {"000127", 43, "B", 0, "Venda de Produtos"},      {"0000127", 44, "B", 0, "Venda de Produtos"},
+        {"00000127", 44, "B", -40, "Venda de Produtos"},  {"000000127", 45, "B", 0, "Recebimento de Contas"},
+    };
+    for (const auto& l : linhas) {
+        const QString numero = QString::fromLatin1(l.numero), status = QString::fromLatin1(l.status);
+        if (status == QLatin1String("B"))
+            modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                             "CDCONVENIO) values (:n, :p, 'B', :dia, 0, :p)"),
+                              {{"n", numero}, {"p", l.pessoa}, {"dia", dia.addDays(l.dias)}});
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "(:n, :p, :s, 5, :dia, 25, 'C', 'Cartão', :c, 1, 1)"),
+                          {{"n", numero},
+                           {"p", l.pessoa},
+                           {"s", status},
+                           {"dia", dia.addDays(l.dias)},
+                           {"c", QString::fromLatin1(l.caixa)}});
+    }
+
+    const QStringList texto = linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000127")),
+                                                      empresaDeTeste(), HOJE);
+    const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
+    ASSERT_GE(forma, 0);
+    EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")).toStdString(),
+              "Cartao: 100,00 / OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000127"), 2, {}, HOJE));
+    EXPECT_EQ(r.controle(QStringLiteral("QrlCartao")).texto.toStdString(), "100,00");
+}
+
 // The same number under another customer (a sale from a pre-sale keeps the
 // pre-sale's number, another sale takes the counter's): the copy holds one
 // customer's order, its items, payments and total, never both orders'.
