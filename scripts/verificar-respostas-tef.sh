@@ -55,11 +55,7 @@ raiz, nome_script, falha = checagem.raiz, checagem.nome_script, checagem.falha
 tabela = checagem.tabela('REMOCOES', 2, formato='file, function, count, reason')
 
 # --- The code without comments and texts (their line breaks kept).
-from fontes_cpp import funcoes, sem_comentarios_e_textos
-
-def sem_comentarios(texto):
-    texto = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), texto, flags=re.S)
-    return re.sub(r'//[^\n]*', '', texto)
+from fontes_cpp import funcoes, sem_comentarios, sem_comentarios_e_textos
 
 # A source file that works on a response folder (its code or its texts).
 PASTA_RESPOSTA = re.compile(r'pastaResposta|vPathResp|BC_RESP|IntPos|resposta\.txt|status\.txt', re.I)
