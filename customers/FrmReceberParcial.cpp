@@ -56,6 +56,17 @@ std::optional<Currency> lerValor(const QString& texto) {
     return Currency::deDouble(d);
 }
 
+// The same at the cent, rounded once on the typed digits: 60,00495 is 60,00
+// (never 60,0050 first and then 60,01).
+std::optional<Currency> lerValorNoCentavo(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return Currency();
+    if (const std::optional<QString> centavos = decimal::arredondarTexto(QString(t).replace(u',', u'.'), 2))
+        if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return c;
+    const std::optional<Currency> lido = lerValor(t);
+    return lido ? std::optional<Currency>(lido->arredondada(2)) : std::nullopt;
+}
+
 Currency valorOuZero(const QLineEdit* e) { return lerValor(e->text()).value_or(Currency()); }
 
 QLineEdit* valor(QWidget* pai, const char* nome, const QString& dica) {
@@ -798,7 +809,7 @@ void TFrmReceberParcial::selecionarApenasUmLancamento() {
 }
 
 bool TFrmReceberParcial::reescrever(QLineEdit* e) const {
-    const std::optional<Currency> lido = lerValor(e->text());
+    const std::optional<Currency> lido = lerValorNoCentavo(e->text());
     if (!lido) {
         // Unreadable ("35,800,00"): told, and the field is ready to be
         // typed again, never taken as 0 without a word.
@@ -817,7 +828,7 @@ bool TFrmReceberParcial::reescrever(QLineEdit* e) const {
     // Blank or negative becomes 0.
     Currency c = *lido;
     if (c < Currency()) c = Currency();
-    e->setText(c.arredondada(2).formatar(2));
+    e->setText(c.formatar(2));
     return true;
 }
 

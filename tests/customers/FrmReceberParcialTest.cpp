@@ -371,6 +371,46 @@ TEST_P(TelaDeBaixa, ValorDigitadoSubstituiOZeroEOIlegivelEDito) {
     }
 }
 
+// An amount typed with places beyond the cent is rounded once, on the typed
+// digits: 60,00495 is 60,00, never 60,0050 and then 60,01 (the point key is
+// the decimal mark in these fields). Each field shows on leaving what F2
+// stores.
+TEST_P(TelaDeBaixa, ValorAlemDoCentavoArredondadoUmaVez) {
+    TFrmReceberParcial& f = abrir();
+    escolherCliente(QStringLiteral("5"));
+    struct Caso {
+        const char* digitado;
+        const char* fica;
+    };
+    const Caso casos[] = {
+        {"60,00495", "60,00"}, {"60.00495", "60,00"}, {"60,00500", "60,01"},
+        {"0,0049999", "0,00"}, {"59,9949", "59,99"},  {"35,80", "35,80"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        digitar(f.EdtDinheiro, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(f.EdtDinheiro->text(), QString::fromUtf8(c.fica));
+    }
+    // Stored as shown: 60 to settle, 60,00495 typed in cash and confirmed
+    // while the field still has the focus: 60,00 in the till, no surcharge
+    // question for a cent that was never typed.
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    f.CbImprime->setChecked(false);
+    f.EdtDinheiro->setFocus();
+    f.EdtDinheiro->selectAll();
+    QTest::keyClicks(f.EdtDinheiro, QStringLiteral("60,00495"));
+    const qsizetype antes = mostradas().size();
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().mid(antes).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(f.EdtAcrescimo->text(), QStringLiteral("0,00"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select vlValor from Caixa"));
+    q.open();
+    QStringList caixa;
+    for (; !q.eof(); q.next()) caixa << q.campo(0).asCurrency().formatar(4);
+    EXPECT_EQ(caixa, QStringList{QStringLiteral("60,0000")});
+}
+
 TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
     // The supervisor dialog reads the users through the data module.
     ModuloDeTeste modulo(banco());
