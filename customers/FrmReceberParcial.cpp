@@ -214,7 +214,8 @@ void TPosBaixaPendente::imprimirRecibo(const TResultadoBaixa& resultado, const T
                      << "não impresso: impressão de recibos de baixa indisponível nesta versão.";
 }
 
-bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const db::Operacao&) {
+bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate&,
+                                     const db::Operacao&) {
     qCWarning(logBaixa) << "Recebimento em cartão pendente: valor" << valor.formatar(2) << "lançamento" << lancamento
                         << "cliente" << cdCliente;
     return false;
@@ -1374,7 +1375,8 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
         bool lancado = false;
         try {
             lancado = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
-                                                  d.cdPessoa, operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa));
+                                                  d.cdPessoa, d.dataNegocio,
+                                                  operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa));
         } catch (const std::exception& e) {
             qCWarning(logBaixa) << "Cartão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
             ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +

@@ -54,7 +54,8 @@ struct PosBaixaGravada : IPosBaixa {
     void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool quarenta, bool restante) override {
         chamadas << QStringLiteral("recibo %1 %2 %3").arg(r.numeroDoRecibo, quarenta ? "40" : "A4", restante ? "R" : "-");
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const db::Operacao&) override {
+    bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
+                      const db::Operacao&) override {
         chamadas << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
         return true;
     }
@@ -579,7 +580,9 @@ TEST_P(TelaDeBaixa, ChequesNaoRegistradosDepoisDaGravacaoSaoAvisados) {
 // closes.
 TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct PosQueFalha : PosBaixaGravada {
-        bool lancarCartao(Currency, const QString&, int, const db::Operacao&) override { throw Excecao(QStringLiteral("sem cartão")); }
+        bool lancarCartao(Currency, const QString&, int, const QDate&, const db::Operacao&) override {
+            throw Excecao(QStringLiteral("sem cartão"));
+        }
     };
     struct Caso {
         const char* nome;
@@ -666,7 +669,8 @@ TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
         struct Pos : PosBaixaGravada {
             std::function<bool(Currency, const QString&, const db::Operacao&)> cartao;
             std::function<void()> recibo;
-            bool lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& op) override {
+            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
+                              const db::Operacao& op) override {
                 return cartao(valor, lancamento, op);
             }
             void imprimirRecibo(const TResultadoBaixa&, const TDadosBaixa&, bool, bool) override { recibo(); }
@@ -803,7 +807,7 @@ struct PassosReaisDaBaixa : PosBaixaGravada {
         QFile f(arquivoDeImpressos());
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& op) override {
+    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op) override {
         TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
         f.usarOperacao(op);
         f.CbxPessoa->setCurrentIndex(0);
@@ -1322,6 +1326,44 @@ TEST_P(BaixaNoCaixa, ReciboA4NosEmpatesSomaOValorGravado) {
 // settlement stays stored, no card receivable is written, the receipt is
 // still offered. A card form that fails tells the operator the card part is
 // pending.
+// A settlement whose card part a stop left undone, finished when the till
+// starts again on the next business day: the card company's receivable is
+// of the day the card was taken (its issue and the due dates counted from
+// it), as the cheques of the same settlement are, not of the day it was
+// finished.
+TEST_P(BaixaNoCaixa, CartaoRetomadoNoutroDiaComADataDaBaixa) {
+    struct ParadaSimulada {};
+    TContextoBaixa c = contexto();
+    c.posBaixa = depois.get();
+    c.antesDoPasso = [](const QString& passo) {
+        if (passo == QLatin1String("cartao")) throw ParadaSimulada{};
+    };
+    TFrmReceberParcial& f = abrir(c);
+    cemEmDinheiroPixECartao();
+    f.CbImprime->setChecked(false);
+    respostas = {ui::Resposta::Sim};
+    EXPECT_THROW(f.BtnConfirmarClick(), ParadaSimulada);
+    ASSERT_EQ(recibos(conexao()).size(), 1);
+    EXPECT_TRUE(lancamentosDoCartao().isEmpty());
+    form.reset();
+
+    // The next day's shift.
+    const QDate amanha = DATA_BAIXA.addDays(1);
+    depois = std::make_unique<TPosBaixaTelas>(conexao(), imp, amanha, QStringLiteral("17"));
+    TContextoBaixa c2 = contexto();
+    c2.posBaixa = depois.get();
+    c2.dataNegocio = amanha;
+    c2.hoje = [amanha] { return amanha; };
+    Vigia cartao = cartaoEmDuasDaLoja();
+    abrir(c2);
+    EXPECT_TRUE(cartaoAbriu);
+    EXPECT_EQ(lancamentosDoCartao(), QStringList{QStringLiteral("100|31|B|22|2|20,00|0,90")});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtEmissao from Lancto where dsStatus = 'B'"), "d"),
+              QStringList{QStringLiteral("14/12/2026")});
+    EXPECT_EQ(parcelasDoCartao(), (QStringList{QStringLiteral("100-1/2|10,00|0,45|13/01/2027"),
+                                               QStringLiteral("100-2/2|10,00|0,45|12/02/2027")}));
+}
+
 TEST_P(BaixaNoCaixa, CartaoCanceladoFicaPendenteEABaixaSegue) {
     Vigia cartao = Vigia::quandoAbrir<TFrmRecebimentoCartao>([this](TFrmRecebimentoCartao& c) {
         cartaoAbriu = true;
