@@ -41,6 +41,14 @@ std::optional<Currency> moedaDoTexto(const QString& texto) {
     return escrito ? Currency::deTexto(*escrito) : std::nullopt;
 }
 
+// The amount of a cell at the cent, rounded once on the typed digits
+// (2,00495 is 2,00; never 2,0050 first and then 2,01).
+std::optional<Currency> centavosDoTexto(const QString& texto) {
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+    const std::optional<QString> centavos = escrito ? decimal::arredondarTexto(*escrito, 2) : std::nullopt;
+    return centavos ? Currency::deTexto(*centavos) : std::nullopt;
+}
+
 QDateEdit* novaData(QWidget* pai, const QString& nome, const QDate& d) {
     auto* e = new QDateEdit(d, pai);
     e->setObjectName(nome);
@@ -248,8 +256,8 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
             const QTableWidgetItem* item = SgContas->item(i + 1, c);
             return item ? item->text().trimmed() : QString();
         };
-        const std::optional<Currency> acrescimo = moedaDoTexto(texto(cAcrescimo));
-        const std::optional<Currency> desconto = moedaDoTexto(texto(cDesconto));
+        const std::optional<Currency> acrescimo = centavosDoTexto(texto(cAcrescimo));
+        const std::optional<Currency> desconto = centavosDoTexto(texto(cDesconto));
         if (!acrescimo || !desconto || *acrescimo < Currency() || *desconto < Currency()) {
             erro = QStringLiteral("Valor inválido na parcela ") + p.documento + QLatin1Char('.');
             return false;
@@ -260,8 +268,8 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
             erro = mensagemObservacaoLonga(p.documento);
             return false;
         }
-        p.acrescimo = acrescimo->arredondada(2);
-        p.desconto = desconto->arredondada(2);
+        p.acrescimo = *acrescimo;
+        p.desconto = *desconto;
         p.observacao = texto(cObservacao);
     }
     return true;

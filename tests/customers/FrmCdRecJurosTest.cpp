@@ -124,6 +124,41 @@ TEST_P(FrmCdRecJuros, CalcularSalvarReabrirPerguntaAntesDeSomar) {
     EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(2.99 + 1.02));
 }
 
+// A surcharge or a discount typed in the grid with places beyond the cent is
+// stored rounded once, on the typed digits: 2,00495 is 2,00 and 1,0049999 is
+// 1,00 (never 2,0050 and 1,0050 first, then a cent more).
+TEST_P(FrmCdRecJuros, ValorDaGradeAlemDoCentavoArredondadoUmaVez) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    auto f = abrir();
+    digitar(f->EdtMulta, QStringLiteral("2"));
+    apertar(f->BtnMdExcluir);
+    ASSERT_TRUE(f->BtnMdSalvar->isEnabled());
+    // The cells as the operator leaves them typed.
+    const auto editar = [&](int linha, int coluna, const QString& texto) {
+        f->SgContas->setCurrentCell(linha, coluna);
+        f->SgContas->editItem(f->SgContas->item(linha, coluna));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(f->SgContas->item(linha, coluna)->text(), texto);
+    };
+    editar(1, 6, QStringLiteral("2,00495"));
+    editar(1, 7, QStringLiteral("1,0049999"));
+    apertar(f->BtnMdSalvar);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(acrescimo("000100-1/3").formatar(4), QStringLiteral("2,0000"));
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select vlDesconto from Parcela where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asCurrency().formatar(4), QStringLiteral("1,0000"));
+}
+
 // Neither rate nor fine: the computation is refused with its message and
 // "&Salvar" stays disabled.
 TEST_P(FrmCdRecJuros, CalculoRecusadoDeixaSalvarDesabilitado) {
