@@ -159,6 +159,7 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
         operacao_ = p->operacao;
         emDuvida_ = true;
         clienteEmDuvida_ = p->dados.value(QStringLiteral("cdPessoa")).toInt();
+        pendenteDeOutraAbertura_ = true;
         resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
     }
     carregarLista();
@@ -181,8 +182,12 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     }
     emDuvida_ = false;
     apagarPendencia(arquivoEmDuvida_);
+    // Left by an earlier run: what this screen shows is not that save; it is
+    // told what became of that one, and the screen stays to be saved.
+    const bool deOutraAbertura = aoAbrir || pendenteDeOutraAbertura_;
+    pendenteDeOutraAbertura_ = false;
     if (s == db::SituacaoOperacao::NaoGravada) {
-        if (aoAbrir) operacao_ = {};
+        if (deOutraAbertura) operacao_ = {};
         ui::aviso(mensagemEscritaNaoGravada(oQue, QStringLiteral("foram gravados"),
                                             aoAbrir ? QStringLiteral("Calcule as taxas e salve de novo.")
                                                     : QStringLiteral("Pressione \"Salvar\" para gravar novamente.")),
@@ -190,7 +195,7 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         return true;
     }
     operacao_ = {};
-    if (aoAbrir) {
+    if (deOutraAbertura) {
         ui::informacao(mensagemPendenteGravada(oQue, QStringLiteral("foram gravados")));
         return true;
     }
