@@ -96,6 +96,17 @@ auto semEnterComoTab(F f) {
     return r;
 }
 
+// A handler that reaches the database: its failure (the server out of
+// reach) is told, never thrown through Qt's event loop; the screen stays as
+// it was.
+void dizendoAFalha(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ui::erro(mensagemDe(e));
+    }
+}
+
 void aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso")) {
     semEnterComoTab([&] { return ui::mostrar({texto, titulo, ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok}); });
 }
@@ -470,9 +481,9 @@ void TFrmReceberParcial::montarTela() {
                                 [this] { habilitarDesconto(true); });
     DescontoPorcentagem1->setToolTip(dicaDesconto);
     SelecionarLancamento1 = acao(QStringLiteral("Selecionar todos as parcelas de um lançamento"), Qt::Key_F10,
-                                 [this] { selecionarParcelasDeUmLancamento(); });
+                                 [this] { dizendoAFalha([this] { selecionarParcelasDeUmLancamento(); }); });
     ApenasUmLancamento1 = acao(QStringLiteral("Selecionar apenas um lançamento"), Qt::Key_F11,
-                               [this] { selecionarApenasUmLancamento(); });
+                               [this] { dizendoAFalha([this] { selecionarApenasUmLancamento(); }); });
     // The main menu.
     auto* barra = new QMenuBar(this);
     QMenu* opcoes = barra->addMenu(QStringLiteral("Clique aqui para selecionar as opções"));
@@ -494,17 +505,19 @@ void TFrmReceberParcial::montarTela() {
 
     connect(BtnConfirmar, &QPushButton::clicked, this, [this] { BtnConfirmarClick(); });
     connect(BtnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(BtnJuros, &QPushButton::clicked, this, [this] { BtnJurosClick(); });
+    connect(BtnJuros, &QPushButton::clicked, this, [this] { dizendoAFalha([this] { BtnJurosClick(); }); });
     connect(BtnMarcarTodas, &QPushButton::clicked, this, [this] { BtnMarcarTodasClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(BtnSelecionadas, &QPushButton::clicked, this, [this] { BtnSelecionadasClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { dizendoAFalha([this] { SpeedButton1Click(); }); });
     connect(CbImprime, &QCheckBox::toggled, CheckBox1, &QWidget::setEnabled);
     connect(CbxCliente, &QComboBox::editTextChanged, this, [this](const QString& t) { CbxClienteChange(t); });
-    connect(CbxCliente, qOverload<int>(&QComboBox::activated), this, [this](int i) { CbxClienteSelect(i); });
+    connect(CbxCliente, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { dizendoAFalha([this, i] { CbxClienteSelect(i); }); });
     connect(CheckListBox1, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { CheckListBox1ClickCheck(item); });
-    connect(CbnmBanco, qOverload<int>(&QComboBox::activated), this, [this](int) { CbnmBancoChange(); });
+    connect(CbnmBanco, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { dizendoAFalha([this] { CbnmBancoChange(); }); });
 }
 
 void TFrmReceberParcial::FormCreate() {

@@ -19,6 +19,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -1362,6 +1363,42 @@ TEST_P(BaixaNoCaixa, CartaoRetomadoNoutroDiaComADataDaBaixa) {
               QStringList{QStringLiteral("14/12/2026")});
     EXPECT_EQ(parcelasDoCartao(), (QStringList{QStringLiteral("100-1/2|10,00|0,45|13/01/2027"),
                                                QStringLiteral("100-2/2|10,00|0,45|12/02/2027")}));
+}
+
+// The interest button while the server is out of reach (the till's
+// connection lost, no new one taken): the failure is told in Portuguese,
+// nothing is thrown through Qt's event loop, and the settlement screen
+// stays usable once the server is back. PostgreSQL only (the proxy cuts).
+TEST_P(BaixaNoCaixa, JurosComOServidorForaDoAlcanceDitoEATelaSegue) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte da conexão é feito no PostgreSQL";
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
+    depois = std::make_unique<TPosBaixaTelas>(*caixa.conexao, imp, DATA_BAIXA, QStringLiteral("17"));
+    TContextoBaixa c = contexto();
+    c.conexao = caixa.conexao.get();
+    c.posBaixa = depois.get();
+    TFrmReceberParcial& f = abrir(c);
+    escolherCliente(QStringLiteral("5"));
+    const int listadas = f.CheckListBox1->count();
+    ASSERT_GT(listadas, 0);
+    const qsizetype antes = mostradas().size();
+    caixa.proxy->cortarNo("Select nrJurosDia", ProxyPostgres::Corte::AntesDeChegar);
+    caixa.proxy->recusarConexoes(true);
+    EXPECT_NO_THROW(QTest::mouseClick(f.BtnJuros, Qt::LeftButton));
+    caixa.proxy->recusarConexoes(false);
+    ASSERT_EQ(mostradas().size(), antes + 1);
+    EXPECT_TRUE(mostradas().last().startsWith(QStringLiteral("Não foi possível reabrir a conexão com o banco de "
+                                                             "dados.")))
+        << mostradas().last().toStdString();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.CheckListBox1->count(), listadas);
+    // The server back: the 60,00 instalment settled in cash.
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    digitar(f.EdtDinheiro, QStringLiteral("60"));
+    f.CbImprime->setChecked(false);
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(recibos(conexao()).size(), 1);
 }
 
 TEST_P(BaixaNoCaixa, CartaoCanceladoFicaPendenteEABaixaSegue) {
