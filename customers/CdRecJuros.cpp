@@ -41,6 +41,14 @@ std::optional<Currency> moedaDoTexto(const QString& texto) {
     return escrito ? Currency::deTexto(*escrito) : std::nullopt;
 }
 
+// The amount of a cell at the cent, rounded once on the typed digits
+// (2,00495 is 2,00; never 2,0050 first and then 2,01).
+std::optional<Currency> centavosDoTexto(const QString& texto) {
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
+    const std::optional<QString> centavos = escrito ? decimal::arredondarTexto(*escrito, 2) : std::nullopt;
+    return centavos ? Currency::deTexto(*centavos) : std::nullopt;
+}
+
 QDateEdit* novaData(QWidget* pai, const QString& nome, const QDate& d) {
     auto* e = new QDateEdit(d, pai);
     e->setObjectName(nome);
@@ -151,6 +159,7 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
         operacao_ = p->operacao;
         emDuvida_ = true;
         clienteEmDuvida_ = p->dados.value(QStringLiteral("cdPessoa")).toInt();
+        pendenteDeOutraAbertura_ = true;
         resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
     }
     carregarLista();
@@ -173,8 +182,12 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     }
     emDuvida_ = false;
     apagarPendencia(arquivoEmDuvida_);
+    // Left by an earlier run: what this screen shows is not that save; it is
+    // told what became of that one, and the screen stays to be saved.
+    const bool deOutraAbertura = aoAbrir || pendenteDeOutraAbertura_;
+    pendenteDeOutraAbertura_ = false;
     if (s == db::SituacaoOperacao::NaoGravada) {
-        if (aoAbrir) operacao_ = {};
+        if (deOutraAbertura) operacao_ = {};
         ui::aviso(mensagemEscritaNaoGravada(oQue, QStringLiteral("foram gravados"),
                                             aoAbrir ? QStringLiteral("Calcule as taxas e salve de novo.")
                                                     : QStringLiteral("Pressione \"Salvar\" para gravar novamente.")),
@@ -182,7 +195,7 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         return true;
     }
     operacao_ = {};
-    if (aoAbrir) {
+    if (deOutraAbertura) {
         ui::informacao(mensagemPendenteGravada(oQue, QStringLiteral("foram gravados")));
         return true;
     }
@@ -248,8 +261,8 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
             const QTableWidgetItem* item = SgContas->item(i + 1, c);
             return item ? item->text().trimmed() : QString();
         };
-        const std::optional<Currency> acrescimo = moedaDoTexto(texto(cAcrescimo));
-        const std::optional<Currency> desconto = moedaDoTexto(texto(cDesconto));
+        const std::optional<Currency> acrescimo = centavosDoTexto(texto(cAcrescimo));
+        const std::optional<Currency> desconto = centavosDoTexto(texto(cDesconto));
         if (!acrescimo || !desconto || *acrescimo < Currency() || *desconto < Currency()) {
             erro = QStringLiteral("Valor inválido na parcela ") + p.documento + QLatin1Char('.');
             return false;
@@ -260,8 +273,8 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
             erro = mensagemObservacaoLonga(p.documento);
             return false;
         }
-        p.acrescimo = acrescimo->arredondada(2);
-        p.desconto = desconto->arredondada(2);
+        p.acrescimo = *acrescimo;
+        p.desconto = *desconto;
         p.observacao = texto(cObservacao);
     }
     return true;

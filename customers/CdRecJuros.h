@@ -83,4 +83,7 @@ private:
     db::Operacao operacao_;     // the same for the retries of one save
     bool emDuvida_ = false;
     int clienteEmDuvida_ = 0;
+    // The save in doubt was left by an earlier run (read from its file at
+    // the opening), not by what this screen shows.
+    bool pendenteDeOutraAbertura_ = false;
 };

@@ -56,6 +56,17 @@ std::optional<Currency> lerValor(const QString& texto) {
     return Currency::deDouble(d);
 }
 
+// The same at the cent, rounded once on the typed digits: 60,00495 is 60,00
+// (never 60,0050 first and then 60,01).
+std::optional<Currency> lerValorNoCentavo(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return Currency();
+    if (const std::optional<QString> centavos = decimal::arredondarTexto(QString(t).replace(u',', u'.'), 2))
+        if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return c;
+    const std::optional<Currency> lido = lerValor(t);
+    return lido ? std::optional<Currency>(lido->arredondada(2)) : std::nullopt;
+}
+
 Currency valorOuZero(const QLineEdit* e) { return lerValor(e->text()).value_or(Currency()); }
 
 QLineEdit* valor(QWidget* pai, const char* nome, const QString& dica) {
@@ -83,6 +94,17 @@ auto semEnterComoTab(F f) {
     auto r = f();
     if (ativo) ProcessaMsg();
     return r;
+}
+
+// A handler that reaches the database: its failure (the server out of
+// reach) is told, never thrown through Qt's event loop; the screen stays as
+// it was.
+void dizendoAFalha(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ui::erro(mensagemDe(e));
+    }
 }
 
 void aviso(const QString& texto, const QString& titulo = QStringLiteral("Aviso")) {
@@ -203,7 +225,8 @@ void TPosBaixaPendente::imprimirRecibo(const TResultadoBaixa& resultado, const T
                      << "não impresso: impressão de recibos de baixa indisponível nesta versão.";
 }
 
-bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const db::Operacao&) {
+bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate&,
+                                     const db::Operacao&) {
     qCWarning(logBaixa) << "Recebimento em cartão pendente: valor" << valor.formatar(2) << "lançamento" << lancamento
                         << "cliente" << cdCliente;
     return false;
@@ -458,9 +481,9 @@ void TFrmReceberParcial::montarTela() {
                                 [this] { habilitarDesconto(true); });
     DescontoPorcentagem1->setToolTip(dicaDesconto);
     SelecionarLancamento1 = acao(QStringLiteral("Selecionar todos as parcelas de um lançamento"), Qt::Key_F10,
-                                 [this] { selecionarParcelasDeUmLancamento(); });
+                                 [this] { dizendoAFalha([this] { selecionarParcelasDeUmLancamento(); }); });
     ApenasUmLancamento1 = acao(QStringLiteral("Selecionar apenas um lançamento"), Qt::Key_F11,
-                               [this] { selecionarApenasUmLancamento(); });
+                               [this] { dizendoAFalha([this] { selecionarApenasUmLancamento(); }); });
     // The main menu.
     auto* barra = new QMenuBar(this);
     QMenu* opcoes = barra->addMenu(QStringLiteral("Clique aqui para selecionar as opções"));
@@ -482,17 +505,19 @@ void TFrmReceberParcial::montarTela() {
 
     connect(BtnConfirmar, &QPushButton::clicked, this, [this] { BtnConfirmarClick(); });
     connect(BtnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(BtnJuros, &QPushButton::clicked, this, [this] { BtnJurosClick(); });
+    connect(BtnJuros, &QPushButton::clicked, this, [this] { dizendoAFalha([this] { BtnJurosClick(); }); });
     connect(BtnMarcarTodas, &QPushButton::clicked, this, [this] { BtnMarcarTodasClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(BtnSelecionadas, &QPushButton::clicked, this, [this] { BtnSelecionadasClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { dizendoAFalha([this] { SpeedButton1Click(); }); });
     connect(CbImprime, &QCheckBox::toggled, CheckBox1, &QWidget::setEnabled);
     connect(CbxCliente, &QComboBox::editTextChanged, this, [this](const QString& t) { CbxClienteChange(t); });
-    connect(CbxCliente, qOverload<int>(&QComboBox::activated), this, [this](int i) { CbxClienteSelect(i); });
+    connect(CbxCliente, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { dizendoAFalha([this, i] { CbxClienteSelect(i); }); });
     connect(CheckListBox1, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { CheckListBox1ClickCheck(item); });
-    connect(CbnmBanco, qOverload<int>(&QComboBox::activated), this, [this](int) { CbnmBancoChange(); });
+    connect(CbnmBanco, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { dizendoAFalha([this] { CbnmBancoChange(); }); });
 }
 
 void TFrmReceberParcial::FormCreate() {
@@ -798,7 +823,7 @@ void TFrmReceberParcial::selecionarApenasUmLancamento() {
 }
 
 bool TFrmReceberParcial::reescrever(QLineEdit* e) const {
-    const std::optional<Currency> lido = lerValor(e->text());
+    const std::optional<Currency> lido = lerValorNoCentavo(e->text());
     if (!lido) {
         // Unreadable ("35,800,00"): told, and the field is ready to be
         // typed again, never taken as 0 without a word.
@@ -817,7 +842,7 @@ bool TFrmReceberParcial::reescrever(QLineEdit* e) const {
     // Blank or negative becomes 0.
     Currency c = *lido;
     if (c < Currency()) c = Currency();
-    e->setText(c.arredondada(2).formatar(2));
+    e->setText(c.formatar(2));
     return true;
 }
 
@@ -1363,7 +1388,8 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
         bool lancado = false;
         try {
             lancado = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
-                                                  d.cdPessoa, operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa));
+                                                  d.cdPessoa, d.dataNegocio,
+                                                  operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa));
         } catch (const std::exception& e) {
             qCWarning(logBaixa) << "Cartão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
             ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +

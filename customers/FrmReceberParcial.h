@@ -53,11 +53,12 @@ struct IPosBaixa {
     // The receipt of the settlement just stored: 40 columns, or A4.
     virtual void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                                 bool imprimirRestante) = 0;
-    // The card part as a card-company receivable, stored under `operacao`
-    // (made before the settlement's COMMIT: a receivable stored before a stop
-    // is never stored again); false when it was not registered (it stays
-    // pending).
-    virtual bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente,
+    // The card part as a card-company receivable of `dataNegocio` (the
+    // settlement's business date, also when a stop left the step to a later
+    // day), stored under `operacao` (made before the settlement's COMMIT: a
+    // receivable stored before a stop is never stored again); false when it
+    // was not registered (it stays pending).
+    virtual bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
                               const db::Operacao& operacao) = 0;
     // The interest and fines of the overdue instalments of the customer on
     // the form; true when it ran (the list is read again afterwards).
@@ -68,7 +69,8 @@ class TPosBaixaPendente : public IPosBaixa {
 public:
     void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                         bool imprimirRestante) override;
-    bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const db::Operacao& operacao) override;
+    bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
+                      const db::Operacao& operacao) override;
     bool calcularJuros(QWidget* pai) override;
 };
 

@@ -50,8 +50,10 @@ void TPosBaixaTelas::imprimirRecibo(const TResultadoBaixa& resultado, const TDad
         recibo.imprimirReciboA4(d);
 }
 
-bool TPosBaixaTelas::lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& operacao) {
-    return GeraReceberCartao(conexao_, valor, lancamento, dataNegocio_, codigoOperador_, FrmReceberParcial, operacao);
+bool TPosBaixaTelas::lancarCartao(Currency valor, const QString& lancamento, int, const QDate& dataNegocio,
+                                  const db::Operacao& operacao) {
+    return GeraReceberCartao(conexao_, valor, lancamento, dataNegocio.isValid() ? dataNegocio : dataNegocio_,
+                             codigoOperador_, FrmReceberParcial, operacao);
 }
 
 bool TPosBaixaTelas::calcularJuros(QWidget* pai) {

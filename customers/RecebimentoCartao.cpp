@@ -164,9 +164,16 @@ void TFrmRecebimentoCartao::preencherCartoes() {
     const QSignalBlocker b(CbxPessoa);
     CbxPessoa->clear();
     const int adm = codigoSelecionado(cbxAdm);
-    if (adm > 0)
-        for (const auto& [nome, codigo] : lerCartoesDaAdministradora(conexao_, adm))
-            CbxPessoa->addItem(nome + QStringLiteral(" | ") + QString::number(codigo));
+    // A failure to read (the server out of reach) is told, never thrown
+    // through Qt's event loop; the list stays empty.
+    try {
+        if (adm > 0)
+            for (const auto& [nome, codigo] : lerCartoesDaAdministradora(conexao_, adm))
+                CbxPessoa->addItem(nome + QStringLiteral(" | ") + QString::number(codigo));
+    } catch (const std::exception& e) {
+        CbxPessoa->clear();
+        ui::erro(mensagemDe(e));
+    }
     CbxPessoa->setCurrentIndex(-1);
     tipoMudou();
 }
@@ -184,7 +191,22 @@ void TFrmRecebimentoCartao::tipoMudou() {
         }
     }
     const int cartao = codigoSelecionado(CbxPessoa);
-    vtx_Cartao = tipo >= 0 && cartao > 0 ? lerTaxaCartao(conexao_, cartao, static_cast<TipoCartaoReceber>(tipo)) : 0;
+    try {
+        vtx_Cartao =
+            tipo >= 0 && cartao > 0 ? lerTaxaCartao(conexao_, cartao, static_cast<TipoCartaoReceber>(tipo)) : 0;
+    } catch (const std::exception& e) {
+        // The fee unread (the server out of reach): no type stays chosen, so
+        // that nothing is stored with the fee of the type chosen before;
+        // told, never thrown through Qt's event loop.
+        {
+            const QSignalBlocker b(CbxTipo);
+            CbxTipo->setCurrentIndex(-1);
+        }
+        vtx_Cartao = 0;
+        montarGrade();
+        ui::erro(mensagemDe(e));
+        return;
+    }
     montarGrade();
 }
 

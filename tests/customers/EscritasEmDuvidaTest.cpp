@@ -179,7 +179,8 @@ public:
             feitos << QStringLiteral("recibo ") + (quarenta ? QStringLiteral("40") : QStringLiteral("A4")) +
                           (r.numeroDoRecibo.isEmpty() ? QStringLiteral(" sem número") : QString());
         }
-        bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const db::Operacao&) override {
+        bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
+                          const db::Operacao&) override {
             feitos << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
             return true;
         }

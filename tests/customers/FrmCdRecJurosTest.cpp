@@ -6,6 +6,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/ReceberFixture.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -122,6 +123,41 @@ TEST_P(FrmCdRecJuros, CalcularSalvarReabrirPerguntaAntesDeSomar) {
     somar = ui::Resposta::Sim;
     apertar(f->BtnMdSalvar);
     EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(2.99 + 1.02));
+}
+
+// A surcharge or a discount typed in the grid with places beyond the cent is
+// stored rounded once, on the typed digits: 2,00495 is 2,00 and 1,0049999 is
+// 1,00 (never 2,0050 and 1,0050 first, then a cent more).
+TEST_P(FrmCdRecJuros, ValorDaGradeAlemDoCentavoArredondadoUmaVez) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    auto f = abrir();
+    digitar(f->EdtMulta, QStringLiteral("2"));
+    apertar(f->BtnMdExcluir);
+    ASSERT_TRUE(f->BtnMdSalvar->isEnabled());
+    // The cells as the operator leaves them typed.
+    const auto editar = [&](int linha, int coluna, const QString& texto) {
+        f->SgContas->setCurrentCell(linha, coluna);
+        f->SgContas->editItem(f->SgContas->item(linha, coluna));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(f->SgContas->item(linha, coluna)->text(), texto);
+    };
+    editar(1, 6, QStringLiteral("2,00495"));
+    editar(1, 7, QStringLiteral("1,0049999"));
+    apertar(f->BtnMdSalvar);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(acrescimo("000100-1/3").formatar(4), QStringLiteral("2,0000"));
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select vlDesconto from Parcela where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asCurrency().formatar(4), QStringLiteral("1,0000"));
 }
 
 // Neither rate nor fine: the computation is refused with its message and
@@ -256,6 +292,83 @@ TEST_P(FrmCdRecJuros, SimulacaoComPeriodoNoFimDoMesEDoAno) {
         EXPECT_EQ(valores, saldos);
         f.reset();
     }
+}
+
+// A save left in doubt by an earlier run of the form, which the look-up at
+// the next opening could not settle (the server out of reach), and settled
+// by "Salvar" once the server is back, with other surcharges computed on
+// the screen meanwhile: the operator reads that the pending save was stored
+// and the form stays with what it shows, to be saved (asked before adding);
+// never «Alteração Ok!» and the form closed over surcharges never written.
+// PostgreSQL only (the proxy cuts the answers).
+TEST_P(FrmCdRecJuros, PendenteDeOutraAberturaResolvidaNoSalvarNaoFechaOQueEstaNaTela) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "a resposta só se perde no PostgreSQL";
+    QStringList mostradas;
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        mostradas << m.texto;
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    QTemporaryDir pasta;
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
+    const auto abrirNoCaixa = [&] {
+        auto f = std::make_unique<TFrmCdRecJuros>(*caixa.conexao, QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), receber::HOJE, nullptr,
+                                                  pasta.path());
+        f->show();
+        return f;
+    };
+    const auto calcular = [&](TFrmCdRecJuros& f, const char* multa) {
+        digitar(f.EdtJuros, QStringLiteral("0"));
+        digitar(f.EdtMulta, QString::fromLatin1(multa));
+        apertar(f.BtnMdExcluir);
+    };
+    // 2 % saved; the COMMIT reaches the server, its answer is lost and the
+    // server is out of reach; the program stops there.
+    {
+        auto f = abrirNoCaixa();
+        calcular(*f, "2");
+        caixa.cortando(COMMIT_CHEGOU_FORA_DO_AR, [&] { apertar(f->BtnMdSalvar); });
+        ASSERT_TRUE(f->isVisible());
+    }
+    const Currency depoisDoPrimeiro = acrescimo("000100-1/3");
+    // Opened again on the till's connection (open again) while the server
+    // takes no new connection, so the look-up on a connection of its own
+    // cannot settle it: still in doubt.
+    {
+        db::Query q(*caixa.conexao);
+        q.setSQL(QStringLiteral("select 1"));
+        q.open();
+    }
+    caixa.proxy->recusarConexoes(true);
+    mostradas.clear();
+    auto f = abrirNoCaixa();
+    caixa.proxy->recusarConexoes(false);
+    ASSERT_FALSE(mostradas.isEmpty());
+    EXPECT_TRUE(mostradas.first().startsWith(QStringLiteral("Não foi possível confirmar"))) << mostradas.first().toStdString();
+    // The server back: the list read again, 1 % computed, "Salvar".
+    f->dtFinal->setDate(receber::HOJE.addDays(-1));
+    f->dtFinal->setDate(receber::HOJE);
+    calcular(*f, "1");
+    ASSERT_TRUE(f->BtnMdSalvar->isEnabled());
+    mostradas.clear();
+    apertar(f->BtnMdSalvar);
+    EXPECT_EQ(mostradas, QStringList{QStringLiteral("Os acréscimos de juros e multa das parcelas do cliente "
+                                                           "51, que estava sem confirmação, foram gravados.")});
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_EQ(acrescimo("000100-1/3"), depoisDoPrimeiro);
+    // Saved now, asked before adding to the surcharge stored.
+    const Currency calculado = *Currency::deTexto(QString(f->SgContas->item(1, 6)->text()).replace(u',', u'.'));
+    mostradas.clear();
+    apertar(f->BtnMdSalvar);
+    EXPECT_TRUE(mostradas.contains(QStringLiteral("Esta parcela já tem acréscimo de R$ ") +
+                                   decimal::formatarMoeda(depoisDoPrimeiro, true) +
+                                   QStringLiteral("; somar o novo acréscimo?")))
+        << mostradas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(mostradas.last(), QStringLiteral("Alteração Ok!"));
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(acrescimo("000100-1/3"), depoisDoPrimeiro + calculado);
 }
 
 INSTANCIAR_EM_CADA_BANCO(FrmCdRecJuros);

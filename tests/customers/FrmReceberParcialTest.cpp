@@ -19,6 +19,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -54,7 +55,8 @@ struct PosBaixaGravada : IPosBaixa {
     void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool quarenta, bool restante) override {
         chamadas << QStringLiteral("recibo %1 %2 %3").arg(r.numeroDoRecibo, quarenta ? "40" : "A4", restante ? "R" : "-");
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const db::Operacao&) override {
+    bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
+                      const db::Operacao&) override {
         chamadas << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
         return true;
     }
@@ -371,6 +373,46 @@ TEST_P(TelaDeBaixa, ValorDigitadoSubstituiOZeroEOIlegivelEDito) {
     }
 }
 
+// An amount typed with places beyond the cent is rounded once, on the typed
+// digits: 60,00495 is 60,00, never 60,0050 and then 60,01 (the point key is
+// the decimal mark in these fields). Each field shows on leaving what F2
+// stores.
+TEST_P(TelaDeBaixa, ValorAlemDoCentavoArredondadoUmaVez) {
+    TFrmReceberParcial& f = abrir();
+    escolherCliente(QStringLiteral("5"));
+    struct Caso {
+        const char* digitado;
+        const char* fica;
+    };
+    const Caso casos[] = {
+        {"60,00495", "60,00"}, {"60.00495", "60,00"}, {"60,00500", "60,01"},
+        {"0,0049999", "0,00"}, {"59,9949", "59,99"},  {"35,80", "35,80"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        digitar(f.EdtDinheiro, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(f.EdtDinheiro->text(), QString::fromUtf8(c.fica));
+    }
+    // Stored as shown: 60 to settle, 60,00495 typed in cash and confirmed
+    // while the field still has the focus: 60,00 in the till, no surcharge
+    // question for a cent that was never typed.
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    f.CbImprime->setChecked(false);
+    f.EdtDinheiro->setFocus();
+    f.EdtDinheiro->selectAll();
+    QTest::keyClicks(f.EdtDinheiro, QStringLiteral("60,00495"));
+    const qsizetype antes = mostradas().size();
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().mid(antes).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(f.EdtAcrescimo->text(), QStringLiteral("0,00"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select vlValor from Caixa"));
+    q.open();
+    QStringList caixa;
+    for (; !q.eof(); q.next()) caixa << q.campo(0).asCurrency().formatar(4);
+    EXPECT_EQ(caixa, QStringList{QStringLiteral("60,0000")});
+}
+
 TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
     // The supervisor dialog reads the users through the data module.
     ModuloDeTeste modulo(banco());
@@ -539,7 +581,9 @@ TEST_P(TelaDeBaixa, ChequesNaoRegistradosDepoisDaGravacaoSaoAvisados) {
 // closes.
 TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct PosQueFalha : PosBaixaGravada {
-        bool lancarCartao(Currency, const QString&, int, const db::Operacao&) override { throw Excecao(QStringLiteral("sem cartão")); }
+        bool lancarCartao(Currency, const QString&, int, const QDate&, const db::Operacao&) override {
+            throw Excecao(QStringLiteral("sem cartão"));
+        }
     };
     struct Caso {
         const char* nome;
@@ -626,7 +670,8 @@ TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
         struct Pos : PosBaixaGravada {
             std::function<bool(Currency, const QString&, const db::Operacao&)> cartao;
             std::function<void()> recibo;
-            bool lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& op) override {
+            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
+                              const db::Operacao& op) override {
                 return cartao(valor, lancamento, op);
             }
             void imprimirRecibo(const TResultadoBaixa&, const TDadosBaixa&, bool, bool) override { recibo(); }
@@ -763,7 +808,7 @@ struct PassosReaisDaBaixa : PosBaixaGravada {
         QFile f(arquivoDeImpressos());
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int, const db::Operacao& op) override {
+    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op) override {
         TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
         f.usarOperacao(op);
         f.CbxPessoa->setCurrentIndex(0);
@@ -1282,6 +1327,80 @@ TEST_P(BaixaNoCaixa, ReciboA4NosEmpatesSomaOValorGravado) {
 // settlement stays stored, no card receivable is written, the receipt is
 // still offered. A card form that fails tells the operator the card part is
 // pending.
+// A settlement whose card part a stop left undone, finished when the till
+// starts again on the next business day: the card company's receivable is
+// of the day the card was taken (its issue and the due dates counted from
+// it), as the cheques of the same settlement are, not of the day it was
+// finished.
+TEST_P(BaixaNoCaixa, CartaoRetomadoNoutroDiaComADataDaBaixa) {
+    struct ParadaSimulada {};
+    TContextoBaixa c = contexto();
+    c.posBaixa = depois.get();
+    c.antesDoPasso = [](const QString& passo) {
+        if (passo == QLatin1String("cartao")) throw ParadaSimulada{};
+    };
+    TFrmReceberParcial& f = abrir(c);
+    cemEmDinheiroPixECartao();
+    f.CbImprime->setChecked(false);
+    respostas = {ui::Resposta::Sim};
+    EXPECT_THROW(f.BtnConfirmarClick(), ParadaSimulada);
+    ASSERT_EQ(recibos(conexao()).size(), 1);
+    EXPECT_TRUE(lancamentosDoCartao().isEmpty());
+    form.reset();
+
+    // The next day's shift.
+    const QDate amanha = DATA_BAIXA.addDays(1);
+    depois = std::make_unique<TPosBaixaTelas>(conexao(), imp, amanha, QStringLiteral("17"));
+    TContextoBaixa c2 = contexto();
+    c2.posBaixa = depois.get();
+    c2.dataNegocio = amanha;
+    c2.hoje = [amanha] { return amanha; };
+    Vigia cartao = cartaoEmDuasDaLoja();
+    abrir(c2);
+    EXPECT_TRUE(cartaoAbriu);
+    EXPECT_EQ(lancamentosDoCartao(), QStringList{QStringLiteral("100|31|B|22|2|20,00|0,90")});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtEmissao from Lancto where dsStatus = 'B'"), "d"),
+              QStringList{QStringLiteral("14/12/2026")});
+    EXPECT_EQ(parcelasDoCartao(), (QStringList{QStringLiteral("100-1/2|10,00|0,45|13/01/2027"),
+                                               QStringLiteral("100-2/2|10,00|0,45|12/02/2027")}));
+}
+
+// The interest button while the server is out of reach (the till's
+// connection lost, no new one taken): the failure is told in Portuguese,
+// nothing is thrown through Qt's event loop, and the settlement screen
+// stays usable once the server is back. PostgreSQL only (the proxy cuts).
+TEST_P(BaixaNoCaixa, JurosComOServidorForaDoAlcanceDitoEATelaSegue) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte da conexão é feito no PostgreSQL";
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
+    depois = std::make_unique<TPosBaixaTelas>(*caixa.conexao, imp, DATA_BAIXA, QStringLiteral("17"));
+    TContextoBaixa c = contexto();
+    c.conexao = caixa.conexao.get();
+    c.posBaixa = depois.get();
+    TFrmReceberParcial& f = abrir(c);
+    escolherCliente(QStringLiteral("5"));
+    const int listadas = f.CheckListBox1->count();
+    ASSERT_GT(listadas, 0);
+    const qsizetype antes = mostradas().size();
+    caixa.proxy->cortarNo("Select nrJurosDia", ProxyPostgres::Corte::AntesDeChegar);
+    caixa.proxy->recusarConexoes(true);
+    EXPECT_NO_THROW(QTest::mouseClick(f.BtnJuros, Qt::LeftButton));
+    caixa.proxy->recusarConexoes(false);
+    ASSERT_EQ(mostradas().size(), antes + 1);
+    EXPECT_TRUE(mostradas().last().startsWith(QStringLiteral("Não foi possível reabrir a conexão com o banco de "
+                                                             "dados.")))
+        << mostradas().last().toStdString();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.CheckListBox1->count(), listadas);
+    // The server back: the 60,00 instalment settled in cash.
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    digitar(f.EdtDinheiro, QStringLiteral("60"));
+    f.CbImprime->setChecked(false);
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(recibos(conexao()).size(), 1);
+}
+
 TEST_P(BaixaNoCaixa, CartaoCanceladoFicaPendenteEABaixaSegue) {
     Vigia cartao = Vigia::quandoAbrir<TFrmRecebimentoCartao>([this](TFrmRecebimentoCartao& c) {
         cartaoAbriu = true;

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/ReceberFixture.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -372,6 +373,45 @@ TEST_P(RecebimentoCartao, ParcelasEditadasContadasNoCentavo) {
 
 // The form never traps the operator: Esc asks, No stays, Yes leaves the
 // card part pending with nothing stored.
+// The card chosen while the server is out of reach (the till's connection
+// lost, no new one taken): the failure of reading its fee is told in
+// Portuguese, nothing is thrown through Qt's event loop, and once the
+// server is back the receivable is stored. PostgreSQL only (the proxy cuts).
+TEST_P(RecebimentoCartao, CartaoEscolhidoComOServidorForaDoAlcanceDitoEGravadoDepois) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte da conexão é feito no PostgreSQL";
+    ui::RoteiroAtivo roteiro;
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
+    TFrmRecebimentoCartao f(*caixa.conexao, R(100), QStringLiteral("000100"), receber::HOJE, QStringLiteral("7"));
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.CbxPessoa->setFocus();
+    QTest::keyClicks(f.CbxPessoa, QStringLiteral("V"));
+    ASSERT_EQ(f.CbxPessoa->currentText(), QStringLiteral("VISA LOJA | 60"));
+    caixa.proxy->cortarNo("SELECT C.nrTaxa", ProxyPostgres::Corte::AntesDeChegar);
+    caixa.proxy->recusarConexoes(true);
+    f.CbxTipo->setFocus();
+    EXPECT_NO_THROW(QTest::keyClicks(f.CbxTipo, QStringLiteral("D")));
+    caixa.proxy->recusarConexoes(false);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("Não foi possível reabrir a conexão com o banco de dados.")))
+        << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_TRUE(f.isVisible());
+    // No type stays chosen with a fee unread.
+    EXPECT_EQ(f.CbxTipo->currentIndex(), -1);
+    EXPECT_DOUBLE_EQ(f.vtx_Cartao, 0);
+    // The server back: the type chosen again (from the list) reads the fee;
+    // F2 stores.
+    f.CbxTipo->setCurrentIndex(f.CbxTipo->findText(QStringLiteral("Débito")));
+    ASSERT_EQ(f.CbxTipo->currentText(), QStringLiteral("Débito"));
+    EXPECT_DOUBLE_EQ(f.vtx_Cartao, 2.5);
+    QTest::keyClick(f.CbxTipo, Qt::Key_F2);
+    EXPECT_TRUE(f.lancado()) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60")), 1);
+}
+
 TEST_P(RecebimentoCartao, FormularioPodeSerCanceladoComAviso) {
     ui::RoteiroAtivo roteiro;
     bool sair = false;

@@ -8,6 +8,7 @@
 
 #include "customers/BaixaParcelas.h"
 #include "customers/ReceberCartao.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -133,6 +134,54 @@ TEST_P(RecursosDisputadosBaixa, CadaRecursoUmaVez) {
         EXPECT_EQ(r.numeros.size(), caso.vencedores) << r.erros.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(r.erros, caso.erros);
         caso.conferir(principal, r.numeros);
+    }
+}
+
+// The customer's credit (45,00: 20,00 + 25,00) spent at once by a
+// settlement on one till (45,00 of credit for the 60,00 instalment) and by
+// a sale's credit part on another (30,00): one of them wins, the other is
+// told and writes nothing; the credit is never spent beyond what it held.
+TEST_P(RecursosDisputadosBaixa, CreditoDaBaixaEDaVendaAoMesmoTempo) {
+    db::Conexao& principal = conexao();
+    TDadosBaixa baixa45 = baixa(principal, {QStringLiteral("100-1/2")}, "60");
+    baixa45.recebido.credito = v("45");
+    baixa45.recebido.dinheiro = v("15");
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        SCOPED_TRACE(rodada);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Caixa",
+                                "update Parcela set vlAmortizado = 0, dtPagamento = null"})
+            principal.executar(QString::fromLatin1(sql));
+        std::barrier largada(2);
+        const NumerosDosCaixas r = emCaixasAoMesmoTempo(
+            banco().stringConexao(), QStringLiteral("Credito"), 2, 1, [&](db::Conexao& c, int k, int) {
+                largada.arrive_and_wait();
+                if (k == 1) {
+                    TBaixaParcelas(c).gravar(baixa45);
+                    return QStringLiteral("baixa");
+                }
+                TDadosLiquidacaoCredito dados;
+                dados.cdPessoa = 5;
+                dados.modo = QStringLiteral("S");
+                dados.hoje = DATA_BAIXA;
+                TLiquidacaoCreditoCliente liquidacao(dados);
+                db::Transacao t(c);
+                db::Query q(c);
+                liquidacao.reservarCredito(q, v("30"), DATA_BAIXA);
+                t.confirmar();
+                return QStringLiteral("venda");
+            });
+        ASSERT_EQ(r.numeros.size(), 1) << r.erros.join(QLatin1Char('\n')).toStdString();
+        const bool baixaGanhou = r.numeros.first() == u"baixa";
+        EXPECT_EQ(r.erros, QStringList{baixaGanhou ? TLiquidacaoCreditoCliente::mensagemCreditoInsuficiente()
+                                                   : TBaixaParcelas::mensagemConcorrencia()});
+        EXPECT_EQ(linhas(principal,
+                         QStringLiteral("select sum(vlAmortizado) from Parcela where dsStatus = 'Y' and cdPessoa = 5"),
+                         "m"),
+                  QStringList{baixaGanhou ? QStringLiteral("45,00") : QStringLiteral("30,00")});
+        EXPECT_EQ(linhas(principal, QStringLiteral("select count(*) from Recibo"), "t"), QStringList{"1"});
+        EXPECT_EQ(linhas(principal,
+                         QStringLiteral("select count(*) from Parcela where dsStatus = 'F' and vlAmortizado > 0"), "t"),
+                  QStringList{baixaGanhou ? QStringLiteral("1") : QStringLiteral("0")});
     }
 }
 
