@@ -60,8 +60,8 @@ void passo(const TContextoAdmTef& ctx, const QString& nome) {
     if (ctx.antesDoPasso) ctx.antesDoPasso(nome);
 }
 
-// The top-up kept beside the till from before its COMMIT until its CNF is in
-// the request folder.
+// The top-up kept beside the till from before its COMMIT until the client
+// takes its CNF.
 struct TRecargaPendente {
     QString arquivo;
     TEscritaPendente escrita;
@@ -195,11 +195,20 @@ bool respostaDaTransacao(const QString& vPathResp, const QString& identificacao)
     return false;
 }
 
+// "A recarga de R$ 15,00 (lançamento 42) foi gravada, mas o módulo TEF não
+// tomou a confirmação dela: ..."
+QString mensagemCnfNaoTomado(const QString& oQue) {
+    return oQue.left(1).toUpper() + oQue.mid(1) +
+           QStringLiteral(" foi gravada, mas o módulo TEF não tomou a confirmação dela: a confirmação fica no caixa e "
+                          "vai ao TEF antes de qualquer nova transação.");
+}
+
 }  // namespace
 
 QString nomeArquivoRecargaPendente() { return QStringLiteral("RecargaTef.pendente"); }
 
-bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx,
+                            QString* motivoDaEspera) {
     TRecargaPendente p;
     p.arquivo = arquivoDaRecarga(ctx);
     std::optional<TEscritaPendente> lida = lerPendencia(p.arquivo);
@@ -208,6 +217,11 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
     const QString titulo = QStringLiteral("Recarga de celular");
     const QString oQue = aRecarga(p.valor(), p.numero());
     const TTransacaoAdm t = p.transacao();
+    // What keeps new requests back goes to the caller's message when it has one.
+    const auto dizer = [motivoDaEspera](const QString& texto) {
+        if (motivoDaEspera) *motivoDaEspera = texto;
+        else atencao(texto);
+    };
     bool gravada = p.marcado("confirmada");
     if (!gravada) {
         if (!ctx.conexao) return false;
@@ -215,9 +229,9 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
         case db::SituacaoOperacao::Gravada: gravada = true; break;
         case db::SituacaoOperacao::NaoGravada: break;
         case db::SituacaoOperacao::EmDuvida:
-            atencao(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")) +
-                    QStringLiteral(" Ela ainda não foi confirmada no TEF, e nenhuma nova função do TEF é enviada antes "
-                                   "disso."));
+            dizer(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")) +
+                  QStringLiteral(" Ela ainda não foi confirmada no TEF, e nenhuma nova transação é enviada antes "
+                                 "disso."));
             return false;
         }
     }
@@ -242,9 +256,9 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
     if (!enviada) enviada = tef::enviarRequisicao(vPathReq, linhas, motivo);
     if (!enviada) {
         if (gravada) {
-            atencao(oQue.left(1).toUpper() + oQue.mid(1) +
-                    QStringLiteral(" foi gravada, mas a confirmação dela não pôde ser enviada ao TEF: ") + motivo +
-                    QStringLiteral(" Nenhuma nova função do TEF é enviada antes disso."));
+            dizer(oQue.left(1).toUpper() + oQue.mid(1) +
+                  QStringLiteral(" foi gravada, mas a confirmação dela não pôde ser enviada ao TEF: ") + motivo +
+                  QStringLiteral(" Nenhuma nova transação é enviada antes disso."));
             return false;
         }
         // Never confirmed: the client undoes it by itself.
@@ -254,16 +268,29 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
                                "confirmada no TEF, que a desfaz."));
         return true;
     }
-    apagarPendencia(p.arquivo);
+    bool tomada = false;
     {
         TSessaoEsperaTef sessao(QStringLiteral("Confirmando a recarga no TEF..."));
-        if (tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000) && respostaDaTransacao(vPathResp, t.identificacao))
-            QFile::remove(tef::arquivo(vPathResp, INTPOS_001));
+        tomada = tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000);
     }
+    if (tomada && respostaDaTransacao(vPathResp, t.identificacao)) QFile::remove(tef::arquivo(vPathResp, INTPOS_001));
     if (!gravada) {
+        apagarPendencia(p.arquivo);
         atencao(oQue.left(1).toUpper() + oQue.mid(1) +
-                QStringLiteral(" não foi gravada: o programa parou antes de terminar a gravação. A recarga foi "
-                               "desfeita no TEF."));
+                QStringLiteral(" não foi gravada: o programa parou antes de terminar a gravação. A recarga ") +
+                (tomada ? QStringLiteral("foi desfeita no TEF.") : QStringLiteral("não foi confirmada no TEF, que a desfaz.")));
+        return true;
+    }
+    // The CNF stays the request in the folder until the client takes it:
+    // nothing new goes before it.
+    if (!tomada) {
+        p.marcar("naoTomada");
+        dizer(mensagemCnfNaoTomado(oQue));
+        return false;
+    }
+    apagarPendencia(p.arquivo);
+    if (p.marcado("naoTomada") && feito.isEmpty()) {
+        atencao(QStringLiteral("O módulo TEF tomou a confirmação d") + oQue + QLatin1Char('.'));
         return true;
     }
     feito << QStringLiteral("a confirmação no TEF");
@@ -276,7 +303,7 @@ namespace {
 void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
     // A top-up left stored and unconfirmed by a stopped run is confirmed
     // first (its CNF may still be the request in the folder).
-    if (!retomarRecargaPendente(vPathReq, vPathResp, ctx)) return;
+    if (!retomarRecargaPendente(vPathReq, vPathResp, ctx, nullptr)) return;
     tef::apagar(vPathReq, INTPOS_001);
     {
         // A payment approved after its wait, never read, is undone before
@@ -412,9 +439,6 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
 
     const QStringList confirmacao = linhasDaConfirmacao(registrada, transacao);
     const bool enviada = tef::enviarRequisicao(vPathReq, confirmacao, motivo);
-    // The CNF in the request folder now carries the top-up to the client;
-    // one that could not go stays in the file for the next start.
-    if (recarga && registrada && enviada) apagarPendencia(pendente.arquivo);
     if (!legivel) {
         apagarResposta();
         if (enviada) tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000);
@@ -429,9 +453,15 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
                         : motivo);
         return;
     }
+    // A top-up stays kept beside the till until the client has taken its
+    // CNF: a CNF left in the request folder would be lost to the next request.
     if (tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000)) {
+        if (recarga && registrada) apagarPendencia(pendente.arquivo);
         espera.esperar(500);
         apagarResposta();
+    } else if (recarga && registrada) {
+        pendente.marcar("naoTomada");
+        atencao(mensagemCnfNaoTomado(aRecarga(valor, pendente.numero())));
     }
 }
 

@@ -45,14 +45,18 @@ bool funcoesAdmTefBanese(bool cancelamento, bool imprimirComprovante, const TCon
 // A phone top-up is recorded as a cash sale (Lancto and Caixa with the next
 // launch number of Sequencial.nrPedidos, taken under the counter's lock) in
 // one transaction, and confirmed to the TEF client (CNF) only once stored.
-// From before its COMMIT until its CNF is in the request folder it is kept
+// From before its COMMIT until the client takes its CNF it is kept
 // in this file of the till's folder: a run that stops in between leaves it
 // there, and the client would undo a top-up the till counts.
 QString nomeArquivoRecargaPendente();
 
 // The top-up a stopped run left in that file: its record looked up (when its
 // COMMIT was not known answered); stored, its voucher printed when it was not
-// and the CNF sent; not stored, the NCN sent; the operator told once. True
-// when nothing is left; false (the file kept, the operator told) while it
-// cannot be settled, and then no new administrative request goes.
-bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx);
+// and the CNF sent; not stored, the NCN sent; the operator told once. The
+// file stays until the client takes the CNF (a CNF left in the request
+// folder would be lost to the next request, and the client would undo the
+// top-up). True when nothing is left; false (the file kept) while it cannot
+// be settled, and then no new request goes: why is told to the operator, or
+// put in `motivoDaEspera` when given.
+bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx,
+                            QString* motivoDaEspera = nullptr);

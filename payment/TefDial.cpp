@@ -1,6 +1,7 @@
 // The card tender's exchange with the TEF Dial client: requests written to the
 // request folder, status and responses read from the response folder.
 #include "payment/ClassesPagamento.h"
+#include "payment/AdmTef.h"
 #include "payment/EsperaTef.h"
 #include "payment/TefArquivos.h"
 
@@ -70,6 +71,14 @@ void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
 }
 
 bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
+    // A top-up stored whose CNF the client has not taken goes first: a new
+    // request would clear it from the request folder, and the client would
+    // undo the top-up.
+    {
+        TContextoAdmTef adm;
+        adm.conexao = conexao;
+        if (!retomarRecargaPendente(pastaRequisicao, pastaResposta, adm, &mensagemTef)) return false;
+    }
     // The reply left in the folder and the ones set aside by the waits, in
     // order. A refusal, or any other operation's reply, changed nothing and
     // goes; one that cannot be read yet is left to the next look. An

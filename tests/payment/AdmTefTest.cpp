@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "payment/AdmTef.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/fs/Pastas.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -394,6 +396,90 @@ TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
     EXPECT_EQ(espera.pausas, 10);
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF não está ativo!"));
+}
+
+// A top-up stored and confirmed (CNF) to a client that stops before it takes
+// the CNF: the CNF waits in the request folder, and the next request used to
+// delete it (the administrative function starts on an empty request folder,
+// the first card of a payment clears it) so the client, back, found a new
+// request and undid the top-up the till counts. The top-up stays kept beside
+// the till until the client acknowledges its CNF: the operator is told, and
+// the next administrative function (or card request) waits for that CNF
+// before anything new goes.
+TEST_P(AdmTef, RecargaCujoCnfOClienteNaoTomaNaoSePerdeNaProximaRequisicao) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    q.execSQL();
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n999-999 = 0");
+    // The client answers the ADM, then stops: the CNF is never taken.
+    bool parado = false;
+    espera.aoEsperar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (parado || !QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+        parado = true;
+    };
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 1);
+    const QByteArray cnf = bytesDe(raiz.req(QStringLiteral("IntPos.001")));
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n")) << cnf.toStdString();
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency::deTexto(u"1"));
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().empty() ? QString() : roteiro.mostradas()[0].texto,
+              QStringLiteral("A recarga de R$ 15,00 (lançamento 42) foi gravada, mas o módulo TEF não tomou a "
+                             "confirmação dela: a confirmação fica no caixa e vai ao TEF antes de qualquer nova "
+                             "transação."));
+
+    // The next administrative function, the client still stopped: the CNF
+    // is still the request in the folder, nothing new goes.
+    roteiro.roteiro().mostradas.clear();
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF the client never took was lost";
+    EXPECT_EQ(enviadas.size(), 1);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    // Nor a card request (whose first card clears the request folder); the
+    // till's folder is the installation folder there.
+    {
+        const QString instalacao = pastaInstalacao();
+        definirPastaInstalacao(pastaDoCaixa.path());
+        TPagamentoEmCartao pagamento(&conexao());
+        pagamento.pastaRequisicao = REQ;
+        pagamento.pastaResposta = RESP;
+        QString id;
+        EXPECT_FALSE(pagamento.requisitarTEF(QStringLiteral("42"), *Currency::deTexto(u"10"), id));
+        definirPastaInstalacao(instalacao);
+        EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF cleared by a card request";
+        EXPECT_EQ(pagamento.mensagemTef, roteiro.mostradas().back().texto);
+        EXPECT_EQ(enviadas.size(), 1);
+    }
+
+    // The client back: it takes the CNF first, then the new request.
+    parado = false;
+    enviadas.clear();
+    roteiro.roteiro().mostradas.clear();
+    espera.aoEsperar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (!QFileInfo::exists(req)) return;
+        enviadas << fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+    };
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_GE(enviadas.size(), 2);
+    EXPECT_EQ(enviadas[0], fromWindows1252(cnf).remove(QLatin1Char('\r')));
+    EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = ADM\n"))) << enviadas[1].toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency::deTexto(u"1"));
 }
 
 namespace {
