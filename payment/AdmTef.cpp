@@ -304,7 +304,9 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     // A top-up left stored and unconfirmed by a stopped run is confirmed
     // first (its CNF may still be the request in the folder).
     if (!retomarRecargaPendente(vPathReq, vPathResp, ctx, nullptr)) return;
-    tef::apagar(vPathReq, INTPOS_001);
+    // A request left unread goes, but a CNF the client has not taken stays
+    // (the administrative request is then refused as pending).
+    if (!tef::confirmacaoNaoTomada(tef::arquivo(vPathReq, INTPOS_001))) tef::apagar(vPathReq, INTPOS_001);
     {
         // A payment approved after its wait, never read, is undone before
         // the administrative request goes (the reply is never just deleted).

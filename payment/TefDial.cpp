@@ -65,6 +65,9 @@ void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
                     continue;
                 }
             }
+            // A CNF the client has not taken stays: the request after it
+            // waits for it as pending.
+            if (p == pastaRequisicao && tef::confirmacaoNaoTomada(f.absoluteFilePath())) continue;
             QFile::remove(f.absoluteFilePath());
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "payment/AdmTef.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/EsperaTef.h"
 #include "platform/db/Query.h"
@@ -1224,6 +1225,60 @@ TEST_F(TefDialVirtual, ConfirmacaoAos20SegundosSimENuncaAvisa) {
         EXPECT_EQ(m, responde ? QString() : QStringLiteral("A confirmação da transação TEF não foi recebida."));
         QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
     }
+}
+
+// A card confirmed (CNF) to a client that stops before it takes the CNF: the
+// card stays in the tender (its voucher printed) and the CNF waits in the
+// request folder. The next tender's first card cleared the request folder
+// (and so did the administrative function as it starts), and the client,
+// back, found a new request instead and undid the card. A CNF the client has
+// not taken is never cleared: the next request is refused as pending and
+// nothing new is sent; the client back takes the CNF first, then the new
+// request goes.
+TEST_F(TefDialVirtual, ConfirmacaoNaoTomadaNuncaApagadaPelaProximaRequisicao) {
+    auto c = std::make_unique<TCartao>();
+    c->identificacao = QStringLiteral("3");
+    c->nomeRede = QStringLiteral("REDECARD");
+    c->numeroTransacaoNSU = QStringLiteral("55");
+    c->finalizacao = QStringLiteral("F3");
+    cartao->cartoes.Add(std::move(c));
+    espera.aoEsperar = nullptr;
+    QString m;
+    EXPECT_FALSE(cartao->confirmarPagamento(&m));
+    const QByteArray cnf = bytesDe(raiz.req(QStringLiteral("IntPos.001")));
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n001-000 = 3\r\n")) << cnf.toStdString();
+
+    {
+        SCOPED_TRACE("primeiro cartão de outro pagamento");
+        TPagamentoEmCartao outro(&banco->conexao());
+        QString id;
+        EXPECT_FALSE(outro.requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id));
+        EXPECT_EQ(outro.mensagemTef, tef::MENSAGEM_REQUISICAO_PENDENTE);
+        EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF the client never took was cleared";
+    }
+    {
+        SCOPED_TRACE("função administrativa");
+        QTemporaryDir pastaDoCaixa;
+        TContextoAdmTef ctx;
+        ctx.conexao = &banco->conexao();
+        ctx.pastaDoCaixa = pastaDoCaixa.path();
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"), ctx);
+        EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF the client never took was cleared";
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, tef::MENSAGEM_REQUISICAO_PENDENTE);
+    }
+
+    // The client back takes the CNF on its first look; then the new
+    // tender's request goes.
+    clienteAtivo([](const QString&, const QString&) { return QString(); });
+    espera.esperar(0);
+    TPagamentoEmCartao outro(&banco->conexao());
+    QString id;
+    EXPECT_TRUE(outro.requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id));
+    ASSERT_EQ(enviadas.size(), 2);
+    EXPECT_EQ(enviadas[0], fromWindows1252(cnf).remove(QLatin1Char('\r')));
+    EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CRT\n"))) << enviadas[1].toStdString();
 }
 
 TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
