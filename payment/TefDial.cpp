@@ -452,7 +452,17 @@ bool TPagamentoEmCartao::confirmarCancelamento(TCartao& c, QString& mensagem) {
                              linha("010-000", c.nomeRede), linha("027-000", c.finalizacaoCancelamento), FIM};
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagem)) return false;
     TSessaoEsperaTef sessao(QStringLiteral("Confirmando o cancelamento TEF..."));
-    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 15, 1000)) return false;
+    // A CNF still in the request folder after the looks was never taken: the
+    // client undoes the cancellation it was not told to keep, so the card
+    // stays charged. It is withdrawn, or the client back would take it and
+    // cancel a card the tender still counts. One gone without a status was
+    // taken: the cancellation holds.
+    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 15, 1000) &&
+        QFile::remove(tef::arquivo(pastaRequisicao, INTPOS_001))) {
+        mensagem = QStringLiteral("O módulo TEF não tomou a confirmação do cancelamento e o desfaz: o cartão não foi "
+                                  "cancelado.");
+        return false;
+    }
     tef::separarResposta(pastaResposta, tef::arquivo(pastaResposta, INTPOS_001));
     return true;
 }

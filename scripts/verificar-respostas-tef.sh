@@ -31,6 +31,7 @@ payment/TefDial.cpp      aguardarResposta          1  the status of a foreign re
 payment/TefDial.cpp      guardarArquivoResposta    1  the awaited approval, read and booked, kept as Resposta.N for its voucher
 payment/TefDial.cpp      pagamentoAutorizado       2  the awaited reply, read, after a refusal or after its NCN was sent
 payment/TefDial.cpp      lerRespostaCancelamento   2  the awaited cancellation reply, read (not confirmed when it cannot be accepted, so it does not take)
+payment/TefDial.cpp      confirmarCancelamento     1  the cancellation's CNF the client never took, withdrawn from the request folder (the client undoes the cancellation; the card stays)
 payment/AdmTef.cpp       executarAdmTef            5  the request left unread at the start; the status of a reply passed to separarResposta; the awaited reply, read
 payment/AdmTef.cpp       retomarRecargaPendente    1  the top-up reply a stopped run left, once the client acknowledged the CNF (or NCN) the start sent for it
 payment/TefBanese.cpp    requisitarTEFBanese       5  answers and statuses of earlier questions, never confirmed (the module undoes them); the question's status once seen; the question withdrawn
