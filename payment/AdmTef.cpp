@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/EscritaEmDuvida.h"
+#include "core/PassosDepoisDoCommit.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/EsperaTef.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 
 namespace {
 
@@ -37,12 +39,62 @@ QString aRecarga(Currency valor, const QString& numero) {
            QLatin1Char(')');
 }
 
-void gravarRecarga(db::Conexao& c, Currency valor, const TContextoAdmTef& ctx, db::Operacao& operacao,
+// The values that name the top-up's transaction to the TEF client.
+struct TTransacaoAdm {
+    QString identificacao, documento, rede, nsu, finalizacao;
+};
+
+// The CNF or NCN of the transaction.
+QStringList linhasDaConfirmacao(bool confirmar, const TTransacaoAdm& t) {
+    const QString sem = QStringLiteral(" ");
+    return {confirmar ? QStringLiteral("000-000 = CNF") : QStringLiteral("000-000 = NCN"),
+            QStringLiteral("001-000 = ") + removerTexto(t.identificacao, sem),
+            QStringLiteral("002-000 = ") + removerTexto(t.documento, sem),
+            QStringLiteral("010-000 = ") + removerTexto(t.rede, sem),
+            QStringLiteral("012-000 = ") + removerTexto(t.nsu, sem),
+            QStringLiteral("027-000 = ") + removerTexto(t.finalizacao, sem),
+            QStringLiteral("999-999 = 0")};
+}
+
+void passo(const TContextoAdmTef& ctx, const QString& nome) {
+    if (ctx.antesDoPasso) ctx.antesDoPasso(nome);
+}
+
+// The top-up kept beside the till from before its COMMIT until the client
+// takes its CNF.
+struct TRecargaPendente {
+    QString arquivo;
+    TEscritaPendente escrita;
+
+    Currency valor() const {
+        return Currency::deTexto(escrita.dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
+    }
+    QString numero() const { return escrita.dados.value(QStringLiteral("numero")).toString(); }
+    bool marcado(const char* nome) const { return escrita.dados.value(QLatin1String(nome)).toBool(); }
+    TTransacaoAdm transacao() const {
+        const QJsonObject& d = escrita.dados;
+        return {d.value(QStringLiteral("identificacao")).toString(), d.value(QStringLiteral("documento")).toString(),
+                d.value(QStringLiteral("rede")).toString(), d.value(QStringLiteral("nsu")).toString(),
+                d.value(QStringLiteral("finalizacao")).toString()};
+    }
+    // Written again with `nome` set; a failure goes to the log (the look-up
+    // still tells whether it is stored).
+    void marcar(const char* nome) {
+        escrita.dados.insert(QLatin1String(nome), true);
+        guardarPendencia(arquivo, escrita);
+    }
+};
+
+QString arquivoDaRecarga(const TContextoAdmTef& ctx) {
+    return arquivoDePendencia(ctx.pastaDoCaixa, nomeArquivoRecargaPendente());
+}
+
+void gravarRecarga(db::Conexao& c, Currency valor, const TContextoAdmTef& ctx, TRecargaPendente& pendente,
                    QString& numero) {
     db::prepararOperacao(c);
     db::Query q(c);
     db::Transacao transacao(c);
-    db::registrarOperacao(c, operacao);
+    db::registrarOperacao(c, pendente.escrita.operacao);
     numero = QString::number(proximoDoContador(q, QStringLiteral("nrPedidos")));
     q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 where cdCodigo = 1"));
     q.execSQL();
@@ -67,31 +119,51 @@ void gravarRecarga(db::Conexao& c, Currency valor, const TContextoAdmTef& ctx, d
     q.param(QStringLiteral("TURNO"), ctx.turno);
     q.param(QStringLiteral("CAIXA"), ctx.caixa);
     q.execSQL();
+    // Kept before the COMMIT: a stop after it leaves the top-up to be
+    // confirmed by the next start; one that cannot be kept is not stored.
+    pendente.escrita.dados.insert(QStringLiteral("numero"), numero);
+    if (!guardarPendencia(pendente.arquivo, pendente.escrita))
+        throw Excecao(QStringLiteral("Não foi possível gravar o arquivo ") + nomeArquivoRecargaPendente() +
+                      QStringLiteral(" na pasta do caixa."));
+    passo(ctx, QStringLiteral("antes:commit"));
     confirmarEscrita(transacao);
 }
 
-}  // namespace
-
-bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx) {
+// Records the top-up; true when stored, with its file kept (`pendente`)
+// until the CNF goes. False (the file gone, the operator told why) when not
+// stored or not known stored: the client is then told NCN.
+bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx, const TTransacaoAdm& t, TRecargaPendente& pendente) {
     const QString titulo = QStringLiteral("Erro ao salvar a Recarga");
     db::Conexao& c = *ctx.conexao;
     // The top-up is confirmed to the client only when its record is stored:
     // a COMMIT whose answer is lost is settled by the operation's key, never
     // guessed.
-    db::Operacao operacao = db::novaOperacao(QStringLiteral("RECARGA"), ctx.caixa);
+    pendente.arquivo = arquivoDaRecarga(ctx);
+    pendente.escrita.operacao = db::novaOperacao(QStringLiteral("RECARGA"), ctx.caixa);
+    QJsonObject& d = pendente.escrita.dados;
+    d.insert(QStringLiteral("valor"), valor.formatar(4));
+    d.insert(QStringLiteral("identificacao"), t.identificacao);
+    d.insert(QStringLiteral("documento"), t.documento);
+    d.insert(QStringLiteral("rede"), t.rede);
+    d.insert(QStringLiteral("nsu"), t.nsu);
+    d.insert(QStringLiteral("finalizacao"), t.finalizacao);
     QString numero;
     try {
-        gravarRecarga(c, valor, ctx, operacao, numero);
+        gravarRecarga(c, valor, ctx, pendente, numero);
+        pendente.marcar("confirmada");
         return true;
     } catch (const ErroCommitEmDuvida&) {
-        switch (consultarEscrita(c, operacao, db::prazoDaConsulta(c))) {
-        case db::SituacaoOperacao::Gravada: return true;
-        case db::SituacaoOperacao::NaoGravada:
+        const db::SituacaoOperacao s = consultarEscrita(c, pendente.escrita.operacao, db::prazoDaConsulta(c));
+        if (s == db::SituacaoOperacao::Gravada) {
+            pendente.marcar("confirmada");
+            return true;
+        }
+        apagarPendencia(pendente.arquivo);
+        if (s == db::SituacaoOperacao::NaoGravada) {
             ui::erro(mensagemEscritaNaoGravada(aRecarga(valor, numero), QStringLiteral("foi gravada"),
                                                QStringLiteral("A recarga foi desfeita no TEF.")),
                      titulo);
             return false;
-        case db::SituacaoOperacao::EmDuvida: break;
         }
         // Undone at the client; the record may stand, and the operator is
         // told which one.
@@ -103,15 +175,138 @@ bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx) {
                  titulo);
         return false;
     } catch (const std::exception& e) {
+        apagarPendencia(pendente.arquivo);
         ui::erro(QStringLiteral("Motivo: ") + mensagemDe(e), titulo);
         return false;
     }
 }
 
+// Whether the response folder still holds the reply of the transaction
+// `identificacao` (to print its voucher, or to remove it once confirmed).
+bool respostaDaTransacao(const QString& vPathResp, const QString& identificacao) {
+    const QString caminho = tef::arquivo(vPathResp, INTPOS_001);
+    if (!QFileInfo::exists(caminho) || identificacao.isEmpty()) return false;
+    try {
+        for (const QString& l : tef::lerLinhas(caminho))
+            if (const std::optional<tef::CampoTef> c = tef::lerCampo(l); c && c->numero == 1)
+                return tef::semAspas(c->valor.left(10)) == identificacao;
+    } catch (const Excecao&) {
+    }
+    return false;
+}
+
+// "A recarga de R$ 15,00 (lançamento 42) foi gravada, mas o módulo TEF não
+// tomou a confirmação dela: ..."
+QString mensagemCnfNaoTomado(const QString& oQue) {
+    return oQue.left(1).toUpper() + oQue.mid(1) +
+           QStringLiteral(" foi gravada, mas o módulo TEF não tomou a confirmação dela: a confirmação fica no caixa e "
+                          "vai ao TEF antes de qualquer nova transação.");
+}
+
+}  // namespace
+
+QString nomeArquivoRecargaPendente() { return QStringLiteral("RecargaTef.pendente"); }
+
+bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx,
+                            QString* motivoDaEspera) {
+    TRecargaPendente p;
+    p.arquivo = arquivoDaRecarga(ctx);
+    std::optional<TEscritaPendente> lida = lerPendencia(p.arquivo);
+    if (!lida) return true;
+    p.escrita = *lida;
+    const QString titulo = QStringLiteral("Recarga de celular");
+    const QString oQue = aRecarga(p.valor(), p.numero());
+    const TTransacaoAdm t = p.transacao();
+    // What keeps new requests back goes to the caller's message when it has one.
+    const auto dizer = [motivoDaEspera](const QString& texto) {
+        if (motivoDaEspera) *motivoDaEspera = texto;
+        else atencao(texto);
+    };
+    bool gravada = p.marcado("confirmada");
+    if (!gravada) {
+        if (!ctx.conexao) return false;
+        switch (consultarEscrita(*ctx.conexao, p.escrita.operacao, db::prazoDaConsulta(*ctx.conexao))) {
+        case db::SituacaoOperacao::Gravada: gravada = true; break;
+        case db::SituacaoOperacao::NaoGravada: break;
+        case db::SituacaoOperacao::EmDuvida:
+            dizer(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")) +
+                  QStringLiteral(" Ela ainda não foi confirmada no TEF, e nenhuma nova transação é enviada antes "
+                                 "disso."));
+            return false;
+        }
+    }
+    QStringList feito;
+    if (gravada && !p.marcado("impresso") && ctx.imprimir && respostaDaTransacao(vPathResp, t.identificacao)) {
+        // Marked before it prints: never printed twice.
+        p.marcar("impresso");
+        ctx.imprimir(tef::arquivo(vPathResp, INTPOS_001), t.nsu, t.rede, t.identificacao, QStringLiteral("99"),
+                     t.finalizacao);
+        feito << QStringLiteral("o comprovante");
+    }
+    const QStringList linhas = linhasDaConfirmacao(gravada, t);
+    // Sent already by the run that stopped before the file went, and not
+    // taken yet: it is the one in the folder.
+    const QString req = tef::arquivo(vPathReq, INTPOS_001);
+    bool enviada = false;
+    try {
+        enviada = QFileInfo::exists(req) && tef::lerLinhas(req) == linhas;
+    } catch (const Excecao&) {
+    }
+    QString motivo;
+    if (!enviada) enviada = tef::enviarRequisicao(vPathReq, linhas, motivo);
+    if (!enviada) {
+        if (gravada) {
+            dizer(oQue.left(1).toUpper() + oQue.mid(1) +
+                  QStringLiteral(" foi gravada, mas a confirmação dela não pôde ser enviada ao TEF: ") + motivo +
+                  QStringLiteral(" Nenhuma nova transação é enviada antes disso."));
+            return false;
+        }
+        // Never confirmed: the client undoes it by itself.
+        apagarPendencia(p.arquivo);
+        atencao(oQue.left(1).toUpper() + oQue.mid(1) +
+                QStringLiteral(" não foi gravada: o programa parou antes de terminar a gravação. A recarga não foi "
+                               "confirmada no TEF, que a desfaz."));
+        return true;
+    }
+    bool tomada = false;
+    {
+        TSessaoEsperaTef sessao(QStringLiteral("Confirmando a recarga no TEF..."));
+        tomada = tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000);
+    }
+    if (tomada && respostaDaTransacao(vPathResp, t.identificacao)) QFile::remove(tef::arquivo(vPathResp, INTPOS_001));
+    if (!gravada) {
+        apagarPendencia(p.arquivo);
+        atencao(oQue.left(1).toUpper() + oQue.mid(1) +
+                QStringLiteral(" não foi gravada: o programa parou antes de terminar a gravação. A recarga ") +
+                (tomada ? QStringLiteral("foi desfeita no TEF.") : QStringLiteral("não foi confirmada no TEF, que a desfaz.")));
+        return true;
+    }
+    // The CNF stays the request in the folder until the client takes it:
+    // nothing new goes before it.
+    if (!tomada) {
+        p.marcar("naoTomada");
+        dizer(mensagemCnfNaoTomado(oQue));
+        return false;
+    }
+    apagarPendencia(p.arquivo);
+    if (p.marcado("naoTomada") && feito.isEmpty()) {
+        atencao(QStringLiteral("O módulo TEF tomou a confirmação d") + oQue + QLatin1Char('.'));
+        return true;
+    }
+    feito << QStringLiteral("a confirmação no TEF");
+    atencao(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), feito, p.marcado("confirmada")));
+    return true;
+}
+
 namespace {
 
 void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
-    tef::apagar(vPathReq, INTPOS_001);
+    // A top-up left stored and unconfirmed by a stopped run is confirmed
+    // first (its CNF may still be the request in the folder).
+    if (!retomarRecargaPendente(vPathReq, vPathResp, ctx, nullptr)) return;
+    // A request left unread goes, but a CNF the client has not taken stays
+    // (the administrative request is then refused as pending).
+    if (!tef::confirmacaoNaoTomada(tef::arquivo(vPathReq, INTPOS_001))) tef::apagar(vPathReq, INTPOS_001);
     {
         // A payment approved after its wait, never read, is undone before
         // the administrative request goes (the reply is never just deleted).
@@ -231,18 +426,20 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     // is not confirmed, so the client undoes it, and prints nothing.
     const bool legivel = falhas.isEmpty();
     const bool recarga = legivel && tipo == QLatin1String("99") && valor > Currency();
-    const bool registrada = legivel && (!recarga || registrarRecarga(valor, ctx));
-    if (registrada && ctx.imprimir)
+    const TTransacaoAdm transacao{identificacao, documento, rede, nsu, finalizacao};
+    TRecargaPendente pendente;
+    const bool registrada = legivel && (!recarga || registrarRecarga(valor, ctx, transacao, pendente));
+    if (registrada && ctx.imprimir) {
+        if (recarga) {
+            passo(ctx, QStringLiteral("antes:comprovante"));
+            // Marked before it prints: a stop while printing never prints it twice.
+            pendente.marcar("impresso");
+        }
         ctx.imprimir(resposta, nsu, rede, identificacao, tipo, finalizacao);
+    }
+    if (recarga && registrada) passo(ctx, QStringLiteral("antes:cnf"));
 
-    const QString sem = QStringLiteral(" ");
-    QStringList confirmacao{registrada ? QStringLiteral("000-000 = CNF") : QStringLiteral("000-000 = NCN"),
-                            QStringLiteral("001-000 = ") + removerTexto(identificacao, sem),
-                            QStringLiteral("002-000 = ") + removerTexto(documento, sem),
-                            QStringLiteral("010-000 = ") + removerTexto(rede, sem),
-                            QStringLiteral("012-000 = ") + removerTexto(nsu, sem),
-                            QStringLiteral("027-000 = ") + removerTexto(finalizacao, sem),
-                            QStringLiteral("999-999 = 0")};
+    const QStringList confirmacao = linhasDaConfirmacao(registrada, transacao);
     const bool enviada = tef::enviarRequisicao(vPathReq, confirmacao, motivo);
     if (!legivel) {
         apagarResposta();
@@ -253,12 +450,20 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         return;
     }
     if (!enviada) {
-        atencao(motivo);
+        atencao(recarga ? motivo + QStringLiteral(" A confirmação da recarga fica guardada no caixa e vai ao TEF antes "
+                                                  "da próxima função administrativa ou no próximo início do caixa.")
+                        : motivo);
         return;
     }
+    // A top-up stays kept beside the till until the client has taken its
+    // CNF: a CNF left in the request folder would be lost to the next request.
     if (tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000)) {
+        if (recarga && registrada) apagarPendencia(pendente.arquivo);
         espera.esperar(500);
         apagarResposta();
+    } else if (recarga && registrada) {
+        pendente.marcar("naoTomada");
+        atencao(mensagemCnfNaoTomado(aRecarga(valor, pendente.numero())));
     }
 }
 

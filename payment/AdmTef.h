@@ -26,6 +26,12 @@ struct TContextoAdmTef {
     std::function<void(const QString& arquivo, const QString& nsu, const QString& rede,
                        const QString& identificacao, const QString& tipoTransacao, const QString& finalizacao)>
         imprimir;
+    // The folder that keeps a top-up stored and not yet confirmed to the TEF
+    // client (empty: the till's folder).
+    QString pastaDoCaixa;
+    // Called as a top-up reaches "antes:commit" (its file written, its COMMIT
+    // not sent), "antes:comprovante" and "antes:cnf"; nothing in the program.
+    std::function<void(const QString& passo)> antesDoPasso;
 };
 
 // The TEF Dial administrative function with the given folders.
@@ -36,8 +42,21 @@ void funcoesAdmTef(const QString& vPathReq, const QString& vPathResp, const TCon
 // "00" and the voucher file was written.
 bool funcoesAdmTefBanese(bool cancelamento, bool imprimirComprovante, const TContextoAdmTef& ctx);
 
-// Records a phone top-up as a cash sale (Lancto and Caixa with the next
+// A phone top-up is recorded as a cash sale (Lancto and Caixa with the next
 // launch number of Sequencial.nrPedidos, taken under the counter's lock) in
-// one transaction; false, with "Motivo: ..." under "Erro ao salvar a
-// Recarga", when it could not be written.
-bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx);
+// one transaction, and confirmed to the TEF client (CNF) only once stored.
+// From before its COMMIT until the client takes its CNF it is kept
+// in this file of the till's folder: a run that stops in between leaves it
+// there, and the client would undo a top-up the till counts.
+QString nomeArquivoRecargaPendente();
+
+// The top-up a stopped run left in that file: its record looked up (when its
+// COMMIT was not known answered); stored, its voucher printed when it was not
+// and the CNF sent; not stored, the NCN sent; the operator told once. The
+// file stays until the client takes the CNF (a CNF left in the request
+// folder would be lost to the next request, and the client would undo the
+// top-up). True when nothing is left; false (the file kept) while it cannot
+// be settled, and then no new request goes: why is told to the operator, or
+// put in `motivoDaEspera` when given.
+bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx,
+                            QString* motivoDaEspera = nullptr);

@@ -266,7 +266,9 @@ public:
     // ran out, or the till stopped first): an approval there charged a card
     // no tender holds. The client is told not to confirm it (NCN with the
     // reply's values) and the reply goes. False, with `mensagemTef` set and
-    // the reply kept, when the client did not take the NCN.
+    // the reply kept, when the client did not take the NCN. A phone top-up
+    // whose CNF the client has not taken is settled first
+    // (retomarRecargaPendente): while it waits, false too.
     bool desfazerRespostaNaoLida();
     // Waits for the response to `identificador`; false when the wait ran out
     // or the operator gave up.

@@ -420,4 +420,17 @@ bool separarResposta(const QString& pastaResposta, const QString& caminho) {
     return false;
 }
 
+bool confirmacaoNaoTomada(const QString& caminho) {
+    if (!QFileInfo::exists(caminho)) return false;
+    try {
+        const QStringList linhas = lerLinhas(caminho);
+        const std::optional<CampoTef> cabecalho = linhas.isEmpty() ? std::nullopt : lerCampo(linhas.first());
+        return cabecalho && cabecalho->numero == 0 && cabecalho->sequencia == 0 &&
+               cabecalho->valor.trimmed() == QLatin1String("CNF");
+    } catch (const Excecao&) {
+        // Not readable now (being written or taken): it stays, like a CNF.
+        return true;
+    }
+}
+
 }  // namespace tef

@@ -165,6 +165,13 @@ std::optional<AprovacaoNaoLida> aprovacaoNaoLida(const QStringList& linhas);
 QStringList linhasNcn(const QString& identificacao, const QString& rede, const QString& nsu,
                       const QString& finalizacao, const QString& tipo);
 
+// Whether the request file at `caminho` is a confirmation (CNF) the client
+// has not taken yet. It finishes a transaction the till already counts (a
+// card in a tender, a recorded top-up): the client, back, takes it before
+// anything else, so it is never cleared from the request folder; a request
+// cleared in its place would have the client undo that transaction.
+bool confirmacaoNaoTomada(const QString& caminho);
+
 inline const QString MENSAGEM_REQUISICAO_PENDENTE =
     QStringLiteral("Existe uma requisição TEF pendente. Verifique o módulo TEF.");
 inline const QString MENSAGEM_MODULO_INATIVO = QStringLiteral("Módulo TEF não está ativo!");

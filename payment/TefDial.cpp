@@ -1,6 +1,7 @@
 // The card tender's exchange with the TEF Dial client: requests written to the
 // request folder, status and responses read from the response folder.
 #include "payment/ClassesPagamento.h"
+#include "payment/AdmTef.h"
 #include "payment/EsperaTef.h"
 #include "payment/TefArquivos.h"
 
@@ -64,12 +65,23 @@ void TPagamentoEmCartao::limparPastasTEF(int incluirBanese) {
                     continue;
                 }
             }
+            // A CNF the client has not taken stays: the request after it
+            // waits for it as pending.
+            if (p == pastaRequisicao && tef::confirmacaoNaoTomada(f.absoluteFilePath())) continue;
             QFile::remove(f.absoluteFilePath());
         }
     }
 }
 
 bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
+    // A top-up stored whose CNF the client has not taken goes first: a new
+    // request would clear it from the request folder, and the client would
+    // undo the top-up.
+    {
+        TContextoAdmTef adm;
+        adm.conexao = conexao;
+        if (!retomarRecargaPendente(pastaRequisicao, pastaResposta, adm, &mensagemTef)) return false;
+    }
     // The reply left in the folder and the ones set aside by the waits, in
     // order. A refusal, or any other operation's reply, changed nothing and
     // goes; one that cannot be read yet is left to the next look. An
@@ -440,7 +452,17 @@ bool TPagamentoEmCartao::confirmarCancelamento(TCartao& c, QString& mensagem) {
                              linha("010-000", c.nomeRede), linha("027-000", c.finalizacaoCancelamento), FIM};
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, mensagem)) return false;
     TSessaoEsperaTef sessao(QStringLiteral("Confirmando o cancelamento TEF..."));
-    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 15, 1000)) return false;
+    // A CNF still in the request folder after the looks was never taken: the
+    // client undoes the cancellation it was not told to keep, so the card
+    // stays charged. It is withdrawn, or the client back would take it and
+    // cancel a card the tender still counts. One gone without a status was
+    // taken: the cancellation holds.
+    if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 15, 1000) &&
+        QFile::remove(tef::arquivo(pastaRequisicao, INTPOS_001))) {
+        mensagem = QStringLiteral("O módulo TEF não tomou a confirmação do cancelamento e o desfaz: o cartão não foi "
+                                  "cancelado.");
+        return false;
+    }
     tef::separarResposta(pastaResposta, tef::arquivo(pastaResposta, INTPOS_001));
     return true;
 }

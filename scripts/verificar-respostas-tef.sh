@@ -31,7 +31,9 @@ payment/TefDial.cpp      aguardarResposta          1  the status of a foreign re
 payment/TefDial.cpp      guardarArquivoResposta    1  the awaited approval, read and booked, kept as Resposta.N for its voucher
 payment/TefDial.cpp      pagamentoAutorizado       2  the awaited reply, read, after a refusal or after its NCN was sent
 payment/TefDial.cpp      lerRespostaCancelamento   2  the awaited cancellation reply, read (not confirmed when it cannot be accepted, so it does not take)
+payment/TefDial.cpp      confirmarCancelamento     1  the cancellation's CNF the client never took, withdrawn from the request folder (the client undoes the cancellation; the card stays)
 payment/AdmTef.cpp       executarAdmTef            5  the request left unread at the start; the status of a reply passed to separarResposta; the awaited reply, read
+payment/AdmTef.cpp       retomarRecargaPendente    1  the top-up reply a stopped run left, once the client acknowledged the CNF (or NCN) the start sent for it
 payment/TefBanese.cpp    requisitarTEFBanese       5  answers and statuses of earlier questions, never confirmed (the module undoes them); the question's status once seen; the question withdrawn
 payment/TefBanese.cpp    pagamentoAutorizadoBanese 13 the awaited answer, read (refused, or not confirmed so the module undoes it), or confirmed and booked; the voucher copies written again; a confirmation the module never took: withdrawn, with the answer, its status and the voucher copies (the module undoes it)
 payment/AdmTefBanese.cpp funcoesAdmTefBanese       3  the administrative question starts on empty files: anything left was never confirmed

@@ -20,7 +20,9 @@
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/MolduraSimples.h"
 #include "platform/ui/RetomadaDeFoco.h"
+#include "payment/AdmTef.h"
 #include "payment/CaixaOperacoes.h"
+#include "payment/FrmTefTela.h"
 #include "fiscal/TotaisNF.h"
 
 #include <QAccessible>
@@ -1524,10 +1526,13 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
 
 // The shift's start settles first what the last run left in doubt or
 // unfinished: an opening, supply or withdrawal (the look-up of its
-// operation; stored, its receipt and log once), a settlement (its cheques,
-// card part and receipt once), then the sale.
+// operation; stored, its receipt and log once), a phone top-up stored and
+// not confirmed to the TEF client (its CNF, or its NCN when not stored), a
+// settlement (its cheques, card part and receipt once), then the sale.
 bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
     operacoesDoCaixa(principal_)->resolverEscritaPendente();
+    retomarRecargaPendente(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
+                           contextoAdmTefTela());
     retomarBaixaPendente(&principal_);
     principal_.restaurarVendaPendente();
     return principal_.existeVendaPendente;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "payment/AdmTef.h"
+#include "payment/ClassesPagamento.h"
+#include "platform/fs/Pastas.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/payment/TefTeste.h"
+
+#include <QTemporaryDir>
 
 using namespace teste_tef;
 
@@ -40,10 +45,12 @@ protected:
         c.dataNegocio = QDate(2026, 12, 14);
         c.turno = 1;
         c.caixa = 3;
+        c.pastaDoCaixa = pastaDoCaixa.path();
         c.imprimir = [this](const QString& arquivo, const QString&, const QString&, const QString&, const QString&,
                             const QString&) { impressos << QString::fromLatin1(bytesDe(arquivo)); };
         return c;
     }
+    QTemporaryDir pastaDoCaixa;
     RaizTef raiz;
     EsperaVirtual espera;
     EsperaInstalada instalada{&espera};
@@ -389,6 +396,233 @@ TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
     EXPECT_EQ(espera.pausas, 10);
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Módulo TEF não está ativo!"));
+}
+
+// A top-up stored and confirmed (CNF) to a client that stops before it takes
+// the CNF: the CNF waits in the request folder, and the next request used to
+// delete it (the administrative function starts on an empty request folder,
+// the first card of a payment clears it) so the client, back, found a new
+// request and undid the top-up the till counts. The top-up stays kept beside
+// the till until the client acknowledges its CNF: the operator is told, and
+// the next administrative function (or card request) waits for that CNF
+// before anything new goes.
+TEST_P(AdmTef, RecargaCujoCnfOClienteNaoTomaNaoSePerdeNaProximaRequisicao) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    q.execSQL();
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n999-999 = 0");
+    // The client answers the ADM, then stops: the CNF is never taken.
+    bool parado = false;
+    espera.aoEsperar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (parado || !QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+        parado = true;
+    };
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 1);
+    const QByteArray cnf = bytesDe(raiz.req(QStringLiteral("IntPos.001")));
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n")) << cnf.toStdString();
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency::deTexto(u"1"));
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas().empty() ? QString() : roteiro.mostradas()[0].texto,
+              QStringLiteral("A recarga de R$ 15,00 (lançamento 42) foi gravada, mas o módulo TEF não tomou a "
+                             "confirmação dela: a confirmação fica no caixa e vai ao TEF antes de qualquer nova "
+                             "transação."));
+
+    // The next administrative function, the client still stopped: the CNF
+    // is still the request in the folder, nothing new goes.
+    roteiro.roteiro().mostradas.clear();
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF the client never took was lost";
+    EXPECT_EQ(enviadas.size(), 1);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    // Nor a card request (whose first card clears the request folder); the
+    // till's folder is the installation folder there.
+    {
+        const QString instalacao = pastaInstalacao();
+        definirPastaInstalacao(pastaDoCaixa.path());
+        TPagamentoEmCartao pagamento(&conexao());
+        pagamento.pastaRequisicao = REQ;
+        pagamento.pastaResposta = RESP;
+        QString id;
+        EXPECT_FALSE(pagamento.requisitarTEF(QStringLiteral("42"), *Currency::deTexto(u"10"), id));
+        definirPastaInstalacao(instalacao);
+        EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF cleared by a card request";
+        EXPECT_EQ(pagamento.mensagemTef, roteiro.mostradas().back().texto);
+        EXPECT_EQ(enviadas.size(), 1);
+    }
+
+    // The client back: it takes the CNF first, then the new request.
+    parado = false;
+    enviadas.clear();
+    roteiro.roteiro().mostradas.clear();
+    espera.aoEsperar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (!QFileInfo::exists(req)) return;
+        enviadas << fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+    };
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_GE(enviadas.size(), 2);
+    EXPECT_EQ(enviadas[0], fromWindows1252(cnf).remove(QLatin1Char('\r')));
+    EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = ADM\n"))) << enviadas[1].toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency::deTexto(u"1"));
+}
+
+namespace {
+
+const char* const FILHO_RECARGA_BANCO = "KELV_TESTE_RECARGA_BANCO";
+const char* const FILHO_RECARGA_RAIZ = "KELV_TESTE_RECARGA_RAIZ";
+const char* const FILHO_RECARGA_REGISTRO = "KELV_TESTE_RECARGA_REGISTRO";
+const char* const FILHO_RECARGA_PASTA = "KELV_TESTE_RECARGA_PASTA";
+const char* const FILHO_RECARGA_PONTO = "KELV_TESTE_RECARGA_PONTO";
+const QByteArray SINAL_RECARGA_PAROU("KELV_RECARGA_PAROU_EM ");
+
+// The vouchers of a process that may be killed: one line each in a file of
+// the till's folder.
+void imprimirEmArquivo(TContextoAdmTef& ctx, const QString& pasta) {
+    const QString arquivo = QDir(pasta).filePath(QStringLiteral("impressos.txt"));
+    ctx.imprimir = [arquivo](const QString&, const QString& nsu, const QString&, const QString&, const QString&,
+                             const QString&) {
+        QFile f(arquivo);
+        if (f.open(QIODevice::Append)) f.write("NSU " + nsu.toUtf8() + '\n');
+    };
+}
+
+int linhasDoArquivo(const QString& arquivo) { return static_cast<int>(bytesDe(arquivo).count('\n')); }
+
+QStringList textosMostrados(ui::RoteiroAtivo& roteiro) {
+    QStringList t;
+    for (const auto& m : roteiro.mostradas()) t << m.texto;
+    return t;
+}
+
+}  // namespace
+
+// The child of the test below (this program run again): a top-up of 15,00
+// through the TEF Dial administrative function, answered by the simulator
+// the parent started; at the moment named in its environment it says so and
+// waits to be killed. Without that environment it is skipped.
+TEST(AdmTefFilho, RecargaAteOPontoEEsperaSerMorta) {
+    const QString banco = qEnvironmentVariable(FILHO_RECARGA_BANCO);
+    if (banco.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    const QString ponto = qEnvironmentVariable(FILHO_RECARGA_PONTO);
+    db::Conexao c(QStringLiteral("Filho"));
+    c.definirStringConexao(banco);
+    c.abrir();
+    definirRaizWindows(qEnvironmentVariable(FILHO_RECARGA_RAIZ));
+    EsperaVirtual base;
+    EsperaComSimulador comSimulador(base, qEnvironmentVariable(FILHO_RECARGA_REGISTRO));
+    EsperaInstalada instalada(&comSimulador);
+    ui::RoteiroAtivo roteiro;
+    TContextoAdmTef ctx;
+    ctx.conexao = &c;
+    ctx.operador = 5;
+    ctx.dataNegocio = QDate(2026, 12, 14);
+    ctx.turno = 1;
+    ctx.caixa = 3;
+    ctx.pastaDoCaixa = qEnvironmentVariable(FILHO_RECARGA_PASTA);
+    imprimirEmArquivo(ctx, ctx.pastaDoCaixa);
+    ctx.antesDoPasso = [&](const QString& aqui) {
+        if (aqui == ponto) esperarSerMorto(SINAL_RECARGA_PAROU, aqui);
+    };
+    funcoesAdmTef(REQ, RESP, ctx);
+    ADD_FAILURE() << "a recarga terminou sem chegar a " << ponto.toStdString();
+}
+
+// The program killed (SIGKILL) between a top-up's record and its CNF, the TEF
+// client (the simulator process) still running; then the till's start on
+// the same folders. The client holds the top-up pending and undoes it unless
+// it is confirmed: stored, the start sends its CNF (and prints the voucher
+// the run did not print); not stored (killed before the COMMIT), the NCN.
+// The operator is told once; a start after that does nothing.
+TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
+    const struct {
+        const char* ponto;
+        bool gravada;
+        int impressos;          // by the run and by the start
+        const char* confirmacao;
+        const char* mensagem;   // after "A recarga de R$ 15,00 (lançamento 42)"
+    } casos[] = {
+        {"antes:commit", false, 0, "000-000 = NCN",
+         " não foi gravada: o programa parou antes de terminar a gravação. A recarga foi desfeita no TEF."},
+        {"antes:comprovante", true, 1, "000-000 = CNF",
+         " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: o comprovante e a "
+         "confirmação no TEF."},
+        {"antes:cnf", true, 1, "000-000 = CNF",
+         " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: a confirmação no TEF."},
+    };
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n029-001 = \"RECARGA\"\n999-999 = 0\n");
+    const auto recargas = [&] {
+        return valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsLancamento = '42' and "
+                                                 "dsCaixa = 'Recarga Telefone'"));
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ponto);
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+        QTemporaryDir pasta;
+        const QString impressosNoArquivo = QDir(pasta.path()).filePath(QStringLiteral("impressos.txt"));
+        const QString arquivo = QDir(pasta.path()).filePath(nomeArquivoRecargaPendente());
+        roteiro.roteiro().mostradas.clear();
+        // The ADM's reply, then the acknowledgement of what the start sends.
+        SimuladorTef sim(raiz, blocoDaTabela(recarga, nullptr, nullptr, true));
+        ASSERT_TRUE(sim.pronto);
+        {
+            FilhoParaMatar filho;
+            ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(
+                QStringLiteral("AdmTefFilho.RecargaAteOPontoEEsperaSerMorta"),
+                {{FILHO_RECARGA_BANCO, banco().stringConexao()},
+                 {FILHO_RECARGA_RAIZ, raiz.pasta.path()},
+                 {FILHO_RECARGA_REGISTRO, sim.registro},
+                 {FILHO_RECARGA_PASTA, pasta.path()},
+                 {FILHO_RECARGA_PONTO, QString::fromLatin1(caso.ponto)}},
+                SINAL_RECARGA_PAROU, QString::fromLatin1(caso.ponto)));
+        }
+        const QList<QByteArray> antes = sim.requisicoes();
+        ASSERT_EQ(antes.size(), 1);
+        ASSERT_TRUE(antes[0].startsWith("000-000 = ADM\r\n"));
+        const QByteArray id = antes[0].mid(antes[0].indexOf("001-000 = ") + 10).split('\r').value(0);
+
+        // The till starts again on the same folders.
+        TContextoAdmTef ctx = contexto();
+        ctx.pastaDoCaixa = pasta.path();
+        imprimirEmArquivo(ctx, pasta.path());
+        EXPECT_TRUE(retomarRecargaPendente(REQ, RESP, ctx));
+        const QList<QByteArray> depois = sim.requisicoes().mid(1);
+        ASSERT_EQ(depois.size(), 1) << "the start told the client nothing about the top-up";
+        EXPECT_EQ(depois[0], QByteArray(caso.confirmacao) + "\r\n001-000 = " + id +
+                                 "\r\n002-000 = \r\n010-000 = REDE\r\n012-000 = 77\r\n027-000 = F1\r\n999-999 = 0\r\n");
+        EXPECT_EQ(recargas(), caso.gravada ? Currency::deTexto(u"1") : Currency());
+        EXPECT_EQ(linhasDoArquivo(impressosNoArquivo), caso.impressos);
+        EXPECT_EQ(textosMostrados(roteiro), QStringList{QStringLiteral("A recarga de R$ 15,00 (lançamento 42)") +
+                                                        QString::fromUtf8(caso.mensagem)});
+        EXPECT_FALSE(QFile::exists(arquivo));
+        EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << raiz.arquivos(raiz.resp()).join(' ').toStdString();
+
+        // And again: nothing left, nothing sent, nothing said.
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_TRUE(retomarRecargaPendente(REQ, RESP, ctx));
+        EXPECT_EQ(sim.requisicoes().size(), 2);
+        EXPECT_TRUE(roteiro.mostradas().empty());
+        EXPECT_EQ(linhasDoArquivo(impressosNoArquivo), caso.impressos);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(AdmTef);

@@ -884,8 +884,10 @@ TEST_P(CartaoNaTela, CancelamentoNaoConfirmadoDeixaTudoIgualESegundoCliqueDesfaz
     tela->sgCartao->setCurrentCell(1, 0);
     tela->sgCartaoDblClick();
     conferir(1, "40,00");
-    EXPECT_EQ(ultimaMensagem(), u("A confirmação do cancelamento TEF não foi recebida.\rO cartão continua no pagamento."));
+    EXPECT_EQ(ultimaMensagem(), u("O módulo TEF não tomou a confirmação do cancelamento e o desfaz: o cartão não foi "
+                                  "cancelado.\rO cartão continua no pagamento."));
     EXPECT_TRUE(pagamentoComposto->confirmado) << "nothing left the payment";
+    EXPECT_FALSE(QFileInfo::exists(raiz.req(QStringLiteral("IntPos.001")))) << "the CNF left for the client";
 
     // The client dropped the confirmation it never took, and is back.
     QFile::remove(raiz.req(QStringLiteral("IntPos.001")));

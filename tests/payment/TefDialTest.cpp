@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "payment/AdmTef.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/EsperaTef.h"
 #include "platform/db/Query.h"
@@ -1226,6 +1227,122 @@ TEST_F(TefDialVirtual, ConfirmacaoAos20SegundosSimENuncaAvisa) {
     }
 }
 
+// A card confirmed (CNF) to a client that stops before it takes the CNF: the
+// card stays in the tender (its voucher printed) and the CNF waits in the
+// request folder. The next tender's first card cleared the request folder
+// (and so did the administrative function as it starts), and the client,
+// back, found a new request instead and undid the card. A CNF the client has
+// not taken is never cleared: the next request is refused as pending and
+// nothing new is sent; the client back takes the CNF first, then the new
+// request goes.
+TEST_F(TefDialVirtual, ConfirmacaoNaoTomadaNuncaApagadaPelaProximaRequisicao) {
+    auto c = std::make_unique<TCartao>();
+    c->identificacao = QStringLiteral("3");
+    c->nomeRede = QStringLiteral("REDECARD");
+    c->numeroTransacaoNSU = QStringLiteral("55");
+    c->finalizacao = QStringLiteral("F3");
+    cartao->cartoes.Add(std::move(c));
+    espera.aoEsperar = nullptr;
+    QString m;
+    EXPECT_FALSE(cartao->confirmarPagamento(&m));
+    const QByteArray cnf = bytesDe(raiz.req(QStringLiteral("IntPos.001")));
+    ASSERT_TRUE(cnf.startsWith("000-000 = CNF\r\n001-000 = 3\r\n")) << cnf.toStdString();
+
+    {
+        SCOPED_TRACE("primeiro cartão de outro pagamento");
+        TPagamentoEmCartao outro(&banco->conexao());
+        QString id;
+        EXPECT_FALSE(outro.requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id));
+        EXPECT_EQ(outro.mensagemTef, tef::MENSAGEM_REQUISICAO_PENDENTE);
+        EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF the client never took was cleared";
+    }
+    {
+        SCOPED_TRACE("função administrativa");
+        QTemporaryDir pastaDoCaixa;
+        TContextoAdmTef ctx;
+        ctx.conexao = &banco->conexao();
+        ctx.pastaDoCaixa = pastaDoCaixa.path();
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"), ctx);
+        EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), cnf) << "the CNF the client never took was cleared";
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, tef::MENSAGEM_REQUISICAO_PENDENTE);
+    }
+
+    // The client back takes the CNF on its first look; then the new
+    // tender's request goes.
+    clienteAtivo([](const QString&, const QString&) { return QString(); });
+    espera.esperar(0);
+    TPagamentoEmCartao outro(&banco->conexao());
+    QString id;
+    EXPECT_TRUE(outro.requisitarTEF(QStringLiteral("1"), QStringLiteral("1,00"), id));
+    ASSERT_EQ(enviadas.size(), 2);
+    EXPECT_EQ(enviadas[0], fromWindows1252(cnf).remove(QLatin1Char('\r')));
+    EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CRT\n"))) << enviadas[1].toStdString();
+}
+
+// A cancellation approved by the client that then stops before it takes the
+// cancellation's CNF: the card stays in the tender, as the client undoes a
+// cancellation it was never told to keep. The CNF must not stay in the
+// request folder for the client to take when it comes back (it would cancel
+// the card the tender still counts): it is withdrawn, and the client undoes
+// the cancellation it was never told to keep. A CNF the client took without an
+// acknowledgement (gone from the folder) did confirm the cancellation: the
+// card leaves the tender.
+TEST_F(TefDialVirtual, ConfirmacaoDoCancelamentoNaoTomadaERetiradaEOCartaoFica) {
+    for (const bool tomaSemStatus : {true, false}) {
+        SCOPED_TRACE(tomaSemStatus ? "tomado sem status" : "nao tomado");
+        novaLinha();
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("1");
+        c->confirmado = true;
+        c->nomeRede = QStringLiteral("REDECARD");
+        c->valor = *Currency::deTexto(u"10");
+        cartao->valor = c->valor;
+        cartao->cartoes.Add(std::move(c));
+        espera.aoEsperar = [&] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (!QFileInfo::exists(req)) return;
+            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+            if (texto.startsWith(QStringLiteral("000-000 = CNF"))) {
+                if (!tomaSemStatus) return;
+                enviadas << texto;
+                QFile::remove(req);
+                return;
+            }
+            const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+            tomarRequisicao();
+            escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                     crlf({QStringLiteral("000-000 = CNC"), QStringLiteral("001-000 = ") + id,
+                           QStringLiteral("009-000 = 0"), QStringLiteral("010-000 = REDECARD"),
+                           QStringLiteral("012-000 = 999"), QStringLiteral("027-000 = FX"),
+                           QStringLiteral("028-000 = 1"), QStringLiteral("029-001 = \"CANCELADO\""),
+                           QStringLiteral("999-999 = 0")}));
+        };
+        QString op, cli;
+        const bool cancelado = cartao->cancelarCartao(QStringLiteral("1"), op, cli);
+        if (tomaSemStatus) {
+            EXPECT_TRUE(cancelado) << op.toStdString();
+            EXPECT_EQ(cartao->cartoes.Count(), 0);
+            continue;
+        }
+        EXPECT_FALSE(cancelado);
+        EXPECT_EQ(cartao->cartoes.Count(), 1);
+        EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
+        EXPECT_FALSE(QFileInfo::exists(raiz.req(QStringLiteral("IntPos.001"))))
+            << "the cancellation's CNF left for the client to take when it comes back";
+        EXPECT_EQ(op, QStringLiteral("O módulo TEF não tomou a confirmação do cancelamento e o desfaz: o cartão não "
+                                     "foi cancelado.\rO cartão continua no pagamento."));
+        // The next request goes alone: the client, back, finds no CNF.
+        enviadas.clear();
+        clienteAtivo([](const QString&, const QString&) { return QString(); });
+        QString id;
+        EXPECT_TRUE(cartao->requisitarTEF(QStringLiteral("2"), QStringLiteral("5,00"), id));
+        ASSERT_EQ(enviadas.size(), 1) << enviadas.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(enviadas[0].startsWith(QStringLiteral("000-000 = CRT\n"))) << enviadas[0].toStdString();
+    }
+}
+
 TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
     auto novo = [&](const char* id, bool confirmado, const char* v) {
         auto c = std::make_unique<TCartao>();
@@ -1269,7 +1386,8 @@ TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
     EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1"), op, cli));
     EXPECT_EQ(cartao->cartoes.Count(), 1);
     EXPECT_EQ(cartao->valor, Currency::deTexto(u"10"));
-    EXPECT_EQ(op, QStringLiteral("A confirmação do cancelamento TEF não foi recebida.\rO cartão continua no pagamento."));
+    EXPECT_EQ(op, QStringLiteral("O módulo TEF não tomou a confirmação do cancelamento e o desfaz: o cartão não foi "
+                                 "cancelado.\rO cartão continua no pagamento."));
     EXPECT_EQ(enviadas.size(), 1);
     QFile::remove(raiz.req(QStringLiteral("IntPos.001")));
 
