@@ -1,6 +1,7 @@
 #include "fiscal/RegrasDestinatarioNFe.h"
 
 #include "core/PerfilInstalacao.h"
+#include "platform/money/TextoDecimal.h"
 
 namespace {
 
@@ -235,6 +236,14 @@ RecusaConfirmacao recusaDepoisDaPessoa(const EntradaConfirmacao& e) {
 
 bool perguntarFreteZero(const EntradaConfirmacao& e) {
     return e.tipoFrete != 3 && e.valorFrete.eZero();
+}
+
+Currency freteDoCampo(const QString& texto) {
+    const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(texto.trimmed());
+    const std::optional<QString> centavos = semMarcas ? decimal::arredondarTexto(*semMarcas, 2) : std::nullopt;
+    const std::optional<Currency> valor =
+        centavos ? Currency::deTexto(QString(*centavos).replace(QLatin1Char(','), QLatin1Char('.'))) : std::nullopt;
+    return valor && *valor > Currency() ? *valor : Currency();
 }
 
 QString rotuloFrete(int tipoFrete) {

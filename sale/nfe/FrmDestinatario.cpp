@@ -1190,7 +1190,7 @@ void TFrmDestinatario::RGFreteClick() {
     }
 }
 
-void TFrmDestinatario::EdtVlFreteExit() { formatarCampoNumerico(EdtVlFrete, 2, true); }
+void TFrmDestinatario::EdtVlFreteExit() { EdtVlFrete->setText(freteDoCampo(EdtVlFrete->text()).formatar(2)); }
 
 void TFrmDestinatario::aplicarFrete() {
     TPrincipal& p = *Principal;
@@ -1259,9 +1259,11 @@ void TFrmDestinatario::btnConfirmarCClick() {
     }
     // 8.
     e.tipoFrete = indiceFrete();
-    // The freight as the note's totals will read it (four places): a value
-    // that does not reach a ten-thousandth is no freight.
-    e.valorFrete = moedaDoCampo(EdtVlFrete->text());
+    // The freight at the cent, as the note carries it, whether the field was
+    // left or [F2] was pressed in it: the field shows it and the note's
+    // totals read it from there.
+    e.valorFrete = freteDoCampo(EdtVlFrete->text());
+    EdtVlFrete->setText(e.valorFrete.formatar(2));
     if (perguntarFreteZero(e) &&
         ui::mostrar({QStringLiteral("Tem certeza que o valor do frete é 0,00 (zero)?"), QStringLiteral("Aviso"),
                      ui::Icone::Aviso, ui::Botoes::SimNao, ui::Resposta::Nao}) != ui::Resposta::Sim)
