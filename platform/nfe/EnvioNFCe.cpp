@@ -69,10 +69,6 @@ QString textoDe(pugi::xml_node n, const char* nome) { return textoXml(n, nome); 
 
 } // namespace
 
-QByteArray recortarElementoXml(const QByteArray& xml, const QByteArray& nome, qsizetype de) {
-    return recortarElemento(xml, nome, de);
-}
-
 QByteArray elementoDaRespostaXml(const QByteArray& texto, pugi::xml_node no) {
     if (no.type() != pugi::node_element) return {};
     std::ostringstream lido;
