@@ -1,7 +1,7 @@
 #include "fiscal/RegrasDestinatarioNFe.h"
 
 #include "core/PerfilInstalacao.h"
-#include "platform/money/TextoDecimal.h"
+#include "fiscal/item/ContextoItem.h"
 
 namespace {
 
@@ -239,11 +239,8 @@ bool perguntarFreteZero(const EntradaConfirmacao& e) {
 }
 
 Currency freteDoCampo(const QString& texto) {
-    const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(texto.trimmed());
-    const std::optional<QString> centavos = semMarcas ? decimal::arredondarTexto(*semMarcas, 2) : std::nullopt;
-    const std::optional<Currency> valor =
-        centavos ? Currency::deTexto(QString(*centavos).replace(QLatin1Char(','), QLatin1Char('.'))) : std::nullopt;
-    return valor && *valor > Currency() ? *valor : Currency();
+    const Currency valor = despesaDoCampo(texto);
+    return valor > Currency() ? valor : Currency();
 }
 
 QString rotuloFrete(int tipoFrete) {
