@@ -243,6 +243,14 @@ Currency freteDoCampo(const QString& texto) {
     return valor > Currency() ? valor : Currency();
 }
 
+bool destinatarioPorCarregar(const std::optional<QString>& codigoCarregado, const QString& codigoDoCampo) {
+    if (!codigoCarregado) return true;
+    bool okCarregado = false, okCampo = false;
+    const int carregado = codigoCarregado->trimmed().toInt(&okCarregado);
+    const int campo = codigoDoCampo.trimmed().toInt(&okCampo);
+    return !okCarregado || !okCampo || carregado != campo;
+}
+
 QString rotuloFrete(int tipoFrete) {
     switch (tipoFrete) {
     case 0: return QStringLiteral("Frete Emitente");

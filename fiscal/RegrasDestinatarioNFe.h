@@ -122,6 +122,10 @@ bool perguntarFreteZero(const EntradaConfirmacao& e);
 // a negative value, an empty field or a text that is no number is no
 // freight (0,00).
 Currency freteDoCampo(const QString& texto);
+// Whether the person the code field names is still to be loaded: none is
+// loaded, or the one loaded has another code (the field retyped and [F2]
+// pressed without leaving it).
+bool destinatarioPorCarregar(const std::optional<QString>& codigoCarregado, const QString& codigoDoCampo);
 // The seller code after the combo's bar, 0 when there is none.
 int codigoDoVendedor(const QString& texto);
 

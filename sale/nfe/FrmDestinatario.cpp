@@ -1234,8 +1234,10 @@ void TFrmDestinatario::btnConfirmarCClick() {
         if (r.passo == PassoRecusado::Vendedor) CbxVendedor->setFocus();
         return;
     }
-    // 5.
-    if (!p.dest) eventoExitCodigoDestinatario();
+    // 5. The person the field names ([F2] in the field after retyping the
+    //    code leaves the person loaded before).
+    if (destinatarioPorCarregar(p.dest ? p.dest->_CODIGO : std::optional<QString>(), EdtCdDestinatario->text()))
+        eventoExitCodigoDestinatario();
     e.destinatarioLido = leituraCompleta;
     e.motivoLeitura = motivoLeitura;
     if (e.destinatarioLido && EdtCadastradoComo->text().trimmed().isEmpty() && EdtFantasia->text().isEmpty()) {

@@ -341,6 +341,36 @@ TEST_P(FormularioDestinatarioTela, FreteDigitadoChegaAosTotaisNoCentavo) {
     }
 }
 
+// A recipient code retyped and confirmed with [F2] without leaving the
+// field: the note goes to the person the field names, not to the one loaded
+// before.
+TEST_P(FormularioDestinatarioTela, CodigoRedigitadoConfirmadoNoCampoValeOQueODigitado) {
+    QString codigoNaTela, codigoDoDestinatario;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        f.escolherNatureza(0);
+        ativar(&f);
+        f.EdtCdDestinatario->setFocus();
+        QTest::keyClicks(f.EdtCdDestinatario, QStringLiteral("2"));
+        QTest::keyClick(f.EdtCdDestinatario, Qt::Key_Tab);
+        ASSERT_TRUE(tela->dest);
+        ASSERT_EQ(tela->dest->_CODIGO.trimmed(), QStringLiteral("2"));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        f.EdtCdDestinatario->setFocus();
+        f.EdtCdDestinatario->selectAll();
+        QTest::keyClicks(f.EdtCdDestinatario, QStringLiteral("3"));
+        teclar(&f, Qt::Key_F2);
+        codigoNaTela = f.EdtCdDestinatario->text();
+        if (f.isVisible()) teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    ASSERT_TRUE(formulario.rodou());
+    if (tela->dest) codigoDoDestinatario = tela->dest->_CODIGO.trimmed();
+    for (const auto& m : roteiro.mostradas()) ADD_FAILURE() << "mensagem: " << m.texto.toStdString();
+    EXPECT_EQ(codigoNaTela, QStringLiteral("3"));
+    EXPECT_EQ(codigoDoDestinatario, codigoNaTela);
+}
+
 // The recipient's mirror is kept only for a launch that creates receivables:
 // orders merged into a note, or a nature with "Gerar Financeiro" off, leave
 // nothing to recover after a fall.
