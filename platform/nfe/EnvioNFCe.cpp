@@ -291,6 +291,14 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
             r.cStat = textoDe(inf, "cStat").toInt();
             r.xMotivo = textoDe(inf, "xMotivo");
         }
+        if (consulta) {
+            const QString desencontro = conferirProtocoloDaConsulta(r.cStat, textoDe(inf, "cStat").toInt());
+            if (!desencontro.isEmpty()) {
+                RespostaSefaz recusada;
+                recusada.falha = desencontro;
+                return recusada;
+            }
+        }
         r.nProt = textoDe(inf, "nProt");
         r.chNFe = textoDe(inf, "chNFe");
         r.protNFe = elementoDaRespostaXml(texto, prot);

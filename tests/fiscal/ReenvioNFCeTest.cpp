@@ -525,6 +525,72 @@ TEST_P(ReenvioNFCe, ProtocoloGuardadoEODaPropriaResposta) {
     }
 }
 
+// The consultation's status and the protocol it carries tell one story: an
+// authorised or cancelled note carries the authorisation's protocol, a
+// denied one the denial's. An answer whose protocol says otherwise (a note
+// "authorised" with a denial's protocol, "denied" with an authorisation's)
+// is not recorded.
+TEST_P(ReenvioNFCe, ConsultaComStatusEProtocoloQueNaoCombinam) {
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    const struct {
+        const char* nome;
+        int status;             // the consultation's
+        int statusDoProtocolo;  // its protNFe's
+        int situacao;           // recorded NRCOD_SIT, -1: nothing recorded
+    } casos[] = {
+        {"autorizada com protocolo de autorização", 100, 100, SIT_REGULAR},
+        {"cancelada com protocolo de autorização", 101, 100, SIT_CANCELADO},
+        {"denegada com protocolo de denegação", 302, 302, SIT_DENEGADO},
+        {"autorizada com protocolo de denegação", 100, 302, -1},
+        {"denegada com protocolo de autorização", 302, 100, -1},
+        {"cancelada com protocolo de denegação", 101, 110, -1},
+    };
+    const int primeira = 81;
+    const int quantos = static_cast<int>(std::size(casos));
+    const QDateTime hoje = agora(conexao());
+    for (int i = 0; i < quantos; ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
+    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
+    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
+        ServidorHttpsTeste::Resposta resp;
+        for (int k = 0; k < quantos; ++k) {
+            const int n = primeira + k;
+            if (!r.corpo.contains(chave(n).toLatin1())) continue;
+            resp.corpo = r.alvo == "/consulta"
+                             ? retConsSit(n, casos[k].status, "Situacao", protNFe(n, casos[k].statusDoProtocolo, protocolo(n)))
+                             : retEnvi(n, 204, "");
+            return resp;
+        }
+        resp.status = 404;
+        return resp;
+    });
+    nfe::TEnvioNFCeSoap envio(configuracaoDoServico(servidor));
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    const QString texto = r.texto();
+    for (int i = 0; i < quantos; ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        const int n = primeira + i;
+        const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
+                                                                    "COALESCE(NRCOD_SIT, -1) from Lancto where "
+                                                                    "dsLancamento = '%1'").arg(lanc));
+        if (casos[i].situacao < 0) {
+            EXPECT_EQ(lancto, QStringList{QStringLiteral("-|-1")});
+            EXPECT_FALSE(QFile::exists(arquivoDistribuicao(lanc)));
+            EXPECT_TRUE(texto.contains(chave(n) + QStringLiteral(": a resposta do serviço traz a situação %1 da nota "
+                                                                 "com um protocolo de status %2; nada foi gravado")
+                                                      .arg(casos[i].status)
+                                                      .arg(casos[i].statusDoProtocolo)))
+                << texto.toStdString();
+            continue;
+        }
+        EXPECT_EQ(lancto, QStringList{QString::fromLatin1(protocolo(n)) + QLatin1Char('|') +
+                                      QString::number(casos[i].situacao)});
+    }
+    EXPECT_EQ(r.falhas, 3);
+}
+
 TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
     ServidorHttpsTeste servidor;
     if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
