@@ -1,6 +1,7 @@
 #include "fiscal/RegrasDestinatarioNFe.h"
 
 #include "core/PerfilInstalacao.h"
+#include "fiscal/item/ContextoItem.h"
 
 namespace {
 
@@ -235,6 +236,19 @@ RecusaConfirmacao recusaDepoisDaPessoa(const EntradaConfirmacao& e) {
 
 bool perguntarFreteZero(const EntradaConfirmacao& e) {
     return e.tipoFrete != 3 && e.valorFrete.eZero();
+}
+
+Currency freteDoCampo(const QString& texto) {
+    const Currency valor = despesaDoCampo(texto);
+    return valor > Currency() ? valor : Currency();
+}
+
+bool destinatarioPorCarregar(const std::optional<QString>& codigoCarregado, const QString& codigoDoCampo) {
+    if (!codigoCarregado) return true;
+    bool okCarregado = false, okCampo = false;
+    const int carregado = codigoCarregado->trimmed().toInt(&okCarregado);
+    const int campo = codigoDoCampo.trimmed().toInt(&okCampo);
+    return !okCarregado || !okCampo || carregado != campo;
 }
 
 QString rotuloFrete(int tipoFrete) {

@@ -96,7 +96,7 @@ struct EntradaConfirmacao {
     int prevendas = 0;
     int referencias = 0;
     int tipoFrete = 3;           // 3 "Sem frete"
-    Currency valorFrete;         // EdtVlFrete read as the note's freight (moedaDoCampo)
+    Currency valorFrete;         // EdtVlFrete read as the note's freight (freteDoCampo)
     bool destinatarioLido = true;   // the person's fields were all read
     QString motivoLeitura;          // why not, when not
 };
@@ -117,6 +117,15 @@ RecusaConfirmacao recusaAntesDaPessoa(const EntradaConfirmacao& e);
 RecusaConfirmacao recusaDepoisDaPessoa(const EntradaConfirmacao& e);
 // The freight of zero with a freight type asks first.
 bool perguntarFreteZero(const EntradaConfirmacao& e);
+// The typed freight as the note carries it: at the cent, rounded on the
+// typed digits with halves away from zero (10,005 is 10,01; 0,004 is none);
+// a negative value, an empty field or a text that is no number is no
+// freight (0,00).
+Currency freteDoCampo(const QString& texto);
+// Whether the person the code field names is still to be loaded: none is
+// loaded, or the one loaded has another code (the field retyped and [F2]
+// pressed without leaving it).
+bool destinatarioPorCarregar(const std::optional<QString>& codigoCarregado, const QString& codigoDoCampo);
 // The seller code after the combo's bar, 0 when there is none.
 int codigoDoVendedor(const QString& texto);
 

@@ -125,12 +125,12 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     if (ctx_.temPrevendaCarregada())
         t._vFrete = ctx_.venda.listaDePrevendas->Items(0)->_txEntrega;
     else
-        t._vFrete = moedaDoCampo(o.EdtVlFrete);
+        t._vFrete = despesaDoCampo(o.EdtVlFrete);
     impostos.ratearFrete(t._vTotalProdutos);
     if (!o.isNFC) {
-        t._vSeg = moedaDoCampo(o.edtvlSeguro);
+        t._vSeg = despesaDoCampo(o.edtvlSeguro);
         impostos.ratearSeguro(t._vTotalProdutos);
-        t._vOutrasDespAcessoria = moedaDoCampo(o.EdtOutrasDesp);
+        t._vOutrasDespAcessoria = despesaDoCampo(o.EdtOutrasDesp);
         impostos.ratearOutrasDespesas(t._vTotalProdutos);
         // DIFAL takes the spread bases in; it touches only its own fields.
         const Currency bases = getBcIcmsFrete() + getBcIcmsOutrasDespesas() + getBcIcmsSeguro();

@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/NumeroXml.h"
 #include "platform/Excecao.h"
+#include "platform/money/Currency.h"
 
 #include <pugixml.hpp>
 
@@ -132,14 +133,12 @@ int freteXmlDistribuicao(const QString& modFrete) {
 }
 
 QString percentualDescontoXml(const QString& vDesc, const QString& vProd) {
-    bool okProd = false;
-    const double produtos = textoParaFloat(vProd, &okProd);
-    const double desconto = textoParaFloat(vDesc);
-    if (!okProd || produtos == 0) return QStringLiteral("0,00");
-    const QString uma = formatarFloat(desconto / produtos * 100, QStringLiteral("0.00"));
-    bool ok = false;
-    const double lido = textoParaFloat(uma, &ok);
-    return formatarFloat(ok ? lido : 0, QStringLiteral("0.00"));
+    // On the exact decimals, rounded once (halves away from zero): the
+    // double of 0,29 / 8 x 100 is 3,6249…, which would round down.
+    const std::optional<Currency> produtos = Currency::deTexto(vProd.trimmed());
+    if (!produtos || produtos->eZero()) return QStringLiteral("0,00");
+    const Currency desconto = Currency::deTexto(vDesc.trimmed()).value_or(Currency());
+    return Currency::proporcaoArredondada(desconto, Currency::deBruto(100 * Currency::ESCALA), *produtos, 2).formatar(2);
 }
 
 bool notaDeHomologacao(const TXmlDistribuicao& nota) {

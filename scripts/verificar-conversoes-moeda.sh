@@ -70,7 +70,6 @@ devices/PdvBALClass.h                      1  the same reader's declaration
 devices/uFuncoesECF.cpp                    3  the fiscal printer's ABNT rounding and its text of a binary number (the printer's interface); the Z reduction's value of the printer
 devices/uFuncoesECF.h                      2  the same functions' declarations
 fiscal/TotaisNF.h                          1  the group's commission rate (a number)
-fiscal/XmlDistribuicao.cpp                 1  the XML's discount read to work out a percentage (a number)
 fiscal/item/ImpostosItem.cpp               1  acrescimo is the surcharge rate in percent (a number)
 fiscal/item/ImpostosItem.h                 3  round2/arredondarSimples of the rules computed on a binary number; acrescimo is a rate (a number)
 fiscal/item/RegrasItem.cpp                2  the stock check's total is a quantity; a price text read as a number only for its sign

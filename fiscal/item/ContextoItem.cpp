@@ -66,6 +66,13 @@ Currency moedaDoCampo(const QString& texto) {
     return Currency::deExtendedSeCouber(numeroDoCampo(texto)).value_or(Currency());
 }
 
+Currency despesaDoCampo(const QString& texto) {
+    if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
+        if (const std::optional<QString> centavos = decimal::arredondarTexto(*t, 2))
+            if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return *c;
+    return moedaDoCampo(texto).arredondada(2);
+}
+
 // --- the product row -----------------------------------------------------------------
 
 namespace {

@@ -362,6 +362,11 @@ double numeroDoCampo(const QString& texto);
 // The same as an amount, read exactly from its digits ("10,005" is 10,0050);
 // 0 when the text is not a number or does not fit.
 Currency moedaDoCampo(const QString& texto);
+// A typed freight, insurance or other cost as the note carries it: at the
+// cent, rounded on the typed digits with halves away from zero on both signs
+// ("10,005" is 10,01, "-2,675" is -2,68), whether or not the field was left;
+// 0 when the text is not a number or does not fit.
+Currency despesaDoCampo(const QString& texto);
 
 // Turns the Enter-as-Tab hook off for its lifetime (NaoProcessaMsg ...
 // ProcessaMsg).

@@ -333,9 +333,9 @@ Currency TImpostosItem::despesasAcessoriasST(const TItemNF* item, Currency total
     if (!item || !comDespesasAcessoriasST(item->_CST_ICMS)) return Currency();
     // Each expense's share of the line, exact, to the cent.
     Currency soma;
-    const Currency frete = moedaDoCampo(o.EdtVlFrete);
-    const Currency seguro = moedaDoCampo(o.edtvlSeguro);
-    const Currency outras = moedaDoCampo(o.EdtOutrasDesp);
+    const Currency frete = despesaDoCampo(o.EdtVlFrete);
+    const Currency seguro = despesaDoCampo(o.edtvlSeguro);
+    const Currency outras = despesaDoCampo(o.EdtOutrasDesp);
     if (o.tipoFrete != 3 && frete > Currency())
         soma += Currency::proporcaoArredondada(frete, item->_PrecoRealTotal, totalProdutos, 2);
     if (seguro > Currency()) soma += Currency::proporcaoArredondada(seguro, item->_precoTotal, totalProdutos, 2);
@@ -584,7 +584,7 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     const QString& texto = despesa == Despesa::Frete    ? o.EdtVlFrete
                            : despesa == Despesa::Seguro ? o.edtvlSeguro
                                                         : o.EdtOutrasDesp;
-    const Currency digitado = moedaDoCampo(texto);
+    const Currency digitado = despesaDoCampo(texto);
     const bool pularBase = despesa != Despesa::Frete && o.chkAgregarSeguroBcICMS;
 
     auto valor = [despesa](TItemNF& i) -> Currency& {

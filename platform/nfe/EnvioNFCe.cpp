@@ -18,6 +18,9 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+#include <sstream>
+
 namespace nfe {
 
 namespace {
@@ -66,8 +69,23 @@ QString textoDe(pugi::xml_node n, const char* nome) { return textoXml(n, nome); 
 
 } // namespace
 
-QByteArray recortarElementoXml(const QByteArray& xml, const QByteArray& nome, qsizetype de) {
-    return recortarElemento(xml, nome, de);
+QByteArray elementoDaRespostaXml(const QByteArray& texto, pugi::xml_node no) {
+    if (no.type() != pugi::node_element) return {};
+    std::ostringstream lido;
+    no.print(lido, "", pugi::format_raw);
+    const QByteArray comoLido = QByteArray::fromStdString(lido.str());
+    // The offset is the element name's, just after its '<'.
+    const std::ptrdiff_t nome = no.offset_debug();
+    if (nome < 1 || nome > texto.size()) return comoLido;
+    const char* doisPontos = std::strchr(no.name(), ':');
+    const QByteArray pedaco = recortarElemento(texto, doisPontos ? doisPontos + 1 : no.name(), nome - 1);
+    if (pedaco.isEmpty() || texto.indexOf(pedaco, nome - 1) != nome - 1) return comoLido;
+    // Whole only when the cut reads back as the element read.
+    pugi::xml_document deNovo;
+    if (!deNovo.load_buffer(pedaco.constData(), static_cast<size_t>(pedaco.size()))) return comoLido;
+    std::ostringstream relido;
+    deNovo.document_element().print(relido, "", pugi::format_raw);
+    return relido.str() == lido.str() ? pedaco : comoLido;
 }
 
 QByteArray envelopeSoap(const QByteArray& servico, const QByteArray& dados) {
@@ -273,9 +291,17 @@ RespostaSefaz TEnvioNFCeSoap::postar(const QString& url, const QByteArray& acao,
             r.cStat = textoDe(inf, "cStat").toInt();
             r.xMotivo = textoDe(inf, "xMotivo");
         }
+        if (consulta) {
+            const QString desencontro = conferirProtocoloDaConsulta(r.cStat, textoDe(inf, "cStat").toInt());
+            if (!desencontro.isEmpty()) {
+                RespostaSefaz recusada;
+                recusada.falha = desencontro;
+                return recusada;
+            }
+        }
         r.nProt = textoDe(inf, "nProt");
         r.chNFe = textoDe(inf, "chNFe");
-        r.protNFe = recortarElemento(texto, "protNFe");
+        r.protNFe = elementoDaRespostaXml(texto, prot);
     }
     return r;
 }

@@ -77,9 +77,13 @@ QByteArray envelopeSoap(const QByteArray& servico, const QByteArray& dados);
 // certificate, the proxy and the bounded time-outs of `c`.
 RespostaSoap postarSoap(const ConfiguracaoEnvio& c, const QString& url, const QByteArray& acao,
                         const QByteArray& envelope);
-// The element `nome` (with any prefix) from its opening to its closing tag,
-// as the bytes stand; empty when missing.
-QByteArray recortarElementoXml(const QByteArray& xml, const QByteArray& nome, qsizetype de = 0);
+// The element `no` of the answer `texto` parsed (pugixml keeps where it
+// found each element): its bytes as the answer wrote them, cut where the
+// parser found that very element, never the first text that reads like it
+// (one in a SOAP header or a comment before it); when a comment or a CDATA
+// inside it would cut it short, the element as it was read. Empty for no
+// element.
+QByteArray elementoDaRespostaXml(const QByteArray& texto, pugi::xml_node no);
 
 // Reading the services' answers, whatever prefix their elements carry: the
 // child named `nome`, the first such element anywhere below, its text.

@@ -98,14 +98,15 @@ RespostaEvento TEnvioEventoSoap::enviarCartaCorrecao(const EventoCartaCorrecao& 
     }
     r.cStat = textoXml(ret, "cStat").toInt();
     r.xMotivo = textoXml(ret, "xMotivo");
-    if (const pugi::xml_node inf = filhoXml(filhoXml(ret, "retEvento"), "infEvento")) {
+    const pugi::xml_node retEvento = filhoXml(ret, "retEvento");
+    if (const pugi::xml_node inf = filhoXml(retEvento, "infEvento")) {
         r.cStat = textoXml(inf, "cStat").toInt();
         r.xMotivo = textoXml(inf, "xMotivo");
         r.nProt = textoXml(inf, "nProt");
         r.dhRegEvento = textoXml(inf, "dhRegEvento");
         if (r.cStat == 135 || r.cStat == 136)
             r.procEvento = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"" + NS_NFE +
-                           "\" versao=\"1.00\">" + evento + recortarElementoXml(soap.corpo, "retEvento") +
+                           "\" versao=\"1.00\">" + evento + elementoDaRespostaXml(soap.corpo, retEvento) +
                            "</procEventoNFe>";
     }
     if (r.cStat == 0) r.falha = QStringLiteral("Resposta do serviço sem status.");

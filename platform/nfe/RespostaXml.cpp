@@ -96,6 +96,7 @@ const TabelaRespostaXml& respostaConsulta() {
          {"chNFe", PresencaXml::Sempre, "chNFe", CHAVE, "a chave da nota"},
          {"protNFe/infProt/tpAmb", PresencaXml::ComOPai, "tpAmb", AMBIENTE, "o ambiente do protocolo"},
          {"protNFe/infProt/chNFe", PresencaXml::ComOPai, "chNFe", CHAVE, "a chave do protocolo"},
+         {"protNFe/infProt/cStat", PresencaXml::ComOPai, nullptr, STATUS, "o status do protocolo"},
          {"protNFe/infProt/nProt", PresencaXml::SeRegistro, nullptr, PROTOCOLO, "o protocolo"}}};
     return t;
 }
@@ -164,6 +165,27 @@ QString conferirResposta(pugi::xml_node raiz, const TabelaRespostaXml& tabela, c
             return deOutro(nome, achado, pedido.value(nome)) + nadaGravado;
     }
     return {};
+}
+
+QString conferirProtocoloDaConsulta(int situacao, int statusDoProtocolo) {
+    const bool deAutorizacao = statusDoProtocolo == 100 || statusDoProtocolo == 150;
+    bool combina = true;
+    switch (situacao) {
+    case 100:
+    case 150:
+    case 101:
+    case 151:
+    case 155: combina = deAutorizacao; break;
+    case 110:
+    case 301:
+    case 302: combina = statusDoProtocolo == situacao; break;
+    default: break;
+    }
+    if (combina) return {};
+    return QStringLiteral("a resposta do serviço traz a situação %1 da nota com um protocolo de status %2; nada foi "
+                          "gravado")
+        .arg(situacao)
+        .arg(statusDoProtocolo);
 }
 
 } // namespace nfe

@@ -54,4 +54,11 @@ PedidoXml pedidoDaNota(const QString& chave, int tpAmb);
 // empty when it is. The text ends in "; nada foi gravado".
 QString conferirResposta(pugi::xml_node raiz, const TabelaRespostaXml& tabela, const PedidoXml& pedido);
 
+// The consultation's situation of a note against the status of the protocol
+// it carries: an authorised (100, 150) or cancelled (101, 151, 155) note
+// carries the authorisation's protocol (100 or 150), a denied one (110, 301,
+// 302) the denial's own status. Empty when they agree (or the situation
+// settles nothing); otherwise why the answer is not recorded.
+QString conferirProtocoloDaConsulta(int situacao, int statusDoProtocolo);
+
 } // namespace nfe

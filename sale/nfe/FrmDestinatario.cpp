@@ -1190,7 +1190,7 @@ void TFrmDestinatario::RGFreteClick() {
     }
 }
 
-void TFrmDestinatario::EdtVlFreteExit() { formatarCampoNumerico(EdtVlFrete, 2, true); }
+void TFrmDestinatario::EdtVlFreteExit() { EdtVlFrete->setText(freteDoCampo(EdtVlFrete->text()).formatar(2)); }
 
 void TFrmDestinatario::aplicarFrete() {
     TPrincipal& p = *Principal;
@@ -1234,8 +1234,10 @@ void TFrmDestinatario::btnConfirmarCClick() {
         if (r.passo == PassoRecusado::Vendedor) CbxVendedor->setFocus();
         return;
     }
-    // 5.
-    if (!p.dest) eventoExitCodigoDestinatario();
+    // 5. The person the field names ([F2] in the field after retyping the
+    //    code leaves the person loaded before).
+    if (destinatarioPorCarregar(p.dest ? p.dest->_CODIGO : std::optional<QString>(), EdtCdDestinatario->text()))
+        eventoExitCodigoDestinatario();
     e.destinatarioLido = leituraCompleta;
     e.motivoLeitura = motivoLeitura;
     if (e.destinatarioLido && EdtCadastradoComo->text().trimmed().isEmpty() && EdtFantasia->text().isEmpty()) {
@@ -1259,9 +1261,11 @@ void TFrmDestinatario::btnConfirmarCClick() {
     }
     // 8.
     e.tipoFrete = indiceFrete();
-    // The freight as the note's totals will read it (four places): a value
-    // that does not reach a ten-thousandth is no freight.
-    e.valorFrete = moedaDoCampo(EdtVlFrete->text());
+    // The freight at the cent, as the note carries it, whether the field was
+    // left or [F2] was pressed in it: the field shows it and the note's
+    // totals read it from there.
+    e.valorFrete = freteDoCampo(EdtVlFrete->text());
+    EdtVlFrete->setText(e.valorFrete.formatar(2));
     if (perguntarFreteZero(e) &&
         ui::mostrar({QStringLiteral("Tem certeza que o valor do frete é 0,00 (zero)?"), QStringLiteral("Aviso"),
                      ui::Icone::Aviso, ui::Botoes::SimNao, ui::Resposta::Nao}) != ui::Resposta::Sim)

@@ -223,6 +223,49 @@ TEST_P(CartaCorrecaoNoServico, RegistradaComOPedidoAssinado) {
     EXPECT_EQ(f->cbNroCCe->currentText(), QStringLiteral("2"));
 }
 
+// The event filed and stored with the letter carries the answer's own
+// retEvento, not another one that comes first in the answer's bytes (in a
+// SOAP header or a comment): its protocol is this letter's.
+TEST_P(CartaCorrecaoNoServico, RegistradaGuardaOProprioRetorno) {
+    const QByteArray proprio = retEnvEvento(135, "Evento registrado e vinculado a NF-e", "135260000099999");
+    const qsizetype de = proprio.indexOf("<retEvento ");
+    QByteArray alheio = proprio.mid(de, proprio.indexOf("</retEvento>") + 12 - de);
+    alheio.replace("135260000099999", "135260000011111").replace(CHAVE.toLatin1(), QByteArray(44, '9'));
+    const struct {
+        const char* nome;
+        QByteArray resposta;
+    } casos[] = {
+        {"no cabecalho", QByteArray(proprio).replace("<soap:Body>", QByteArray("<soap:Header>" + alheio +
+                                                                                "</soap:Header><soap:Body>"))},
+        {"num comentario", QByteArray(proprio).replace("<retEvento ", QByteArray("<!-- " + alheio + " --><retEvento "))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(c.resposta.contains("135260000011111"));
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        QFile::remove(arquivoEvento());
+        ui::RoteiroAtivo roteiro;
+        servidor_.responderCom([&](const ServidorHttpsTeste::Requisicao&) {
+            ServidorHttpsTeste::Resposta r;
+            r.corpo = c.resposta;
+            return r;
+        });
+        auto f = form();
+        f->btEnviaCCe->click();
+        const QStringList eventos = eventosGravados();
+        ASSERT_EQ(eventos.size(), 1);
+        EXPECT_TRUE(eventos[0].startsWith(QStringLiteral("000321|135260000099999|<?xml")));
+        EXPECT_FALSE(eventos[0].contains(QStringLiteral("135260000011111"))) << eventos[0].toStdString();
+        QFile arquivo(arquivoEvento());
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray proc = arquivo.readAll();
+        EXPECT_FALSE(proc.contains("135260000011111")) << proc.toStdString();
+        const std::optional<TCartaArquivada> lida = lerCartaArquivada(proc);
+        ASSERT_TRUE(lida.has_value());
+        EXPECT_EQ(lida->protocolo, QStringLiteral("135260000099999"));
+    }
+}
+
 // What the service answers when the letter is not registered: the reason
 // shown, nothing recorded, the form ready for another try.
 TEST_P(CartaCorrecaoNoServico, NaoRegistradaNadaGravado) {

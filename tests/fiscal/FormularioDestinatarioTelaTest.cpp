@@ -238,10 +238,11 @@ TEST_P(FormularioDestinatarioTela, ConfirmacaoRecusaNaturezaSemReferencia) {
         QStringLiteral("É obrigatório fazer o referenciamento para as notas de Devolução e Complementar!")));
 }
 
-// The freight question asks about the freight the note will carry: a value
-// that reads as zero at the amount's four places (0,00004, -0,00004) is no
-// freight, and the question comes; the smallest amount that is one does not.
-TEST_P(FormularioDestinatarioTela, FreteQueNaoChegaAoDecimoDeMilesimoPerguntaSeEZero) {
+// The freight question asks about the freight the note will carry, read at
+// the cent: a value that rounds to zero there (0,0001, 0,0049, -0,005) is no
+// freight, and the question comes; the smallest amount that rounds to a
+// cent (0,005) does not.
+TEST_P(FormularioDestinatarioTela, FreteQueNaoChegaAoCentavoPerguntaSeEZero) {
     const QString pergunta = QStringLiteral("Tem certeza que o valor do frete é 0,00 (zero)?");
     responder = [&](const ui::Mensagem& m) {
         if (m.texto == pergunta) return ui::Resposta::Nao;
@@ -250,8 +251,8 @@ TEST_P(FormularioDestinatarioTela, FreteQueNaoChegaAoDecimoDeMilesimoPerguntaSeE
     const struct {
         const char* frete;
         bool pergunta;
-    } casos[] = {{"0,00", true}, {"", true}, {"abc", true}, {"0,00004", true}, {"-0,00004", true},
-                 {"0,000049", true}, {"0,0001", false}};
+    } casos[] = {{"0,00", true},   {"", true},      {"abc", true},     {"0,00004", true}, {"-0,00004", true},
+                 {"0,000049", true}, {"0,0001", true}, {"0,0049", true}, {"-0,005", true},  {"0,005", false}};
     QStringList erros;
     Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
         f.escolherNatureza(0);
@@ -283,6 +284,91 @@ TEST_P(FormularioDestinatarioTela, FreteQueNaoChegaAoDecimoDeMilesimoPerguntaSeE
     tela->IniciarNFe1Click();
     EXPECT_TRUE(formulario.rodou());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("; ")).toStdString();
+}
+
+// The freight typed in the form reaches the note at the cent, rounded on the
+// typed digits with halves away from zero, whether the field was left first
+// or [F2] was pressed inside it: the note's freight, its total and the
+// items' shares agree at two places. A negative freight is none, as the
+// field's exit makes it.
+TEST_P(FormularioDestinatarioTela, FreteDigitadoChegaAosTotaisNoCentavo) {
+    const struct {
+        const char* frete;
+        bool sair;            // Tab out of the field before [F2]
+        const char* nota;     // the note's freight
+    } casos[] = {{"10,005", false, "10.01"}, {"10,005", true, "10.01"},   {"2,675", false, "2.68"},
+                 {"2,675", true, "2.68"},    {"0,285", false, "0.29"},    {"10,004", false, "10.00"},
+                 {"-10,005", false, "0.00"}, {"-10,005", true, "0.00"}};
+    int numero = 7100;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.frete << (c.sair ? " saindo do campo" : " [F2] no campo"));
+        const QString pedidoDoCaso = QString::number(++numero);
+        pedido(pedidoDoCaso, {2, 3});
+        Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+            teclar(&f, Qt::Key_F6);
+            f.EdtCdDestinatario->setText(QStringLiteral("3"));
+            f.eventoExitCodigoDestinatario();
+            f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+            ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(pedidoDoCaso, 1, QString(), 3));
+            f.definirIndiceFrete(0);
+            f.RGFreteClick();
+            ASSERT_EQ(QApplication::focusWidget(), f.EdtVlFrete);
+            QTest::keyClicks(f.EdtVlFrete, QString::fromUtf8(c.frete));
+            if (c.sair) QTest::keyClick(f.EdtVlFrete, Qt::Key_Tab);
+            teclar(&f, Qt::Key_F2);
+        });
+        ativar(tela.get());
+        tela->IniciarNFe1Click();
+        ASSERT_TRUE(formulario.rodou());
+        const Currency esperado = *Currency::deTexto(QString::fromUtf8(c.nota));
+        ASSERT_TRUE(tela->totaisNF);
+        EXPECT_EQ(tela->totaisNF->_vFrete, esperado) << tela->totaisNF->_vFrete.formatar(4).toStdString();
+        EXPECT_EQ(tela->EdtVlFrete->text(), esperado.formatar(2));
+        ASSERT_TRUE(tela->listaDeItensNF);
+        Currency partes;
+        for (const TItemNF* item : *tela->listaDeItensNF) {
+            EXPECT_EQ(item->_vFrete, item->_vFrete.arredondada(2)) << item->_vFrete.formatar(4).toStdString();
+            partes += item->_vFrete;
+        }
+        EXPECT_EQ(partes, esperado);
+        const Currency total = tela->totaisNF->_vTotalNF;
+        EXPECT_EQ(total, total.arredondada(2));
+        EXPECT_EQ(total - tela->totaisNF->_vFrete, tela->totaisNF->_vTotalProdutos) << total.formatar(4).toStdString();
+        EXPECT_EQ(tela->EdtTotal->text(), total.formatar(2));
+        tela->cancelarTela(2, false, true);
+        tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+        tela->isNFC = false;
+    }
+}
+
+// A recipient code retyped and confirmed with [F2] without leaving the
+// field: the note goes to the person the field names, not to the one loaded
+// before.
+TEST_P(FormularioDestinatarioTela, CodigoRedigitadoConfirmadoNoCampoValeOQueODigitado) {
+    QString codigoNaTela, codigoDoDestinatario;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        f.escolherNatureza(0);
+        ativar(&f);
+        f.EdtCdDestinatario->setFocus();
+        QTest::keyClicks(f.EdtCdDestinatario, QStringLiteral("2"));
+        QTest::keyClick(f.EdtCdDestinatario, Qt::Key_Tab);
+        ASSERT_TRUE(tela->dest);
+        ASSERT_EQ(tela->dest->_CODIGO.trimmed(), QStringLiteral("2"));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+        f.EdtCdDestinatario->setFocus();
+        f.EdtCdDestinatario->selectAll();
+        QTest::keyClicks(f.EdtCdDestinatario, QStringLiteral("3"));
+        teclar(&f, Qt::Key_F2);
+        codigoNaTela = f.EdtCdDestinatario->text();
+        if (f.isVisible()) teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    ASSERT_TRUE(formulario.rodou());
+    if (tela->dest) codigoDoDestinatario = tela->dest->_CODIGO.trimmed();
+    for (const auto& m : roteiro.mostradas()) ADD_FAILURE() << "mensagem: " << m.texto.toStdString();
+    EXPECT_EQ(codigoNaTela, QStringLiteral("3"));
+    EXPECT_EQ(codigoDoDestinatario, codigoNaTela);
 }
 
 // The recipient's mirror is kept only for a launch that creates receivables:

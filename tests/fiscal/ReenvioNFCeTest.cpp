@@ -444,6 +444,153 @@ TEST_P(ReenvioNFCe, TabelasDasRespostasHttps) {
     EXPECT_EQ(r.autorizadas, casos.size() - recusadas);
 }
 
+// The authorised XML kept with the note carries the protocol the answer
+// gives about it, not another text that reads like a protocol and comes
+// first in the answer's bytes (one in a SOAP header, in a comment, in the
+// consultation's header); a comment holding the protocol's closing tag does
+// not cut it short: the note stored and filed is the note's with its own
+// protocol, whole.
+TEST_P(ReenvioNFCe, ProtocoloGuardadoEODaPropriaResposta) {
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    const nfe::ConfiguracaoEnvio cfg = configuracaoDoServico(servidor);
+    const QByteArray alheio = protNFe(98, 100, "135230000000098");
+    using Mudar = std::function<QByteArray(const QByteArray& corpo)>;
+    struct Caso {
+        const char* nome;
+        bool consulta;   // the send answers 204 and the consultation's answer is the one changed
+        Mudar mudar;
+    };
+    const auto antesDoCorpo = [alheio](const QByteArray& corpo) {
+        return QByteArray(corpo).replace("<soap:Body>", QByteArray("<soap:Header>" + alheio + "</soap:Header><soap:Body>"));
+    };
+    const auto emComentario = [alheio](const QByteArray& corpo) {
+        return QByteArray(corpo).replace("<protNFe", QByteArray("<!-- " + alheio + " --><protNFe"));
+    };
+    const QList<Caso> casos{
+        {"autorizacao com outro protocolo no cabecalho", false, Mudar(antesDoCorpo)},
+        {"autorizacao com outro protocolo num comentario", false, Mudar(emComentario)},
+        {"consulta com outro protocolo no cabecalho", true, Mudar(antesDoCorpo)},
+        {"protocolo cortado por um comentario", false,
+         Mudar([](const QByteArray& corpo) {
+             return QByteArray(corpo).replace("<cStat>100</cStat>", "<!-- </protNFe> --><cStat>100</cStat>");
+         })},
+    };
+    const QDateTime hoje = agora(conexao());
+    const int primeira = 61;
+    for (int i = 0; i < casos.size(); ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
+    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
+    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
+        ServidorHttpsTeste::Resposta resp;
+        int i = -1;
+        for (int k = 0; k < casos.size(); ++k)
+            if (r.corpo.contains(chave(primeira + k).toLatin1())) i = k;
+        if (i < 0) {
+            resp.status = 404;
+            return resp;
+        }
+        const Caso& c = casos[i];
+        const int n = primeira + i;
+        const bool consulta = r.alvo == "/consulta";
+        if (c.consulta && !consulta) {
+            resp.corpo = retEnvi(n, 204, "");
+            return resp;
+        }
+        resp.corpo = c.mudar(consulta ? retConsSit(n, 100, "Autorizado o uso da NF-e", protNFe(n, 100, protocolo(n)))
+                                      : retEnvi(n, 100, protocolo(n)));
+        return resp;
+    });
+    nfe::TEnvioNFCeSoap envio(cfg);
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(r.encontradas, casos.size());
+    EXPECT_EQ(r.autorizadas, casos.size()) << r.texto().toStdString();
+    for (int i = 0; i < casos.size(); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nome);
+        const int n = primeira + i;
+        const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select COALESCE(nrProtocolo, '-'), arquivo from xml_emitidos where dsLancamento = :L"));
+        q.param(QStringLiteral("L"), lanc);
+        q.open();
+        EXPECT_EQ(q.campo(0).asString(), QString::fromLatin1(protocolo(n)));
+        const QByteArray esperado = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
+                                    nfe::elementoNFe(xmlArmazenado(n)) + protNFe(n, 100, protocolo(n)) + "</nfeProc>";
+        EXPECT_EQ(q.campo(1).asString(), QString::fromUtf8(esperado));
+        QFile dist(arquivoDistribuicao(lanc));
+        ASSERT_TRUE(dist.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(dist.readAll()), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+                                                         QString::fromUtf8(esperado));
+    }
+}
+
+// The consultation's status and the protocol it carries tell one story: an
+// authorised or cancelled note carries the authorisation's protocol, a
+// denied one the denial's. An answer whose protocol says otherwise (a note
+// "authorised" with a denial's protocol, "denied" with an authorisation's)
+// is not recorded.
+TEST_P(ReenvioNFCe, ConsultaComStatusEProtocoloQueNaoCombinam) {
+    ServidorHttpsTeste servidor;
+    if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();
+    const struct {
+        const char* nome;
+        int status;             // the consultation's
+        int statusDoProtocolo;  // its protNFe's
+        int situacao;           // recorded NRCOD_SIT, -1: nothing recorded
+    } casos[] = {
+        {"autorizada com protocolo de autorização", 100, 100, SIT_REGULAR},
+        {"cancelada com protocolo de autorização", 101, 100, SIT_CANCELADO},
+        {"denegada com protocolo de denegação", 302, 302, SIT_DENEGADO},
+        {"autorizada com protocolo de denegação", 100, 302, -1},
+        {"denegada com protocolo de autorização", 302, 100, -1},
+        {"cancelada com protocolo de denegação", 101, 110, -1},
+    };
+    const int primeira = 81;
+    const int quantos = static_cast<int>(std::size(casos));
+    const QDateTime hoje = agora(conexao());
+    for (int i = 0; i < quantos; ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
+    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
+    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
+        ServidorHttpsTeste::Resposta resp;
+        for (int k = 0; k < quantos; ++k) {
+            const int n = primeira + k;
+            if (!r.corpo.contains(chave(n).toLatin1())) continue;
+            resp.corpo = r.alvo == "/consulta"
+                             ? retConsSit(n, casos[k].status, "Situacao", protNFe(n, casos[k].statusDoProtocolo, protocolo(n)))
+                             : retEnvi(n, 204, "");
+            return resp;
+        }
+        resp.status = 404;
+        return resp;
+    });
+    nfe::TEnvioNFCeSoap envio(configuracaoDoServico(servidor));
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    const QString texto = r.texto();
+    for (int i = 0; i < quantos; ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        const int n = primeira + i;
+        const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
+                                                                    "COALESCE(NRCOD_SIT, -1) from Lancto where "
+                                                                    "dsLancamento = '%1'").arg(lanc));
+        if (casos[i].situacao < 0) {
+            EXPECT_EQ(lancto, QStringList{QStringLiteral("-|-1")});
+            EXPECT_FALSE(QFile::exists(arquivoDistribuicao(lanc)));
+            EXPECT_TRUE(texto.contains(chave(n) + QStringLiteral(": a resposta do serviço traz a situação %1 da nota "
+                                                                 "com um protocolo de status %2; nada foi gravado")
+                                                      .arg(casos[i].status)
+                                                      .arg(casos[i].statusDoProtocolo)))
+                << texto.toStdString();
+            continue;
+        }
+        EXPECT_EQ(lancto, QStringList{QString::fromLatin1(protocolo(n)) + QLatin1Char('|') +
+                                      QString::number(casos[i].situacao)});
+    }
+    EXPECT_EQ(r.falhas, 3);
+}
+
 TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
     ServidorHttpsTeste servidor;
     if (!servidor.indisponivel().isEmpty()) GTEST_FAIL() << servidor.indisponivel().toStdString();

@@ -187,7 +187,12 @@ TEST(XmlDistribuicao, FreteEPercentualDeDesconto) {
         const char* vProd;
         const char* percentual;
     } descontos[] = {{"3,00", "30,00", "10,00"}, {"1,00", "3,00", "33,33"}, {"0,00", "30,00", "0,00"},
-                     {"5,00", "0,00", "0,00"},   {"5,00", "", "0,00"},      {"", "30,00", "0,00"}};
+                     {"5,00", "0,00", "0,00"},   {"5,00", "", "0,00"},      {"", "30,00", "0,00"},
+                     // Ties of the percentage's third place, halves away from
+                     // zero on the exact quotient (in doubles 0,29 / 8 x 100
+                     // is 3,6249999999999996 and 0,57 / 8 x 100 is 7,124999999999999).
+                     {"0,29", "8,00", "3,63"},   {"0,57", "8,00", "7,13"},   {"1,13", "8,00", "14,13"},
+                     {"0,09", "8,00", "1,13"},   {"-0,29", "8,00", "-3,63"}};
     for (const auto& d : descontos)
         EXPECT_EQ(percentualDescontoXml(QString::fromLatin1(d.vDesc), QString::fromLatin1(d.vProd)),
                   QString::fromLatin1(d.percentual))

@@ -314,6 +314,36 @@ TEST(TotaisNF, SpreadingOnTheNFeTabWritesTheItemsAndTheScreensIcmsFields) {
     EXPECT_EQ(d.t()._vTotalNF, R("149.74"));
 }
 
+// Freight, insurance and other costs typed with a half cent (the field
+// confirmed without leaving it) reach the note at the cent, rounded on the
+// typed digits with halves away from zero: the note's total is the sum of
+// its parts as the note writes them, and the items' shares add up to each.
+TEST(TotaisNF, DespesasDigitadasComMeioCentavoLidasNoCentavo) {
+    Documento d;
+    d.nfe();
+    d.linha(1, 60.00);
+    d.linha(1, 40.00);
+    d.opcoes.tipoFrete = 0;
+    d.opcoes.EdtVlFrete = QStringLiteral("10,005");
+    d.opcoes.edtvlSeguro = QStringLiteral("2,675");
+    d.opcoes.EdtOutrasDesp = QStringLiteral("0,285");
+    ASSERT_TRUE(d.calcular());
+    EXPECT_EQ(d.t()._vFrete, R("10.01"));
+    EXPECT_EQ(d.t()._vSeg, R("2.68"));
+    EXPECT_EQ(d.t()._vOutrasDespAcessoria, R("0.29"));
+    EXPECT_EQ(d.t()._vTotalNF, R("112.98"));
+    Currency frete, seguro, outras;
+    for (const TItemNF* i : *d.venda.listaDeItensNF) {
+        for (const Currency& parte : {i->_vFrete, i->_vSeg, i->_vOutro}) EXPECT_EQ(parte, parte.arredondada(2));
+        frete += i->_vFrete;
+        seguro += i->_vSeg;
+        outras += i->_vOutro;
+    }
+    EXPECT_EQ(frete, R("10.01"));
+    EXPECT_EQ(seguro, R("2.68"));
+    EXPECT_EQ(outras, R("0.29"));
+}
+
 TEST(TotaisNF, EmptyListGivesZeroesAndTheExpensesOnly) {
     Documento naVenda;
     garantirLista(naVenda.venda.listaDeItensNF);
