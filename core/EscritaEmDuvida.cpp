@@ -156,5 +156,9 @@ QString mensagemEscritaNaoGravada(const QString& oQue, const QString& foiGravado
 QString mensagemPendenteGravada(const QString& oQue, const QString& foiGravado) {
     QString texto = oQue;
     if (!texto.isEmpty()) texto[0] = texto[0].toUpper();
-    return texto + QStringLiteral(", que estava sem confirmação, ") + foiGravado + QLatin1Char('.');
+    // The verb agrees with the subject, as `foiGravado` does ("foram gravados": "que estavam").
+    const QString estava = foiGravado.startsWith(QStringLiteral("foram")) ? QStringLiteral("estavam")
+                                                                           : QStringLiteral("estava");
+    return texto + QStringLiteral(", que ") + estava + QStringLiteral(" sem confirmação, ") + foiGravado +
+           QLatin1Char('.');
 }

@@ -355,7 +355,7 @@ TEST_P(FrmCdRecJuros, PendenteDeOutraAberturaResolvidaNoSalvarNaoFechaOQueEstaNa
     mostradas.clear();
     apertar(f->BtnMdSalvar);
     EXPECT_EQ(mostradas, QStringList{QStringLiteral("Os acréscimos de juros e multa das parcelas do cliente "
-                                                           "51, que estava sem confirmação, foram gravados.")});
+                                                           "51, que estavam sem confirmação, foram gravados.")});
     ASSERT_TRUE(f->isVisible());
     EXPECT_EQ(acrescimo("000100-1/3"), depoisDoPrimeiro);
     // Saved now, asked before adding to the surcharge stored.
