@@ -292,8 +292,7 @@ void TFrmCancelamentoVenda::liberarCancelamento() {
             principal_.valorTotalProdutos(), principal_.cdOperadorCancelamento(), QStringLiteral("9"), true, true);
         principal_.cancelarTela(2, false, false);
     } else {
-        if (principal_.usaDulmDelivery())
-            for (int numero : principal_.numerosDasPrevendas()) principal_.CancelaVendaCartaoComanda(numero);
+        // The reset of the sale releases its comandas' pre-sales, once, after its cards are undone.
         principal_.cancelarTela(1, false, true);
     }
     devolverFoco();

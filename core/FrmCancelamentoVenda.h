@@ -56,9 +56,6 @@ public:
     // --- cancellation (purpose 1) ---------------------------------------------
     virtual Currency valorTotalProdutos() const = 0;    // totaisNF._vTotalProdutos
     virtual QString codigoDestinatario() const = 0;   // dest._CODIGO
-    virtual bool usaDulmDelivery() const = 0;
-    virtual QList<int> numerosDasPrevendas() const = 0;  // the loaded pre-sales, in order
-    virtual void CancelaVendaCartaoComanda(int nrOrcamento) = 0;
     virtual void cancelarTela(int tela, bool fazerPergunta, bool nfcCanceladaNaTela) = 0;
 
     // --- the other purposes ---------------------------------------------------

@@ -368,25 +368,6 @@ Currency TPrincipal::ContextoLiberacao::valorTotalProdutos() const {
 }
 
 QString TPrincipal::ContextoLiberacao::codigoDestinatario() const { return p_.dest ? p_.dest->_CODIGO : QString(); }
-bool TPrincipal::ContextoLiberacao::usaDulmDelivery() const { return p_.UsaDulmDelivery; }
-
-QList<int> TPrincipal::ContextoLiberacao::numerosDasPrevendas() const {
-    QList<int> numeros;
-    if (p_.listaDePrevendas)
-        for (const TPrevenda* p : *p_.listaDePrevendas) numeros << textoParaInteiro(p->_numero);
-    return numeros;
-}
-
-// The liberation screen asks this right before the reset of a sale cancelled
-// on screen (cancelarTela with the sale tab's cancel), and that reset releases
-// the pre-sales of the comandas itself, once, after the sale's cards are
-// undone: released here as well, they went before the cards (a card that
-// cannot be undone keeps the sale on screen with its comandas already open
-// again for another till to sell), and a second time in the reset, whose
-// failure on a connection the first one lost told the operator "as comandas
-// continuam como estavam" about a release that had taken.
-void TPrincipal::ContextoLiberacao::CancelaVendaCartaoComanda(int /*nrOrcamento*/) {}
-
 void TPrincipal::ContextoLiberacao::cancelarTela(int tela, bool fazerPergunta, bool nfcCanceladaNaTela) {
     p_.cancelarTela(tela, fazerPergunta, nfcCanceladaNaTela);
 }

@@ -71,9 +71,6 @@ public:
 
     Currency valorTotalProdutos() const override;
     QString codigoDestinatario() const override;
-    bool usaDulmDelivery() const override;
-    QList<int> numerosDasPrevendas() const override;
-    void CancelaVendaCartaoComanda(int nrOrcamento) override;
     void cancelarTela(int tela, bool fazerPergunta, bool nfcCanceladaNaTela) override;
 
     void perguntarQualItemExcluir() override;

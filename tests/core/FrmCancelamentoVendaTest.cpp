@@ -48,9 +48,6 @@ public:
 
     Currency valorTotalProdutos() const override { return *Currency::deTexto(u"321,5"); }
     QString codigoDestinatario() const override { return QStringLiteral("77"); }
-    bool usaDulmDelivery() const override { return dulm; }
-    QList<int> numerosDasPrevendas() const override { return prevendas; }
-    void CancelaVendaCartaoComanda(int n) override { feito << QStringLiteral("comanda %1").arg(n); }
     void cancelarTela(int tela, bool pergunta, bool nfcCancelada) override {
         feito << QStringLiteral("cancelarTela %1 %2 %3").arg(tela).arg(pergunta).arg(nfcCancelada);
     }
@@ -70,9 +67,7 @@ public:
     int proposito = 0;
     bool nfc = false;
     bool codigoHabilitado = true;
-    bool dulm = false;
     bool falhar = false;
-    QList<int> prevendas;
     QString edtDesconto = QStringLiteral("5,5");
     double vDesconto = 0;
     int cdOperador = 0;
@@ -246,17 +241,17 @@ TEST_P(LiberacaoPorSenha, CancelamentoNaNFeGravaOLogNaHora) {
     EXPECT_DOUBLE_EQ(log[0].vlValor, 321.5);
 }
 
-TEST_P(LiberacaoPorSenha, CancelamentoNaVendaReabreAsComandas) {
+// The sale cancelled by the supervisor goes to the screen's reset, which
+// releases the pre-sales of its comandas itself, after the sale's cards are
+// undone (CommitEmDuvidaNaTela.LiberacaoPeloSupervisorSemConfirmacaoDitaUmaVezEAssentadaNoLogin):
+// this screen releases nothing before it.
+TEST_P(LiberacaoPorSenha, CancelamentoNaVendaPassaAoReinicioDaTela) {
     principal->nfc = true;
-    principal->dulm = true;
-    principal->prevendas = {10, 11};
     abrir(1);
     senha(QStringLiteral("GERENTE"), QStringLiteral("456"));
-    EXPECT_EQ(principal->feito, (QStringList{QStringLiteral("comanda 10"), QStringLiteral("comanda 11"),
-                                             QStringLiteral("cancelarTela 1 0 1"), QStringLiteral("foco edtCodigoC")}));
+    EXPECT_EQ(principal->feito, (QStringList{QStringLiteral("cancelarTela 1 0 1"), QStringLiteral("foco edtCodigoC")}));
     EXPECT_TRUE(logGravado().empty());
 
-    principal->dulm = false;
     principal->codigoHabilitado = false;
     abrir(1);
     senha(QStringLiteral("GERENTE"), QStringLiteral("456"));
