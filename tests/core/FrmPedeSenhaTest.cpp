@@ -161,6 +161,27 @@ TEST_P(LoginAcesso, SenhaCertaDepoisDeDuasErradasEntra) {
     EXPECT_EQ(encerramentos, 0);
 }
 
+// The user's look-up fails (the database cannot answer it): the error is
+// shown and the attempt does not count, as no password was refused; the
+// operator still has his three tries.
+TEST_P(LoginAcesso, FalhaAoConsultarOUsuarioNaoContaTentativa) {
+    TFrmPedeSenha* f = abrirLogin();
+    executar(QStringLiteral("ALTER TABLE Senha RENAME TO SenhaFora"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_EQ(f->tentativas(), 0);
+    executar(QStringLiteral("ALTER TABLE SenhaFora RENAME TO Senha"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("999"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("321"));
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_EQ(f->tentativas(), 2);
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(encerramentos, 0);
+}
+
 TEST_P(LoginAcesso, SemQuorvelIniATentativaTerminaENaoConta) {
     QFile::remove(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
     TFrmPedeSenha* f = abrirLogin();
