@@ -4,6 +4,7 @@
 #include "core/DataModulo.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/FuncoesConsulta.h"
+#include "core/Permissoes.h"
 #include "core/Senha.h"
 #include "platform/Excecao.h"
 #include "platform/db/OperacaoUnica.h"
@@ -99,12 +100,14 @@ struct UsuarioGravado {
 UsuarioGravado procurarUsuario(db::Conexao& conexao, const QString& usuario, const QString& senhaCodificada,
                                bool bloquear = false) {
     UsuarioGravado u;
+    const QStringList nomes = nomesGravadosDoUsuario(conexao, QStringLiteral("Senha"), usuario);
+    if (nomes.isEmpty()) return u;
+    const QString onde = emNomesGravados(QStringLiteral("S.dsNome"), QStringLiteral("DSNOME"), nomes);
     db::Query q(conexao);
-    q.setSQL(bloquear ? QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {UPDLOCK} WHERE UPPER(RTRIM(S.dsNome)) "
-                                       "= :DSNOME {FOR_UPDATE}")
-                      : QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {NOLOCK} WHERE UPPER(RTRIM(S.dsNome)) "
-                                       "= :DSNOME"));
-    q.param(QStringLiteral("DSNOME"), codigoParaComparar(usuario));
+    q.setSQL(bloquear ? QString(QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {UPDLOCK} WHERE ") + onde +
+                                QStringLiteral(" {FOR_UPDATE}"))
+                      : QString(QStringLiteral("SELECT S.dsNome, S.dsSenha FROM Senha S {NOLOCK} WHERE ") + onde));
+    vincularNomesGravados(q, QStringLiteral("DSNOME"), nomes);
     q.open();
     for (; !q.eof(); q.next()) {
         const db::Campo senha = q.campo(QStringLiteral("dsSenha"));

@@ -1,5 +1,6 @@
 #include "core/FuncoesConsulta.h"
 
+#include "core/PartesParcela.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QComboBox>
@@ -269,10 +270,8 @@ void preencherComboFuncionarios(db::Conexao& conexao, QComboBox* combo, bool som
 // --- duplicata report ----------------------------------------------------------
 
 QString IRelatorioDuplicatas::sqlParcelasEmAberto() {
-    return QStringLiteral(
-        "select P.dsLancamento, P.cdPessoa, P.dsDocumento, "
-        "(COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0) - COALESCE(P.vlDesconto, 0) - "
-        "COALESCE(P.vlAmortizado, 0)) as vlValor, P.dtVencimento, P.dsObservacao, "
+    return QStringLiteral("select P.dsLancamento, P.cdPessoa, P.dsDocumento, ") + parcela::saldo(QStringLiteral("P")) +
+           QStringLiteral(" as vlValor, P.dtVencimento, P.dsObservacao, "
         "(COALESCE(L.vlValor, 0) - COALESCE(L.vlDesconto, 0) + COALESCE(L.vlAcrescimo, 0)) as total "
         "from Parcela P {NOLOCK} "
         "inner join Lancto L {NOLOCK} on L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "

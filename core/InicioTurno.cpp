@@ -93,6 +93,18 @@ int reservarNumeroCaixa(db::Conexao& conexao) {
     return numero;
 }
 
+QString numeroCaixaDaInstalacao(db::Conexao& conexao, const QString& quorvel) {
+    const QString numero = ArquivoIni::lerTexto(quorvel, QStringLiteral("CAIXA"), QStringLiteral("numero"));
+    if (!numero.isEmpty()) return formatarNumeroCaixa(numero);
+
+    ArquivoIni ini(quorvel);
+    ini.conferirGravacao();
+    const QString proximo = formatarNumeroCaixa(QString::number(reservarNumeroCaixa(conexao)));
+    ini.gravar(QStringLiteral("CAIXA"), QStringLiteral("numero"), proximo);
+    ini.salvar();
+    return proximo;
+}
+
 QString atualizarPromocoes(db::Conexao& conexao, const QDate& data) {
     try {
         db::Query q(conexao);

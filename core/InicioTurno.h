@@ -67,6 +67,13 @@ QString atualizarPromocoes(db::Conexao& conexao, const QDate& data);
 // one transaction: two tills configured at once never get the same number.
 int reservarNumeroCaixa(db::Conexao& conexao);
 
+// This till's number: [CAIXA] numero of the installation's Quorvel.ini
+// (`quorvel`), formatted. A till without one reserves the next number
+// (reservarNumeroCaixa) and writes it there; the file is first made sure to
+// take the write, so a file that cannot be read or written stops the login
+// with its error and costs no number, however often it is tried.
+QString numeroCaixaDaInstalacao(db::Conexao& conexao, const QString& quorvel);
+
 // The operator's shift of the day on this till.
 struct TSituacaoTurno {
     bool aberturaNesteCaixa = false;   // an AbreCupom row of this till, date and operator

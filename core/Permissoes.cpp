@@ -30,18 +30,29 @@ bool nivelValido(const QString& nivel) {
     return n == u"0" || n == u"N" || n == u"A" || n == u"E" || n == u"V" || n == u"I" || n == u"B";
 }
 
-// Senha joined with Permissao for one user (and one code). The password is
-// not compared here: scrambled passwords compare case-sensitively, which the
-// shop's database (case-insensitive) would not do; each row's dsSenha is
-// checked with senhaConfere.
-QString sqlSenhaPermissao(bool porCodigo) {
+// Senha joined with Permissao for one user (and one code): the rows of both
+// tables stored under the user's names, each side by the names it holds
+// (nomesGravadosDoUsuario). The password is not compared here: scrambled
+// passwords compare case-sensitively, which the shop's database
+// (case-insensitive) would not do; each row's dsSenha is checked with
+// senhaConfere. False when either table has no row of the user.
+bool abrirSenhaPermissao(db::Query& q, db::Conexao& conexao, const QString& usuario, const QString* codigo) {
+    const QStringList senhas = nomesGravadosDoUsuario(conexao, QStringLiteral("Senha"), usuario);
+    const QStringList permissoes = nomesGravadosDoUsuario(conexao, QStringLiteral("Permissao"), usuario);
+    if (senhas.isEmpty() || permissoes.isEmpty()) return false;
     QString sql = QStringLiteral(
         "SELECT S.dsSenha, S.cdPessoa, P.nrTag, P.dsIncluir, P.dsAlterar, P.dsExcluir, P.dsVisualizar, "
         "P.dsImprimir, P.dsBaixa "
-        "FROM Senha S {NOLOCK} INNER JOIN Permissao P {NOLOCK} ON UPPER(RTRIM(S.dsNome)) = UPPER(RTRIM(P.dsNome)) "
-        "WHERE UPPER(RTRIM(P.dsNome)) = :DSNOME");
-    if (porCodigo) sql += QStringLiteral(" AND UPPER(RTRIM(P.nrTag)) = :TAG");
-    return sql;
+        "FROM Senha S {NOLOCK} CROSS JOIN Permissao P {NOLOCK} WHERE ") +
+        emNomesGravados(QStringLiteral("S.dsNome"), QStringLiteral("SENHA"), senhas) + QStringLiteral(" AND ") +
+        emNomesGravados(QStringLiteral("P.dsNome"), QStringLiteral("PERMISSAO"), permissoes);
+    if (codigo) sql += QStringLiteral(" AND UPPER(RTRIM(P.nrTag)) = :TAG");
+    q.setSQL(sql);
+    vincularNomesGravados(q, QStringLiteral("SENHA"), senhas);
+    vincularNomesGravados(q, QStringLiteral("PERMISSAO"), permissoes);
+    if (codigo) q.param(QStringLiteral("TAG"), codigoParaComparar(*codigo));
+    q.open();
+    return true;
 }
 
 TLinhaPermissao linhaDaConsulta(const db::Query& q) {
@@ -106,9 +117,7 @@ TPermissoesDoUsuario lerPermissoesDoUsuario(db::Conexao& conexao, const QString&
                                             const QString& senhaCodificada) {
     TPermissoesDoUsuario r;
     db::Query q(conexao);
-    q.setSQL(sqlSenhaPermissao(false));
-    q.param(QStringLiteral("DSNOME"), codigoParaComparar(usuario));
-    q.open();
+    if (!abrirSenhaPermissao(q, conexao, usuario, nullptr)) return r;
     for (; !q.eof(); q.next()) {
         if (!senhaDaLinhaConfere(q, senhaCodificada)) continue;
         if (!r.encontrado) r.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asString();
@@ -123,10 +132,7 @@ TLiberacaoSupervisor verificarLiberacaoSupervisor(db::Conexao& conexao, const QS
                                                   const QString& senhaCodificada, const QString& codigo) {
     TLiberacaoSupervisor r;
     db::Query q(conexao);
-    q.setSQL(sqlSenhaPermissao(true));
-    q.param(QStringLiteral("DSNOME"), codigoParaComparar(usuario));
-    q.param(QStringLiteral("TAG"), codigoParaComparar(codigo));
-    q.open();
+    if (!abrirSenhaPermissao(q, conexao, usuario, &codigo)) return r;
     // The first row of the user with that password decides.
     for (; !q.eof(); q.next()) {
         if (!senhaDaLinhaConfere(q, senhaCodificada)) continue;
@@ -142,6 +148,33 @@ TLiberacaoSupervisor verificarLiberacaoSupervisor(db::Conexao& conexao, const QS
 
 QString sqlUsuariosEmMaiusculas() {
     return QStringLiteral("SELECT UPPER(dsNome) AS dsNome FROM Senha {NOLOCK} ORDER BY UPPER(dsNome)");
+}
+
+QStringList nomesGravadosDoUsuario(db::Conexao& conexao, const QString& tabela, const QString& usuario) {
+    const QString procurado = codigoParaComparar(usuario);
+    QStringList nomes;
+    if (procurado.isEmpty()) return nomes;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("SELECT DISTINCT dsNome FROM ") + tabela + QStringLiteral(" {NOLOCK} WHERE dsNome IS NOT NULL"));
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const QString nome = q.campo(QStringLiteral("dsNome")).asString();
+        if (codigoParaComparar(nome) == procurado && !nomes.contains(nome)) nomes << nome;
+    }
+    q.close();
+    return nomes;
+}
+
+QString emNomesGravados(const QString& coluna, const QString& prefixo, const QStringList& nomes) {
+    if (nomes.isEmpty()) return QStringLiteral("1 = 0");
+    QString sql = coluna + QStringLiteral(" IN (");
+    for (qsizetype i = 0; i < nomes.size(); ++i)
+        sql += (i ? QStringLiteral(", :") : QStringLiteral(":")) + prefixo + QString::number(i);
+    return sql + QLatin1Char(')');
+}
+
+void vincularNomesGravados(db::Query& q, const QString& prefixo, const QStringList& nomes) {
+    for (qsizetype i = 0; i < nomes.size(); ++i) q.param(prefixo + QString::number(i), nomes.at(i));
 }
 
 bool formaPagamentoCabeNaPrevenda(int tipoPagamento, int formaDaPrevenda, bool outrasFormas) {

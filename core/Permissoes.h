@@ -14,11 +14,13 @@
 // screen the liberation-password screen) and go on only when he grants it.
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace db {
 class Conexao;
+class Query;
 }
 class QWidget;
 class TPrevenda;
@@ -75,7 +77,7 @@ bool flagConcedida(const QString& flag);
 
 // The user's rows of Senha joined with Permissao for a typed password already
 // scrambled (codificarSenha). The user name compares ignoring case and
-// trailing blanks, the password with senhaConfere.
+// trailing blanks (nomesGravadosDoUsuario), the password with senhaConfere.
 struct TPermissoesDoUsuario {
     bool encontrado = false;               // the user and password have rows
     QString cdPessoa;                      // the user's person code (Senha.cdPessoa)
@@ -98,6 +100,17 @@ TLiberacaoSupervisor verificarLiberacaoSupervisor(db::Conexao& conexao, const QS
 // The users for the release screens' combo: every Senha.dsNome upper-cased,
 // ordered by name.
 QString sqlUsuariosEmMaiusculas();
+
+// The names of a user as stored in `tabela` ("Senha" or "Permissao"): every
+// dsNome equal to the typed one ignoring case and trailing blanks, compared
+// here as codigoParaComparar compares, the same on every engine (SQLite's
+// UPPER folds only ASCII letters: "João" stored never matched "JOÃO"). A
+// query then binds these exact texts (emNomesGravados).
+QStringList nomesGravadosDoUsuario(db::Conexao& conexao, const QString& tabela, const QString& usuario);
+// "<coluna> IN (:<prefixo>0, ...)" for `nomes`, bound by vincularNomesGravados;
+// "1 = 0" when there is none.
+QString emNomesGravados(const QString& coluna, const QString& prefixo, const QStringList& nomes);
+void vincularNomesGravados(db::Query& q, const QString& prefixo, const QStringList& nomes);
 
 // --- permission codes in use ------------------------------------------------
 namespace permissao {

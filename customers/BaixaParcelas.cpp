@@ -1,4 +1,5 @@
 #include "customers/BaixaParcelas.h"
+#include "core/PartesParcela.h"
 #include "customers/JurosParcelas.h"
 
 #include "core/Funcoes.h"
@@ -17,8 +18,7 @@
 
 namespace {
 
-const QString SALDO = QStringLiteral(
-    "((COALESCE(vlValor, 0) + COALESCE(vlAcrescimo, 0)) - (COALESCE(vlAmortizado, 0) + COALESCE(vlDesconto, 0)))");
+const QString SALDO = parcela::saldo();
 
 // The key of an instalment row, and the condition that it is still as the
 // list showed it: open, with the listed balance.
@@ -98,11 +98,9 @@ QString TParcelaAberta::texto(bool valorBruto) const {
 }
 
 QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) {
-    QString saldo = SALDO;
-    saldo.replace(QStringLiteral("COALESCE(vl"), QStringLiteral("COALESCE(P.vl"));
     return QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, L.cdComissao, L.dsStatus, "
                           "L.vlDesconto as Desconto, L.dtEmissao, ") +
-           saldo +
+           parcela::saldo(QStringLiteral("P")) +
            QStringLiteral(" as Saldo, P.vlAcrescimo, P.vlDesconto, P.vlValor, P.vlAcrescimoBaixa "
                           "From Parcela P {NOLOCK} "
                           "Inner Join Lancto L {NOLOCK} on (P.dsLancamento = L.dsLancamento and P.cdPessoa = "

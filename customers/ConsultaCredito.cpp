@@ -1,5 +1,6 @@
 #include "customers/ConsultaCredito.h"
 
+#include "core/PartesParcela.h"
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -21,11 +22,11 @@ Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Que
 }
 
 // Open instalments of launches neither cancelled nor of an agreement.
-const char* const PARCELAS_ABERTAS =
-    "From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
-    "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
-    "Where P.cdPessoa = :CODIGO and ((P.vlValor + P.vlAcrescimo) - (P.vlDesconto + P.vlAmortizado)) > 0 "
-    "and L.dsCancelado is null and L.cdConvenio is null ";
+const QString PARCELAS_ABERTAS =
+    QStringLiteral("From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
+                   "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
+                   "Where P.cdPessoa = :CODIGO and ") +
+    parcela::saldo(QStringLiteral("P")) + QStringLiteral(" > 0 and L.dsCancelado is null and L.cdConvenio is null ");
 
 }  // namespace
 
@@ -85,9 +86,8 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
         q.close();
         return r;
     }
-    QString sql = QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, P.dsObservacao, "
-                                 "((P.vlValor + P.vlAcrescimo) - (P.vlDesconto + P.vlAmortizado)) as Saldo ") +
-                  QString::fromLatin1(PARCELAS_ABERTAS);
+    QString sql = QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, P.dsObservacao, ") +
+                  parcela::saldo(QStringLiteral("P")) + QStringLiteral(" as Saldo ") + PARCELAS_ABERTAS;
     sql += opcao == OpcaoCredito::Credito ? QStringLiteral("and L.dsStatus = 'Y' ") : QStringLiteral("and L.dsStatus <> 'Y' ");
     if (opcao == OpcaoCredito::EmAtraso) sql += QStringLiteral("and P.dtVencimento < :LIMITE ");
     if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty()) sql += QStringLiteral("and P.dsLancamento = :LANCTO ");
@@ -153,8 +153,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
         soma(q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
                                "and dtBompara >= :DE and dtBompara < :ATE"),
              periodo);
-    const QString receber = QStringLiteral("Select sum((P.vlValor + P.vlAcrescimo) - (P.vlDesconto + P.vlAmortizado)) ") +
-                            QString::fromLatin1(PARCELAS_ABERTAS) + QStringLiteral("and L.dsStatus <> 'Y' ");
+    const QString receber = QStringLiteral("Select sum(") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(") ") +
+                            PARCELAS_ABERTAS + QStringLiteral("and L.dsStatus <> 'Y' ");
     t.receber = soma(q, receber, codigo);
     t.atraso = soma(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
         codigo(x);

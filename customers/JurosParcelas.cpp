@@ -1,5 +1,6 @@
 #include "customers/JurosParcelas.h"
 
+#include "core/PartesParcela.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
@@ -53,13 +54,13 @@ double lerTaxaJurosDia(db::Conexao& conexao) {
 QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, const QDate& inicio, const QDate& fim,
                                            const QDate& dataNegocio, const QString& lancamento) {
     const QDate ate = (fim.isValid() && dataNegocio.isValid() && fim > dataNegocio) ? dataNegocio : fim;
-    QString sql = QStringLiteral(
-        "Select A.dsLancamento, A.dsStatus, A.dsDocumento, A.dtVencimento, "
-        "((A.vlValor + A.vlAcrescimo) - (A.vlAmortizado + A.vlDesconto)) as Saldo, "
+    const QString saldo = parcela::saldo(QStringLiteral("A"));
+    QString sql = QStringLiteral("Select A.dsLancamento, A.dsStatus, A.dsDocumento, A.dtVencimento, ") + saldo +
+                  QStringLiteral(" as Saldo, "
         "A.vlAmortizado, A.vlValor, A.dsObservacao, A.nrParcelas, A.vlAcrescimo, A.vlDesconto "
         "From Parcela A {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
         "ON L.cdPessoa = A.cdPessoa and L.dsLancamento = A.dsLancamento and L.dsStatus = A.dsStatus "
-        "Where ((A.vlValor + A.vlAcrescimo) - (A.vlDesconto + A.vlAmortizado)) > 0 "
+        "Where ") + saldo + QStringLiteral(" > 0 "
         "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA and A.dsStatus <> 'Y' "
         "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");

@@ -1,5 +1,6 @@
 #include "payment/LiquidacaoCreditoCliente.h"
 
+#include "core/PartesParcela.h"
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
 #include "platform/Excecao.h"
@@ -11,9 +12,7 @@
 namespace {
 
 // The balance of an instalment; a NULL part counts as zero.
-const QString SALDO = QStringLiteral(
-    "((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlDesconto, 0) + "
-    "COALESCE(P.vlAmortizado, 0)))");
+const QString SALDO = parcela::saldo(QStringLiteral("P"));
 
 // The customer's credit documents: unpaid instalments of his uncancelled
 // "Y" launches without agreement whose balance is positive (a paid one keeps

@@ -1,5 +1,6 @@
 #include "payment/SituacaoFinanceira.h"
 
+#include "core/PartesParcela.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
@@ -8,9 +9,7 @@ namespace {
 bool sim(const db::Campo& c) { return c.asString().trimmed().toUpper() == QStringLiteral("S"); }
 
 // The open balance of an instalment; a NULL part counts as zero.
-const QString SALDO = QStringLiteral(
-    "((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlDesconto, 0) + "
-    "COALESCE(P.vlAmortizado, 0)))");
+const QString SALDO = parcela::saldo(QStringLiteral("P"));
 
 } // namespace
 

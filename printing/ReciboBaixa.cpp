@@ -1,5 +1,6 @@
 #include "printing/ReciboBaixa.h"
 
+#include "core/PartesParcela.h"
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
@@ -56,9 +57,7 @@ Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
     db::Query q(conexao_);
     // A NULL part (written by another program) counts as zero, as the
     // settlement reads the instalment.
-    q.setSQL(QStringLiteral(
-        "Select sum((COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0)) - (COALESCE(P.vlAmortizado, 0) + "
-        "COALESCE(P.vlDesconto, 0))) as Saldo "
+    q.setSQL(QStringLiteral("Select sum(") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(") as Saldo "
         "From Parcela P {NOLOCK} Inner join Lancto L {NOLOCK} "
         "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
         "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "

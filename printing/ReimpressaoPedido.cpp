@@ -1,5 +1,6 @@
 #include "printing/ReimpressaoPedido.h"
 
+#include "core/PartesParcela.h"
 #include "core/Funcoes.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
@@ -82,7 +83,7 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select distinct P.nrParcelas, P.dsDocumento, "
                             "CASE WHEN L.cdConvenio > 0 THEN P.vlValor "
-                            "ELSE (COALESCE(P.vlValor, 0) + COALESCE(P.vlAcrescimo, 0) - COALESCE(P.vlDesconto, 0)) "
+                            "ELSE ") + parcela::valorComAcrescimoEDesconto(QStringLiteral("P")) + QStringLiteral(" "
                             "END as vlValor, "
                             "P.dtVencimento, P.dsObservacao "
                             "From Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} "

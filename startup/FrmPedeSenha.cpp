@@ -13,7 +13,6 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
-#include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/FrmConfImpresNFCe.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -382,13 +381,7 @@ void TFrmPedeSenha::focarSenha() {
 // --- methods the shift start uses ------------------------------------------------------------
 
 QString TFrmPedeSenha::obterNumeroCaixa() {
-    const QString quorvel = caminhoNaInstalacao(QStringLiteral("Quorvel.ini"));
-    const QString numero = ArquivoIni::lerTexto(quorvel, QStringLiteral("CAIXA"), QStringLiteral("numero"));
-    if (!numero.isEmpty()) return formatarNumeroCaixa(numero);
-
-    const QString proximo = formatarNumeroCaixa(QString::number(reservarNumeroCaixa(DModulo->Conexao)));
-    ArquivoIni::gravarTexto(quorvel, QStringLiteral("CAIXA"), QStringLiteral("numero"), proximo);
-    return proximo;
+    return numeroCaixaDaInstalacao(DModulo->Conexao, caminhoNaInstalacao(QStringLiteral("Quorvel.ini")));
 }
 
 void TFrmPedeSenha::carregarAliquotasInternas() {

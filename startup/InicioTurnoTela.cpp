@@ -80,7 +80,6 @@ void TFrmPedeSenha::BitBtn1Click() {
     }
 
     mostrarStatus(QStringLiteral("Aguarde... Verificando o acesso do usuário!"));
-    ++tentativas_;
 
     const QString usuario = editUsuario->currentText();
     const QString senhaCodificada = codificarSenha(EditSenha->text(), QStringLiteral("C")).left(TAMANHO_SENHA_CODIFICADA);
@@ -92,6 +91,9 @@ void TFrmPedeSenha::BitBtn1Click() {
     }
 
     const TPermissoesDoUsuario acesso = lerPermissoesDoUsuario(conexao, usuario, senhaCodificada);
+    // An attempt counts once the database has answered it: a look-up that
+    // failed refused no password.
+    ++tentativas_;
     if (!acesso.encontrado) {
         mostrarStatus(QString());
         if (tentativas_ >= 3) {

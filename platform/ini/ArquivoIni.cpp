@@ -294,6 +294,15 @@ void ArquivoIni::salvar() {
     alterado_ = false;
 }
 
+void ArquivoIni::conferirGravacao() {
+    garantirCarregado();
+    QFile arquivo(caminho_);
+    // Appending writes nothing; it fails where the save could not write the
+    // file in place, its fallback when no new file can be made beside it.
+    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw Excecao(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(caminho_));
+}
+
 QString ArquivoIni::lerTexto(const QString& caminho, const QString& secao, const QString& chave,
                              const QString& padrao) {
     ArquivoIni ini(caminho);

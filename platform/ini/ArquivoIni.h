@@ -59,6 +59,11 @@ public:
     // key starting with "[", "]" in the section.
     void gravar(const QString& secao, const QString& chave, const QString& valor);
 
+    // Throws Excecao, as salvar would, when the file cannot be read or
+    // written now; changes no byte (a missing file is created empty). For a
+    // step that must not be taken unless its result can be kept here.
+    void conferirGravacao();
+
     // Writes the file when it changed or did not exist. Throws Excecao when it
     // cannot be written; the old file stays whole (the new one replaces it in
     // one step).

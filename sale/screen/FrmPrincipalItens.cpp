@@ -3,6 +3,7 @@
 // of a line once it is on screen (lowering its price, cancelling it).
 
 #include "sale/screen/FrmPrincipalInterno.h"
+#include "core/PartesParcela.h"
 #include "sale/store/EspelhoVenda.h"
 
 #include "sale/nfe/FrmDestinatario.h"
@@ -361,9 +362,8 @@ namespace {
 std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, const QDate& dia) {
     const QDate inicio(dia.year(), dia.month(), 1);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral(
-        "Select {TOP 1} (P.vlValor + COALESCE(P.vlAcrescimo, 0) - COALESCE(P.vlDesconto, 0) - "
-        "COALESCE(P.vlAmortizado, 0)) as valor From Parcela P {NOLOCK} "
+    q.setSQL(QStringLiteral("Select {TOP 1} ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(
+        " as valor From Parcela P {NOLOCK} "
         "Inner Join Lancto L {NOLOCK} ON L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
         "and L.dsLancamento = P.dsLancamento "
         "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "

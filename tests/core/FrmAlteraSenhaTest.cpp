@@ -218,6 +218,18 @@ TEST_P(AlteraSenha, SenhaGravadaComBrancosAoFim) {
     EXPECT_EQ(senhaGravada(QStringLiteral("BETO")), codificarSenha(QStringLiteral("88"), C));
 }
 
+// A name with letters beyond ASCII, typed in another case: the user is found
+// on every engine and his password changed.
+TEST_P(AlteraSenha, NomeComAcentoEmOutraCaixa) {
+    usuario(QStringLiteral("João"), QStringLiteral("77"), 24);
+    abrir();
+    preencher(QStringLiteral("joão"), QStringLiteral("77"), QStringLiteral("88"), QStringLiteral("88"));
+    QTest::mouseClick(form->BtnMdImprimir, Qt::LeftButton);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << (roteiro.mostradas().empty() ? std::string()
+                                                                             : roteiro.mostradas()[0].texto.toStdString());
+    EXPECT_EQ(senhaGravada(QStringLiteral("João")), codificarSenha(QStringLiteral("88"), C));
+}
+
 TEST_P(AlteraSenha, FalhaAoConferirMantemOFormulario) {
     preencher(QStringLiteral("CAIXA"), QStringLiteral("123"), QStringLiteral("abc12"), QStringLiteral("abc12"));
     ddl(QStringLiteral("DROP TABLE Senha"));

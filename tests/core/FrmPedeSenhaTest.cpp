@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <functional>
+
 // --- the form and its fields ---------------------------------------------------------------
 
 class LoginFormulario : public TesteDeLogin {};
@@ -159,6 +161,27 @@ TEST_P(LoginAcesso, SenhaCertaDepoisDeDuasErradasEntra) {
     EXPECT_EQ(encerramentos, 0);
 }
 
+// The user's look-up fails (the database cannot answer it): the error is
+// shown and the attempt does not count, as no password was refused; the
+// operator still has his three tries.
+TEST_P(LoginAcesso, FalhaAoConsultarOUsuarioNaoContaTentativa) {
+    TFrmPedeSenha* f = abrirLogin();
+    executar(QStringLiteral("ALTER TABLE Senha RENAME TO SenhaFora"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_EQ(f->tentativas(), 0);
+    executar(QStringLiteral("ALTER TABLE SenhaFora RENAME TO Senha"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("999"));
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("321"));
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_EQ(f->tentativas(), 2);
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(encerramentos, 0);
+}
+
 TEST_P(LoginAcesso, SemQuorvelIniATentativaTerminaENaoConta) {
     QFile::remove(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
     TFrmPedeSenha* f = abrirLogin();
@@ -240,6 +263,49 @@ TEST_P(LoginRotinas, NumeroDoCaixa) {
     EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R' and cdPessoa is null and "
                                    "dtCaixa is null and cd_Caixa in (5, 6)")),
               QStringLiteral("2"));
+}
+
+// Quorvel.ini that cannot take the till's number: each login stops with the
+// file's error and reserves no number, however often it is tried; once the
+// file can be written the till gets the next number, with no gap.
+TEST_P(LoginRotinas, QuorvelQueNaoPodeSerGravadoNaoReservaNumero) {
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (4, :d, 5, 1, 'F')"),
+             {{"d", QDate(2024, 5, 10)}});
+    const QString quorvel = pastaInstalacao + QStringLiteral("/Quorvel.ini");
+    const struct {
+        const char* nome;
+        std::function<void()> estragar, consertar;
+    } casos[] = {
+        {"uma pasta no lugar do arquivo",
+         [&] {
+             QFile::remove(quorvel);
+             ASSERT_TRUE(QDir().mkdir(quorvel));
+         },
+         [&] { ASSERT_TRUE(QDir().rmdir(quorvel)); }},
+        {"a pasta da instalação sumiu",
+         [&] { definirPastaInstalacao(raiz.path() + QStringLiteral("/sumiu/kelv")); },
+         [&] { definirPastaInstalacao(pastaInstalacao); }},
+    };
+    TFrmPedeSenha* f = abrirLogin();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreverQuorvel("[CAIXA]\nnumero=\n");
+        c.estragar();
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            try {
+                f->obterNumeroCaixa();
+                ADD_FAILURE() << "o número foi dado sem ser gravado";
+            } catch (const Excecao& e) {
+                EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Não foi possível"))) << e.what();
+            }
+        }
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R'")), QStringLiteral("0"));
+        c.consertar();
+    }
+    escreverQuorvel("[CAIXA]\nnumero=\n");
+    EXPECT_EQ(f->obterNumeroCaixa(), QStringLiteral("05"));
+    EXPECT_EQ(ArquivoIni::lerTexto(quorvel, QStringLiteral("CAIXA"), QStringLiteral("numero")), QStringLiteral("05"));
 }
 
 TEST_P(LoginRotinas, AutorizadorDaNFePeloCodigoDoEstado) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Configuracoes.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Objetos.h"
@@ -293,6 +294,34 @@ TEST_P(PermissoesEmBanco, PermissaoComONomeEscritoDeOutroJeito) {
     const TPermissoesDoUsuario p =
         lerPermissoesDoUsuario(conexao(), QStringLiteral("diego"), codificarSenha(QStringLiteral("321"), C));
     EXPECT_EQ(p.linhas.size(), 2u);
+}
+
+// A name with letters beyond ASCII ignores case on every engine, as the
+// typed name is compared (codigoParaComparar): the user stored as "João",
+// his rights as "JOÃO" and "joão ", typed or picked from the list in any
+// case (also as the release screens' list shows him), is found with both
+// rows.
+TEST_P(PermissoesEmBanco, NomeComAcentoIgnoraMaiusculasEmCadaBanco) {
+    usuario(QStringLiteral("João"), QStringLiteral("321"), 24);
+    permissao(QStringLiteral("JOÃO"), QStringLiteral("612"));
+    permissao(QStringLiteral("joão "), QStringLiteral("22"));
+    db::Query q(conexao());
+    q.setSQL(sqlUsuariosEmMaiusculas());
+    q.open();
+    QStringList digitados{QStringLiteral("JOÃO"), QStringLiteral("joão"), QStringLiteral("João  ")};
+    for (; !q.eof(); q.next())
+        if (mesmoCodigo(q.campo(QStringLiteral("dsNome")).asString(), QStringLiteral("JOÃO")))
+            digitados << q.campo(QStringLiteral("dsNome")).asString();
+    q.close();
+    ASSERT_EQ(digitados.size(), 4) << "o usuário não está na lista";
+    for (const QString& digitado : digitados) {
+        SCOPED_TRACE(digitado.toStdString());
+        const TPermissoesDoUsuario p = lerPermissoesDoUsuario(conexao(), digitado, codificarSenha(QStringLiteral("321"), C));
+        EXPECT_TRUE(p.encontrado);
+        EXPECT_EQ(p.linhas.size(), 2u);
+        EXPECT_EQ(p.cdPessoa, QStringLiteral("24"));
+        EXPECT_TRUE(liberacao(digitado.toUtf8().constData(), "321", "612").concedida);
+    }
 }
 
 TEST_P(PermissoesEmBanco, PrevendaPedeOSupervisor) {

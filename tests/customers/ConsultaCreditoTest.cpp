@@ -153,6 +153,29 @@ TEST_P(ConsultaCredito, TotaisDoPeriodoComRelogioFixo) {
     EXPECT_EQ(nada.valorCompras, Currency());
 }
 
+// A part of an instalment left NULL (by another program) counts as zero: the
+// instalment stays in every list and total with its balance, as in the
+// settlement and the receipt.
+TEST_P(ConsultaCredito, ParteNulaDeUmaParcelaContaComoZero) {
+    executar(QStringLiteral("update Parcela set vlAcrescimo = NULL where dsDocumento = '000100-1/3'"));
+    executar(QStringLiteral("update Parcela set vlDesconto = NULL where dsDocumento = '000100-2/3'"));
+    executar(QStringLiteral("update Parcela set vlAmortizado = NULL where dsDocumento = '000104-1/1'"));
+    executar(QStringLiteral("update Parcela set vlAcrescimo = NULL, vlDesconto = NULL, vlAmortizado = NULL "
+                            "where dsDocumento = '000102-1/1'"));
+    const TListaCredito limite = listarCredito(modulo().conexao(), 51, OpcaoCredito::LimiteCredito, receber::HOJE, 0);
+    EXPECT_EQ(limite.linhas.size(), 4);
+    EXPECT_EQ(limite.total, Currency::deDouble(1100));
+    const TListaCredito atraso = listarCredito(modulo().conexao(), 51, OpcaoCredito::EmAtraso, receber::HOJE, 0);
+    EXPECT_EQ(atraso.linhas.size(), 2);
+    EXPECT_EQ(atraso.total, Currency::deDouble(200));
+    const TListaCredito credito = listarCredito(modulo().conexao(), 51, OpcaoCredito::Credito, receber::HOJE, 0);
+    EXPECT_EQ(credito.linhas.size(), 1);
+    EXPECT_EQ(credito.total, Currency::deDouble(450));
+    const TTotaisPeriodo t = calcularTotaisPeriodo(modulo().conexao(), 51, 3, receber::HOJE, 0);
+    EXPECT_EQ(t.receber, Currency::deDouble(700));
+    EXPECT_EQ(t.atraso, Currency::deDouble(200));
+}
+
 TEST_P(ConsultaCredito, ChequesPorClienteOuEmitente) {
     const TListaCredito a = listarCheques(modulo().conexao(), StatusCheque::ACompensar, 51, QString());
     EXPECT_EQ(a.linhas.size(), 2);

@@ -109,6 +109,24 @@ TEST_P(JurosParcelas, ListaAteADataDoNegocio) {
     EXPECT_EQ(carregar(QStringLiteral("000100")).size(), 2);
 }
 
+// A part of an instalment left NULL (by another program) counts as zero: the
+// instalment is listed with its balance, gets its surcharge, and the save
+// finds it as listed.
+TEST_P(JurosParcelas, ParteNulaDeUmaParcelaContaComoZero) {
+    executar(QStringLiteral("update Parcela set vlAcrescimo = NULL, vlDesconto = NULL where dsDocumento = '000100-1/3'"));
+    executar(QStringLiteral("update Parcela set vlAmortizado = NULL where dsDocumento = '000100-2/3'"));
+    QList<TParcelaJuros> l = carregar();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].documento, QStringLiteral("000100-1/3"));
+    EXPECT_EQ(l[0].saldo, Currency::deDouble(100));
+    EXPECT_EQ(l[1].documento, QStringLiteral("000100-2/3"));
+    EXPECT_EQ(l[1].saldo, Currency::deDouble(100));
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 2);
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("2"));
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
+}
+
 // Save, reopen, compute again: the second save asks before adding; Yes adds,
 // No keeps the stored surcharge. Rows computed to zero are not written.
 TEST_P(JurosParcelas, SegundaGravacaoPerguntaAntesDeSomar) {

@@ -1,0 +1,28 @@
+#include "core/PartesParcela.h"
+
+namespace parcela {
+
+QString parte(Parte p, const QString& tabela) {
+    const char* coluna = "vlValor";
+    switch (p) {
+    case Parte::Valor: coluna = "vlValor"; break;
+    case Parte::Acrescimo: coluna = "vlAcrescimo"; break;
+    case Parte::Desconto: coluna = "vlDesconto"; break;
+    case Parte::Amortizado: coluna = "vlAmortizado"; break;
+    }
+    return QStringLiteral("COALESCE(") + (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) +
+           QLatin1String(coluna) + QStringLiteral(", 0)");
+}
+
+QString saldo(const QString& tabela) {
+    return QStringLiteral("((") + parte(Parte::Valor, tabela) + QStringLiteral(" + ") + parte(Parte::Acrescimo, tabela) +
+           QStringLiteral(") - (") + parte(Parte::Desconto, tabela) + QStringLiteral(" + ") +
+           parte(Parte::Amortizado, tabela) + QStringLiteral("))");
+}
+
+QString valorComAcrescimoEDesconto(const QString& tabela) {
+    return QStringLiteral("(") + parte(Parte::Valor, tabela) + QStringLiteral(" + ") + parte(Parte::Acrescimo, tabela) +
+           QStringLiteral(" - ") + parte(Parte::Desconto, tabela) + QStringLiteral(")");
+}
+
+} // namespace parcela

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Checks that an instalment's money columns are summed in one way.
+#
+# A part of an instalment (Parcela.vlValor, vlAcrescimo, vlDesconto,
+# vlAmortizado) left NULL counts as zero: its balance and sums come from
+# core/PartesParcela.h (parcela::saldo, parcela::parte, ...), never from
+# arithmetic written in a query's text, where a missing COALESCE makes an
+# instalment drop out of a list or a total.
+#
+# The texts ("..." literals) of each function of the product's .cpp and .h
+# files are read joined in order (the texts outside any function of a file
+# form one more unit). In a file whose texts name the table Parcela (FROM,
+# JOIN or UPDATE), a column of Parcela written as an operand of + or - or
+# inside SUM( — with or without COALESCE around it — is a breach:
+# alias.column for each alias Parcela has in the file; the bare column in a
+# unit that names Parcela without an alias or names no table at all. Other
+# tables' columns of the same names (L.vlValor of Lancto) are not Parcela's.
+# Columns only read or compared are not counted.
+#
+# Prints one line per breach (file:line: what) and exits 1 when there is one.
+# tests/, bench/ and the schema's migrations and demo data are not checked.
+# Usage: scripts/verificar-partes-parcela.sh [source folder]
+
+set -uo pipefail
+raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+[ -d "$raiz" ] || { echo "Pasta de fontes não encontrada: $raiz" >&2; exit 2; }
+exec python3 - "$raiz" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+import os, re, sys
+
+raiz, scripts = sys.argv[1], os.path.abspath(sys.argv[2])
+sys.path.insert(0, scripts)
+from fontes_cpp import funcoes, sem_comentarios_e_textos
+
+PASTAS = ['app', 'core', 'customers', 'devices', 'fiscal', 'payment', 'platform', 'printing', 'sale', 'startup']
+COLUNAS = r'(?:vlValor|vlAcrescimo|vlDesconto|vlAmortizado)'
+
+def literais(texto):
+    """The texts of the file with their lines: [(line, text)], comments skipped."""
+    saida, i, n, linha = [], 0, len(texto), 1
+    while i < n:
+        c = texto[i]
+        if texto.startswith('//', i):
+            fim = texto.find('\n', i)
+            i = n if fim < 0 else fim
+        elif texto.startswith('/*', i):
+            fim = texto.find('*/', i + 2)
+            fim = n if fim < 0 else fim + 2
+            linha += texto.count('\n', i, fim)
+            i = fim
+        elif c == 'R' and texto.startswith('R"', i) and (i == 0 or not (texto[i - 1].isalnum() or texto[i - 1] == '_')):
+            m = re.match(r'R"([^(\s]*)\(', texto[i:])
+            if not m:
+                i += 1; continue
+            inicio = i + m.end()
+            fim = texto.find(')' + m.group(1) + '"', inicio)
+            fim = n if fim < 0 else fim
+            saida.append((linha, texto[inicio:fim]))
+            linha += texto.count('\n', i, fim)
+            i = fim + len(m.group(1)) + 2
+        elif c == '"':
+            j = i + 1
+            while j < n and texto[j] != '"' and texto[j] != '\n':
+                j += 2 if texto[j] == '\\' else 1
+            saida.append((linha, texto[i + 1:j]))
+            i = j + 1
+        elif c == "'":
+            j = i + 1
+            while j < n and texto[j] != "'" and texto[j] != '\n':
+                j += 2 if texto[j] == '\\' else 1
+            i = j + 1
+        else:
+            if c == '\n':
+                linha += 1
+            i += 1
+    return saida
+
+TABELA = re.compile(r'\b(?:from|join|update)\s+Parcela\b(?:\s+(?:as\s+)?([A-Za-z_]\w*))?', re.I)
+NAO_ALIAS = {'where', 'inner', 'left', 'right', 'join', 'on', 'set', 'order', 'group', 'with', 'outer', 'cross', 'full'}
+NULO = r'(?:COALESCE|IFNULL|ISNULL)\s*\(\s*'
+
+falhas = []
+for pasta in PASTAS:
+    base = os.path.join(raiz, pasta)
+    for dirpath, dirnames, arquivos in os.walk(base):
+        dirnames.sort()
+        for nome in sorted(arquivos):
+            if not nome.endswith(('.cpp', '.h')):
+                continue
+            caminho = os.path.join(dirpath, nome)
+            rel = os.path.relpath(caminho, raiz)
+            if rel.startswith('platform/db/schema/') or nome == 'InstalacaoDemo.cpp':
+                continue
+            with open(caminho, encoding='utf-8', errors='replace') as f:
+                codigo = f.read()
+            textos = literais(codigo)
+            if not any(re.search(r'\bParcela\b', t, re.I) for _, t in textos):
+                continue
+            limpo = sem_comentarios_e_textos(codigo)
+            trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
+            unidades = {}
+            for linha, t in textos:
+                chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
+                unidades.setdefault(chave, []).append((linha, t))
+            # The aliases Parcela has anywhere in the file (a query's text is
+            # often built from constants and functions' texts together).
+            aliases, sem_alias_em = set(), set()
+            for chave, partes in unidades.items():
+                for _, t in partes:
+                    for m in TABELA.finditer(t):
+                        a = m.group(1)
+                        if a is None or a.lower() in NAO_ALIAS:
+                            sem_alias_em.add(chave)
+                        else:
+                            aliases.add(re.escape(a))
+            for chave, partes in unidades.items():
+                junto, linhas = '', []
+                for linha, t in partes:
+                    linhas.append((len(junto), linha))
+                    junto += t + ' '
+                def linha_de(pos):
+                    r = linhas[0][1]
+                    for inicio, l in linhas:
+                        if inicio <= pos:
+                            r = l
+                    return r
+                refs = []
+                if aliases:
+                    refs.append(r'\b(?:' + '|'.join(sorted(aliases)) + r')\.' + COLUNAS + r'\b')
+                # Bare columns are Parcela's where this unit names Parcela
+                # without an alias, or names no table at all (a piece of a
+                # query kept apart, in a file that queries Parcela).
+                if chave in sem_alias_em or not re.search(r'\b(?:from|join|update)\s', junto, re.I):
+                    refs.append(r'(?<![\w.])' + COLUNAS + r'\b')
+                for ref in refs:
+                    for m in re.finditer(ref, junto):
+                        antes, depois = junto[:m.start()], junto[m.end():]
+                        if (re.search(r'(?:[-+]|\bsum\s*\()[(\s]*(?:' + NULO + r')?$', antes, re.I)
+                                or re.match(r'(?:\s*,\s*0\s*\))?[)\s]*[-+]', depois)):
+                            falhas.append('%s:%d: %s somada à mão numa consulta de Parcela '
+                                          '(use core/PartesParcela.h: a parte NULL conta como zero)'
+                                          % (rel, linha_de(m.start()), m.group(0)))
+for f in falhas:
+    print(f)
+sys.exit(1 if falhas else 0)
+PY
