@@ -24,14 +24,15 @@
 set -uo pipefail
 raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 [ -d "$raiz" ] || { echo "Pasta de fontes não encontrada: $raiz" >&2; exit 2; }
-exec python3 - "$raiz" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+exec python3 - "$raiz" "${BASH_SOURCE[0]}" <<'PY'
 import os, re, sys
 
-raiz, scripts = sys.argv[1], os.path.abspath(sys.argv[2])
-sys.path.insert(0, scripts)
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
+from checagem import Checagem
 from fontes_cpp import funcoes, sem_comentarios_e_textos
 
-PASTAS = ['app', 'core', 'customers', 'devices', 'fiscal', 'payment', 'platform', 'printing', 'sale', 'startup']
+checagem = Checagem(sys.argv)
 COLUNAS = r'(?:vlValor|vlAcrescimo|vlDesconto|vlAmortizado)'
 
 def literais(texto):
@@ -78,68 +79,59 @@ TABELA = re.compile(r'\b(?:from|join|update)\s+Parcela\b(?:\s+(?:as\s+)?([A-Za-z
 NAO_ALIAS = {'where', 'inner', 'left', 'right', 'join', 'on', 'set', 'order', 'group', 'with', 'outer', 'cross', 'full'}
 NULO = r'(?:COALESCE|IFNULL|ISNULL)\s*\(\s*'
 
-falhas = []
-for pasta in PASTAS:
-    base = os.path.join(raiz, pasta)
-    for dirpath, dirnames, arquivos in os.walk(base):
-        dirnames.sort()
-        for nome in sorted(arquivos):
-            if not nome.endswith(('.cpp', '.h')):
-                continue
-            caminho = os.path.join(dirpath, nome)
-            rel = os.path.relpath(caminho, raiz)
-            if rel.startswith('platform/db/schema/') or nome == 'InstalacaoDemo.cpp':
-                continue
-            with open(caminho, encoding='utf-8', errors='replace') as f:
-                codigo = f.read()
-            textos = literais(codigo)
-            if not any(re.search(r'\bParcela\b', t, re.I) for _, t in textos):
-                continue
-            limpo = sem_comentarios_e_textos(codigo)
-            trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
-            unidades = {}
-            for linha, t in textos:
-                chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
-                unidades.setdefault(chave, []).append((linha, t))
-            # The aliases Parcela has anywhere in the file (a query's text is
-            # often built from constants and functions' texts together).
-            aliases, sem_alias_em = set(), set()
-            for chave, partes in unidades.items():
-                for _, t in partes:
-                    for m in TABELA.finditer(t):
-                        a = m.group(1)
-                        if a is None or a.lower() in NAO_ALIAS:
-                            sem_alias_em.add(chave)
-                        else:
-                            aliases.add(re.escape(a))
-            for chave, partes in unidades.items():
-                junto, linhas = '', []
-                for linha, t in partes:
-                    linhas.append((len(junto), linha))
-                    junto += t + ' '
-                def linha_de(pos):
-                    r = linhas[0][1]
-                    for inicio, l in linhas:
-                        if inicio <= pos:
-                            r = l
-                    return r
-                refs = []
-                if aliases:
-                    refs.append(r'\b(?:' + '|'.join(sorted(aliases)) + r')\.' + COLUNAS + r'\b')
-                # Bare columns are Parcela's where this unit names Parcela
-                # without an alias, or names no table at all (a piece of a
-                # query kept apart, in a file that queries Parcela).
-                if chave in sem_alias_em or not re.search(r'\b(?:from|join|update)\s', junto, re.I):
-                    refs.append(r'(?<![\w.])' + COLUNAS + r'\b')
-                for ref in refs:
-                    for m in re.finditer(ref, junto):
-                        antes, depois = junto[:m.start()], junto[m.end():]
-                        if (re.search(r'(?:[-+]|\bsum\s*\()[(\s]*(?:' + NULO + r')?$', antes, re.I)
-                                or re.match(r'(?:\s*,\s*0\s*\))?[)\s]*[-+]', depois)):
-                            falhas.append('%s:%d: %s somada à mão numa consulta de Parcela '
-                                          '(use core/PartesParcela.h: a parte NULL conta como zero)'
-                                          % (rel, linha_de(m.start()), m.group(0)))
-for f in falhas:
-    print(f)
-sys.exit(1 if falhas else 0)
+for rel, caminho in checagem.fontes():
+    nome = os.path.basename(caminho)
+    if rel.startswith('platform/db/schema/') or nome == 'InstalacaoDemo.cpp':
+        continue
+    with open(caminho, encoding='utf-8', errors='replace') as f:
+        codigo = f.read()
+    textos = literais(codigo)
+    if not any(re.search(r'\bParcela\b', t, re.I) for _, t in textos):
+        continue
+    limpo = sem_comentarios_e_textos(codigo)
+    trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
+    unidades = {}
+    for linha, t in textos:
+        chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
+        unidades.setdefault(chave, []).append((linha, t))
+    # The aliases Parcela has anywhere in the file (a query's text is
+    # often built from constants and functions' texts together).
+    aliases, sem_alias_em = set(), set()
+    for chave, partes in unidades.items():
+        for _, t in partes:
+            for m in TABELA.finditer(t):
+                a = m.group(1)
+                if a is None or a.lower() in NAO_ALIAS:
+                    sem_alias_em.add(chave)
+                else:
+                    aliases.add(re.escape(a))
+    for chave, partes in unidades.items():
+        junto, linhas = '', []
+        for linha, t in partes:
+            linhas.append((len(junto), linha))
+            junto += t + ' '
+        def linha_de(pos):
+            r = linhas[0][1]
+            for inicio, l in linhas:
+                if inicio <= pos:
+                    r = l
+            return r
+        refs = []
+        if aliases:
+            refs.append(r'\b(?:' + '|'.join(sorted(aliases)) + r')\.' + COLUNAS + r'\b')
+        # Bare columns are Parcela's where this unit names Parcela
+        # without an alias, or names no table at all (a piece of a
+        # query kept apart, in a file that queries Parcela).
+        if chave in sem_alias_em or not re.search(r'\b(?:from|join|update)\s', junto, re.I):
+            refs.append(r'(?<![\w.])' + COLUNAS + r'\b')
+        for ref in refs:
+            for m in re.finditer(ref, junto):
+                antes, depois = junto[:m.start()], junto[m.end():]
+                if (re.search(r'(?:[-+]|\bsum\s*\()[(\s]*(?:' + NULO + r')?$', antes, re.I)
+                        or re.match(r'(?:\s*,\s*0\s*\))?[)\s]*[-+]', depois)):
+                    checagem.falha(rel, linha_de(m.start()),
+                                   '%s somada à mão numa consulta de Parcela (use core/PartesParcela.h: a '
+                                   'parte NULL conta como zero)' % m.group(0))
+checagem.terminar('Parte de parcela somada à mão: veja as linhas acima.',
+                  'Partes das parcelas: toda soma passa por core/PartesParcela.h.')
 PY
