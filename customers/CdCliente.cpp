@@ -1590,7 +1590,12 @@ void TFrmCdCliente::SBtnTelefoneClick() {
         telefones.exec();
     } catch (const std::exception&) {
     }
-    carregarTelefonesDoCliente();
+    try {
+        carregarTelefonesDoCliente();
+    } catch (const std::exception&) {
+        // The server out of reach as the telephones close: the box keeps
+        // what it showed (what the telephone form did was told there).
+    }
 }
 
 // --- contracts ------------------------------------------------------------------------------------
