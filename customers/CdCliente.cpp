@@ -83,6 +83,17 @@ TFrmCdCliente::TFrmCdCliente(TContextoCadastroCliente contexto, QWidget* pai)
     CmbConsulta->addItems(textosDosFiltrosDeCliente());
     CmbConsulta->setCurrentIndex(static_cast<int>(FiltroCliente::Nome));
     preencherListas();
+    // Writes of an earlier opening left in doubt: their keys carried over, so
+    // the repeat settles them as this form would.
+    if (const std::optional<TPendenciaCadastro> p = pendencias().ler(QStringLiteral("CLIENTE"))) {
+        inclusao_ = p->operacao;
+        inclusaoEmDuvida_ = true;
+        inclusaoNome_ = p->nome;
+    }
+    if (const std::optional<TPendenciaCadastro> p = pendencias().ler(QStringLiteral("CHAMADOS"))) {
+        chamados_ = p->operacao;
+        chamadosOQue_ = p->oQue;
+    }
     mostrarAba(TBSheetMdCadastroConsulta);
     if (tipos_.empty())
         ui::mostrar({QStringLiteral("Para cadastrar os clients você deverá cadastrar primeiro pelo menos um Tipo para "
@@ -1127,8 +1138,8 @@ void TFrmCdCliente::registrarEvento(const QString& evento, int codigo) {
 void TFrmCdCliente::BtnMdNovoClick() {
     TFrmMdCadastro::BtnMdNovoClick();
     if (!permitido(QStringLiteral("N"))) return;
-    // A new record is a new inclusion.
-    inclusao_ = db::Operacao();
+    // A new record is a new inclusion, unless the last one is still in doubt.
+    if (!inclusaoEmDuvida_) inclusao_ = db::Operacao();
     CbxTelefone->clear();
     telefonesDoCombo_.clear();
     limparCamposDaAba(TBSheetMdCadastroDados);
@@ -1259,16 +1270,30 @@ void TFrmCdCliente::salvarNovo() {
     using S = TInclusaoCliente::Situacao;
     const TRegistroCliente c = lerDoFormulario();
     TInclusaoCliente r;
+    bool resolvida = true;
     try {
         // The same key on every retry of this record until it is settled.
         r = incluirCliente(conexao(), c, {ctx_.dataNegocio, ctx_.codigoOperador}, inclusao_);
     } catch (const std::exception&) {
         r.situacao = S::NaoGravada;
+        resolvida = false;   // an earlier attempt still in doubt stays so
+    }
+    // What the key stored is named as it was first saved.
+    const QString nomeDaChave = inclusaoEmDuvida_ ? inclusaoNome_ : c.nome;
+    if (r.situacao == S::EmDuvida && !inclusaoEmDuvida_) {
+        inclusaoEmDuvida_ = true;
+        inclusaoNome_ = c.nome;
+        pendencias().guardar({inclusao_, QStringLiteral("a inclusão do cliente ") + c.nome, c.nome, 0});
+    } else if (r.situacao != S::EmDuvida && resolvida && inclusaoEmDuvida_) {
+        inclusaoEmDuvida_ = false;
+        inclusaoNome_.clear();
+        pendencias().apagar(QStringLiteral("CLIENTE"));
     }
     if (r.situacao != S::Gravada) {
         // Everything typed stays: the operator corrects and saves again.
-        ui::erro(r.situacao == S::EmDuvida
-                     ? mensagemEscritaEmDuvida(QStringLiteral("a inclusão do cliente ") + c.nome,
+        // Failed with the first attempt still in doubt: not known either.
+        ui::erro(r.situacao == S::EmDuvida || inclusaoEmDuvida_
+                     ? mensagemEscritaEmDuvida(QStringLiteral("a inclusão do cliente ") + nomeDaChave,
                                                QStringLiteral("foi gravada"))
                      : QStringLiteral("Não foi possivel salvar os dados!"));
         EdtCodigo->setEnabled(false);
@@ -1279,7 +1304,7 @@ void TFrmCdCliente::salvarNovo() {
     EdtCodigo->setText(QString::number(codigo));
     salvouOCiente = true;
     ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(QStringLiteral("a inclusão do cliente %1 (código %2)")
-                                                                    .arg(c.nome)
+                                                                    .arg(nomeDaChave)
                                                                     .arg(codigo),
                                                                 QStringLiteral("foi gravada"))
                                       : QStringLiteral("Inclusão Ok!"));
@@ -1586,7 +1611,7 @@ void TFrmCdCliente::SBtnTelefoneClick() {
     FormQueChamamouC(EdtCodigo->text());
     FormQueChamamouN(EdtNome->text());
     try {
-        TFrmCdTelefone telefones(conexao(), this);
+        TFrmCdTelefone telefones(conexao(), this, ctx_.pastaDoCaixa);
         telefones.exec();
     } catch (const std::exception&) {
     }
@@ -1631,9 +1656,13 @@ void TFrmCdCliente::Button1Click() {
         switch (consultarEscrita(conexao(), chamados_, db::prazoDaConsulta(conexao()))) {
         case db::SituacaoOperacao::Gravada:
             chamados_ = db::Operacao();
+            pendencias().apagar(QStringLiteral("CHAMADOS"));
             chamadosAbertos(mensagemPendenteGravada(chamadosOQue_, QStringLiteral("foi gravada")));
             return;
-        case db::SituacaoOperacao::NaoGravada: chamados_ = db::Operacao(); break;
+        case db::SituacaoOperacao::NaoGravada:
+            chamados_ = db::Operacao();
+            pendencias().apagar(QStringLiteral("CHAMADOS"));
+            break;
         case db::SituacaoOperacao::EmDuvida:
             ui::erro(mensagemEscritaEmDuvida(chamadosOQue_, QStringLiteral("foi gravada")));
             return;
@@ -1678,6 +1707,7 @@ void TFrmCdCliente::Button1Click() {
         if (r.situacao == S::EmDuvida) {
             chamados_ = operacao;
             chamadosOQue_ = oQue;
+            pendencias().guardar({operacao, oQue, pedidos.front().nome, pedidos.front().cdPessoa});
             ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
             return;
         }

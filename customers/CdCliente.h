@@ -13,6 +13,7 @@
 #include "customers/CadastroCliente.h"
 #include "customers/CadastroTelefone.h"
 #include "customers/ConsultaClientes.h"
+#include "customers/PendenciaCadastro.h"
 #include "customers/FrmMdCadastro.h"
 
 #include <QDate>
@@ -43,6 +44,9 @@ struct TContextoCadastroCliente {
     bool simplesNacional = false;         // "Isento de ICMS" hidden
     Currency limiteCredito;               // a new customer's credit limit
     TConfigCep cep;
+    // The till's folder, where a keyed write left in doubt waits for the
+    // form's next opening (empty: the installation folder).
+    QString pastaDoCaixa;
     // The machine's date (the contract visits).
     std::function<QDate()> hoje = [] { return QDate::currentDate(); };
 };
@@ -71,6 +75,11 @@ public:
     // The inclusion being saved: its key kept for every retry until it is
     // stored (or a new record begins), so a retry never stores it twice.
     db::Operacao inclusao_;
+    // Its outcome not known: the key (and the name it was saved with) stays
+    // for the next inclusion, this form's or the next opening's, until the
+    // key settles it.
+    bool inclusaoEmDuvida_ = false;
+    QString inclusaoNome_;
     // The same for the alteration being saved.
     db::Operacao alteracao_;
     // Visits of a contract whose COMMIT answer was lost, the server out of
@@ -260,6 +269,8 @@ private:
     void montarControles();
     void preencherListas();
     db::Conexao& conexao() const { return *ctx_.conexao; }
+    // The keys of writes left in doubt, beside the till.
+    TPendenciasCadastro pendencias() const { return TPendenciasCadastro(ctx_.pastaDoCaixa); }
     bool permitido(const QString& nivel);
     void registrarEvento(const QString& evento, int codigo);
     void salvarNovo();

@@ -25,7 +25,8 @@ QString nmClienteTelefone;
 void FormQueChamamouC(const QString& codigo) { cdClienteTelefone = codigo.left(8); }
 void FormQueChamamouN(const QString& nome) { nmClienteTelefone = nome.left(40); }
 
-TFrmCdTelefone::TFrmCdTelefone(db::Conexao& conexao, QWidget* pai) : TFrmMdCadastro(pai), conexao_(conexao) {
+TFrmCdTelefone::TFrmCdTelefone(db::Conexao& conexao, QWidget* pai, const QString& pasta)
+    : TFrmMdCadastro(pai), conexao_(conexao), pasta_(pasta) {
     setWindowTitle(QStringLiteral("Cadastro de Telefones"));
     // "&Excluir" keeps the dialog open, whatever the answer; "&Cancelar" ends it.
     excluirEncerra = false;
@@ -60,6 +61,14 @@ TFrmCdTelefone::TFrmCdTelefone(db::Conexao& conexao, QWidget* pai) : TFrmMdCadas
     marcarObrigatorio(EdtTelefone);
     EdtTelefone->installEventFilter(this);
     bloquearCamposTelefone();
+    // A telephone of this customer left in doubt by an earlier opening: its
+    // key carried over, so the repeat settles it as this form would.
+    const std::optional<TPendenciaCadastro> p = TPendenciasCadastro(pasta_).ler(QStringLiteral("TELEFONE"));
+    if (p && p->cdPessoa > 0 && p->cdPessoa == cdClienteTelefone.trimmed().toInt()) {
+        inclusao_ = p->operacao;
+        inclusaoEmDuvida_ = true;
+        inclusaoOQue_ = p->oQue;
+    }
 }
 
 void TFrmCdTelefone::showEvent(QShowEvent* evento) {
@@ -152,7 +161,8 @@ void TFrmCdTelefone::BtnMdCancelarClick() {
 
 void TFrmCdTelefone::BtnMdNovoClick() {
     TFrmMdCadastro::BtnMdNovoClick();
-    inclusao_ = db::Operacao();   // a new telephone is a new inclusion
+    // A new telephone is a new inclusion, unless the last one is still in doubt.
+    if (!inclusaoEmDuvida_) inclusao_ = db::Operacao();
     for (QLineEdit* e : {EdtTelefone, EdtRamal, EdtTipo}) e->clear();
     liberarCamposTelefone();
     EdtTelefone->setFocus();
@@ -171,13 +181,32 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     if (Status() == TipoStatus{Tstatus::Novo}) {
         using S = TInclusaoCliente::Situacao;
         TInclusaoCliente r;
+        bool resolvida = true;
         try {
             // The same key on every retry of this telephone until it is settled.
             r = incluirTelefone(conexao_, t, inclusao_);
         } catch (const std::exception&) {
             r.situacao = S::NaoGravada;
+            resolvida = false;   // an earlier attempt still in doubt stays so
         }
-        const QString oQue = QStringLiteral("a inclusão do telefone ") + t.numero;
+        // What the key stored is named as it was first saved.
+        const QString oQue =
+            inclusaoEmDuvida_ ? inclusaoOQue_ : QStringLiteral("a inclusão do telefone ") + t.numero;
+        const TPendenciasCadastro pendencias(pasta_);
+        if (r.situacao == S::EmDuvida && !inclusaoEmDuvida_) {
+            inclusaoEmDuvida_ = true;
+            inclusaoOQue_ = oQue;
+            pendencias.guardar({inclusao_, oQue, nmClienteTelefone, t.cdPessoa});
+        } else if (r.situacao != S::EmDuvida && resolvida && inclusaoEmDuvida_) {
+            inclusaoEmDuvida_ = false;
+            inclusaoOQue_.clear();
+            pendencias.apagar(QStringLiteral("TELEFONE"));
+        }
+        if (!resolvida && inclusaoEmDuvida_) {
+            // Failed with the first still in doubt: its key and the typing stay.
+            ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
+            return;
+        }
         if (r.situacao == S::EmDuvida) {
             // Kept as typed: saving again settles it, never stores it twice.
             ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));

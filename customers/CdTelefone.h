@@ -5,6 +5,7 @@
 
 #include "customers/CadastroTelefone.h"
 #include "customers/FrmMdCadastro.h"
+#include "customers/PendenciaCadastro.h"
 
 #include <QPair>
 
@@ -22,7 +23,9 @@ void FormQueChamamouN(const QString& nome);
 class TFrmCdTelefone : public TFrmMdCadastro {
     Q_OBJECT
 public:
-    explicit TFrmCdTelefone(db::Conexao& conexao, QWidget* pai = nullptr);
+    // `pasta`: the till's folder, where an inclusion left in doubt waits for
+    // the next opening for the same customer (empty: the installation folder).
+    explicit TFrmCdTelefone(db::Conexao& conexao, QWidget* pai = nullptr, const QString& pasta = QString());
 
     void FormActivate();
     void carregarTelefones();
@@ -57,6 +60,11 @@ private:
     // The telephone being included: its key kept for every retry until it is
     // stored (or a new one begins), so a retry never stores it twice.
     db::Operacao inclusao_;
+    // Its outcome not known: the key (and how the telephone it stored is
+    // read) stays for the next inclusion for this customer, this form's or
+    // the next opening's, until the key settles it.
+    bool inclusaoEmDuvida_ = false;
+    QString inclusaoOQue_;
     // The same for the alteration being saved (a new one at each «Alterar»).
     db::Operacao alteracao_;
     // The deletion whose answer was lost, and the telephone it was for (its
@@ -64,4 +72,5 @@ private:
     db::Operacao exclusao_;
     QPair<int, QString> exclusaoDe_;
     std::vector<TTelefoneCliente> telefones_;
+    QString pasta_;
 };

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +60,7 @@ protected:
         c.codigoOperador = QStringLiteral("51");
         c.dataNegocio = QDate(2024, 5, 2);
         c.limiteCredito = Currency::deBruto(300 * Currency::ESCALA);
+        c.pastaDoCaixa = pastaDoCaixa.path();
         return c;
     }
     TFrmCdCliente& abrir(TContextoCadastroCliente c) {
@@ -129,6 +132,8 @@ protected:
         return q.eof() ? QStringLiteral("<nenhuma>") : q.campo(0).asString().trimmed();
     }
 
+    // The till's folder of this test (writes left in doubt wait there).
+    QTemporaryDir pastaDoCaixa;
     TTabelaPermissoes permissoes;
     std::unique_ptr<ui::RoteiroAtivo> roteiro;
     ui::Resposta respostaSimNao = ui::Resposta::Sim;
@@ -1045,6 +1050,149 @@ TEST_P(FormularioDeClientes, ContratoComCommitSemRespostaAbreAsVisitasUmaVez) {
         EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Chamado Where cdPessoa = 101")), QStringLiteral("2"))
             << perguntas.join(QStringLiteral(" | ")).toStdString();
         form.reset();
+    }
+}
+
+// A keyed write left in doubt (its COMMIT's answer lost after reaching the
+// server, the server out of reach for the look-up), then the form closed and
+// opened again and the write repeated as the operator would: the repeat
+// rests on the first one's key, so it is stored once and told as the open
+// form tells it. The old form kept the key in its memory only: the repeat
+// began a new key and stored the customer, the telephone or the visits a
+// second time (the visits after «Já existe chamados abertos…» answered Yes).
+// «repetidaForaDoAr»: repeated once more before closing, the server still
+// out of reach (the telephone form then dropped the key as well).
+TEST_P(FormularioDeClientes, ChaveSemConfirmacaoSobreviveAoFormularioFechado) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    conexao().executar(QStringLiteral(
+        "update Cliente set dsContrato = 'C-1', tpStatus = 1, nrVisitas = 2, cdTecnico = 52, "
+        "dtInicio = '2023-01-15 00:00:00.000', dtFim = '2023-07-15 00:00:00.000' where cdPessoa = 101"));
+    enum class Escrita { Cliente, Telefone, Chamados };
+    const struct {
+        const char* nome;
+        Escrita escrita;
+        bool repetidaForaDoAr;
+        QString duvida;     // the first attempt's message
+        QString gravada;    // the repeat's, once the form is open again
+        const char* contagem;   // of what was stored: one customer, one telephone, two visits
+        const char* esperado;
+    } casos[] = {
+        {"inclusão do cliente", Escrita::Cliente, false,
+         QStringLiteral("Não foi possível confirmar se a inclusão do cliente PAULO NOVO foi gravada. Verifique a "
+                        "conexão e tente novamente."),
+         QStringLiteral("A inclusão do cliente PAULO NOVO (código 1235), que estava sem confirmação, foi gravada."),
+         "Select Count(*) From Pessoa Where nmPessoa = 'PAULO NOVO'", "1"},
+        {"inclusão do telefone", Escrita::Telefone, false,
+         QStringLiteral("Não foi possível confirmar se a inclusão do telefone 21 5555-0000 foi gravada. Verifique a "
+                        "conexão e tente novamente."),
+         QStringLiteral("A inclusão do telefone 21 5555-0000, que estava sem confirmação, foi gravada."),
+         "Select Count(*) From Telefone Where cdPessoa = 103 and nmTelefone = '21 5555-0000'", "1"},
+        {"inclusão do telefone, repetida fora do ar", Escrita::Telefone, true,
+         QStringLiteral("Não foi possível confirmar se a inclusão do telefone 21 5555-0000 foi gravada. Verifique a "
+                        "conexão e tente novamente."),
+         QStringLiteral("A inclusão do telefone 21 5555-0000, que estava sem confirmação, foi gravada."),
+         "Select Count(*) From Telefone Where cdPessoa = 103 and nmTelefone = '21 5555-0000'", "1"},
+        {"visitas do contrato", Escrita::Chamados, false,
+         QStringLiteral("Não foi possível confirmar se a abertura dos chamados técnicos do cliente ANA MARIA foi "
+                        "gravada. Verifique a conexão e tente novamente."),
+         QStringLiteral("A abertura dos chamados técnicos do cliente ANA MARIA, que estava sem confirmação, foi "
+                        "gravada."),
+         "Select Count(*) From Chamado Where cdPessoa = 101", "2"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : {"delete from Pessoa where cdPessoa >= 1235", "delete from Cliente where cdPessoa >= 1235",
+                                "delete from P_Fisica where cdPessoa >= 1235",
+                                "delete from Endereco where cdPessoa >= 1235", "delete from Telefone",
+                                "delete from Chamado", "delete from LogEventos", "delete from OperacaoCaixa"})
+            conexao().executar(QString::fromLatin1(sql));
+        roteiro->roteiro().mostradas.clear();
+        roteiro->roteiro().responder = [](const ui::Mensagem& m) {
+            if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+            // Only customer 101's visits; Yes to opening them over open calls.
+            return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Nao : ui::Resposta::Sim;
+        };
+        auto proxy = proxyNaFrente(banco().stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+        caixa->abrir();
+        TContextoCadastroCliente ctx = contexto();
+        ctx.conexao = caixa.get();
+        ctx.contratos = true;
+        ctx.hoje = [] { return QDate(2023, 1, 10); };
+        // The write, driven as the operator does it on a form just opened;
+        // the telephone form is opened by the register's button and closed.
+        const auto escrever = [&](bool cortar) {
+            TFrmCdCliente& f = abrir(ctx);
+            const auto cortarSeFor = [&] {
+                if (!cortar) return;
+                proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+                proxy->recusarConexoes(true);
+            };
+            switch (caso.escrita) {
+            case Escrita::Cliente:
+                f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+                clicar(f.BtnMdNovo);
+                digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+                digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+                f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+                f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+                f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+                f.CbxTelefone->setEditText(QStringLiteral("19 4444-0000"));
+                cortarSeFor();
+                clicar(f.BtnMdSalvar);
+                break;
+            case Escrita::Telefone:
+                mostrarCliente(QStringLiteral("103"));
+                QTimer::singleShot(0, [&] {
+                    auto* t = f.findChild<TFrmCdTelefone*>();
+                    ASSERT_NE(t, nullptr);
+                    QApplication::setActiveWindow(t);
+                    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+                    clicar(t->BtnMdNovo);
+                    digitar(t->EdtTelefone, QStringLiteral("21 5555-0000"));
+                    digitar(t->EdtTipo, QStringLiteral("FIXO"));
+                    cortarSeFor();
+                    clicar(t->BtnMdSalvar);
+                    if (cortar && caso.repetidaForaDoAr) {
+                        // Saved again at once, the server still out of reach.
+                        EXPECT_EQ(proxy->cortesFeitos(), 1);
+                        clicar(t->BtnMdSalvar);
+                    }
+                    t->close();
+                });
+                clicar(f.SBtnTelefone);
+                break;
+            case Escrita::Chamados:
+                mostrarCliente(QStringLiteral("101"));
+                f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
+                cortarSeFor();
+                clicar(f.Button1);
+                break;
+            }
+            proxy->recusarConexoes(false);
+            form.reset();
+        };
+        escrever(true);
+        EXPECT_EQ(proxy->cortesFeitos(), 1);
+        // The server ends the COMMIT it got on its own time.
+        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        escrever(false);
+        QStringList avisos;
+        for (const ui::Mensagem& m : roteiro->mostradas())
+            if (m.botoes != ui::Botoes::SimNao) avisos << m.texto;
+        ASSERT_FALSE(avisos.isEmpty());
+        EXPECT_EQ(avisos.first(), caso.duvida);
+        EXPECT_EQ(avisos.last(), caso.gravada) << avisos.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(valor(QString::fromLatin1(caso.contagem)), QString::fromLatin1(caso.esperado));
+        if (caso.escrita == Escrita::Cliente) {
+            EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa >= 1235")), QStringLiteral("1"));
+            EXPECT_EQ(valor(QStringLiteral("Select Count(*) From LogEventos Where dsEvento = 'Cadastro de cliente'")),
+                      QStringLiteral("1"));
+        }
+        // Settled: nothing waits for the next opening.
+        EXPECT_TRUE(QDir(pastaDoCaixa.path()).entryList(QDir::Files).isEmpty())
+            << QDir(pastaDoCaixa.path()).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString();
     }
 }
 
