@@ -736,10 +736,10 @@ TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao
 
 std::optional<QString> normalizarValor(const QString& t) {
     if (t.trimmed().isEmpty()) return QStringLiteral("0,00");
-    bool ok = false;
-    const double v = textoParaFloat(t, &ok);
-    if (!ok) return std::nullopt;
-    return formatarNumero(v, 2);
+    // Rounded on the typed digits (1,005 is 1,01), never on the double
+    // nearest them (1,00499…).
+    const std::optional<QString> escrito = decimal::semMarcasBrasileiras(t.trimmed());
+    return escrito ? decimal::arredondarTexto(*escrito, 2) : std::nullopt;
 }
 
 Currency valorDoTexto(const QString& texto) {

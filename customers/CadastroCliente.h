@@ -252,7 +252,8 @@ TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao
 // --- single-field rules of the form --------------------------------------------------------
 
 // An amount edit left: "0,00" for a blank text, else the value with two
-// decimals and the decimal comma; nullopt when the text is not a number.
+// decimals and the decimal comma, rounded on the typed digits (halves away
+// from zero); nullopt when the text is not a number as valorDoTexto reads it.
 std::optional<QString> normalizarValor(const QString& texto);
 // An amount as the fields and the customer list write it ("1.234,565",
 // "2500,5"), read on its exact decimal; zero for a blank text or one that is

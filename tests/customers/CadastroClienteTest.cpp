@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QSet>
@@ -617,6 +618,12 @@ TEST(RegrasCadastroCliente, ValoresEMapa) {
     EXPECT_EQ(normalizarValor(QStringLiteral("-3")), QStringLiteral("-3,00"));
     EXPECT_EQ(normalizarValor(QStringLiteral(",")), std::nullopt);
     EXPECT_EQ(normalizarValor(QStringLiteral("-")), std::nullopt);
+    EXPECT_EQ(normalizarValor(QStringLiteral("1.234,565")), QStringLiteral("1234,57"));
+    // Ties rounded on the typed digits, halves away from zero.
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas != 2) continue;
+        EXPECT_EQ(normalizarValor(QString::fromLatin1(c.valor)), QString::fromLatin1(c.esperado)) << c.valor;
+    }
 
     const QUrl url = urlDoMapa(QStringLiteral("RUA A & B, 10, SÃO PAULO-SP"));
     EXPECT_TRUE(url.isValid());

@@ -11,6 +11,7 @@
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/fixtures/ServidorHttpTeste.h"
 
 #include <QAbstractButton>
@@ -1193,6 +1194,32 @@ TEST_P(FormularioDeClientes, ChaveSemConfirmacaoSobreviveAoFormularioFechado) {
         // Settled: nothing waits for the next opening.
         EXPECT_TRUE(QDir(pastaDoCaixa.path()).entryList(QDir::Files).isEmpty())
             << QDir(pastaDoCaixa.path()).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+// The credit limit typed on a tie (x,xx5 on both signs, and values whose
+// nearest double lies below the half) and left with Tab: the field shows it
+// rounded on the typed digits, halves away from zero, and the save stores
+// what the field shows (the field was rounded through the double nearest
+// the text: 0,285 became 0,28, 1,005 became 1,00, 2,675 became 2,67).
+TEST_P(FormularioDeClientes, LimiteEmEmpateArredondadoNoDigitado) {
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("101"));
+    for (const empates::Caso& c : empates::CASOS) {
+        if (c.casas != 2) continue;
+        SCOPED_TRACE(c.valor);
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtLimite, QString::fromLatin1(c.valor));
+        QTest::keyClick(f.EdtLimite, Qt::Key_Tab);
+        EXPECT_EQ(f.EdtLimite->text(), QString::fromLatin1(c.esperado));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Select dsLimCredito From Cliente Where cdPessoa = 101"));
+        q.open();
+        EXPECT_EQ(q.campo(0).asCurrency().formatar(2), QString::fromLatin1(c.esperado));
     }
 }
 
