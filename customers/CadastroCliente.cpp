@@ -235,6 +235,12 @@ QString perguntaDocumentoDuplicado(bool juridica, const QString& outro) {
            QStringLiteral("\r\n\r\n") + QStringLiteral("Deseja salvar mesmo correndo risco futuro?");
 }
 
+QString mensagemDocumentoDeOutroCaixa(bool juridica, const QString& outro) {
+    return (juridica ? QStringLiteral("Outro caixa cadastrou este CNPJ com o cliente ")
+                     : QStringLiteral("Outro caixa cadastrou este CPF com o cliente ")) +
+           outro + QStringLiteral(" enquanto este era digitado; nada foi gravado. Salve de novo para decidir.");
+}
+
 // --- store -------------------------------------------------------------------------------------
 
 namespace {
@@ -434,6 +440,13 @@ int inserirLinhasDoCliente(db::Conexao& conexao, const TRegistroCliente& c, cons
                                       : QStringList{QStringLiteral("Pessoa")});
     const int cd = proximoMaxMaisUm(q, QStringLiteral("Pessoa"), QStringLiteral("cdPessoa"));
     if (registrar) registrar(cd);
+    // Another till's inclusion ends before the lock above is taken: what it
+    // stored is seen now (after the key, so that a retry of an inclusion
+    // that took is told as stored, not as another till's).
+    if (c.documentoSemOutro) {
+        const QString outro = outroClienteComDocumento(conexao, 0, c.juridica, c.juridica ? c.cnpj : c.cpf);
+        if (!outro.isEmpty()) throw Excecao(mensagemDocumentoDeOutroCaixa(c.juridica, outro));
+    }
     inserir(q, "Pessoa", cd, colunasPessoa(c, carimbo), {QStringLiteral("Ser")}, {QStringLiteral("'C'")});
     inserir(q, tabelaDocumento(c.juridica), cd, colunasDocumento(c, c.juridica));
     inserir(q, "Cliente", cd, colunasCliente(c), {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});

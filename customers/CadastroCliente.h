@@ -122,6 +122,11 @@ struct TRegistroCliente {
     QString telefone;
     QString ramal;
     QString tipoTelefone;
+    // A new customer whose CPF/CNPJ no other customer had when the form
+    // looked (so the operator was not asked about it): the inclusion looks
+    // again under its numbering lock and stores nothing while another
+    // till's customer has it by then.
+    bool documentoSemOutro = false;
     // What the alteration rests on (clienteDaLinha fills it).
     TLidoCliente lido;
 };
@@ -154,6 +159,9 @@ QString conferirDocumento(bool juridica, const QString& numero);
 QString outroClienteComDocumento(db::Conexao& conexao, int cdPessoa, bool juridica, const QString& numero);
 // The question asked for such a customer.
 QString perguntaDocumentoDuplicado(bool juridica, const QString& outro);
+// The refusal of an inclusion whose CPF/CNPJ another till gave to `outro`
+// ("code - name") after the form looked.
+QString mensagemDocumentoDeOutroCaixa(bool juridica, const QString& outro);
 
 // --- store ---------------------------------------------------------------------------
 

@@ -1248,6 +1248,7 @@ void TFrmCdCliente::BtnMdSalvarClick() {
     try {
         const QString outro = outroClienteComDocumento(conexao(), inteiroOuZero(EdtCodigo->text()), juridica,
                                                        documento->text());
+        documentoSemOutro_ = outro.isEmpty();
         if (!outro.isEmpty()) {
             bool sim = false;
             {
@@ -1268,12 +1269,21 @@ void TFrmCdCliente::BtnMdSalvarClick() {
 
 void TFrmCdCliente::salvarNovo() {
     using S = TInclusaoCliente::Situacao;
-    const TRegistroCliente c = lerDoFormulario();
+    TRegistroCliente c = lerDoFormulario();
+    c.documentoSemOutro = documentoSemOutro_;
     TInclusaoCliente r;
     bool resolvida = true;
     try {
         // The same key on every retry of this record until it is settled.
         r = incluirCliente(conexao(), c, {ctx_.dataNegocio, ctx_.codigoOperador}, inclusao_);
+    } catch (const db::ErroBanco&) {
+        r.situacao = S::NaoGravada;
+        resolvida = false;   // an earlier attempt still in doubt stays so
+    } catch (const Excecao& e) {
+        // Refused, nothing stored (another till's customer took the CPF/CNPJ
+        // meanwhile): said as it is; the typing stays, the next save asks.
+        ui::erro(e.mensagem());
+        return;
     } catch (const std::exception&) {
         r.situacao = S::NaoGravada;
         resolvida = false;   // an earlier attempt still in doubt stays so

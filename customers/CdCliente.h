@@ -80,6 +80,9 @@ public:
     // key settles it.
     bool inclusaoEmDuvida_ = false;
     QString inclusaoNome_;
+    // The save looked and found no other customer with the CPF/CNPJ (the
+    // operator was not asked).
+    bool documentoSemOutro_ = false;
     // The same for the alteration being saved.
     db::Operacao alteracao_;
     // Visits of a contract whose COMMIT answer was lost, the server out of

@@ -381,6 +381,55 @@ TEST_P(CadastroDeClientes, DocumentoDuplicado) {
     EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, QStringLiteral("   ")), QString());
 }
 
+// Two tills including customers with the same CPF/CNPJ at once: each form
+// looked, found no other and asked nothing; the second inclusion stored a
+// second customer with the document, nobody asked. Now the inclusion looks
+// again under its numbering lock and refuses, nothing stored; asked and
+// answered Yes (the flag off), it stores.
+TEST_P(CadastroDeClientes, DocumentoGravadoEmOutroCaixaDepoisDoOlharRecusaAInclusao) {
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    const struct {
+        const char* nome;
+        bool juridica;
+        const char* documento;
+    } casos[] = {{"CPF", false, "52998224725"}, {"CNPJ", true, "11444777000161"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TRegistroCliente c = novoIndividuo();
+        c.juridica = caso.juridica;
+        (caso.juridica ? c.cnpj : c.cpf) = QString::fromLatin1(caso.documento);
+        if (caso.juridica) c.razaoSocial = QStringLiteral("PAULO NOVO LTDA");
+        const QString tabela = caso.juridica ? QStringLiteral("P_Juridica Where CGC") : QStringLiteral("P_Fisica Where dsCPF");
+        const auto comODocumento = [&] {
+            return valor(QStringLiteral("Select Count(*) From %1 = '%2'").arg(tabela, QString::fromLatin1(caso.documento)), 0);
+        };
+        ASSERT_EQ(outroClienteComDocumento(conexao(), 0, caso.juridica, QString::fromLatin1(caso.documento)), QString());
+        // The other till stores its customer after this form looked.
+        TRegistroCliente doOutro = c;
+        doOutro.nome = QStringLiteral("OUTRO CAIXA");
+        const int codigoDoOutro = inserirCliente(outroCaixa, doOutro, carimbo);
+        c.documentoSemOutro = true;
+        db::Operacao op;
+        QString mensagem;
+        try {
+            incluirCliente(conexao(), c, carimbo, op);
+        } catch (const Excecao& e) {
+            mensagem = e.mensagem();
+        }
+        EXPECT_EQ(mensagem, mensagemDocumentoDeOutroCaixa(caso.juridica, QStringLiteral("%1 - OUTRO CAIXA").arg(codigoDoOutro)));
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Outro caixa cadastrou este"))) << mensagem.toStdString();
+        EXPECT_EQ(comODocumento(), QStringLiteral("1"));
+        EXPECT_FALSE(conexao().emTransacao());
+        // Saved again: asked, and Yes stores it with the same key.
+        c.documentoSemOutro = false;
+        const TInclusaoCliente r = incluirCliente(conexao(), c, carimbo, op);
+        EXPECT_TRUE(r.situacao == TInclusaoCliente::Situacao::Gravada);
+        EXPECT_EQ(comODocumento(), QStringLiteral("2"));
+    }
+}
+
 TEST_P(CadastroDeClientes, TelefonesPorCodigo) {
     // A second telephone of 101 with the same number as the first.
     TTelefoneCliente t;
