@@ -63,8 +63,10 @@ TFrmCdTelefone::TFrmCdTelefone(db::Conexao& conexao, QWidget* pai, const QString
     bloquearCamposTelefone();
     // A telephone of this customer left in doubt by an earlier opening: its
     // key carried over, so the repeat settles it as this form would.
-    const std::optional<TPendenciaCadastro> p = TPendenciasCadastro(pasta_).ler(QStringLiteral("TELEFONE"));
-    if (p && p->cdPessoa > 0 && p->cdPessoa == cdClienteTelefone.trimmed().toInt()) {
+    const int cliente = cdClienteTelefone.trimmed().toInt();
+    const std::optional<TPendenciaCadastro> p =
+        cliente > 0 ? TPendenciasCadastro(pasta_).ler(QStringLiteral("TELEFONE"), cliente) : std::nullopt;
+    if (p && p->cdPessoa == cliente) {
         inclusao_ = p->operacao;
         inclusaoEmDuvida_ = true;
         inclusaoOQue_ = p->oQue;
@@ -196,11 +198,11 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
         if (r.situacao == S::EmDuvida && !inclusaoEmDuvida_) {
             inclusaoEmDuvida_ = true;
             inclusaoOQue_ = oQue;
-            pendencias.guardar({inclusao_, oQue, nmClienteTelefone, t.cdPessoa});
+            pendencias.guardar({inclusao_, oQue, nmClienteTelefone, t.cdPessoa}, true);
         } else if (r.situacao != S::EmDuvida && resolvida && inclusaoEmDuvida_) {
             inclusaoEmDuvida_ = false;
             inclusaoOQue_.clear();
-            pendencias.apagar(QStringLiteral("TELEFONE"));
+            pendencias.apagar(QStringLiteral("TELEFONE"), t.cdPessoa);
         }
         if (!resolvida && inclusaoEmDuvida_) {
             // Failed with the first still in doubt: its key and the typing stay.

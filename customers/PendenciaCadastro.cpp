@@ -4,12 +4,14 @@
 
 #include <QJsonObject>
 
-QString TPendenciasCadastro::arquivo(const QString& tipo) const {
-    return arquivoDePendencia(pasta_, QStringLiteral("CadastroEmDuvida-%1.json").arg(tipo));
+QString TPendenciasCadastro::arquivo(const QString& tipo, int cdPessoa) const {
+    const QString nome = cdPessoa > 0 ? QStringLiteral("CadastroEmDuvida-%1-%2.json").arg(tipo).arg(cdPessoa)
+                                      : QStringLiteral("CadastroEmDuvida-%1.json").arg(tipo);
+    return arquivoDePendencia(pasta_, nome);
 }
 
-std::optional<TPendenciaCadastro> TPendenciasCadastro::ler(const QString& tipo) const {
-    const std::optional<TEscritaPendente> e = lerPendencia(arquivo(tipo));
+std::optional<TPendenciaCadastro> TPendenciasCadastro::ler(const QString& tipo, int cdPessoa) const {
+    const std::optional<TEscritaPendente> e = lerPendencia(arquivo(tipo, cdPessoa));
     if (!e || e->operacao.tipo != tipo) return std::nullopt;
     TPendenciaCadastro p;
     p.operacao = e->operacao;
@@ -19,12 +21,14 @@ std::optional<TPendenciaCadastro> TPendenciasCadastro::ler(const QString& tipo) 
     return p;
 }
 
-bool TPendenciasCadastro::guardar(const TPendenciaCadastro& p) const {
+bool TPendenciasCadastro::guardar(const TPendenciaCadastro& p, bool porCliente) const {
     QJsonObject dados;
     dados.insert(QStringLiteral("oQue"), p.oQue);
     dados.insert(QStringLiteral("nome"), p.nome);
     dados.insert(QStringLiteral("cdPessoa"), p.cdPessoa);
-    return guardarPendencia(arquivo(p.operacao.tipo), {p.operacao, dados});
+    return guardarPendencia(arquivo(p.operacao.tipo, porCliente ? p.cdPessoa : 0), {p.operacao, dados});
 }
 
-void TPendenciasCadastro::apagar(const QString& tipo) const { apagarPendencia(arquivo(tipo)); }
+void TPendenciasCadastro::apagar(const QString& tipo, int cdPessoa) const {
+    apagarPendencia(arquivo(tipo, cdPessoa));
+}

@@ -23,19 +23,21 @@ struct TPendenciaCadastro {
     int cdPessoa = 0;        // the customer it is for; 0: none yet (a new customer)
 };
 
+// One file per kind of write; a kind kept per customer (a telephone) gives
+// its `cdPessoa`, so that one customer's write never takes another's place.
 class TPendenciasCadastro {
 public:
     // `pasta`: the till's folder (empty: the installation folder).
     explicit TPendenciasCadastro(QString pasta = QString()) : pasta_(std::move(pasta)) {}
     // The write of kind `tipo` still in doubt; none when there is none (or
     // its file cannot be read).
-    std::optional<TPendenciaCadastro> ler(const QString& tipo) const;
+    std::optional<TPendenciaCadastro> ler(const QString& tipo, int cdPessoa = 0) const;
     // Kept until settled; false (and the program's log) when the file
     // cannot be written.
-    bool guardar(const TPendenciaCadastro& p) const;
+    bool guardar(const TPendenciaCadastro& p, bool porCliente = false) const;
     // Settled (stored, or surely not): nothing left for the next opening.
-    void apagar(const QString& tipo) const;
-    QString arquivo(const QString& tipo) const;
+    void apagar(const QString& tipo, int cdPessoa = 0) const;
+    QString arquivo(const QString& tipo, int cdPessoa = 0) const;
 
 private:
     QString pasta_;
