@@ -896,6 +896,18 @@ void TFrmCdCliente::carregarCliente() {
     ckbIndIEDest->setEnabled(false);
 }
 
+void TFrmCdCliente::carregarClienteOuDizer() {
+    try {
+        carregarCliente();
+    } catch (const std::exception& e) {
+        // The server out of reach: nothing of the customer shown before
+        // stays for an alteration to rest on; told, the form still usable.
+        lidoDoCliente_ = {};
+        limparCamposDaAba(TBSheetMdCadastroDados);
+        ui::erro(mensagemDe(e));
+    }
+}
+
 TRegistroCliente TFrmCdCliente::lerDoFormulario() const {
     TRegistroCliente c;
     c.cdPessoa = inteiroOuZero(EdtCodigo->text());
@@ -1045,19 +1057,19 @@ void TFrmCdCliente::carregarTelefonesDoCliente() {
 
 void TFrmCdCliente::BtnMdPrimeiroClick() {
     TFrmMdCadastro::BtnMdPrimeiroClick();
-    carregarCliente();
+    carregarClienteOuDizer();
 }
 void TFrmCdCliente::BtnMdProximoClick() {
     TFrmMdCadastro::BtnMdProximoClick();
-    carregarCliente();
+    carregarClienteOuDizer();
 }
 void TFrmCdCliente::BtnMdAnteriorClick() {
     TFrmMdCadastro::BtnMdAnteriorClick();
-    carregarCliente();
+    carregarClienteOuDizer();
 }
 void TFrmCdCliente::BtnMdUltimoClick() {
     TFrmMdCadastro::BtnMdUltimoClick();
-    carregarCliente();
+    carregarClienteOuDizer();
 }
 
 void TFrmCdCliente::BtnMdCancelarClick() {
@@ -1087,7 +1099,7 @@ void TFrmCdCliente::PgCtrolMdCadastroChange() {
             TrataBotoesPadrao(*antes.unico());
             return;
         }
-        carregarCliente();
+        carregarClienteOuDizer();
         bloquearCampos();
         TrataBotoesPadrao(Tstatus::Padrao);
         definirStatus({Tstatus::Padrao});
@@ -1105,7 +1117,7 @@ void TFrmCdCliente::TBSheetMdCadastroConsultaEnter() {
 }
 
 void TFrmCdCliente::DBGrid1DblClick() {
-    carregarCliente();
+    carregarClienteOuDizer();
     mostrarAba(TBSheetMdCadastroDados);
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);

@@ -100,6 +100,9 @@ public:
     void FormActivate();
     void consultarClientes();
     void carregarCliente();
+    // The same for a move of the operator: a failure is told, the data tab
+    // left empty, nothing thrown.
+    void carregarClienteOuDizer();
     void bloquearCampos();
     void liberarCampos();
     void carregarVendedores();

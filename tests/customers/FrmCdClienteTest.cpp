@@ -1223,6 +1223,70 @@ TEST_P(FormularioDeClientes, LimiteEmEmpateArredondadoNoDigitado) {
     }
 }
 
+// The server out of reach while the operator browses the customers (the
+// till's connection dropped, a new one refused): each move that reads the
+// customer of the row tells why it could not, shows nothing of the customer
+// before (no alteration can rest on it) and throws nothing out of the click
+// (the exception went through Qt's event loop); with the server back, the
+// next move reads the customer.
+TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o proxy da suíte é do PostgreSQL";
+    auto proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+    caixa->abrir();
+    TContextoCadastroCliente ctx = contexto();
+    ctx.conexao = caixa.get();
+    TFrmCdCliente& f = abrir(ctx);
+    mostrarCliente(QStringLiteral("101"));
+    ASSERT_EQ(f.EdtCodigo->text(), QStringLiteral("101"));
+    // The till's session ended by the server, and no new one taken.
+    proxy->recusarConexoes(true);
+    db::Operacao sessao;
+    ASSERT_TRUE(db::sessaoSemViagem(*caixa, sessao));
+    conexao().executar(QStringLiteral("select pg_terminate_backend(%1)").arg(sessao.processo));
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+    } casos[] = {
+        {"próximo", [&] { clicar(f.BtnMdProximo); }},
+        {"anterior", [&] { clicar(f.BtnMdAnterior); }},
+        {"último", [&] { clicar(f.BtnMdUltimo); }},
+        {"primeiro", [&] { clicar(f.BtnMdPrimeiro); }},
+        {"aba de dados",
+         [&] {
+             f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+             f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+         }},
+        {"duplo clique na lista",
+         [&] {
+             f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+             const QModelIndex i = f.DBGrid1->model()->index(f.linhaAtual(), 1);
+             const QPoint ponto = f.DBGrid1->visualRect(i).center();
+             QTest::mousePress(f.DBGrid1->viewport(), Qt::LeftButton, {}, ponto);
+             QTest::mouseRelease(f.DBGrid1->viewport(), Qt::LeftButton, {}, ponto);
+             QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, ponto);
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+        roteiro->roteiro().mostradas.clear();
+        EXPECT_NO_THROW(caso.mover());
+        ASSERT_FALSE(textos().isEmpty());
+        EXPECT_TRUE(textos().last().contains(QStringLiteral("conectar"))) << textos().last().toStdString();
+        EXPECT_EQ(f.EdtCodigo->text(), QString());
+        EXPECT_EQ(f.EdtNome->text(), QString());
+    }
+    proxy->recusarConexoes(false);
+    f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+    roteiro->roteiro().mostradas.clear();
+    clicar(f.BtnMdProximo);
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(f.EdtCodigo->text().isEmpty());
+    form.reset();
+}
+
 INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);
 
 namespace {
