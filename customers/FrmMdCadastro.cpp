@@ -1,4 +1,5 @@
 #include "customers/FrmMdCadastro.h"
+#include "platform/Excecao.h"
 
 #include "platform/ui/Mensagem.h"
 
@@ -163,6 +164,16 @@ void TFrmMdCadastro::Help1Click() {
 
 void TFrmMdCadastro::clicar(QPushButton* b) {
     if (!b->isEnabled() || !b->isVisible()) return;
+    // A failure no handler told (the server out of reach while it reads):
+    // told here, never thrown out of the click through Qt's event loop.
+    try {
+        clicarSemGuarda(b);
+    } catch (const std::exception& e) {
+        ui::erro(mensagemDe(e));
+    }
+}
+
+void TFrmMdCadastro::clicarSemGuarda(QPushButton* b) {
     if (b == BtnMdNovo) BtnMdNovoClick();
     else if (b == BtnMdSalvar) BtnMdSalvarClick();
     else if (b == BtnMdAlterar) BtnMdAlterarClick();
@@ -280,12 +291,19 @@ void TFrmMdCadastro::mostrarAba(QWidget* aba) {
 void TFrmMdCadastro::abaMudou(int) {
     if (trocaPorCodigo_) return;
     trocandoAba_ = true;
-    PgCtrolMdCadastro->currentWidget()->setFocus();
-    PgCtrolMdCadastroChange();
-    QWidget* aba = PgCtrolMdCadastro->currentWidget();
-    if (aba == TBSheetMdCadastroConsulta) TBSheetMdCadastroConsultaEnter();
-    else if (aba == TBSheetMdCadastroDados) TBSheetMdCadastroDadosEnter();
-    else if (aba == TBSheetMdCdRelatorio) TBSheetMdCdRelatorioEnter();
+    try {
+        PgCtrolMdCadastro->currentWidget()->setFocus();
+        PgCtrolMdCadastroChange();
+        QWidget* aba = PgCtrolMdCadastro->currentWidget();
+        if (aba == TBSheetMdCadastroConsulta) TBSheetMdCadastroConsultaEnter();
+        else if (aba == TBSheetMdCadastroDados) TBSheetMdCadastroDadosEnter();
+        else if (aba == TBSheetMdCdRelatorio) TBSheetMdCdRelatorioEnter();
+    } catch (const std::exception& e) {
+        // As a click's failure: told, not thrown.
+        trocandoAba_ = false;
+        ui::erro(mensagemDe(e));
+        return;
+    }
     trocandoAba_ = false;
 }
 

@@ -72,6 +72,8 @@ public:
     // Clicks a button the way the operator does: its handler, then its modal
     // result (which ends a modal dialog).
     void clicar(QPushButton* botao);
+    // The handler of the button, whatever it throws (clicar tells it).
+    void clicarSemGuarda(QPushButton* botao);
 
     // The modal result that "&Excluir" and "&Cancelar" carry: 0 none, else
     // the dialog's result when clicked (QDialog::Rejected for both here).

@@ -1278,6 +1278,17 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
         EXPECT_EQ(f.EdtCodigo->text(), QString());
         EXPECT_EQ(f.EdtNome->text(), QString());
     }
+    // The buttons that read the sellers (and the next code) first: told,
+    // nothing thrown out of the click; cancelled, the form browses again.
+    for (QPushButton* b : {f.BtnMdAlterar, f.BtnMdCancelar, f.BtnMdNovo, f.BtnMdCancelar}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+        roteiro->roteiro().mostradas.clear();
+        EXPECT_NO_THROW(clicar(b));
+        ASSERT_FALSE(textos().isEmpty());
+        EXPECT_TRUE(textos().last().contains(QStringLiteral("conectar"))) << textos().last().toStdString();
+    }
+    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
     proxy->recusarConexoes(false);
     f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
     roteiro->roteiro().mostradas.clear();
