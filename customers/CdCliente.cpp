@@ -549,7 +549,15 @@ void TFrmCdCliente::montarControles() {
                                    ? QString::number(vendedores_[i].codigo)
                                    : QString());
     });
-    connect(CbxEstado, &QComboBox::currentIndexChanged, this, &TFrmCdCliente::CbxEstadoChange);
+    connect(CbxEstado, &QComboBox::currentIndexChanged, this, [this] {
+        // The operator's choice: a failure to read the state's cities is
+        // told (the city stays to be chosen), never thrown out of the event.
+        try {
+            CbxEstadoChange();
+        } catch (const std::exception& e) {
+            ui::erro(mensagemDe(e));
+        }
+    });
     connect(CbxCidade, &QComboBox::currentIndexChanged, this, &TFrmCdCliente::CbxCidadeChange);
     connect(CbxTelefone, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < static_cast<int>(telefonesDoCombo_.size())) {
@@ -1762,13 +1770,21 @@ bool TFrmCdCliente::eventFilter(QObject* alvo, QEvent* evento) {
         auto* e = qobject_cast<QLineEdit*>(alvo);
         if (e && !e->isReadOnly()) {
             saindo_ = true;
-            if (e == EdtLimite || e == EdtDescVista || e == EdtDescPrazo || e == edtComissao) validarValor(e);
-            else if (e == MskInscricao || e == MskInscricao2) e->setText(retornarSomenteNumeros(e->text()));
-            else if (e == EdtDias) EdtDiasExit(false);
-            else if (e == EdtDia2) EdtDiasExit(true);
-            else if (e == EdtCep) EdtCepExit();
-            else if (e == EdtCdMatriz) EdtCdMatrizExit();
-            else if (e == EdtVisitas) e->setText(QString::number(inteiroOuZero(e->text())));
+            // A look-up that fails on leaving (the server out of reach) is
+            // told, never thrown out of the focus event.
+            try {
+                if (e == EdtLimite || e == EdtDescVista || e == EdtDescPrazo || e == edtComissao) validarValor(e);
+                else if (e == MskInscricao || e == MskInscricao2) e->setText(retornarSomenteNumeros(e->text()));
+                else if (e == EdtDias) EdtDiasExit(false);
+                else if (e == EdtDia2) EdtDiasExit(true);
+                else if (e == EdtCep) EdtCepExit();
+                else if (e == EdtCdMatriz) EdtCdMatrizExit();
+                else if (e == EdtVisitas) e->setText(QString::number(inteiroOuZero(e->text())));
+            } catch (const std::exception& falha) {
+                saindo_ = false;
+                ui::erro(mensagemDe(falha));
+                return TFrmMdCadastro::eventFilter(alvo, evento);
+            }
             saindo_ = false;
         }
     }

@@ -1298,6 +1298,50 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
     form.reset();
 }
 
+// The same while a customer is being altered: choosing the state (which
+// reads its cities) and leaving the parent company's code (which looks it
+// up) with the server out of reach are told, nothing thrown out of the
+// event; the alteration stays open.
+TEST_P(FormularioDeClientes, ServidorForaDoArNaAlteracaoDito) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o proxy da suíte é do PostgreSQL";
+    auto proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+    caixa->abrir();
+    TContextoCadastroCliente ctx = contexto();
+    ctx.conexao = caixa.get();
+    ctx.matrizDoCliente = true;
+    TFrmCdCliente& f = abrir(ctx);
+    mostrarCliente(QStringLiteral("101"));
+    clicar(f.BtnMdAlterar);
+    ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+    proxy->recusarConexoes(true);
+    db::Operacao sessao;
+    ASSERT_TRUE(db::sessaoSemViagem(*caixa, sessao));
+    conexao().executar(QStringLiteral("select pg_terminate_backend(%1)").arg(sessao.processo));
+    const struct {
+        const char* nome;
+        std::function<void()> fazer;
+    } casos[] = {
+        {"estado", [&] { f.CbxEstado->setCurrentIndex((f.CbxEstado->currentIndex() + 1) % f.CbxEstado->count()); }},
+        {"código da matriz",
+         [&] {
+             digitar(f.EdtCdMatriz, QStringLiteral("102"));
+             QTest::keyClick(f.EdtCdMatriz, Qt::Key_Tab);
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        roteiro->roteiro().mostradas.clear();
+        EXPECT_NO_THROW(caso.fazer());
+        ASSERT_FALSE(textos().isEmpty());
+        EXPECT_TRUE(textos().last().contains(QStringLiteral("conectar"))) << textos().last().toStdString();
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+    }
+    proxy->recusarConexoes(false);
+    form.reset();
+}
+
 INSTANCIAR_EM_CADA_BANCO(FormularioDeClientes);
 
 namespace {
