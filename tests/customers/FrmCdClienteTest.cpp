@@ -1113,23 +1113,15 @@ TEST_P(FormularioDeClientes, ChaveSemConfirmacaoSobreviveAoFormularioFechado) {
             // Only customer 101's visits; Yes to opening them over open calls.
             return m.texto.startsWith(QStringLiteral("Atenção! Existem")) ? ui::Resposta::Nao : ui::Resposta::Sim;
         };
-        auto proxy = proxyNaFrente(banco().stringConexao());
-        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-        auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-        caixa->abrir();
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
         TContextoCadastroCliente ctx = contexto();
-        ctx.conexao = caixa.get();
         ctx.contratos = true;
         ctx.hoje = [] { return QDate(2023, 1, 10); };
         // The write, driven as the operator does it on a form just opened;
         // the telephone form is opened by the register's button and closed.
-        const auto escrever = [&](bool cortar) {
-            TFrmCdCliente& f = abrir(ctx);
-            const auto cortarSeFor = [&] {
-                if (!cortar) return;
-                proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
-                proxy->recusarConexoes(true);
-            };
+        const auto escrever = [&](bool cortado) {
+            TFrmCdCliente& f = abrirPeloProxy(caixa, ctx);
             switch (caso.escrita) {
             case Escrita::Cliente:
                 f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
@@ -1140,7 +1132,6 @@ TEST_P(FormularioDeClientes, ChaveSemConfirmacaoSobreviveAoFormularioFechado) {
                 f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
                 f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
                 f.CbxTelefone->setEditText(QStringLiteral("19 4444-0000"));
-                cortarSeFor();
                 clicar(f.BtnMdSalvar);
                 break;
             case Escrita::Telefone:
@@ -1153,11 +1144,10 @@ TEST_P(FormularioDeClientes, ChaveSemConfirmacaoSobreviveAoFormularioFechado) {
                     clicar(t->BtnMdNovo);
                     digitar(t->EdtTelefone, QStringLiteral("21 5555-0000"));
                     digitar(t->EdtTipo, QStringLiteral("FIXO"));
-                    cortarSeFor();
-                    clicar(t->BtnMdSalvar);
-                    if (cortar && caso.repetidaForaDoAr) {
+                        clicar(t->BtnMdSalvar);
+                    if (cortado && caso.repetidaForaDoAr) {
                         // Saved again at once, the server still out of reach.
-                        EXPECT_EQ(proxy->cortesFeitos(), 1);
+                        EXPECT_EQ(caixa.proxy->cortesFeitos(), 1);
                         clicar(t->BtnMdSalvar);
                     }
                     t->close();
@@ -1167,24 +1157,18 @@ TEST_P(FormularioDeClientes, ChaveSemConfirmacaoSobreviveAoFormularioFechado) {
             case Escrita::Chamados:
                 mostrarCliente(QStringLiteral("101"));
                 f.PgCtrolMdCadastro->setCurrentWidget(f.TbSheetContratos);
-                cortarSeFor();
                 clicar(f.Button1);
                 break;
             }
-            proxy->recusarConexoes(false);
             form.reset();
         };
-        escrever(true);
-        EXPECT_EQ(proxy->cortesFeitos(), 1);
-        // The server ends the COMMIT it got on its own time.
-        ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        // The form closed after the doubt, then opened again for the repeat.
+        caixa.cortando(COMMIT_CHEGOU_FORA_DO_AR, [&] { escrever(true); });
         escrever(false);
-        QStringList avisos;
-        for (const ui::Mensagem& m : roteiro->mostradas())
-            if (m.botoes != ui::Botoes::SimNao) avisos << m.texto;
-        ASSERT_FALSE(avisos.isEmpty());
-        EXPECT_EQ(avisos.first(), caso.duvida);
-        EXPECT_EQ(avisos.last(), caso.gravada) << avisos.join(QStringLiteral(" | ")).toStdString();
+        const QStringList lidos = avisos();
+        ASSERT_FALSE(lidos.isEmpty());
+        EXPECT_EQ(lidos.first(), caso.duvida);
+        EXPECT_EQ(lidos.last(), caso.gravada) << lidos.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(valor(QString::fromLatin1(caso.contagem)), QString::fromLatin1(caso.esperado));
         if (caso.escrita == Escrita::Cliente) {
             EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Telefone Where cdPessoa >= 1235")), QStringLiteral("1"));
@@ -1231,19 +1215,16 @@ TEST_P(FormularioDeClientes, LimiteEmEmpateArredondadoNoDigitado) {
 // next move reads the customer.
 TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o proxy da suíte é do PostgreSQL";
-    auto proxy = proxyNaFrente(banco().stringConexao());
-    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-    auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-    caixa->abrir();
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
     TContextoCadastroCliente ctx = contexto();
-    ctx.conexao = caixa.get();
-    TFrmCdCliente& f = abrir(ctx);
+    TFrmCdCliente& f = abrirPeloProxy(caixa, ctx);
     mostrarCliente(QStringLiteral("101"));
     ASSERT_EQ(f.EdtCodigo->text(), QStringLiteral("101"));
     // The till's session ended by the server, and no new one taken.
-    proxy->recusarConexoes(true);
+    caixa.proxy->recusarConexoes(true);
     db::Operacao sessao;
-    ASSERT_TRUE(db::sessaoSemViagem(*caixa, sessao));
+    ASSERT_TRUE(db::sessaoSemViagem(*caixa.conexao, sessao));
     conexao().executar(QStringLiteral("select pg_terminate_backend(%1)").arg(sessao.processo));
     const struct {
         const char* nome;
@@ -1289,7 +1270,7 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
         EXPECT_TRUE(textos().last().contains(QStringLiteral("conectar"))) << textos().last().toStdString();
     }
     EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Padrao});
-    proxy->recusarConexoes(false);
+    caixa.proxy->recusarConexoes(false);
     f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
     roteiro->roteiro().mostradas.clear();
     clicar(f.BtnMdProximo);
@@ -1304,20 +1285,17 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
 // event; the alteration stays open.
 TEST_P(FormularioDeClientes, ServidorForaDoArNaAlteracaoDito) {
     if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o proxy da suíte é do PostgreSQL";
-    auto proxy = proxyNaFrente(banco().stringConexao());
-    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
-    auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
-    caixa->abrir();
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
     TContextoCadastroCliente ctx = contexto();
-    ctx.conexao = caixa.get();
     ctx.matrizDoCliente = true;
-    TFrmCdCliente& f = abrir(ctx);
+    TFrmCdCliente& f = abrirPeloProxy(caixa, ctx);
     mostrarCliente(QStringLiteral("101"));
     clicar(f.BtnMdAlterar);
     ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
-    proxy->recusarConexoes(true);
+    caixa.proxy->recusarConexoes(true);
     db::Operacao sessao;
-    ASSERT_TRUE(db::sessaoSemViagem(*caixa, sessao));
+    ASSERT_TRUE(db::sessaoSemViagem(*caixa.conexao, sessao));
     conexao().executar(QStringLiteral("select pg_terminate_backend(%1)").arg(sessao.processo));
     const struct {
         const char* nome;
@@ -1338,7 +1316,7 @@ TEST_P(FormularioDeClientes, ServidorForaDoArNaAlteracaoDito) {
         EXPECT_TRUE(textos().last().contains(QStringLiteral("conectar"))) << textos().last().toStdString();
         EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
     }
-    proxy->recusarConexoes(false);
+    caixa.proxy->recusarConexoes(false);
     form.reset();
 }
 

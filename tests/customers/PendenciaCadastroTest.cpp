@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/PendenciaCadastro.h"
+#include "platform/ui/Mensagem.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,8 +9,10 @@
 // The keys of the register's writes left in doubt, beside the till: each
 // kind in its own file, a telephone's per customer, so that a second write in
 // doubt never takes the place of a first one still unsettled; read back as
-// kept; gone once settled; a file that cannot be read is none.
+// kept; gone once settled; a file that cannot be read is none (told, and
+// put aside so the next write in doubt does not take its place).
 TEST(PendenciasCadastro, CadaEscritaNoSeuArquivo) {
+    ui::RoteiroAtivo roteiro;
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     const TPendenciasCadastro pendencias(pasta.path());
@@ -51,5 +54,8 @@ TEST(PendenciasCadastro, CadaEscritaNoSeuArquivo) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("{ não é json");
     f.close();
+    EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_FALSE(pendencias.ler(QStringLiteral("CLIENTE")).has_value());
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_FALSE(QFile::exists(pendencias.arquivo(QStringLiteral("CLIENTE"))));
 }
