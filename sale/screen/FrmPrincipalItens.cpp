@@ -3,6 +3,7 @@
 // of a line once it is on screen (lowering its price, cancelling it).
 
 #include "sale/screen/FrmPrincipalInterno.h"
+#include "platform/ui/CampoData.h"
 #include "sale/store/EspelhoVenda.h"
 
 #include "sale/nfe/FrmDestinatario.h"
@@ -29,7 +30,6 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -243,7 +243,7 @@ void TPrincipal::lerOpcoesDocumento() {
     o.EdtCodigo = EdtCodigo->text();
     o.EdtCodigoNoDestinatario = EdtCodigoNoDestinatario->text();
     o.EdtANVISA = EdtANVISA->text();
-    o.dtUsoMaterial = dtUsoMaterial->dateTime();
+    o.dtUsoMaterial = QDateTime(dtUsoMaterial->date(), QTime(0, 0));
     o.dtUsoMaterialVisivel = dtUsoMaterial->isVisible();
     o.chkImportacao = chkImportacao->isChecked();
     o.chkComprasNet = chkComprasNet->isChecked();
