@@ -22,7 +22,8 @@ TCampoData::TCampoData(const QDate& data, QWidget* pai) : QLineEdit(pai) {
 QDate TCampoData::date() const { return QDate::fromString(text(), formato_); }
 
 void TCampoData::setDate(const QDate& data) {
-    ultima_ = data;
+    // A new date told by dateChanged, as the operator's are.
+    if (!data.isValid()) ultima_ = QDate();
     setText(data.isValid() ? data.toString(formato_) : QString());
 }
 

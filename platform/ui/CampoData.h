@@ -23,7 +23,8 @@ public:
 
     // The typed date; invalid when the text is not one.
     QDate date() const;
-    // Shows `data` (an invalid date empties the field).
+    // Shows `data` (an invalid date empties the field); dateChanged when it
+    // is another date.
     void setDate(const QDate& data);
     // The typed date, or Excecao "A data <qual> 'texto' não é uma data válida."
     QDate dataOuFalha(const QString& qual) const;
