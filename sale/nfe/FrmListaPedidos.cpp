@@ -50,11 +50,11 @@ TFrmListaPedidos::TFrmListaPedidos(QWidget* pai) : QDialog(pai) {
     LblCliente->setObjectName(QStringLiteral("LblCliente"));
     g->addWidget(LblCliente, 0, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Emitidas entre -->"), this), 1, 0);
-    DtInicial = new TCampoData(this);
+    DtInicial = new TCampoData(QDate::currentDate(), this);
     DtInicial->setObjectName(QStringLiteral("DtInicial"));
     g->addWidget(DtInicial, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("e"), this), 1, 2);
-    Dt_Final = new TCampoData(this);
+    Dt_Final = new TCampoData(QDate::currentDate(), this);
     Dt_Final->setObjectName(QStringLiteral("Dt_Final"));
     g->addWidget(Dt_Final, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("N° do Pedido ---->"), this), 2, 0);
