@@ -27,6 +27,12 @@ void TCampoData::setDate(const QDate& data) {
     setText(data.isValid() ? data.toString(formato_) : QString());
 }
 
+bool TCampoData::vazio() const {
+    for (const QChar c : text())
+        if (c.isDigit()) return false;
+    return true;
+}
+
 QDate TCampoData::dataOuFalha(const QString& qual) const {
     const QDate d = date();
     if (!d.isValid())

@@ -26,6 +26,8 @@ public:
     // Shows `data` (an invalid date empties the field); dateChanged when it
     // is another date.
     void setDate(const QDate& data);
+    // Nothing typed: no digit in the field.
+    bool vazio() const;
     // The typed date, or Excecao "A data <qual> 'texto' não é uma data válida."
     QDate dataOuFalha(const QString& qual) const;
     // Each field's date checked in order: at the first that is not a date,
