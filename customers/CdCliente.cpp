@@ -10,6 +10,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/CdTelefone.h"
 #include "customers/ContratosClientes.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "customers/VerMapa.h"
 #include "platform/Excecao.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -153,11 +153,11 @@ void TFrmCdCliente::montarControles() {
     filtros->addWidget(CBTpCliente);
     lista->addLayout(filtros);
     auto* datas = new QHBoxLayout;
-    dtData1 = new QDateEdit(TBSheetMdCadastroConsulta);
+    dtData1 = new TCampoData(TBSheetMdCadastroConsulta);
     dtData1->setObjectName(QStringLiteral("dtData1"));
     dtData1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     LblA = rotulo(TBSheetMdCadastroConsulta, QStringLiteral("à"));
-    dtData2 = new QDateEdit(TBSheetMdCadastroConsulta);
+    dtData2 = new TCampoData(TBSheetMdCadastroConsulta);
     dtData2->setObjectName(QStringLiteral("dtData2"));
     dtData2->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     LblListados = rotulo(TBSheetMdCadastroConsulta, QString());
@@ -169,8 +169,8 @@ void TFrmCdCliente::montarControles() {
     datas->addWidget(LblListados);
     lista->addLayout(datas);
     for (QWidget* w : std::initializer_list<QWidget*>{dtData1, LblA, dtData2}) w->hide();
-    connect(dtData1, &QDateEdit::dateChanged, this, [this] { consultarClientes(); });
-    connect(dtData2, &QDateEdit::dateChanged, this, [this] { consultarClientes(); });
+    connect(dtData1, &TCampoData::dateChanged, this, [this] { consultarClientes(); });
+    connect(dtData2, &TCampoData::dateChanged, this, [this] { consultarClientes(); });
     connect(ChkBTpcliente, &QCheckBox::clicked, this, [this](bool marcado) {
         CBTpCliente->setEnabled(marcado);
         if (marcado) {
@@ -269,7 +269,7 @@ void TFrmCdCliente::montarControles() {
     EdtRamalContato = edit(d, "EdtRamalContato", 4);
     g->addWidget(LblRamalContato, linha, 2);
     g->addWidget(EdtRamalContato, linha, 3);
-    DtCadastro = new QDateEdit(d);
+    DtCadastro = new TCampoData(d);
     DtCadastro->setObjectName(QStringLiteral("DtCadastro"));
     DtCadastro->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     par(QStringLiteral("Cliente Desde"), DtCadastro, 4);
@@ -489,7 +489,7 @@ void TFrmCdCliente::montarControles() {
     Edit1->setEnabled(false);
     r->addWidget(Edit1, 0, 2);
     auto data = [&](const char* nome) {
-        auto* d = new QDateEdit(ctx_.hoje(), TbSheetRelatorio);
+        auto* d = new TCampoData(ctx_.hoje(), TbSheetRelatorio);
         d->setObjectName(QString::fromLatin1(nome));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
@@ -683,6 +683,11 @@ void TFrmCdCliente::consultarClientes() {
     f.codigoTipo = inteiroOuZero(EdtcdTpCliente->text());
     f.filtro = static_cast<FiltroCliente>(std::max(0, CmbConsulta->currentIndex()));
     f.texto = EdtConsulta->text();
+    if (dtData1->isVisible() &&
+        !TCampoData::conferidas({{dtData1, QStringLiteral("inicial")}, {dtData2, QStringLiteral("final")}})) {
+        consultando_ = false;
+        return;
+    }
     f.dataInicial = dtData1->date();
     f.dataFinal = dtData2->date();
     f.ordenarPorColuna = Clickou;
@@ -1283,6 +1288,7 @@ void TFrmCdCliente::BtnMdSalvarClick() {
         ui::erro(mensagemDe(e));
         return;
     }
+    if (!TCampoData::conferidas({{DtCadastro, QStringLiteral("de cadastro")}})) return;
     if (Status() == TipoStatus{Tstatus::Novo}) salvarNovo();
     else salvarAlteracao();
 }

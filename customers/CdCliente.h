@@ -22,7 +22,7 @@
 #include <vector>
 
 class QCheckBox;
-class QDateEdit;
+class TCampoData;
 class QPlainTextEdit;
 class TGrupoOpcoes;
 class TTabelaPermissoes;
@@ -154,8 +154,8 @@ public:
     QCheckBox* ChkBTpcliente = nullptr;
     QComboBox* CBTpCliente = nullptr;
     QLineEdit* EdtcdTpCliente = nullptr;
-    QDateEdit* dtData1 = nullptr;
-    QDateEdit* dtData2 = nullptr;
+    TCampoData* dtData1 = nullptr;
+    TCampoData* dtData2 = nullptr;
     QLabel* LblA = nullptr;
     QLabel* LblListados = nullptr;
     // Data tab.
@@ -163,7 +163,7 @@ public:
     QLineEdit* EdtNome = nullptr;
     TGrupoOpcoes* RgPessoaD = nullptr;
     QCheckBox* CkbAtivosD = nullptr;
-    QDateEdit* DtCadastro = nullptr;
+    TCampoData* DtCadastro = nullptr;
     QLineEdit* EdtFormaReceb = nullptr;
     QPlainTextEdit* MmCliente = nullptr;
     QLineEdit* EdtHomePage = nullptr;
@@ -263,8 +263,8 @@ public:
     TGrupoOpcoes* RadioGroup1 = nullptr;
     QComboBox* ComboBox2 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QDateEdit* dtInicio = nullptr;   // "Período Inicial" ... to
-    QDateEdit* dtFim = nullptr;
+    TCampoData* dtInicio = nullptr;   // "Período Inicial" ... to
+    TCampoData* dtFim = nullptr;
     TGrupoOpcoes* RadioGroup2 = nullptr;   // "Periodo": which contract date the period applies to
 
 protected:

@@ -6,9 +6,9 @@
 #include "platform/Excecao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,8 +49,8 @@ std::optional<Currency> centavosDoTexto(const QString& texto) {
     return centavos ? Currency::deTexto(*centavos) : std::nullopt;
 }
 
-QDateEdit* novaData(QWidget* pai, const QString& nome, const QDate& d) {
-    auto* e = new QDateEdit(d, pai);
+TCampoData* novaData(QWidget* pai, const QString& nome, const QDate& d) {
+    auto* e = new TCampoData(d, pai);
     e->setObjectName(nome);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     e->setCalendarPopup(true);
@@ -150,8 +150,8 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
     connect(BtnMdSair, &QPushButton::clicked, this, [this] { BtnMdSairClick(); });
     connect(EdtJuros, &QLineEdit::editingFinished, this, [this] { EdtJuros->setText(normalizarTaxa(EdtJuros->text())); });
     connect(EdtMulta, &QLineEdit::editingFinished, this, [this] { EdtMulta->setText(normalizarTaxa(EdtMulta->text())); });
-    connect(dtInicial, &QDateEdit::dateChanged, this, [this] { carregarLista(); });
-    connect(dtFinal, &QDateEdit::dateChanged, this, [this] { carregarLista(); });
+    connect(dtInicial, &TCampoData::dateChanged, this, [this] { carregarLista(); });
+    connect(dtFinal, &TCampoData::dateChanged, this, [this] { carregarLista(); });
     connect(edtLancto, &QLineEdit::editingFinished, this, [this] { carregarLista(); });
 
     // A save left in doubt is settled before anything else.
@@ -207,7 +207,8 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
 void TFrmCdRecJuros::carregarLista() {
     BtnMdSalvar->setEnabled(false);
     try {
-        parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->date(), dtFinal->date(), dataNegocio_,
+        parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->dataOuFalha(QStringLiteral("inicial")),
+                                          dtFinal->dataOuFalha(QStringLiteral("final")), dataNegocio_,
                                           edtLancto->text());
     } catch (const Excecao& e) {
         parcelas_.clear();
@@ -285,6 +286,7 @@ void TFrmCdRecJuros::BtnMdExcluirClick() {
     const Currency taxa = moedaDoTexto(EdtJuros->text()).value_or(Currency());
     const Currency multa = moedaDoTexto(EdtMulta->text()).value_or(Currency());
     BtnMdSalvar->setEnabled(false);
+    if (!TCampoData::conferidas({{dtInicial, QStringLiteral("inicial")}, {dtFinal, QStringLiteral("final")}})) return;
     try {
         calcularJurosDasParcelas(parcelas_, multa, taxa);
     } catch (const Excecao& e) {

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class QDateEdit;
+class TCampoData;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,9 +38,9 @@ public:
     QLineEdit* EdtJuros = nullptr;
     QLineEdit* EdtMulta = nullptr;
     QLineEdit* EdtTotal = nullptr;
-    QDateEdit* dtDataBase = nullptr;
-    QDateEdit* dtInicial = nullptr;
-    QDateEdit* dtFinal = nullptr;
+    TCampoData* dtDataBase = nullptr;
+    TCampoData* dtInicial = nullptr;
+    TCampoData* dtFinal = nullptr;
     QLineEdit* edtLancto = nullptr;
     QTableWidget* SgContas = nullptr;
     QLabel* LblTotal = nullptr;

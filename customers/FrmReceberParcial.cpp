@@ -10,13 +10,13 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/PortaoDeEntrada.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -291,7 +291,7 @@ void TFrmReceberParcial::montarTela() {
     EdtTotal = valor(this, "EdtTotal", QStringLiteral("Soma das parcelas selecionadas"));
     EdtTotal->setEnabled(false);
     EdtBaixa = valor(this, "EdtBaixa", QStringLiteral("Digite aqui o valor para baixa dos documentos"));
-    DtBaixas = new QDateEdit(this);
+    DtBaixas = new TCampoData(this);
     DtBaixas->setObjectName(QStringLiteral("DtBaixas"));
     DtBaixas->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DtBaixas->setCalendarPopup(true);
@@ -1082,7 +1082,7 @@ TDadosBaixa TFrmReceberParcial::dadosDaTela() const {
     d.cdPessoa = EdtCdCliente->text().trimmed().toInt(&ok);
     if (!ok) throw Excecao(QStringLiteral("'") + EdtCdCliente->text() + QStringLiteral("' não é um código de cliente válido."));
     d.textoCliente = CbxCliente->currentText();
-    d.dataBaixa = DtBaixas->date();
+    d.dataBaixa = DtBaixas->dataOuFalha(QStringLiteral("da baixa"));
     d.dataNegocio = ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje();
     d.obs = EdtObs->text();
     d.valorBaixa = valorOuZero(EdtBaixa);
@@ -1133,6 +1133,7 @@ bool TFrmReceberParcial::conferirEPerguntar(Currency valor, Currency acrescimo, 
         ui::aviso(TBaixaParcelas::mensagemSomaDiverge());
         return false;
     }
+    if (!TCampoData::conferidas({{DtBaixas, QStringLiteral("da baixa")}})) return false;
     const QString dataNegocio = (ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje())
                                     .toString(QStringLiteral("dd/MM/yyyy"));
     const QString dataBaixa = DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy"));

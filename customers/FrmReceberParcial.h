@@ -29,7 +29,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TCampoData;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -170,7 +170,7 @@ public:
     QLineEdit* EdtSomaCheque = nullptr;
     QLineEdit* EdtTotal = nullptr;
     QLineEdit* EdtBaixa = nullptr;
-    QDateEdit* DtBaixas = nullptr;
+    TCampoData* DtBaixas = nullptr;
     QLineEdit* EdtAcrescimo = nullptr;
     QCheckBox* CbImprime = nullptr;
     QCheckBox* CheckBox1 = nullptr;

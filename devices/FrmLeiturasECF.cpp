@@ -1,8 +1,8 @@
 #include "devices/FrmLeiturasECF.h"
 
+#include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
 
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,10 +31,10 @@ TFrmLeituraMemoriaECF::TFrmLeituraMemoriaECF(const QString& nome, const QString&
     Label1 = new QLabel(QStringLiteral("Período"), this);
     Label5 = new QLabel(QStringLiteral("De"), this);
     Label2 = new QLabel(QStringLiteral("à"), this);
-    DtInicial = new QDateEdit(QDate::currentDate(), this);
+    DtInicial = new TCampoData(QDate::currentDate(), this);
     DtInicial->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DtInicial->setToolTip(QStringLiteral("Data de início para leitura da memória fiscal"));
-    DtFinal = new QDateEdit(QDate::currentDate(), this);
+    DtFinal = new TCampoData(QDate::currentDate(), this);
     DtFinal->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DtFinal->setToolTip(QStringLiteral("Data final para leitura da memória fiscal"));
     EdtCOOi = new QLineEdit(this);
@@ -108,6 +108,10 @@ bool TFrmLeituraMemoriaECF::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 void TFrmLeituraMemoriaECF::pedir(bool impressao, const QString& inicio, const QString& fim) {
+    // A date that is not one is read as empty: the fields say which.
+    if ((inicio.isEmpty() || fim.isEmpty()) &&
+        !TCampoData::conferidas({{DtInicial, QStringLiteral("inicial")}, {DtFinal, QStringLiteral("final")}}))
+        return;
     if (leituraInstalada) leituraInstalada({objectName(), impressao, inicio, fim});
 }
 

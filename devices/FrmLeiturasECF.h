@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class QDateEdit;
+class TCampoData;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,8 +34,8 @@ class TFrmLeituraMemoriaECF : public QDialog {
     Q_OBJECT
 public:
     TGrupoOpcoes* RadioGroup1 = nullptr;   // "Faixa de dados"
-    QDateEdit* DtInicial = nullptr;
-    QDateEdit* DtFinal = nullptr;
+    TCampoData* DtInicial = nullptr;
+    TCampoData* DtFinal = nullptr;
     QLineEdit* EdtCOOi = nullptr;
     QLineEdit* EdtCOOf = nullptr;
     QLabel* Label1 = nullptr;

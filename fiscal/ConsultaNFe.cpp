@@ -2,9 +2,9 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -51,11 +51,11 @@ TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai) : QDialog(p
     setWindowTitle(QStringLiteral("Pedidos emitidos no período selecionado"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     auto data = [this](const char* nome) {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
+        auto* d = new TCampoData(QDate::currentDate(), this);
         d->setObjectName(QString::fromLatin1(nome));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
-        connect(d, &QDateEdit::dateChanged, this, &TFrmConsultaNFe::consultarPedidos);
+        connect(d, &TCampoData::dateChanged, this, &TFrmConsultaNFe::consultarPedidos);
         return d;
     };
     DateTimePicker1 = data("DateTimePicker1");
@@ -105,6 +105,8 @@ TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai) : QDialog(p
 }
 
 void TFrmConsultaNFe::consultarPedidos() {
+    if (!TCampoData::conferidas({{DateTimePicker1, QStringLiteral("inicial")}, {DateTimePicker2, QStringLiteral("final")}}))
+        return;
     const auto pedidos = consultarPedidosEmitidos(conexao_, DateTimePicker1->date(), DateTimePicker2->date(),
                                                   ckCanceladas->isChecked(), EdtPesquisa->text());
     adoConsulta->removeRows(0, adoConsulta->rowCount());

@@ -26,7 +26,7 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
                                                bool somenteCancelados, const QString& numero);
 
 class QCheckBox;
-class QDateEdit;
+class TCampoData;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,8 +38,8 @@ public:
     explicit TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai = nullptr);
     void consultarPedidos();
 
-    QDateEdit* DateTimePicker1 = nullptr;
-    QDateEdit* DateTimePicker2 = nullptr;
+    TCampoData* DateTimePicker1 = nullptr;
+    TCampoData* DateTimePicker2 = nullptr;
     QCheckBox* ckCanceladas = nullptr;
     QLabel* LblNota = nullptr;
     QLineEdit* EdtPesquisa = nullptr;

@@ -5,10 +5,10 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -138,7 +138,7 @@ void TfrmCheque::montarTela() {
     MMObs->setObjectName(QStringLiteral("MMObs"));
     MMObs->setTabChangesFocus(true);
     edtAgencia = campo(this, "edtAgencia", 10);
-    dtDeposito = new QDateEdit(QDate::currentDate(), this);
+    dtDeposito = new TCampoData(QDate::currentDate(), this);
     dtDeposito->setObjectName(QStringLiteral("dtDeposito"));
     dtDeposito->setDisplayFormat(FORMATO_DATA);
     dtDeposito->setCalendarPopup(true);
@@ -287,10 +287,16 @@ void TfrmCheque::edtValorExit() {
     if (valor <= Currency())
         return recusar(QStringLiteral("Informe um valor maior que zero para o cheque."), edtConta);
 
+    QDate bomPara;
+    try {
+        bomPara = dtDeposito->dataOuFalha(QStringLiteral("Bom Para"));
+    } catch (const Excecao& e) {
+        return recusar(e.mensagem(), dtDeposito);
+    }
     const int linha = grdCheque->rowCount() - 1;
     escrever(grdCheque, linha, COL_CHEQUE, edtCheque->text());
     escrever(grdCheque, linha, COL_BANCO, edtBanco->text());
-    escrever(grdCheque, linha, COL_DEPOSITO, dtDeposito->date().toString(FORMATO_DATA));
+    escrever(grdCheque, linha, COL_DEPOSITO, bomPara.toString(FORMATO_DATA));
     escrever(grdCheque, linha, COL_AGENCIA, edtAgencia->text());
     escrever(grdCheque, linha, COL_CONTA, edtConta->text());
     escrever(grdCheque, linha, COL_COMP, edtComp->text());

@@ -24,7 +24,7 @@
 #include <optional>
 
 class QAction;
-class QDateEdit;
+class TCampoData;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -61,7 +61,7 @@ public:
     QLineEdit* EdtTelefone = nullptr;
     QPlainTextEdit* MMObs = nullptr;
     QLineEdit* edtAgencia = nullptr;
-    QDateEdit* dtDeposito = nullptr;     // "Bom Para"
+    TCampoData* dtDeposito = nullptr;     // "Bom Para"
     QLineEdit* edtConta = nullptr;
     QLineEdit* edtCheque = nullptr;
     QLineEdit* edtValor = nullptr;

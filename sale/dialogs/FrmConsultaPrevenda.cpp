@@ -8,6 +8,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/ColunasPeloConteudo.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -246,7 +246,8 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
                                QStringLiteral("&Todas as pré-vendas")},
                               this);
     rgData->botao(0)->setChecked(true);
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new TCampoData(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     // 1. The business date kept at login (the machine's when it is no date).
     QDate data = QDate::fromString(p_.turno.dataServidor, QStringLiteral("dd/MM/yyyy"));
@@ -304,7 +305,7 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
 
     connect(RgTipo, &TGrupoOpcoes::clicado, this, [this] { RgTipoClick(); });
     connect(rgData, &TGrupoOpcoes::clicado, this, [this] { rgDataClick(); });
-    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { listar(); });
+    connect(DateTimePicker1, &TCampoData::dateChanged, this, [this] { listar(); });
     connect(EdtConsulta, &QLineEdit::textChanged, this, [this] { listar(); });
     connect(DBGrid1, &QTableWidget::cellClicked, this, [this] { DBGrid1CellClick(); });
     connect(SgDados, &QTableWidget::cellClicked, this, [this] {
@@ -422,7 +423,7 @@ TFiltroConsulta TConsulta_prevenca::filtro() const {
     TFiltroConsulta f;
     f.tipo = tipoConsulta;
     f.periodo = rgData->itemIndex();
-    f.data = DateTimePicker1->date();
+    f.data = f.periodo == 2 ? DateTimePicker1->date() : DateTimePicker1->dataOuFalha(QStringLiteral("da consulta"));
     f.listar = RgTipo->itemIndex();
     f.texto = EdtConsulta->text();
     if (p_.dest) f.codigoDestinatario = p_.dest->_CODIGO;

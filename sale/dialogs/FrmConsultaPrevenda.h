@@ -17,7 +17,7 @@
 
 #include <optional>
 
-class QDateEdit;
+class TCampoData;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -83,7 +83,7 @@ public:
     TTipoConsulta tipoConsulta = TTipoConsulta::prevenda;
 
     TGrupoOpcoes* rgData = nullptr;
-    QDateEdit* DateTimePicker1 = nullptr;
+    TCampoData* DateTimePicker1 = nullptr;
     TGrupoOpcoes* RgTipo = nullptr;
     QLabel* LblMdConsulta = nullptr;
     QLineEdit* EdtConsulta = nullptr;

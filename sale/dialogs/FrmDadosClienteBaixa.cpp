@@ -5,6 +5,7 @@
 #include "core/FuncoesConsulta.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -57,7 +57,7 @@ TFrmDadosCliente_Baixa::TFrmDadosCliente_Baixa(QWidget* pai) : QDialog(pai) {
     CbxPaciente = comboMaiusculo(this, QStringLiteral("CbxPaciente"), QStringLiteral("Nome do paciente dessa nota fiscal"));
     CbxMedico = comboMaiusculo(this, QStringLiteral("CbxMedico"), QStringLiteral("Nome do médico dessa nota fiscal"));
     CbxConvenio = comboMaiusculo(this, QStringLiteral("CbxConvenio"), QStringLiteral("Nome do convênio dessa nota fiscal"));
-    dataUsoMaterial = new QDateEdit(QDate::currentDate(), this);
+    dataUsoMaterial = new TCampoData(QDate::currentDate(), this);
     dataUsoMaterial->setToolTip(QStringLiteral("Data de uso do material"));
     ckbDtUsoMaterial = new QCheckBox(QStringLiteral("Imprimir a data de uso do material no DANF"), this);
     ckbDtUsoMaterial->setChecked(true);
@@ -121,6 +121,9 @@ bool TFrmDadosCliente_Baixa::btnConfirmarClick() {
         CbxPaciente->setFocus();
         return false;
     }
+    if (ckbDtUsoMaterial->isChecked() &&
+        !TCampoData::conferidas({{dataUsoMaterial, QStringLiteral("de uso do material")}}))
+        return false;
     if (!Principal->hospitalar) Principal->hospitalar = THospitalar::Novo();
     THospitalar& h = *Principal->hospitalar;
     h._codigoPaciente = codigoPaciente;

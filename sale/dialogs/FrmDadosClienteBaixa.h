@@ -13,7 +13,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TCampoData;
 class QPushButton;
 
 class TFrmDadosCliente_Baixa : public QDialog {
@@ -31,7 +31,7 @@ public:
     QComboBox* CbxPaciente = nullptr;
     QComboBox* CbxMedico = nullptr;
     QComboBox* CbxConvenio = nullptr;
-    QDateEdit* dataUsoMaterial = nullptr;
+    TCampoData* dataUsoMaterial = nullptr;
     QCheckBox* ckbDtUsoMaterial = nullptr;
     QPushButton* btnConfirmar = nullptr;
     QPushButton* btnSair = nullptr;

@@ -4,12 +4,12 @@
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "sale/screen/FrmPrincipal.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -50,11 +50,11 @@ TfrmDeclaracaoImportacao::TfrmDeclaracaoImportacao(QWidget* pai) : QDialog(pai) 
         return e;
     };
     edtnrDI = edit("edtnrDI", 10);
-    dtpDI = new QDateEdit(QDate::currentDate(), this);
+    dtpDI = new TCampoData(QDate::currentDate(), this);
     edtLocalDes = edit("edtLocalDes", 40);
     edtUFDes = new QComboBox(this);
     edtUFDes->setEditable(true);
-    dtpDes = new QDateEdit(QDate::currentDate(), this);
+    dtpDes = new TCampoData(QDate::currentDate(), this);
     edtcdExp = edit("edtcdExp", 10);
     edtcdFab = edit("edtcdFab", 10);
     edtnmPais = edit("edtnmPais", 40);

@@ -10,7 +10,7 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
+class TCampoData;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -26,10 +26,10 @@ public:
     void cbxIntermediacaoChange(int indice);
 
     QLineEdit* edtnrDI = nullptr;
-    QDateEdit* dtpDI = nullptr;
+    TCampoData* dtpDI = nullptr;
     QLineEdit* edtLocalDes = nullptr;
     QComboBox* edtUFDes = nullptr;
-    QDateEdit* dtpDes = nullptr;
+    TCampoData* dtpDes = nullptr;
     QLineEdit* edtcdExp = nullptr;
     QLineEdit* edtcdFab = nullptr;
     QLineEdit* edtnmPais = nullptr;

@@ -7,6 +7,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/formCdPessoa.h"
 #include "fiscal/item/ContextoItem.h"
+#include "platform/ui/CampoData.h"
 #include "sale/nfe/FrmListaPedidos.h"
 #include "sale/nfe/FrmReferenciamento.h"
 #include "platform/Excecao.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -188,12 +188,12 @@ void TFrmDestinatario::montarControles() {
     EdtLancto->setToolTip(QStringLiteral("Digite o número do cupom, pedido ou venda."));
     EdtLancto->setEnabled(false);
     rotulo(pnlOpcoesNFe, QStringLiteral("Data Emissão"), 512, 4);
-    DtLancto = new QDateEdit(pnlOpcoesNFe);
+    DtLancto = new TCampoData(pnlOpcoesNFe);
     DtLancto->setObjectName(QStringLiteral("DtLancto"));
     DtLancto->setGeometry(512, 20, 110, 22);
     DtLancto->setEnabled(false);
     rotulo(pnlOpcoesNFe, QStringLiteral("Data Saída"), 628, 4);
-    DtSaida = new QDateEdit(pnlOpcoesNFe);
+    DtSaida = new TCampoData(pnlOpcoesNFe);
     DtSaida->setObjectName(QStringLiteral("DtSaida"));
     DtSaida->setGeometry(628, 20, 110, 22);
 

@@ -21,7 +21,7 @@
 class QAction;
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
+class TCampoData;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -124,8 +124,8 @@ public:
     QGroupBox* RgTipo = nullptr;
     QButtonGroup* grupoTipo = nullptr;
     QLineEdit* EdtLancto = nullptr;
-    QDateEdit* DtLancto = nullptr;
-    QDateEdit* DtSaida = nullptr;
+    TCampoData* DtLancto = nullptr;
+    TCampoData* DtSaida = nullptr;
     QComboBox* CbxNatureza = nullptr;
     QLineEdit* edtNotaFiscal = nullptr;
     QComboBox* cbxIndPresenca = nullptr;

@@ -3,6 +3,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/PerfilInstalacao.h"
+#include "platform/ui/CampoData.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -50,11 +50,11 @@ TFrmListaPedidos::TFrmListaPedidos(QWidget* pai) : QDialog(pai) {
     LblCliente->setObjectName(QStringLiteral("LblCliente"));
     g->addWidget(LblCliente, 0, 0, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Emitidas entre -->"), this), 1, 0);
-    DtInicial = new QDateEdit(this);
+    DtInicial = new TCampoData(QDate::currentDate(), this);
     DtInicial->setObjectName(QStringLiteral("DtInicial"));
     g->addWidget(DtInicial, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("e"), this), 1, 2);
-    Dt_Final = new QDateEdit(this);
+    Dt_Final = new TCampoData(QDate::currentDate(), this);
     Dt_Final->setObjectName(QStringLiteral("Dt_Final"));
     g->addWidget(Dt_Final, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("N° do Pedido ---->"), this), 2, 0);
@@ -124,8 +124,8 @@ TFrmListaPedidos::TFrmListaPedidos(QWidget* pai) : QDialog(pai) {
     auto atualizar = [this] {
         if (!montando_) AtualizaLancto();
     };
-    connect(DtInicial, &QDateEdit::dateChanged, this, atualizar);
-    connect(Dt_Final, &QDateEdit::dateChanged, this, atualizar);
+    connect(DtInicial, &TCampoData::dateChanged, this, atualizar);
+    connect(Dt_Final, &TCampoData::dateChanged, this, atualizar);
     connect(EdtLancamento, &QLineEdit::textChanged, this, atualizar);
     connect(rbLancamento, &QRadioButton::toggled, this, atualizar);
 
@@ -162,6 +162,7 @@ QStringList TFrmListaPedidos::coletados() const {
 }
 
 void TFrmListaPedidos::AtualizaLancto() {
+    if (!TCampoData::conferidas({{DtInicial, QStringLiteral("inicial")}, {Dt_Final, QStringLiteral("final")}})) return;
     FiltroPedidosCliente f;
     bool ok = false;
     f.cliente = codigoCliente.trimmed().toInt(&ok);

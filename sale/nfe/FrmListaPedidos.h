@@ -12,7 +12,7 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
+class TCampoData;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -42,8 +42,8 @@ public:
     QStringList coletados() const;
 
     QLabel* LblCliente = nullptr;
-    QDateEdit* DtInicial = nullptr;
-    QDateEdit* Dt_Final = nullptr;
+    TCampoData* DtInicial = nullptr;
+    TCampoData* Dt_Final = nullptr;
     QLineEdit* EdtLancamento = nullptr;
     QRadioButton* rbLancamento = nullptr;
     QRadioButton* rbData = nullptr;

@@ -1,6 +1,7 @@
 #include "sale/screen/FrmPrincipal.h"
 
 #include "customers/FrmReceberParcial.h"
+#include "platform/ui/CampoData.h"
 #include "sale/screen/FrmPrincipalInterno.h"
 #include "sale/screen/FrmPrincipalPortas.h"
 #include "sale/screen/DelegadoGradeItens.h"
@@ -31,7 +32,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -1075,7 +1075,7 @@ void TPrincipal::montarAbaNFe() {
     rotular(linhaProduto, 1, 2, QStringLiteral("ANVISA"), edit(EdtANVISA, "EdtANVISA", pnl2));
     rotular(linhaProduto, 1, 3, QStringLiteral("Cód. no Destinatário"),
             edit(EdtCodigoNoDestinatario, "EdtCodigoNoDestinatario", pnl2));
-    CRIAR(dtUsoMaterial, QDateEdit, pnl2);
+    CRIAR(dtUsoMaterial, TCampoData, pnl2);
     dtUsoMaterial->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtUsoMaterial->setCalendarPopup(true);
     rotular(linhaProduto, 1, 4, QStringLiteral("Uso do Material"), dtUsoMaterial);

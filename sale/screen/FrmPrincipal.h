@@ -45,7 +45,7 @@ class IContextoLiberacao;
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class TCampoData;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
@@ -357,7 +357,7 @@ public:
     QLineEdit* EdtComissao = nullptr;
     QLineEdit* EdtANVISA = nullptr;
     QLineEdit* EdtCodigoNoDestinatario = nullptr;
-    QDateEdit* dtUsoMaterial = nullptr;
+    TCampoData* dtUsoMaterial = nullptr;
     // The tax fields of the line.
     QWidget* pnlCamposImposto = nullptr;
     QComboBox* cbxCST = nullptr;

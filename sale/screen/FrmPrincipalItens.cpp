@@ -4,6 +4,7 @@
 
 #include "sale/screen/FrmPrincipalInterno.h"
 #include "core/PartesParcela.h"
+#include "platform/ui/CampoData.h"
 #include "sale/store/EspelhoVenda.h"
 
 #include "sale/nfe/FrmDestinatario.h"
@@ -30,7 +31,6 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -244,7 +244,7 @@ void TPrincipal::lerOpcoesDocumento() {
     o.EdtCodigo = EdtCodigo->text();
     o.EdtCodigoNoDestinatario = EdtCodigoNoDestinatario->text();
     o.EdtANVISA = EdtANVISA->text();
-    o.dtUsoMaterial = dtUsoMaterial->dateTime();
+    o.dtUsoMaterial = QDateTime(dtUsoMaterial->date(), QTime(0, 0));
     o.dtUsoMaterialVisivel = dtUsoMaterial->isVisible();
     o.chkImportacao = chkImportacao->isChecked();
     o.chkComprasNet = chkComprasNet->isChecked();

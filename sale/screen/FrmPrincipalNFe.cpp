@@ -12,6 +12,7 @@
 #include "core/TeclaEnter.h"
 #include "fiscal/item/FuncoesFiscais.h"
 #include "platform/Excecao.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/items/ConsultaProduto.h"
@@ -52,6 +53,10 @@ namespace {
 // the way (no product looked up yet, the database) puts the field back to
 // "0,000" and the code field in front; nothing is added.
 void oferecerLinhaNFe(TPrincipal& p, QLineEdit* campo) {
+    // A usage date typed that is no date keeps the line: the field says why.
+    if (p.dtUsoMaterial->isVisible() && !p.dtUsoMaterial->vazio() &&
+        !TCampoData::conferidas({{p.dtUsoMaterial, QStringLiteral("de uso do material")}}))
+        return;
     try {
         const TLinhaProduto* produto = p.ADOSPQryProduto().produto();
         if (!produto) throw Excecao(QStringLiteral("Nenhum produto selecionado."));

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/text/Windows1252.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/EspelhoVenda.h"
 #include "sale/nfe/FrmDestinatario.h"
@@ -21,7 +22,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>

@@ -21,6 +21,7 @@
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/db/StringConexao.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -34,7 +35,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "customers/CdTelefone.h"
 #include "customers/VerMapa.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioClientes.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>

@@ -4,12 +4,12 @@
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/ReceberFixture.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -369,6 +369,70 @@ TEST_P(FrmCdRecJuros, PendenteDeOutraAberturaResolvidaNoSalvarNaoFechaOQueEstaNa
     EXPECT_EQ(mostradas.last(), QStringLiteral("Alteração Ok!"));
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(acrescimo("000100-1/3"), depoisDoPrimeiro + calculado);
+}
+
+// The same ranges typed digit after digit, each box reached with Tab, while
+// they show a day of November of a common year: the list is the one of the
+// range typed, and a day that does not exist is refused with the box's
+// message when the interest is computed, nothing computed.
+TEST_P(FrmCdRecJuros, PeriodoDigitadoNoFimDoMesEDoAno) {
+    receber::criarLancamento(modulo(), QStringLiteral("000200"), QStringLiteral("F"), receber::dia(2023, 12, 1));
+    const struct {
+        const char* documento;
+        QDateTime vencimento;
+    } parcelas[] = {
+        {"000200-1/4", QDateTime(QDate(2024, 2, 29), QTime(23, 30))},
+        {"000200-2/4", receber::dia(2024, 3, 1)},
+        {"000200-3/4", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))},
+        {"000200-4/4", receber::dia(2025, 1, 1)},
+    };
+    int n = 0;
+    for (const auto& p : parcelas) {
+        ++n;
+        receber::criarParcela(modulo(), QStringLiteral("000200"), QStringLiteral("F"), n,
+                              QString::fromLatin1(p.documento), 10.05 * n, p.vencimento);
+    }
+    const struct {
+        const char* inicial;
+        const char* final;
+        QStringList documentos;   // empty: refused
+        const char* mensagem;
+    } casos[] = {
+        {"01122024", "31122024", {QStringLiteral("000200-3/4")}, ""},
+        {"31122024", "01012025", {QStringLiteral("000200-3/4"), QStringLiteral("000200-4/4")}, ""},
+        {"01022024", "29022024", {QStringLiteral("000100-1/3"), QStringLiteral("000200-1/4")}, ""},
+        {"01112024", "31022025", {}, "A data final '31/02/2025' não é uma data válida."},
+        {"29022025", "01012026", {}, "A data inicial '29/02/2025' não é uma data válida."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.inicial) + " " + c.final);
+        ui::RoteiroAtivo roteiro;
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), QDate(2025, 11, 10));
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        for (const auto& [nome, digitado] : {std::pair{"dtInicial", c.inicial}, std::pair{"dtFinal", c.final}}) {
+            auto* campo = f->findChild<QWidget*>(QString::fromLatin1(nome));
+            ASSERT_NE(campo, nullptr);
+            f->EdtMulta->setFocus();
+            campo->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(campo, QString::fromLatin1(digitado));
+            QTest::keyClick(campo, Qt::Key_Tab);
+        }
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        apertar(f->BtnMdExcluir);
+        if (!c.documentos.isEmpty()) {
+            QStringList listados;
+            for (int l = 1; l < f->SgContas->rowCount(); ++l) listados << f->SgContas->item(l, 1)->text();
+            EXPECT_EQ(listados, c.documentos);
+            EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas()[0].texto.toStdString();
+        } else {
+            ASSERT_FALSE(roteiro.mostradas().empty());
+            EXPECT_EQ(roteiro.mostradas().back().texto, QString::fromUtf8(c.mensagem));
+            EXPECT_FALSE(f->BtnMdSalvar->isEnabled()) << "nothing computed";
+        }
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(FrmCdRecJuros);

@@ -16,6 +16,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

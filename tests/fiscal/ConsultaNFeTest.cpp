@@ -3,10 +3,10 @@
 
 #include "fiscal/ConsultaNFe.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "core/TurnoAberto.h"
 #include "payment/CadCheque.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -882,6 +882,67 @@ TEST_P(RegistroNaTela, VendaComChequesEPixGravadaPeloStore) {
                                          "where cdlancto > 41"),
                      "ittmt"),
               QStringList{u("42|56789-0|C|50,00|000124")});
+}
+
+// "Bom Para" typed digit after digit over a date of November of a common
+// year, as the operator reaches it with Tab: the day 31 of December, the 29th
+// of February of a leap year are stored as typed, and a day February does not
+// have is refused with the field's message, the cheque left out of the grid.
+TEST_P(RegistroNaTela, BomParaDigitadoNoFimDoMesEDoAno) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (5, 'CLIENTE', 'N')"));
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (101, 'A', 10)"));
+    const struct {
+        const char* digitado;
+        const char* gravado;   // empty: refused
+    } casos[] = {
+        {"31122030", "31/12/2030"},
+        {"29022028", "29/02/2028"},
+        {"31022031", ""},
+    };
+    int numero = 200;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        roteiro.roteiro().mostradas.clear();
+        executar(QStringLiteral("delete from Cheque"));
+        pagamentoComposto.reset();
+        abrir("100");
+        comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+            auto* campo = d.findChild<QWidget*>(QStringLiteral("dtDeposito"));
+            ASSERT_NE(campo, nullptr);
+            digitar(d.EdtTitular, u("ana"));
+            const QByteArray cheque = QByteArray::number(++numero).rightJustified(6, '0');
+            digitar(d.Edit1, cmc7("237", "0044", cheque.constData(), "0012345678"));
+            sair(d.Edit1);
+            campo->setProperty("date", QDate(2029, 11, 10));
+            d.Edit1->setFocus();
+            campo->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(campo, QString::fromLatin1(caso.digitado));
+            digitar(d.edtValor, u("100"));
+            sair(d.edtValor);
+            if (!*caso.gravado) {
+                EXPECT_EQ(textos(), QStringList{u("A data Bom Para '31/02/2031' não é uma data válida.")});
+                EXPECT_EQ(d.grdCheque->rowCount(), 2);   // title and the empty row: no cheque
+                EXPECT_EQ(QApplication::focusWidget(), campo);
+                return;
+            }
+            EXPECT_EQ(colunaDaGrade(d, 2).value(0), u(caso.gravado));
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+        });
+        if (!*caso.gravado) {
+            EXPECT_TRUE(!pagamentoComposto || !pagamentoComposto->cheque || pagamentoComposto->cheque->valor.eZero());
+            tela.reset();
+            continue;
+        }
+        ASSERT_TRUE(pagamentoComposto && pagamentoComposto->cheque);
+        cenario_gravacao::VendaEmBranco venda(c(), 3, 2);
+        venda.item(QStringLiteral("101"), 1, 100);
+        venda.v.pagamento = pagamentoComposto.get();
+        TGravacaoVenda g(c(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textos().join(u(" / ")).toStdString();
+        EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, dtBompara from Cheque"), "td"),
+                  QStringList{u("000%1|%2").arg(numero).arg(u(caso.gravado))});
+        tela.reset();
+    }
 }
 
 // The computer's date a day or two ahead of the server's (its time zone far

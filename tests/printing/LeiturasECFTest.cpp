@@ -2,9 +2,9 @@
 
 #include "platform/ui/GrupoOpcoes.h"
 #include "devices/FrmLeiturasECF.h"
+#include "platform/ui/CampoData.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>

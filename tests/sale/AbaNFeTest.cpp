@@ -110,6 +110,47 @@ TEST_P(AbaNFe, SegundaLinhaEntraNaLinhaSeguinteDaGrade) {
     EXPECT_EQ(tela->EdtSubTotal->text(), QStringLiteral("52,30"));
 }
 
+// The usage date of the material typed digit after digit on the line of a
+// hospital's NF-e, over a date of November of a common year: the line takes
+// the day typed (the 31st
+// of December, the 29th of February of a leap year); a day that does not
+// exist is refused with the field's message and the line is not added.
+TEST_P(AbaNFe, UsoDoMaterialDigitadoNoFimDoMesEDoAno) {
+    const struct {
+        const char* digitado;
+        QDate data;   // invalid: refused
+    } casos[] = {
+        {"31122024", QDate(2024, 12, 31)},
+        {"29022024", QDate(2024, 2, 29)},
+        {"31022025", QDate()},
+    };
+    tela->tipoAtividade = QStringLiteral("H");   // a hospital: the line carries the date
+    QWidget* campo = tela->findChild<QWidget*>(QStringLiteral("dtUsoMaterial"));
+    ASSERT_NE(campo, nullptr);
+    ASSERT_TRUE(campo->isVisible());
+    int linhas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        roteiro.roteiro().mostradas.clear();
+        codigo(QStringLiteral("2"));
+        campo->setProperty("date", QDate(2025, 11, 10));
+        tela->EdtQtd->setFocus();
+        campo->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(campo, QString::fromLatin1(c.digitado));
+        digitarESair(tela->EdtPreco, QStringLiteral("2,50"));
+        if (!c.data.isValid()) {
+            EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral(
+                                             "A data de uso do material '31/02/2025' não é uma data válida.")});
+            EXPECT_EQ(itens(), linhas);
+            EXPECT_EQ(QApplication::focusWidget(), campo);
+            continue;
+        }
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itens(), ++linhas);
+        EXPECT_EQ(tela->listaDeItensNF->Items(linhas - 1)->_dataUsoMaterial, QDateTime(c.data, QTime(0, 0)));
+    }
+}
+
 struct CasoCfopRecusado {
     const char* cfop;
     const char* mensagem;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FuncoesConsulta.h"
+#include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "payment/CadCheque.h"
 #include "payment/FrmPagamentoCrediario.h"
@@ -19,7 +20,6 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
-#include <QDateEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Embaralhador.h"
 #include "core/TeclaEnter.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/XmlDistribuicao.h"
+#include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/text/Windows1252.h"
 #include "sale/items/ConsultaProduto.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
