@@ -1649,7 +1649,10 @@ void TFrmCdCliente::SBtnTelefoneClick() {
     try {
         TFrmCdTelefone telefones(conexao(), this, ctx_.pastaDoCaixa);
         telefones.exec();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The form could not open (its list unread, the server out of
+        // reach): said, and nothing was changed.
+        ui::erro(QStringLiteral("Não foi possível abrir os telefones do cliente: ") + mensagemDe(e));
     }
     try {
         carregarTelefonesDoCliente();

@@ -1207,6 +1207,29 @@ TEST_P(FormularioDeClientes, LimiteEmEmpateArredondadoNoDigitado) {
     }
 }
 
+// The telephone form opened from the register with the server out of reach
+// (the till's session ended, no new one taken): the operator is told, the
+// register goes on (the failure was swallowed without a word).
+TEST_P(FormularioDeClientes, TelefonesComOServidorForaDoArDito) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o proxy da suíte é do PostgreSQL";
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
+    TFrmCdCliente& f = abrirPeloProxy(caixa, contexto());
+    mostrarCliente(QStringLiteral("101"));
+    ASSERT_TRUE(f.SBtnTelefone->isEnabled());
+    caixa.proxy->recusarConexoes(true);
+    db::Operacao sessao;
+    ASSERT_TRUE(db::sessaoSemViagem(*caixa.conexao, sessao));
+    conexao().executar(QStringLiteral("select pg_terminate_backend(%1)").arg(sessao.processo));
+    roteiro->roteiro().mostradas.clear();
+    EXPECT_NO_THROW(clicar(f.SBtnTelefone));
+    EXPECT_EQ(f.findChild<TFrmCdTelefone*>(), nullptr);
+    ASSERT_FALSE(textos().isEmpty());
+    EXPECT_TRUE(textos().first().startsWith(QStringLiteral("Não foi possível abrir os telefones do cliente: ")))
+        << textos().join(QStringLiteral(" | ")).toStdString();
+    caixa.proxy->recusarConexoes(false);
+}
+
 // The server out of reach while the operator browses the customers (the
 // till's connection dropped, a new one refused): each move that reads the
 // customer of the row tells why it could not, shows nothing of the customer
