@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QProgressDialog>
-#include <QSet>
+#include <QHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -210,12 +210,15 @@ QString TRelatorioReenvio::texto() const {
                     .arg(falhas);
     if (semConfirmacao > 0) t += QStringLiteral("\rSem confirmação da gravação: %1").arg(semConfirmacao);
     if (foraDoStatus > 0) t += QStringLiteral("\rFora do status 'E' (não enviadas): %1").arg(foraDoStatus);
+    if (comDuasNotas > 0)
+        t += QStringLiteral("\rLançamentos com mais de uma nota à espera (não enviadas): %1").arg(comDuasNotas);
     if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
     if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
     if (!semConfirmacaoDetalhadas.isEmpty())
         t += QStringLiteral("\r\r") + semConfirmacaoDetalhadas.join(QLatin1Char('\r'));
     if (!gravadasPorOutroCaixa.isEmpty()) t += QStringLiteral("\r\r") + gravadasPorOutroCaixa.join(QLatin1Char('\r'));
     if (!foraDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + foraDetalhadas.join(QLatin1Char('\r'));
+    if (!comDuasNotasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + comDuasNotasDetalhadas.join(QLatin1Char('\r'));
     return t;
 }
 
@@ -261,14 +264,27 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         desde = agora.campo(QStringLiteral("datahora")).asDateTime().addDays(-31);
         q.param(QStringLiteral("DESDE"), desde);
         q.open();
-        // A note with two waiting rows is sent once: its write-back settles both.
-        QSet<QPair<QString, int>> vistas;
+        // A note with two waiting rows is sent once: its write-back settles
+        // both. A launch whose waiting rows hold different notes (access
+        // keys) sends none: the write-back of one answer would land on the
+        // other note's row, and the launch holds one protocol.
+        QHash<QPair<QString, int>, QStringList> chaves;
         for (; !q.eof(); q.next()) {
             const Nota n{q.campo(0).asInteger(), q.campo(1).asString(), q.campo(2).asString().toUtf8(),
                          q.campo(3).asString()};
-            if (vistas.contains({n.lancamento, n.cdPessoa})) continue;
-            vistas.insert({n.lancamento, n.cdPessoa});
-            notas << n;
+            QStringList& daNota = chaves[{n.lancamento, n.cdPessoa}];
+            if (daNota.isEmpty()) notas << n;
+            if (!daNota.contains(n.chave)) daNota << n.chave;
+        }
+        for (qsizetype i = notas.size() - 1; i >= 0; --i) {
+            const QStringList& daNota = chaves.value({notas[i].lancamento, notas[i].cdPessoa});
+            if (daNota.size() < 2) continue;
+            ++r.comDuasNotas;
+            r.comDuasNotasDetalhadas.prepend(
+                QStringLiteral("lançamento %1: notas à espera com chaves diferentes (%2); nenhuma foi enviada. Confira "
+                               "qual é a nota da venda.")
+                    .arg(notas[i].lancamento, daNota.join(QStringLiteral(", "))));
+            notas.removeAt(i);
         }
 
         // The waiting NFC-e left out: their rows are in another status.
@@ -481,7 +497,7 @@ TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringC
         if (!t.erro.isEmpty())
             ui::erro(QStringLiteral("Não foi possível reenviar as NFC-e off-line. Motivo: ") + t.erro,
                      QStringLiteral("Atenção"));
-        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0)
+        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0 && t.relatorio.comDuasNotas == 0)
             ui::aviso(QStringLiteral("Não foi encontrado nenhuma nota off-line na base de dados!"), QStringLiteral("Aviso"));
         else
             ui::informacao(QStringLiteral("Método de envio de NFC-e finalizado.\r\r") + t.relatorio.texto(),

@@ -81,6 +81,11 @@ struct TRelatorioReenvio {
     // never sent, since their protocol could not be recorded.
     int foraDoStatus = 0;
     QStringList foraDetalhadas;
+    // Launches with waiting notes of different access keys: neither is sent,
+    // since the write-back of one answer would land on the other's row and
+    // the launch holds one protocol ("lançamento …: chaves …").
+    int comDuasNotas = 0;
+    QStringList comDuasNotasDetalhadas;
     // Notes counted above whose protocol another till had already written
     // back ("chave: protocolo ... já gravado por outro caixa").
     QStringList gravadasPorOutroCaixa;

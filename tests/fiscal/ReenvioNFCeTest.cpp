@@ -735,6 +735,50 @@ TEST_P(ReenvioNFCe, SoNotasEmitidasNasDuasTabelasEContadasPeloQueFoiGravado) {
     EXPECT_EQ(outra.foraDoStatus, 5);
 }
 
+// A launch whose waiting rows hold two different notes (access keys): the
+// answer about one would be written back onto the other's row as well, and
+// the launch holds one protocol; neither is sent, both stay waiting, and the
+// report names the launch and its keys (before, the first was sent and its
+// protocol and XML stored on both rows).
+TEST_P(ReenvioNFCe, LancamentoComDuasNotasAEsperaNaoEnviaNenhuma) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    inserirNota(conexao(), 8, ontem);
+    inserirNota(conexao(), 10, ontem);
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values ('000008', 10, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("D"), ontem.addSecs(60));
+        q.param(QStringLiteral("C"), chave(9));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(9)));
+        q.execSQL();
+    }
+    EnvioFalso envio;
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(envio.enviadas, 1) << "only launch 000010";
+        EXPECT_EQ(r.encontradas, vez == 1 ? 1 : 0);
+        EXPECT_EQ(r.comDuasNotas, 1);
+        EXPECT_TRUE(r.texto().contains(QStringLiteral("Lançamentos com mais de uma nota à espera (não enviadas): 1")))
+            << r.texto().toStdString();
+        EXPECT_TRUE(r.texto().contains(QStringLiteral("lançamento 000008: notas à espera com chaves diferentes (") +
+                                       chave(8) + QStringLiteral(", ") + chave(9) +
+                                       QStringLiteral("); nenhuma foi enviada. Confira qual é a nota da venda.")))
+            << r.texto().toStdString();
+    }
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
+                                               "dsLancamento = '000008'")),
+              (QStringList{QStringLiteral("-"), QStringLiteral("-")}));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto where dsLancamento = "
+                                               "'000008'")),
+              QStringList{QStringLiteral("-")});
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
+                                               "dsLancamento = '000010'")),
+              QStringList{QStringLiteral("P1")});
+}
+
 // The write-back counts the rows it changed: a launch that left 'E' while
 // its note was out, or an answer without the authorised XML.
 TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
