@@ -564,6 +564,13 @@ void escreverAlteracao(db::Conexao& conexao, const TRegistroCliente& c, const TV
                        const TCarimboCadastro& carimbo) {
     const TLidoCliente& lido = c.lido;
     db::Query q(conexao);
+    // Another till's inclusion or alteration giving a customer this CPF/CNPJ
+    // after the form looked: seen under the same lock as the inclusion takes.
+    if (c.documentoSemOutro) {
+        bloquearNumeracoes(q, {QStringLiteral("Pessoa")});
+        const QString outro = outroClienteComDocumento(conexao, c.cdPessoa, c.juridica, c.juridica ? c.cnpj : c.cpf);
+        if (!outro.isEmpty()) throw Excecao(mensagemDocumentoDeOutroCaixa(c.juridica, outro));
+    }
     escreverComoLido(q, "Pessoa", c.cdPessoa, colunasPessoa(c, carimbo), lido.pessoa);
     gravarComoLido(q, "Cliente", c.cdPessoa, colunasCliente(c), lido.cliente.isEmpty() ? std::nullopt : std::optional(lido.cliente),
                    {QStringLiteral("dsExcluir")}, {QStringLiteral("'S'")});

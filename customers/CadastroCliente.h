@@ -122,10 +122,10 @@ struct TRegistroCliente {
     QString telefone;
     QString ramal;
     QString tipoTelefone;
-    // A new customer whose CPF/CNPJ no other customer had when the form
-    // looked (so the operator was not asked about it): the inclusion looks
-    // again under its numbering lock and stores nothing while another
-    // till's customer has it by then.
+    // A customer whose CPF/CNPJ no other customer had when the form looked
+    // (so the operator was not asked about it): the inclusion or the
+    // alteration looks again under the numbering lock of Pessoa and stores
+    // nothing while another till's customer has it by then.
     bool documentoSemOutro = false;
     // What the alteration rests on (clienteDaLinha fills it).
     TLidoCliente lido;

@@ -1354,6 +1354,7 @@ void TFrmCdCliente::salvarNovo() {
 void TFrmCdCliente::salvarAlteracao() {
     TRegistroCliente c = lerDoFormulario();
     c.lido = lidoDoCliente_;
+    c.documentoSemOutro = documentoSemOutro_;
     if (c.juridica && MskCgc->text() != cnpjAnterior) {
         bool temNFe = false;
         try {

@@ -430,6 +430,44 @@ TEST_P(CadastroDeClientes, DocumentoGravadoEmOutroCaixaDepoisDoOlharRecusaAInclu
     }
 }
 
+// The same race on an alteration: the form of customer 101 looked and found
+// no other customer with the CPF/CNPJ typed, another till then stored one
+// with it; the alteration looks again under the same lock and refuses,
+// nothing stored (both were stored before: two customers of one document,
+// nobody asked); asked and answered Yes (the flag off), it stores.
+TEST_P(CadastroDeClientes, DocumentoGravadoEmOutroCaixaDepoisDoOlharRecusaAAlteracao) {
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    const QString cpf = QStringLiteral("52998224725");
+    const auto comOCpf = [&] {
+        return valor(QStringLiteral("Select Count(*) From P_Fisica Where dsCPF = '%1'").arg(cpf), 0);
+    };
+    TRegistroCliente c = carregar(101);
+    ASSERT_FALSE(c.juridica);
+    const TVetorSped antes = vetorSped(c);
+    c.cpf = cpf;
+    ASSERT_EQ(outroClienteComDocumento(conexao(), 101, false, cpf), QString());
+    TRegistroCliente doOutro = novoIndividuo();
+    doOutro.nome = QStringLiteral("OUTRO CAIXA");
+    doOutro.cpf = cpf;
+    const int codigoDoOutro = inserirCliente(outroCaixa, doOutro, carimbo);
+    c.documentoSemOutro = true;
+    QString mensagem;
+    try {
+        alterarCliente(conexao(), c, antes, carimbo);
+    } catch (const Excecao& e) {
+        mensagem = e.mensagem();
+    }
+    EXPECT_EQ(mensagem, mensagemDocumentoDeOutroCaixa(false, QStringLiteral("%1 - OUTRO CAIXA").arg(codigoDoOutro)));
+    EXPECT_EQ(comOCpf(), QStringLiteral("1"));
+    EXPECT_FALSE(conexao().emTransacao());
+    // Saved again: asked, and Yes stores it.
+    c.documentoSemOutro = false;
+    alterarCliente(conexao(), c, antes, carimbo);
+    EXPECT_EQ(comOCpf(), QStringLiteral("2"));
+}
+
 TEST_P(CadastroDeClientes, TelefonesPorCodigo) {
     // A second telephone of 101 with the same number as the first.
     TTelefoneCliente t;
