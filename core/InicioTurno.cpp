@@ -159,14 +159,19 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
         s.vTurno = QStringLiteral("1");
         return s;
     }
+    // The last shift is closed only when every row of it is: the same shift
+    // still open on another till keeps it open, whatever order the engine
+    // returns rows of one shift number in.
     int ultimo = 0;
-    QString status;
+    bool fechado = false;
     for (; !q.eof(); q.next()) {
-        ultimo = q.campo(QStringLiteral("cdTurno")).asInteger();
-        status = q.campo(QStringLiteral("dsStatus")).asString();
+        const int turno = q.campo(QStringLiteral("cdTurno")).asInteger();
+        const bool esteFechado = mesmoCodigo(q.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("F"));
+        fechado = turno == ultimo ? fechado && esteFechado : esteFechado;
+        ultimo = turno;
     }
     q.close();
-    s.ultimoTurnoFechado = mesmoCodigo(status, QStringLiteral("F"));
+    s.ultimoTurnoFechado = fechado;
     s.vTurno = QString::number(s.ultimoTurnoFechado ? ultimo + 1 : ultimo);
     return s;
 }

@@ -321,6 +321,10 @@ TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
         {"quarto turno fechado", {{7, 4, "F", 5}}, true, true, "5", false},
         {"nono turno fechado: o décimo não cabe", {{7, 9, "F", 5}}, true, true, "10", false},
         {"ordem pelo turno", {{7, 3, "F", 5}, {7, 1, "A", 5}}, true, true, "4", true},
+        // The same shift on two tills, closed on one and still open on the
+        // other: open, whatever order the engine returns the two rows in.
+        {"mesmo turno fechado aqui e aberto em outro caixa", {{7, 2, "F", 5}, {3, 2, "A", 5}}, true, false, "2", false},
+        {"mesmo turno aberto em outro caixa e fechado aqui", {{3, 2, "A", 5}, {7, 2, "F", 5}}, true, false, "2", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
