@@ -400,13 +400,14 @@ void TManutencaoInventario::gerarInventarioMensal() {
     }
 
     const int ano = chaveInventarioMensal(dataServidor_());
-    {
+    const auto instantaneoExiste = [this, ano] {
         db::Query q(conexao_);
         q.setSQL(sqlInventario::instantaneoExiste());
         q.param(QStringLiteral("ANO"), ano);
         q.open();
-        if (!q.eof()) return;
-    }
+        return !q.eof();
+    };
+    if (instantaneoExiste()) return;
 
     // The header and, on our own engines, the rows in one transaction: a
     // snapshot is either whole or absent, so a later start can take it.
@@ -418,6 +419,13 @@ void TManutencaoInventario::gerarInventarioMensal() {
         cab.execSQL();
     } catch (...) {
         desfazerSemFalhar(conexao_);
+        // Another till starting at the same moment wrote the month's header
+        // after the look-up above (this header waited on it): the month's
+        // snapshot is that till's, whole, and nothing failed here.
+        try {
+            if (instantaneoExiste()) return;
+        } catch (...) {
+        }
         // Without its header the snapshot would be taken again at the next
         // start, so none is taken now.
         ui::erro(QStringLiteral("Não foi possível completar rotina de inventário!"));

@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <optional>
 
 // Texts in the failure messages as text.
@@ -465,6 +467,60 @@ TEST_P(InventarioEmBanco, DataInvalidaNaoGravaNada) {
     EXPECT_THROW(gerar(QStringLiteral("2024-05-15")), Excecao);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from Inventario")), 0);
     EXPECT_EQ(contar(QStringLiteral("select count(*) from Ite_Inventario")), 0);
+}
+
+// Two tills starting at once on the first start of a month: both find no
+// snapshot, the first writes its header and takes the snapshot, the second's
+// header waits on the first and then finds the month taken. The second till
+// says nothing (the month's snapshot is there, whole, once); only a header
+// that could not be written while no snapshot exists is an error.
+TEST_P(InventarioEmBanco, DoisCaixasIniciandoJuntosNoMesUmInstantaneoSemErro) {
+    if (GetParam() != db::Motor::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no view of who waits; the rule is the same code on both engines";
+    produto(1, QStringLiteral("T18"), QStringLiteral("nrQtdReal"), QStringLiteral("3"));
+    produto(2, QStringLiteral("T18"), QStringLiteral("nrQtdReal"), QStringLiteral("4"));
+    auto primeiro = banco().novaConexao(QStringLiteral("CaixaA"));
+    auto segundo = banco().novaConexao(QStringLiteral("CaixaB"));
+    auto olhar = banco().novaConexao(QStringLiteral("Olhar"));
+
+    // The first till is inside its snapshot: header and rows written, not
+    // yet committed.
+    primeiro->iniciarTransacao();
+    {
+        db::Query q(*primeiro);
+        q.setSQL(sqlInventario::gravarCabecalho());
+        q.param(QStringLiteral("ANO"), 22024);
+        q.execSQL();
+    }
+    TManutencaoInventario::tirarInstantaneo(*primeiro, 22024, QStringLiteral("N"));
+
+    // It commits once the second till waits on its header (bounded).
+    int esperando = -1;
+    std::thread commit([&] {
+        for (int i = 0; i < 3000; ++i) {
+            db::Query q(*olhar);
+            q.setSQL(QStringLiteral("select count(*) as n from pg_stat_activity where datname = current_database() "
+                                    "and wait_event_type = 'Lock'"));
+            q.open();
+            esperando = q.campo(QStringLiteral("n")).asInteger();
+            q.close();
+            if (esperando >= 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        primeiro->confirmarTransacao();
+    });
+    {
+        TManutencaoInventario m(*segundo, [] { return QStringLiteral("15/03/2024"); });
+        EXPECT_NO_THROW(m.gerarInventarioMensal());
+    }
+    commit.join();
+    EXPECT_EQ(esperando, 1) << "the second till never waited on the first one's header";
+
+    EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas().front().texto.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Inventario")), 1);
+    EXPECT_EQ(produtosDoInstantaneo(22024), (QList<int>{1, 2}));
+    EXPECT_FALSE(segundo->emTransacao());
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Produto")), 2);
 }
 
 INSTANCIAR_EM_CADA_BANCO(InventarioEmBanco);
