@@ -55,6 +55,15 @@ std::optional<QByteArray> obter(const QUrl& url, const QNetworkProxy& proxy, int
                              << resposta->errorString();
         return std::nullopt;
     }
+    // A redirect may lead to another address of the service, never to
+    // another CEP's answer (which need not name its CEP).
+    const QString cep = QStringLiteral("cep");
+    if (QUrlQuery(resposta->url()).queryItemValue(cep, QUrl::FullyEncoded) !=
+        QUrlQuery(url).queryItemValue(cep, QUrl::FullyEncoded)) {
+        qWarning().noquote() << "Consulta de CEP" << (porProxy ? "pelo proxy" : "direta")
+                             << "redirecionada para a consulta de outro CEP";
+        return std::nullopt;
+    }
     return resposta->readAll();
 }
 

@@ -34,6 +34,7 @@ TDadosReciboBaixa TPosBaixaTelas::dadosDoRecibo(const TResultadoBaixa& r, const 
     x.valorSelecao = d.selecao;
     x.observacao = d.obs;
     x.dataBaixa = d.dataBaixa;
+    x.dataNegocio = d.dataNegocio;
     x.mensagemRestante = r.mensagemRestante;
     return x;
 }

@@ -28,8 +28,12 @@ QString extensoDe(const QString& valor) {
     return valorPorExtenso(completarComEspacos(valor, 12, 0));
 }
 
+// A settlement finished on a later day (its receipt printed when the till
+// starts again) keeps the day it was settled.
 QString titulo(const TDadosReciboBaixa& d, const QString& dataServidor) {
-    return QStringLiteral("RECIBO      n:  ") + d.numeroRecibo + QStringLiteral("      Emissao: ") + dataServidor;
+    const QString emissao =
+        d.dataNegocio.isValid() ? d.dataNegocio.toString(QStringLiteral("dd/MM/yyyy")) : dataServidor;
+    return QStringLiteral("RECIBO      n:  ") + d.numeroRecibo + QStringLiteral("      Emissao: ") + emissao;
 }
 
 int numeroDoRecibo(const QString& texto) {

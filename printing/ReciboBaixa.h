@@ -34,6 +34,9 @@ struct TDadosReciboBaixa {
     Currency valorSelecao;         // the discounted selection
     QString observacao;
     QDate dataBaixa;
+    // The business day of the settlement, the receipt's issue date; none:
+    // the shift's (the receipt printed by the settlement just stored).
+    QDate dataNegocio;
     QString mensagemRestante;      // the note of a partial settlement, empty when none
     // The installation asks for a second copy of the 40-column receipt.
     bool perguntarSegundaVia = false;

@@ -194,6 +194,53 @@ TEST_F(CepWeb, RespostaRepetidaDeOutroCepOuComControleEscapadoNaoMudaOEndereco) 
     }
 }
 
+// A redirect is followed only to an answer about the CEP asked: sent on to
+// another CEP's query (an answer that does not name its CEP), nothing is
+// filled; the service moved to another address with the same query is read.
+TEST_F(CepWeb, RedirecionamentoParaOutroCepNaoMudaOEndereco) {
+    const QByteArray deMaceio = "resultado=1&resultado_txt=sucesso&uf=AL&cidade=Maceio&bairro=Ponta+Verde"
+                                "&tipo_logradouro=Avenida&logradouro=Alvaro+Otacilio";
+    struct Caso {
+        const char* nome;
+        QByteArray destino;       // Location of the first answer
+        bool preenche;
+    };
+    const Caso casos[] = {
+        {"outro CEP", "/web_cep.php?cep=57035000&formato=query_string", false},
+        {"outro CEP, endereço completo", "", false},
+        {"o mesmo CEP noutro endereço", "/novo/web_cep.php?cep=49010020&formato=query_string", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QByteArray destino = caso.destino.isEmpty()
+                                       ? servico.url(QStringLiteral("/web_cep.php?cep=57035000&formato=query_string"))
+                                             .toLatin1()
+                                       : caso.destino;
+        servico.responderCom([&](const ServidorHttpTeste::Requisicao& r) {
+            ServidorHttpTeste::Resposta x;
+            if (r.caminho() == QLatin1String("/web_cep.php") && r.consulta().queryItemValue(QStringLiteral("cep")) ==
+                                                                    QLatin1String("49010020")) {
+                x.status = 302;
+                x.motivo = "Found";
+                x.cabecalhos << qMakePair(QByteArray("Location"), destino);
+                return x;
+            }
+            x.corpo = r.consulta().queryItemValue(QStringLiteral("cep")) == QLatin1String("57035000")
+                          ? deMaceio
+                          : respostaEncontrada;
+            return x;
+        });
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("49010020"), e, config);
+        servico.limpar();
+        if (caso.preenche)
+            esperarIgual(e, {QStringLiteral("SE"), QStringLiteral("ARACAJU"), QStringLiteral("CENTRO+HISTÓRICO"),
+                             QStringLiteral("PRAÇA SÃO+JOÃO")});
+        else
+            esperarIgual(e, enderecoAnterior());
+    }
+}
+
 TEST_F(CepWeb, CepVazioNaoConsulta) {
     servico.responder(corpo(respostaEncontrada));
     TEnderecoCep e = enderecoAnterior();

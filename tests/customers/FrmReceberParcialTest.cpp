@@ -1022,6 +1022,8 @@ protected:
     void SetUp() override {
         TelaDeBaixa::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The shift of the settlement's business day.
+        turno.dataServidor = DATA_BAIXA.toString(QStringLiteral("dd/MM/yyyy"));
         prepararCartoes();
     }
     // A fresh database with the same rows, for one more case of a table.
@@ -1109,7 +1111,7 @@ protected:
                 QStringLiteral("                RESPONSAVEL"),
                 QStringLiteral(" ")};
     }
-    static QString titulo() { return QStringLiteral("RECIBO      n:  1      Emissao: 09/03/2024"); }
+    static QString titulo() { return QStringLiteral("RECIBO      n:  1      Emissao: 14/12/2026"); }
 
     // The card company's receivable: launch, person, status, type,
     // instalments, amount, fee; then its instalments.
@@ -1363,6 +1365,44 @@ TEST_P(BaixaNoCaixa, CartaoRetomadoNoutroDiaComADataDaBaixa) {
               QStringList{QStringLiteral("14/12/2026")});
     EXPECT_EQ(parcelasDoCartao(), (QStringList{QStringLiteral("100-1/2|10,00|0,45|13/01/2027"),
                                                QStringLiteral("100-2/2|10,00|0,45|12/02/2027")}));
+}
+
+// A settlement whose receipt a stop left unprinted, printed when the till
+// starts again on the next business day: the 40-column receipt is dated the
+// business day of the settlement, as it would have been printed then, not the
+// day it was printed.
+TEST_P(BaixaNoCaixa, ReciboRetomadoNoutroDiaComADataDaBaixa) {
+    struct ParadaSimulada {};
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    TContextoBaixa c = contexto();
+    c.posBaixa = depois.get();
+    c.antesDoPasso = [](const QString& passo) {
+        if (passo == QLatin1String("recibo")) throw ParadaSimulada{};
+    };
+    TFrmReceberParcial& f = abrir(c);
+    escolherCliente(QStringLiteral("5"));
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    digitar(f.EdtDinheiro, QStringLiteral("60"));
+    EXPECT_THROW(f.BtnConfirmarClick(), ParadaSimulada);
+    ASSERT_EQ(recibos(conexao()).size(), 1);
+    EXPECT_TRUE(comandos.isEmpty());
+    form.reset();
+
+    // The next day's shift: print, Yes; 40 columns, Yes.
+    const QDate amanha = DATA_BAIXA.addDays(1);
+    turno.dataServidor = amanha.toString(QStringLiteral("dd/MM/yyyy"));
+    depois = std::make_unique<TPosBaixaTelas>(conexao(), imp, amanha, QStringLiteral("17"));
+    TContextoBaixa c2 = contexto();
+    c2.posBaixa = depois.get();
+    c2.dataNegocio = amanha;
+    c2.hoje = [amanha] { return amanha; };
+    respostas = {ui::Resposta::Sim, ui::Resposta::Sim};
+    abrir(c2);
+    ASSERT_EQ(comandos.size(), 1) << mostradas().join(QStringLiteral(" / ")).toStdString();
+    const QStringList impressas = fromWindows1252(lerTexto()).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(impressas.contains(QStringLiteral("RECIBO      n:  1      Emissao: 14/12/2026")))
+        << impressas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(recibos(conexao()).size(), 1);
 }
 
 // The interest button while the server is out of reach (the till's
