@@ -361,6 +361,11 @@ Currency TPagamentoComposto::valorPagoMenosDinheiro() const {
     return valor - (credito->valor + cheque->valor + cartao->valor + crediario->valor);
 }
 
+Currency TPagamentoComposto::valorDaForma(Currency digitado, Currency daForma) const {
+    const Currency restante = restanteParaForma(daForma);
+    return digitado != restante && digitado == restante.arredondada(2) ? restante : digitado;
+}
+
 void TPagamentoComposto::addPagamentoEmDinheiro(Currency valor, Currency trocoPara) {
     dinheiro->valor = valor;
     dinheiro->recebido = trocoPara;

@@ -353,6 +353,11 @@ public:
     // `daForma`: its own part counts as free. A refused amount is answered
     // with this, so the suggestion is one the dialog itself accepts.
     Currency restanteParaForma(Currency daForma) const { return valorAPagar() + daForma; }
+    // A tender's amount as typed, except the remainder as the screen shows
+    // it (to the cent): that one is the remainder itself, so an amount due
+    // with fractions of a centavo is paid by the value the dialog offers and
+    // keeps on leaving its field. Any other amount is taken as typed.
+    Currency valorDaForma(Currency digitado, Currency daForma) const;
 
     // Replaces the cash part: its amount and what the customer handed over.
     void addPagamentoEmDinheiro(Currency valor, Currency trocoPara);

@@ -65,8 +65,10 @@ void TfrmPagamentoCheque::btnConfirmarClick() {
         reject();
         return;
     }
-    const std::optional<Currency> valor = lerValor(edtValor->text());
-    if (!valor) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    const std::optional<Currency> lido = lerValor(edtValor->text());
+    if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    // The remainder as shown (to the cent) pays the remainder.
+    const std::optional<Currency> valor = pagamento->valorDaForma(*lido, pagamento->cheque->valor);
     // What the cheque may take: its own part counts as free, and a refusal
     // suggests exactly that amount.
     const Currency restante = pagamento->restanteParaForma(pagamento->cheque->valor);

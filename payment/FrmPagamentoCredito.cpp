@@ -70,8 +70,10 @@ bool TfrmPagamentoCredito::credito_ja_lancado(const TRegistroCreditos& registro,
 void TfrmPagamentoCredito::confirmar() {
     TPagamentoComposto* pagamento = pagamentoComposto.get();
     if (!pagamento) return reject();
-    const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValor(edtValor->text());
-    if (!valor) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValor(edtValor->text());
+    if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    // The remainder as shown (to the cent) pays the remainder.
+    const std::optional<Currency> valor = pagamento->valorDaForma(*lido, pagamento->credito->valor);
     const Currency restante = pagamento->restanteParaForma(pagamento->credito->valor);
     if (*valor > restante) {
         edtValor->setText(textoSemZeros(restante));

@@ -106,8 +106,8 @@ void TfrmPagamentoDinheiro::confirmar() {
         reject();
         return;
     }
-    const std::optional<Currency> valor = lerValor(edtValor->text());
-    if (!valor) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    const std::optional<Currency> digitado = lerValor(edtValor->text());
+    if (!digitado) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     Currency recebido;
     if (!edtRecebido->text().trimmed().isEmpty()) {
         const std::optional<Currency> lido = lerValor(edtRecebido->text());
@@ -116,6 +116,10 @@ void TfrmPagamentoDinheiro::confirmar() {
     }
 
     const Currency dinheiroAtual = pagamento->dinheiro ? pagamento->dinheiro->valor : Currency();
+    // The remainder as shown pays the remainder; the received amount left as
+    // leaving the value copied it is that same amount (no change).
+    const std::optional<Currency> valor = pagamento->valorDaForma(*digitado, dinheiroAtual);
+    if (*valor != *digitado && recebido == *digitado) recebido = *valor;
     const Currency restante = pagamento->restanteParaForma(dinheiroAtual);
     if (*valor > restante) {
         edtValor->setText(textoSemZeros(restante));

@@ -144,8 +144,10 @@ void TfrmPagamentoTransferencia::btnConfirmarClick() {
         reject();
         return;
     }
-    const std::optional<Currency> valor = lerValor(edtValor->text());
-    if (!valor) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    const std::optional<Currency> lido = lerValor(edtValor->text());
+    if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    // The remainder as shown (to the cent) pays the remainder.
+    const std::optional<Currency> valor = pagamento->valorDaForma(*lido, Currency());
     if (valor->eZero()) return;
     // Each confirmation adds a transfer of its own: what remains is the whole
     // of what is still open.

@@ -719,6 +719,62 @@ TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
               QStringList{u("24|24")});
 }
 
+// An amount due with fractions of a centavo: the cheque and the transfer
+// offer it at the cent, and the offer left by Tab and confirmed pays the
+// amount due itself (it was refused as "maior que o que resta a pagar" on
+// every round, leaving the field rounding it again). Another amount above
+// the remainder is still refused.
+TEST_P(TendersNaTela, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
+    struct Caso {
+        const char* total;
+        Qt::Key tecla;
+        const char* digitado;   // nullptr keeps the offer
+        const char* oferta;
+        const char* pago;       // "" when refused
+    } casos[] = {
+        {"100,005", Qt::Key_F8, nullptr, "100,01", "100.005"},
+        {"100,004", Qt::Key_F8, nullptr, "100,00", "100.004"},
+        {"100,005", Qt::Key_F8, "100,02", "100,01", ""},
+        {"100,005", Qt::Key_F10, nullptr, "100,01", "100.005"},
+        {"0,005", Qt::Key_F10, nullptr, "0,01", "0.005"},
+        {"100,005", Qt::Key_F10, "100,02", "100,01", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.total) + (caso.tecla == Qt::Key_F8 ? " cheque " : " transferência ") +
+                     (caso.digitado ? caso.digitado : "-"));
+        pagamentoComposto.reset();
+        abrir(caso.total);
+        roteiro.roteiro().mostradas.clear();
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+        QString oferta;
+        const auto passos = [&](auto& d) {
+            oferta = d.edtValor->text();
+            if (caso.digitado) digitar(d.edtValor, u(caso.digitado));
+            d.edtValor->setFocus();
+            QTest::keyClick(d.edtValor, Qt::Key_Tab);   // leaves the field: rounded at the cent
+            d.edtValor->setFocus();
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+            if (d.isVisible()) QTest::keyClick(d.edtValor, Qt::Key_F4);
+        };
+        if (caso.tecla == Qt::Key_F8)
+            comDialogo<TfrmPagamentoCheque>(Qt::Key_F8, passos);
+        else
+            comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, passos);
+        EXPECT_EQ(oferta, u(caso.oferta));
+        const Currency pago = caso.tecla == Qt::Key_F8 ? pagamentoComposto->cheque->valor
+                                                        : pagamentoComposto->transferencia->valor;
+        if (*caso.pago) {
+            EXPECT_EQ(textos(), QStringList{});
+            EXPECT_EQ(pago, R(caso.pago));
+            EXPECT_TRUE(pagamentoComposto->valorAPagar().eZero());
+        } else {
+            EXPECT_EQ(textos(), QStringList{u("O valor é maior que o que resta a pagar!")});
+            EXPECT_TRUE(pago.eZero());
+        }
+        tela.reset();
+    }
+}
+
 // --- PIX and transfers ----------------------------------------------------------------------
 
 TEST_P(TendersNaTela, TransferenciaTabelaDeValores) {

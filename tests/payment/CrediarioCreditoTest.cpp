@@ -407,6 +407,55 @@ TEST_P(DialogosAPrazo, CrediarioFalhaDoLancamentoFicaNoDialogo) {
     EXPECT_TRUE(pagamentoComposto->crediario->valor.eZero());
 }
 
+// An amount due with fractions of a centavo: store credit and customer
+// credit offer it at the cent, and the offer left by Tab and confirmed pays
+// the amount due itself (it was refused as "maior que o que resta a pagar"
+// on every round). Another amount above the remainder is still refused.
+TEST_P(DialogosAPrazo, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
+    credito.semConferencia = true;
+    struct Caso {
+        const char* total;
+        bool crediario;         // else customer credit
+        const char* digitado;   // nullptr keeps the offer
+        const char* pago;       // "" when refused
+    } casos[] = {
+        {"100,005", true, nullptr, "100.005"},  {"100,004", true, nullptr, "100.004"},
+        {"100,005", true, "100,02", ""},        {"100,005", false, nullptr, "100.005"},
+        {"0,005", false, nullptr, "0.005"},     {"100,005", false, "100,02", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.total) + (c.crediario ? " crediário " : " crédito ") + (c.digitado ? c.digitado : "-"));
+        abrir(c.total);
+        roteiro.roteiro().mostradas.clear();
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+        const auto passos = [&](auto& d) {
+            if (c.digitado) digitar(d.edtValor, u(c.digitado));
+            d.edtValor->setFocus();
+            QTest::keyClick(d.edtValor, Qt::Key_Tab);   // leaves the field: rounded at the cent
+            d.edtValor->setFocus();
+            f2(d);
+            if (d.isVisible()) QTest::keyClick(d.edtValor, Qt::Key_F4);
+        };
+        if (c.crediario)
+            f7([&](TfrmPagamentoCrediario& d) {
+                primeiraCobranca(d);
+                passos(d);
+            });
+        else
+            f9([&](TfrmPagamentoCredito& d) { passos(d); });
+        const Currency pago = c.crediario ? pagamentoComposto->crediario->valor : pagamentoComposto->credito->valor;
+        if (*c.pago) {
+            EXPECT_EQ(textosMostrados(), QStringList{});
+            EXPECT_EQ(pago, R(c.pago));
+            EXPECT_TRUE(pagamentoComposto->valorAPagar().eZero());
+            EXPECT_TRUE(tela->btnConfirmar->isEnabled());
+        } else {
+            EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
+            EXPECT_TRUE(pago.eZero());
+        }
+    }
+}
+
 // --- the customer-credit dialog ------------------------------------------------------------
 
 // 100 due, 30 in cash and 20 already on credit: the dialog may take 70.

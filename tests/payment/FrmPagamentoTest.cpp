@@ -414,6 +414,62 @@ TEST_F(TelaPagamento, FinalizacaoRapidaObedeceARegraExataDoConfirmar) {
     EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(u("100,0050")));
 }
 
+// An amount due with fractions of a centavo, paid in cash by the keys of
+// every day ([F5], Enter past the value the dialog offers, the received
+// amount, F2): the value offered and kept on leaving the field is the amount
+// due at the cent, and it pays the amount due itself. It was refused as
+// "maior que o que resta a pagar" on every round, while the quick finish
+// sends the operator to [F5]. A value other than the one shown is taken as
+// typed.
+TEST_F(TelaPagamento, DinheiroDoTotalComFracaoDeCentavoPeloCaminhoDasTeclas) {
+    const struct {
+        const char* total;
+        const char* valor;      // typed over the offer; nullptr keeps it
+        const char* recebido;   // nullptr keeps what leaving the value copied
+        const char* oferta;
+        const char* dinheiro;   // the cash part afterwards ("" when refused)
+        const char* recebidoGuardado;
+        bool confirma;
+    } casos[] = {
+        {"100,0050", nullptr, "200", "100,01", "100.005", "200", true},
+        {"100,0050", nullptr, nullptr, "100,01", "100.005", "100.005", true},
+        {"100,0040", nullptr, "200", "100,00", "100.004", "200", true},
+        {"0,0050", nullptr, nullptr, "0,01", "0.005", "0.005", true},
+        {"100,0050", "100,02", "200", "100,01", "", "", false},
+        {"100,0050", "50", "200", "100,01", "50", "200", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.total) + " " + (c.valor ? c.valor : "-") + " " + (c.recebido ? c.recebido : "-"));
+        recriar(c.total);
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+        QString oferta;
+        dinheiro([&](TfrmPagamentoDinheiro& d) {
+            oferta = d.edtValor->text();
+            if (c.valor) digitar(d.edtValor, c.valor);
+            d.edtValor->setFocus();
+            QTest::keyClick(d.edtValor, Qt::Key_Enter);   // Enter moves on as Tab
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.edtRecebido; }));
+            if (c.recebido) digitar(d.edtRecebido, c.recebido);
+            QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+            if (d.isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        });
+        EXPECT_EQ(oferta, u(c.oferta));
+        if (*c.dinheiro) {
+            EXPECT_TRUE(roteiro.mostradas().empty()) << textosMostrados().join(u(" | ")).toStdString();
+            EXPECT_EQ(pagamentoComposto->dinheiro->valor, R(c.dinheiro));
+            EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R(c.recebidoGuardado));
+            EXPECT_EQ(tela->lblTrocoDinheiro->text(),
+                      (R(c.recebidoGuardado) - R(c.dinheiro)).formatar(2));
+        } else {
+            EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
+            EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
+        }
+        EXPECT_EQ(tela->btnConfirmar->isEnabled(), c.confirma);
+        roteiro.roteiro().mostradas.clear();
+        pagamentoComposto.reset();
+    }
+}
+
 // --- the cash dialog's checks --------------------------------------------------------------
 
 TEST_F(TelaPagamento, RecebidoMenorQueODinheiroEhRecusado) {
