@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CstItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 using LD = long double;
@@ -629,13 +630,18 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
             icms(*item) = Currency();
         }
     }
-    if (digitado != soma) {
-        for (TItemNF* item : *itens) {
-            if (!item->_isProduto) continue;
-            valor(*item) += digitado - soma;
-            ultimo = item;
-            break;
-        }
+    // The remainder goes to the first goods line; an excess larger than its
+    // share passes on to the next goods lines, so no line's share goes below
+    // zero and the shares still add up to the typed amount.
+    Currency sobra = digitado - soma;
+    for (TItemNF* item : *itens) {
+        if (sobra.eZero()) break;
+        if (!item->_isProduto) continue;
+        const Currency parte = sobra > Currency() ? sobra : std::max(sobra, -valor(*item));
+        if (parte.eZero()) continue;
+        valor(*item) += parte;
+        sobra -= parte;
+        ultimo = item;
     }
     if (despesa == Despesa::Frete && o.chkAgregarFreteAoIPI && ultimo) calcularIpiItem(*ultimo);
     if (ultimo) {
