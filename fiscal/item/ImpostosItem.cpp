@@ -334,7 +334,7 @@ Currency TImpostosItem::despesasAcessoriasST(const TItemNF* item, Currency total
     if (!item || !comDespesasAcessoriasST(item->_CST_ICMS)) return Currency();
     // Each expense's share of the line, exact, to the cent.
     Currency soma;
-    const Currency frete = despesaDoCampo(o.EdtVlFrete);
+    const Currency frete = ctx_.freteDaNota();
     const Currency seguro = despesaDoCampo(o.edtvlSeguro);
     const Currency outras = despesaDoCampo(o.EdtOutrasDesp);
     if (o.tipoFrete != 3 && frete > Currency())
@@ -585,7 +585,8 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     const QString& texto = despesa == Despesa::Frete    ? o.EdtVlFrete
                            : despesa == Despesa::Seguro ? o.edtvlSeguro
                                                         : o.EdtOutrasDesp;
-    const Currency digitado = despesaDoCampo(texto);
+    // The freight is the note's (a loaded pre-sale's delivery fee counts).
+    const Currency digitado = despesa == Despesa::Frete ? ctx_.freteDaNota() : despesaDoCampo(texto);
     const bool pularBase = despesa != Despesa::Frete && o.chkAgregarSeguroBcICMS;
 
     auto valor = [despesa](TItemNF& i) -> Currency& {

@@ -770,3 +770,29 @@ TEST(TotaisNF, SobraNegativaDoRateioNaoDeixaParteNegativa) {
         EXPECT_EQ(d.t()._vTotalNF, produtos + digitado + digitado + digitado);
     }
 }
+
+// With a pre-sale loaded the note's freight is its delivery fee, whatever
+// the freight field says; the items' shares are spread from that same
+// amount, so they add up to the note's freight and its total to its parts.
+TEST(TotaisNF, FreteDaPrevendaEORateadoNosItens) {
+    for (const char* campo : {"3,00", "", "7,50"}) {
+        SCOPED_TRACE(campo);
+        Documento d;
+        d.nfe();
+        d.linha(1, 20.00)._itemDePrevenda = true;
+        d.linha(1, 10.00)._itemDePrevenda = true;
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("000321");
+        p->_txEntrega = R("7.50");
+        garantirLista(d.venda.listaDePrevendas).Add(std::move(p));
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(campo);
+        ASSERT_TRUE(d.calcular());
+        EXPECT_EQ(d.t()._vFrete, R("7.50"));
+        EXPECT_EQ(d.t()._vTotalNF, R("37.50"));
+        Currency frete;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) frete += i->_vFrete;
+        EXPECT_EQ(frete, R("7.50"));
+        EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, R("7.50"));
+    }
+}
