@@ -122,10 +122,7 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     t._vTotalProdutos = m.produtos;
 
     // Freight: the typed field, or the delivery fee of the first pre-sale.
-    if (ctx_.temPrevendaCarregada())
-        t._vFrete = ctx_.venda.listaDePrevendas->Items(0)->_txEntrega;
-    else
-        t._vFrete = despesaDoCampo(o.EdtVlFrete);
+    t._vFrete = ctx_.freteDaNota();
     impostos.ratearFrete(t._vTotalProdutos);
     if (!o.isNFC) {
         t._vSeg = despesaDoCampo(o.edtvlSeguro);

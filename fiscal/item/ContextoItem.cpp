@@ -54,6 +54,11 @@ bool TContextoItem::temLancamentoCarregado() const {
            || (venda.listaDeCupons && !venda.listaDeCupons->isEmpty());
 }
 
+Currency TContextoItem::freteDaNota() const {
+    if (temPrevendaCarregada()) return venda.listaDePrevendas->Items(0)->_txEntrega;
+    return despesaDoCampo(opcoes.EdtVlFrete);
+}
+
 double numeroDoCampo(const QString& texto) {
     bool ok = false;
     const double v = textoParaFloat(texto, &ok);

@@ -353,6 +353,10 @@ public:
     // Pre-sales, orders or coupons are loaded.
     bool temPrevendaCarregada() const;
     bool temLancamentoCarregado() const;
+    // The note's freight, the amount its total carries and its items share:
+    // the delivery fee of the first loaded pre-sale, else the freight field
+    // (despesaDoCampo).
+    Currency freteDaNota() const;
 };
 
 // A typed number field (a rate, a percentage, a quantity, a weight) as a

@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CstItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 using LD = long double;
@@ -333,7 +334,7 @@ Currency TImpostosItem::despesasAcessoriasST(const TItemNF* item, Currency total
     if (!item || !comDespesasAcessoriasST(item->_CST_ICMS)) return Currency();
     // Each expense's share of the line, exact, to the cent.
     Currency soma;
-    const Currency frete = despesaDoCampo(o.EdtVlFrete);
+    const Currency frete = ctx_.freteDaNota();
     const Currency seguro = despesaDoCampo(o.edtvlSeguro);
     const Currency outras = despesaDoCampo(o.EdtOutrasDesp);
     if (o.tipoFrete != 3 && frete > Currency())
@@ -584,7 +585,8 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
     const QString& texto = despesa == Despesa::Frete    ? o.EdtVlFrete
                            : despesa == Despesa::Seguro ? o.edtvlSeguro
                                                         : o.EdtOutrasDesp;
-    const Currency digitado = despesaDoCampo(texto);
+    // The freight is the note's (a loaded pre-sale's delivery fee counts).
+    const Currency digitado = despesa == Despesa::Frete ? ctx_.freteDaNota() : despesaDoCampo(texto);
     const bool pularBase = despesa != Despesa::Frete && o.chkAgregarSeguroBcICMS;
 
     auto valor = [despesa](TItemNF& i) -> Currency& {
@@ -629,13 +631,18 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
             icms(*item) = Currency();
         }
     }
-    if (digitado != soma) {
-        for (TItemNF* item : *itens) {
-            if (!item->_isProduto) continue;
-            valor(*item) += digitado - soma;
-            ultimo = item;
-            break;
-        }
+    // The remainder goes to the first goods line; an excess larger than its
+    // share passes on to the next goods lines, so no line's share goes below
+    // zero and the shares still add up to the typed amount.
+    Currency sobra = digitado - soma;
+    for (TItemNF* item : *itens) {
+        if (sobra.eZero()) break;
+        if (!item->_isProduto) continue;
+        const Currency parte = sobra > Currency() ? sobra : std::max(sobra, -valor(*item));
+        if (parte.eZero()) continue;
+        valor(*item) += parte;
+        sobra -= parte;
+        ultimo = item;
     }
     if (despesa == Despesa::Frete && o.chkAgregarFreteAoIPI && ultimo) calcularIpiItem(*ultimo);
     if (ultimo) {

@@ -726,3 +726,73 @@ TEST_F(TotaisNaTela, CommissionRateAskedOfTheOperator) {
     EXPECT_EQ(tela->solicitarAliquotaComissao(QStringLiteral("5"), QStringLiteral("12-ARROZ")),
               QStringLiteral("5,00"));
 }
+
+// The spreading's remainder goes to the first goods item; when the shares
+// rounded at the cent add up to more than the typed amount and that item's
+// share is smaller than the excess (a cheap first line), the excess passes on
+// to the next goods items: no line carries a negative share, and the shares
+// still add up to the amount the note's total is made of.
+TEST(TotaisNF, SobraNegativaDoRateioNaoDeixaParteNegativa) {
+    struct Caso {
+        const char* nome;
+        std::vector<double> precos;
+        const char* digitado;  // as typed
+        const char* valor;     // the same amount
+    };
+    const std::vector<Caso> casos = {
+        {"primeiro de 0,10 e três de 50,00, 5,00", {0.10, 50.00, 50.00, 50.00}, "5,00", "5.00"},
+        {"primeiro de 0,01 e três de 0,08, 0,05", {0.01, 0.08, 0.08, 0.08}, "0,05", "0.05"},
+        {"dois pequenos primeiro, 0,02", {0.01, 0.01, 0.08, 0.08, 0.08}, "0,02", "0.02"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Documento d;
+        d.nfe();
+        Currency produtos;
+        for (double p : c.precos) produtos += d.linha(1, p)._PrecoRealTotal;
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(c.digitado);
+        d.opcoes.edtvlSeguro = QString::fromUtf8(c.digitado);
+        d.opcoes.EdtOutrasDesp = QString::fromUtf8(c.digitado);
+        ASSERT_TRUE(d.calcular());
+        const Currency digitado = R(c.valor);
+        Currency frete, seguro, outras;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) {
+            for (const Currency& parte : {i->_vFrete, i->_vSeg, i->_vOutro})
+                EXPECT_GE(parte, Currency()) << "item " << i->_numeroItem;
+            frete += i->_vFrete;
+            seguro += i->_vSeg;
+            outras += i->_vOutro;
+        }
+        EXPECT_EQ(frete, digitado);
+        EXPECT_EQ(seguro, digitado);
+        EXPECT_EQ(outras, digitado);
+        EXPECT_EQ(d.t()._vTotalNF, produtos + digitado + digitado + digitado);
+    }
+}
+
+// With a pre-sale loaded the note's freight is its delivery fee, whatever
+// the freight field says; the items' shares are spread from that same
+// amount, so they add up to the note's freight and its total to its parts.
+TEST(TotaisNF, FreteDaPrevendaEORateadoNosItens) {
+    for (const char* campo : {"3,00", "", "7,50"}) {
+        SCOPED_TRACE(campo);
+        Documento d;
+        d.nfe();
+        d.linha(1, 20.00)._itemDePrevenda = true;
+        d.linha(1, 10.00)._itemDePrevenda = true;
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("000321");
+        p->_txEntrega = R("7.50");
+        garantirLista(d.venda.listaDePrevendas).Add(std::move(p));
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(campo);
+        ASSERT_TRUE(d.calcular());
+        EXPECT_EQ(d.t()._vFrete, R("7.50"));
+        EXPECT_EQ(d.t()._vTotalNF, R("37.50"));
+        Currency frete;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) frete += i->_vFrete;
+        EXPECT_EQ(frete, R("7.50"));
+        EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, R("7.50"));
+    }
+}
