@@ -5,31 +5,9 @@
 
 import re
 
-def sem_comentarios(texto):
-    """The code with its comments blanked (line breaks kept) and its texts as written."""
-    saida, i, n = [], 0, len(texto)
-    while i < n:
-        c = texto[i]
-        if texto.startswith('//', i):
-            fim = texto.find('\n', i)
-            i = n if fim < 0 else fim
-        elif texto.startswith('/*', i):
-            fim = texto.find('*/', i + 2)
-            fim = n if fim < 0 else fim + 2
-            saida.append('\n' * texto.count('\n', i, fim))
-            i = fim
-        elif c in '"\'':
-            j = i + 1
-            while j < n and texto[j] != c and texto[j] != '\n':
-                j += 2 if texto[j] == '\\' else 1
-            saida.append(texto[i:j + 1])
-            i = j + 1
-        else:
-            saida.append(c); i += 1
-    return ''.join(saida)
-
-
-def sem_comentarios_e_textos(texto):
+def _sem_comentarios(texto, manter_textos):
+    """Comments blanked (line breaks kept); each text (plain or raw) kept as
+    written or reduced to its quotes (its line breaks kept)."""
     saida, i, n = [], 0, len(texto)
     while i < n:
         c = texto[i]
@@ -47,17 +25,27 @@ def sem_comentarios_e_textos(texto):
                 saida.append(c); i += 1; continue
             fim = texto.find(')' + m.group(1) + '"', i)
             fim = n if fim < 0 else fim + len(m.group(1)) + 2
-            saida.append('""' + '\n' * texto.count('\n', i, fim))
+            saida.append(texto[i:fim] if manter_textos else '""' + '\n' * texto.count('\n', i, fim))
             i = fim
         elif c in '"\'':
             j = i + 1
             while j < n and texto[j] != c and texto[j] != '\n':
                 j += 2 if texto[j] == '\\' else 1
-            saida.append(c + c)
+            saida.append(texto[i:j + 1] if manter_textos else c + c)
             i = j + 1
         else:
             saida.append(c); i += 1
     return ''.join(saida)
+
+
+def sem_comentarios(texto):
+    """The code with its comments blanked (line breaks kept) and its texts as written."""
+    return _sem_comentarios(texto, True)
+
+
+def sem_comentarios_e_textos(texto):
+    """The code with its comments blanked and every text reduced to its quotes."""
+    return _sem_comentarios(texto, False)
 
 
 # Names before a parenthesis that are no function.

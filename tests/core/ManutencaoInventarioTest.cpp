@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -497,16 +498,7 @@ TEST_P(InventarioEmBanco, DoisCaixasIniciandoJuntosNoMesUmInstantaneoSemErro) {
     // It commits once the second till waits on its header (bounded).
     int esperando = -1;
     std::thread commit([&] {
-        for (int i = 0; i < 3000; ++i) {
-            db::Query q(*olhar);
-            q.setSQL(QStringLiteral("select count(*) as n from pg_stat_activity where datname = current_database() "
-                                    "and wait_event_type = 'Lock'"));
-            q.open();
-            esperando = q.campo(QStringLiteral("n")).asInteger();
-            q.close();
-            if (esperando >= 1) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        esperando = esperarSessoesEmBloqueio(*olhar, 1);
         primeiro->confirmarTransacao();
     });
     {

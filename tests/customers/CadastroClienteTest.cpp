@@ -10,6 +10,7 @@
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/EmpatesDecimais.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QSet>
@@ -263,15 +264,7 @@ TEST_P(CadastroDeClientes, ExclusaoEsperaAVendaEmGravacaoEmOutroCaixaERecusa) {
         terminou = true;
     });
     // Until the deletion waits on a lock (or is over: the fault).
-    bool esperando = false;
-    for (int i = 0; i < 3000 && !esperando && !terminou; ++i) {
-        db::Query q(conexao());
-        q.setSQL(QStringLiteral("select Count(*) from pg_stat_activity where datname = current_database() and "
-                                "wait_event_type = 'Lock'"));
-        q.open();
-        esperando = q.campo(0).asInteger() > 0;
-        if (!esperando) QThread::msleep(10);
-    }
+    const bool esperando = esperarSessoesEmBloqueio(conexao(), 1, [&] { return terminou.load(); }) > 0;
     outroCaixa.confirmarTransacao();
     exclusao.join();
     EXPECT_TRUE(esperando) << "a deleção não esperou a venda em gravação";

@@ -9,6 +9,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
@@ -718,13 +719,8 @@ TEST(CancelamentoPedidoConcorrente, DoisProcessos) {
         outro.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=CancelamentoPedidoConcorrente.AuxiliarEmOutroProcesso")});
         ASSERT_TRUE(outro.waitForStarted(30000));
-        bool esperando = false;
-        for (int i = 0; i < 3000 && !esperando && outro.state() == QProcess::Running; ++i) {
-            esperando = !linhas(*observador, QStringLiteral("select pid from pg_stat_activity where datname = "
-                                                            "current_database() and wait_event_type = 'Lock'"))
-                             .isEmpty();
-            if (!esperando) QThread::msleep(10);
-        }
+        const bool esperando =
+            esperarSessoesEmBloqueio(*observador, 1, [&] { return outro.state() != QProcess::Running; }) > 0;
         ASSERT_TRUE(esperando) << outro.readAllStandardOutput().toStdString();
     };
     EXPECT_TRUE(cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));

@@ -31,6 +31,7 @@
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 
 #include <QComboBox>
 #include <QSet>
@@ -719,16 +720,7 @@ TEST_P(EsquemaTest, DoisCaixasIniciandoJuntosAplicamAMigracaoUmaVez) {
     std::thread ta(iniciar, a.get(), &erroA);
     std::thread tb(iniciar, b.get(), &erroB);
     // Bounded: both sessions waiting on a lock (or the bound spent).
-    int esperando = 0;
-    for (int i = 0; i < 3000 && esperando < 2; ++i) {
-        db::Query q(*olhar);
-        q.setSQL(QStringLiteral("select count(*) as n from pg_stat_activity where datname = current_database() "
-                                "and wait_event_type = 'Lock'"));
-        q.open();
-        esperando = q.campo(QStringLiteral("n")).asInteger();
-        q.close();
-        if (esperando < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int esperando = esperarSessoesEmBloqueio(*olhar, 2);
     conexao().confirmarTransacao();
     ta.join();
     tb.join();

@@ -16,6 +16,7 @@
 #include "sale/store/ComandaJuncao.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
@@ -469,15 +470,7 @@ TEST_P(RecursosDisputados, VendaDeClienteExcluidoEmOutroCaixaNaoGrava) {
                 numero = gravarVenda(caixa, 3, paraOCliente);
             });
             // Until both the deletion and the store wait on a lock.
-            int esperando = 0;
-            for (int i = 0; i < 3000 && esperando < 2; ++i) {
-                db::Query q(modulo().conexao());
-                q.setSQL(QStringLiteral("select Count(*) from pg_stat_activity where datname = current_database() "
-                                        "and wait_event_type = 'Lock'"));
-                q.open();
-                esperando = q.campo(0).asInteger();
-                if (esperando < 2) QThread::msleep(10);
-            }
+            const int esperando = esperarSessoesEmBloqueio(modulo().conexao(), 2);
             telefone.desfazerTransacao();
             exclusao.join();
             venda.join();
