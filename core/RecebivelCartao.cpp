@@ -4,6 +4,10 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Dialeto.h"
 
+#include <QMap>
+#include <cstdlib>
+#include <limits>
+
 QStringList numerosDeRecebivelCartao(const QString& numero, int prefixos, int largura, bool cortar) {
     const QString base = numero.trimmed();
     QStringList r;
@@ -35,4 +39,29 @@ QString primeiroNumeroLivreDeRecebivel(db::Query& q, int cdPessoa, const QString
     for (const QString& n : candidatos)
         if (!ocupados.contains(n)) return n;
     return {};
+}
+
+bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, const QList<TLinhaCaixaDeVenda>& daVendas) {
+    constexpr qint64 semHora = std::numeric_limits<qint64>::max();
+    QMap<int, qint64> maisPerto;   // per sale's customer: its nearest row's distance in time
+    for (const TLinhaCaixaDeVenda& v : daVendas) {
+        if (v.emissao != recebivel.emissao || v.dia != recebivel.dia || v.caixa != recebivel.caixa ||
+            v.turno != recebivel.turno)
+            continue;
+        const qint64 distancia = v.hora.isValid() && recebivel.hora.isValid()
+                                     ? std::abs(v.hora.msecsTo(recebivel.hora))
+                                     : semHora;
+        const auto i = maisPerto.find(v.cdPessoa);
+        if (i == maisPerto.end())
+            maisPerto.insert(v.cdPessoa, distancia);
+        else if (distancia < *i)
+            *i = distancia;
+    }
+    const auto propria = maisPerto.constFind(cliente);
+    if (propria == maisPerto.constEnd()) return false;
+    if (maisPerto.size() == 1) return true;
+    if (*propria == semHora) return false;
+    for (auto i = maisPerto.constBegin(); i != maisPerto.constEnd(); ++i)
+        if (i.key() != cliente && *i <= *propria) return false;
+    return true;
 }

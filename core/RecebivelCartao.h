@@ -1,9 +1,13 @@
 #pragma once
 #include "platform/db/Query.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Launch numbers of card-company receivables (Lancto and Parcela with status
 // "B", keyed by number, card person and status). A launch may owe a card
@@ -23,3 +27,25 @@ QStringList numerosDeRecebivelCartao(const QString& numero, int prefixos, int la
 // `reservados`; empty when every one is taken.
 QString primeiroNumeroLivreDeRecebivel(db::Query& q, int cdPessoa, const QStringList& candidatos,
                                        const QSet<QString>& reservados = {});
+
+// A till row as the sale's transaction writes it: the sale's own rows and its
+// card-company receivables' rows carry the same till, shift and till day, and
+// the same moment (the transaction's on PostgreSQL, milliseconds apart where
+// each statement takes its own).
+struct TLinhaCaixaDeVenda {
+    int cdPessoa = 0;        // the row's person: the sale's customer, or the card company
+    QVariant caixa, turno;   // cd_Caixa, cdTurno (null when not written)
+    QDate dia;               // dtData, the till day
+    QDateTime hora;          // dtEfetiva (invalid when not written)
+    QDate emissao;           // the launch's dtEmissao
+};
+// Whether the card-company receivable whose till row is `recebivel` belongs to
+// the sale of customer `cliente`, given the own till rows of every sale that
+// holds the number (`daVendas`: any customer, launches not "B"). The same
+// number can be two sales of one day (a pre-sale keeps its number, another
+// sale takes the counter's) and their receivables share the series. The
+// receivable is the sale's when a till row of that sale has its emission,
+// till, shift and day, and, when another sale's rows have them too, the
+// sale's rows are strictly the nearest in time to it. A tie, or times not
+// written, leave it to none.
+bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, const QList<TLinhaCaixaDeVenda>& daVendas);

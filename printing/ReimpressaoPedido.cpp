@@ -29,12 +29,15 @@ QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral(
 // A sale's cards from the third on (the second with store credit) are
 // receivables of their card companies: launches "B" under the company,
 // numbered from the sale's number (core/RecebivelCartao), issued the sale's
-// day, with their till rows of the sale. They are this sale's payment too.
+// day, with their till rows of the sale. They are this sale's payment too;
+// of two sales of the number that day, the one whose till rows they share
+// (core/RecebivelCartao, recebivelCartaoDaVenda).
 QString sqlPagamentos(int numerosDeRecebivel) {
     QStringList marcas;
     for (int i = 0; i < numerosDeRecebivel; ++i) marcas << QStringLiteral(":RECEBIVEL%1").arg(i);
     return QStringLiteral(
-               "Select C.dsExtenso, C.vlValor, C.dtData, L.dtEmissao From Caixa C {NOLOCK} "
+               "Select C.dsExtenso, C.vlValor, C.dtData, L.dtEmissao, C.cdPessoa, C.cd_Caixa, C.cdTurno, "
+               "C.dtEfetiva From Caixa C {NOLOCK} "
                "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
                "AND L.dsStatus = C.dsStatus "
                "Where C.dsCaixa <> 'Recebimento de Contas' and ((C.dsLancamento = :DSLANCAMENTO and "
@@ -50,8 +53,38 @@ bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
     return dataDoCaixa == emissao || dataDoCaixa == emissao.addDays(-1);
 }
 
+QVariant inteiroOuNulo(const db::Campo& c) { return c.isNull() ? QVariant() : QVariant(c.asInteger()); }
+
+TLinhaCaixaDeVenda linhaCaixaDeVenda(db::Query& q) {
+    TLinhaCaixaDeVenda l;
+    l.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    l.caixa = inteiroOuNulo(q.campo(QStringLiteral("cd_Caixa")));
+    l.turno = inteiroOuNulo(q.campo(QStringLiteral("cdTurno")));
+    l.dia = q.campo(QStringLiteral("dtData")).asDate();
+    const db::Campo hora = q.campo(QStringLiteral("dtEfetiva"));
+    if (!hora.isNull()) l.hora = hora.asDateTime();
+    l.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
+    return l;
+}
+
+// The own till rows of every sale holding the number (any customer).
+QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QString& numero) {
+    QList<TLinhaCaixaDeVenda> r;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
+                            "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
+                            "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
+                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' "
+                            "and C.dsCaixa <> 'Recebimento de Contas'"));
+    q.param(QStringLiteral("DSLANCAMENTO"), numero);
+    q.open();
+    for (; !q.eof(); q.next()) r << linhaCaixaDeVenda(q);
+    return r;
+}
+
 QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     QList<TPagamentoReimpressao> r;
+    const QList<TLinhaCaixaDeVenda> daVendas = linhasDasVendasDoNumero(conexao, numero);
     const QStringList recebiveis = numerosDeRecebivelCartao(numero, 4, 10, true);
     db::Query q(conexao);
     q.setSQL(sqlPagamentos(static_cast<int>(recebiveis.size())));
@@ -65,6 +98,10 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
     // One line per tender, its rows summed.
     for (; !q.eof(); q.next()) {
         if (!linhaDoCaixaDaVenda(q.campo(QStringLiteral("dtData")).asDate(), q.campo(QStringLiteral("dtEmissao")).asDate()))
+            continue;
+        // A card-company receivable: this sale's, not another's of the number.
+        if (const TLinhaCaixaDeVenda linha = linhaCaixaDeVenda(q);
+            linha.cdPessoa != cdPessoa && !recebivelCartaoDaVenda(linha, cdPessoa, daVendas))
             continue;
         const QString extenso = q.campo(QStringLiteral("dsExtenso")).asString().trimmed();
         const Currency valor = q.campo(QStringLiteral("vlValor")).asCurrency();

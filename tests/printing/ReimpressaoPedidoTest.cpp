@@ -571,6 +571,86 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroDeOutroClienteNaoEntraNaCopia) {
     EXPECT_TRUE(textoDoOutro.contains(QStringLiteral("A vista: 50,00"))) << textoDoOutro.join(QLatin1Char('\n')).toStdString();
 }
 
+// Two sales of the same number on the same day (a sale from a pre-sale keeps
+// the pre-sale's number, another takes the counter's), each paid with three
+// cards or more, as the store writes them: the first card with the sale, the
+// second under the customer, the rest under their card companies numbered
+// from the sale's number ("000129", then "0000129"), each with a till row of
+// the sale's till, shift and day, stamped in the sale's transaction. Sale A
+// (customer 2) pays 100,00 in four cards of 25,00; sale B (customer 3) pays
+// 30,00 in three cards of 10,00, its company card under 43 taking "0000129"
+// since A holds "000129" there. Each copy and A4 shows its own cards only,
+// whether B was sold at another till at the same moment, or at the same till
+// and shift five minutes later.
+TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    const QDateTime horaA(HOJE, QTime(10, 0, 0, 100));
+    const struct {
+        const char* caso;
+        int caixaB;
+        int turnoB;
+        int minutosB;   // B's stamp after A's
+    } casos[] = {{"outro caixa no mesmo instante", 2, 1, 0},
+                 {"mesmo caixa e turno, cinco minutos depois", 1, 1, 5},
+                 {"mesmo caixa, outro turno", 1, 2, 60}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* tabela : {"Caixa", "Parcela", "IteLcto", "Lancto"})
+            executar(QStringLiteral("delete from %1 where dsLancamento in ('000129', '0000129')")
+                         .arg(QLatin1String(tabela)));
+        const auto venda = [&](int cliente, int item, double total) {
+            modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, "
+                                             "dtDataHora, vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) "
+                                             "values ('000129', :c, 'F', :dia, :dia, :v, 0, 0, 4, 1)"),
+                              {{"c", cliente}, {"dia", dia}, {"v", total}});
+            modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, "
+                                             "cdProduto, nrQtd, vlUnitario, vlUnitario_Bruto) values "
+                                             "('000129', :c, 'F', :i, 5, 1, :v, :v)"),
+                              {{"c", cliente}, {"i", item}, {"v", total}});
+        };
+        // One till row; a receivable ("B") gets its launch header too, with
+        // its card company (41 for the card kept under the customer).
+        const auto linha = [&](const char* numero, int pessoa, const char* status, double valor, int caixa, int turno,
+                               const QDateTime& hora) {
+            const QString n = QString::fromLatin1(numero), s = QString::fromLatin1(status);
+            if (s == QLatin1String("B"))
+                modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, "
+                                                 "vlValor, CDCONVENIO) values (:n, :p, 'B', :dia, 0, :convenio)"),
+                                  {{"n", n}, {"p", pessoa}, {"dia", dia}, {"convenio", pessoa > 40 ? pessoa : 41}});
+            modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, "
+                                             "dtEfetiva, dtData, vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, "
+                                             "cd_Caixa, dsFlag) values (:n, :p, :s, 5, :hora, :dia, :v, 'C', 'Cartão', "
+                                             "'Venda de Produtos', :turno, :caixa, 'F')"),
+                              {{"n", n}, {"p", pessoa}, {"s", s}, {"hora", hora}, {"dia", dia}, {"v", valor},
+                               {"turno", turno}, {"caixa", caixa}});
+        };
+        venda(2, 1, 100);
+        linha("000129", 2, "F", 25, 1, 1, horaA);
+        linha("000129", 2, "B", 25, 1, 1, horaA.addMSecs(4));
+        linha("000129", 43, "B", 25, 1, 1, horaA.addMSecs(7));
+        linha("0000129", 44, "B", 25, 1, 1, horaA.addMSecs(9));
+        const QDateTime horaB = horaA.addSecs(60 * c.minutosB);
+        venda(3, 2, 30);
+        linha("000129", 3, "F", 10, c.caixaB, c.turnoB, horaB);
+        linha("000129", 3, "B", 10, c.caixaB, c.turnoB, horaB.addMSecs(3));
+        linha("0000129", 43, "B", 10, c.caixaB, c.turnoB, horaB.addMSecs(6));
+
+        for (const auto& [cliente, esperado] : {std::pair{2, "Cartao: 100,00"}, std::pair{3, "Cartao: 30,00"}}) {
+            const QStringList texto = linhasReimpressaoPedido(
+                lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000129"), cliente), empresaDeTeste(), HOJE);
+            const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
+            ASSERT_GE(forma, 0);
+            EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")).toStdString(),
+                      std::string(esperado) + " / OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA")
+                << "cliente " << cliente;
+        }
+        // The A4 of A (its item is the first row of the number).
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000129"), 2, {}, HOJE));
+        EXPECT_EQ(r.controle(QStringLiteral("QrlCartao")).texto.toStdString(), "100,00");
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
