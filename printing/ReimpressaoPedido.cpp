@@ -143,11 +143,11 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
     return r;
 }
 
-QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QString& parametro, const QVariant& valor,
+QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QList<std::pair<QString, QVariant>>& parametros,
                       const QString& campo) {
     db::Query q(conexao);
     q.setSQL(sql);
-    q.param(parametro, valor);
+    for (const auto& [nome, valor] : parametros) q.param(nome, valor);
     q.open();
     return q.eof() ? QString() : q.campo(campo).asString().trimmed();
 }
@@ -261,7 +261,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
     p.nomeVendedor = primeiroTexto(conexao,
                                    QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} "
                                                   "Where P.cdPessoa = :CDPESSOA"),
-                                   QStringLiteral("CDPESSOA"), cdComissao, QStringLiteral("nmPessoa"));
+                                   {{QStringLiteral("CDPESSOA"), cdComissao}}, QStringLiteral("nmPessoa"));
     p.pagamentos = lerPagamentos(conexao, numero, p.cdPessoa);
     for (const TPagamentoReimpressao& pg : p.pagamentos)
         if (pg.extenso == QLatin1String("Vend Prazo")) {
@@ -412,7 +412,9 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
 
     if (!r.abrirDados(numero, codigoCliente, 1, opcoes.ordem)) return false;
 
-    // The customer, status and note of the launch.
+    // The customer, status and note of the launch: the customer asked for
+    // (the items above are that customer's; the same number under another
+    // customer is another order), or without one the first row's.
     int c = codigoCliente;
     QString status;
     {
@@ -422,9 +424,11 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
             "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
             "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
             "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and "
-            "(P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) and L.dsCancelado is null and I.dsCancelado is null "
-            "ORDER BY I.cdIteLcto"));
+            "(P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) and L.dsCancelado is null and I.dsCancelado is null ") +
+                 (codigoCliente > 0 ? QStringLiteral("and S.cdPessoa = :cdPessoa ") : QString()) +
+                 QStringLiteral("ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("dsLancamento"), numero);
+        if (codigoCliente > 0) q.param(QStringLiteral("cdPessoa"), codigoCliente);
         q.open();
         if (!q.eof()) {
             c = q.campo(QStringLiteral("cdPessoa")).asInteger();
@@ -460,14 +464,15 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                   primeiroTexto(conexao,
                                 QStringLiteral("Select DISTINCT nmTelefone From Telefone {NOLOCK} "
                                                "Where cdPessoa = :cdPessoa ORDER BY nmTelefone"),
-                                QStringLiteral("cdPessoa"), c, QStringLiteral("nmTelefone")));
+                                {{QStringLiteral("cdPessoa"), c}}, QStringLiteral("nmTelefone")));
     r.legenda(QStringLiteral("qrlTipoCobranca"),
               QStringLiteral("Cobrança: ") +
                   primeiroTexto(conexao,
                                 QStringLiteral("Select T.dsDescricao From Tp_Cobranca T {NOLOCK} inner join Lancto L "
                                                "{NOLOCK} on T.cdCobranca = L.cdCobranca "
-                                               "Where L.dsLancamento = :dsLancamento"),
-                                QStringLiteral("dsLancamento"), numero, QStringLiteral("dsDescricao")));
+                                               "Where L.dsLancamento = :dsLancamento and L.cdPessoa = :cdPessoa"),
+                                {{QStringLiteral("dsLancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
+                                QStringLiteral("dsDescricao")));
     {
         db::Query q(conexao);
         q.setSQL(fisica ? QStringLiteral("Select dsCpf as documento, dsIdentidade as registro from P_Fisica {NOLOCK} "
@@ -486,13 +491,15 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                   primeiroTexto(conexao,
                                 QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} INNER JOIN Lancto L "
                                                "{NOLOCK} ON P.cdPessoa = L.cdComissao WHERE L.dsLancamento = "
-                                               ":N_Lancamento and L.dsStatus IN ('F','H','I','J','R','L','M')"),
-                                QStringLiteral("N_Lancamento"), numero, QStringLiteral("nmPessoa")));
+                                               ":N_Lancamento and L.cdPessoa = :cdPessoa and "
+                                               "L.dsStatus IN ('F','H','I','J','R','L','M')"),
+                                {{QStringLiteral("N_Lancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
+                                QStringLiteral("nmPessoa")));
     r.legenda(QStringLiteral("QrlCliente"),
               QString::number(c) + QStringLiteral(" - ") +
                   primeiroTexto(conexao,
                                 QStringLiteral("Select DISTINCT nmPessoa From Pessoa {NOLOCK} Where cdPessoa = :cdPessoa"),
-                                QStringLiteral("cdPessoa"), c, QStringLiteral("nmPessoa")));
+                                {{QStringLiteral("cdPessoa"), c}}, QStringLiteral("nmPessoa")));
 
     Currency cheque;
     bool temCheque = false;

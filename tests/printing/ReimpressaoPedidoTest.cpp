@@ -571,6 +571,48 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroDeOutroClienteNaoEntraNaCopia) {
     EXPECT_TRUE(textoDoOutro.contains(QStringLiteral("A vista: 50,00"))) << textoDoOutro.join(QLatin1Char('\n')).toStdString();
 }
 
+// The A4 reprint of a number two customers hold, for the customer the
+// search found: its items come from that customer's launch, and so do the
+// customer's name and documents, the note, the seller, the billing, the
+// payments and the instalments, whichever customer's item row is the
+// number's first.
+TEST_P(ReimpressaoPedidoBanco, RelatorioA4DoMesmoNumeroTemOCabecalhoDoClienteBuscado) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA, dsOBS) values "
+                                     "('000123', 3, 'F', :dia, :dia, 50, 0, 0, NULL, NULL, 'RETIRA NA LOJA')"),
+                      {{"dia", dia}});
+    // After customer 2's two item rows.
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000123', 3, 'F', 3, 3, 5, 10, 10)"));
+    modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                     "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                     "('000123', 3, 'F', 5, :dia, 50, 'C', 'Dinheiro', 'Venda de Produtos', 1, 2)"),
+                      {{"dia", dia}});
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 3, {}, HOJE));
+    const struct {
+        const char* controle;
+        const char* texto;
+    } esperados[] = {{"QrlCliente", "3 - MERCADINHO BOM PRECO LTDA"},
+                     {"QrlEndereco", "Endereço: AVENIDA RIO BRANCO"},
+                     {"QrlCPF", "CPF/CNPJ.: 98765432000198"},
+                     {"QrlObservacao", "RETIRA NA LOJA"},
+                     {"QrlVendedor", "Vendedor: "},
+                     {"qrlTipoCobranca", "Cobrança: "},
+                     {"QrlDinheiro", "50,00"},
+                     {"QrLblDocumento1", ""}};
+    for (const auto& e : esperados)
+        EXPECT_EQ(r.controle(QString::fromLatin1(e.controle)).texto.toStdString(), e.texto) << e.controle;
+    // Customer 2's own A4 is as before.
+    TfrmRelPedidos doPrimeiro(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(doPrimeiro, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+    EXPECT_EQ(doPrimeiro.controle(QStringLiteral("QrlCliente")).texto.toStdString(), "2 - MARIA DA SILVA");
+    EXPECT_EQ(doPrimeiro.controle(QStringLiteral("QrlDinheiro")).texto.toStdString(), "40,00");
+    EXPECT_EQ(doPrimeiro.controle(QStringLiteral("QrlVendedor")).texto.toStdString(), "Vendedor: JOAO VENDEDOR");
+}
+
 // Two sales of the same number on the same day (a sale from a pre-sale keeps
 // the pre-sale's number, another takes the counter's), each paid with three
 // cards or more, as the store writes them: the first card with the sale, the
