@@ -164,9 +164,9 @@ QString numeroDoPedidoDigitado(const QString& digitado) {
     return t.rightJustified(6, QLatin1Char('0'));
 }
 
-TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& digitado) {
+TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QString& digitado) {
     const QString numeroLancamento = numeroDoPedidoDigitado(digitado);
-    TPedidoEncontrado r;
+    TPedidoAchadoReimpressao r;
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
         "Select L.vlValor as Valor, L.vlDesconto as Desconto, P.cdPessoa, L.dtEmissao, "

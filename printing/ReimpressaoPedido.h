@@ -22,7 +22,7 @@ class TImpressaoComprovantes;
 
 // The first row of the order found: a launch of status "F", not cancelled,
 // with items, a customer and the customer's address.
-struct TPedidoEncontrado {
+struct TPedidoAchadoReimpressao {
     bool encontrado = false;
     Currency valor;
     Currency desconto;
@@ -32,7 +32,7 @@ struct TPedidoEncontrado {
 };
 // The search takes the number as typed: "2" is the launch "000002" (the
 // till stores its numbers with six digits, leading zeros).
-TPedidoEncontrado buscarPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento);
+TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento);
 // The launch number a typed number stands for: digits alone, fewer than six,
 // get the leading zeros; anything else is kept as typed.
 QString numeroDoPedidoDigitado(const QString& digitado);

@@ -110,7 +110,7 @@ void TFormReimpNFContinuo::btnCancelarClick() {
 
 void TFormReimpNFContinuo::buscarPedido(const QString& numeroLancamento) {
     btnReimprimir->setEnabled(false);
-    const TPedidoEncontrado p = buscarPedidoReimpressao(DModulo->Conexao, numeroLancamento.trimmed());
+    const TPedidoAchadoReimpressao p = buscarPedidoReimpressao(DModulo->Conexao, numeroLancamento.trimmed());
     if (!p.encontrado) {
         edtValor->setText(QStringLiteral("0,00"));
         edtEmissao->clear();
@@ -155,7 +155,7 @@ void TFormReimpNFContinuo::reimprimirPedido() {
         bool ok = false;
         int codigo = pegaCampoDelimitado(edtDestinatario->text(), QStringLiteral("|"), 1).toInt(&ok);
         if (!ok) {
-            const TPedidoEncontrado p = buscarPedidoReimpressao(conexao, numero);
+            const TPedidoAchadoReimpressao p = buscarPedidoReimpressao(conexao, numero);
             if (!p.encontrado) throw Excecao(QStringLiteral("Pedido não encontrdo."));
             codigo = p.cdPessoa;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Excecao.h"
 #include "platform/report/Saida.h"
@@ -14,6 +15,9 @@
 #include "printing/ReimpressaoPedido.h"
 #include "printing/RelPedidos.h"
 #include "devices/uFuncoesECF.h"
+// The order cancellation goes in the same program as the reprint: its types
+// and the reprint's must be told apart by name (one name, one type).
+#include "fiscal/CancelamentoPedido.h"
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -317,7 +321,9 @@ TEST_P(ReimpressaoPedidoBanco, BuscaPeloNumero) {
     for (const auto& c : casos)
         EXPECT_EQ(buscarPedidoReimpressao(modulo().conexao(), QString::fromLatin1(c.numero)).encontrado, c.encontrado)
             << c.numero;
-    const TPedidoEncontrado p = buscarPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+    const TPedidoAchadoReimpressao p = buscarPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+    // The cancellation's found order is another type of another size.
+    static_assert(!std::is_same_v<TPedidoAchadoReimpressao, TPedidoEncontrado>);
     EXPECT_EQ(p.valor, Currency::deDouble(90));
     EXPECT_EQ(p.desconto, Currency::deDouble(10));
     EXPECT_EQ(p.cdPessoa, 2);
