@@ -207,7 +207,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
         q.setSQL(QStringLiteral(
             "Select P.nmProduto, P.dsUnidade, P.cdFabricante, P.dsReferencia, L.dsLancamento, L.cdComissao, "
             "L.dtEmissao, L.dtDataHora, L.vlValor, COALESCE(I.vlUnitario_Bruto, I.vlUnitario) as vlUnitario_bruto, "
-            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, S.cdPessoa, I.cdProduto "
+            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, L.vlFrete, S.cdPessoa, I.cdProduto "
             "From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, Pessoa S {NOLOCK} "
             "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
             "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
@@ -227,6 +227,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
                 const db::Campo c = q.campo(QStringLiteral("cdComissao"));
                 cdComissao = c.isNull() ? -1 : c.asInteger();
                 p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();
+                p.entrega = q.campo(QStringLiteral("vlFrete")).asCurrency();
                 primeira = false;
             }
             TItemReimpressao i;
@@ -317,11 +318,15 @@ QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaR
     }
     l << QString(40, QLatin1Char('-'));
     l << QStringLiteral("SUB TOTAL ==>   ") + v00(bruto);
+    // The delivery fee the sale took (its freight), as the first receipt
+    // shows it: part of the total paid, not of any line.
+    const bool comEntrega = p.entrega > Currency();
+    if (comEntrega) l << QStringLiteral("ENTREGA ( R$ )  ") + v00(p.entrega);
     l << QStringLiteral("DESCONTO ( R$ ) ") + v00(bruto - liquido);
     // Nothing sold at a gross price (a zero subtotal) gave no discount.
     l << QStringLiteral("DESCONTO (  % ) ") +
              v00(bruto.eZero() ? Currency() : Currency::proporcaoArredondada(bruto - liquido, Currency::deBruto(100 * Currency::ESCALA), bruto, 2));
-    l << QStringLiteral("TOTAL ======>   ") + v00(liquido);
+    l << QStringLiteral("TOTAL ======>   ") + v00(comEntrega ? liquido + p.entrega : liquido);
     l << QStringLiteral(" ");
     l << QStringLiteral("Assinatura:_____________________________");
     l << QStringLiteral("Cliente : ") + p.nomeCliente;

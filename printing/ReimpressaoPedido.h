@@ -64,6 +64,7 @@ struct TPedidoReimpressao {
     int cdPessoa = 0;
     QString nomeCliente, logradouro, numeroEndereco, bairro, cidade, uf, observacaoCliente;
     QString nomeVendedor;
+    Currency entrega;   // the launch's freight: a pre-sale's delivery fee
     QList<TItemReimpressao> itens;
     QList<TPagamentoReimpressao> pagamentos;   // in the server's order
     QList<TParcelaReimpressao> parcelas;       // unpaid, read when a "Vend Prazo" row exists
@@ -81,7 +82,8 @@ struct TEmpresaReimpressao {
     bool descricaoLonga = false;   // the issuer whose descriptions go up to 60 characters
 };
 // The lines of the copy, one receipt line each. A gross subtotal of zero gives
-// a discount percentage of 0,00.
+// a discount percentage of 0,00. A delivery fee has its line and is in the
+// total.
 QStringList linhasReimpressaoPedido(const TPedidoReimpressao& pedido, const TEmpresaReimpressao& empresa,
                                     const QDate& hoje);
 // The text for the receipt-printer component: the receipt header in place of

@@ -577,6 +577,44 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroDeOutroClienteNaoEntraNaCopia) {
     EXPECT_TRUE(textoDoOutro.contains(QStringLiteral("A vista: 50,00"))) << textoDoOutro.join(QLatin1Char('\n')).toStdString();
 }
 
+// A sale of a pre-sale with a delivery fee: the store keeps the fee as the
+// launch's freight (vlFrete) and its total with it (20,00 of goods and 5,00
+// of delivery, 25,00 paid in cash), the first receipt prints «ENTREGA» and
+// «TOTAL 25,00». The copy shows the delivery and the same total; without a
+// fee it has no delivery line.
+TEST_P(ReimpressaoPedidoBanco, EntregaDaPrevendaEntraNoTotalDaCopia) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    for (const auto& [numero, frete] : {std::pair{"007001", 5.0}, std::pair{"007002", 0.0}}) {
+        SCOPED_TRACE(numero);
+        const QString n = QString::fromLatin1(numero);
+        modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                         "vlValor, vlDesconto, vlAcrescimo, vlFrete, cdComissao) values "
+                                         "(:n, 2, 'F', :dia, :dia, :total, 0, 0, :frete, 4)"),
+                          {{"n", n}, {"dia", dia}, {"total", 20 + frete}, {"frete", frete}});
+        for (int item : {1, 2})
+            modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, "
+                                             "cdProduto, nrQtd, vlUnitario, vlUnitario_Bruto, vlFrete) values "
+                                             "(:n, 2, 'F', :i, :p, 1, 10, 10, 0)"),
+                              {{"n", n}, {"i", item}, {"p", item == 1 ? 3 : 5}});
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "(:n, 2, 'F', 5, :dia, :v, 'C', 'Dinheiro', 'Venda de Produtos', 1, 1)"),
+                          {{"n", n}, {"dia", dia}, {"v", 20 + frete}});
+        const QStringList texto =
+            linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), n, 2), empresaDeTeste(), HOJE);
+        const qsizetype sub = texto.indexOf(QStringLiteral("SUB TOTAL ==>   20,00"));
+        ASSERT_GE(sub, 0) << texto.join(QLatin1Char('\n')).toStdString();
+        const QString total = frete > 0 ? QStringLiteral("25,00") : QStringLiteral("20,00");
+        QStringList esperado;
+        if (frete > 0) esperado << QStringLiteral("ENTREGA ( R$ )  5,00");
+        esperado << QStringLiteral("DESCONTO ( R$ ) 0,00") << QStringLiteral("DESCONTO (  % ) 0,00")
+                 << QStringLiteral("TOTAL ======>   ") + total;
+        EXPECT_EQ(texto.mid(sub + 1, esperado.size()).join(QLatin1Char('\n')).toStdString(),
+                  esperado.join(QLatin1Char('\n')).toStdString());
+        EXPECT_TRUE(texto.contains(QStringLiteral("A vista: ") + total));
+    }
+}
+
 // The A4 reprint of a number two customers hold, for the customer the
 // search found: its items come from that customer's launch, and so do the
 // customer's name and documents, the note, the seller, the billing, the
