@@ -2,6 +2,7 @@
 
 #include "core/PartesParcela.h"
 #include "core/Funcoes.h"
+#include "core/HistoricosCaixa.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -67,16 +68,17 @@ TLinhaCaixaDeVenda linhaCaixaDeVenda(db::Query& q) {
     return l;
 }
 
-// The own till rows of every sale holding the number (any customer).
+// The own till rows of every sale holding the number (any customer); a cash
+// operation of the same number is no sale.
 QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QString& numero) {
     QList<TLinhaCaixaDeVenda> r;
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
                             "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
                             "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
-                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' "
-                            "and C.dsCaixa <> 'Recebimento de Contas'"));
+                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' and C.dsCaixa = :DA_VENDA"));
     q.param(QStringLiteral("DSLANCAMENTO"), numero);
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.open();
     for (; !q.eof(); q.next()) r << linhaCaixaDeVenda(q);
     return r;
