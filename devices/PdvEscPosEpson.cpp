@@ -323,9 +323,15 @@ QByteArray TPdvEscPosEpson::LeituraCheque() {
 void TPdvEscPosEpson::LerStatus(TPdvPosPrinterStatus& AStatus) {
     try {
         PosPrinter->setAtivo(true);
+        // Every real-time status byte has the same fixed bits: an answer that
+        // comes after its wait would be read as the next query's. After a
+        // query left unanswered no other is asked.
+        bool calada = false;
         auto consultar = [&](const QByteArray& consulta) -> int {
+            if (calada) return -1;
             const QByteArray r = PosPrinter->TxRx(consulta, 1, 500);
-            return r.isEmpty() ? -1 : static_cast<quint8>(r[0]);
+            calada = r.isEmpty();
+            return calada ? -1 : static_cast<quint8>(r[0]);
         };
         auto bit = [](int b, int n) { return (b & (1 << n)) != 0; };
 

@@ -533,6 +533,42 @@ TEST(PdvEscPosEpson, StatusPorConsultaEmTempoReal) {
     }
 }
 
+// A query the printer answers late (after the 500 ms of its wait, as a
+// slow adapter or a busy network printer does): the late byte arrives while
+// the next query waits and looks like its answer (every real-time status
+// byte has the same fixed bits). The reading stops at the first query left
+// unanswered, and the receipt is not refused for a cover the printer never
+// reported open.
+TEST(PdvEscPosEpson, RespostaAtrasadaNaoValeParaAConsultaSeguinte) {
+    const struct {
+        const char* caso;
+        const char* dle1;   // what reaches the port while each query waits
+        const char* dle2;
+        const char* dle4;
+        TPdvPosPrinterStatus esperado;
+    } casos[] = {
+        {"a primeira atrasa (gaveta fechada, 16) e chega na espera da segunda", "", "16 12", "12", {}},
+        {"a segunda atrasa (sem papel, 32) e chega na espera da terceira", "1E", "", "32 12", {stOffLine}},
+        {"a primeira atrasa (desligada, 1E) e chega na espera da segunda", "", "1E 12", "72", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ImpressoraMemoria imp;
+        imp.responder(H("10 04 01"), H(c.dle1));
+        imp.responder(H("10 04 02"), H(c.dle2));
+        imp.responder(H("10 04 04"), H(c.dle4));
+        TPdvPosPrinterStatus st;
+        imp.cmd().LerStatus(st);
+        EXPECT_EQ(st.bits(), c.esperado.bits());
+    }
+    ImpressoraMemoria venda;
+    venda.pp.VerificarImpressora = true;
+    venda.responder(H("10 04 02"), H("16 12"));   // the first query's late 16
+    venda.pp.Ativar();
+    EXPECT_NO_THROW(venda.pp.Imprimir("texto"));
+    EXPECT_TRUE(venda.enviado().endsWith("texto"));
+}
+
 TEST(PdvEscPosEpson, StatusDoChequeSoComUnidadeDeCheque) {
     ImpressoraMemoria imp;
     imp.responder(H("1D 49 32"), H("08"));   // capability: cheque
