@@ -667,7 +667,9 @@ TEST_P(ReimpressaoPedidoBanco, RelatorioA4DoMesmoNumeroTemOCabecalhoDoClienteBus
 // 30,00 in three cards of 10,00, its company card under 43 taking "0000129"
 // since A holds "000129" there. Each copy and A4 shows its own cards only,
 // whether B was sold at another till at the same moment, or at the same till
-// and shift five minutes later.
+// and shift five minutes later. Rows of the same till and shift written
+// without their moment (by another program) cannot be told apart: the
+// company receivables go to neither copy rather than to both.
 TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao) {
     const QDateTime dia(HOJE, QTime(0, 0));
     const QDateTime horaA(HOJE, QTime(10, 0, 0, 100));
@@ -675,10 +677,13 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao
         const char* caso;
         int caixaB;
         int turnoB;
-        int minutosB;   // B's stamp after A's
-    } casos[] = {{"outro caixa no mesmo instante", 2, 1, 0},
-                 {"mesmo caixa e turno, cinco minutos depois", 1, 1, 5},
-                 {"mesmo caixa, outro turno", 1, 2, 60}};
+        int minutosB;   // B's stamp after A's; negative: no stamp on any row
+        const char* cartaoA;
+        const char* cartaoB;
+    } casos[] = {{"outro caixa no mesmo instante", 2, 1, 0, "100,00", "30,00"},
+                 {"mesmo caixa e turno, cinco minutos depois", 1, 1, 5, "100,00", "30,00"},
+                 {"mesmo caixa, outro turno", 1, 2, 60, "100,00", "30,00"},
+                 {"mesmo caixa e turno, linhas sem hora", 1, 1, -1, "50,00", "20,00"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         for (const char* tabela : {"Caixa", "Parcela", "IteLcto", "Lancto"})
@@ -707,7 +712,9 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao
                                              "dtEfetiva, dtData, vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, "
                                              "cd_Caixa, dsFlag) values (:n, :p, :s, 5, :hora, :dia, :v, 'C', 'Cartão', "
                                              "'Venda de Produtos', :turno, :caixa, 'F')"),
-                              {{"n", n}, {"p", pessoa}, {"s", s}, {"hora", hora}, {"dia", dia}, {"v", valor},
+                              {{"n", n}, {"p", pessoa}, {"s", s},
+                               {"hora", c.minutosB < 0 ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(hora)},
+                               {"dia", dia}, {"v", valor},
                                {"turno", turno}, {"caixa", caixa}});
         };
         venda(2, 1, 100);
@@ -715,25 +722,25 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao
         linha("000129", 2, "B", 25, 1, 1, horaA.addMSecs(4));
         linha("000129", 43, "B", 25, 1, 1, horaA.addMSecs(7));
         linha("0000129", 44, "B", 25, 1, 1, horaA.addMSecs(9));
-        const QDateTime horaB = horaA.addSecs(60 * c.minutosB);
+        const QDateTime horaB = horaA.addSecs(60 * std::max(c.minutosB, 0));
         venda(3, 2, 30);
         linha("000129", 3, "F", 10, c.caixaB, c.turnoB, horaB);
         linha("000129", 3, "B", 10, c.caixaB, c.turnoB, horaB.addMSecs(3));
         linha("0000129", 43, "B", 10, c.caixaB, c.turnoB, horaB.addMSecs(6));
 
-        for (const auto& [cliente, esperado] : {std::pair{2, "Cartao: 100,00"}, std::pair{3, "Cartao: 30,00"}}) {
+        for (const auto& [cliente, cartao] : {std::pair{2, c.cartaoA}, std::pair{3, c.cartaoB}}) {
             const QStringList texto = linhasReimpressaoPedido(
                 lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000129"), cliente), empresaDeTeste(), HOJE);
             const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
             ASSERT_GE(forma, 0);
             EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")).toStdString(),
-                      std::string(esperado) + " / OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA")
+                      "Cartao: " + std::string(cartao) + " / OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA")
                 << "cliente " << cliente;
         }
         // The A4 of A (its item is the first row of the number).
         TfrmRelPedidos r(modulo().conexao());
         ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000129"), 2, {}, HOJE));
-        EXPECT_EQ(r.controle(QStringLiteral("QrlCartao")).texto.toStdString(), "100,00");
+        EXPECT_EQ(r.controle(QStringLiteral("QrlCartao")).texto.toStdString(), c.cartaoA);
     }
 }
 
