@@ -1,14 +1,24 @@
 # The C++ source read by the checks of scripts/: comments gone (and, for
 # sem_comentarios_e_textos, every text, plain or raw, reduced to its quotes),
 # line breaks kept, so a match found in what is left names its line in the
-# file.
+# file; or the texts alone, each with its line (textos).
 
 import re
 
-def _sem_comentarios(texto, manter_textos):
+def _sem_comentarios(texto, manter_textos, textos=None):
     """Comments blanked (line breaks kept); each text (plain or raw) kept as
-    written or reduced to its quotes (its line breaks kept)."""
+    written or reduced to its quotes (its line breaks kept). When `textos`
+    is a list, each text's content is added to it with its line."""
     saida, i, n = [], 0, len(texto)
+    linha, contado = 1, 0
+
+    def guardar(inicio, conteudo):
+        nonlocal linha, contado
+        if textos is not None:
+            linha += texto.count('\n', contado, inicio)
+            contado = inicio
+            textos.append((linha, conteudo))
+
     while i < n:
         c = texto[i]
         if texto.startswith('//', i):
@@ -24,6 +34,7 @@ def _sem_comentarios(texto, manter_textos):
             if not m:
                 saida.append(c); i += 1; continue
             fim = texto.find(')' + m.group(1) + '"', i)
+            guardar(i, texto[i + m.end():n if fim < 0 else fim])
             fim = n if fim < 0 else fim + len(m.group(1)) + 2
             saida.append(texto[i:fim] if manter_textos else '""' + '\n' * texto.count('\n', i, fim))
             i = fim
@@ -31,6 +42,8 @@ def _sem_comentarios(texto, manter_textos):
             j = i + 1
             while j < n and texto[j] != c and texto[j] != '\n':
                 j += 2 if texto[j] == '\\' else 1
+            if c == '"':
+                guardar(i, texto[i + 1:j])
             saida.append(texto[i:j + 1] if manter_textos else c + c)
             i = j + 1
         else:
@@ -46,6 +59,13 @@ def sem_comentarios(texto):
 def sem_comentarios_e_textos(texto):
     """The code with its comments blanked and every text reduced to its quotes."""
     return _sem_comentarios(texto, False)
+
+
+def textos(texto):
+    """The texts ("..." and raw) outside comments, in order: [(line, content)]."""
+    lidos = []
+    _sem_comentarios(texto, False, lidos)
+    return lidos
 
 
 # Names before a parenthesis that are no function.

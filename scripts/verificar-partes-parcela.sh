@@ -30,50 +30,10 @@ import os, re, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
 from checagem import Checagem
-from fontes_cpp import funcoes, sem_comentarios_e_textos
+from fontes_cpp import funcoes, sem_comentarios_e_textos, textos as textos_do
 
 checagem = Checagem(sys.argv)
 COLUNAS = r'(?:vlValor|vlAcrescimo|vlDesconto|vlAmortizado)'
-
-def literais(texto):
-    """The texts of the file with their lines: [(line, text)], comments skipped."""
-    saida, i, n, linha = [], 0, len(texto), 1
-    while i < n:
-        c = texto[i]
-        if texto.startswith('//', i):
-            fim = texto.find('\n', i)
-            i = n if fim < 0 else fim
-        elif texto.startswith('/*', i):
-            fim = texto.find('*/', i + 2)
-            fim = n if fim < 0 else fim + 2
-            linha += texto.count('\n', i, fim)
-            i = fim
-        elif c == 'R' and texto.startswith('R"', i) and (i == 0 or not (texto[i - 1].isalnum() or texto[i - 1] == '_')):
-            m = re.match(r'R"([^(\s]*)\(', texto[i:])
-            if not m:
-                i += 1; continue
-            inicio = i + m.end()
-            fim = texto.find(')' + m.group(1) + '"', inicio)
-            fim = n if fim < 0 else fim
-            saida.append((linha, texto[inicio:fim]))
-            linha += texto.count('\n', i, fim)
-            i = fim + len(m.group(1)) + 2
-        elif c == '"':
-            j = i + 1
-            while j < n and texto[j] != '"' and texto[j] != '\n':
-                j += 2 if texto[j] == '\\' else 1
-            saida.append((linha, texto[i + 1:j]))
-            i = j + 1
-        elif c == "'":
-            j = i + 1
-            while j < n and texto[j] != "'" and texto[j] != '\n':
-                j += 2 if texto[j] == '\\' else 1
-            i = j + 1
-        else:
-            if c == '\n':
-                linha += 1
-            i += 1
-    return saida
 
 TABELA = re.compile(r'\b(?:from|join|update)\s+Parcela\b(?:\s+(?:as\s+)?([A-Za-z_]\w*))?', re.I)
 NAO_ALIAS = {'where', 'inner', 'left', 'right', 'join', 'on', 'set', 'order', 'group', 'with', 'outer', 'cross', 'full'}
@@ -85,7 +45,7 @@ for rel, caminho in checagem.fontes():
         continue
     with open(caminho, encoding='utf-8', errors='replace') as f:
         codigo = f.read()
-    textos = literais(codigo)
+    textos = textos_do(codigo)
     if not any(re.search(r'\bParcela\b', t, re.I) for _, t in textos):
         continue
     limpo = sem_comentarios_e_textos(codigo)

@@ -127,6 +127,38 @@ nfe::ConfiguracaoEnvio configuracaoDoServico(const ServidorHttpsTeste& servidor)
     return cfg;
 }
 
+QByteArray protocolo(int n) { return QByteArray::number(135230000000000LL + n); }
+
+// The service answering notes primeira.. primeira+quantas-1, each found by its
+// key in the request (404 for any other): the note's authorisation with
+// protocol protocolo(n), or, for a note settled by the consultation, 204 to
+// its send and the consultation's "authorised" answer; `mudar` then changes
+// the well-formed answer of the note's case.
+std::function<ServidorHttpsTeste::Resposta(const ServidorHttpsTeste::Requisicao&)> respostaPorNota(
+    int primeira, int quantas, std::function<bool(int caso)> pelaConsulta,
+    std::function<void(int caso, QByteArray& corpo)> mudar) {
+    return [=](const ServidorHttpsTeste::Requisicao& r) {
+        ServidorHttpsTeste::Resposta resp;
+        int i = -1;
+        for (int k = 0; k < quantas; ++k)
+            if (r.corpo.contains(chave(primeira + k).toLatin1())) i = k;
+        if (i < 0) {
+            resp.status = 404;
+            return resp;
+        }
+        const int n = primeira + i;
+        const bool consulta = r.alvo == "/consulta";
+        if (pelaConsulta(i) && !consulta) {
+            resp.corpo = retEnvi(n, 204, "");
+            return resp;
+        }
+        resp.corpo = consulta ? retConsSit(n, 100, "Autorizado o uso da NF-e", protNFe(n, 100, protocolo(n)))
+                              : retEnvi(n, 100, protocolo(n));
+        mudar(i, resp.corpo);
+        return resp;
+    };
+}
+
 class ReenvioNFCe : public TesteEmBanco {
 protected:
     void SetUp() override {
@@ -381,29 +413,11 @@ TEST_P(ReenvioNFCe, TabelasDasRespostasHttps) {
     const QDateTime hoje = agora(conexao());
     const int primeira = 41;
     for (int i = 0; i < casos.size(); ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
-    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
-    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
-        ServidorHttpsTeste::Resposta resp;
-        int i = -1;
-        for (int k = 0; k < casos.size(); ++k)
-            if (r.corpo.contains(chave(primeira + k).toLatin1())) i = k;
-        if (i < 0) {
-            resp.status = 404;
-            return resp;
-        }
-        const Caso& c = casos[i];
-        const int n = primeira + i;
-        const bool consulta = r.alvo == "/consulta";
-        if (c.consulta && !consulta) {
-            resp.corpo = retEnvi(n, 204, "");
-            return resp;
-        }
-        QByteArray corpo = consulta ? retConsSit(n, 100, "Autorizado o uso da NF-e", protNFe(n, 100, protocolo(n)))
-                                    : retEnvi(n, 100, protocolo(n));
-        if (c.mudar) c.mudar(corpo, chave(n).toLatin1(), protocolo(n));
-        resp.corpo = corpo;
-        return resp;
-    });
+    servidor.responderCom(respostaPorNota(primeira, casos.size(), [&](int i) { return casos[i].consulta; },
+                                          [&](int i, QByteArray& corpo) {
+                                              const int n = primeira + i;
+                                              if (casos[i].mudar) casos[i].mudar(corpo, chave(n).toLatin1(), protocolo(n));
+                                          }));
     nfe::TEnvioNFCeSoap envio(cfg);
     TReenvioNFCe reenvio(conexao(), envio, ambiente_);
     const TRelatorioReenvio r = reenvio.executar(0);
@@ -479,27 +493,8 @@ TEST_P(ReenvioNFCe, ProtocoloGuardadoEODaPropriaResposta) {
     const QDateTime hoje = agora(conexao());
     const int primeira = 61;
     for (int i = 0; i < casos.size(); ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
-    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
-    servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
-        ServidorHttpsTeste::Resposta resp;
-        int i = -1;
-        for (int k = 0; k < casos.size(); ++k)
-            if (r.corpo.contains(chave(primeira + k).toLatin1())) i = k;
-        if (i < 0) {
-            resp.status = 404;
-            return resp;
-        }
-        const Caso& c = casos[i];
-        const int n = primeira + i;
-        const bool consulta = r.alvo == "/consulta";
-        if (c.consulta && !consulta) {
-            resp.corpo = retEnvi(n, 204, "");
-            return resp;
-        }
-        resp.corpo = c.mudar(consulta ? retConsSit(n, 100, "Autorizado o uso da NF-e", protNFe(n, 100, protocolo(n)))
-                                      : retEnvi(n, 100, protocolo(n)));
-        return resp;
-    });
+    servidor.responderCom(respostaPorNota(primeira, casos.size(), [&](int i) { return casos[i].consulta; },
+                                          [&](int i, QByteArray& corpo) { corpo = casos[i].mudar(corpo); }));
     nfe::TEnvioNFCeSoap envio(cfg);
     TReenvioNFCe reenvio(conexao(), envio, ambiente_);
     const TRelatorioReenvio r = reenvio.executar(0);
@@ -550,7 +545,6 @@ TEST_P(ReenvioNFCe, ConsultaComStatusEProtocoloQueNaoCombinam) {
     const int quantos = static_cast<int>(std::size(casos));
     const QDateTime hoje = agora(conexao());
     for (int i = 0; i < quantos; ++i) inserirNota(conexao(), primeira + i, hoje.addDays(-1));
-    const auto protocolo = [](int n) { return QByteArray::number(135230000000000LL + n); };
     servidor.responderCom([&](const ServidorHttpsTeste::Requisicao& r) {
         ServidorHttpsTeste::Resposta resp;
         for (int k = 0; k < quantos; ++k) {
