@@ -25,12 +25,14 @@ QStringList executarEtapasDaPartida(const std::vector<TEtapaDaPartida>& etapas) 
     return falhas;
 }
 
-QString mensagemDasEtapasQueFalharam(const QStringList& falhas) {
+QString mensagemDasEtapasQueFalharam(const QStringList& falhas, const QString& depois) {
     if (falhas.isEmpty()) return {};
     QString texto = QStringLiteral("Não foi possível completar %1 da abertura do sistema:")
                         .arg(falhas.size() == 1 ? QStringLiteral("esta etapa") : QStringLiteral("estas etapas"));
     for (const QString& f : falhas) texto += QStringLiteral("\r- ") + f;
-    texto += QStringLiteral("\rAs demais etapas foram feitas. Chame o suporte do sistema antes de vender: "
-                            "o que não foi lido segue com o valor padrão.");
+    texto += QLatin1Char('\r') +
+             (depois.isEmpty() ? QStringLiteral("As demais etapas foram feitas. Chame o suporte do sistema antes de "
+                                                "vender: o que não foi lido segue com o valor padrão.")
+                               : depois);
     return texto;
 }

@@ -20,5 +20,7 @@ struct TEtapaDaPartida {
 // Runs every step in order; for each one that threw, "oQue: motivo".
 QStringList executarEtapasDaPartida(const std::vector<TEtapaDaPartida>& etapas);
 
-// The operator's message for those failures (empty when there are none).
-QString mensagemDasEtapasQueFalharam(const QStringList& falhas);
+// The operator's message for those failures (empty when there are none),
+// ended by `depois` (what that means for the operator); by default that
+// the settings not read stay at their defaults.
+QString mensagemDasEtapasQueFalharam(const QStringList& falhas, const QString& depois = {});

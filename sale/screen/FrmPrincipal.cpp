@@ -1536,12 +1536,26 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
 // operation; stored, its receipt and log once), a phone top-up stored and
 // not confirmed to the TEF client (its CNF, or its NCN when not stored), a
 // settlement (its cheques, card part and receipt once), then the sale.
+// Each on its own: one that fails is told and never keeps the others, the
+// unfinished sale above all, from coming back (skipped, its mirror would
+// take the next sale's lines after its own).
 bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
-    operacoesDoCaixa(principal_)->resolverEscritaPendente();
-    retomarRecargaPendente(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
-                           contextoAdmTefTela());
-    retomarBaixaPendente(&principal_);
-    principal_.restaurarVendaPendente();
+    const QStringList falhas = executarEtapasDaPartida({
+        {QStringLiteral("terminar a operação de caixa que ficou pendente"),
+         [this] { operacoesDoCaixa(principal_)->resolverEscritaPendente(); }},
+        {QStringLiteral("terminar a recarga de celular que ficou pendente"),
+         [] {
+             retomarRecargaPendente(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
+                                    contextoAdmTefTela());
+         }},
+        {QStringLiteral("terminar a baixa que ficou pendente"), [this] { retomarBaixaPendente(&principal_); }},
+        {QStringLiteral("restaurar a venda que ficou em aberto"), [this] { principal_.restaurarVendaPendente(); }},
+    });
+    if (!falhas.isEmpty())
+        ui::mostrar({mensagemDasEtapasQueFalharam(
+                         falhas, QStringLiteral("As demais etapas foram feitas. Chame o suporte do sistema antes de vender.")),
+                     QGuiApplication::applicationDisplayName(), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
+                    &principal_);
     return principal_.existeVendaPendente;
 }
 

@@ -28,5 +28,9 @@ TEST(EtapasDaPartida, TodasRodamEAsQueFalharamSaoDitasEmOrdem) {
                              "- ler a quarta: erro desconhecido\r"
                              "As demais etapas foram feitas. Chame o suporte do sistema antes de vender: o que não "
                              "foi lido segue com o valor padrão."));
+    EXPECT_EQ(mensagemDasEtapasQueFalharam({QStringLiteral("ler a primeira: tabela ausente")},
+                                           QStringLiteral("Chame o suporte.")),
+              QStringLiteral("Não foi possível completar esta etapa da abertura do sistema:\r"
+                             "- ler a primeira: tabela ausente\rChame o suporte."));
     EXPECT_TRUE(mensagemDasEtapasQueFalharam({}).isEmpty());
 }
