@@ -3,6 +3,7 @@
 #include "core/InicioTurno.h"
 
 #include "core/DataModulo.h"
+#include "core/EtapasDaPartida.h"
 #include "core/FrmAlteraSenha.h"
 #include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
@@ -196,14 +197,28 @@ void TFrmPedeSenha::montarTela() {
 // --- handlers ------------------------------------------------------------------------------
 
 void TFrmPedeSenha::FormCreate() {
-    db::Query q(DModulo->Conexao);
-    q.setSQL(QStringLiteral("select nmEmpresa from configuracao {NOLOCK} where cdconfiguracao = 1"));
-    q.open();
-    LblNomeCliente->setText(q.campo(QStringLiteral("nmEmpresa")).asString());
-    q.close();
-
-    q.setSQL(QStringLiteral("select dsnome from senha {NOLOCK} order by dsnome "));
-    preencherListaComConsulta(q, editUsuario);
+    // What the form shows is read step by step: one that fails is told, and
+    // never keeps the guard of running copies below from running.
+    const QStringList falhas = executarEtapasDaPartida({
+        {QStringLiteral("ler o nome da empresa"),
+         [this] {
+             db::Query q(DModulo->Conexao);
+             q.setSQL(QStringLiteral("select nmEmpresa from configuracao {NOLOCK} where cdconfiguracao = 1"));
+             q.open();
+             LblNomeCliente->setText(q.campo(QStringLiteral("nmEmpresa")).asString());
+             q.close();
+         }},
+        {QStringLiteral("ler a lista de usuários"),
+         [this] {
+             db::Query q(DModulo->Conexao);
+             q.setSQL(QStringLiteral("select dsnome from senha {NOLOCK} order by dsnome "));
+             preencherListaComConsulta(q, editUsuario);
+         }},
+    });
+    if (!falhas.isEmpty())
+        ui::mostrar({mensagemDasEtapasQueFalharam(falhas), QGuiApplication::applicationDisplayName(),
+                     ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
+                    this);
 
     if (!Principal || Principal->bloqueioDulm) guardaDeInstancias();
     if (programaEncerrado_) return;

@@ -202,7 +202,11 @@ QString mensagemTempoEsgotado() { return QStringLiteral("O banco de dados não r
 ErroBanco ErroBanco::doMotor(Motor motor, const QSqlError& erro) {
     const bool bloqueio = esperaPorBloqueioEsgotada(motor, erro);
     const bool tempo = !bloqueio && tempoDeComandoEsgotado(motor, erro);
-    if (!bloqueio && !tempo) return ErroBanco(erro.text(), false);
+    if (!bloqueio && !tempo) {
+        ErroBanco e(erro.text(), false);
+        e.codigoDoMotor_ = erro.nativeErrorCode().trimmed();
+        return e;
+    }
     // The engine's words stay in the program's log for whoever looks into it.
     qWarning().noquote() << QStringLiteral("Banco de dados: %1 (%2)")
                                 .arg(bloqueio ? QStringLiteral("espera por bloqueio esgotada")
@@ -210,6 +214,7 @@ ErroBanco ErroBanco::doMotor(Motor motor, const QSqlError& erro) {
                                      erro.text().simplified());
     ErroBanco e(bloqueio ? mensagemBancoOcupado() : mensagemTempoEsgotado(), bloqueio);
     e.tempoEsgotado_ = tempo;
+    e.codigoDoMotor_ = erro.nativeErrorCode().trimmed();
     return e;
 }
 

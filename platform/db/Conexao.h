@@ -39,10 +39,15 @@ public:
     // statement_timeout, the ODBC query time-out) and was cancelled, or the
     // server did not answer within it and the connection was cut.
     bool tempoEsgotado() const { return tempoEsgotado_; }
+    // The engine's own code of the failure (PostgreSQL's SQLSTATE, SQLite's
+    // result code, what the ODBC driver gives for SQL Server); empty when the
+    // failure is not the engine's.
+    const QString& codigoDoMotor() const { return codigoDoMotor_; }
 
 protected:
     bool esperaPorBloqueio_ = false;
     bool tempoEsgotado_ = false;
+    QString codigoDoMotor_;
 };
 
 // Whether the engine's error is a lock wait that ran out (see ErroBanco).

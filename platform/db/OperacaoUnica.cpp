@@ -213,11 +213,21 @@ void registrarOperacao(Conexao& conexao, Operacao& op) {
 bool operacaoJaGravada(const std::exception& e) {
     const auto* erro = dynamic_cast<const ErroBanco*>(&e);
     if (!erro || dynamic_cast<const ErroConexaoPerdida*>(&e)) return false;
-    // The key is the table's only constraint besides its NOT NULLs, which the
-    // insert always fills: a failure that names the table is the key taken
-    // (whatever language the server speaks).
+    // Only the key taken, told apart from every other failure of the key's
+    // row that names its table (the table absent, as on a database another
+    // program made; no right to it; a rule of the table broken), which
+    // stored nothing. Each engine's words for it, whatever language the
+    // server speaks: SQLite names the key's column (its texts are never
+    // translated); PostgreSQL and SQL Server name the key's constraint, and
+    // PostgreSQL's code tells a unique violation from a wait on that key's
+    // index that failed (a deadlock names the index too).
     const QString texto = erro->mensagem().toLower();
-    return texto.contains(QLatin1String("operacaocaixa")) && !texto.contains(QLatin1String("null"));
+    if (texto.contains(QLatin1String("unique constraint failed: operacaocaixa.cdoperacao"))) return true;
+    if (!texto.contains(QLatin1String("pk_operacaocaixa"))) return false;
+    // A SQLSTATE (five characters) is an integrity violation's: 23505 on
+    // PostgreSQL, 23000 through SQL Server's ODBC driver.
+    const QString& codigo = erro->codigoDoMotor();
+    return codigo.size() != 5 || codigo.startsWith(QLatin1String("23"));
 }
 
 int margemDaConsulta() { return MARGEM_MS; }

@@ -9,6 +9,7 @@
 #include "core/ComparacaoCodigos.h"
 #include "core/ConexaoBanco.h"
 #include "core/DataModulo.h"
+#include "core/EtapasDaPartida.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/NEGLoja.h"
@@ -1257,48 +1258,54 @@ bool TPrincipal::FormCreate() {
     // Without the database start-up ends here (the caller ends the program).
     if (!conectarBancoDeDados()) return false;
 
-    try {
-        arredondarCamposDaVenda();
-        // The lists of the sale are all absent at this point.
-        montarTituloGrid(sgProdutosC);
-        copiarGrid(sgProdutosC, sgProdutosE);
-
-        {
-            db::Query q(DModulo->Conexao);
-            q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
-            q.open();
-            turno.dataServidor = q.campo(QStringLiteral("Data")).asString().trimmed();
-        }
-
-        if (manutencaoInstalada)
-            manutencaoInstalada->gerarInventarioMensal();
-        else
-            qInfo("Inventário mensal não disponível nesta versão: nenhum inventário foi gerado.");
-
-        setWindowTitle(QStringLiteral("Versão: ") + retornarVersaoExecutavel());
-
+    // Each step on its own: one that fails is told with the others that
+    // failed, and never leaves a setting after it at its default.
+    const QStringList falhas = executarEtapasDaPartida({
+        {QStringLiteral("preparar a tela de venda"),
+         [this] {
+             arredondarCamposDaVenda();
+             // The lists of the sale are all absent at this point.
+             montarTituloGrid(sgProdutosC);
+             copiarGrid(sgProdutosC, sgProdutosE);
+             setWindowTitle(QStringLiteral("Versão: ") + retornarVersaoExecutavel());
+             sgProdutosC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+             sgProdutosE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+         }},
+        {QStringLiteral("ler a data do servidor"),
+         [this] {
+             db::Query q(DModulo->Conexao);
+             q.setSQL(DModulo->Conexao.dialeto().sqlDataServidor());
+             q.open();
+             turno.dataServidor = q.campo(QStringLiteral("Data")).asString().trimmed();
+         }},
+        {QStringLiteral("gerar o inventário do mês"),
+         [] {
+             if (manutencaoInstalada)
+                 manutencaoInstalada->gerarInventarioMensal();
+             else
+                 qInfo("Inventário mensal não disponível nesta versão: nenhum inventário foi gerado.");
+         }},
         // Paxmoril.exe, the Windows script runner that the Windows till starts
         // here when it lies beside the executable, is not started on this
         // system: it is a Windows program and nothing here depends on it.
-
-        sgProdutosC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        sgProdutosE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-        if (manutencaoInstalada)
-            manutencaoInstalada->atualizarProcedimentoInventario();
-        else
-            qInfo("Procedimento de inventário não disponível nesta versão: nada foi atualizado.");
-
-        lerContabilista();
-        impostosFederais = TNEGLoja::getConfiguracaoImpostosFederais();
-        custoFixoVariavel = TNEGLoja::getConfiguracaoCustoFixo();
-        lerFocoNaPrevenda();
-    } catch (const std::exception& e) {
-        // As an error escaping a creation handler: shown, and start-up goes on.
-        ui::mostrar({mensagemDe(e), QGuiApplication::applicationDisplayName(), ui::Icone::Erro, ui::Botoes::Ok,
-                     ui::Resposta::Ok},
+        {QStringLiteral("atualizar o procedimento de inventário"),
+         [] {
+             if (manutencaoInstalada)
+                 manutencaoInstalada->atualizarProcedimentoInventario();
+             else
+                 qInfo("Procedimento de inventário não disponível nesta versão: nada foi atualizado.");
+         }},
+        {QStringLiteral("ler o contabilista"), [this] { lerContabilista(); }},
+        {QStringLiteral("ler o percentual de impostos federais"),
+         [this] { impostosFederais = TNEGLoja::getConfiguracaoImpostosFederais(); }},
+        {QStringLiteral("ler o percentual de custo fixo"),
+         [this] { custoFixoVariavel = TNEGLoja::getConfiguracaoCustoFixo(); }},
+        {QStringLiteral("ler o foco na pré-venda (Quorvel.ini)"), [this] { lerFocoNaPrevenda(); }},
+    });
+    if (!falhas.isEmpty())
+        ui::mostrar({mensagemDasEtapasQueFalharam(falhas), QGuiApplication::applicationDisplayName(),
+                     ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
                     this);
-    }
     return true;
 }
 
@@ -1529,12 +1536,26 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
 // operation; stored, its receipt and log once), a phone top-up stored and
 // not confirmed to the TEF client (its CNF, or its NCN when not stored), a
 // settlement (its cheques, card part and receipt once), then the sale.
+// Each on its own: one that fails is told and never keeps the others, the
+// unfinished sale above all, from coming back (skipped, its mirror would
+// take the next sale's lines after its own).
 bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
-    operacoesDoCaixa(principal_)->resolverEscritaPendente();
-    retomarRecargaPendente(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
-                           contextoAdmTefTela());
-    retomarBaixaPendente(&principal_);
-    principal_.restaurarVendaPendente();
+    const QStringList falhas = executarEtapasDaPartida({
+        {QStringLiteral("terminar a operação de caixa que ficou pendente"),
+         [this] { operacoesDoCaixa(principal_)->resolverEscritaPendente(); }},
+        {QStringLiteral("terminar a recarga de celular que ficou pendente"),
+         [] {
+             retomarRecargaPendente(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
+                                    contextoAdmTefTela());
+         }},
+        {QStringLiteral("terminar a baixa que ficou pendente"), [this] { retomarBaixaPendente(&principal_); }},
+        {QStringLiteral("restaurar a venda que ficou em aberto"), [this] { principal_.restaurarVendaPendente(); }},
+    });
+    if (!falhas.isEmpty())
+        ui::mostrar({mensagemDasEtapasQueFalharam(
+                         falhas, QStringLiteral("As demais etapas foram feitas. Chame o suporte do sistema antes de vender.")),
+                     QGuiApplication::applicationDisplayName(), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
+                    &principal_);
     return principal_.existeVendaPendente;
 }
 

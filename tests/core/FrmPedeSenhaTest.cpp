@@ -406,6 +406,72 @@ TEST_P(LoginGuardaDeInstancias, OutraCopiaSemKelv100IniNaoDeixaEntrar) {
     EXPECT_EQ(encerramentos, 1);
 }
 
+// A read of the form's creation that fails (the company's name, the list of
+// users: a column renamed by another program, a server that did not answer)
+// is told, and the guard of running copies and the disabled sale screen
+// still follow it: a second copy on the same database is refused, a first
+// one registers its database.
+TEST_P(LoginGuardaDeInstancias, FalhaAoLerOFormularioNaoPulaAGuarda) {
+    struct Caso {
+        const char* nome;
+        const char* estrago;
+        const char* desfaz;
+        const char* etapa;
+    } casos[] = {
+        {"nome da empresa", "alter table Configuracao rename column nmEmpresa to nmEmpresaX",
+         "alter table Configuracao rename column nmEmpresaX to nmEmpresa", "ler o nome da empresa: "},
+        {"lista de usuários", "alter table Senha rename column dsNome to dsNomeX",
+         "alter table Senha rename column dsNomeX to dsNome", "ler a lista de usuários: "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // The first copy, on a database that answers.
+        TInstanciaPrograma* primeira = novoRegistro();
+        TFrmPedeSenha* f1 = abrirLogin(primeira);
+        ASSERT_EQ(encerramentos, 0);
+        ASSERT_NE(primeira->slot(), 0);
+        Principal->setEnabled(true);
+        modulo().conexao().executar(QString::fromUtf8(c.estrago));
+
+        // The second copy on the same database.
+        TFrmPedeSenha* f2 = abrirLogin();
+        const QStringList t = textos();
+        ASSERT_EQ(t.size(), 2) << t.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(t[0].startsWith(QStringLiteral("Não foi possível completar esta etapa da abertura do sistema:\r- ") +
+                                    QString::fromUtf8(c.etapa)))
+            << t[0].toStdString();
+        EXPECT_EQ(t[1], QStringLiteral("Já existe um KELV100 aberto nessa maquina para esta base de dados."));
+        EXPECT_EQ(encerramentos, 1);
+        EXPECT_TRUE(f2->programaEncerrado());
+        EXPECT_EQ(registros.back()->slot(), 0);
+
+        // Alone, the copy registers its database and disables the sale screen.
+        delete f1;
+        delete f2;
+        formularios.clear();
+        registros.clear();
+        ASSERT_TRUE(QFile::remove(iniDasInstancias()));
+        roteiro.roteiro().mostradas.clear();
+        encerramentos = 0;
+        Principal->setEnabled(true);
+        TInstanciaPrograma* sozinha = novoRegistro();
+        abrirLogin(sozinha);
+        EXPECT_EQ(textos().size(), 1);
+        EXPECT_EQ(encerramentos, 0);
+        EXPECT_NE(sozinha->slot(), 0);
+        EXPECT_FALSE(banco(1).isEmpty());
+        EXPECT_FALSE(Principal->isEnabled());
+
+        modulo().conexao().executar(QString::fromUtf8(c.desfaz));
+        for (auto& form : formularios) delete form.data();
+        formularios.clear();
+        registros.clear();
+        QFile::remove(iniDasInstancias());
+        roteiro.roteiro().mostradas.clear();
+        encerramentos = 0;
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(LoginFormulario);
 INSTANCIAR_EM_CADA_BANCO(LoginAcesso);
 INSTANCIAR_EM_CADA_BANCO(LoginRotinas);

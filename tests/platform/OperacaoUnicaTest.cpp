@@ -72,6 +72,61 @@ TEST_P(OperacaoUnica, SegundaTentativaFalhaNaChaveEESabida) {
     EXPECT_FALSE(db::operacaoJaGravada(db::ErroConexaoPerdida(QStringLiteral("OperacaoCaixa"))));
 }
 
+// Only the key taken is "already stored": any other failure of the key's row
+// that names its table (the table absent, as on a database another program
+// made, where the schema is not ours to migrate; a rule of the table the row
+// breaks) is a failure, and nothing was stored.
+TEST_P(OperacaoUnica, OutraFalhaDaLinhaDaChaveNaoEJaGravada) {
+    struct Caso {
+        const char* nome;
+        const char* tabela;   // null: no table at all
+    } casos[] = {
+        {"sem a tabela", nullptr},
+        {"regra da tabela",
+         "CREATE TABLE OperacaoCaixa (cdOperacao VARCHAR(40) NOT NULL, dsTipo VARCHAR(20) NOT NULL, "
+         "dsReferencia VARCHAR(40), cdCaixa INTEGER, dtOperacao {DATETIME}, dtConcluida {DATETIME}, "
+         "CONSTRAINT ck_tipo CHECK (dsTipo <> 'VENDA'), CONSTRAINT pk_operacaocaixa PRIMARY KEY (cdOperacao))"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto c = banco().novaConexao(QStringLiteral("Caixa"));
+        c->executar(QStringLiteral("DROP TABLE OperacaoCaixa"));
+        if (caso.tabela) {
+            QString sql = QString::fromUtf8(caso.tabela);
+            sql.replace(QStringLiteral("{DATETIME}"), c->motor() == db::Motor::PostgreSQL ? QStringLiteral("TIMESTAMP")
+                                                                                        : QStringLiteral("DATETIME"));
+            c->executar(sql);
+        }
+        db::Operacao op = db::novaOperacao(QStringLiteral("VENDA"), 3);
+        std::unique_ptr<db::Transacao> t;
+        bool falhou = false;
+        try {
+            tentar(*c, op, true, t);
+        } catch (const std::exception& e) {
+            falhou = true;
+            EXPECT_FALSE(db::operacaoJaGravada(e)) << e.what();
+        }
+        EXPECT_TRUE(falhou);
+        t.reset();
+        EXPECT_EQ(vendas(), 0);
+        c.reset();
+        // The next case starts from the table's own shape.
+        conexao().executar(QStringLiteral("DROP TABLE IF EXISTS OperacaoCaixa"));
+        conexao().executar(QStringLiteral(
+            "CREATE TABLE OperacaoCaixa (cdOperacao VARCHAR(40) NOT NULL, dsTipo VARCHAR(20) NOT NULL, "
+            "dsReferencia VARCHAR(40), cdCaixa INTEGER, dtOperacao TIMESTAMP, dtConcluida TIMESTAMP, "
+            "CONSTRAINT pk_operacaocaixa PRIMARY KEY (cdOperacao))"));
+    }
+    // A wait on the key's index that failed (PostgreSQL names the index in
+    // the failure's context) is no key taken either.
+    EXPECT_FALSE(db::operacaoJaGravada(db::ErroBanco::doMotor(
+        db::Motor::PostgreSQL,
+        QSqlError(QStringLiteral("QPSQL: Unable to execute statement"),
+                  QStringLiteral("ERROR:  deadlock detected\nCONTEXT:  while inserting index tuple (0,1) in relation "
+                                 "\"pk_operacaocaixa\"(40P01)"),
+                  QSqlError::StatementError, QStringLiteral("40P01")))));
+}
+
 // The look-up reads the key: a committed operation is stored, one rolled
 // back or never sent is not. The session it ran on is ended first: an open
 // transaction of it can no longer commit afterwards.

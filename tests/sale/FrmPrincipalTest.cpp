@@ -4,6 +4,7 @@
 #include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Embaralhador.h"
+#include "core/ManutencaoInventario.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -671,20 +672,69 @@ TEST_P(PrincipalEmBanco, SemConexaoACriacaoParaNoBanco) {
     EXPECT_TRUE(tela->bloqueioDulm);
 }
 
-TEST_P(PrincipalEmBanco, FalhaNoMeioDaCriacaoMostraEParaAli) {
+// A step of the start that fails is told by name, and the steps after it
+// still run: the store's rates and the pre-sale focus are read all the same
+// (they were left at their defaults, and the message did not say which step
+// failed).
+TEST_P(PrincipalEmBanco, FalhaNoMeioDaCriacaoMostraENaoPulaAsSeguintes) {
     gravarConfSql();
     ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("Quorvel.ini")), QStringLiteral("FOCONAPREVENDA"),
                             QStringLiteral("flag"), QStringLiteral("S"));
+    executar(QStringLiteral("insert into Configuracao (cdConfiguracao, NrOutrosImpostos, NrCustoFixo) "
+                            "values (1, 13.4567, 3.5)"));
     modulo().conexao().executar(QStringLiteral("drop table Contabilista"));
 
     EXPECT_TRUE(tela->FormCreate());
 
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
-    // The steps before it ran, those after it did not.
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+        QStringLiteral("Não foi possível completar esta etapa da abertura do sistema:\r- ler o contabilista: ")))
+        << roteiro.mostradas()[0].texto.toStdString();
     EXPECT_FALSE(tela->turno.dataServidor.isEmpty());
     EXPECT_EQ(tela->sgProdutosC->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_FALSE(tela->focoNoEditPreVenda);
+    EXPECT_TRUE(tela->cnpj_cpf_CONTABILISTA.isEmpty());
+    EXPECT_EQ(tela->getImpostosFederais(), Currency::deBruto(134567));
+    EXPECT_EQ(tela->getCustoFixoVariavel(), Currency::deBruto(35000));
+    EXPECT_TRUE(tela->focoNoEditPreVenda);
+}
+
+// The month's inventory snapshot that throws at the start (here a column of
+// its table gone; for real a product the engine refuses, a lost connection)
+// is told, and the accountant, the store's rates (the cost rate goes into
+// every sold item's cost) and the pre-sale focus are read after it, as the
+// program starts them (the real inventory maintenance installed).
+TEST_P(PrincipalEmBanco, InstantaneoQueFalhaNaPartidaNaoPulaAsConfiguracoes) {
+    gravarConfSql();
+    ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("Quorvel.ini")), QStringLiteral("FOCONAPREVENDA"),
+                            QStringLiteral("flag"), QStringLiteral("S"));
+    executar(QStringLiteral("insert into Configuracao (cdConfiguracao, NrOutrosImpostos, NrCustoFixo) "
+                            "values (1, 13.4567, 3.5)"));
+    executar(QStringLiteral("insert into Contabilista (dsCNPJ, dsCPF) values ('24.681.357/0001-40', '')"));
+    executar(QStringLiteral("insert into Aliquotas (dsCodTributacao, vlValor, dsFlag) values ('T18', 18, 'C')"));
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, dsCodTributacao) values (1, 'P1', 'T18')"));
+    modulo().conexao().executar(QStringLiteral("alter table Ite_Inventario drop column NRFRETE"));
+    TManutencaoInventario manutencao(modulo().conexao(), [this] { return tela->turno.dataServidor; });
+    IManutencaoInventario* anterior = definirManutencaoInventario(&manutencao);
+    struct Repor {
+        IManutencaoInventario* a;
+        ~Repor() { definirManutencaoInventario(a); }
+    } repor{anterior};
+
+    EXPECT_TRUE(tela->FormCreate());
+
+    ASSERT_EQ(roteiro.mostradas().size(), 1u) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Erro);
+    EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
+        QStringLiteral("Não foi possível completar esta etapa da abertura do sistema:\r- gerar o inventário do "
+                       "mês: ")))
+        << roteiro.mostradas()[0].texto.toStdString();
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("Versão: ") + QStringLiteral(KELV_VERSAO));
+    EXPECT_EQ(tela->cnpj_cpf_CONTABILISTA, QStringLiteral("24681357000140"));
+    EXPECT_EQ(tela->getImpostosFederais(), Currency::deBruto(134567));
+    EXPECT_EQ(tela->getCustoFixoVariavel(), Currency::deBruto(35000));
+    EXPECT_TRUE(tela->focoNoEditPreVenda);
+    EXPECT_FALSE(modulo().conexao().emTransacao());
 }
 
 TEST_P(PrincipalEmBanco, OperacaoDeCaixaComOsDadosDoTurno) {

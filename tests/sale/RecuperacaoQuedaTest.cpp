@@ -272,6 +272,38 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     EXPECT_EQ(arquivo(ITENS), espelhoItens + CenarioTela::linhasWindows({QStringLiteral("4|5|1|4,99")}));
 }
 
+// A step of the shift start's resume that fails (here the settlement left
+// in the till's folder, whose form cannot read the bank accounts) is told,
+// and the steps after it still run: the unfinished sale comes back. Skipped,
+// the sale's mirror would take the next sale's lines after its own.
+TEST_P(RecuperacaoQueda, RetomadaQueFalhaNoInicioDoTurnoNaoPulaAVendaInacabada) {
+    ASSERT_FALSE(venderNoFilho().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
+    const QByteArray espelhoItens = arquivo(ITENS);
+    ASSERT_FALSE(espelhoItens.isEmpty());
+    {
+        QFile baixa(pasta + QLatin1Char('/') + TFrmReceberParcial::nomeArquivoEmDuvida());
+        ASSERT_TRUE(baixa.open(QIODevice::WriteOnly));
+        baixa.write("{}");
+    }
+    conexao().executar(QStringLiteral("alter table Conta rename column ativo to ativoX"));
+
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    TPrincipal& p = *programa->principal();
+    const QStringList textos = textosMostrados();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!")))
+        << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(p.existeVendaPendente);
+    EXPECT_EQ(itensDaVenda(p).size(), 3);
+    EXPECT_EQ(arquivo(ITENS), espelhoItens);
+    const auto falha = std::find_if(textos.begin(), textos.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("Não foi possível completar esta etapa da abertura do sistema:\r- terminar "
+                                           "a baixa que ficou pendente: "));
+    });
+    EXPECT_NE(falha, textos.end()) << textos.join(QStringLiteral(" / ")).toStdString();
+    conexao().executar(QStringLiteral("alter table Conta rename column ativoX to ativo"));
+}
+
 // A restore that stops half way (the second line names a product that no
 // longer exists): what came back stays on screen, the old files are set aside
 // under a dated name and the mirror starts again from the screen; the program
