@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "customers/ReceberCartao.h"
 #include "fiscal/CancelamentoPedido.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FechamentoParcialCaixa.h"
@@ -120,6 +121,52 @@ TEST_P(CancelamentoNosRelatorios, CancelarVendaSemCartoesNaoTiraOsRecebiveisDeOu
     EXPECT_EQ(cartoes(), antes) << "the other sale's cards stay in the day's figures";
     EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Lancto where dsStatus = 'B'")), 2);
     EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where dsStatus = 'B'")), 2);
+}
+
+// A crediário sale 001001 (30,00 in cash, 60,00 in two instalments) and one
+// of its instalments paid at this till by card the same day: the settlement's
+// card receivable takes the first free number of the sale's series under its
+// card company. The sale has no card receivable of its own; cancelling it
+// deleted the settlement's (launch and instalment), the card company's debt
+// for money the customer did pay. The settlement stays, as its till row does.
+TEST_P(CancelamentoNosRelatorios, CancelarVendaNaoTiraORecebivelDoCartaoDaBaixaDoMesmoDia) {
+    const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+        p.crediario->valor = Currency::deDouble(60);
+        p.crediario->codigoTipoCobranca = 4;
+        for (int k = 1; k <= 2; ++k) {
+            auto parcela = std::make_unique<TParcela>();
+            parcela->valor = Currency::deDouble(30);
+            parcela->dataVencimento = QDate::currentDate().addDays(30 * k);
+            p.crediario->parcelas.Add(std::move(parcela));
+        }
+    });
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    TRecebimentoCartao r;
+    r.lancamento = numero;
+    r.cdCartao = 40;
+    r.valor = Currency::deDouble(30);
+    r.parcelas << TParcelaCartao{1, QStringLiteral("001001-1"), r.valor, QDate::currentDate().addDays(30)};
+    r.codigoOperador = QStringLiteral("17");
+    r.dataNegocio = QDate::currentDate();
+    ASSERT_EQ(gravarRecebimentoCartao(conexao(), r), numero);
+    {
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TRegistroDeEventos registro(conexao());
+        TCancelamentoPedido cancelamento(conexao(), &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado pedido;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, numero, pedido));
+        ASSERT_TRUE(cancelamento.cancelarLancamento(0, numero, QStringLiteral("Cliente desistiu da compra"), pedido));
+    }
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, vlValor from Lancto "
+                                                                 "where dsStatus = 'B'")).size(),
+              1);
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where dsStatus = 'B' "
+                                                                 "and cdPessoa = 40")),
+              1);
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where cdPessoa = 5")), 0)
+        << "the sale's own instalments go";
 }
 
 } // namespace
