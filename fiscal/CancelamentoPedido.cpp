@@ -357,7 +357,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         c.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
         c.open();
         const Currency proprias = c.eof() ? Currency() : c.campo(0).asCurrency();
-        recebiveisDeAdministradora = pedido.valor > Currency() && proprias < pedido.valor;
+        // Only a positive value known to be covered spares the series.
+        recebiveisDeAdministradora = !(pedido.valor > Currency() && proprias >= pedido.valor);
     }
 
     // b, c. Cash and instalments of the order. Only the sale's own till
