@@ -348,9 +348,9 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     bool recebiveisDeAdministradora = true;
     {
         db::Query c(conexao_);
-        c.setSQL(QStringLiteral("Select COALESCE(SUM(vlValor), 0) From Caixa {NOLOCK} Where cdPessoa = :PESSOA and "
-                                "dsLancamento = :LANCTO and dsStatus in (:STATUS, 'B') and dsCaixa = :DA_VENDA "
-                                "and dsDeb_Cred = 'C'"));
+        c.setSQL(QStringLiteral("Select COALESCE(SUM(C.vlValor), 0) From Caixa C {NOLOCK} Where C.cdPessoa = :PESSOA "
+                                "and C.dsLancamento = :LANCTO and C.dsStatus in (:STATUS, 'B') and C.dsCaixa = "
+                                ":DA_VENDA and C.dsDeb_Cred = 'C'"));
         c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
         c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
         c.param(QStringLiteral("STATUS"), pedido.dsStatus);
