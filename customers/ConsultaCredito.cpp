@@ -21,12 +21,17 @@ Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Que
     return r;
 }
 
-// Open instalments of launches neither cancelled nor of an agreement.
+// Open instalments of launches neither cancelled nor of an agreement. The
+// balance is compared at the column's four places, as the settlement and the
+// credit check compare it: on SQLite the parts add in binary, and an
+// instalment paid off in parts (0,06 + 0,57 + 0,37 of 1,00) keeps a balance
+// a hair above zero.
 const QString PARCELAS_ABERTAS =
     QStringLiteral("From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
                    "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
-                   "Where P.cdPessoa = :CODIGO and ") +
-    parcela::saldo(QStringLiteral("P")) + QStringLiteral(" > 0 and L.dsCancelado is null and L.cdConvenio is null ");
+                   "Where P.cdPessoa = :CODIGO and ROUND(") +
+    parcela::saldo(QStringLiteral("P")) +
+    QStringLiteral(", 4) > 0 and L.dsCancelado is null and L.cdConvenio is null ");
 
 }  // namespace
 

@@ -340,6 +340,27 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         if (!c.eof()) creditoUsado = c.campo(QStringLiteral("vlValor")).asCurrency();
     }
 
+    // Its receivables under card companies are found only by their number
+    // series and day, which another order of the same number (a sale from a
+    // pre-sale keeps the pre-sale's) shares. An order whose own till rows
+    // (under its customer and number) cover its value has none: then no
+    // receivable of that series is touched.
+    bool recebiveisDeAdministradora = true;
+    {
+        db::Query c(conexao_);
+        c.setSQL(QStringLiteral("Select COALESCE(SUM(C.vlValor), 0) From Caixa C {NOLOCK} Where C.cdPessoa = :PESSOA "
+                                "and C.dsLancamento = :LANCTO and C.dsStatus in (:STATUS, 'B') and C.dsCaixa = "
+                                ":DA_VENDA and C.dsDeb_Cred = 'C'"));
+        c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+        c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+        c.param(QStringLiteral("STATUS"), pedido.dsStatus);
+        c.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+        c.open();
+        const Currency proprias = c.eof() ? Currency() : c.campo(0).asCurrency();
+        // Only a positive value known to be covered spares the series.
+        recebiveisDeAdministradora = !(pedido.valor > Currency() && proprias >= pedido.valor);
+    }
+
     // b, c. Cash and instalments of the order. Only the sale's own till
     //    rows: a settlement of its instalments at the till keeps its row
     //    (the money was taken and is in the drawer).
@@ -387,36 +408,38 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    numbered with the order's number or "0".."0000" followed by it; then
     //    those under the order's own customer and number.
     if (pedido.cdConvenio >= 0) {
-        const QStringList numeros = numerosDosRecebiveisCartao(pedido.dsLancamento);
-        QStringList marcas;
-        for (int i = 0; i < numeros.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
-        const QString condicao =
-            QStringLiteral("L.dsStatus = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
-                           "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1)")
-                .arg(marcas.join(QStringLiteral(", ")));
-        auto ligar = [&] {
-            q.param(QStringLiteral("DIA"), dia);
-            q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
-            for (int i = 0; i < numeros.size(); ++i) q.param(QStringLiteral("N%1").arg(i), numeros.at(i));
-        };
-        q.setSQL(QStringLiteral("Delete From Caixa Where dsStatus = 'B' and exists (Select 1 From Lancto L "
-                                "Where L.dsLancamento = Caixa.dsLancamento and L.cdPessoa = Caixa.cdPessoa and ") +
-                 condicao + QStringLiteral(")"));
-        ligar();
-        q.execSQL();
-        // Their instalments go with them, before the launch rows that find them.
-        q.setSQL(QStringLiteral("Delete From Parcela Where dsStatus = 'B' and exists (Select 1 From Lancto L "
-                                "Where L.dsLancamento = Parcela.dsLancamento and L.cdPessoa = Parcela.cdPessoa "
-                                "and ") +
-                 condicao + QStringLiteral(")"));
-        ligar();
-        q.execSQL();
-        q.setSQL(QStringLiteral("Delete From Lancto Where exists (Select 1 From Lancto L Where "
-                                "L.dsLancamento = Lancto.dsLancamento and L.cdPessoa = Lancto.cdPessoa "
-                                "and L.dsStatus = Lancto.dsStatus and ") +
-                 condicao + QStringLiteral(")"));
-        ligar();
-        q.execSQL();
+        if (recebiveisDeAdministradora) {
+            const QStringList numeros = numerosDosRecebiveisCartao(pedido.dsLancamento);
+            QStringList marcas;
+            for (int i = 0; i < numeros.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
+            const QString condicao =
+                QStringLiteral("L.dsStatus = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
+                               "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1)")
+                    .arg(marcas.join(QStringLiteral(", ")));
+            auto ligar = [&] {
+                q.param(QStringLiteral("DIA"), dia);
+                q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
+                for (int i = 0; i < numeros.size(); ++i) q.param(QStringLiteral("N%1").arg(i), numeros.at(i));
+            };
+            q.setSQL(QStringLiteral("Delete From Caixa Where dsStatus = 'B' and exists (Select 1 From Lancto L "
+                                    "Where L.dsLancamento = Caixa.dsLancamento and L.cdPessoa = Caixa.cdPessoa and ") +
+                     condicao + QStringLiteral(")"));
+            ligar();
+            q.execSQL();
+            // Their instalments go with them, before the launch rows that find them.
+            q.setSQL(QStringLiteral("Delete From Parcela Where dsStatus = 'B' and exists (Select 1 From Lancto L "
+                                    "Where L.dsLancamento = Parcela.dsLancamento and L.cdPessoa = Parcela.cdPessoa "
+                                    "and ") +
+                     condicao + QStringLiteral(")"));
+            ligar();
+            q.execSQL();
+            q.setSQL(QStringLiteral("Delete From Lancto Where exists (Select 1 From Lancto L Where "
+                                    "L.dsLancamento = Lancto.dsLancamento and L.cdPessoa = Lancto.cdPessoa "
+                                    "and L.dsStatus = Lancto.dsStatus and ") +
+                     condicao + QStringLiteral(")"));
+            ligar();
+            q.execSQL();
+        }
         q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
                                 "and dsLancamento = :numeroLancamento"));
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);

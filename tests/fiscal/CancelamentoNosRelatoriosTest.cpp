@@ -1,0 +1,174 @@
+// An order cancelled, and the till's reports of the day afterwards (the
+// payment-means summary, the partial closing's sums and the rows they
+// summarise) for another sale of the same number, on SQLite and PostgreSQL.
+
+#include <gtest/gtest.h>
+
+#include "core/LogEventos.h"
+#include "customers/ReceberCartao.h"
+#include "fiscal/CancelamentoPedido.h"
+#include "payment/ClassesPagamento.h"
+#include "payment/FechamentoParcialCaixa.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
+#include "printing/MeiosPagamento.h"
+#include "sale/store/GravacaoVenda.h"
+#include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/TextoNasFalhas.h"
+#include "tests/sale/CenarioGravacao.h"
+
+#include <QDate>
+
+#include <memory>
+
+namespace {
+
+class CancelamentoNosRelatorios : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        cenario_gravacao::prepararBase(conexao());
+        conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (6, 'OUTRO', 'N')"));
+    }
+
+    // A sale of 90,00 of the customer `cliente`, stored by the store with the
+    // number the counter gives after `contador`.
+    QString vender(int cliente, int contador, const std::function<void(TPagamentoComposto&)>& pagar) {
+        conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(contador));
+        cenario_gravacao::VendaEmBranco venda(conexao());
+        venda.dest._CODIGO = QString::number(cliente);
+        venda.item(QStringLiteral("201"), 1, 90);
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        pagar(venda.pagamento);
+        ui::RoteiroAtivo roteiro;
+        TGravacaoVenda g(conexao(), nullptr);
+        if (!g.salvarNotaFiscal_Fase2(venda.v)) return {};
+        return g.numeroDaNota;
+    }
+
+    // The day's card figure in the two summaries, and in the rows.
+    QStringList cartoes() {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento fechamento = lerSomasFechamento(conexao(), turno);
+        return {meios.cartao.formatar(2), fechamento.vendaCartao.formatar(2),
+                cenario_gravacao::linhas(conexao(), QStringLiteral("select count(*) from Caixa where dsExtenso = "
+                                                                   "'Cartão' and dsStatus = 'B'"))
+                    .value(0)};
+    }
+};
+
+// Two sales of one day with the same number under two customers (a sale
+// from a pre-sale keeps the pre-sale's number, the next one takes the
+// counter's): 001001 of the customer 5 paid by three cards of 30,00 (the
+// second and third are receivables of their card companies, numbered from
+// 001001), and 001001 of the customer 6 paid in cash. Cancelling the cash
+// sale took the other sale's card receivables, with their till rows, out of
+// the day: the summaries dropped from 90,00 to 30,00 in cards for a sale
+// that still stands. A sale whose own till rows cover its whole value has no
+// receivables, and its cancellation leaves every receivable where it is.
+TEST_P(CancelamentoNosRelatorios, CancelarVendaSemCartoesNaoTiraOsRecebiveisDeOutraDoMesmoNumero) {
+    const QString comCartoes = vender(5, 1000, [](TPagamentoComposto& p) {
+        for (int codigo : {40, 41, 42}) {
+            auto c = std::make_unique<TCartao>();
+            c->codigo = codigo;
+            c->valor = Currency::deDouble(30);
+            c->numeroParcelas = 1;
+            c->tipoTransacao = QStringLiteral("10");
+            auto parcela = std::make_unique<TParcela>();
+            parcela->valor = c->valor;
+            parcela->dataVencimento = QDate::currentDate().addDays(30);
+            c->parcelas.Add(std::move(parcela));
+            p.cartao->valor += c->valor;
+            p.cartao->cartoes.Add(std::move(c));
+        }
+    });
+    ASSERT_EQ(comCartoes, QStringLiteral("001001"));
+    const QString emDinheiro = vender(6, 1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(90), Currency::deDouble(100));
+    });
+    ASSERT_EQ(emDinheiro, comCartoes);
+    const QStringList antes{QStringLiteral("90,00"), QStringLiteral("90,00"), QStringLiteral("2")};
+    ASSERT_EQ(cartoes(), antes);
+
+    // The search takes the latest emission first: the cash sale's, stored
+    // later the same day.
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Lancto set dtEmissao = :d where cdPessoa = 6 and dsStatus = 'F'"));
+        q.param(QStringLiteral("d"), QDateTime(QDate::currentDate(), QTime(12, 0)));
+        q.execSQL();
+    }
+    {
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TRegistroDeEventos registro(conexao());
+        TCancelamentoPedido cancelamento(conexao(), &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado pedido;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, emDinheiro, pedido));
+        ASSERT_EQ(pedido.cdPessoa, 6);
+        ASSERT_TRUE(cancelamento.cancelarLancamento(0, emDinheiro, QStringLiteral("Cliente desistiu da compra"), pedido));
+    }
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Caixa where cdPessoa = 6")), 0)
+        << "the cancelled sale's own rows go";
+    EXPECT_EQ(cartoes(), antes) << "the other sale's cards stay in the day's figures";
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Lancto where dsStatus = 'B'")), 2);
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where dsStatus = 'B'")), 2);
+}
+
+// A crediário sale 001001 (30,00 in cash, 60,00 in two instalments) and one
+// of its instalments paid at this till by card the same day: the settlement's
+// card receivable takes the first free number of the sale's series under its
+// card company. The sale has no card receivable of its own; cancelling it
+// deleted the settlement's (launch and instalment), the card company's debt
+// for money the customer did pay. The settlement stays, as its till row does.
+TEST_P(CancelamentoNosRelatorios, CancelarVendaNaoTiraORecebivelDoCartaoDaBaixaDoMesmoDia) {
+    const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+        p.crediario->valor = Currency::deDouble(60);
+        p.crediario->codigoTipoCobranca = 4;
+        for (int k = 1; k <= 2; ++k) {
+            auto parcela = std::make_unique<TParcela>();
+            parcela->valor = Currency::deDouble(30);
+            parcela->dataVencimento = QDate::currentDate().addDays(30 * k);
+            p.crediario->parcelas.Add(std::move(parcela));
+        }
+    });
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    TRecebimentoCartao r;
+    r.lancamento = numero;
+    r.cdCartao = 40;
+    r.valor = Currency::deDouble(30);
+    r.parcelas << TParcelaCartao{1, QStringLiteral("001001-1"), r.valor, QDate::currentDate().addDays(30)};
+    r.codigoOperador = QStringLiteral("17");
+    r.dataNegocio = QDate::currentDate();
+    ASSERT_EQ(gravarRecebimentoCartao(conexao(), r), numero);
+    {
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TRegistroDeEventos registro(conexao());
+        TCancelamentoPedido cancelamento(conexao(), &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado pedido;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, numero, pedido));
+        ASSERT_TRUE(cancelamento.cancelarLancamento(0, numero, QStringLiteral("Cliente desistiu da compra"), pedido));
+    }
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, vlValor from Lancto "
+                                                                 "where dsStatus = 'B'")).size(),
+              1);
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where dsStatus = 'B' "
+                                                                 "and cdPessoa = 40")),
+              1);
+    EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where cdPessoa = 5")), 0)
+        << "the sale's own instalments go";
+}
+
+} // namespace
+
+INSTANCIAR_EM_CADA_BANCO(CancelamentoNosRelatorios);
