@@ -1,9 +1,11 @@
 #include "core/RecebivelCartao.h"
 
+#include "core/HistoricosCaixa.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Dialeto.h"
 
+#include <QHash>
 #include <QMap>
 #include <cstdlib>
 #include <limits>
@@ -64,4 +66,117 @@ bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, co
     for (auto i = maisPerto.constBegin(); i != maisPerto.constEnd(); ++i)
         if (i.key() != cliente && *i <= *propria) return false;
     return true;
+}
+
+namespace {
+QVariant inteiroOuNulo(const db::Campo& c) { return c.isNull() ? QVariant() : QVariant(c.asInteger()); }
+} // namespace
+
+TLinhaCaixaDeVenda linhaCaixaDeVenda(db::Query& q) {
+    TLinhaCaixaDeVenda l;
+    l.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    l.caixa = inteiroOuNulo(q.campo(QStringLiteral("cd_Caixa")));
+    l.turno = inteiroOuNulo(q.campo(QStringLiteral("cdTurno")));
+    l.dia = q.campo(QStringLiteral("dtData")).asDate();
+    const db::Campo hora = q.campo(QStringLiteral("dtEfetiva"));
+    if (!hora.isNull()) l.hora = hora.asDateTime();
+    l.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
+    return l;
+}
+
+QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QString& numero) {
+    QList<TLinhaCaixaDeVenda> r;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
+                            "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
+                            "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
+                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' and C.dsCaixa = :DA_VENDA"));
+    q.param(QStringLiteral("DSLANCAMENTO"), numero);
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.open();
+    for (; !q.eof(); q.next()) r << linhaCaixaDeVenda(q);
+    return r;
+}
+
+TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& numero, int cliente,
+                                           const QDate& emissao) {
+    const QDateTime dia(emissao, QTime(0, 0));
+    // The customers of the number's sales, and whether another one is of that day.
+    QSet<int> clientes;
+    bool outraVendaNoDia = false;
+    {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("Select cdPessoa, dtEmissao From Lancto {NOLOCK} Where dsLancamento = :N "
+                                "and dsStatus <> 'B'"));
+        q.param(QStringLiteral("N"), numero);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const int pessoa = q.campo(0).asInteger();
+            clientes.insert(pessoa);
+            if (pessoa != cliente && q.campo(1).asDate() == emissao) outraVendaNoDia = true;
+        }
+    }
+    const QList<TLinhaCaixaDeVenda> daVendas = linhasDasVendasDoNumero(conexao, numero);
+    const QStringList serie = numerosDeRecebivelCartao(numero, 4, 10, true);
+    QStringList marcas;
+    for (int i = 0; i < serie.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select L.cdPessoa, L.dsLancamento, L.dtEmissao, C.cd_Caixa, C.cdTurno, C.dtData, "
+                            "C.dtEfetiva, C.dsCaixa, CASE WHEN C.dsLancamento is null THEN 0 ELSE 1 END as comLinha "
+                            "From Lancto L {NOLOCK} LEFT JOIN Caixa C {NOLOCK} ON C.cdPessoa = L.cdPessoa "
+                            "AND C.dsLancamento = L.dsLancamento AND C.dsStatus = L.dsStatus "
+                            "Where L.dsStatus = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
+                            "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1) "
+                            "Order by L.cdPessoa, L.dsLancamento")
+                 .arg(marcas.join(QStringLiteral(", "))));
+    q.param(QStringLiteral("DIA"), dia);
+    q.param(QStringLiteral("DIA_SEGUINTE"), dia.addDays(1));
+    for (int i = 0; i < serie.size(); ++i) q.param(QStringLiteral("N%1").arg(i), serie.at(i));
+    q.open();
+    // Per receivable: whether any of its till rows is this sale's, another
+    // sale's, or none's.
+    struct Veredito {
+        bool comLinha = false, desta = false, deOutra = false, deNenhuma = false;
+    };
+    QList<TChaveRecebivel> ordem;
+    QHash<QString, Veredito> vereditos;
+    for (; !q.eof(); q.next()) {
+        const TChaveRecebivel chave{q.campo(QStringLiteral("cdPessoa")).asInteger(),
+                                    q.campo(QStringLiteral("dsLancamento")).asString().trimmed()};
+        const QString k = QString::number(chave.cdPessoa) + QLatin1Char('|') + chave.dsLancamento;
+        if (!vereditos.contains(k)) ordem << chave;
+        Veredito& v = vereditos[k];
+        if (q.campo(QStringLiteral("comLinha")).asInteger() == 0) continue;
+        v.comLinha = true;
+        // A settlement's card (an instalment of the number paid by card at
+        // the till) is no sale's.
+        if (q.campo(QStringLiteral("dsCaixa")).asString().trimmed() != caixaVendaDeProdutos()) {
+            v.deOutra = true;
+            continue;
+        }
+        const TLinhaCaixaDeVenda linha = linhaCaixaDeVenda(q);
+        if (recebivelCartaoDaVenda(linha, cliente, daVendas)) {
+            v.desta = true;
+            continue;
+        }
+        bool outra = false;
+        for (const int c : std::as_const(clientes))
+            if (c != cliente && recebivelCartaoDaVenda(linha, c, daVendas)) outra = true;
+        (outra ? v.deOutra : v.deNenhuma) = true;
+    }
+    TRecebiveisDaVenda r;
+    for (const TChaveRecebivel& chave : std::as_const(ordem)) {
+        const Veredito& v = vereditos[QString::number(chave.cdPessoa) + QLatin1Char('|') + chave.dsLancamento];
+        if (chave.cdPessoa == cliente)
+            r.daVenda << chave;
+        else if (clientes.contains(chave.cdPessoa))
+            continue;   // under another sale's customer: that sale's
+        else if (!v.comLinha)
+            (outraVendaNoDia ? r.incertos : r.daVenda) << chave;
+        else if (v.desta && !v.deOutra && !v.deNenhuma)
+            r.daVenda << chave;
+        else if (!v.deOutra || v.desta)
+            r.incertos << chave;
+    }
+    return r;
 }

@@ -49,3 +49,31 @@ struct TLinhaCaixaDeVenda {
 // sale's rows are strictly the nearest in time to it. A tie, or times not
 // written, leave it to none.
 bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, const QList<TLinhaCaixaDeVenda>& daVendas);
+
+// A till row read by a query that selects cdPessoa, cd_Caixa, cdTurno, dtData,
+// dtEfetiva and the launch's dtEmissao.
+TLinhaCaixaDeVenda linhaCaixaDeVenda(db::Query& q);
+// The own till rows ("Venda de Produtos") of every sale holding `numero`, any
+// customer; a receivable ("B") is no sale.
+QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QString& numero);
+
+// A receivable launch's key (its status is "B").
+struct TChaveRecebivel {
+    int cdPessoa = 0;
+    QString dsLancamento;
+    bool operator==(const TChaveRecebivel&) const = default;
+};
+struct TRecebiveisDaVenda {
+    QList<TChaveRecebivel> daVenda;   // this sale's
+    QList<TChaveRecebivel> incertos;  // this sale's or another's of the number: their rows cannot tell
+};
+// The card receivables of the sale of `cliente` numbered `numero`, issued on
+// `emissao`: the launches "B" under a card (cdConvenio) numbered in the
+// series the store uses (numerosDeRecebivelCartao(numero, 4, 10, true)),
+// issued that day. The one under `cliente` is the sale's; one under another
+// sale's customer is that sale's; one whose till row is a settlement's is no
+// sale's; one under a card company goes by its till rows
+// (recebivelCartaoDaVenda), or, written without till rows, is the sale's
+// only when no other sale holds the number that day.
+TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& numero, int cliente,
+                                           const QDate& emissao);

@@ -6,6 +6,7 @@
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
+#include "core/RecebivelCartao.h"
 #include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -32,15 +33,6 @@ void informar(const QString& texto, ui::Icone icone) {
 QString oCancelamento(const QString& numero) { return QStringLiteral("o cancelamento do pedido ") + numero; }
 
 } // namespace
-
-QStringList numerosDosRecebiveisCartao(const QString& numeroLancamento) {
-    QStringList r{numeroLancamento.left(10)};
-    for (const char* prefixo : {"0", "00", "000", "0000"}) {
-        const QString n = QString(QString::fromLatin1(prefixo) + numeroLancamento).left(10);
-        if (!r.contains(n)) r << n;
-    }
-    return r;
-}
 
 TCancelamentoPedido::TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro,
                                          TAmbienteCancelamento ambiente)
@@ -301,10 +293,10 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
     }
     mensagem(QStringLiteral("Mensagem:"));
     if (avisar) {
-        const QString lotes = avisoLotesNaoDevolvidos(pedido);
-        ui::informacao(QStringLiteral("Pedido cancelado com sucesso!") +
-                           (lotes.isEmpty() ? QString() : QStringLiteral("\r\r") + lotes),
-                       QStringLiteral("Aviso"));
+        QString texto = QStringLiteral("Pedido cancelado com sucesso!");
+        for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(recebiveisMantidos_)})
+            if (!aviso.isEmpty()) texto += QStringLiteral("\r\r") + aviso;
+        ui::informacao(texto, QStringLiteral("Aviso"));
     }
     return resultado;
 }
@@ -340,11 +332,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         if (!c.eof()) creditoUsado = c.campo(QStringLiteral("vlValor")).asCurrency();
     }
 
-    // Its receivables under card companies are found only by their number
-    // series and day, which another order of the same number (a sale from a
+    // Its receivables under card companies are found by their number series
+    // and day, which another order of the same number (a sale from a
     // pre-sale keeps the pre-sale's) shares. An order whose own till rows
     // (under its customer and number) cover its value has none: then no
-    // receivable of that series is touched.
+    // receivable of that series is touched. Otherwise they are told apart
+    // from another sale's by the till rows they share (read before the
+    // order's own go).
     bool recebiveisDeAdministradora = true;
     {
         db::Query c(conexao_);
@@ -360,6 +354,11 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         // Only a positive value known to be covered spares the series.
         recebiveisDeAdministradora = !(pedido.valor > Currency() && proprias >= pedido.valor);
     }
+    const TRecebiveisDaVenda recebiveis =
+        recebiveisDeAdministradora
+            ? recebiveisCartaoDaVenda(conexao_, pedido.dsLancamento, pedido.cdPessoa, pedido.dtEmissao.date())
+            : TRecebiveisDaVenda{};
+    recebiveisMantidos_ = recebiveis.incertos;
 
     // b, c. Cash and instalments of the order. Only the sale's own till
     //    rows: a settlement of its instalments at the till keeps its row
@@ -404,54 +403,22 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     passo('d');
 
     // e. The card receivables the store wrote for this order, with their
-    //    instalments: status "B" of its emission day, under a card company,
-    //    numbered with the order's number or "0".."0000" followed by it; then
-    //    those under the order's own customer and number.
-    if (pedido.cdConvenio >= 0) {
-        if (recebiveisDeAdministradora) {
-            const QStringList numeros = numerosDosRecebiveisCartao(pedido.dsLancamento);
-            QStringList marcas;
-            for (int i = 0; i < numeros.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
-            const QString condicao =
-                QStringLiteral("L.dsStatus = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
-                               "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1)")
-                    .arg(marcas.join(QStringLiteral(", ")));
-            auto ligar = [&] {
-                q.param(QStringLiteral("DIA"), dia);
-                q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
-                for (int i = 0; i < numeros.size(); ++i) q.param(QStringLiteral("N%1").arg(i), numeros.at(i));
-            };
-            q.setSQL(QStringLiteral("Delete From Caixa Where dsStatus = 'B' and exists (Select 1 From Lancto L "
-                                    "Where L.dsLancamento = Caixa.dsLancamento and L.cdPessoa = Caixa.cdPessoa and ") +
-                     condicao + QStringLiteral(")"));
-            ligar();
-            q.execSQL();
-            // Their instalments go with them, before the launch rows that find them.
-            q.setSQL(QStringLiteral("Delete From Parcela Where dsStatus = 'B' and exists (Select 1 From Lancto L "
-                                    "Where L.dsLancamento = Parcela.dsLancamento and L.cdPessoa = Parcela.cdPessoa "
-                                    "and ") +
-                     condicao + QStringLiteral(")"));
-            ligar();
-            q.execSQL();
-            q.setSQL(QStringLiteral("Delete From Lancto Where exists (Select 1 From Lancto L Where "
-                                    "L.dsLancamento = Lancto.dsLancamento and L.cdPessoa = Lancto.cdPessoa "
-                                    "and L.dsStatus = Lancto.dsStatus and ") +
-                     condicao + QStringLiteral(")"));
-            ligar();
+    //    instalments (core/RecebivelCartao); then those under the order's
+    //    own customer and number. A receivable its rows cannot tell from
+    //    another sale's stays, and the operator is told.
+    for (const TChaveRecebivel& r : recebiveis.daVenda) {
+        for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
+            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and dsStatus = 'B'")
+                         .arg(QLatin1String(tabela)));
+            q.param(QStringLiteral("PESSOA"), r.cdPessoa);
+            q.param(QStringLiteral("N"), r.dsLancamento);
             q.execSQL();
         }
-        q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
-                                "and dsLancamento = :numeroLancamento"));
-        q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
-        q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
-        q.execSQL();
-        q.setSQL(QStringLiteral("Delete From Parcela Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
-                                "and dsLancamento = :numeroLancamento"));
-        q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
-        q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
-        q.execSQL();
-        q.setSQL(QStringLiteral("Delete From Lancto Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
-                                "and dsLancamento = :numeroLancamento"));
+    }
+    for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
+        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
+                                "and dsLancamento = :numeroLancamento")
+                     .arg(QLatin1String(tabela)));
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
         q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
         q.execSQL();
@@ -595,4 +562,14 @@ QString avisoLotesNaoDevolvidos(const TPedidoEncontrado& pedido) {
     return QStringLiteral("Este pedido foi gravado sem a quantidade tirada de cada lote: o estoque dos produtos foi "
                           "devolvido, mas nada foi devolvido a estes lotes; confira-os:\r") +
            lotes.join(QLatin1Char('\r'));
+}
+
+QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos) {
+    if (mantidos.isEmpty()) return {};
+    QStringList nomes;
+    for (const TChaveRecebivel& r : mantidos)
+        nomes << QStringLiteral("%1 (administradora %2)").arg(r.dsLancamento).arg(r.cdPessoa);
+    return QStringLiteral("Outra venda tem este número no mesmo dia e caixa, e os recebíveis de cartão ") +
+           nomes.join(QStringLiteral(", ")) +
+           QStringLiteral(" não puderam ser separados dos dela: ficaram como estavam. Confira-os no financeiro.");
 }

@@ -8,6 +8,7 @@
 // Boxes and questions go through platform/ui (tests script the answers).
 
 #include "core/LogEventos.h"
+#include "core/RecebivelCartao.h"
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -62,9 +63,9 @@ struct TAmbienteCancelamento {
     bool excluirPrevendaAoCancelar = false;  // PerfilInstalacao::excluirPrevendaAoCancelarPedido
 };
 
-// The card-receivable launch numbers the store writes for an order: the
-// number itself and "0" to "0000" followed by it, each cut to ten characters.
-QStringList numerosDosRecebiveisCartao(const QString& numeroLancamento);
+// What the success message adds for card receivables left in place because
+// their till rows cannot tell them from another sale's of the number and day.
+QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos);
 
 // What the success message adds for the lines whose batch quantities the
 // launch does not record (stored before they were): the batches named, none
@@ -135,6 +136,7 @@ private:
     void devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado);
     // Gives each batch of the line back what the sale took from it.
     void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
+    QList<TChaveRecebivel> recebiveisMantidos_;   // of the last stored cancellation
     void passo(char p) {
         if (aposPasso) aposPasso(p);
     }

@@ -54,36 +54,6 @@ bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
     return dataDoCaixa == emissao || dataDoCaixa == emissao.addDays(-1);
 }
 
-QVariant inteiroOuNulo(const db::Campo& c) { return c.isNull() ? QVariant() : QVariant(c.asInteger()); }
-
-TLinhaCaixaDeVenda linhaCaixaDeVenda(db::Query& q) {
-    TLinhaCaixaDeVenda l;
-    l.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
-    l.caixa = inteiroOuNulo(q.campo(QStringLiteral("cd_Caixa")));
-    l.turno = inteiroOuNulo(q.campo(QStringLiteral("cdTurno")));
-    l.dia = q.campo(QStringLiteral("dtData")).asDate();
-    const db::Campo hora = q.campo(QStringLiteral("dtEfetiva"));
-    if (!hora.isNull()) l.hora = hora.asDateTime();
-    l.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
-    return l;
-}
-
-// The own till rows of every sale holding the number (any customer); a cash
-// operation of the same number is no sale.
-QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QString& numero) {
-    QList<TLinhaCaixaDeVenda> r;
-    db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
-                            "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
-                            "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
-                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' and C.dsCaixa = :DA_VENDA"));
-    q.param(QStringLiteral("DSLANCAMENTO"), numero);
-    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
-    q.open();
-    for (; !q.eof(); q.next()) r << linhaCaixaDeVenda(q);
-    return r;
-}
-
 QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     QList<TPagamentoReimpressao> r;
     const QList<TLinhaCaixaDeVenda> daVendas = linhasDasVendasDoNumero(conexao, numero);

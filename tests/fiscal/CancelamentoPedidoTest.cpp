@@ -445,6 +445,89 @@ TEST_P(CancelamentoPedido, FalhaDesfazTudoERepetirDevolveUmaVez) {
     EXPECT_EQ(estado(conexao()), depois);
 }
 
+// Another sale holds the number the same day (a sale from a pre-sale keeps
+// the pre-sale's number, another takes the counter's): customer 11's, at
+// 09:00, paid with cards kept under the customer, under company 23 as
+// "000012" and under company 20 as "0000012" (20 already holds "000012").
+// Cancelling customer 10's order takes only its own receivables: at another
+// till the rows tell them apart; at the same till and shift, rows written
+// without their moment cannot, and the company receivables of both stay,
+// the operator told which.
+TEST_P(CancelamentoPedido, OutraVendaDoNumeroNoDiaGuardaSeusRecebiveisDeCartao) {
+    const struct {
+        const char* caso;
+        QVariant caixa, turno;   // of sale 11's till rows (the fixture's sale has none)
+        bool comHora;
+        QStringList recebiveisQueFicam;   // launches "B": person|number
+        const char* aviso;                // nullptr: none
+    } casos[] = {
+        {"outro caixa", 2, 1, true,
+         {"11|000012", "20|0000012", "22|9000012", "23|000012"}, nullptr},
+        {"mesmo caixa e turno, sem hora", QVariant(), QVariant(), false,
+         {"11|000012", "20|0000012", "20|000012", "21|0000012", "22|9000012", "23|000012"},
+         "0000012 (administradora 20), 000012 (administradora 20), 0000012 (administradora 21), "
+         "000012 (administradora 23)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        registro_.reset();
+        TearDown();
+        SetUp();
+        const QDateTime as9(EMISSAO.date(), QTime(9, 0));
+        exec(conexao(), QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (11, 'OUTRO CLIENTE'), "
+                                       "(23, 'CARTAO D')"));
+        const auto lancto = [&](const char* n, int pessoa, const char* status, QVariant convenio) {
+            exec(conexao(), QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                           "vlDesconto, vlAcrescimo, cdConvenio, dsModelo) values "
+                                           "(:N, :P, :S, :E, 40, 0, 0, :C, '65')"),
+                 {{"N", QString::fromLatin1(n)}, {"P", pessoa}, {"S", QString::fromLatin1(status)}, {"E", as9},
+                  {"C", convenio}});
+            exec(conexao(), QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, "
+                                           "dtData, dsCaixa, cd_Caixa, cdTurno, dtEfetiva) values (:N, :P, :S, "
+                                           "'Cartao', 10, :D, 'Venda de Produtos', :CX, :T, :H)"),
+                 {{"N", QString::fromLatin1(n)}, {"P", pessoa}, {"S", QString::fromLatin1(status)}, {"D", EMISSAO},
+                  {"CX", c.caixa}, {"T", c.turno},
+                  {"H", c.comHora ? QVariant(as9) : QVariant(QMetaType(QMetaType::QDateTime))}});
+        };
+        lancto("000012", 11, "F", QVariant());
+        exec(conexao(), QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                       "nrQtd, dsCFOP, fl_Estoque) values ('000012', 11, 'F', 1, 502, 1, '5933', 0)"));
+        lancto("000012", 11, "B", 1);
+        lancto("000012", 23, "B", 3);
+        lancto("0000012", 20, "B", 1);
+        exec(conexao(), QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor) "
+                                       "values ('000012', 23, 'B', 'CB23-1/1', 10), ('0000012', 20, 'B', 'CB20-1/1', 10)"));
+
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+        auto cancelamento = novo();
+        TPedidoEncontrado p;
+        ASSERT_TRUE(cancelamento->localizarLancamento(0, QStringLiteral("000012"), p));
+        ASSERT_EQ(p.cdPessoa, 10);
+        ASSERT_TRUE(cancelamento->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+        const QStringList& ficam = c.recebiveisQueFicam;
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdPessoa, dsLancamento from Lancto where dsStatus = 'B' "
+                                                   "order by cdPessoa, dsLancamento")),
+                  ficam);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdPessoa, dsLancamento from Caixa where dsStatus = 'B' "
+                                                   "order by cdPessoa, dsLancamento")),
+                  ficam);
+        // Sale 11 itself is untouched, its company instalments too.
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(dsCancelado, '-') from Lancto where cdPessoa = 11 "
+                                                   "and dsStatus = 'F'")),
+                  QStringList{QStringLiteral("-")});
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsDocumento from Parcela where dsDocumento in "
+                                                   "('CB23-1/1', 'CB20-1/1') order by dsDocumento")),
+                  (QStringList{QStringLiteral("CB20-1/1"), QStringLiteral("CB23-1/1")}));
+        const QString fim = textos(roteiro).last();
+        if (c.aviso)
+            EXPECT_TRUE(fim.contains(QString::fromLatin1(c.aviso) + QStringLiteral(" não puderam ser separados")))
+                << fim.toStdString();
+        else
+            EXPECT_EQ(fim, QStringLiteral("Pedido cancelado com sucesso!"));
+    }
+}
+
 TEST_P(CancelamentoPedido, Busca) {
     ui::RoteiroAtivo roteiro;
     auto c = novo();
