@@ -70,7 +70,10 @@ bool TArquivoEmDuvida::apagar() const {
     return false;
 }
 
-bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) {
+namespace {
+
+// The file's text, or why it could not be written.
+std::optional<QString> gravarPendencia(const QString& arquivo, const TEscritaPendente& p) {
     QJsonObject o = p.dados;
     o.insert(QStringLiteral("operacao"), p.operacao.texto());
     o.insert(QStringLiteral("tipo"), p.operacao.tipo);
@@ -80,9 +83,23 @@ bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) {
         TArquivoEmDuvida(arquivo).gravar(QJsonDocument(o).toJson());
     } catch (const Excecao& e) {
         qCWarning(logEscrita).noquote() << e.mensagem();
-        return false;
+        return e.mensagem();
     }
-    return true;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) { return !gravarPendencia(arquivo, p); }
+
+bool guardarEmDuvida(const QString& arquivo, const TEscritaPendente& p) {
+    const std::optional<QString> erro = gravarPendencia(arquivo, p);
+    if (!erro) return true;
+    ui::aviso(QStringLiteral("%1. Esta gravação sem confirmação fica lembrada só enquanto o programa estiver aberto: "
+                             "se ele for fechado antes de ela ser confirmada, confira no banco de dados se ela foi "
+                             "feita antes de repeti-la.")
+                  .arg(*erro));
+    return false;
 }
 
 namespace {

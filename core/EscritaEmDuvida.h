@@ -61,7 +61,12 @@ struct TEscritaPendente {
 // folder that holds its Quorvel.ini, whatever the program's current folder).
 QString arquivoDePendencia(const QString& pasta, const QString& nome);
 // Writes it; false (and the program's log) when the file cannot be written.
-bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p);
+[[nodiscard]] bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p);
+// Keeps a write whose COMMIT answer was lost. The till remembers it only by
+// this file once closed: one that cannot be written is told to the operator
+// (which file, why, and to check the database before repeating the write
+// should the program be closed before it is settled). True when kept.
+bool guardarEmDuvida(const QString& arquivo, const TEscritaPendente& p);
 // None when there is no file. A file there that cannot be read, or whose
 // content is not a write in doubt, is none too, and the operator is told
 // (a content that is not one is put aside under another name first, so no

@@ -340,7 +340,7 @@ void TFrmCdRecJuros::BtnMdSalvarClick() {
         clienteEmDuvida_ = cdPessoa_;
         QJsonObject dados;
         dados.insert(QStringLiteral("cdPessoa"), cdPessoa_);
-        guardarPendencia(arquivoEmDuvida_, {operacao_, dados});
+        guardarEmDuvida(arquivoEmDuvida_, {operacao_, dados});
         resolverEmDuvida(prazo, false);
         return;
     } catch (const std::exception& e) {

@@ -26,7 +26,7 @@ bool TPendenciasCadastro::guardar(const TPendenciaCadastro& p, bool porCliente) 
     dados.insert(QStringLiteral("oQue"), p.oQue);
     dados.insert(QStringLiteral("nome"), p.nome);
     dados.insert(QStringLiteral("cdPessoa"), p.cdPessoa);
-    return guardarPendencia(arquivo(p.operacao.tipo, porCliente ? p.cdPessoa : 0), {p.operacao, dados});
+    return guardarEmDuvida(arquivo(p.operacao.tipo, porCliente ? p.cdPessoa : 0), {p.operacao, dados});
 }
 
 void TPendenciasCadastro::apagar(const QString& tipo, int cdPessoa) const {

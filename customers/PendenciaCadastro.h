@@ -32,8 +32,8 @@ public:
     // The write of kind `tipo` still in doubt; none when there is none (or
     // its file cannot be read).
     std::optional<TPendenciaCadastro> ler(const QString& tipo, int cdPessoa = 0) const;
-    // Kept until settled; false (and the program's log) when the file
-    // cannot be written.
+    // Kept until settled; a file that cannot be written is told to the
+    // operator (core/EscritaEmDuvida, guardarEmDuvida) and gives false.
     bool guardar(const TPendenciaCadastro& p, bool porCliente = false) const;
     // Settled (stored, or surely not): nothing left for the next opening.
     void apagar(const QString& tipo, int cdPessoa = 0) const;

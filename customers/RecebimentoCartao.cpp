@@ -314,7 +314,7 @@ void TFrmRecebimentoCartao::BtnConfirmarClick() {
         QJsonObject dados;
         dados.insert(QStringLiteral("valor"), valor_.formatar(4));
         dados.insert(QStringLiteral("lancamento"), vLancamento);
-        guardarPendencia(arquivoEmDuvida_, {operacao_, dados});
+        guardarEmDuvida(arquivoEmDuvida_, {operacao_, dados});
         resolverEmDuvida(prazo, false);
         return;
     } catch (const std::exception& e) {

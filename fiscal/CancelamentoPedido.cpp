@@ -201,7 +201,7 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         dados.insert(QStringLiteral("cdPessoa"), pedido.cdPessoa);
         dados.insert(QStringLiteral("valor"), pedido.valor.formatar(4));
         dados.insert(QStringLiteral("justificativa"), justificativa);
-        guardarPendencia(arquivoEmDuvida(), {operacao_, dados});
+        guardarEmDuvida(arquivoEmDuvida(), {operacao_, dados});
         mensagem(QStringLiteral("Mensagem:"));
         return resolverEmDuvida(prazo, false);
     } catch (const Recusa& e) {

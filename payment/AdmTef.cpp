@@ -81,7 +81,7 @@ struct TRecargaPendente {
     // still tells whether it is stored).
     void marcar(const char* nome) {
         escrita.dados.insert(QLatin1String(nome), true);
-        guardarPendencia(arquivo, escrita);
+        static_cast<void>(guardarPendencia(arquivo, escrita));
     }
 };
 

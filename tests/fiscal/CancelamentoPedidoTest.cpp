@@ -8,16 +8,19 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -526,6 +529,39 @@ TEST_P(CancelamentoPedido, OutraVendaDoNumeroNoDiaGuardaSeusRecebiveisDeCartao) 
         else
             EXPECT_EQ(fim, QStringLiteral("Pedido cancelado com sucesso!"));
     }
+}
+
+// The COMMIT's answer lost with the server out of reach, and the till's
+// folder cannot take the file that keeps the cancellation in doubt (here a
+// file stands where the folder should be): the operator is told that the
+// till will not remember it once closed, then that it is in doubt.
+TEST_P(CancelamentoPedido, EmDuvidaSemArquivoNaPastaDoCaixaDito) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte da resposta é feito no PostgreSQL";
+    CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+    ASSERT_TRUE(caixa.conexao);
+    QTemporaryDir pasta;
+    QFile ocupada(pasta.filePath(QStringLiteral("caixa")));
+    ASSERT_TRUE(ocupada.open(QIODevice::WriteOnly));
+    ocupada.close();
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Nao;
+    };
+    TRegistroDeEventos registro(*caixa.conexao);
+    TCancelamentoPedido c(*caixa.conexao, &registro, TAmbienteCancelamento{5, false});
+    c.pastaDoCaixa = ocupada.fileName();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c.localizarLancamento(0, QStringLiteral("000012"), p));
+    caixa.cortando(COMMIT_CHEGOU_FORA_DO_AR, [&] {
+        EXPECT_FALSE(c.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    });
+    const QStringList t = textos(roteiro);
+    ASSERT_GE(t.size(), 2);
+    EXPECT_TRUE(t.at(t.size() - 2).startsWith(QStringLiteral("Não foi possível gravar o arquivo CancelamentoEmDuvida.txt")))
+        << t.join(QStringLiteral(" || ")).toStdString();
+    EXPECT_TRUE(t.at(t.size() - 2).contains(QStringLiteral("confira no banco de dados se ela foi feita antes de repeti-la")));
+    EXPECT_TRUE(c.emDuvida());
+    EXPECT_TRUE(t.last().contains(QStringLiteral("Não foi possível confirmar"))) << t.last().toStdString();
 }
 
 TEST_P(CancelamentoPedido, Busca) {
