@@ -1836,3 +1836,51 @@ TEST_P(FechamentoVenda, CancelarPedidoComParcelaRecebidaNoCaixaMantemORecebiment
 }
 
 INSTANCIAR_EM_CADA_BANCO(FechamentoVenda);
+
+// A new total typed with three or four decimals in the payment screen's
+// Ctrl+F3 left an amount due with a fraction of a centavo: the Total showed
+// 30,01, the cash took 30,005 and the change of 50,00 showed 20,00 (Total and
+// change 50,01), and the till row kept 30,0050. The amount due is the total
+// at the cent: the Total shown, the cash taken, the change and the till row
+// are one figure, Total plus change is what was handed over, and the stored
+// sale is that same figure.
+TEST_P(FechamentoVenda, ValorDevidoComFracaoDeCentavoCobradoNoCentavo) {
+    const struct {
+        const char* novoTotal;
+        const char* total;   // the Total shown, to the cent
+    } casos[] = {{"30,005", "30,01"}, {"30,0049", "30,00"}, {"30,015", "30,02"}, {"30,01", "30,01"}};
+    db::Conexao& c = modulo().conexao();
+    // Every stored figure with its four decimals.
+    const auto quatroCasas = [&c](const QString& sql) {
+        db::Query q(c);
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
+        return r;
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.novoTotal);
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        roteiro.roteiro().mostradas.clear();
+        tresItens();
+        if (HasFatalFailure()) return;
+        QString total, troco;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            descontoEmValor(p, caso.novoTotal);
+            total = p.lblTotal->text();
+            dinheiro(p, "50");
+            troco = p.lblTrocoDinheiro->text();
+            confirmarPagamento(p);
+        }));
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(total, QString::fromUtf8(caso.total));
+        EXPECT_EQ(*Currency::deTexto(total) + *Currency::deTexto(troco), Currency::deBruto(500000));
+        const QStringList noCentavo{Currency::deTexto(QString::fromUtf8(caso.total))->formatar(4)};
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), noCentavo);
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto from Lancto")), noCentavo);
+        conferirTelaLivre();
+    }
+}
