@@ -1018,8 +1018,11 @@ void TfrmPagamento::miDescontoRClick() {
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    if (!reprecificar(p.getDescontoPorcentagem(ctx.acessoriosDocumento())))
-        desfazerDesconto(anterior, ctx.acessoriosDocumento());
+    // The items that take no discount (a promotion's) keep their prices: the
+    // percentage is the discount's share of the others alone, so the items
+    // make the total typed.
+    const Currency semDesconto = ctx.acessoriosDocumento() + ctx.valorProdutosNaoPodemTerDesconto();
+    if (!reprecificar(p.getDescontoPorcentagem(semDesconto))) desfazerDesconto(anterior, semDesconto);
 }
 
 void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {

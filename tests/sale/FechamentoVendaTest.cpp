@@ -1884,3 +1884,58 @@ TEST_P(FechamentoVenda, ValorDevidoComFracaoDeCentavoCobradoNoCentavo) {
         conferirTelaLivre();
     }
 }
+
+// Ctrl+F3 on a sale with lines that take no discount (the biscuits on
+// promotion): the new total typed was the amount due and paid, but the
+// items were re-priced by the discount's share of the whole sale, applied
+// only to the lines that take a discount, so the stored sale fell short of
+// it: 100,00 typed and paid in cash, the sale stored and printed as 100,66.
+// The typed total is what the sale is stored with, the till row and the
+// Total shown the same figure; a surcharge the same way.
+TEST_P(FechamentoVenda, NovoTotalComProdutosSemDescontoGravadoComoFoiPago) {
+    const struct {
+        const char* novoTotal;
+        const char* total;   // the Total shown, paid and stored
+        const char* recebido;
+    } casos[] = {{"100", "100,00", "100"}, {"100,005", "100,01", "200"}, {"98,76", "98,76", "100"},
+                 {"109,71", "109,71", "110"}, {"120,33", "120,33", "150"}, {"101,23", "101,23", "200"}};
+    db::Conexao& c = modulo().conexao();
+    const auto quatroCasas = [&c](const QString& sql) {
+        db::Query q(c);
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
+        return r;
+    };
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.novoTotal);
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        roteiro.roteiro().mostradas.clear();
+        ler(QStringLiteral("7899999000039"));   // rice 24,90
+        ler(QStringLiteral("2000013015006"));   // 1,500 kg of cheese, 74,85
+        tela->edtQtdC->setText(QStringLiteral("3"));
+        ler(QStringLiteral("7899999000091"));   // 3 biscuits on promotion, 2,49: no discount
+        ler(QStringLiteral("7899999000022"));   // water 2,50
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(1097200));
+        QString total;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            descontoEmValor(p, caso.novoTotal);
+            total = p.lblTotal->text();
+            dinheiro(p, caso.recebido);
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(total, QString::fromUtf8(caso.total));
+        const QStringList esperado{Currency::deTexto(QString::fromUtf8(caso.total))->formatar(4)};
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), esperado);
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto")), esperado);
+        // The promotion's line keeps its price.
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from IteLcto where vlUnitario = 2.49"), "i"),
+                  QStringList{QStringLiteral("1")});
+        conferirTelaLivre();
+    }
+    responder = {};
+}
