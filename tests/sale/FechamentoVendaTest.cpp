@@ -1939,3 +1939,41 @@ TEST_P(FechamentoVenda, NovoTotalComProdutosSemDescontoGravadoComoFoiPago) {
     }
     responder = {};
 }
+
+// Ctrl+F3 with a new total the lines that take a discount cannot reach: at
+// or below what the lines on promotion make (7,47), the others would go to
+// zero or below. It was taken: 5,00 due and paid, the other lines stored at
+// 0,00 and the sale at 7,47. It is refused with the figure, the dialog stays
+// for another total, and the sale is then paid and stored as typed.
+TEST_P(FechamentoVenda, NovoTotalAbaixoDosProdutosSemDescontoRecusado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    ler(QStringLiteral("7899999000039"));   // rice 24,90
+    ler(QStringLiteral("2000013015006"));   // 1,500 kg of cheese, 74,85
+    tela->edtQtdC->setText(QStringLiteral("3"));
+    ler(QStringLiteral("7899999000091"));   // 3 biscuits on promotion, 2,49: no discount
+    ler(QStringLiteral("7899999000022"));   // water 2,50
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        for (const char* novoTotal : {"5", "7,47"}) {
+            SCOPED_TRACE(novoTotal);
+            roteiro.roteiro().mostradas.clear();
+            descontoEmValor(p, novoTotal);
+            EXPECT_EQ(textosMostrados(),
+                      QStringList{u("O valor líquido deve ser maior que R$ 7,47, o valor dos produtos que não podem "
+                                    "ter desconto.")});
+            EXPECT_EQ(p.lblTotal->text(), QStringLiteral("109,72"));
+        }
+        roteiro.roteiro().mostradas.clear();
+        descontoEmValor(p, "7,48");
+        EXPECT_EQ(p.lblTotal->text(), QStringLiteral("7,48"));
+        dinheiro(p, "10");
+        confirmarPagamento(p);
+    }));
+    responder = {};
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select vlValor from Caixa"), "m"), QStringList{QStringLiteral("7,48")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto"), "m"),
+              QStringList{QStringLiteral("7,48")});
+    conferirTelaLivre();
+}
