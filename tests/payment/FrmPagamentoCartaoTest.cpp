@@ -261,6 +261,45 @@ TEST_P(CartaoNaTela, ValorDevidoComFracaoDeCentavoPagoNoPosComOValorOferecido) {
     }
 }
 
+// F2 POS pressed in the amount field (which does not leave it): the amount
+// typed is the one keyed on the terminal apart from the till, which charges
+// centavos. It was taken with four places (60,005 made a card of 60,0050,
+// 0,004 a card of 0,004); it is read at the cent on the typed digits, halves
+// away from zero, as leaving the field shows it.
+TEST_P(CartaoNaTela, PosComF2NoCampoLevaOValorNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* cartao;   // "" when no card is added
+    } casos[] = {{"60,005", "60,01"}, {"60,0049", "60,00"}, {"1.234,565", ""}, {"0,004", ""}, {"0,005", "0,01"},
+                 {"60", "60,00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrirPagamento("100");
+        roteiro.roteiro().mostradas.clear();
+        cartao([&](TfrmPagamentoCartao& d) {
+            d.cbxAdm->setCurrentIndex(0);
+            d.cbxCartao->setCurrentIndex(d.cbxCartao->findText(u("VISA POS | 23 | ADM REDE")));
+            d.cbxTipoPagamento->setCurrentText(u("Parc. ADM"));
+            d.edtValor->setFocus();
+            d.edtValor->selectAll();
+            QTest::keyClicks(d.edtValor, u(c.digitado));
+            tecla(&d, Qt::Key_F2);
+        });
+        ASSERT_TRUE(pagamentoComposto);
+        if (*c.cartao) {
+            ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
+            EXPECT_EQ(pagamentoComposto->cartao->cartoes[0]->valor.formatar(4), R(c.cartao).formatar(4));
+            EXPECT_EQ(pagamentoComposto->cartao->valor.formatar(4), R(c.cartao).formatar(4));
+            EXPECT_EQ(tela->lblCartao->text(), u(c.cartao));
+        } else {
+            EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+            EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+        }
+    }
+}
+
 TEST_P(CartaoNaTela, ParcAdmUmaParcelaSaidaDoCampoEZeroNaoAdiciona) {
     abrirPagamento("100");
     cartao([&](TfrmPagamentoCartao& d) {
