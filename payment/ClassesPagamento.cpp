@@ -439,7 +439,7 @@ Currency TPagamentoComposto::getTrocoEmDinheiro() const { return dinheiro->receb
 Currency TPagamentoComposto::getDescontoPorcentagem(Currency valoresAcessorios) const {
     const Currency base = valor - valoresAcessorios;
     if (base.eZero()) return {};
-    return arredondarParaMoeda(valorDesconto.paraExtended() / base.paraExtended() * 100.0L);
+    return arredondarParaMoeda(descontoDevido().paraExtended() / base.paraExtended() * 100.0L);
 }
 
 void TPagamentoComposto::excluirFormasDePagamento(bool excluirCartao) {

@@ -326,7 +326,7 @@ public:
 
     // valor: the sale's amount before the discount taken at payment.
     db::Conexao* conexao;
-    Currency valorDesconto;   // negative for a surcharge; amount due = valor - valorDesconto
+    Currency valorDesconto;   // negative for a surcharge; amount due = valorDevido()
     // The percentage the operator typed in the percentage dialog (four
     // decimals), the items are priced with as typed: the percentage worked
     // back from the rounded discount (5,0036 for a typed 5) is not it.
@@ -347,8 +347,19 @@ public:
     Currency valorPagoAvista() const;
     // valor - (credit + cheque + card + store credit); transfers are not subtracted.
     Currency valorPagoMenosDinheiro() const;
-    // What is still due: valor - valorDesconto - montante.
-    Currency valorAPagar() const { return valor - valorDesconto - montante(); }
+    // The amount due: valor - valorDesconto rounded once to the cent on the
+    // exact decimal, halves away from zero. A sale is charged in centavos
+    // (the terminal apart from the till takes no fraction, the change is
+    // counted in coins), so a new total typed with three decimals or a value
+    // taken off a fraction of a centavo is due at the cent: the one place the
+    // amount due is rounded; every figure of the screen is read from it.
+    Currency valorDevido() const { return (valor - valorDesconto).arredondada(2); }
+    // The discount that amount leaves, valor - valorDevido(): what the
+    // screen shows and the items are re-priced by (Subtotal less it is the
+    // Total shown).
+    Currency descontoDevido() const { return valor - valorDevido(); }
+    // What is still due: valorDevido - montante.
+    Currency valorAPagar() const { return valorDevido() - montante(); }
     // What a tender's dialog may take when the tender already holds
     // `daForma`: its own part counts as free. A refused amount is answered
     // with this, so the suggestion is one the dialog itself accepts.
@@ -378,7 +389,7 @@ public:
 
     // Change in cash: recebido - valor of the cash part.
     Currency getTrocoEmDinheiro() const;
-    // valorDesconto / (valor - valoresAcessorios) * 100 rounded to currency;
+    // descontoDevido / (valor - valoresAcessorios) * 100 rounded to currency;
     // 0 when the divisor is 0.
     Currency getDescontoPorcentagem(Currency valoresAcessorios) const;
 

@@ -292,6 +292,17 @@ void TfrmDescontoEmValor::btnConfirmarClick() {
     // ten-thousandth (0,00004) is no total.
     const Currency N = TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
     if (N <= Currency()) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
+    // The lines that take no discount (a promotion's) and the note's
+    // expenses keep their value: only a total above them is reached by the
+    // others.
+    IContextoPagamento& ctx = contextoPagamento();
+    const Currency acessorios = ctx.acessoriosDocumento();
+    const Currency semDesconto = ctx.valorProdutosNaoPodemTerDesconto() + acessorios;
+    if (semDesconto > Currency() && N <= semDesconto)
+        return recusar(QStringLiteral("O valor líquido deve ser maior que R$ ") + semDesconto.formatar(2) +
+                       (acessorios.eZero() ? QStringLiteral(", o valor dos produtos que não podem ter desconto.")
+                                           : QStringLiteral(", o valor dos produtos que não podem ter desconto e "
+                                                            "das despesas da nota.")));
     const Currency cartao = pagamentoComposto ? pagamentoComposto->cartao->valor : Currency();
     if (cartao > Currency() && N < cartao)
         return recusar(QStringLiteral("Para valores abaixo de R$ ") + cartao.formatar(2) +

@@ -449,8 +449,8 @@ void TfrmPagamento::mostrarValores() {
     lblCheque->setText(mascara(p.cheque->valor));
     lblCredito->setText(mascara(p.credito->valor));
     lblTransf->setText(mascara(p.transferencia->valor));
-    lblDesctoValor->setText(mascara(p.valorDesconto));
-    lblTotal->setText(mascara(p.valor - p.valorDesconto));
+    lblDesctoValor->setText(mascara(p.descontoDevido()));
+    lblTotal->setText(mascara(p.valorDevido()));
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     mostrarRecebido();
 }
@@ -458,7 +458,7 @@ void TfrmPagamento::mostrarValores() {
 void TfrmPagamento::tratarBotoes() {
     const TPagamentoComposto* p = pagamentoComposto.get();
     // Exact to the ten-thousandth: no tolerance, no rounding to cents.
-    btnConfirmar->setEnabled(p && p->valor - p->valorDesconto == p->montante());
+    btnConfirmar->setEnabled(p && p->valorDevido() == p->montante());
 }
 
 void TfrmPagamento::ocultarTroco() {
@@ -626,7 +626,7 @@ void TfrmPagamento::btnCartaoClick() {
 void TfrmPagamento::finalizarCartao() {
     const TPagamentoComposto& p = *pagamentoComposto;
     const bool soCartao = p.dinheiro->valor.eZero() && p.crediario->valor.eZero() && p.credito->valor.eZero() &&
-                          p.cheque->valor.eZero() && p.montante() == p.valor - p.valorDesconto;
+                          p.cheque->valor.eZero() && p.montante() == p.valorDevido();
     if (!soCartao) return tratarBotoes();
     if (contextoPagamento().confirmaCartaoSoHabilitando()) {
         btnConfirmar->setEnabled(true);
@@ -918,14 +918,8 @@ void TfrmPagamento::finalizacaoRapidaEmDinheiro() {
                                          "pagamento selecionada pelo usuário."));
         return;
     }
-    // The Total as shown (two decimals) is paid with nothing to change; it
-    // must close the amount due exactly, as Confirm requires.
-    const Currency total = lerMoeda(lblTotal->text());
-    if (total != p.valor - p.valorDesconto) {
-        atencaoInformacao(QStringLiteral("O total a pagar, ") + (p.valor - p.valorDesconto).formatar(4) +
-                          QStringLiteral(", tem frações de centavo. Informe o pagamento em dinheiro em [F5] Dinheiro."));
-        return;
-    }
+    // The Total as shown, the amount due to the cent, paid with nothing to change.
+    const Currency total = p.valorDevido();
     p.addPagamentoEmDinheiro(total, total);
     mostrarValores();
     tratarBotoes();
@@ -989,9 +983,9 @@ void TfrmPagamento::btnDescontoClick() {
     const Currency percentual = p.percentualDigitado
                                     ? *p.percentualDigitado
                                     : p.getDescontoPorcentagem(ctx.valorProdutosNaoPodemTerDesconto());
-    lblDesctoValor->setText(mascara(p.valorDesconto));
+    lblDesctoValor->setText(mascara(p.descontoDevido()));
     lblDesctoPorcentagem->setText(percentual.formatar(4));
-    lblTotal->setText(mascara(p.valor - p.valorDesconto));
+    lblTotal->setText(mascara(p.valorDevido()));
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
@@ -1018,14 +1012,17 @@ void TfrmPagamento::miDescontoRClick() {
     if (!pagamentoComposto) return;
     TPagamentoComposto& p = *pagamentoComposto;
     aplicarCreditoFidelidade();
-    lblDesctoValor->setText(mascara(p.valorDesconto));
+    lblDesctoValor->setText(mascara(p.descontoDevido()));
     lblDesctoPorcentagem->setText(p.getDescontoPorcentagem(Currency()).formatar(4));
-    lblTotal->setText(mascara(p.valor - p.valorDesconto));
+    lblTotal->setText(mascara(p.valorDevido()));
     mostrarRecebido();
     lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
-    if (!reprecificar(p.getDescontoPorcentagem(ctx.acessoriosDocumento())))
-        desfazerDesconto(anterior, ctx.acessoriosDocumento());
+    // The items that take no discount (a promotion's) keep their prices: the
+    // percentage is the discount's share of the others alone, so the items
+    // make the total typed.
+    const Currency semDesconto = ctx.acessoriosDocumento() + ctx.valorProdutosNaoPodemTerDesconto();
+    if (!reprecificar(p.getDescontoPorcentagem(semDesconto))) desfazerDesconto(anterior, semDesconto);
 }
 
 void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {

@@ -7,9 +7,9 @@
 // `imprimirRecibo` from the check box; the sale screen then stores the sale.
 // The screen never writes the database.
 //
-// Confirm is enabled exactly when the tenders (montante) equal valor -
-// valorDesconto to the last of the four decimals; the quick cash finish obeys
-// the same rule. A menu shortcut clicks a button only while that button is
+// Confirm is enabled exactly when the tenders (montante) equal the amount
+// due (TPagamentoComposto::valorDevido, valor - valorDesconto to the cent) to
+// the last of the four decimals; the quick cash finish pays that amount. A menu shortcut clicks a button only while that button is
 // enabled.
 //
 // What the screen reads and asks of the sale screen goes through
@@ -163,7 +163,7 @@ public:
     bool descontoSoDinheiro = false;  // Ctrl+D on BREXU
 
     // ---- operations other screens call ----
-    // Confirm enabled exactly when valor - valorDesconto == montante.
+    // Confirm enabled exactly when valorDevido == montante.
     void tratarBotoes();
     // The transfer dialog with the amount still due; then Transferência,
     // Recebido and the transfer grid.
@@ -262,7 +262,7 @@ protected:
 private:
     void montarTela();
     void montarMenu();
-    // The amount still due, valor - valorDesconto - montante.
+    // The amount still due, valorDevido - montante.
     Currency valorAPagar() const;
     void mostrarValores();          // every panel from the payment
     void mostrarRecebido();

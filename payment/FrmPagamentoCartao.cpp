@@ -328,7 +328,10 @@ void TfrmPagamentoCartao::btnPOSClick() {
         return recusar(QStringLiteral("Informe o tipo de pagamento"), cbxTipoPagamento);
     if (cbxNumParcelas->currentIndex() < 0)
         return recusar(QStringLiteral("Informe o número de parcelas"), cbxNumParcelas);
-    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValor(edtValor->text());
+    // The amount keyed on the terminal apart from the till, which charges
+    // centavos: at the cent on the typed digits, as leaving the field shows
+    // it (F2 does not leave it).
+    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValorNoCentavo(edtValor->text());
     if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     const Currency valor = *lido;
     if (ctx_.emVenda && valor > restante()) {

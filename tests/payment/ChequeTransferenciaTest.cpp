@@ -719,9 +719,9 @@ TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
               QStringList{u("24|24")});
 }
 
-// An amount due with fractions of a centavo: the cheque and the transfer
-// offer it at the cent, and the offer left by Tab and confirmed pays the
-// amount due itself (it was refused as "maior que o que resta a pagar" on
+// A total with fractions of a centavo: the cheque and the transfer offer the
+// amount due (the total at the cent), and the offer left by Tab and
+// confirmed pays it (it was refused as "maior que o que resta a pagar" on
 // every round, leaving the field rounding it again). Another amount above
 // the remainder is still refused.
 TEST_P(TendersNaTela, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
@@ -732,11 +732,11 @@ TEST_P(TendersNaTela, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
         const char* oferta;
         const char* pago;       // "" when refused
     } casos[] = {
-        {"100,005", Qt::Key_F8, nullptr, "100,01", "100.005"},
-        {"100,004", Qt::Key_F8, nullptr, "100,00", "100.004"},
+        {"100,005", Qt::Key_F8, nullptr, "100,01", "100.01"},
+        {"100,004", Qt::Key_F8, nullptr, "100,00", "100.00"},
         {"100,005", Qt::Key_F8, "100,02", "100,01", ""},
-        {"100,005", Qt::Key_F10, nullptr, "100,01", "100.005"},
-        {"0,005", Qt::Key_F10, nullptr, "0,01", "0.005"},
+        {"100,005", Qt::Key_F10, nullptr, "100,01", "100.01"},
+        {"0,005", Qt::Key_F10, nullptr, "0,01", "0.01"},
         {"100,005", Qt::Key_F10, "100,02", "100,01", ""},
     };
     for (const Caso& caso : casos) {

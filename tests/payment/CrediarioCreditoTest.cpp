@@ -407,9 +407,9 @@ TEST_P(DialogosAPrazo, CrediarioFalhaDoLancamentoFicaNoDialogo) {
     EXPECT_TRUE(pagamentoComposto->crediario->valor.eZero());
 }
 
-// An amount due with fractions of a centavo: store credit and customer
-// credit offer it at the cent, and the offer left by Tab and confirmed pays
-// the amount due itself (it was refused as "maior que o que resta a pagar"
+// A total with fractions of a centavo: store credit and customer credit
+// offer the amount due (the total at the cent), and the offer left by Tab
+// and confirmed pays it (it was refused as "maior que o que resta a pagar"
 // on every round). Another amount above the remainder is still refused.
 TEST_P(DialogosAPrazo, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
     credito.semConferencia = true;
@@ -419,9 +419,9 @@ TEST_P(DialogosAPrazo, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
         const char* digitado;   // nullptr keeps the offer
         const char* pago;       // "" when refused
     } casos[] = {
-        {"100,005", true, nullptr, "100.005"},  {"100,004", true, nullptr, "100.004"},
-        {"100,005", true, "100,02", ""},        {"100,005", false, nullptr, "100.005"},
-        {"0,005", false, nullptr, "0.005"},     {"100,005", false, "100,02", ""},
+        {"100,005", true, nullptr, "100.01"},   {"100,004", true, nullptr, "100.00"},
+        {"100,005", true, "100,02", ""},        {"100,005", false, nullptr, "100.01"},
+        {"0,005", false, nullptr, "0.01"},      {"100,005", false, "100,02", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.total) + (c.crediario ? " crediário " : " crédito ") + (c.digitado ? c.digitado : "-"));

@@ -198,13 +198,14 @@ TEST_P(CartaoNaTela, PosNaVendaValidaNaOrdemEGravaOCartao) {
 }
 
 // A card amount above what is left is refused and the field shows what is
-// left, every digit and decimal of it (not the double's fifteen digits).
+// left, every digit and decimal of it (not the double's fifteen digits; the
+// amount due is to the cent).
 TEST_P(CartaoNaTela, RecusaMostraORestanteExato) {
     const struct {
         const char* total;
         const char* restante;
-    } casos[] = {{"100", "100"}, {"58,35", "58,35"}, {"9999999999999,995", "9999999999999,995"},
-                 {"123456789012,3456", "123456789012,3456"}};
+    } casos[] = {{"100", "100"}, {"58,35", "58,35"}, {"9999999999999,995", "10000000000000"},
+                 {"123456789012,3456", "123456789012,35"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.total);
         tela.reset();
@@ -222,6 +223,80 @@ TEST_P(CartaoNaTela, RecusaMostraORestanteExato) {
             mostrado = d.edtValor->text();
         });
         EXPECT_EQ(mostrado, u(c.restante));
+    }
+}
+
+// An amount due with a fraction of a centavo (a new total typed with three
+// decimals) is charged to the cent: the terminal apart from the till charges
+// centavos, so the Total shown is what the dialog offers, F2 POS takes it as
+// offered, and the card pays the sale (a payment all in card confirms at
+// once). Ties away from zero.
+TEST_P(CartaoNaTela, ValorDevidoComFracaoDeCentavoPagoNoPosComOValorOferecido) {
+    const struct {
+        const char* devido;
+        const char* noCentavo;
+    } casos[] = {{"100,005", "100,01"}, {"100,0049", "100,00"}, {"0,015", "0,02"}, {"58,35", "58,35"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.devido);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrirPagamento(c.devido);
+        EXPECT_EQ(tela->lblTotal->text(), u(c.noCentavo));
+        QString oferecido;
+        cartao([&](TfrmPagamentoCartao& d) {
+            oferecido = d.edtValor->text();
+            d.cbxAdm->setCurrentIndex(0);
+            d.cbxCartao->setCurrentIndex(d.cbxCartao->findText(u("VISA POS | 23 | ADM REDE")));
+            d.cbxTipoPagamento->setCurrentText(u("Parc. ADM"));
+            tecla(&d, Qt::Key_F2);
+            EXPECT_FALSE(d.isVisible()) << ultimaMensagem().toStdString();
+        });
+        EXPECT_EQ(oferecido, u(c.noCentavo));
+        ASSERT_TRUE(pagamentoComposto);
+        ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
+        EXPECT_EQ(pagamentoComposto->cartao->valor, R(c.noCentavo));
+        EXPECT_TRUE(pagamentoComposto->valorAPagar().eZero()) << pagamentoComposto->valorAPagar().formatar(4).toStdString();
+        EXPECT_EQ(tela->lblCartao->text(), u(c.noCentavo));
+        EXPECT_TRUE(pagamentoComposto->confirmado);
+    }
+}
+
+// F2 POS pressed in the amount field (which does not leave it): the amount
+// typed is the one keyed on the terminal apart from the till, which charges
+// centavos. It was taken with four places (60,005 made a card of 60,0050,
+// 0,004 a card of 0,004); it is read at the cent on the typed digits, halves
+// away from zero, as leaving the field shows it.
+TEST_P(CartaoNaTela, PosComF2NoCampoLevaOValorNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* cartao;   // "" when no card is added
+    } casos[] = {{"60,005", "60,01"}, {"60,0049", "60,00"}, {"1.234,565", ""}, {"0,004", ""}, {"0,005", "0,01"},
+                 {"60", "60,00"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrirPagamento("100");
+        roteiro.roteiro().mostradas.clear();
+        cartao([&](TfrmPagamentoCartao& d) {
+            d.cbxAdm->setCurrentIndex(0);
+            d.cbxCartao->setCurrentIndex(d.cbxCartao->findText(u("VISA POS | 23 | ADM REDE")));
+            d.cbxTipoPagamento->setCurrentText(u("Parc. ADM"));
+            d.edtValor->setFocus();
+            d.edtValor->selectAll();
+            QTest::keyClicks(d.edtValor, u(c.digitado));
+            tecla(&d, Qt::Key_F2);
+        });
+        ASSERT_TRUE(pagamentoComposto);
+        if (*c.cartao) {
+            ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
+            EXPECT_EQ(pagamentoComposto->cartao->cartoes[0]->valor.formatar(4), R(c.cartao).formatar(4));
+            EXPECT_EQ(pagamentoComposto->cartao->valor.formatar(4), R(c.cartao).formatar(4));
+            EXPECT_EQ(tela->lblCartao->text(), u(c.cartao));
+        } else {
+            EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+            EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+        }
     }
 }
 

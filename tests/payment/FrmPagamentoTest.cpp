@@ -312,13 +312,14 @@ TEST_F(TelaPagamento, DetalheDoTrocoSomaOTrocoMostrado) {
 }
 
 // A refused cash amount puts back what is left to pay as it is, every
-// decimal and digit of it: never the nearest double's fifteen digits.
+// decimal and digit of it: never the nearest double's fifteen digits. (The
+// amount due itself is to the cent: a total with more places is due rounded.)
 TEST_F(TelaPagamento, RecusaDoDinheiroMostraORestanteExato) {
     const struct {
         const char* total;
         const char* restante;
-    } casos[] = {{"58,35", "58,35"}, {"9999999999999,995", "9999999999999,995"},
-                 {"123456789012,3456", "123456789012,3456"}, {"10,5", "10,5"}, {"3", "3"}};
+    } casos[] = {{"58,35", "58,35"}, {"9999999999999,995", "10000000000000"},
+                 {"123456789012,3456", "123456789012,35"}, {"10,5", "10,5"}, {"3", "3"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.total);
         recriar(c.total);
@@ -400,27 +401,33 @@ TEST_F(TelaPagamento, FinalizacaoRapidaPagaOTotalSemTroco) {
     EXPECT_FALSE(tela->isVisible());
 }
 
-// The Total shows two decimals; an amount due with fractions of a centavo
-// would be confirmed short of the sale. The quick finish now refuses it.
+// The quick finish pays the Total shown, which is the amount due: a total
+// with fractions of a centavo is due at the cent, so it is paid exactly and
+// confirmed with nothing to change (it was refused, the Total shown not
+// closing the amount due).
 TEST_F(TelaPagamento, FinalizacaoRapidaObedeceARegraExataDoConfirmar) {
-    abrir("100,0050");
-    ASSERT_EQ(tela->lblTotal->text(), u("100,01"));
-    tecla(Qt::Key_F11, Qt::ControlModifier);
-    EXPECT_FALSE(pagamentoComposto->confirmado);
-    EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
-    EXPECT_TRUE(pagamentoComposto->montante().eZero());
-    EXPECT_TRUE(tela->isVisible());
-    ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(u("100,0050")));
+    for (const char* total : {"100,0050", "100,0049"}) {
+        SCOPED_TRACE(total);
+        recriar(total);
+        const Currency noCentavo = R(total).arredondada(2);
+        ASSERT_EQ(tela->lblTotal->text(), noCentavo.formatar(2));
+        tecla(Qt::Key_F11, Qt::ControlModifier);
+        EXPECT_TRUE(pagamentoComposto->confirmado);
+        EXPECT_EQ(pagamentoComposto->dinheiro->valor, noCentavo);
+        EXPECT_EQ(pagamentoComposto->dinheiro->recebido, noCentavo);
+        EXPECT_TRUE(pagamentoComposto->valorAPagar().eZero());
+        EXPECT_TRUE(roteiro.mostradas().empty()) << textosMostrados().join(u(" | ")).toStdString();
+        pagamentoComposto.reset();
+    }
 }
 
-// An amount due with fractions of a centavo, paid in cash by the keys of
-// every day ([F5], Enter past the value the dialog offers, the received
-// amount, F2): the value offered and kept on leaving the field is the amount
-// due at the cent, and it pays the amount due itself. It was refused as
-// "maior que o que resta a pagar" on every round, while the quick finish
-// sends the operator to [F5]. A value other than the one shown is taken as
-// typed.
+// A total with fractions of a centavo, paid in cash by the keys of every
+// day ([F5], Enter past the value the dialog offers, the received amount,
+// F2): the value offered and kept on leaving the field is the amount due
+// (the total at the cent), and it pays it; Total and change shown add up to
+// what was handed over. It was refused as "maior que o que resta a pagar" on
+// every round, while the quick finish sends the operator to [F5]. A value
+// other than the one shown is taken as typed.
 TEST_F(TelaPagamento, DinheiroDoTotalComFracaoDeCentavoPeloCaminhoDasTeclas) {
     const struct {
         const char* total;
@@ -431,10 +438,10 @@ TEST_F(TelaPagamento, DinheiroDoTotalComFracaoDeCentavoPeloCaminhoDasTeclas) {
         const char* recebidoGuardado;
         bool confirma;
     } casos[] = {
-        {"100,0050", nullptr, "200", "100,01", "100.005", "200", true},
-        {"100,0050", nullptr, nullptr, "100,01", "100.005", "100.005", true},
-        {"100,0040", nullptr, "200", "100,00", "100.004", "200", true},
-        {"0,0050", nullptr, nullptr, "0,01", "0.005", "0.005", true},
+        {"100,0050", nullptr, "200", "100,01", "100.01", "200", true},
+        {"100,0050", nullptr, nullptr, "100,01", "100.01", "100.01", true},
+        {"100,0040", nullptr, "200", "100,00", "100.00", "200", true},
+        {"0,0050", nullptr, nullptr, "0,01", "0.01", "0.01", true},
         {"100,0050", "100,02", "200", "100,01", "", "", false},
         {"100,0050", "50", "200", "100,01", "50", "200", false},
     };
@@ -460,6 +467,11 @@ TEST_F(TelaPagamento, DinheiroDoTotalComFracaoDeCentavoPeloCaminhoDasTeclas) {
             EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R(c.recebidoGuardado));
             EXPECT_EQ(tela->lblTrocoDinheiro->text(),
                       (R(c.recebidoGuardado) - R(c.dinheiro)).formatar(2));
+            if (c.confirma) {   // the cash pays it all
+                EXPECT_EQ(R(tela->lblTotal->text().toUtf8().constData()) +
+                              R(tela->lblTrocoDinheiro->text().toUtf8().constData()),
+                          R(c.recebidoGuardado));
+            }
         } else {
             EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
             EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());

@@ -1836,3 +1836,144 @@ TEST_P(FechamentoVenda, CancelarPedidoComParcelaRecebidaNoCaixaMantemORecebiment
 }
 
 INSTANCIAR_EM_CADA_BANCO(FechamentoVenda);
+
+// A new total typed with three or four decimals in the payment screen's
+// Ctrl+F3 left an amount due with a fraction of a centavo: the Total showed
+// 30,01, the cash took 30,005 and the change of 50,00 showed 20,00 (Total and
+// change 50,01), and the till row kept 30,0050. The amount due is the total
+// at the cent: the Total shown, the cash taken, the change and the till row
+// are one figure, Total plus change is what was handed over, and the stored
+// sale is that same figure.
+TEST_P(FechamentoVenda, ValorDevidoComFracaoDeCentavoCobradoNoCentavo) {
+    const struct {
+        const char* novoTotal;
+        const char* total;   // the Total shown, to the cent
+    } casos[] = {{"30,005", "30,01"}, {"30,0049", "30,00"}, {"30,015", "30,02"}, {"30,01", "30,01"}};
+    db::Conexao& c = modulo().conexao();
+    // Every stored figure with its four decimals.
+    const auto quatroCasas = [&c](const QString& sql) {
+        db::Query q(c);
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
+        return r;
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.novoTotal);
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        roteiro.roteiro().mostradas.clear();
+        tresItens();
+        if (HasFatalFailure()) return;
+        QString total, troco;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            descontoEmValor(p, caso.novoTotal);
+            total = p.lblTotal->text();
+            dinheiro(p, "50");
+            troco = p.lblTrocoDinheiro->text();
+            confirmarPagamento(p);
+        }));
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(total, QString::fromUtf8(caso.total));
+        EXPECT_EQ(*Currency::deTexto(total) + *Currency::deTexto(troco), Currency::deBruto(500000));
+        const QStringList noCentavo{Currency::deTexto(QString::fromUtf8(caso.total))->formatar(4)};
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), noCentavo);
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto from Lancto")), noCentavo);
+        conferirTelaLivre();
+    }
+}
+
+// Ctrl+F3 on a sale with lines that take no discount (the biscuits on
+// promotion): the new total typed was the amount due and paid, but the
+// items were re-priced by the discount's share of the whole sale, applied
+// only to the lines that take a discount, so the stored sale fell short of
+// it: 100,00 typed and paid in cash, the sale stored and printed as 100,66.
+// The typed total is what the sale is stored with, the till row and the
+// Total shown the same figure; a surcharge the same way.
+TEST_P(FechamentoVenda, NovoTotalComProdutosSemDescontoGravadoComoFoiPago) {
+    const struct {
+        const char* novoTotal;
+        const char* total;   // the Total shown, paid and stored
+        const char* recebido;
+    } casos[] = {{"100", "100,00", "100"}, {"100,005", "100,01", "200"}, {"98,76", "98,76", "100"},
+                 {"109,71", "109,71", "110"}, {"120,33", "120,33", "150"}, {"101,23", "101,23", "200"}};
+    db::Conexao& c = modulo().conexao();
+    const auto quatroCasas = [&c](const QString& sql) {
+        db::Query q(c);
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
+        return r;
+    };
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.novoTotal);
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        roteiro.roteiro().mostradas.clear();
+        ler(QStringLiteral("7899999000039"));   // rice 24,90
+        ler(QStringLiteral("2000013015006"));   // 1,500 kg of cheese, 74,85
+        tela->edtQtdC->setText(QStringLiteral("3"));
+        ler(QStringLiteral("7899999000091"));   // 3 biscuits on promotion, 2,49: no discount
+        ler(QStringLiteral("7899999000022"));   // water 2,50
+        ASSERT_EQ(tela->totaisNF->_vTotalProdutos, Currency::deBruto(1097200));
+        QString total;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            descontoEmValor(p, caso.novoTotal);
+            total = p.lblTotal->text();
+            dinheiro(p, caso.recebido);
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(total, QString::fromUtf8(caso.total));
+        const QStringList esperado{Currency::deTexto(QString::fromUtf8(caso.total))->formatar(4)};
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), esperado);
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto")), esperado);
+        // The promotion's line keeps its price.
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from IteLcto where vlUnitario = 2.49"), "i"),
+                  QStringList{QStringLiteral("1")});
+        conferirTelaLivre();
+    }
+    responder = {};
+}
+
+// Ctrl+F3 with a new total the lines that take a discount cannot reach: at
+// or below what the lines on promotion make (7,47), the others would go to
+// zero or below. It was taken: 5,00 due and paid, the other lines stored at
+// 0,00 and the sale at 7,47. It is refused with the figure, the dialog stays
+// for another total, and the sale is then paid and stored as typed.
+TEST_P(FechamentoVenda, NovoTotalAbaixoDosProdutosSemDescontoRecusado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    ler(QStringLiteral("7899999000039"));   // rice 24,90
+    ler(QStringLiteral("2000013015006"));   // 1,500 kg of cheese, 74,85
+    tela->edtQtdC->setText(QStringLiteral("3"));
+    ler(QStringLiteral("7899999000091"));   // 3 biscuits on promotion, 2,49: no discount
+    ler(QStringLiteral("7899999000022"));   // water 2,50
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        for (const char* novoTotal : {"5", "7,47"}) {
+            SCOPED_TRACE(novoTotal);
+            roteiro.roteiro().mostradas.clear();
+            descontoEmValor(p, novoTotal);
+            EXPECT_EQ(textosMostrados(),
+                      QStringList{u("O valor líquido deve ser maior que R$ 7,47, o valor dos produtos que não podem "
+                                    "ter desconto.")});
+            EXPECT_EQ(p.lblTotal->text(), QStringLiteral("109,72"));
+        }
+        roteiro.roteiro().mostradas.clear();
+        descontoEmValor(p, "7,48");
+        EXPECT_EQ(p.lblTotal->text(), QStringLiteral("7,48"));
+        dinheiro(p, "10");
+        confirmarPagamento(p);
+    }));
+    responder = {};
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select vlValor from Caixa"), "m"), QStringList{QStringLiteral("7,48")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select vlValor - vlDesconto from Lancto"), "m"),
+              QStringList{QStringLiteral("7,48")});
+    conferirTelaLivre();
+}
