@@ -218,6 +218,63 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
     }
 }
 
+// The cents a surcharge leaves, put on the lines that took it: a line of a
+// quantity whose price cannot reach its share passes it on, a line without
+// the document discount keeps its value, a negative difference takes cents
+// off, and what no line can take comes back.
+TEST(DescontoAritmetica, AcrescimoFechadoNoValorLiquido) {
+    struct Item {
+        double quantidade;
+        const char* preco;
+        bool comDesconto;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Item> itens;
+        const char* liquido;
+        std::vector<const char*> valores;   // each line's value after
+        const char* sobra;
+    };
+    const Caso casos[] = {
+        {"tres de 10,3333 a 31,00", {{1, "10.3333", true}, {1, "10.3333", true}, {1, "10.3333", true}}, "31.00",
+         {"10.33", "10.34", "10.33"}, "0"},
+        {"a metade do centavo na proporcao", {{1, "5.00", true}, {1, "5.00", true}}, "10.01", {"5.01", "5.00"}, "0"},
+        {"para baixo", {{1, "10.005", true}, {1, "10.005", true}, {1, "10.005", true}}, "30.00",
+         {"10.00", "10.00", "10.00"}, "0"},
+        // 3,33 and 9,975 (9,98) to 13,35: 0,01 and 0,03.
+        {"quantidade quebrada", {{0.333, "10.00", true}, {2.5, "3.99", true}}, "13.35", {"3.34", "10.01"}, "0"},
+        {"quantidade grande passa adiante", {{1000, "1.0001", true}, {1, "5.00", true}}, "1005.15",
+         {"1000.10", "5.05"}, "0"},
+        {"linha sem desconto fica", {{1, "7.00", false}, {1, "10.00", true}}, "17.02", {"7.00", "10.02"}, "0"},
+        {"sem onde colocar", {{1000, "1.0001", true}}, "1000.15", {"1000.10"}, "0.05"},
+        {"nada a colocar", {{1, "2.50", true}}, "2.50", {"2.50"}, "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TLista<TItemNF> itens;
+        for (const Item& i : c.itens) {
+            auto item = TItemNF::Novo();
+            item->_isProduto = true;
+            item->_temDesconto = i.comDesconto;
+            item->_quantidade = i.quantidade;
+            item->_PrecoReal = *Currency::deTexto(QString::fromLatin1(i.preco));
+            item->_precoUnitario = item->_PrecoReal;
+            item->_PrecoRealTotal = valorDaLinha(*item);
+            itens.Add(std::move(item));
+        }
+        const Currency sobra = fecharAcrescimoNoValorLiquido(itens, *Currency::deTexto(QString::fromLatin1(c.liquido)));
+        EXPECT_EQ(sobra, *Currency::deTexto(QString::fromLatin1(c.sobra)));
+        ASSERT_EQ(static_cast<std::size_t>(itens.Count()), c.valores.size());
+        for (int k = 0; k < itens.Count(); ++k) {
+            const TItemNF& i = *itens.Items(k);
+            EXPECT_EQ(valorDaLinha(i).formatar(2), Currency::deTexto(QString::fromLatin1(c.valores[k]))->formatar(2))
+                << k;
+            EXPECT_EQ(i._precoUnitario, i._PrecoReal) << k;
+            EXPECT_EQ(i._PrecoRealTotal, valorDaLinha(i)) << k;
+        }
+    }
+}
+
 // --- the routines on a sale -------------------------------------------------------------
 
 // The screen of the discount routines: the fields as texts, the totals really
