@@ -476,9 +476,10 @@ TEST_P(DadosNFeTela, F2PelosDadosAdicionaisAteAGravacao) {
     EXPECT_EQ(itens(), 0);
 }
 
-// Ctrl+F3 above the products (a surcharge): the amount typed, its tie
-// rounded once, is the note's total to the cent: the total shown, the
-// document's total, the lines' values, and the launch and the lines stored.
+// Ctrl+F3 below the products (a discount) and above them (a surcharge): the
+// amount typed, its tie rounded once, is the note's total to the cent: the
+// total shown, the document's total, the lines' values, and the launch and
+// the lines stored.
 TEST_P(DadosNFeTela, DescontoEmValorFazOTotalDigitadoAoCentavo) {
     permitir({QStringLiteral("613"), QStringLiteral("615")});
     struct Linha {
@@ -493,9 +494,10 @@ TEST_P(DadosNFeTela, DescontoEmValorFazOTotalDigitadoAoCentavo) {
     const QList<Linha> tresDeDez{{"1", "10,00"}, {"1", "10,00"}, {"1", "10,00"}};
     const QList<Linha> variadas{{"3", "3,33"}, {"2", "1,25"}, {"1", "7,77"}};   // 20,26
     const Caso casos[] = {
-        {tresDeDez, "31,00", "31,00"},   {tresDeDez, "30,01", "30,01"},   {tresDeDez, "32,005", "32,01"},
-        {tresDeDez, "45,67", "45,67"},   {variadas, "25,00", "25,00"},    {variadas, "20,27", "20,27"},
-        {variadas, "100,005", "100,01"},
+        {tresDeDez, "31,00", "31,00"},   {tresDeDez, "29,00", "29,00"},   {tresDeDez, "30,01", "30,01"},
+        {tresDeDez, "32,005", "32,01"},  {tresDeDez, "29,995", "30,00"},  {tresDeDez, "45,67", "45,67"},
+        {variadas, "25,00", "25,00"},    {variadas, "15,555", "15,56"},   {variadas, "20,27", "20,27"},
+        {variadas, "20,25", "20,25"},    {variadas, "100,005", "100,01"},
     };
     bool primeiro = true;
     for (const Caso& caso : casos) {
@@ -529,6 +531,20 @@ TEST_P(DadosNFeTela, DescontoEmValorFazOTotalDigitadoAoCentavo) {
 
         gravarEConferir(esperado);
     }
+}
+
+// "Desconto %" typed on the tab: the note's total is the products less the
+// percentage, to the cent, and the lines stored add up to it.
+TEST_P(DadosNFeTela, DescontoPercentualDaNotaGravadoAoCentavoNasLinhas) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    for (int i = 0; i < 3; ++i) linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+    digitarESair(tela->EdtDesconto, QStringLiteral("3,35"));
+    ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    // 3,35 % of each 10,00 is 0,335: the lines' discounts keep the half cent.
+    ASSERT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 3.35);
+    const QString total = tela->EdtTotal->text();
+    EXPECT_EQ(total, tela->totaisNF->_vTotalNF.formatar(2));
+    gravarEConferir(total);
 }
 
 TEST_P(DadosNFeTela, FalhaAoMontarOsDadosAdicionaisAvisaENaoGrava) {
