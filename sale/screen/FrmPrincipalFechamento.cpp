@@ -139,10 +139,12 @@ void TPrincipal::pagarEFinalizar(Currency valor) {
                                          isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
     }
     frmPagamento->exec();
-    // Cancelled: the screen goes; confirmed: the sale is finalised.
-    if (!pagamentoComposto)
+    // Cancelled: the screen goes, the discount it left on the items stays
+    // with the sale; confirmed: the sale is finalised.
+    if (!pagamentoComposto) {
         delete frmPagamento;
-    else if (pagamentoComposto->confirmado)
+        guardarPercentualDoPagamento();
+    } else if (pagamentoComposto->confirmado)
         iniciarfinalizacaoNFE(true);
 }
 
