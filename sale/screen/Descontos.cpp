@@ -285,6 +285,12 @@ void TDescontoDocumento::aplicarValorLiquido(Currency valorLiquido) {
     aplicarPercentual(percentualDoValorLiquido(produtos, valorLiquido));
     if (valorLiquido < produtos) {
         totais()._vDesconto = produtos - valorLiquido;
+        // The percentage is of all the products, but a line that takes no
+        // document discount keeps its value: the discount granted goes on the
+        // lines that take it, to the cent, and the total is N.
+        if (!ctx_.venda.listaDeItensNF) return;
+        TTotaisNF(ctx_).fixarDescontoDoDocumento();
+        tela_.calcularTotaisNF(totais()._pDesconto);
     } else if (valorLiquido > produtos && ctx_.venda.listaDeItensNF) {
         // The raised prices stay the lines' own (the totals keep no negative
         // percentage): the cents they leave go on them, then taxes and totals.

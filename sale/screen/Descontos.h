@@ -160,7 +160,10 @@ public:
     // taxes and discounted price again; the DIFAL; the totals with p.
     void aplicarPercentual(double p);
     // The discount from a net value N: p := (P - N) / P x 100 applied as
-    // above; when N is below P, totaisNF._vDesconto := P - N; when N is above
+    // above; when N is below P, totaisNF._vDesconto := P - N, fixed to the
+    // cent on the lines that take the discount (TTotaisNF::
+    // fixarDescontoDoDocumento: a line without it keeps its value, the
+    // total is N); when N is above
     // P (a surcharge), the cents the raised prices leave are put on the lines
     // (fecharAcrescimoNoValorLiquido) and the totals made again: the products
     // total is N.

@@ -764,6 +764,43 @@ TEST_P(DescontoNaVenda, ValorLiquidoQuebradoFechaComOsItens) {
     EXPECT_EQ(t()._vDesconto, reais(10));
 }
 
+// A line that takes no document discount (an item on promotion) keeps its
+// value; the net value typed is still the total: the lines that take the
+// discount (or the surcharge) take all of it, to the cent, the discount
+// granted and logged (P - N) is the one the document holds.
+TEST_P(DescontoNaVenda, ValorLiquidoComLinhaSemDescontoEOTotalDigitado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    struct Caso {
+        double liquido;
+        double desconto;   // the document's discount
+    };
+    for (const Caso& caso : {Caso{25, 5}, Caso{25.01, 4.99}, Caso{29.99, 0.01}, Caso{35, 0}, Caso{30.01, 0}}) {
+        SCOPED_TRACE(caso.liquido);
+        c().venda.listaDeItensNF.reset();
+        c().venda.totaisNF.reset();
+        c().venda.somasMantidas.reset();
+        itens(2, true);
+        ASSERT_TRUE(documento->confirmarValorLiquido(reais(caso.liquido)));
+        EXPECT_EQ(t()._vTotalNF, reais(caso.liquido));
+        EXPECT_EQ(tela->total, reais(caso.liquido).formatar(2));
+        EXPECT_EQ(t()._vDesconto, reais(caso.desconto));
+        EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), reais(caso.desconto));
+        // The line without the discount as it was.
+        const TItemNF& sem = *c().venda.listaDeItensNF->Items(2);
+        EXPECT_EQ(valorDaLinha(sem), reais(10));
+        EXPECT_EQ(sem._vDesconto, Currency());
+        // What F2 does on the way to the store keeps it.
+        documento->ajustarDiferencaDescontoItens();
+        TTotaisNF(*c().ctx).fixarDescontoDoDocumento();
+        EXPECT_EQ(t()._vTotalNF, reais(caso.liquido));
+        if (caso.desconto > 0) {
+            const QList<Evento> ev = eventos();
+            ASSERT_FALSE(ev.isEmpty());
+            EXPECT_NEAR(ev.last().vlValor, caso.desconto, 1e-9);
+        }
+    }
+}
+
 TEST_P(DescontoNaVenda, DescontoDaPrevendaChegaAoValorDaPrevenda) {
     struct Caso {
         double prevenda;
