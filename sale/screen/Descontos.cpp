@@ -331,9 +331,18 @@ void TDescontoDocumento::EdtDescontoExit(bool& usuarioAlterouDesconto) {
         usuarioAlterouDesconto = false;
         throw Excecao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor de ponto flutuante válido"));
     }
-    aplicarPercentual(p);
     usuarioAlterouDesconto = false;
+    if (recusarAcimaDeCem(p)) return;
+    aplicarPercentual(p);
     tela_.colocarFocoNoCodigoNFE(false);
+}
+
+bool TDescontoDocumento::recusarAcimaDeCem(double p) {
+    if (!(p > 100)) return false;
+    ui::aviso(QStringLiteral("O desconto da nota fiscal não pode passar de 100%."));
+    const TImpostosNF* t = ctx_.venda.totaisNF.get();
+    tela_.setTextoDesconto(floatParaTexto(t ? t->_pDesconto : 0));
+    return true;
 }
 
 void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesconto) {
@@ -343,6 +352,7 @@ void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesc
     const bool acimaDoLimite = permissoes_.possuiPermissao(permissao::DESCONTO_ACIMA_DO_LIMITE);
     const double limite = ctx_.config.descontoPermitido;
     usuarioAlterouDesconto = false;
+    if (recusarAcimaDeCem(p)) return;
     if (ateOLimite && acimaDoLimite) {
         aplicarPercentual(p);
         // The row names the band the percentage is in and the discount granted.

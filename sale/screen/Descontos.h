@@ -172,7 +172,8 @@ public:
     Currency valorLiquidoDoTotal() const;
 
     // Leaving "Desconto %" (see TPrincipal::EdtDescontoExit). A text that is
-    // no number on a note other than a sale throws the conversion error.
+    // no number on a note other than a sale throws the conversion error; a
+    // percentage above 100 is refused (recusarAcimaDeCem) on any note.
     void EdtDescontoExit(bool& usuarioAlterouDesconto);
     // The typed percentage on a sale note: applied at once when the operator
     // holds 613 and 615 (logged) or holds 613 and it is within the limit
@@ -199,6 +200,9 @@ public:
     void ajustarDiferencaDescontoItens();
 
 private:
+    // A percentage above 100 (a note below zero): told, the field back to the
+    // percentage in force; true when refused.
+    bool recusarAcimaDeCem(double p);
     TImpostosNF& totais();
     void recalcularItens();
     TContextoItem& ctx_;

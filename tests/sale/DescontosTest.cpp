@@ -635,6 +635,45 @@ TEST_P(DescontoNaVenda, CaminhosDaPermissaoDoPercentualDigitado) {
     }
 }
 
+// A percentage above 100 would take the note below zero (150 % of 20,00
+// gave a total of -10,00): refused with a message, the field back to the
+// percentage in force, nothing applied nor logged, on a sale note and on any
+// other; 100 itself still applies.
+TEST_P(DescontoNaVenda, PercentualAcimaDeCemRecusado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    itens(2);
+    tela->desconto = QStringLiteral("10");
+    bool alterou = true;
+    documento->EdtDescontoExit(alterou);
+    ASSERT_EQ(t()._vTotalNF, reais(18));
+    const int eventosAntes = eventos().size();
+    for (const bool venda : {true, false}) {
+        SCOPED_TRACE(venda ? "nota de venda" : "devolução");
+        if (!venda) c().nfe(2, 1);
+        for (const char* digitado : {"150", "100,01"}) {
+            SCOPED_TRACE(digitado);
+            roteiro.roteiro().mostradas.clear();
+            tela->desconto = QString::fromLatin1(digitado);
+            alterou = true;
+            documento->EdtDescontoExit(alterou);
+            EXPECT_FALSE(alterou);
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("O desconto da nota fiscal não pode passar de 100%."));
+            EXPECT_EQ(tela->desconto, QStringLiteral("10"));
+            EXPECT_DOUBLE_EQ(t()._pDesconto, 10);
+            EXPECT_EQ(t()._vTotalNF, reais(18));
+            EXPECT_TRUE(tela->liberacoes.isEmpty());
+            EXPECT_EQ(eventos().size(), eventosAntes);
+        }
+    }
+    roteiro.roteiro().mostradas.clear();
+    tela->desconto = QStringLiteral("100");
+    alterou = true;
+    documento->EdtDescontoExit(alterou);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(t()._vTotalNF, Currency());
+}
+
 TEST_P(DescontoNaVenda, SemDigitarNadaNaoConfereNemAplica) {
     permitir({});
     itens(1);
