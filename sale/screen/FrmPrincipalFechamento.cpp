@@ -364,8 +364,9 @@ void TPrincipal::confirmarNFe() {
     // 5.
     if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia()) ajustarDiferencaDescontoItens();
     // The document discount to the cent on the lines, as on the sale tab: the
-    // lines stored add up to the note's total.
-    TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
+    // lines stored add up to the note's total. Totals typed by hand
+    // ("Editar") stay as typed.
+    if (!CkbEditar->isChecked()) TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
 
     // 6. The additional data: the road goes on only once they are confirmed.
     if (!abrirDadosAdicionais()) {

@@ -547,6 +547,27 @@ TEST_P(DadosNFeTela, DescontoPercentualDaNotaGravadoAoCentavoNasLinhas) {
     gravarEConferir(total);
 }
 
+// With "Editar" the operator's own totals are what the note stores: a
+// discount on it does not count them again from the lines at F2.
+TEST_P(DadosNFeTela, TotaisEditadosComDescontoGravadosComoDigitados) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    for (int i = 0; i < 3; ++i) linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+    digitarESair(tela->EdtDesconto, QStringLiteral("3,35"));
+    tela->CkbEditar->setEnabled(true);
+    tela->CkbEditar->setChecked(true);
+    digitarESair(tela->EdtValorIcms, QStringLiteral("9,99"));
+    ASSERT_EQ(tela->totaisNF->_vIcmsProdutos, Currency::deBruto(99900));
+    auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) { teclaEm(&f, Qt::Key_F2); });
+    f2NFe();
+    ASSERT_TRUE(obs.rodou());
+    ASSERT_EQ(itens(), 0) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select nrValorIcms from Lancto order by dsLancamento desc"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asCurrency(), Currency::deBruto(99900));
+}
+
 TEST_P(DadosNFeTela, FalhaAoMontarOsDadosAdicionaisAvisaENaoGrava) {
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("5"));
     const int antes = contar(QStringLiteral("select count(*) from Lancto"));
