@@ -378,6 +378,13 @@ bool TDescontoDocumento::confirmarValorLiquido(Currency valorDigitado) {
     TImpostosNF& t = totais();
     const Currency liquido =
         valorLiquidoDigitado(valorDigitado, t, TImpostosItem(ctx_).getValorDescontoConvenioICMS());
+    if (liquido <= Currency()) {
+        // Nothing would be left for the products: no percentage gives it.
+        ui::aviso(QStringLiteral("O valor digitado não cobre o frete, o seguro, as outras despesas e os impostos da "
+                                 "nota (R$ %1): digite um valor maior.")
+                      .arg(decimal::formatarMoeda(valorDigitado - liquido)));
+        return false;
+    }
     const Currency produtos = t._vTotalProdutos;
     const double p = percentualDoValorLiquido(produtos, liquido);
     const Currency concedido = liquido < produtos ? produtos - liquido : Currency();

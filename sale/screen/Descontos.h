@@ -186,7 +186,8 @@ public:
     bool verificarLimiteDesconto(double p, Currency valorDoDesconto);
     // Confirm of the value dialog with the typed net value: the check, then
     // EdtDesconto := p and the discount from the net value. False when
-    // refused (nothing changed).
+    // refused (nothing changed): a net value of 0 or less (the amount typed
+    // does not cover the additions) is told and refused before the check.
     bool confirmarValorLiquido(Currency valorDigitado);
 
     // The percentage of the loaded pre-sales (0 without pre-sales), applied

@@ -840,6 +840,35 @@ TEST_P(DescontoNaVenda, ValorLiquidoComLinhaSemDescontoEOTotalDigitado) {
     }
 }
 
+// The amount typed must leave something for the products once the freight
+// (and the other additions) are taken out: with 50,00 of freight on 20,00 of
+// products, 30,00 asked for a 200 % discount, the lines went to 0,00 and the
+// note came to 50,00, told as done. Refused with a message, nothing changed
+// nor logged; the dialog stays for another amount.
+TEST_P(DescontoNaVenda, ValorLiquidoQueNaoCobreAsDespesasRecusado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    c().opcoes.EdtVlFrete = QStringLiteral("50,00");
+    itens(2);
+    ASSERT_EQ(t()._vTotalNF, reais(70));
+    for (const double digitado : {30.0, 50.0}) {
+        SCOPED_TRACE(digitado);
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_FALSE(documento->confirmarValorLiquido(reais(digitado)));
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto,
+                  QStringLiteral("O valor digitado não cobre o frete, o seguro, as outras despesas e os impostos da "
+                                 "nota (R$ 50,00): digite um valor maior."));
+        EXPECT_DOUBLE_EQ(t()._pDesconto, 0);
+        EXPECT_EQ(t()._vTotalNF, reais(70));
+        EXPECT_EQ(tela->desconto, QStringLiteral("0,00"));
+        EXPECT_TRUE(eventos().isEmpty());
+    }
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(documento->confirmarValorLiquido(reais(50.01)));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(t()._vTotalNF, reais(50.01));
+}
+
 TEST_P(DescontoNaVenda, DescontoDaPrevendaChegaAoValorDaPrevenda) {
     struct Caso {
         double prevenda;
