@@ -49,6 +49,7 @@ platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY pa
 platform/money/Currency.h                  3  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
+sale/screen/FrmPrincipalEspelho.cpp        1  the payment screen's discount percentage (a number, exact to four places) put on the items again after a stop
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
 sale/screen/FrmPrincipalPrevenda.cpp       3  an imported order's or coupon's discount percentage worked out in long double (a number)
 CONVERSOES

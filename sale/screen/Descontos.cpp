@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,60 @@ Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca,
         d -= parte;
     }
     return d;
+}
+
+namespace {
+
+// The four-decimal unit price nearest to valor / quantidade whose line value
+// (valorDaLinha) is exactly `valor`; empty when no price near it gives it (a
+// quantity so large that one step of the price moves the line by more than
+// a cent).
+std::optional<Currency> precoDoValorDaLinha(double quantidade, Currency valor) {
+    const Currency q = Currency::deDouble(quantidade);
+    if (q <= Currency() || valor <= Currency()) return std::nullopt;
+    const Currency perto = Currency::proporcaoArredondada(valor, Currency::deBruto(Currency::ESCALA), q, 4);
+    for (std::int64_t passo = 0; passo <= 4; ++passo)
+        for (const std::int64_t sinal : {1, -1}) {
+            const Currency preco = perto + Currency::deBruto(sinal * passo);
+            if (preco > Currency() && decimal::valorDaLinha(quantidade, preco) == valor) return preco;
+            if (passo == 0) break;
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Currency fecharAcrescimoNoValorLiquido(TLista<TItemNF>& itens, Currency valorLiquido) {
+    std::vector<TItemNF*> linhas;
+    std::vector<Currency> valores;
+    Currency produtos, soma;
+    for (TItemNF* i : itens) {
+        const Currency v = valorDaLinha(*i);
+        produtos += v;
+        if (!i->_temDesconto || v <= Currency()) continue;
+        linhas.push_back(i);
+        valores.push_back(v);
+        soma += v;
+    }
+    const Currency diferenca = valorLiquido - produtos;
+    if (diferenca.eZero() || linhas.empty()) return diferenca;
+    Currency acumulado, colocado;
+    for (std::size_t k = 0; k < linhas.size(); ++k) {
+        acumulado += valores[k];
+        const Currency alvo = k + 1 == linhas.size() ? diferenca
+                                                      : Currency::proporcaoArredondada(acumulado, diferenca, soma, 2);
+        const Currency parte = alvo - colocado;
+        if (parte.eZero()) continue;
+        TItemNF& i = *linhas[k];
+        const std::optional<Currency> preco = precoDoValorDaLinha(i._quantidade, valores[k] + parte);
+        if (!preco) continue;   // the share passes on
+        i._PrecoReal = *preco;
+        i._precoUnitario = *preco;
+        i._PrecoRealTotal = valores[k] + parte;
+        i._precoTotal = i._PrecoRealTotal;
+        colocado += parte;
+    }
+    return diferenca - colocado;
 }
 
 QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& entrada, Currency valorDaPrevenda) {
@@ -227,7 +283,21 @@ void TDescontoDocumento::aplicarPercentual(double p) {
 void TDescontoDocumento::aplicarValorLiquido(Currency valorLiquido) {
     const Currency produtos = totais()._vTotalProdutos;
     aplicarPercentual(percentualDoValorLiquido(produtos, valorLiquido));
-    if (valorLiquido < produtos) totais()._vDesconto = produtos - valorLiquido;
+    if (valorLiquido < produtos) {
+        totais()._vDesconto = produtos - valorLiquido;
+        // The percentage is of all the products, but a line that takes no
+        // document discount keeps its value: the discount granted goes on the
+        // lines that take it, to the cent, and the total is N.
+        if (!ctx_.venda.listaDeItensNF) return;
+        TTotaisNF(ctx_).fixarDescontoDoDocumento();
+        tela_.calcularTotaisNF(totais()._pDesconto);
+    } else if (valorLiquido > produtos && ctx_.venda.listaDeItensNF) {
+        // The raised prices stay the lines' own (the totals keep no negative
+        // percentage): the cents they leave go on them, then taxes and totals.
+        fecharAcrescimoNoValorLiquido(*ctx_.venda.listaDeItensNF, valorLiquido);
+        recalcularItens();
+        tela_.calcularTotaisNF(totais()._pDesconto);
+    }
 }
 
 Currency TDescontoDocumento::valorLiquidoDoTotal() const {
@@ -261,9 +331,18 @@ void TDescontoDocumento::EdtDescontoExit(bool& usuarioAlterouDesconto) {
         usuarioAlterouDesconto = false;
         throw Excecao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor de ponto flutuante válido"));
     }
-    aplicarPercentual(p);
     usuarioAlterouDesconto = false;
+    if (recusarAcimaDeCem(p)) return;
+    aplicarPercentual(p);
     tela_.colocarFocoNoCodigoNFE(false);
+}
+
+bool TDescontoDocumento::recusarAcimaDeCem(double p) {
+    if (!(p > 100)) return false;
+    ui::aviso(QStringLiteral("O desconto da nota fiscal não pode passar de 100%."));
+    const TImpostosNF* t = ctx_.venda.totaisNF.get();
+    tela_.setTextoDesconto(floatParaTexto(t ? t->_pDesconto : 0));
+    return true;
 }
 
 void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesconto) {
@@ -273,6 +352,7 @@ void TDescontoDocumento::verificarPossibilidadeDesconto(bool& usuarioAlterouDesc
     const bool acimaDoLimite = permissoes_.possuiPermissao(permissao::DESCONTO_ACIMA_DO_LIMITE);
     const double limite = ctx_.config.descontoPermitido;
     usuarioAlterouDesconto = false;
+    if (recusarAcimaDeCem(p)) return;
     if (ateOLimite && acimaDoLimite) {
         aplicarPercentual(p);
         // The row names the band the percentage is in and the discount granted.
@@ -298,6 +378,13 @@ bool TDescontoDocumento::confirmarValorLiquido(Currency valorDigitado) {
     TImpostosNF& t = totais();
     const Currency liquido =
         valorLiquidoDigitado(valorDigitado, t, TImpostosItem(ctx_).getValorDescontoConvenioICMS());
+    if (liquido <= Currency()) {
+        // Nothing would be left for the products: no percentage gives it.
+        ui::aviso(QStringLiteral("O valor digitado não cobre o frete, o seguro, as outras despesas e os impostos da "
+                                 "nota (R$ %1): digite um valor maior.")
+                      .arg(decimal::formatarMoeda(valorDigitado - liquido)));
+        return false;
+    }
     const Currency produtos = t._vTotalProdutos;
     const double p = percentualDoValorLiquido(produtos, liquido);
     const Currency concedido = liquido < produtos ? produtos - liquido : Currency();

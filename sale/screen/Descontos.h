@@ -81,6 +81,19 @@ QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& itens
 // Returns what could not be placed (0 when all of it was).
 Currency distribuirDiferencaDesconto(TLista<TItemNF>& itens, Currency diferenca, bool notaDeServico);
 
+// A surcharge raises each unit price of the lines that take the document
+// discount by the percentage, to four decimals, so the lines come to the net
+// value asked for only within a few cents (three lines of 10,00 raised to
+// 31,00 are 10,3333 each: 30,99). The difference between `valorLiquido` and
+// the lines' values (valorDaLinha) is put on those lines in cents, in
+// proportion to their values (the running proportion rounded with halves away
+// from zero, so the shares add up to the difference), each line priced at
+// the four-decimal unit price whose value is its value plus its share
+// (_PrecoReal and _precoUnitario; _PrecoRealTotal and _precoTotal its value).
+// A share no price of its line reaches passes on to the next line. Returns
+// what could not be placed (0 when the lines now add up to `valorLiquido`).
+Currency fecharAcrescimoNoValorLiquido(TLista<TItemNF>& itens, Currency valorLiquido);
+
 // --- the document discount of the sale screen -----------------------------------
 
 // What the document discount needs of the sale screen besides the item
@@ -147,13 +160,20 @@ public:
     // taxes and discounted price again; the DIFAL; the totals with p.
     void aplicarPercentual(double p);
     // The discount from a net value N: p := (P - N) / P x 100 applied as
-    // above; when N is below P, totaisNF._vDesconto := P - N.
+    // above; when N is below P, totaisNF._vDesconto := P - N, fixed to the
+    // cent on the lines that take the discount (TTotaisNF::
+    // fixarDescontoDoDocumento: a line without it keeps its value, the
+    // total is N); when N is above
+    // P (a surcharge), the cents the raised prices leave are put on the lines
+    // (fecharAcrescimoNoValorLiquido) and the totals made again: the products
+    // total is N.
     void aplicarValorLiquido(Currency valorLiquido);
     // N of the typed percentage (from the document total shown).
     Currency valorLiquidoDoTotal() const;
 
     // Leaving "Desconto %" (see TPrincipal::EdtDescontoExit). A text that is
-    // no number on a note other than a sale throws the conversion error.
+    // no number on a note other than a sale throws the conversion error; a
+    // percentage above 100 is refused (recusarAcimaDeCem) on any note.
     void EdtDescontoExit(bool& usuarioAlterouDesconto);
     // The typed percentage on a sale note: applied at once when the operator
     // holds 613 and 615 (logged) or holds 613 and it is within the limit
@@ -166,7 +186,8 @@ public:
     bool verificarLimiteDesconto(double p, Currency valorDoDesconto);
     // Confirm of the value dialog with the typed net value: the check, then
     // EdtDesconto := p and the discount from the net value. False when
-    // refused (nothing changed).
+    // refused (nothing changed): a net value of 0 or less (the amount typed
+    // does not cover the additions) is told and refused before the check.
     bool confirmarValorLiquido(Currency valorDigitado);
 
     // The percentage of the loaded pre-sales (0 without pre-sales), applied
@@ -180,6 +201,9 @@ public:
     void ajustarDiferencaDescontoItens();
 
 private:
+    // A percentage above 100 (a note below zero): told, the field back to the
+    // percentage in force; true when refused.
+    bool recusarAcimaDeCem(double p);
     TImpostosNF& totais();
     void recalcularItens();
     TContextoItem& ctx_;

@@ -259,6 +259,12 @@ public:
     std::unique_ptr<TDestinatario2G>& dest;
     std::unique_ptr<TCliente> clienteSelecionado;
     std::unique_ptr<TPremio>& premioFidelidade;
+    // The percentage the payment screen puts on the items (a discount, or a
+    // surcharge when negative; 0: none), and the one it left on them when it
+    // closed without a sale, which the sale's copy on disk keeps (a discount:
+    // a surcharge is taken back when it closes).
+    Currency percentualDoPagamentoNosItens;
+    Currency percentualDoPagamento;
     std::unique_ptr<THospitalar> hospitalar;
 
     // The event log with the deferred entry and the restored NF-e date.
@@ -503,6 +509,14 @@ public:
     // pre-sales. Nothing while replaying, for a launch without financial
     // effect, or for a service note on the NF-e tab. Failures are thrown.
     void preencherEspelhoNFDestinatario();
+    // The payment screen's percentage on the items (a surcharge when
+    // negative): every line priced again, the totals, the discount fixed to
+    // the cent; kept in percentualDoPagamentoNosItens.
+    void aplicarPercentualDoPagamento(double percentual);
+    // The payment screen closed without a sale: the percentage it left on
+    // the items goes to the sale's copy on disk (a failure to write it is
+    // told; the sale goes on).
+    void guardarPercentualDoPagamento();
     // Login: replays the mirror files when both exist (see the .cpp). An
     // item line whose numbers cannot be read is left out; a failing step
     // stops the replay after the lines already restored; either way the files

@@ -193,6 +193,8 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     pagamentoComposto.reset();
     clienteSelecionado.reset();
     premioFidelidade.reset();
+    percentualDoPagamentoNosItens = Currency();
+    percentualDoPagamento = Currency();
     creditosReferenciados.fill(TCreditoReferenciado{});
     limiteDeCreditoConferido.reset();
     liquidacaoCredito.reset();

@@ -13,6 +13,7 @@
 #include "fiscal/FrmDescontoNF.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/item/ImpostosItem.h"
+#include "fiscal/TotaisNF.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -167,6 +168,30 @@ void TPrincipal::abrirDescontoEmValor() {
     delete dialogo.data();
     FormDescontoNF = nullptr;
     usuarioAlterouDesconto = false;
+}
+
+void TPrincipal::aplicarPercentualDoPagamento(double percentual) {
+    if (totaisNF) totaisNF->_pDesconto = percentual;
+    if (listaDeItensNF) {
+        TImpostosItem impostos(contextoItem());
+        for (TItemNF* item : *listaDeItensNF) impostos.recalcularTodosTributos(*item);
+    }
+    calcularTotaisNF(percentual);
+    // The payment screen's discount is exact on the lines at once.
+    TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
+    // The payment screen gives the percentage with four decimals.
+    percentualDoPagamentoNosItens = Currency::deDouble(percentual).arredondada(4);
+}
+
+void TPrincipal::guardarPercentualDoPagamento() {
+    if (percentualDoPagamentoNosItens == percentualDoPagamento) return;
+    percentualDoPagamento = percentualDoPagamentoNosItens;
+    try {
+        preencherEspelhoNFDestinatario();
+    } catch (const std::exception& e) {
+        ui::aviso(QStringLiteral("A cópia da venda em disco não guardou o desconto do pagamento. Motivo: ") +
+                  mensagemDe(e));
+    }
 }
 
 void TPrincipal::calcularDescontoPrevendaPedido() { Descontos(*this).documento.calcularDescontoPrevendaPedido(); }

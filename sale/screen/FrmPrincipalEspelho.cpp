@@ -143,6 +143,11 @@ public:
         p_.premioFidelidade = std::move(premio);
     }
 
+    void restaurarDescontoDoPagamento(Currency percentual) override {
+        p_.aplicarPercentualDoPagamento(percentual.paraDouble());
+        p_.percentualDoPagamento = p_.percentualDoPagamentoNosItens;
+    }
+
 private:
     TPrincipal& p_;
 };
@@ -227,6 +232,7 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     if (listaDePrevendas)
         for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
+    if (percentualDoPagamento > Currency()) linhas << linhaEspelhoDesconto(percentualDoPagamento);
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
 }
 

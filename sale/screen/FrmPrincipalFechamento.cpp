@@ -139,10 +139,12 @@ void TPrincipal::pagarEFinalizar(Currency valor) {
                                          isNFC ? TTipoNF::NFCe : TTipoNF::NFe);
     }
     frmPagamento->exec();
-    // Cancelled: the screen goes; confirmed: the sale is finalised.
-    if (!pagamentoComposto)
+    // Cancelled: the screen goes, the discount it left on the items stays
+    // with the sale; confirmed: the sale is finalised.
+    if (!pagamentoComposto) {
         delete frmPagamento;
-    else if (pagamentoComposto->confirmado)
+        guardarPercentualDoPagamento();
+    } else if (pagamentoComposto->confirmado)
         iniciarfinalizacaoNFE(true);
 }
 
@@ -361,6 +363,10 @@ void TPrincipal::confirmarNFe() {
 
     // 5.
     if (listaDePrevendaEstaVazia() && listaDePedidosEstaVazia()) ajustarDiferencaDescontoItens();
+    // The document discount to the cent on the lines, as on the sale tab: the
+    // lines stored add up to the note's total. Totals typed by hand
+    // ("Editar") stay as typed.
+    if (!CkbEditar->isChecked()) TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
 
     // 6. The additional data: the road goes on only once they are confirmed.
     if (!abrirDadosAdicionais()) {

@@ -105,16 +105,7 @@ public:
     Currency valorProdutosNaoPodemTerDesconto() override {
         return p().getValorProdutosNaoPodemTerDesconto();
     }
-    void aplicarPercentualDesconto(double percentual) override {
-        if (p().totaisNF) p().totaisNF->_pDesconto = percentual;
-        if (p().listaDeItensNF) {
-            TImpostosItem impostos(p().contextoItem());
-            for (TItemNF* item : *p().listaDeItensNF) impostos.recalcularTodosTributos(*item);
-        }
-        p().calcularTotaisNF(percentual);
-        // The payment screen's discount is exact on the lines at once.
-        TTotaisNF(p().contextoItem()).fixarDescontoDoDocumento();
-    }
+    void aplicarPercentualDesconto(double percentual) override { p().aplicarPercentualDoPagamento(percentual); }
     void voltarPrecos(double acrescimo) override {
         if (!p().listaDeItensNF) return;
         for (TItemNF* item : *p().listaDeItensNF)

@@ -196,6 +196,21 @@ int lerLinhaEspelhoPremio(const QString& linha) {
     return std::max(0, inteiroOu(campoEspelho(linha, 2), 0));
 }
 
+QString linhaEspelhoDesconto(Currency percentual) {
+    return montarLinhaEspelho({marcaDescontoEspelho(), percentual.formatar(4)});
+}
+
+std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha) {
+    if (campoEspelho(linha, 1) != marcaDescontoEspelho()) return std::nullopt;
+    static const QRegularExpression forma(QStringLiteral("^-?[0-9]{1,4}(,[0-9]{1,4})?$"));
+    const QString texto = campoEspelho(linha, 2);
+    if (!forma.match(texto).hasMatch()) return std::nullopt;
+    const std::optional<Currency> p = Currency::deTexto(QString(texto).replace(QLatin1Char(','), QLatin1Char('.')));
+    if (!p || *p > Currency::deBruto(100 * Currency::ESCALA) || *p < Currency::deBruto(-1000 * Currency::ESCALA))
+        return std::nullopt;
+    return p;
+}
+
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
@@ -445,7 +460,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     bool comPrevendas = false;
     for (int i = 1; i < linhasDestinatario.size(); ++i)
         comPrevendas = comPrevendas || (campoEspelho(linhasDestinatario.at(i), 1) != marcaPremioEspelho() &&
-                                        campoEspelho(linhasDestinatario.at(i), 1) != marcaComandaEspelho());
+                                        campoEspelho(linhasDestinatario.at(i), 1) != marcaComandaEspelho() &&
+                                        campoEspelho(linhasDestinatario.at(i), 1) != marcaDescontoEspelho());
     const auto doPremio = [](const QString& linha) { return linha.trimmed().endsWith(marcaPremioEspelho()); };
     QStringList linhas;
     if (comPrevendas) {
@@ -458,6 +474,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     int antesDasPrevendas = 0;   // the prize lines written before any pre-sale item
     while (comPrevendas && antesDasPrevendas < linhas.size() && doPremio(linhas.at(antesDasPrevendas)))
         ++antesDasPrevendas;
+    QString descontoDoPagamento;   // its line in the recipient file
     int proxima = 0;   // the next item line to replay
     // The item lines up to `ate` (excluded); false when a step stopped the
     // replay. A prize line beside pre-sales that does not come back is left
@@ -511,6 +528,9 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             }
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaPremioEspelho()) {
             r.premio = lerLinhaEspelhoPremio(linhasDestinatario.at(i));
+        } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaDescontoEspelho()) {
+            // Read now, put on the lines once they are back.
+            descontoDoPagamento = linhasDestinatario.at(i);
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaComandaEspelho()) {
             try {
                 passos.restaurarComanda(lerLinhaEspelhoComanda(linhasDestinatario.at(i)));
@@ -547,5 +567,23 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     if (!comPrevendas) linhas = lerLinhasAteVazia(caminhoItens);
     if (!reentrarAte(linhas.size())) return r;
     premio();
+    // The payment screen's percentage on the lines that came back.
+    if (descontoDoPagamento.isEmpty()) return r;
+    const auto parar = [&r](const QString& motivo) {
+        const QString parada = QStringLiteral("desconto do pagamento: ") + motivo;
+        r.parada = r.parada.isEmpty() ? parada : r.parada + QStringLiteral("; ") + parada;
+    };
+    const std::optional<Currency> percentual = lerLinhaEspelhoDesconto(descontoDoPagamento);
+    if (!percentual) {
+        parar(QStringLiteral("o percentual '%1' não pôde ser lido").arg(campoEspelho(descontoDoPagamento, 2)));
+        return r;
+    }
+    r.descontoDoPagamento = *percentual;
+    if (percentual->eZero()) return r;
+    try {
+        passos.restaurarDescontoDoPagamento(*percentual);
+    } catch (const std::exception& e) {
+        parar(mensagemDe(e));
+    }
     return r;
 }

@@ -17,7 +17,10 @@
 //                    them); then one line per loaded pre-sale:
 //                    number | seller | customer | value, and "C" when it is
 //                    a comanda's taken by the selection;
-//                    then, when a loyalty prize was chosen, "PREMIO" | its id
+//                    then, when a loyalty prize was chosen, "PREMIO" | its id;
+//                    then, when the payment screen left a discount on the
+//                    items, "DESCONTO" | its percentage (a surcharge is in
+//                    the item lines' prices)
 // temp_NF.txt        REG0 (the recipient form's choices), REG1 (recipient and
 //                    carrier), one REG2 per item
 //
@@ -41,6 +44,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDestinatario2G;
 
@@ -148,6 +152,17 @@ QList<int> lerLinhaEspelhoComanda(const QString& linha);
 QString linhaEspelhoPremio(int idPremio);
 // The prize's id; 0 when the line is not a prize line (or names none).
 int lerLinhaEspelhoPremio(const QString& linha);
+
+// The percentage the payment screen put on the items and left there when it
+// closed without a sale, after the prize line: marcaDescontoEspelho() | the
+// percentage with its four decimals ("7,3788"; a negative one, a surcharge,
+// is read as well). The replay puts it on the lines that came back as the
+// payment screen put it, so the total is the one shown.
+inline QString marcaDescontoEspelho() { return QStringLiteral("DESCONTO"); }
+QString linhaEspelhoDesconto(Currency percentual);
+// The percentage of a discount line; empty when the line is not one or its
+// percentage is no number of at most four decimals within -1000 and 100.
+std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha);
 
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
@@ -293,6 +308,9 @@ public:
     // A comanda sale: the sale is the selection's again, with its tables,
     // before its pre-sales are loaded again.
     virtual void restaurarComanda(const QList<int>& /*mesas*/) {}
+    // The payment screen's percentage, once the lines and the prize are back:
+    // put on the lines as the payment screen put it. Throws when it cannot.
+    virtual void restaurarDescontoDoPagamento(Currency /*percentual*/) {}
     // A comanda's pre-sale the selection had taken, loaded again as it.
     virtual void recarregarPrevendaDeComanda(int numero) { recarregarPrevenda(numero); }
 };
@@ -304,6 +322,7 @@ struct TResultadoReplay {
     int prevendas = 0;            // pre-sale lines replayed
     int itens = 0;                // item lines replayed
     int premio = 0;               // the loyalty prize's id in the recipient file (0: none)
+    Currency descontoDoPagamento; // the payment screen's percentage in the file (0: none)
     // Item lines whose numbers could not be read, left out of the sale:
     // "linha N: <reason>", in file order.
     QStringList linhasDeixadasDeFora;

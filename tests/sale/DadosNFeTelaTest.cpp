@@ -11,7 +11,9 @@
 
 #include "core/Funcoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
+#include "fiscal/FrmDescontoNF.h"
 #include "fiscal/XmlDistribuicao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "sale/dialogs/FrmDadosClienteBaixa.h"
@@ -93,6 +95,33 @@ protected:
         focar(tela->EdtCodigo);
         QTest::keyClick(tela->EdtCodigo, Qt::Key_F2);
         QApplication::processEvents();
+    }
+
+    // F2 with the additional data confirmed: the sale stored, its launch's
+    // total (value less discount plus surcharge) and its stored lines'
+    // values (quantity x unit price, to the cent) both `esperado`.
+    void gravarEConferir(const QString& esperado) {
+        auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) { teclaEm(&f, Qt::Key_F2); });
+        f2NFe();
+        ASSERT_TRUE(obs.rodou());
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itens(), 0) << "a venda não foi gravada";
+        db::Conexao& c = modulo().conexao();
+        db::Query q(c);
+        q.setSQL(QStringLiteral("select dsLancamento, vlValor - vlDesconto + vlAcrescimo from Lancto "
+                                "order by dsLancamento desc"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const QString numero = q.campo(0).asString();
+        EXPECT_EQ(q.campo(1).asCurrency().formatar(2), esperado);
+        db::Query itensGravados(c);
+        itensGravados.setSQL(QStringLiteral("select nrQtd, vlUnitario from IteLcto where dsLancamento = :n"));
+        itensGravados.param(QStringLiteral("n"), numero);
+        itensGravados.open();
+        Currency gravadas;
+        for (; !itensGravados.eof(); itensGravados.next())
+            gravadas += decimal::valorDaLinha(itensGravados.campo(0).asFloat(), itensGravados.campo(1).asCurrency());
+        EXPECT_EQ(gravadas.formatar(2), esperado);
     }
 
     TItemNF* item(int i) { return &itemNF(i); }
@@ -445,6 +474,98 @@ TEST_P(DadosNFeTela, F2PelosDadosAdicionaisAteAGravacao) {
     // The reset freed the dialog.
     EXPECT_EQ(tela->FrmObs, nullptr);
     EXPECT_EQ(itens(), 0);
+}
+
+// Ctrl+F3 below the products (a discount) and above them (a surcharge): the
+// amount typed, its tie rounded once, is the note's total to the cent: the
+// total shown, the document's total, the lines' values, and the launch and
+// the lines stored.
+TEST_P(DadosNFeTela, DescontoEmValorFazOTotalDigitadoAoCentavo) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    struct Linha {
+        const char* quantidade;
+        const char* preco;
+    };
+    struct Caso {
+        QList<Linha> linhas;
+        const char* digitado;
+        const char* total;
+    };
+    const QList<Linha> tresDeDez{{"1", "10,00"}, {"1", "10,00"}, {"1", "10,00"}};
+    const QList<Linha> variadas{{"3", "3,33"}, {"2", "1,25"}, {"1", "7,77"}};   // 20,26
+    const Caso casos[] = {
+        {tresDeDez, "31,00", "31,00"},   {tresDeDez, "29,00", "29,00"},   {tresDeDez, "30,01", "30,01"},
+        {tresDeDez, "32,005", "32,01"},  {tresDeDez, "29,995", "30,00"},  {tresDeDez, "45,67", "45,67"},
+        {variadas, "25,00", "25,00"},    {variadas, "15,555", "15,56"},   {variadas, "20,27", "20,27"},
+        {variadas, "20,25", "20,25"},    {variadas, "100,005", "100,01"},
+    };
+    bool primeiro = true;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        if (!primeiro) {
+            destinatario(QStringLiteral("SP"));
+            tela->habilitaPainel(true);
+            TOpcoesDocumento& o = tela->contextoItem().opcoes;
+            o.tipoLancamento = 2;
+            o.natureza = 0;
+        }
+        primeiro = false;
+        for (const Linha& l : caso.linhas)
+            linha(QStringLiteral("2"), QString::fromLatin1(l.quantidade), QString::fromLatin1(l.preco));
+        const QString esperado = QString::fromLatin1(caso.total);
+        auto dialogo = Vigia::quandoAbrir<TFormDescontoNF>([&](TFormDescontoNF& f) {
+            digitar(f.edtValorLiquido, QString::fromLatin1(caso.digitado));
+            teclaEm(&f, Qt::Key_F2);
+        });
+        focar(tela->EdtCodigo);
+        QTest::keyClick(tela->EdtCodigo, Qt::Key_F3, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogo.rodou());
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(tela->EdtTotal->text(), esperado);
+        EXPECT_EQ(tela->totaisNF->_vTotalNF.formatar(2), esperado);
+        Currency somaDasLinhas;
+        for (const TItemNF* i : *tela->listaDeItensNF)
+            somaDasLinhas += i->_vDesconto > Currency() ? i->_precoTotal : valorDaLinha(*i);
+        EXPECT_EQ(somaDasLinhas.formatar(2), esperado);
+
+        gravarEConferir(esperado);
+    }
+}
+
+// "Desconto %" typed on the tab: the note's total is the products less the
+// percentage, to the cent, and the lines stored add up to it.
+TEST_P(DadosNFeTela, DescontoPercentualDaNotaGravadoAoCentavoNasLinhas) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    for (int i = 0; i < 3; ++i) linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+    digitarESair(tela->EdtDesconto, QStringLiteral("3,35"));
+    ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    // 3,35 % of each 10,00 is 0,335: the lines' discounts keep the half cent.
+    ASSERT_DOUBLE_EQ(tela->totaisNF->_pDesconto, 3.35);
+    const QString total = tela->EdtTotal->text();
+    EXPECT_EQ(total, tela->totaisNF->_vTotalNF.formatar(2));
+    gravarEConferir(total);
+}
+
+// With "Editar" the operator's own totals are what the note stores: a
+// discount on it does not count them again from the lines at F2.
+TEST_P(DadosNFeTela, TotaisEditadosComDescontoGravadosComoDigitados) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    for (int i = 0; i < 3; ++i) linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+    digitarESair(tela->EdtDesconto, QStringLiteral("3,35"));
+    tela->CkbEditar->setEnabled(true);
+    tela->CkbEditar->setChecked(true);
+    digitarESair(tela->EdtValorIcms, QStringLiteral("9,99"));
+    ASSERT_EQ(tela->totaisNF->_vIcmsProdutos, Currency::deBruto(99900));
+    auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) { teclaEm(&f, Qt::Key_F2); });
+    f2NFe();
+    ASSERT_TRUE(obs.rodou());
+    ASSERT_EQ(itens(), 0) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select nrValorIcms from Lancto order by dsLancamento desc"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asCurrency(), Currency::deBruto(99900));
 }
 
 TEST_P(DadosNFeTela, FalhaAoMontarOsDadosAdicionaisAvisaENaoGrava) {

@@ -218,6 +218,63 @@ TEST(DescontoAritmetica, DistribuicaoDaDiferencaPelosItens) {
     }
 }
 
+// The cents a surcharge leaves, put on the lines that took it: a line of a
+// quantity whose price cannot reach its share passes it on, a line without
+// the document discount keeps its value, a negative difference takes cents
+// off, and what no line can take comes back.
+TEST(DescontoAritmetica, AcrescimoFechadoNoValorLiquido) {
+    struct Item {
+        double quantidade;
+        const char* preco;
+        bool comDesconto;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Item> itens;
+        const char* liquido;
+        std::vector<const char*> valores;   // each line's value after
+        const char* sobra;
+    };
+    const Caso casos[] = {
+        {"tres de 10,3333 a 31,00", {{1, "10.3333", true}, {1, "10.3333", true}, {1, "10.3333", true}}, "31.00",
+         {"10.33", "10.34", "10.33"}, "0"},
+        {"a metade do centavo na proporcao", {{1, "5.00", true}, {1, "5.00", true}}, "10.01", {"5.01", "5.00"}, "0"},
+        {"para baixo", {{1, "10.005", true}, {1, "10.005", true}, {1, "10.005", true}}, "30.00",
+         {"10.00", "10.00", "10.00"}, "0"},
+        // 3,33 and 9,975 (9,98) to 13,35: 0,01 and 0,03.
+        {"quantidade quebrada", {{0.333, "10.00", true}, {2.5, "3.99", true}}, "13.35", {"3.34", "10.01"}, "0"},
+        {"quantidade grande passa adiante", {{1000, "1.0001", true}, {1, "5.00", true}}, "1005.15",
+         {"1000.10", "5.05"}, "0"},
+        {"linha sem desconto fica", {{1, "7.00", false}, {1, "10.00", true}}, "17.02", {"7.00", "10.02"}, "0"},
+        {"sem onde colocar", {{1000, "1.0001", true}}, "1000.15", {"1000.10"}, "0.05"},
+        {"nada a colocar", {{1, "2.50", true}}, "2.50", {"2.50"}, "0"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TLista<TItemNF> itens;
+        for (const Item& i : c.itens) {
+            auto item = TItemNF::Novo();
+            item->_isProduto = true;
+            item->_temDesconto = i.comDesconto;
+            item->_quantidade = i.quantidade;
+            item->_PrecoReal = *Currency::deTexto(QString::fromLatin1(i.preco));
+            item->_precoUnitario = item->_PrecoReal;
+            item->_PrecoRealTotal = valorDaLinha(*item);
+            itens.Add(std::move(item));
+        }
+        const Currency sobra = fecharAcrescimoNoValorLiquido(itens, *Currency::deTexto(QString::fromLatin1(c.liquido)));
+        EXPECT_EQ(sobra, *Currency::deTexto(QString::fromLatin1(c.sobra)));
+        ASSERT_EQ(static_cast<std::size_t>(itens.Count()), c.valores.size());
+        for (int k = 0; k < itens.Count(); ++k) {
+            const TItemNF& i = *itens.Items(k);
+            EXPECT_EQ(valorDaLinha(i).formatar(2), Currency::deTexto(QString::fromLatin1(c.valores[k]))->formatar(2))
+                << k;
+            EXPECT_EQ(i._precoUnitario, i._PrecoReal) << k;
+            EXPECT_EQ(i._PrecoRealTotal, valorDaLinha(i)) << k;
+        }
+    }
+}
+
 // --- the routines on a sale -------------------------------------------------------------
 
 // The screen of the discount routines: the fields as texts, the totals really
@@ -578,6 +635,45 @@ TEST_P(DescontoNaVenda, CaminhosDaPermissaoDoPercentualDigitado) {
     }
 }
 
+// A percentage above 100 would take the note below zero (150 % of 20,00
+// gave a total of -10,00): refused with a message, the field back to the
+// percentage in force, nothing applied nor logged, on a sale note and on any
+// other; 100 itself still applies.
+TEST_P(DescontoNaVenda, PercentualAcimaDeCemRecusado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    itens(2);
+    tela->desconto = QStringLiteral("10");
+    bool alterou = true;
+    documento->EdtDescontoExit(alterou);
+    ASSERT_EQ(t()._vTotalNF, reais(18));
+    const int eventosAntes = eventos().size();
+    for (const bool venda : {true, false}) {
+        SCOPED_TRACE(venda ? "nota de venda" : "devolução");
+        if (!venda) c().nfe(2, 1);
+        for (const char* digitado : {"150", "100,01"}) {
+            SCOPED_TRACE(digitado);
+            roteiro.roteiro().mostradas.clear();
+            tela->desconto = QString::fromLatin1(digitado);
+            alterou = true;
+            documento->EdtDescontoExit(alterou);
+            EXPECT_FALSE(alterou);
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("O desconto da nota fiscal não pode passar de 100%."));
+            EXPECT_EQ(tela->desconto, QStringLiteral("10"));
+            EXPECT_DOUBLE_EQ(t()._pDesconto, 10);
+            EXPECT_EQ(t()._vTotalNF, reais(18));
+            EXPECT_TRUE(tela->liberacoes.isEmpty());
+            EXPECT_EQ(eventos().size(), eventosAntes);
+        }
+    }
+    roteiro.roteiro().mostradas.clear();
+    tela->desconto = QStringLiteral("100");
+    alterou = true;
+    documento->EdtDescontoExit(alterou);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(t()._vTotalNF, Currency());
+}
+
 TEST_P(DescontoNaVenda, SemDigitarNadaNaoConfereNemAplica) {
     permitir({});
     itens(1);
@@ -705,6 +801,72 @@ TEST_P(DescontoNaVenda, ValorLiquidoQuebradoFechaComOsItens) {
     documento->ajustarDiferencaDescontoItens();
     EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), reais(10));
     EXPECT_EQ(t()._vDesconto, reais(10));
+}
+
+// A line that takes no document discount (an item on promotion) keeps its
+// value; the net value typed is still the total: the lines that take the
+// discount (or the surcharge) take all of it, to the cent, the discount
+// granted and logged (P - N) is the one the document holds.
+TEST_P(DescontoNaVenda, ValorLiquidoComLinhaSemDescontoEOTotalDigitado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    struct Caso {
+        double liquido;
+        double desconto;   // the document's discount
+    };
+    for (const Caso& caso : {Caso{25, 5}, Caso{25.01, 4.99}, Caso{29.99, 0.01}, Caso{35, 0}, Caso{30.01, 0}}) {
+        SCOPED_TRACE(caso.liquido);
+        c().venda.listaDeItensNF.reset();
+        c().venda.totaisNF.reset();
+        c().venda.somasMantidas.reset();
+        itens(2, true);
+        ASSERT_TRUE(documento->confirmarValorLiquido(reais(caso.liquido)));
+        EXPECT_EQ(t()._vTotalNF, reais(caso.liquido));
+        EXPECT_EQ(tela->total, reais(caso.liquido).formatar(2));
+        EXPECT_EQ(t()._vDesconto, reais(caso.desconto));
+        EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), reais(caso.desconto));
+        // The line without the discount as it was.
+        const TItemNF& sem = *c().venda.listaDeItensNF->Items(2);
+        EXPECT_EQ(valorDaLinha(sem), reais(10));
+        EXPECT_EQ(sem._vDesconto, Currency());
+        // What F2 does on the way to the store keeps it.
+        documento->ajustarDiferencaDescontoItens();
+        TTotaisNF(*c().ctx).fixarDescontoDoDocumento();
+        EXPECT_EQ(t()._vTotalNF, reais(caso.liquido));
+        if (caso.desconto > 0) {
+            const QList<Evento> ev = eventos();
+            ASSERT_FALSE(ev.isEmpty());
+            EXPECT_NEAR(ev.last().vlValor, caso.desconto, 1e-9);
+        }
+    }
+}
+
+// The amount typed must leave something for the products once the freight
+// (and the other additions) are taken out: with 50,00 of freight on 20,00 of
+// products, 30,00 asked for a 200 % discount, the lines went to 0,00 and the
+// note came to 50,00, told as done. Refused with a message, nothing changed
+// nor logged; the dialog stays for another amount.
+TEST_P(DescontoNaVenda, ValorLiquidoQueNaoCobreAsDespesasRecusado) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    c().opcoes.EdtVlFrete = QStringLiteral("50,00");
+    itens(2);
+    ASSERT_EQ(t()._vTotalNF, reais(70));
+    for (const double digitado : {30.0, 50.0}) {
+        SCOPED_TRACE(digitado);
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_FALSE(documento->confirmarValorLiquido(reais(digitado)));
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto,
+                  QStringLiteral("O valor digitado não cobre o frete, o seguro, as outras despesas e os impostos da "
+                                 "nota (R$ 50,00): digite um valor maior."));
+        EXPECT_DOUBLE_EQ(t()._pDesconto, 0);
+        EXPECT_EQ(t()._vTotalNF, reais(70));
+        EXPECT_EQ(tela->desconto, QStringLiteral("0,00"));
+        EXPECT_TRUE(eventos().isEmpty());
+    }
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_TRUE(documento->confirmarValorLiquido(reais(50.01)));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(t()._vTotalNF, reais(50.01));
 }
 
 TEST_P(DescontoNaVenda, DescontoDaPrevendaChegaAoValorDaPrevenda) {

@@ -457,6 +457,9 @@ public:
                       (l.premio ? QStringLiteral(" premio") : QString());
     }
     void restaurarPremio(int idPremio) override { passos << QStringLiteral("premio %1").arg(idPremio); }
+    void restaurarDescontoDoPagamento(Currency percentual) override {
+        passos << QStringLiteral("desconto ") + percentual.formatar(4);
+    }
     QStringList passos;
 };
 
@@ -535,6 +538,53 @@ TEST_F(EspelhoVendaArquivos, ReplayDaLinhaDoPremioAoLadoDaPrevenda) {
         EXPECT_EQ(r.linhasDeixadasDeFora, c.deFora);
         EXPECT_TRUE(r.parada.isEmpty()) << r.parada.toStdString();
         EXPECT_EQ(r.prevendas, 1);
+    }
+}
+
+// The payment screen's percentage: written with its four decimals and read
+// back as written, put on the lines after they and the prize are back (with
+// or without pre-sales, which it does not count as one); a percentage that
+// cannot be read is left out, the lines still come back, and it is told.
+TEST_F(EspelhoVendaArquivos, ReplayDoDescontoDoPagamentoDepoisDasLinhasEDoPremio) {
+    EXPECT_EQ(linhaEspelhoDesconto(Currency::deBruto(73788)), QStringLiteral("DESCONTO|7,3788"));
+    EXPECT_EQ(linhaEspelhoDesconto(Currency::deBruto(-80574)), QStringLiteral("DESCONTO|-8,0574"));
+    EXPECT_EQ(lerLinhaEspelhoDesconto(QStringLiteral("DESCONTO|-8,0574")), Currency::deBruto(-80574));
+    EXPECT_EQ(lerLinhaEspelhoDesconto(QStringLiteral("DESCONTO|10")), Currency::deBruto(100000));
+    for (const char* ruim : {"DESCONTO|", "DESCONTO|abc", "DESCONTO|1e3", "DESCONTO|1,00005", "DESCONTO|100,01",
+                             "DESCONTO|-1000,0001", "DESCONTO|1.5", "PREMIO|2"})
+        EXPECT_FALSE(lerLinhaEspelhoDesconto(QString::fromLatin1(ruim))) << ruim;
+
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(itens, "1|101|2|3,5\r\n2|202|1,5|10\r\n");
+    struct Caso {
+        const char* nome;
+        QByteArray destinatario;
+        QStringList passos;
+        QString parada;
+    } casos[] = {
+        {"só itens", "57|8|NFC-e|123|N|1\r\nDESCONTO|10,0000\r\n",
+         {QStringLiteral("dest 57/N"), QStringLiteral("item 101 2 3,5"), QStringLiteral("item 202 1,5 10"),
+          QStringLiteral("desconto 10,0000")},
+         {}},
+        {"depois do prêmio", "57|8|NFC-e|123|N|1\r\nPREMIO|2\r\nDESCONTO|-8,0574\r\n",
+         {QStringLiteral("dest 57/N"), QStringLiteral("item 101 2 3,5"), QStringLiteral("item 202 1,5 10"),
+          QStringLiteral("premio 2"), QStringLiteral("desconto -8,0574")},
+         {}},
+        {"com pré-venda", "57|8|NFC-e|123|N|1\r\n000042|3|57|150,25\r\nDESCONTO|5\r\n",
+         {QStringLiteral("dest 57/N"), QStringLiteral("prevenda 42"), QStringLiteral("desconto 5,0000")},
+         {}},
+        {"percentual ilegível", "57|8|NFC-e|123|N|1\r\nDESCONTO|x\r\n",
+         {QStringLiteral("dest 57/N"), QStringLiteral("item 101 2 3,5"), QStringLiteral("item 202 1,5 10")},
+         QStringLiteral("desconto do pagamento: o percentual 'x' não pôde ser lido")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreverBytes(dest, c.destinatario);
+        PassosGravados passos;
+        const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+        EXPECT_EQ(passos.passos, c.passos);
+        EXPECT_EQ(r.parada, c.parada);
     }
 }
 

@@ -1977,3 +1977,87 @@ TEST_P(FechamentoVenda, NovoTotalAbaixoDosProdutosSemDescontoRecusado) {
               QStringList{QStringLiteral("7,48")});
     conferirTelaLivre();
 }
+
+// A discount the payment screen put on the items stays on the sale when the
+// screen is left (Esc), and F2 shows it again; a surcharge is taken back.
+// The till stopped then (the screen closed without clearing and opened again
+// on the same folder): the sale comes back with the same lines and total,
+// and is stored and printed with them.
+TEST_P(FechamentoVenda, DescontoDoPagamentoVoltaDepoisDaParada) {
+    permitir({QStringLiteral("615")});
+    struct Caso {
+        const char* nome;
+        std::function<void(TfrmPagamento&)> desconto;
+        const char* total;
+    };
+    const Caso casos[] = {
+        {"F3 10 %", [](TfrmPagamento& p) { descontoEmPercentual(p, "10"); }, "29,15"},
+        {"F3 3,35 %", [](TfrmPagamento& p) { descontoEmPercentual(p, "3,35"); }, "31,31"},
+        {"Ctrl+F3 30,00", [](TfrmPagamento& p) { descontoEmValor(p, "30,00"); }, "30,00"},
+        {"Ctrl+F3 31,99", [](TfrmPagamento& p) { descontoEmValor(p, "31,99"); }, "31,99"},
+        {"acréscimo a 35,00", [](TfrmPagamento& p) { descontoEmValor(p, "35,00"); }, "32,39"},
+    };
+    const auto linhasDaVenda = [this] {
+        QStringList r;
+        for (const TItemNF* i : *tela->listaDeItensNF)
+            r << i->_codigo + QLatin1Char('|') + i->_PrecoReal.formatar(4) + QLatin1Char('|') +
+                     i->_precoUnitario.formatar(4) + QLatin1Char('|') + i->_vDesconto.formatar(4);
+        return r;
+    };
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tresItens();
+        tela->preencherEspelhoNFDestinatario();   // as the identification writes it
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) { caso.desconto(p); }));
+        const QString subtotal = tela->edtSubTotalC->text();
+        EXPECT_EQ(subtotal, QStringLiteral("R$ ") + QString::fromLatin1(caso.total));
+        const QStringList antes = linhasDaVenda();
+        const Currency descontoAntes = tela->totaisNF->_vDesconto;
+
+        fechar();   // the till stops: the mirror stays
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.vTurno = QStringLiteral("1");
+            t.numeroDoCaixaECF = QStringLiteral("01");
+            t.isNFC = true;
+        });
+        permitir({QStringLiteral("615")});
+        impressao.recibo.clear();
+        roteiro.roteiro().mostradas.clear();
+        tela->restaurarVendaPendente();
+        ASSERT_TRUE(tela->listaDeItensNF);
+        EXPECT_EQ(tela->edtSubTotalC->text(), subtotal);
+        EXPECT_EQ(linhasDaVenda(), antes);
+        EXPECT_EQ(tela->totaisNF->_vDesconto, descontoAntes);
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{u("Existe uma venda em aberto. Pressione enter para recuperar as informações!")});
+
+        Currency aPagar;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            aPagar = pagamentoComposto->valor - pagamentoComposto->valorDesconto;
+            dinheiro(p, "50");
+            confirmarPagamento(p);
+        }));
+        const Currency total = *Currency::deTexto(QString::fromLatin1(caso.total).replace(QLatin1Char(','), QLatin1Char('.')));
+        EXPECT_EQ(aPagar, total);
+        ASSERT_FALSE(impressao.numeros.isEmpty());
+        const QString numero = impressao.numeros.last();
+        EXPECT_EQ(::linhas(modulo().conexao(),
+                           QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto where dsLancamento = '%1'")
+                               .arg(numero),
+                           "m"),
+                  QStringList{total.formatar(2)});
+        Currency gravadas;
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select nrQtd, vlUnitario from IteLcto where dsLancamento = :n"));
+        q.param(QStringLiteral("n"), numero);
+        q.open();
+        for (; !q.eof(); q.next()) gravadas += decimal::valorDaLinha(q.campo(0).asFloat(), q.campo(1).asCurrency());
+        EXPECT_EQ(gravadas, total);
+        const QStringList& r = impressao.recibo;
+        const auto linhaTotal = std::find_if(r.begin(), r.end(), [](const QString& l) { return l.startsWith(u"TOTAL"); });
+        ASSERT_NE(linhaTotal, r.end()) << r.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(valorNoFimDaLinha(*linhaTotal), total);
+        conferirTelaLivre();
+    }
+}

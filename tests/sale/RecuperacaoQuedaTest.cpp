@@ -643,6 +643,43 @@ TEST_P(RecuperacaoQueda, TelaDePagamentoMortaComAjusteETenderVoltaComoAntesDoF2)
     }
 }
 
+
+// A discount the payment screen gave and left on the sale (Esc) when the
+// till is killed: the start after the kill gives the sale back with it, the
+// same subtotal, lines and discount, and the payment screen opened again
+// shows the amount due with it.
+TEST_P(RecuperacaoQueda, DescontoDeixadoPeloPagamentoVoltaComAVenda) {
+    iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.GravaAVendaEParaNoPonto"), QStringLiteral("desconto deixado"));
+    const QString naTela = filho.esperarSinal("KELV_QUEDA_DESCONTO_DEIXADO ", {});
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
+    const QStringList antes = naTela.split(QLatin1Char('|'));
+    ASSERT_EQ(antes.size(), 3) << naTela.toStdString();
+    EXPECT_NE(antes[1], QStringLiteral("0,0000")) << naTela.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    TPrincipal& p = *programa->principal();
+    ASSERT_TRUE(p.listaDeItensNF);
+    ASSERT_TRUE(p.totaisNF);
+    QStringList linhas;
+    for (const TItemNF* i : *p.listaDeItensNF)
+        linhas << i->_precoUnitario.formatar(4) + QLatin1Char('/') + i->_vDesconto.formatar(4);
+    EXPECT_EQ((QStringList{p.edtSubTotalC->text(), p.totaisNF->_vDesconto.formatar(4), linhas.join(QLatin1Char(';'))}),
+              antes);
+    QString total;
+    QTimer::singleShot(0, &p, [&] {
+        QPointer<TfrmPagamento> f = frmPagamento;
+        if (!f || !f->isVisible()) return;
+        total = f->lblTotal->text();
+        f->btnCancelar->click();
+    });
+    p.activateWindow();
+    QApplication::setActiveWindow(&p);
+    p.edtCodigoC->setFocus();
+    QTest::keyClick(p.edtCodigoC, Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(QStringLiteral("R$ ") + total, antes[0]);
+}
+
 INSTANCIAR_EM_CADA_BANCO(RecuperacaoQueda);
 
 // The child's part: run only by the case above, in its own process.
@@ -747,6 +784,27 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
         c.ler(QStringLiteral("3"));
         c.ler(QStringLiteral("5"));
         ASSERT_EQ(itensDaVenda(*c.tela).size(), 3) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        if (ponto == QLatin1String("desconto deixado")) {
+            // A discount of 3,35 % given in the payment screen, left with
+            // Esc: it stays on the sale, which the till holds when it stops.
+            TDialogosPagamento comDesconto = dialogos;
+            comDesconto.descontoPercentual = [](TfrmPagamento&, Currency base) {
+                const Currency percentual = Currency::deBruto(33500);
+                pagamentoComposto->valorDesconto = Currency::produtoArredondado(base, percentual, 100, 2);
+                pagamentoComposto->percentualDigitado = percentual;
+                return true;
+            };
+            definirDialogosPagamento(comDesconto);
+            EXPECT_TRUE(c.f2([&](TfrmPagamento& p) { CenarioTela::teclaEm(&p, Qt::Key_F3); }));
+            definirDialogosPagamento(dialogos);
+            QStringList linhas;
+            for (const TItemNF* i : *c.tela->listaDeItensNF)
+                linhas << i->_precoUnitario.formatar(4) + QLatin1Char('/') + i->_vDesconto.formatar(4);
+            std::printf("KELV_QUEDA_DESCONTO_DEIXADO %s|%s|%s\n", qPrintable(c.tela->edtSubTotalC->text()),
+                        qPrintable(c.tela->totaisNF->_vDesconto.formatar(4)), qPrintable(linhas.join(QLatin1Char(';'))));
+            std::fflush(stdout);
+            parar("desconto deixado");
+        }
         const bool abriu = c.f2([&](TfrmPagamento& p) {
             parar("pagamento");
             // What the payment screen keeps, typed and then killed: a
