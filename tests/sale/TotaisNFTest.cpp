@@ -771,6 +771,67 @@ TEST(TotaisNF, SobraNegativaDoRateioNaoDeixaParteNegativa) {
     }
 }
 
+// The expense in a line's share is in its ICMS base: the line that takes
+// the spreading's remainder (or gives up the excess) has its base, rate and
+// ICMS worked out from the share it ends with, so the bases add up to the
+// typed amount and the note's base to the products plus the expenses.
+TEST(TotaisNF, BaseDoIcmsDaDespesaSegueAParteDaLinha) {
+    struct Caso {
+        const char* nome;
+        std::vector<double> precos;
+        double reducao;
+        const char* digitado;            // as typed
+        const char* valor;               // the same amount
+        std::vector<const char*> bases;  // each line's base of every expense
+    };
+    const std::vector<Caso> casos = {
+        {"10,00 em três de 10,00", {10, 10, 10}, 0, "10,00", "10", {"3.34", "3.33", "3.33"}},
+        {"10,00 em três de 10,00 com 10 % de redução", {10, 10, 10}, 10, "10,00", "10", {"3.01", "3.00", "3.00"}},
+        {"5,00 com o primeiro de 0,10 e três de 50,00", {0.10, 50, 50, 50}, 0, "5,00", "5",
+         {"0.00", "1.66", "1.67", "1.67"}},
+        {"0,02 em três de 1,00", {1, 1, 1}, 0, "0,02", "0.02", {"0.00", "0.01", "0.01"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Documento d;
+        d.nfe();
+        Currency produtos;
+        for (double p : c.precos) {
+            TItemNF& l = d.linha(1, p);
+            l._pAliquota_ICMS = 18;
+            l._pRedBC_ICMS = c.reducao;
+            if (c.reducao == 0) l._vBC_ICMS = l._PrecoRealTotal;
+            produtos += l._PrecoRealTotal;
+        }
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(c.digitado);
+        d.opcoes.edtvlSeguro = QString::fromUtf8(c.digitado);
+        d.opcoes.EdtOutrasDesp = QString::fromUtf8(c.digitado);
+        ASSERT_TRUE(d.calcular());
+        Currency bases;
+        int n = 0;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) {
+            SCOPED_TRACE(i->_numeroItem);
+            const Currency base = R(c.bases.at(n++));
+            const Currency icms = Currency::produtoArredondado(base, R("18"), 100, 2);
+            const double aliquota = base > Currency() ? 18 : 0;
+            EXPECT_EQ(i->_vBC_ICMS_Frete, base);
+            EXPECT_EQ(i->_vBC_ICMS_Seg, base);
+            EXPECT_EQ(i->_vBC_ICMS_Outro, base);
+            EXPECT_EQ(i->_vICMS_Frete, icms);
+            EXPECT_EQ(i->_vICMS_Seg, icms);
+            EXPECT_EQ(i->_vICMS_Outro, icms);
+            EXPECT_DOUBLE_EQ(i->_pICMS_Frete, aliquota);
+            bases += base;
+        }
+        EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, bases);
+        if (c.reducao == 0) {
+            EXPECT_EQ(bases, R(c.valor));
+            EXPECT_EQ(d.t()._vBcIcmsProdutos, produtos + bases + bases + bases);
+        }
+    }
+}
+
 // With a pre-sale loaded the note's freight is its delivery fee, whatever
 // the freight field says; the items' shares are spread from that same
 // amount, so they add up to the note's freight and its total to its parts.
