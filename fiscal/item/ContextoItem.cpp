@@ -55,7 +55,8 @@ bool TContextoItem::temLancamentoCarregado() const {
 }
 
 Currency TContextoItem::freteDaNota() const {
-    if (temPrevendaCarregada()) return venda.listaDePrevendas->Items(0)->_txEntrega;
+    // The fee is kept at four places; the note's freight is at the cent.
+    if (temPrevendaCarregada()) return venda.listaDePrevendas->Items(0)->_txEntrega.arredondada(2);
     return despesaDoCampo(opcoes.EdtVlFrete);
 }
 

@@ -354,8 +354,8 @@ public:
     bool temPrevendaCarregada() const;
     bool temLancamentoCarregado() const;
     // The note's freight, the amount its total carries and its items share:
-    // the delivery fee of the first loaded pre-sale, else the freight field
-    // (despesaDoCampo).
+    // the delivery fee of the first loaded pre-sale at the cent (halves away
+    // from zero), else the freight field (despesaDoCampo).
     Currency freteDaNota() const;
 };
 

@@ -5,6 +5,7 @@
 #include "core/Funcoes.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/TotaisNF.h"
@@ -768,6 +769,52 @@ TEST(TotaisNF, SobraNegativaDoRateioNaoDeixaParteNegativa) {
         EXPECT_EQ(seguro, digitado);
         EXPECT_EQ(outras, digitado);
         EXPECT_EQ(d.t()._vTotalNF, produtos + digitado + digitado + digitado);
+    }
+}
+
+// A pre-sale's delivery fee is kept at four places (a MONEY column): the
+// note's freight is that fee at the cent, halves away from zero on the
+// exact decimal, before it is spread. The total, the stored freight of the
+// note (VALOR_FRETE) and of its lines (their bases) and the receipt's
+// «ENTREGA» (both printed from the note's freight) then tell one amount.
+TEST(TotaisNF, TaxaDeEntregaDeQuatroCasasArredondadaAntesDoRateio) {
+    struct Caso {
+        const char* taxa;
+        const char* frete;
+    };
+    const Caso casos[] = {
+        {"7.5050", "7.51"}, {"2.6750", "2.68"}, {"7.5049", "7.50"}, {"0.0050", "0.01"}, {"0.0049", "0.00"},
+        {"1.0055", "1.01"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.taxa);
+        Documento d;
+        d.nfe();
+        for (double preco : {20.00, 10.00}) {
+            TItemNF& l = d.linha(1, preco);
+            l._itemDePrevenda = true;
+            l._vBC_ICMS = l._PrecoRealTotal;
+        }
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("000321");
+        p->_txEntrega = R(c.taxa);
+        garantirLista(d.venda.listaDePrevendas).Add(std::move(p));
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = decimal::formatarMoeda(R(c.taxa));
+        ASSERT_TRUE(d.calcular());
+        const Currency frete = R(c.frete);
+        EXPECT_EQ(d.t()._vFrete, frete);
+        EXPECT_EQ(d.t()._vTotalNF, R("30") + frete);
+        Currency partes, bases;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) {
+            EXPECT_EQ(i->_vFrete, i->_vFrete.arredondada(2)) << "item " << i->_numeroItem;
+            partes += i->_vFrete;
+            bases += i->_vBC_ICMS_Frete;
+        }
+        EXPECT_EQ(partes, frete);
+        EXPECT_EQ(bases, frete);
+        EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, frete);
+        EXPECT_EQ(d.t()._vBcIcmsProdutos, R("30") + frete);
     }
 }
 
