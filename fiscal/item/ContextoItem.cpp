@@ -73,10 +73,14 @@ Currency moedaDoCampo(const QString& texto) {
 }
 
 Currency despesaDoCampo(const QString& texto) {
-    if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
-        if (const std::optional<QString> centavos = decimal::arredondarTexto(*t, 2))
-            if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return *c;
-    return moedaDoCampo(texto).arredondada(2);
+    const Currency valor = [&] {
+        if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
+            if (const std::optional<QString> centavos = decimal::arredondarTexto(*t, 2))
+                if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return *c;
+        return moedaDoCampo(texto).arredondada(2);
+    }();
+    // Below zero is no expense (leaving the field turns it into 0,00).
+    return valor > Currency() ? valor : Currency();
 }
 
 // --- the product row -----------------------------------------------------------------

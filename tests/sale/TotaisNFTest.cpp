@@ -345,6 +345,38 @@ TEST(TotaisNF, DespesasDigitadasComMeioCentavoLidasNoCentavo) {
     EXPECT_EQ(outras, R("0.29"));
 }
 
+// A negative freight, insurance or other cost is no expense of the note:
+// leaving the field on the NF-e tab turns it into 0,00, and confirmed
+// without leaving it the note reads the same (no total below its goods, no
+// line with a share or a base below zero).
+TEST(TotaisNF, DespesaNegativaDigitadaNaoEntraNaNota) {
+    const char* const digitados[] = {"-5,00", "-2,675", "-0,01", "-0,004"};
+    for (const char* digitado : digitados) {
+        SCOPED_TRACE(digitado);
+        Documento d;
+        d.nfe();
+        for (double preco : {60.00, 40.00}) {
+            TItemNF& l = d.linha(1, preco);
+            l._pAliquota_ICMS = 18;
+            l._vBC_ICMS = l._PrecoRealTotal;
+        }
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(digitado);
+        d.opcoes.edtvlSeguro = QString::fromUtf8(digitado);
+        d.opcoes.EdtOutrasDesp = QString::fromUtf8(digitado);
+        ASSERT_TRUE(d.calcular());
+        EXPECT_EQ(d.t()._vFrete, Currency());
+        EXPECT_EQ(d.t()._vSeg, Currency());
+        EXPECT_EQ(d.t()._vOutrasDespAcessoria, Currency());
+        EXPECT_EQ(d.t()._vTotalNF, R("100"));
+        EXPECT_EQ(d.t()._vBcIcmsProdutos, R("100"));
+        for (const TItemNF* i : *d.venda.listaDeItensNF)
+            for (const Currency& c : {i->_vFrete, i->_vSeg, i->_vOutro, i->_vBC_ICMS_Frete, i->_vBC_ICMS_Seg,
+                                      i->_vBC_ICMS_Outro})
+                EXPECT_EQ(c, Currency()) << "item " << i->_numeroItem;
+    }
+}
+
 TEST(TotaisNF, EmptyListGivesZeroesAndTheExpensesOnly) {
     Documento naVenda;
     garantirLista(naVenda.venda.listaDeItensNF);
