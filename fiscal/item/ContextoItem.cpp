@@ -55,8 +55,12 @@ bool TContextoItem::temLancamentoCarregado() const {
 }
 
 Currency TContextoItem::freteDaNota() const {
-    // The fee is kept at four places; the note's freight is at the cent.
-    if (temPrevendaCarregada()) return venda.listaDePrevendas->Items(0)->_txEntrega.arredondada(2);
+    // The fee is kept at four places; the note's freight is at the cent, and
+    // a fee below zero is none (as the load and the receipt read it).
+    if (temPrevendaCarregada()) {
+        const Currency taxa = venda.listaDePrevendas->Items(0)->_txEntrega.arredondada(2);
+        return taxa > Currency() ? taxa : Currency();
+    }
     return despesaDoCampo(opcoes.EdtVlFrete);
 }
 

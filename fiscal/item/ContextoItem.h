@@ -355,7 +355,7 @@ public:
     bool temLancamentoCarregado() const;
     // The note's freight, the amount its total carries and its items share:
     // the delivery fee of the first loaded pre-sale at the cent (halves away
-    // from zero), else the freight field (despesaDoCampo).
+    // from zero; none below zero), else the freight field (despesaDoCampo).
     Currency freteDaNota() const;
 };
 

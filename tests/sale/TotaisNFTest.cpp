@@ -817,6 +817,8 @@ TEST(TotaisNF, TaxaDeEntregaDeQuatroCasasArredondadaAntesDoRateio) {
     const Caso casos[] = {
         {"7.5050", "7.51"}, {"2.6750", "2.68"}, {"7.5049", "7.50"}, {"0.0050", "0.01"}, {"0.0049", "0.00"},
         {"1.0055", "1.01"},
+        // A fee below zero is no fee (the load and the receipt take only one above zero).
+        {"-5.0000", "0.00"}, {"-0.0050", "0.00"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.taxa);
