@@ -41,10 +41,23 @@ TCancelamentoPedido::TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEvento
 bool TCancelamentoPedido::localizarLancamento(int /*tipoLancamento*/, const QString& numeroLancamento,
                                               TPedidoEncontrado& pedido) {
     pedido = {};
+    buscaFalhou_ = false;
     if (numeroLancamento.trimmed().isEmpty()) {
         informar(QStringLiteral("Digite o número do pedido que você deseja cancelar!"), ui::Icone::Informacao);
         return false;
     }
+    try {
+        return buscarLancamento(numeroLancamento, pedido);
+    } catch (const std::exception& e) {
+        // The form's key calls this: told here, nothing thrown on.
+        pedido = {};
+        buscaFalhou_ = true;
+        informar(QStringLiteral("Não foi possível buscar o pedido. Motivo: ") + mensagemDe(e), ui::Icone::Erro);
+        return false;
+    }
+}
+
+bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPedidoEncontrado& pedido) {
     db::Query q(conexao_);
     q.setSQL(QStringLiteral(
         "Select X.dslancamento, X.dtEmissao, (X.vlvalor - X.vlDesconto + X.vlAcrescimo) as Valor, "
@@ -174,10 +187,17 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
                  ui::Icone::Aviso);
         return false;
     }
-    if (pedidoVinculadoANotaFiscal(pedido)) return false;
     bool quitadasAceitas = false;
-    if (!confirmarParcelasQuitadas(pedido, quitadasAceitas)) return false;
-    const bool reaproveitar = perguntarReaproveitarPrevenda(pedido);
+    bool reaproveitar = false;
+    try {
+        if (pedidoVinculadoANotaFiscal(pedido)) return false;
+        if (!confirmarParcelasQuitadas(pedido, quitadasAceitas)) return false;
+        reaproveitar = perguntarReaproveitarPrevenda(pedido);
+    } catch (const std::exception& e) {
+        // Nothing written yet: told, nothing thrown on.
+        informar(QStringLiteral("Não foi possível cancelar este pedido! Motivo: ") + mensagemDe(e), ui::Icone::Erro);
+        return false;
+    }
 
     mensagem(QStringLiteral("Salvando o cancelamento no banco de dados. Aguarde..."));
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);

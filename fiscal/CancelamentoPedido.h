@@ -79,6 +79,9 @@ public:
     // Finds the order; True when one that is not cancelled was found (then
     // `pedido` holds it). Refusals show their box and leave `pedido` empty.
     bool localizarLancamento(int tipoLancamento, const QString& numeroLancamento, TPedidoEncontrado& pedido);
+    // Whether the last localizarLancamento could not read (the database out
+    // of reach; told): the number typed is no refusal.
+    bool buscaFalhou() const { return buscaFalhou_; }
 
     // Cancels the order found by localizarLancamento. True when the
     // transaction was committed (the log row follows; its failure only
@@ -123,6 +126,7 @@ public:
     }
 
 private:
+    bool buscarLancamento(const QString& numeroLancamento, TPedidoEncontrado& pedido);
     bool pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido);
     // `aceitas`: there were settled instalments and the operator took them.
     bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido, bool& aceitas);
@@ -148,6 +152,7 @@ private:
     TRegistroDeEventos* registro_;
     TAmbienteCancelamento ambiente_;
     bool gravado_ = false;
+    bool buscaFalhou_ = false;
     db::Operacao operacao_;     // the same for the retries of one cancellation
     bool emDuvida_ = false;
     TPedidoEncontrado pedidoEmDuvida_;

@@ -177,7 +177,15 @@ void TFrmCartaCorrecao::assentarCartasArquivadas() {
 
 void TFrmCartaCorrecao::btnLocalizarLanctoClick() {
     QString chave;
-    ProcuraChave(EdtLancto->text().trimmed(), chave);
+    try {
+        ProcuraChave(EdtLancto->text().trimmed(), chave);
+    } catch (const std::exception& e) {
+        // The button calls this: told here, nothing thrown on; the note
+        // found before is not the letter's until a look-up finds it.
+        esquecerNota();
+        ui::erro(QStringLiteral("Não foi possível procurar a nota. Motivo: ") + mensagemDe(e), QStringLiteral("Atenção"));
+        return;
+    }
     edChaveNFe->setText(chave);
 }
 

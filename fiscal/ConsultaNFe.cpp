@@ -1,7 +1,9 @@
 #include "fiscal/ConsultaNFe.h"
 
 #include "core/Funcoes.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
 #include "platform/ui/CampoData.h"
 
 #include <QCheckBox>
@@ -107,9 +109,18 @@ TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai) : QDialog(p
 void TFrmConsultaNFe::consultarPedidos() {
     if (!TCampoData::conferidas({{DateTimePicker1, QStringLiteral("inicial")}, {DateTimePicker2, QStringLiteral("final")}}))
         return;
-    const auto pedidos = consultarPedidosEmitidos(conexao_, DateTimePicker1->date(), DateTimePicker2->date(),
-                                                  ckCanceladas->isChecked(), EdtPesquisa->text());
+    // The rows of the filter before never stay under a new one.
     adoConsulta->removeRows(0, adoConsulta->rowCount());
+    LblNota->setText(QStringLiteral("000"));
+    QList<TPedidoEmitido> pedidos;
+    try {
+        pedidos = consultarPedidosEmitidos(conexao_, DateTimePicker1->date(), DateTimePicker2->date(),
+                                           ckCanceladas->isChecked(), EdtPesquisa->text());
+    } catch (const std::exception& e) {
+        // Called from the fields' signals: told here, nothing thrown on.
+        ui::erro(QStringLiteral("Não foi possível consultar os pedidos emitidos. Motivo: ") + mensagemDe(e));
+        return;
+    }
     for (const TPedidoEmitido& p : pedidos) {
         QList<QStandardItem*> linha{new QStandardItem(p.numero),
                                     new QStandardItem(p.emissao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))),

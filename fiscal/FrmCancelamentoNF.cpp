@@ -114,13 +114,17 @@ TFrmCancelamentoNF::TFrmCancelamentoNF(db::Conexao& conexao, TRegistroDeEventos*
 }
 
 void TFrmCancelamentoNF::limparCampos() {
+    limparPedido();
+    edtJustificativa->clear();
+}
+
+void TFrmCancelamentoNF::limparPedido() {
     qryBuscar_ = {};
     edtEmissao->clear();
     edtValor->clear();
     edtChaveAcesso->clear();
     edtProtocolo->clear();
     edtDestinatario->clear();
-    edtJustificativa->clear();
     edtModelo->clear();
 }
 
@@ -134,7 +138,11 @@ bool TFrmCancelamentoNF::localizarLancamento(int tipoLancamento, const QString& 
     TPedidoEncontrado p;
     const bool achou = regras_.localizarLancamento(tipoLancamento, numeroLancamento, p);
     if (!achou) {
-        if (!numeroLancamento.trimmed().isEmpty()) limparEFocarNumero();
+        // A failed read keeps what was typed; only the order shown goes.
+        if (regras_.buscaFalhou())
+            limparPedido();
+        else if (!numeroLancamento.trimmed().isEmpty())
+            limparEFocarNumero();
         return false;
     }
     qryBuscar_ = p;

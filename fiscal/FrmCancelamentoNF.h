@@ -26,6 +26,8 @@ public:
     void btnConfirmarClick();
     void btnCancelarClick();
     void limparCampos();
+    // The order shown (what [F3] found), not what was typed.
+    void limparPedido();
 
     TCancelamentoPedido& regras() { return regras_; }
     const TPedidoEncontrado& pedido() const { return qryBuscar_; }

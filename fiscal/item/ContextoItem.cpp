@@ -55,7 +55,12 @@ bool TContextoItem::temLancamentoCarregado() const {
 }
 
 Currency TContextoItem::freteDaNota() const {
-    if (temPrevendaCarregada()) return venda.listaDePrevendas->Items(0)->_txEntrega;
+    // The fee is kept at four places; the note's freight is at the cent, and
+    // a fee below zero is none (as the load and the receipt read it).
+    if (temPrevendaCarregada()) {
+        const Currency taxa = venda.listaDePrevendas->Items(0)->_txEntrega.arredondada(2);
+        return taxa > Currency() ? taxa : Currency();
+    }
     return despesaDoCampo(opcoes.EdtVlFrete);
 }
 
@@ -72,10 +77,14 @@ Currency moedaDoCampo(const QString& texto) {
 }
 
 Currency despesaDoCampo(const QString& texto) {
-    if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
-        if (const std::optional<QString> centavos = decimal::arredondarTexto(*t, 2))
-            if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return *c;
-    return moedaDoCampo(texto).arredondada(2);
+    const Currency valor = [&] {
+        if (const std::optional<QString> t = decimal::semMarcasBrasileiras(texto.trimmed()))
+            if (const std::optional<QString> centavos = decimal::arredondarTexto(*t, 2))
+                if (const std::optional<Currency> c = Currency::deTexto(*centavos)) return *c;
+        return moedaDoCampo(texto).arredondada(2);
+    }();
+    // Below zero is no expense (leaving the field turns it into 0,00).
+    return valor > Currency() ? valor : Currency();
 }
 
 // --- the product row -----------------------------------------------------------------

@@ -354,8 +354,8 @@ public:
     bool temPrevendaCarregada() const;
     bool temLancamentoCarregado() const;
     // The note's freight, the amount its total carries and its items share:
-    // the delivery fee of the first loaded pre-sale, else the freight field
-    // (despesaDoCampo).
+    // the delivery fee of the first loaded pre-sale at the cent (halves away
+    // from zero; none below zero), else the freight field (despesaDoCampo).
     Currency freteDaNota() const;
 };
 
@@ -367,9 +367,10 @@ double numeroDoCampo(const QString& texto);
 // 0 when the text is not a number or does not fit.
 Currency moedaDoCampo(const QString& texto);
 // A typed freight, insurance or other cost as the note carries it: at the
-// cent, rounded on the typed digits with halves away from zero on both signs
-// ("10,005" is 10,01, "-2,675" is -2,68), whether or not the field was left;
-// 0 when the text is not a number or does not fit.
+// cent, rounded on the typed digits with halves away from zero ("10,005" is
+// 10,01, "2,675" is 2,68), whether or not the field was left; 0 when it is
+// below zero (as leaving the field makes it), when the text is not a number
+// or when it does not fit.
 Currency despesaDoCampo(const QString& texto);
 
 // Turns the Enter-as-Tab hook off for its lifetime (NaoProcessaMsg ...

@@ -604,6 +604,20 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
         return despesa == Despesa::Frete ? i._vICMS_Frete : despesa == Despesa::Seguro ? i._vICMS_Seg : i._vICMS_Outro;
     };
 
+    // The line's ICMS base of the expense, with its rate and value.
+    auto tributar = [&](TItemNF& item, Currency valorBase) {
+        base(item) = valorBase;
+        const bool comBase = despesa == Despesa::Frete ? valorBase > Currency() : !valorBase.eZero();
+        if (comBase) {
+            aliquota(item) = item._pAliquota_ICMS;
+            icms(item) = getValorICMS(valorBase, aliquota(item));
+        } else {
+            aliquota(item) = 0;
+            icms(item) = Currency();
+        }
+    };
+    auto comBaseDaDespesa = [&](const TItemNF& item) { return !pularBase && isCstTributadoICMS(item._CST_ICMS); };
+
     Currency soma;
     TItemNF* ultimo = nullptr;
     for (TItemNF* item : *itens) {
@@ -615,21 +629,13 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
                            ? Currency::proporcaoArredondada(digitado, item->_PrecoRealTotal, totalProdutos, 2)
                            : Currency();
         soma += valor(*item);
-        if (pularBase || !isCstTributadoICMS(item->_CST_ICMS)) continue;
+        if (!comBaseDaDespesa(*item)) continue;
         const Currency reducao = Currency::deDouble(item->_pRedBC_ICMS);
-        base(*item) = !comParte ? Currency()
-                      : item->_pRedBC_ICMS > 0
-                          ? Currency::produtoDuploArredondado(digitado, item->_PrecoRealTotal, CEM - reducao,
-                                                              totalProdutos, 100, 2)
-                          : Currency::proporcaoArredondada(digitado, item->_PrecoRealTotal, totalProdutos, 2);
-        const bool comBase = despesa == Despesa::Frete ? base(*item) > Currency() : !base(*item).eZero();
-        if (comBase) {
-            aliquota(*item) = item->_pAliquota_ICMS;
-            icms(*item) = getValorICMS(base(*item), aliquota(*item));
-        } else {
-            aliquota(*item) = 0;
-            icms(*item) = Currency();
-        }
+        tributar(*item, !comParte ? Currency()
+                        : item->_pRedBC_ICMS > 0
+                            ? Currency::produtoDuploArredondado(digitado, item->_PrecoRealTotal, CEM - reducao,
+                                                                totalProdutos, 100, 2)
+                            : Currency::proporcaoArredondada(digitado, item->_PrecoRealTotal, totalProdutos, 2));
     }
     // The remainder goes to the first goods line; an excess larger than its
     // share passes on to the next goods lines, so no line's share goes below
@@ -643,6 +649,13 @@ void TImpostosItem::ratear(Despesa despesa, Currency totalProdutos) {
         valor(*item) += parte;
         sobra -= parte;
         ultimo = item;
+        // The expense in the line's amount is in its ICMS base: the base
+        // follows the share it now has (less the line's base reduction).
+        if (comBaseDaDespesa(*item))
+            tributar(*item, item->_pRedBC_ICMS > 0
+                                ? Currency::produtoArredondado(valor(*item),
+                                                               CEM - Currency::deDouble(item->_pRedBC_ICMS), 100, 2)
+                                : valor(*item));
     }
     if (despesa == Despesa::Frete && o.chkAgregarFreteAoIPI && ultimo) calcularIpiItem(*ultimo);
     if (ultimo) {

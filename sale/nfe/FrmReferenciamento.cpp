@@ -306,8 +306,15 @@ bool TFormReferenciamento::referenciarNotaDevolucao(const QString& lancamento) {
     }
     bool ok = false;
     const int pessoa = edtDestinatario->text().trimmed().toInt(&ok);
-    const std::optional<LancamentoReferenciavel> l =
-        buscarLancamentoReferenciavel(DModulo->Conexao, ok ? pessoa : 0, numero);
+    std::optional<LancamentoReferenciavel> l;
+    try {
+        l = buscarLancamentoReferenciavel(DModulo->Conexao, ok ? pessoa : 0, numero);
+    } catch (const std::exception& e) {
+        // The button calls this: told here, nothing thrown on.
+        caixa(QStringLiteral("Não foi possível buscar o lançamento. Motivo: ") + mensagemDe(e), QStringLiteral("Atenção"),
+              ui::Icone::Erro);
+        return false;
+    }
     if (!l) {
         caixa(QStringLiteral("Lançamento não encontrado para este destinatário!"), QStringLiteral("Atenção"),
               ui::Icone::Aviso);
@@ -433,7 +440,17 @@ void TFormReferenciamento::habilitarCamposPorTipo(int tipo) {
 }
 
 void TFormReferenciamento::verificarChaveNaBase() {
-    if (!chaveNaBase(DModulo->Conexao, edtChaveAcesso->text()))
+    bool naBase = false;
+    try {
+        naBase = chaveNaBase(DModulo->Conexao, edtChaveAcesso->text());
+    } catch (const std::exception& e) {
+        // Leaving the field calls this: told here, nothing thrown on (the
+        // key may still be referenced, as one not found).
+        caixa(QStringLiteral("Não foi possível conferir a chave de acesso na base. Motivo: ") + mensagemDe(e),
+              QStringLiteral("Aviso"), ui::Icone::Aviso);
+        return;
+    }
+    if (!naBase)
         caixa(QStringLiteral("Chave de acesso não encontrada, porém você poderá referenciá-la mesmo assim"),
               QStringLiteral("Aviso"), ui::Icone::Informacao);
 }

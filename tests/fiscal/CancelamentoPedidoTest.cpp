@@ -638,6 +638,54 @@ TEST_P(CancelamentoPedido, PedidoDeValorZeroPeloFormulario) {
               QStringList{QStringLiteral("S")});
 }
 
+// The database out of reach (the till's connection closed) at [F3] and at
+// [F2]: each tells why, throws nothing out of the key (it went through Qt's
+// event loop), cancels nothing and keeps the typed number; with the
+// connection back the order is found and cancelled once.
+TEST_P(CancelamentoPedido, BancoForaDoArNaBuscaENaConfirmacaoDito) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    std::unique_ptr<db::Conexao> caixa = banco().novaConexao(QStringLiteral("CaixaDoCancelamento"));
+    TFrmCancelamentoNF f(*caixa, registro_.get(), TAmbienteCancelamento{5, false});
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.edtNumeroNota->setFocus();
+    QTest::keyClicks(f.edtNumeroNota, QStringLiteral("000012"));
+    QTest::keyClick(&f, Qt::Key_F3);
+    ASSERT_EQ(f.edtValor->text(), QStringLiteral("100,00"));
+    f.edtJustificativa->setFocus();
+    QTest::keyClicks(f.edtJustificativa, QStringLiteral("cliente desistiu da compra"));
+    caixa->fechar();
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_NO_THROW(QTest::keyClick(&f, Qt::Key_F2));
+    ASSERT_EQ(textos(roteiro).size(), 1) << textos(roteiro).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(textos(roteiro).last().startsWith(QStringLiteral("Não foi possível cancelar este pedido! Motivo: ")))
+        << textos(roteiro).last().toStdString();
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_NO_THROW(QTest::keyClick(&f, Qt::Key_F3));
+    ASSERT_EQ(textos(roteiro).size(), 1) << textos(roteiro).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(textos(roteiro).last().startsWith(QStringLiteral("Não foi possível buscar o pedido. Motivo: ")))
+        << textos(roteiro).last().toStdString();
+    EXPECT_EQ(f.edtNumeroNota->text(), QStringLiteral("000012"));
+    EXPECT_TRUE(f.edtValor->text().isEmpty());
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select coalesce(dsCancelado, 'N') from Lancto where dsLancamento = "
+                                               "'000012' and dsStatus = 'F'")),
+              QStringList{QStringLiteral("N")});
+
+    caixa->abrir();
+    QTest::keyClick(&f, Qt::Key_F3);
+    EXPECT_EQ(f.edtValor->text(), QStringLiteral("100,00"));
+    f.edtJustificativa->setFocus();
+    QTest::keyClicks(f.edtJustificativa, QStringLiteral("cliente desistiu da compra"));
+    QTest::keyClick(&f, Qt::Key_F2);
+    EXPECT_EQ(textos(roteiro).last(), QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsCancelado from Lancto where dsLancamento = '000012' and "
+                                               "dsStatus = 'F'")),
+              QStringList{QStringLiteral("S")});
+}
+
 INSTANCIAR_EM_CADA_BANCO(CancelamentoPedido);
 
 // Sales with batches stored through the real store, then cancelled: every

@@ -632,6 +632,35 @@ TEST_P(CartaCorrecao, RegistradaAntesDeUmaParadaGravadaNaAberturaENaoReenviada) 
     }
 }
 
+// The database out of reach (the till's connection closed) when the note
+// is looked up: told, nothing thrown out of the button (it went through
+// Qt's event loop), and the note found before is no longer the letter's, so
+// [F2] sends nothing; with the connection back the note is found again.
+TEST_P(CartaCorrecao, BancoForaDoArNaProcuraDito) {
+    ui::RoteiroAtivo roteiro;
+    std::unique_ptr<db::Conexao> caixa = banco().novaConexao(QStringLiteral("CaixaDaCarta"));
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio, [&](TContextoCCe& c) { c.conexao = caixa.get(); });
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("ENDERECO DO DESTINATARIO CORRIGIDO"));
+    ASSERT_EQ(f->edChaveNFe->text(), CHAVE);
+    caixa->fechar();
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_NO_THROW(f->btnLocalizarLancto->click());
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(QStringLiteral("Não foi possível procurar a nota. Motivo: ")))
+        << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_TRUE(f->edChaveNFe->text().isEmpty());
+    EXPECT_TRUE(f->edtDestinatario->text().isEmpty());
+    EXPECT_EQ(f->EdtLancto->text(), QStringLiteral("000321"));
+    EXPECT_NO_THROW(f->btEnviaCCe->click());
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));
+    EXPECT_TRUE(envio->eventos.isEmpty());
+    caixa->abrir();
+    f->btnLocalizarLancto->click();
+    EXPECT_EQ(f->edChaveNFe->text(), CHAVE);
+    EXPECT_EQ(f->edtDestinatario->text(), QStringLiteral("10 | MARIA DA SILVA"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);
 
 } // namespace

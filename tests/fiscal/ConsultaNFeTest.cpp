@@ -3,14 +3,18 @@
 
 #include "fiscal/ConsultaNFe.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Mensagem.h"
 #include "platform/ui/CampoData.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,52 @@ TEST_P(ConsultaNFe, Formulario) {
     QTest::keyClick(f.EdtPesquisa, Qt::Key_Return);
     EXPECT_EQ(f.LblNota->text(), QStringLiteral("001"));
     EXPECT_EQ(f.adoConsulta->item(0, 2)->text(), QStringLiteral("11,50"));
+}
+
+// The database out of reach while the list is open (its connection closed):
+// every move that reads the list tells why it could not, leaves no rows of
+// the period before under the new filter, and throws nothing out of the
+// date, the box, the button or Enter (it went through Qt's event loop); with
+// the connection back, the next move lists again.
+TEST_P(ConsultaNFe, BancoForaDoArDitoSemLancarPeloFormulario) {
+    std::unique_ptr<db::Conexao> caixa = banco().novaConexao(QStringLiteral("CaixaDaLista"));
+    TFrmConsultaNFe f(*caixa);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.DateTimePicker1->setDate(QDate(2026, 12, 1));
+    f.DateTimePicker2->setDate(QDate(2026, 12, 5));
+    ASSERT_EQ(f.LblNota->text(), QStringLiteral("003"));
+    caixa->fechar();
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+    } casos[] = {
+        {"data final", [&] { f.DateTimePicker2->setDate(QDate(2026, 12, 6)); }},
+        {"data inicial", [&] { f.DateTimePicker1->setDate(QDate(2026, 11, 30)); }},
+        {"somente cancelados", [&] { f.ckCanceladas->click(); }},
+        {"filtrar", [&] { f.BtnPesquisar->click(); }},
+        {"Enter no número",
+         [&] {
+             f.EdtPesquisa->setFocus();
+             QTest::keyClick(f.EdtPesquisa, Qt::Key_Return);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::RoteiroAtivo roteiro;
+        EXPECT_NO_THROW(c.mover());
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+            QStringLiteral("Não foi possível consultar os pedidos emitidos. Motivo: ")))
+            << roteiro.mostradas().back().texto.toStdString();
+        EXPECT_EQ(f.adoConsulta->rowCount(), 0);
+        EXPECT_EQ(f.LblNota->text(), QStringLiteral("000"));
+    }
+    caixa->abrir();
+    ui::RoteiroAtivo roteiro;
+    f.ckCanceladas->click();
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_EQ(f.LblNota->text(), QStringLiteral("005"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaNFe);

@@ -378,4 +378,49 @@ TEST_P(ReferenciamentoEmBanco, ComplementarNaoAceitaSegundaReferencia) {
     liberarFrmDestinatario();
 }
 
+// The database out of reach (the till's connection closed) while a
+// reference is being made: leaving the key field (which looks the key up)
+// and the search button tell why they could not, throw nothing out of the
+// key or the click (it went through Qt's event loop) and keep what was
+// typed; the key can still be added, as when it is not found.
+TEST_P(ReferenciamentoEmBanco, BancoForaDoArAoConferirEBuscarDito) {
+    QTemporaryDir pasta;
+    TelaDeTeste tela(pasta.path());
+    const QString chave(44, QLatin1Char('3'));
+    lancamento(QStringLiteral("500"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    TFormReferenciamento f(tela.tela.get());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    modulo().conexao().fechar();
+
+    QTest::keyClick(&f, Qt::Key_F6);
+    f.cbbTipo->setCurrentIndex(0);
+    f.edtChaveAcesso->setFocus();
+    QTest::keyClicks(f.edtChaveAcesso, QString(44, QLatin1Char('4')));
+    tela.roteiro.roteiro().mostradas.clear();
+    EXPECT_NO_THROW(QTest::keyClick(f.edtChaveAcesso, Qt::Key_Tab));
+    ASSERT_EQ(tela.roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(tela.roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("Não foi possível conferir a chave de acesso na base. Motivo: ")))
+        << tela.roteiro.mostradas().back().texto.toStdString();
+    EXPECT_EQ(f.edtChaveAcesso->text(), QString(44, QLatin1Char('4')));
+
+    QTest::keyClick(&f, Qt::Key_F5);
+    f.edtDestinatario->setText(QStringLiteral("3"));
+    f.EdtLancto->setText(QStringLiteral("500"));
+    tela.roteiro.roteiro().mostradas.clear();
+    EXPECT_NO_THROW(f.BtnAdicionar->click());
+    ASSERT_EQ(tela.roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(tela.roteiro.mostradas().back().texto.startsWith(
+        QStringLiteral("Não foi possível buscar o lançamento. Motivo: ")))
+        << tela.roteiro.mostradas().back().texto.toStdString();
+    EXPECT_EQ(f.EdtLancto->text(), QStringLiteral("500"));
+    EXPECT_TRUE(f.linhasDaGrade().isEmpty());
+
+    modulo().conexao().abrir();
+    f.BtnAdicionar->click();
+    EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Lançamento adicionado para referenciamento com sucesso!"));
+    EXPECT_EQ(f.linhasDaGrade().size(), 1);
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReferenciamentoEmBanco);

@@ -797,12 +797,15 @@ TEST_P(PrecosERateio, FreteDe10EmTresItensIguaisComSobraNoPrimeiro) {
     EXPECT_DOUBLE_EQ(itens[0]->_vFrete.paraDouble(), 3.34);
     EXPECT_DOUBLE_EQ(itens[1]->_vFrete.paraDouble(), 3.33);
     EXPECT_DOUBLE_EQ(itens[2]->_vFrete.paraDouble(), 3.33);
+    // The remainder in the first line's share is in its ICMS base too.
+    EXPECT_DOUBLE_EQ(itens[0]->_vBC_ICMS_Frete.paraDouble(), 3.34);
+    EXPECT_DOUBLE_EQ(itens[1]->_vBC_ICMS_Frete.paraDouble(), 3.33);
+    EXPECT_DOUBLE_EQ(itens[2]->_vBC_ICMS_Frete.paraDouble(), 3.33);
     for (const TItemNF* i : itens) {
-        EXPECT_DOUBLE_EQ(i->_vBC_ICMS_Frete.paraDouble(), 3.33);
         EXPECT_DOUBLE_EQ(i->_pICMS_Frete, 18);
         EXPECT_DOUBLE_EQ(i->_vICMS_Frete.paraDouble(), 0.60);
     }
-    EXPECT_EQ(c().tela.campos.value(CampoTela::EdtBaseCalculoICMS), QStringLiteral("39,99"));
+    EXPECT_EQ(c().tela.campos.value(CampoTela::EdtBaseCalculoICMS), QStringLiteral("40,00"));
     EXPECT_EQ(c().tela.campos.value(CampoTela::EdtValorIcms), QStringLiteral("7,20"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/Funcoes.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/TotaisNF.h"
@@ -342,6 +343,38 @@ TEST(TotaisNF, DespesasDigitadasComMeioCentavoLidasNoCentavo) {
     EXPECT_EQ(frete, R("10.01"));
     EXPECT_EQ(seguro, R("2.68"));
     EXPECT_EQ(outras, R("0.29"));
+}
+
+// A negative freight, insurance or other cost is no expense of the note:
+// leaving the field on the NF-e tab turns it into 0,00, and confirmed
+// without leaving it the note reads the same (no total below its goods, no
+// line with a share or a base below zero).
+TEST(TotaisNF, DespesaNegativaDigitadaNaoEntraNaNota) {
+    const char* const digitados[] = {"-5,00", "-2,675", "-0,01", "-0,004"};
+    for (const char* digitado : digitados) {
+        SCOPED_TRACE(digitado);
+        Documento d;
+        d.nfe();
+        for (double preco : {60.00, 40.00}) {
+            TItemNF& l = d.linha(1, preco);
+            l._pAliquota_ICMS = 18;
+            l._vBC_ICMS = l._PrecoRealTotal;
+        }
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(digitado);
+        d.opcoes.edtvlSeguro = QString::fromUtf8(digitado);
+        d.opcoes.EdtOutrasDesp = QString::fromUtf8(digitado);
+        ASSERT_TRUE(d.calcular());
+        EXPECT_EQ(d.t()._vFrete, Currency());
+        EXPECT_EQ(d.t()._vSeg, Currency());
+        EXPECT_EQ(d.t()._vOutrasDespAcessoria, Currency());
+        EXPECT_EQ(d.t()._vTotalNF, R("100"));
+        EXPECT_EQ(d.t()._vBcIcmsProdutos, R("100"));
+        for (const TItemNF* i : *d.venda.listaDeItensNF)
+            for (const Currency& c : {i->_vFrete, i->_vSeg, i->_vOutro, i->_vBC_ICMS_Frete, i->_vBC_ICMS_Seg,
+                                      i->_vBC_ICMS_Outro})
+                EXPECT_EQ(c, Currency()) << "item " << i->_numeroItem;
+    }
 }
 
 TEST(TotaisNF, EmptyListGivesZeroesAndTheExpensesOnly) {
@@ -768,6 +801,115 @@ TEST(TotaisNF, SobraNegativaDoRateioNaoDeixaParteNegativa) {
         EXPECT_EQ(seguro, digitado);
         EXPECT_EQ(outras, digitado);
         EXPECT_EQ(d.t()._vTotalNF, produtos + digitado + digitado + digitado);
+    }
+}
+
+// A pre-sale's delivery fee is kept at four places (a MONEY column): the
+// note's freight is that fee at the cent, halves away from zero on the
+// exact decimal, before it is spread. The total, the stored freight of the
+// note (VALOR_FRETE) and of its lines (their bases) and the receipt's
+// «ENTREGA» (both printed from the note's freight) then tell one amount.
+TEST(TotaisNF, TaxaDeEntregaDeQuatroCasasArredondadaAntesDoRateio) {
+    struct Caso {
+        const char* taxa;
+        const char* frete;
+    };
+    const Caso casos[] = {
+        {"7.5050", "7.51"}, {"2.6750", "2.68"}, {"7.5049", "7.50"}, {"0.0050", "0.01"}, {"0.0049", "0.00"},
+        {"1.0055", "1.01"},
+        // A fee below zero is no fee (the load and the receipt take only one above zero).
+        {"-5.0000", "0.00"}, {"-0.0050", "0.00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.taxa);
+        Documento d;
+        d.nfe();
+        for (double preco : {20.00, 10.00}) {
+            TItemNF& l = d.linha(1, preco);
+            l._itemDePrevenda = true;
+            l._vBC_ICMS = l._PrecoRealTotal;
+        }
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("000321");
+        p->_txEntrega = R(c.taxa);
+        garantirLista(d.venda.listaDePrevendas).Add(std::move(p));
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = decimal::formatarMoeda(R(c.taxa));
+        ASSERT_TRUE(d.calcular());
+        const Currency frete = R(c.frete);
+        EXPECT_EQ(d.t()._vFrete, frete);
+        EXPECT_EQ(d.t()._vTotalNF, R("30") + frete);
+        Currency partes, bases;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) {
+            EXPECT_EQ(i->_vFrete, i->_vFrete.arredondada(2)) << "item " << i->_numeroItem;
+            partes += i->_vFrete;
+            bases += i->_vBC_ICMS_Frete;
+        }
+        EXPECT_EQ(partes, frete);
+        EXPECT_EQ(bases, frete);
+        EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, frete);
+        EXPECT_EQ(d.t()._vBcIcmsProdutos, R("30") + frete);
+    }
+}
+
+// The expense in a line's share is in its ICMS base: the line that takes
+// the spreading's remainder (or gives up the excess) has its base, rate and
+// ICMS worked out from the share it ends with, so the bases add up to the
+// typed amount and the note's base to the products plus the expenses.
+TEST(TotaisNF, BaseDoIcmsDaDespesaSegueAParteDaLinha) {
+    struct Caso {
+        const char* nome;
+        std::vector<double> precos;
+        double reducao;
+        const char* digitado;            // as typed
+        const char* valor;               // the same amount
+        std::vector<const char*> bases;  // each line's base of every expense
+    };
+    const std::vector<Caso> casos = {
+        {"10,00 em três de 10,00", {10, 10, 10}, 0, "10,00", "10", {"3.34", "3.33", "3.33"}},
+        {"10,00 em três de 10,00 com 10 % de redução", {10, 10, 10}, 10, "10,00", "10", {"3.01", "3.00", "3.00"}},
+        {"5,00 com o primeiro de 0,10 e três de 50,00", {0.10, 50, 50, 50}, 0, "5,00", "5",
+         {"0.00", "1.66", "1.67", "1.67"}},
+        {"0,02 em três de 1,00", {1, 1, 1}, 0, "0,02", "0.02", {"0.00", "0.01", "0.01"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Documento d;
+        d.nfe();
+        Currency produtos;
+        for (double p : c.precos) {
+            TItemNF& l = d.linha(1, p);
+            l._pAliquota_ICMS = 18;
+            l._pRedBC_ICMS = c.reducao;
+            if (c.reducao == 0) l._vBC_ICMS = l._PrecoRealTotal;
+            produtos += l._PrecoRealTotal;
+        }
+        d.opcoes.tipoFrete = 0;
+        d.opcoes.EdtVlFrete = QString::fromUtf8(c.digitado);
+        d.opcoes.edtvlSeguro = QString::fromUtf8(c.digitado);
+        d.opcoes.EdtOutrasDesp = QString::fromUtf8(c.digitado);
+        ASSERT_TRUE(d.calcular());
+        Currency bases;
+        int n = 0;
+        for (const TItemNF* i : *d.venda.listaDeItensNF) {
+            SCOPED_TRACE(i->_numeroItem);
+            const Currency base = R(c.bases.at(n++));
+            const Currency icms = Currency::produtoArredondado(base, R("18"), 100, 2);
+            const double aliquota = base > Currency() ? 18 : 0;
+            EXPECT_EQ(i->_vBC_ICMS_Frete, base);
+            EXPECT_EQ(i->_vBC_ICMS_Seg, base);
+            EXPECT_EQ(i->_vBC_ICMS_Outro, base);
+            EXPECT_EQ(i->_vICMS_Frete, icms);
+            EXPECT_EQ(i->_vICMS_Seg, icms);
+            EXPECT_EQ(i->_vICMS_Outro, icms);
+            EXPECT_DOUBLE_EQ(i->_pICMS_Frete, aliquota);
+            bases += base;
+        }
+        EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, bases);
+        if (c.reducao == 0) {
+            EXPECT_EQ(bases, R(c.valor));
+            EXPECT_EQ(d.t()._vBcIcmsProdutos, produtos + bases + bases + bases);
+        }
     }
 }
 
