@@ -130,12 +130,13 @@ QString retornarMemoPrevenda(db::Conexao& conexao, const QString& numeroPrevenda
 
 bool retornarNomeVendedor(db::Conexao& conexao, int codigoVendedor, QString& nome) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select upper(REPLACE(nmPessoa,'|','')) as Vendedor From Pessoa {NOLOCK} "
+    // Upper-cased here, not by the engine: SQLite's UPPER folds only ASCII letters.
+    q.setSQL(QStringLiteral("Select REPLACE(nmPessoa,'|','') as Vendedor From Pessoa {NOLOCK} "
                             "Where cdPessoa = :codigoVendedor"));
     q.param(QStringLiteral("codigoVendedor"), codigoVendedor);
     q.open();
     if (q.eof()) return false;
-    nome = q.campo(QStringLiteral("Vendedor")).asString().trimmed();
+    nome = q.campo(QStringLiteral("Vendedor")).asString().trimmed().toUpper();
     return true;
 }
 
