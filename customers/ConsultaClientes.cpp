@@ -149,10 +149,10 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     switch (f.filtro) {
     case FiltroCliente::Todos: break;
     case FiltroCliente::Codigo: comTexto(QStringLiteral("and CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO {ESCAPE} "), false); break;
-    case FiltroCliente::Nome: comTexto(QStringLiteral("and UPPER(P.nmPessoa) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Nome: comTexto(QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataNascimento: periodo(QStringLiteral("PF.dtNascimento")); break;
-    case FiltroCliente::Endereco: comTexto(QStringLiteral("and UPPER(E.nmLogradouro) Like :TEXTO {ESCAPE} "), true); break;
-    case FiltroCliente::Bairro: comTexto(QStringLiteral("and UPPER(E.dsBairro) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Endereco: comTexto(QStringLiteral("and {MAIUSCULAS}(E.nmLogradouro) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Bairro: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsBairro) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Telefone:
         // "%" alone also lists the customers without a telephone.
         if (f.texto != QLatin1String("%"))
@@ -162,21 +162,21 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
         break;
     case FiltroCliente::Cnpj: comTexto(QStringLiteral("and F.CGC Like :TEXTO {ESCAPE} "), false); break;
     case FiltroCliente::Cpf: comTexto(QStringLiteral("and PF.dsCPF Like :TEXTO {ESCAPE} "), false); break;
-    case FiltroCliente::Cidade: comTexto(QStringLiteral("and UPPER(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Cidade: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Apelido:
-        comTexto(QStringLiteral("and UPPER(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE F.nmContato END) "
-                                "Like :TEXTO {ESCAPE} "),
+        comTexto(QStringLiteral("and {MAIUSCULAS}(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE "
+                                "F.nmContato END) Like :TEXTO {ESCAPE} "),
                  true);
         break;
-    case FiltroCliente::Regiao: comTexto(QStringLiteral("and UPPER(R.dsRegiao) Like :TEXTO {ESCAPE} "), true); break;
-    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and UPPER(E.dsUF) Like :TEXTO {ESCAPE} "), true); break;
-    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and UPPER(F.nmRazao) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Regiao: comTexto(QStringLiteral("and {MAIUSCULAS}(R.dsRegiao) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsUF) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and {MAIUSCULAS}(F.nmRazao) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::CodVendedor:
         // The code as typed, without a "%" after it: only that seller.
         sql += QStringLiteral("and CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR {ESCAPE} ");
         m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(db::escaparLike(f.texto)));
         break;
-    case FiltroCliente::Email: comTexto(QStringLiteral("and UPPER(P.dsEmail) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Email: comTexto(QStringLiteral("and {MAIUSCULAS}(P.dsEmail) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataCadastro: periodo(QStringLiteral("P.dtCadastro")); break;
     }
 

@@ -323,10 +323,10 @@ std::vector<PessoaPesquisada> pesquisarPessoas(db::Conexao& conexao, const QStri
         case ModoPesquisaPessoa::Codigo:
             return fisica ? QStringLiteral("cast(PF.cdPessoa as varchar(20))")
                           : QStringLiteral("cast(PJ.cdPessoa as varchar(20))");
-        case ModoPesquisaPessoa::Nome: return QStringLiteral("upper(P.nmPessoa)");
+        case ModoPesquisaPessoa::Nome: return QStringLiteral("{MAIUSCULAS}(P.nmPessoa)");
         case ModoPesquisaPessoa::CpfCnpj: return fisica ? QStringLiteral("PF.dsCPF") : QStringLiteral("PJ.CGC");
         case ModoPesquisaPessoa::RazaoSocial:
-            return fisica ? QStringLiteral("upper(P.nmPessoa)") : QStringLiteral("upper(PJ.nmRazao)");
+            return fisica ? QStringLiteral("{MAIUSCULAS}(P.nmPessoa)") : QStringLiteral("{MAIUSCULAS}(PJ.nmRazao)");
         }
         return {};
     };
