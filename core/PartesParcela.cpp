@@ -29,6 +29,12 @@ QString valorComAcrescimoEDesconto(const QString& tabela) {
 
 SaldoLido saldoLido(Currency gravado) { return {gravado, gravado.arredondada(2)}; }
 
+std::optional<Currency> SaldoLido::quitadoPor(Currency valor) const {
+    if (valor == gravado || (valor >= gravado && valor < devido)) return gravado;
+    if (valor >= devido) return devido;
+    return std::nullopt;
+}
+
 SaldoLido lerSaldo(const db::Campo& campo) { return saldoLido(campo.asCurrency()); }
 
 } // namespace parcela

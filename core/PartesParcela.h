@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Campo;
 }
@@ -39,6 +41,12 @@ QString valorComAcrescimoEDesconto(const QString& tabela = {});
 struct SaldoLido {
     Currency gravado;
     Currency devido;
+
+    // What of `valor` settles the balance: `devido` when `valor` covers it;
+    // `gravado` when `valor` is exactly that (an amount spent to the
+    // ten-thousandth) or lies between it and the cent above; empty when
+    // `valor` is below both (a part payment).
+    std::optional<Currency> quitadoPor(Currency valor) const;
 };
 SaldoLido lerSaldo(const db::Campo& campo);
 // The same rule for a balance already read exactly.

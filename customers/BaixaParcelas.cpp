@@ -326,8 +326,9 @@ void TBaixaParcelas::consumirCredito(db::Query& q, const TDadosBaixa& d) {
     for (const Doc& doc : docs) {
         if (resto <= Currency()) break;
         if (doc.saldo.devido <= Currency()) continue;
-        const bool quita = doc.saldo.devido <= resto;
-        const Currency valor = quita ? doc.saldo.devido : resto;
+        const std::optional<Currency> quitado = doc.saldo.quitadoPor(resto);
+        const bool quita = quitado.has_value();
+        const Currency valor = quita ? *quitado : resto;
         TLiquidacaoCreditoCliente::amortizacao(doc.lancamento, doc.documento, d.cdPessoa, valor, quita, d.dataBaixa,
                                                doc.saldo.gravado)
             .executar(q, mensagemConcorrencia());

@@ -198,9 +198,13 @@ void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, Currency valor) {
 
 void TLiquidacaoCreditoCliente::usar(TDocumento& d, TLinha linha) {
     linha.saldoGravado = d.gravado;
-    d.saldo -= linha.valor;
     d.gravado -= linha.valor;
+    d.saldo = linha.quita ? Currency() : parcela::saldoLido(d.gravado).devido;
     linhas_.push_back(std::move(linha));
+}
+
+std::optional<Currency> TLiquidacaoCreditoCliente::quitacao(const TDocumento& d, Currency valor) {
+    return parcela::SaldoLido{d.gravado, d.saldo}.quitadoPor(valor);
 }
 
 void TLiquidacaoCreditoCliente::planejarGeral(Currency valor) {
@@ -208,8 +212,9 @@ void TLiquidacaoCreditoCliente::planejarGeral(Currency valor) {
     for (TDocumento& d : documentos_) {
         if (resta <= Currency()) break;
         if (d.saldo <= Currency()) continue;
-        const Currency usado = std::min(d.saldo, resta);
-        usar(d, {0, d.lancamento, d.documento, d.vencimento, usado, d.saldo, usado == d.saldo, Currency()});
+        const std::optional<Currency> quitado = quitacao(d, resta);
+        const Currency usado = quitado ? *quitado : resta;
+        usar(d, {0, d.lancamento, d.documento, d.vencimento, usado, d.saldo, quitado.has_value(), Currency()});
         resta -= usado;
     }
     // Another till consumed the credit since the payment screen compared it;
@@ -231,9 +236,10 @@ void TLiquidacaoCreditoCliente::planejarPorDocumento(Currency valor) {
         const Currency pedido = ultima ? resta : std::min(moedaDoTexto(entradas[k]->valor), resta);
         if (pedido <= Currency()) continue;
         TDocumento* d = primeiroAberto(entradas[k]->lancamento);
-        if (!d || d->saldo < pedido) throw Excecao(mensagemCreditoInsuficiente());
-        usar(*d,
-             {recibo++, d->lancamento, d->documento, d->vencimento, pedido, pedido, pedido == d->saldo, Currency()});
+        const std::optional<Currency> quitado = d ? quitacao(*d, pedido) : std::nullopt;
+        if (!d || (quitado && *quitado != pedido)) throw Excecao(mensagemCreditoInsuficiente());
+        usar(*d, {recibo++, d->lancamento, d->documento, d->vencimento, pedido, pedido, quitado.has_value(),
+                  Currency()});
         resta -= pedido;
     }
     if (resta > Currency()) throw Excecao(mensagemCreditoInsuficiente());
@@ -249,9 +255,10 @@ void TLiquidacaoCreditoCliente::planejarPorCredito(Currency valor) {
         Currency pedido = cr.valor > Currency() ? std::min(cr.valor, resta) : (n == 1 ? resta : Currency());
         if (pedido <= Currency()) continue;
         TDocumento* d = documento(cr.lancamento, cr.documento);
-        if (!d || d->saldo < pedido) throw Excecao(mensagemCreditoInsuficiente());
-        usar(*d,
-             {0, d->lancamento, d->documento, cr.vencimento.date(), pedido, pedido, pedido == d->saldo, Currency()});
+        const std::optional<Currency> quitado = d ? quitacao(*d, pedido) : std::nullopt;
+        if (!d || (quitado && *quitado != pedido)) throw Excecao(mensagemCreditoInsuficiente());
+        usar(*d, {0, d->lancamento, d->documento, cr.vencimento.date(), pedido, pedido, quitado.has_value(),
+                  Currency()});
         resta -= pedido;
     }
     if (resta > Currency()) throw Excecao(mensagemCreditoInsuficiente());

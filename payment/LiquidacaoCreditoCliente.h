@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class TCredito;
@@ -124,6 +125,8 @@ private:
     Currency valorALiquidar(Currency valor) const;
     // Records `linha` as taken from `d`, lessening its balances.
     void usar(TDocumento& d, TLinha linha);
+    // What of `valor` settles `d` (parcela::SaldoLido::quitadoPor).
+    static std::optional<Currency> quitacao(const TDocumento& d, Currency valor);
     void planejarGeral(Currency valor);
     void planejarPorDocumento(Currency valor);
     void planejarPorCredito(Currency valor);
