@@ -209,6 +209,31 @@ TEST_P(TelaDeBaixa, ClientePeloCodigoListaSuasParcelasEOCredito) {
     EXPECT_EQ(mostradas().last(), QStringLiteral("Cliente não encontrado... Tente novamente!"));
 }
 
+// A customer whose address row another program never wrote (or removed) is
+// offered and settled like any other: by the list, by the code typed and by
+// the CPF; the address fields stay empty.
+TEST_P(TelaDeBaixa, ClienteSemEnderecoListadoEBaixado) {
+    conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    ASSERT_EQ(f.CbxCliente->count(), 1);
+    EXPECT_EQ(f.CbxCliente->itemText(0), QStringLiteral("MARIA DEVEDORA | 5"));
+    escolherCliente(QStringLiteral("5"));
+    EXPECT_EQ(f.CbxCliente->currentText(), QStringLiteral("MARIA DEVEDORA | 5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    EXPECT_EQ(f.EdtCnpjCpf->text(), QStringLiteral("11122233344"));
+    EXPECT_TRUE(f.EdtEndereco->text().isEmpty());
+    escolherCliente(QStringLiteral("6"));
+    textos = {QStringLiteral("111.222.333-44")};
+    f.SpeedButton1Click();
+    EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    digitar(f.EdtDinheiro, QStringLiteral("60"));
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtPagamento from Parcela where dsDocumento = '100-1/2'"), "d"),
+              QStringList{QStringLiteral("14/12/2026")});
+}
+
 TEST_P(TelaDeBaixa, SelecaoPeloValor) {
     struct Caso {
         const char* nome;
