@@ -710,11 +710,13 @@ void TFrmReceberParcial::SpeedButton1Click() {
     QString naoAchou;
     if (resposta.size() == 11) {
         sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on "
-                             "(P.cdPessoa = F.cdPessoa) Where P.Ser in ('C','U') and F.dsCPF = :DOC");
+                             "(P.cdPessoa = F.cdPessoa) Where P.Ser in ('C','U') and ") +
+              digitosDaColuna(QStringLiteral("F.dsCPF")) + QStringLiteral(" = :DOC");
         naoAchou = QStringLiteral("CPF não encontrado... Tente novamente!");
     } else if (resposta.size() == 14) {
         sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on "
-                             "(P.cdPessoa = J.cdPessoa) Where P.Ser in ('C','U') and J.CGC = :DOC");
+                             "(P.cdPessoa = J.cdPessoa) Where P.Ser in ('C','U') and ") +
+              digitosDaColuna(QStringLiteral("J.CGC")) + QStringLiteral(" = :DOC");
         naoAchou = QStringLiteral("CNPJ não encontrado... Tente novamente!");
     } else {
         aviso(QStringLiteral("Cliente não encontrado... Tente novamente!"));

@@ -234,6 +234,23 @@ TEST_P(TelaDeBaixa, ClienteSemEnderecoListadoEBaixado) {
               QStringList{QStringLiteral("14/12/2026")});
 }
 
+// The customer whose CPF another program stored with its punctuation is
+// found by the CPF typed, with or without it.
+TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
+    conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '111.222.333-44' where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    for (const QString& digitado : {QStringLiteral("11122233344"), QStringLiteral("111.222.333-44")}) {
+        SCOPED_TRACE(digitado.toStdString());
+        escolherCliente(QStringLiteral("6"));
+        roteiro->roteiro().mostradas.clear();
+        textos = {digitado};
+        f.SpeedButton1Click();
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+        EXPECT_EQ(f.CheckListBox1->count(), 3);
+    }
+}
+
 TEST_P(TelaDeBaixa, SelecaoPeloValor) {
     struct Caso {
         const char* nome;
