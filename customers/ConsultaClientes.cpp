@@ -1,5 +1,7 @@
 #include "customers/ConsultaClientes.h"
 
+#include "core/FuncoesConsulta.h"
+
 #include "platform/db/TextoLike.h"
 
 #include "core/Funcoes.h"
@@ -135,9 +137,15 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     // The typed text stands for itself ("%", "_" and "[" too), followed by
     // the "%" of the search; "%" alone, the form's opening text, lists all.
     const QString texto = f.texto == QLatin1String("%") ? f.texto : db::likeComecaCom(f.texto);
-    auto comTexto = [&](const QString& condicao, bool maiusculas) {
+    auto comTexto = [&](const QString& condicao, bool maiusculas, bool semPontuacao = false) {
         sql += condicao;
-        m.valores << qMakePair(QStringLiteral("TEXTO"), QVariant(maiusculas ? texto.toUpper() : texto));
+        QString t = texto;
+        if (semPontuacao && t != QLatin1String("%")) {
+            QString digitado = f.texto;
+            for (const char* c : {".", "-", "/", " "}) digitado.remove(QLatin1String(c));
+            t = db::likeComecaCom(digitado);
+        }
+        m.valores << qMakePair(QStringLiteral("TEXTO"), QVariant(maiusculas ? t.toUpper() : t));
     };
     auto periodo = [&](const QString& coluna) {
         // Both days whole: from the first day's start to before the day after the last.
@@ -160,8 +168,17 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
                                     "and COALESCE(T.nmTelefone, '') Like :TEXTO {ESCAPE}) "),
                      false);
         break;
-    case FiltroCliente::Cnpj: comTexto(QStringLiteral("and F.CGC Like :TEXTO {ESCAPE} "), false); break;
-    case FiltroCliente::Cpf: comTexto(QStringLiteral("and PF.dsCPF Like :TEXTO {ESCAPE} "), false); break;
+    // CPF and CNPJ by their digits, stored or typed with punctuation or not.
+    case FiltroCliente::Cnpj:
+        comTexto(QStringLiteral("and ") + digitosDaColuna(QStringLiteral("F.CGC")) +
+                     QStringLiteral(" Like :TEXTO {ESCAPE} "),
+                 false, true);
+        break;
+    case FiltroCliente::Cpf:
+        comTexto(QStringLiteral("and ") + digitosDaColuna(QStringLiteral("PF.dsCPF")) +
+                     QStringLiteral(" Like :TEXTO {ESCAPE} "),
+                 false, true);
+        break;
     case FiltroCliente::Cidade: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Apelido:
         comTexto(QStringLiteral("and {MAIUSCULAS}(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE "

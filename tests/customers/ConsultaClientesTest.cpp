@@ -35,8 +35,8 @@ TEST(MontagemConsultaClientes, CadaFiltroVinculaOTexto) {
         {FiltroCliente::Endereco, "{MAIUSCULAS}(E.nmLogradouro) Like :TEXTO", "Order By E.nmLogradouro, P.nmPessoa", "D'A%"},
         {FiltroCliente::Bairro, "{MAIUSCULAS}(E.dsBairro) Like :TEXTO", "Order By E.dsBairro, E.dsUF", "D'A%"},
         {FiltroCliente::Telefone, "COALESCE(T.nmTelefone, '') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
-        {FiltroCliente::Cnpj, "F.CGC Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
-        {FiltroCliente::Cpf, "PF.dsCPF Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cnpj, "F.CGC,'.',''),'-',''),'/',''),' ','') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cpf, "PF.dsCPF,'.',''),'-',''),'/',''),' ','') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
         {FiltroCliente::Cidade, "{MAIUSCULAS}(E.dsCidade) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
         {FiltroCliente::Apelido, "THEN PF.dsNaturalidade ELSE F.nmContato END) Like :TEXTO",
          "Order By F.nmRazao, P.nmPessoa", "D'A%"},
@@ -256,6 +256,19 @@ TEST_P(ListaDeClientes, LinhaTrazOsValoresComoTexto) {
     EXPECT_EQ(l.valor(QStringLiteral("DtCadastro")).left(10), QStringLiteral("05/03/2024"));
     EXPECT_EQ(l.valor(QStringLiteral("Limite_Credito")).left(6), QStringLiteral("2500,5"));
     EXPECT_EQ(l.valor(QStringLiteral("Estado")), QStringLiteral("RJ"));
+}
+
+// CPF and CNPJ searched by their digits: stored with punctuation by another
+// program or typed with it, the customer is found.
+TEST_P(ListaDeClientes, DocumentoComPontuacaoAchadoPelosDigitos) {
+    conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '123.456.789-09' where cdPessoa = 102"));
+    conexao().executar(QStringLiteral("update P_Juridica set CGC = '11.222.333/0001-81' where cdPessoa = 103"));
+    using L = QStringList;
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("123456")), L{"102"});
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("123.456.7")), L{"102"});
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("111.")), L{"101"});
+    EXPECT_EQ(codigos(FiltroCliente::Cnpj, QStringLiteral("11222333")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::Cnpj, QStringLiteral("11.222.333/0001")), L{"103"});
 }
 
 // Names with letters beyond ASCII, stored as typed («João», «Érica») or in
