@@ -545,9 +545,10 @@ void TFrmReceberParcial::FormCreate() {
                          QStringLiteral("                   Vend  Stat Valor      Acréscimo  Desconto"));
 
     // Every customer with an instalment to settle, with or without an
-    // address row (another program may not have written one).
+    // address row (another program may not have written one); a "|" in the
+    // name would be taken for the separator of the code.
     q.setSQL(QStringLiteral(
-        "Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where P.ser in ('C','U') and P.cdPessoa <> 1 and "
+        "Select REPLACE(P.nmPessoa, '|', '') as nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where P.ser in ('C','U') and P.cdPessoa <> 1 and "
         "Exists (Select 1 From Parcela PA {NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
         "PA.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = TP.cdTipo) Where PA.cdPessoa = "
         "P.cdPessoa and PA.dtpagamento is null and L.dsStatus <> 'Y' and L.cdConvenio is null and L.dsCancelado is "

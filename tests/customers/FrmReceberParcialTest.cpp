@@ -251,6 +251,21 @@ TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
     }
 }
 
+// A name holding the list's separator «|» (another program's): the customer
+// is still chosen from the list and by the code typed.
+TEST_P(TelaDeBaixa, NomeComBarraVerticalEscolhidoPelaListaEPeloCodigo) {
+    conexao().executar(QStringLiteral("update Pessoa set nmPessoa = 'MARIA | DEVEDORA' where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    ASSERT_EQ(f.CbxCliente->count(), 1);
+    EXPECT_EQ(f.CbxCliente->itemText(0), QStringLiteral("MARIA  DEVEDORA | 5"));
+    escolherCliente(QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    escolherCliente(QStringLiteral("6"));
+    f.CbxCliente->activated(0);   // picked from the list
+    EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+}
+
 TEST_P(TelaDeBaixa, SelecaoPeloValor) {
     struct Caso {
         const char* nome;
