@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QValidator>
 
+#include <algorithm>
 #include <memory>
 
 TfrmVerificarPermissao* frmVerificarPermissao = nullptr;
@@ -51,6 +53,15 @@ void preencherComboUsuarios(db::Conexao& conexao, QComboBox* cbbUsuario, const Q
     db::Query q(conexao);
     q.setSQL(sqlUsuariosEmMaiusculas());
     preencherListaComConsulta(q, cbbUsuario);
+    // SQLite's UPPER folds only ASCII letters («João» comes as «JOãO»): the
+    // names are upper-cased here as well, and put in order again.
+    QStringList nomes;
+    for (int i = 0; i < cbbUsuario->count(); ++i) nomes << cbbUsuario->itemText(i).toUpper();
+    std::sort(nomes.begin(), nomes.end());
+    {
+        const QSignalBlocker bloqueio(cbbUsuario);
+        for (int i = 0; i < nomes.size(); ++i) cbbUsuario->setItemText(i, nomes[i]);
+    }
     cbbUsuario->setCurrentText(nomeUsuarioLogado.toUpper());
 }
 

@@ -17,11 +17,6 @@ QString somenteDigitos(const QString& texto) {
     return d;
 }
 
-// A stored CPF or CNPJ without its punctuation, the same on every engine.
-QString digitosDaColuna(const QString& coluna) {
-    return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(%1,'.',''),'-',''),'/',''),' ','')").arg(coluna);
-}
-
 // Text of the first column of a query with one row at most.
 QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QString& nomeCampo) {
     db::Query q(conexao);
@@ -149,6 +144,10 @@ bool clienteTemNFeNoMes(db::Conexao& conexao, int cdPessoa) {
     q.param(QStringLiteral("fim"), fim);
     q.open();
     return !q.eof();
+}
+
+QString digitosDaColuna(const QString& coluna) {
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(%1,'.',''),'-',''),'/',''),' ','')").arg(coluna);
 }
 
 QString buscarClientePeloCpfCnpj(db::Conexao& conexao, const QString& cpfCnpj) {

@@ -46,6 +46,10 @@ bool clienteTemNFeNoMes(db::Conexao& conexao, int cdPessoa);
 // of the argument and of the stored value: its name without "|", then "|",
 // then its code. Empty when the argument holds no digit or nothing is found.
 QString buscarClientePeloCpfCnpj(db::Conexao& conexao, const QString& cpfCnpj);
+// SQL for a stored CPF or CNPJ column without its punctuation (another
+// program may keep "123.456.789-09"), the same on every engine: compare it
+// with the digits.
+QString digitosDaColuna(const QString& coluna);
 
 // Code "|" name of the person; only "|" when the person does not exist.
 QString buscarClientePeloCodigo(db::Conexao& conexao, int codigo);

@@ -1,5 +1,7 @@
 #include "core/PartesParcela.h"
 
+#include "platform/db/Query.h"
+
 namespace parcela {
 
 QString parte(Parte p, const QString& tabela) {
@@ -24,5 +26,15 @@ QString valorComAcrescimoEDesconto(const QString& tabela) {
     return QStringLiteral("(") + parte(Parte::Valor, tabela) + QStringLiteral(" + ") + parte(Parte::Acrescimo, tabela) +
            QStringLiteral(" - ") + parte(Parte::Desconto, tabela) + QStringLiteral(")");
 }
+
+SaldoLido saldoLido(Currency gravado) { return {gravado, gravado.arredondada(2)}; }
+
+std::optional<Currency> SaldoLido::quitadoPor(Currency valor) const {
+    if (valor == gravado || (valor >= gravado && valor < devido)) return gravado;
+    if (valor >= devido) return devido;
+    return std::nullopt;
+}
+
+SaldoLido lerSaldo(const db::Campo& campo) { return saldoLido(campo.asCurrency()); }
 
 } // namespace parcela

@@ -1,5 +1,13 @@
 #pragma once
+#include "platform/money/Currency.h"
+
 #include <QString>
+
+#include <optional>
+
+namespace db {
+class Campo;
+}
 
 // An instalment's money columns (Parcela.vlValor, vlAcrescimo, vlDesconto,
 // vlAmortizado) as every query sums or shows them: a part left NULL (by
@@ -21,5 +29,27 @@ QString saldo(const QString& tabela = {});
 
 // The instalment's amount before any payment: value + surcharge - discount.
 QString valorComAcrescimoEDesconto(const QString& tabela = {});
+
+// A balance (`saldo` above) as the till reads it. Another program sharing
+// the database may leave more than two decimals (an instalment of 10,005,
+// a credit document of 45,004): what is owed is the balance at the cent,
+// halves away from zero (10,01; 45,00), and that is what every screen
+// shows, charges and settles — paying it settles the instalment, so no
+// fraction of a cent is carried to another one or left open unpayable.
+// `gravado` is the value exactly as stored, which a write of the row
+// compares with what it finds there.
+struct SaldoLido {
+    Currency gravado;
+    Currency devido;
+
+    // What of `valor` settles the balance: `devido` when `valor` covers it;
+    // `gravado` when `valor` is exactly that (an amount spent to the
+    // ten-thousandth) or lies between it and the cent above; empty when
+    // `valor` is below both (a part payment).
+    std::optional<Currency> quitadoPor(Currency valor) const;
+};
+SaldoLido lerSaldo(const db::Campo& campo);
+// The same rule for a balance already read exactly.
+SaldoLido saldoLido(Currency gravado);
 
 } // namespace parcela

@@ -98,7 +98,8 @@ TLiberacaoSupervisor verificarLiberacaoSupervisor(db::Conexao& conexao, const QS
                                                   const QString& senhaCodificada, const QString& codigo);
 
 // The users for the release screens' combo: every Senha.dsNome upper-cased,
-// ordered by name.
+// ordered by name (by the engine: SQLite's UPPER folds only ASCII letters,
+// so the combo upper-cases and orders them again, preencherComboUsuarios).
 QString sqlUsuariosEmMaiusculas();
 
 // The names of a user as stored in `tabela` ("Senha" or "Permissao"): every

@@ -130,7 +130,9 @@ std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPesso
         p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
         p.descontoLancamento = q.campo(QStringLiteral("Desconto")).asCurrency();
         p.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
-        p.saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+        const parcela::SaldoLido saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo")));
+        p.saldo = saldo.devido;
+        p.saldoGravado = saldo.gravado;
         p.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
         p.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
         p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
@@ -141,12 +143,7 @@ std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPesso
 }
 
 Currency lerCreditoDoCliente(db::Conexao& conexao, int cdPessoa) {
-    db::Query q(conexao);
-    q.setSQL(TLiquidacaoCreditoCliente::sqlConsultaCredito(conexao.motor(), QLatin1Char('C')));
-    q.param(QStringLiteral("OPCAO"), QStringLiteral("C"));
-    q.param(QStringLiteral("PESSOA"), cdPessoa);
-    q.open();
-    return q.eof() ? Currency() : q.campo(QStringLiteral("SALDO")).asCurrency();
+    return TLiquidacaoCreditoCliente::creditoDisponivel(conexao, cdPessoa);
 }
 
 Currency TRecebimentoBaixa::soma() const {
@@ -314,7 +311,7 @@ void TBaixaParcelas::inserirRecibo(db::Query& q, const TDadosBaixa& d, const TPa
 void TBaixaParcelas::consumirCredito(db::Query& q, const TDadosBaixa& d) {
     struct Doc {
         QString lancamento, documento;
-        Currency saldo;
+        parcela::SaldoLido saldo;
     };
     std::vector<Doc> docs;
     q.setSQL(TLiquidacaoCreditoCliente::sqlDocumentosBloqueados(conexao_.motor()));
@@ -323,14 +320,17 @@ void TBaixaParcelas::consumirCredito(db::Query& q, const TDadosBaixa& d) {
     for (; !q.eof(); q.next())
         docs.push_back({q.campo(QStringLiteral("Lancamento")).asString().trimmed(),
                         q.campo(QStringLiteral("Documento")).asString().trimmed(),
-                        q.campo(QStringLiteral("Saldo")).asCurrency()});
+                        parcela::lerSaldo(q.campo(QStringLiteral("Saldo")))});
     q.close();
     Currency resto = d.recebido.credito;
     for (const Doc& doc : docs) {
         if (resto <= Currency()) break;
-        const bool quita = doc.saldo <= resto;
-        const Currency valor = quita ? doc.saldo : resto;
-        TLiquidacaoCreditoCliente::amortizacao(doc.lancamento, doc.documento, d.cdPessoa, valor, quita, d.dataBaixa)
+        if (doc.saldo.devido <= Currency()) continue;
+        const std::optional<Currency> quitado = doc.saldo.quitadoPor(resto);
+        const bool quita = quitado.has_value();
+        const Currency valor = quita ? *quitado : resto;
+        TLiquidacaoCreditoCliente::amortizacao(doc.lancamento, doc.documento, d.cdPessoa, valor, quita, d.dataBaixa,
+                                               doc.saldo.gravado)
             .executar(q, mensagemConcorrencia());
         resto -= valor;
     }
@@ -359,7 +359,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             const TParcelaAberta& p = d.parcelas[b.indice];
             if (r.numeroDoRecibo.isEmpty()) inserirRecibo(q, d, p, totalRecibo, r);
             r.lancamentoDaParcela = p.lancamento.left(10);
-            Currency saldoListado = p.saldo;
+            Currency saldoListado = p.saldoGravado;
             if (b.acrescimo > Currency()) {
                 escritaDaParcela(p, d.cdPessoa, saldoListado)
                     .somar(QStringLiteral("vlAcrescimo"), b.acrescimo)

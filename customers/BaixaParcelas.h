@@ -39,7 +39,8 @@ struct TParcelaAberta {
     QString lancamento;            // Parcela.dsLancamento
     QString documento;             // Parcela.dsDocumento
     QDate vencimento;              // Parcela.dtVencimento
-    Currency saldo;                // (vlValor + vlAcrescimo) - (vlAmortizado + vlDesconto)
+    Currency saldo;                // (vlValor + vlAcrescimo) - (vlAmortizado + vlDesconto), at the cent
+    Currency saldoGravado;         // the same balance exactly as stored (the write compares it)
     QDate emissao;                 // Lancto.dtEmissao
     Currency descontoLancamento;   // Lancto.vlDesconto
     QString vendedor;              // Lancto.cdComissao as text, empty when none

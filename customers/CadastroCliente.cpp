@@ -3,6 +3,7 @@
 #include "core/ClienteNaGravacao.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "customers/ConsultaClientes.h"
 #include "platform/Excecao.h"
@@ -214,14 +215,18 @@ QString conferirDocumento(bool juridica, const QString& numero) {
 QString outroClienteComDocumento(db::Conexao& conexao, int cdPessoa, bool juridica, const QString& numero) {
     if (retornarSomenteNumeros(numero).isEmpty()) return {};
     db::Query q(conexao);
+    // The stored document compared by its digits: another program may keep it
+    // with its punctuation.
     q.setSQL(juridica ? QStringLiteral("Select P.cdPessoa, P.nmPessoa From Pessoa P {NOLOCK} Inner Join P_Juridica J "
-                                       "{NOLOCK} On P.cdPessoa = J.cdPessoa Where P.cdPessoa <> :PESSOA and "
-                                       "J.CGC = :DOCUMENTO and P.Ser = 'C' Order By P.cdPessoa")
+                                       "{NOLOCK} On P.cdPessoa = J.cdPessoa Where P.cdPessoa <> :PESSOA and ") +
+                            digitosDaColuna(QStringLiteral("J.CGC")) +
+                            QStringLiteral(" = :DOCUMENTO and P.Ser = 'C' Order By P.cdPessoa")
                       : QStringLiteral("Select P.cdPessoa, P.nmPessoa From Pessoa P {NOLOCK} Inner Join P_Fisica F "
-                                       "{NOLOCK} On P.cdPessoa = F.cdPessoa Where P.cdPessoa <> :PESSOA and "
-                                       "F.dsCPF = :DOCUMENTO and P.Ser = 'C' Order By P.cdPessoa"));
+                                       "{NOLOCK} On P.cdPessoa = F.cdPessoa Where P.cdPessoa <> :PESSOA and ") +
+                            digitosDaColuna(QStringLiteral("F.dsCPF")) +
+                            QStringLiteral(" = :DOCUMENTO and P.Ser = 'C' Order By P.cdPessoa"));
     q.param(QStringLiteral("PESSOA"), cdPessoa);
-    q.param(QStringLiteral("DOCUMENTO"), numero.trimmed());
+    q.param(QStringLiteral("DOCUMENTO"), retornarSomenteNumeros(numero).trimmed());
     q.open();
     if (q.eof()) return {};
     return q.campo(0).asString() + QStringLiteral(" - ") + q.campo(1).asString().trimmed();

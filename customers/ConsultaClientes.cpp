@@ -1,5 +1,7 @@
 #include "customers/ConsultaClientes.h"
 
+#include "core/FuncoesConsulta.h"
+
 #include "platform/db/TextoLike.h"
 
 #include "core/Funcoes.h"
@@ -135,9 +137,15 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     // The typed text stands for itself ("%", "_" and "[" too), followed by
     // the "%" of the search; "%" alone, the form's opening text, lists all.
     const QString texto = f.texto == QLatin1String("%") ? f.texto : db::likeComecaCom(f.texto);
-    auto comTexto = [&](const QString& condicao, bool maiusculas) {
+    auto comTexto = [&](const QString& condicao, bool maiusculas, bool semPontuacao = false) {
         sql += condicao;
-        m.valores << qMakePair(QStringLiteral("TEXTO"), QVariant(maiusculas ? texto.toUpper() : texto));
+        QString t = texto;
+        if (semPontuacao && t != QLatin1String("%")) {
+            QString digitado = f.texto;
+            for (const char* c : {".", "-", "/", " "}) digitado.remove(QLatin1String(c));
+            t = db::likeComecaCom(digitado);
+        }
+        m.valores << qMakePair(QStringLiteral("TEXTO"), QVariant(maiusculas ? t.toUpper() : t));
     };
     auto periodo = [&](const QString& coluna) {
         // Both days whole: from the first day's start to before the day after the last.
@@ -149,10 +157,10 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     switch (f.filtro) {
     case FiltroCliente::Todos: break;
     case FiltroCliente::Codigo: comTexto(QStringLiteral("and CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO {ESCAPE} "), false); break;
-    case FiltroCliente::Nome: comTexto(QStringLiteral("and UPPER(P.nmPessoa) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Nome: comTexto(QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataNascimento: periodo(QStringLiteral("PF.dtNascimento")); break;
-    case FiltroCliente::Endereco: comTexto(QStringLiteral("and UPPER(E.nmLogradouro) Like :TEXTO {ESCAPE} "), true); break;
-    case FiltroCliente::Bairro: comTexto(QStringLiteral("and UPPER(E.dsBairro) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Endereco: comTexto(QStringLiteral("and {MAIUSCULAS}(E.nmLogradouro) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Bairro: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsBairro) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Telefone:
         // "%" alone also lists the customers without a telephone.
         if (f.texto != QLatin1String("%"))
@@ -160,23 +168,32 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
                                     "and COALESCE(T.nmTelefone, '') Like :TEXTO {ESCAPE}) "),
                      false);
         break;
-    case FiltroCliente::Cnpj: comTexto(QStringLiteral("and F.CGC Like :TEXTO {ESCAPE} "), false); break;
-    case FiltroCliente::Cpf: comTexto(QStringLiteral("and PF.dsCPF Like :TEXTO {ESCAPE} "), false); break;
-    case FiltroCliente::Cidade: comTexto(QStringLiteral("and UPPER(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
+    // CPF and CNPJ by their digits, stored or typed with punctuation or not.
+    case FiltroCliente::Cnpj:
+        comTexto(QStringLiteral("and ") + digitosDaColuna(QStringLiteral("F.CGC")) +
+                     QStringLiteral(" Like :TEXTO {ESCAPE} "),
+                 false, true);
+        break;
+    case FiltroCliente::Cpf:
+        comTexto(QStringLiteral("and ") + digitosDaColuna(QStringLiteral("PF.dsCPF")) +
+                     QStringLiteral(" Like :TEXTO {ESCAPE} "),
+                 false, true);
+        break;
+    case FiltroCliente::Cidade: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Apelido:
-        comTexto(QStringLiteral("and UPPER(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE F.nmContato END) "
-                                "Like :TEXTO {ESCAPE} "),
+        comTexto(QStringLiteral("and {MAIUSCULAS}(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE "
+                                "F.nmContato END) Like :TEXTO {ESCAPE} "),
                  true);
         break;
-    case FiltroCliente::Regiao: comTexto(QStringLiteral("and UPPER(R.dsRegiao) Like :TEXTO {ESCAPE} "), true); break;
-    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and UPPER(E.dsUF) Like :TEXTO {ESCAPE} "), true); break;
-    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and UPPER(F.nmRazao) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Regiao: comTexto(QStringLiteral("and {MAIUSCULAS}(R.dsRegiao) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::SiglaEstado: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsUF) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::RazaoSocial: comTexto(QStringLiteral("and {MAIUSCULAS}(F.nmRazao) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::CodVendedor:
         // The code as typed, without a "%" after it: only that seller.
         sql += QStringLiteral("and CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR {ESCAPE} ");
         m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(db::escaparLike(f.texto)));
         break;
-    case FiltroCliente::Email: comTexto(QStringLiteral("and UPPER(P.dsEmail) Like :TEXTO {ESCAPE} "), true); break;
+    case FiltroCliente::Email: comTexto(QStringLiteral("and {MAIUSCULAS}(P.dsEmail) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataCadastro: periodo(QStringLiteral("P.dtCadastro")); break;
     }
 

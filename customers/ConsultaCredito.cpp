@@ -21,6 +21,18 @@ Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Que
     return r;
 }
 
+// The sum of the balances of the rows of `sql` (one column), each at the
+// cent as the rows show it.
+Currency somaDosSaldos(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
+    q.setSQL(sql);
+    parametros(q);
+    q.open();
+    Currency r;
+    for (; !q.eof(); q.next()) r += parcela::lerSaldo(q.campo(0)).devido;
+    q.close();
+    return r;
+}
+
 // Open instalments of launches neither cancelled nor of an agreement. The
 // balance is compared at the column's four places, as the settlement and the
 // credit check compare it: on SQLite the parts add in binary, and an
@@ -107,7 +119,7 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
                  QStringLiteral("Saldo"), opcao == OpcaoCredito::EmAtraso ? QStringLiteral("Dias_Atraso")
                                                                          : QStringLiteral("Observação")};
     for (; !q.eof(); q.next()) {
-        const Currency saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+        const Currency saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo"))).devido;
         const QDate venc = q.campo(QStringLiteral("dtVencimento")).asDate();
         r.linhas << QVariantList{q.campo(QStringLiteral("dsLancamento")).asString().trimmed(),
                                  q.campo(QStringLiteral("dsDocumento")).asString().trimmed(), data(venc), rs(saldo),
@@ -158,10 +170,10 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
         soma(q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
                                "and dtBompara >= :DE and dtBompara < :ATE"),
              periodo);
-    const QString receber = QStringLiteral("Select sum(") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(") ") +
+    const QString receber = QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" ") +
                             PARCELAS_ABERTAS + QStringLiteral("and L.dsStatus <> 'Y' ");
-    t.receber = soma(q, receber, codigo);
-    t.atraso = soma(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
+    t.receber = somaDosSaldos(q, receber, codigo);
+    t.atraso = somaDosSaldos(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
         codigo(x);
         x.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias).startOfDay());
     });

@@ -130,12 +130,13 @@ QString retornarMemoPrevenda(db::Conexao& conexao, const QString& numeroPrevenda
 
 bool retornarNomeVendedor(db::Conexao& conexao, int codigoVendedor, QString& nome) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select upper(REPLACE(nmPessoa,'|','')) as Vendedor From Pessoa {NOLOCK} "
+    // Upper-cased here, not by the engine: SQLite's UPPER folds only ASCII letters.
+    q.setSQL(QStringLiteral("Select REPLACE(nmPessoa,'|','') as Vendedor From Pessoa {NOLOCK} "
                             "Where cdPessoa = :codigoVendedor"));
     q.param(QStringLiteral("codigoVendedor"), codigoVendedor);
     q.open();
     if (q.eof()) return false;
-    nome = q.campo(QStringLiteral("Vendedor")).asString().trimmed();
+    nome = q.campo(QStringLiteral("Vendedor")).asString().trimmed().toUpper();
     return true;
 }
 
@@ -322,10 +323,10 @@ std::vector<PessoaPesquisada> pesquisarPessoas(db::Conexao& conexao, const QStri
         case ModoPesquisaPessoa::Codigo:
             return fisica ? QStringLiteral("cast(PF.cdPessoa as varchar(20))")
                           : QStringLiteral("cast(PJ.cdPessoa as varchar(20))");
-        case ModoPesquisaPessoa::Nome: return QStringLiteral("upper(P.nmPessoa)");
+        case ModoPesquisaPessoa::Nome: return QStringLiteral("{MAIUSCULAS}(P.nmPessoa)");
         case ModoPesquisaPessoa::CpfCnpj: return fisica ? QStringLiteral("PF.dsCPF") : QStringLiteral("PJ.CGC");
         case ModoPesquisaPessoa::RazaoSocial:
-            return fisica ? QStringLiteral("upper(P.nmPessoa)") : QStringLiteral("upper(PJ.nmRazao)");
+            return fisica ? QStringLiteral("{MAIUSCULAS}(P.nmPessoa)") : QStringLiteral("{MAIUSCULAS}(PJ.nmRazao)");
         }
         return {};
     };

@@ -409,8 +409,13 @@ bool TFrmNotaCidada::eventFilter(QObject* alvo, QEvent* evento) {
     }
     if (evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
-        if (alvo == EdtCpfCnpj) return teclaCpfCnpj(k);
-        if (alvo == EdtNome) return teclaNome(k);
+        try {
+            if (alvo == EdtCpfCnpj) return teclaCpfCnpj(k);
+            if (alvo == EdtNome) return teclaNome(k);
+        } catch (const std::exception& e) {
+            dizerFalha(e);
+            return true;
+        }
         if (alvo == memo1) return teclaMemo(k);
     }
     return QDialog::eventFilter(alvo, evento);
@@ -505,7 +510,20 @@ QString TFrmNotaCidada::montarObservacao() const {
     return observacao;
 }
 
+void TFrmNotaCidada::dizerFalha(const std::exception& e) {
+    SemEnterComoTab semEnter;
+    ui::erro(mensagemDe(e));
+}
+
 void TFrmNotaCidada::BtnConfirmarClick() {
+    try {
+        confirmar();
+    } catch (const std::exception& e) {
+        dizerFalha(e);
+    }
+}
+
+void TFrmNotaCidada::confirmar() {
     ITelaVendaClientes* tela = telaVendaClientes();
     if (!tela) return;
     ITelaVendaClientes& p = *tela;

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 // "Identificação do destinatário": the NFC-e recipient identification of the
 // sale tab. It starts with the default consumer and lets the operator type a
 // CPF/CNPJ or a name, search the customers ('*'), choose the seller and type
@@ -96,6 +97,10 @@ private:
     int larguraExtra_ = 0;  // what the captions widened the form by
     bool teclaCpfCnpj(QKeyEvent* k);
     bool teclaNome(QKeyEvent* k);
+    void confirmar();
+    // A failure of a step that reaches the database (the server out of
+    // reach), told; the form stays as it was.
+    void dizerFalha(const std::exception& e);
     bool teclaMemo(QKeyEvent* k);
     // A pre-sale number stands on the sale tab.
     bool prevendaDigitada() const;

@@ -544,10 +544,12 @@ void TFrmReceberParcial::FormCreate() {
         Label10->setText(QStringLiteral("  Lançamento  Documento   Vencimento  Saldo") +
                          QStringLiteral("                   Vend  Stat Valor      Acréscimo  Desconto"));
 
+    // Every customer with an instalment to settle, with or without an
+    // address row (another program may not have written one); a "|" in the
+    // name would be taken for the separator of the code.
     q.setSQL(QStringLiteral(
-        "Select Distinct P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Endereco E {NOLOCK} on "
-        "(P.cdPessoa = E.cdPessoa) Where P.ser in ('C','U') and P.cdPessoa <> 1 and Exists (Select 1 From Parcela PA "
-        "{NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
+        "Select REPLACE(P.nmPessoa, '|', '') as nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where P.ser in ('C','U') and P.cdPessoa <> 1 and "
+        "Exists (Select 1 From Parcela PA {NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
         "PA.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = TP.cdTipo) Where PA.cdPessoa = "
         "P.cdPessoa and PA.dtpagamento is null and L.dsStatus <> 'Y' and L.cdConvenio is null and L.dsCancelado is "
         "null and TP.dsstatus = 'C') Order by P.nmPessoa"));
@@ -640,7 +642,7 @@ void TFrmReceberParcial::carregarDadosDoCliente() {
     q.setSQL(QStringLiteral(
         "Select T.nmTelefone, E.nmLogradouro, E.dsBairro, E.dsCidade, E.dsCEP, E.dsUF, P.existir, F.dsCPF, "
         "J.CGC, F.dsInscricaoEstadual as IEF, J.dsInscricaoEstadual as IEJ, P.nmPessoa, J.nmRazao From Pessoa P "
-        "{NOLOCK} Inner Join Endereco E {NOLOCK} on (P.cdPessoa = E.cdPessoa) Left Join P_Fisica F {NOLOCK} on "
+        "{NOLOCK} Left Join Endereco E {NOLOCK} on (P.cdPessoa = E.cdPessoa) Left Join P_Fisica F {NOLOCK} on "
         "(P.cdPessoa = F.cdPessoa) Left Join P_Juridica J {NOLOCK} on (P.cdPessoa = J.cdPessoa) Left Join Telefone "
         "T {NOLOCK} on (P.cdPessoa = T.cdPessoa) Where P.ser in ('C','U') and P.cdPessoa <> 1 and P.cdPessoa = "
         ":codigo Order by P.nmPessoa"));
@@ -709,11 +711,13 @@ void TFrmReceberParcial::SpeedButton1Click() {
     QString naoAchou;
     if (resposta.size() == 11) {
         sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on "
-                             "(P.cdPessoa = F.cdPessoa) Where P.Ser in ('C','U') and F.dsCPF = :DOC");
+                             "(P.cdPessoa = F.cdPessoa) Where P.Ser in ('C','U') and ") +
+              digitosDaColuna(QStringLiteral("F.dsCPF")) + QStringLiteral(" = :DOC");
         naoAchou = QStringLiteral("CPF não encontrado... Tente novamente!");
     } else if (resposta.size() == 14) {
         sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on "
-                             "(P.cdPessoa = J.cdPessoa) Where P.Ser in ('C','U') and J.CGC = :DOC");
+                             "(P.cdPessoa = J.cdPessoa) Where P.Ser in ('C','U') and ") +
+              digitosDaColuna(QStringLiteral("J.CGC")) + QStringLiteral(" = :DOC");
         naoAchou = QStringLiteral("CNPJ não encontrado... Tente novamente!");
     } else {
         aviso(QStringLiteral("Cliente não encontrado... Tente novamente!"));

@@ -79,7 +79,7 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         p.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
         p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
         p.amortizado = q.campo(QStringLiteral("vlAmortizado")).asCurrency();
-        p.saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+        p.saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo"))).devido;
         p.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
         p.acrescimoGravado = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
         p.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();

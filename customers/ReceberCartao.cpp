@@ -84,14 +84,16 @@ QList<QPair<QString, int>> lerAdministradorasCartao(db::Conexao& conexao) {
 
 QList<QPair<QString, int>> lerCartoesDaAdministradora(db::Conexao& conexao, int administradora) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select UPPER(P.nmPessoa) as nome, P.cdPessoa From Pessoa P {NOLOCK} "
+    // Upper-cased here, not by the engine: SQLite's UPPER folds only ASCII letters.
+    q.setSQL(QStringLiteral("Select P.nmPessoa as nome, P.cdPessoa From Pessoa P {NOLOCK} "
                             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                             "Where (P.dsAtivo = 'S' or P.cdPessoa < 10) and C.idADM = :ADM Order By P.nmPessoa"));
     q.param(QStringLiteral("ADM"), administradora);
     q.open();
     QList<QPair<QString, int>> r;
     for (; !q.eof(); q.next())
-        r << qMakePair(q.campo(QStringLiteral("nome")).asString().trimmed(), q.campo(QStringLiteral("cdPessoa")).asInteger());
+        r << qMakePair(q.campo(QStringLiteral("nome")).asString().trimmed().toUpper(),
+                       q.campo(QStringLiteral("cdPessoa")).asInteger());
     q.close();
     return r;
 }

@@ -4,6 +4,7 @@
 #include "core/FuncoesConsulta.h"
 #include "platform/ui/Mensagem.h"
 #include "core/TeclaEnter.h"
+#include "platform/Excecao.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -125,8 +126,17 @@ void TfrmCdPessoa::pesquisar() {
     // A text the search cannot take is told, and nothing is searched.
     const QString recusa = recusaTextoDePesquisa(Edit1->text(), TAMANHO_TEXTO_PESQUISA_PESSOA);
     if (!recusa.isEmpty()) ui::aviso(recusa);
-    linhas_ = recusa.isEmpty() ? pesquisarPessoas(DModulo->Conexao, ser, modo(), Edit1->text())
-                               : std::vector<PessoaPesquisada>();
+    // The server out of reach is told too, and the list is emptied (no row
+    // of an earlier text stays to be chosen).
+    std::vector<PessoaPesquisada> achadas;
+    if (recusa.isEmpty()) {
+        try {
+            achadas = pesquisarPessoas(DModulo->Conexao, ser, modo(), Edit1->text());
+        } catch (const std::exception& e) {
+            ui::erro(mensagemDe(e));
+        }
+    }
+    linhas_ = std::move(achadas);
     modelo_->removeRows(0, modelo_->rowCount());
     for (const PessoaPesquisada& p : linhas_) {
         QList<QStandardItem*> linha;

@@ -1,6 +1,7 @@
 #include "payment/FrmPagamentoCredito.h"
 
 #include "core/Funcoes.h"
+#include "core/PartesParcela.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
@@ -101,13 +102,7 @@ void TfrmPagamentoCredito::confirmar() {
 
 bool TfrmPagamentoCredito::conferirSaldo(Currency valor) {
     if (!ctx_.conexao) throw Excecao(QStringLiteral("Sem conexão com o banco de dados."));
-    db::Query q(*ctx_.conexao);
-    q.setSQL(TLiquidacaoCreditoCliente::sqlConsultaCredito(ctx_.conexao->motor(), QLatin1Char('C')));
-    if (ctx_.conexao->motor() == db::Motor::SQLServer) q.param(QStringLiteral("OPCAO"), QStringLiteral("C"));
-    q.param(QStringLiteral("PESSOA"), ctx_.codigoCliente);
-    q.open();
-    const Currency disponivel = q.eof() ? Currency() : q.campo(QStringLiteral("SALDO")).asCurrency();
-    q.close();
+    const Currency disponivel = TLiquidacaoCreditoCliente::creditoDisponivel(*ctx_.conexao, ctx_.codigoCliente);
     if (disponivel >= valor) {
         pagamentoComposto->addPagamentoEmCredito(valor);
         return true;
@@ -160,7 +155,7 @@ bool TfrmPagamentoCredito::referenciarLancamentos(Currency valor) {
             if (achou) {
                 documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
                 vencimento = q.campo(QStringLiteral("dtVencimento")).asDateTime();
-                saldo = q.campo(QStringLiteral("Saldo")).asCurrency();
+                saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo"))).devido;
             }
             q.close();
         }

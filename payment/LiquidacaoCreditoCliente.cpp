@@ -78,7 +78,7 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
 
 db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lancamento, const QString& documento,
                                                               int cdPessoa, Currency valor, bool quita,
-                                                              const QDate& data) {
+                                                              const QDate& data, Currency saldoGravado) {
     QString saldo = SALDO;
     saldo.remove(QStringLiteral("P."));
     db::EscritaNaLinhaLida e(QStringLiteral("Parcela"),
@@ -86,12 +86,25 @@ db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lan
                                             ":DOCUMENTO and dsStatus = 'Y'"));
     e.definir(QStringLiteral("dtPagamento"), quita ? data : QDate(), QDate())
         .somar(QStringLiteral("vlAmortizado"), valor)
-        .exigir(QStringLiteral("ROUND(") + saldo + (quita ? QStringLiteral(", 4) = :VALOR") : QStringLiteral(", 4) > :VALOR")));
+        .exigir(db::condicaoValorLido(saldo, QStringLiteral("SALDO_LIDO")));
     e.param(QStringLiteral("LANCAMENTO"), lancamento)
         .param(QStringLiteral("COD_PESSOA"), cdPessoa)
         .param(QStringLiteral("DOCUMENTO"), documento)
-        .param(QStringLiteral("VALOR"), valor);
+        .param(QStringLiteral("SALDO_LIDO"), saldoGravado);
     return e;
+}
+
+Currency TLiquidacaoCreditoCliente::creditoDisponivel(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    const bool procedimento = conexao.motor() == db::Motor::SQLServer;
+    q.setSQL(sqlConsultaCredito(conexao.motor(), procedimento ? QLatin1Char('C') : QLatin1Char('P')));
+    if (procedimento) q.param(QStringLiteral("OPCAO"), QStringLiteral("C"));
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.open();
+    if (procedimento) return q.eof() ? Currency() : parcela::lerSaldo(q.campo(QStringLiteral("SALDO"))).devido;
+    Currency soma;
+    for (; !q.eof(); q.next()) soma += parcela::lerSaldo(q.campo(QStringLiteral("Saldo"))).devido;
+    return soma;
 }
 
 // --- reading the documents -------------------------------------------------------------------
@@ -118,15 +131,17 @@ void TLiquidacaoCreditoCliente::lerDocumentos(db::Query& qry) {
         qry.open();
         for (; !qry.eof(); qry.next())
             ordemDoProcedimento.push_back({qry.campo(0).asString().trimmed(), qry.campo(1).asString().trimmed(),
-                                           qry.campo(2).asDate(), Currency()});
+                                           qry.campo(2).asDate(), Currency(), Currency()});
         qry.close();
     }
     qry.setSQL(sqlDocumentosBloqueados(motor));
     qry.param(QStringLiteral("PESSOA"), dados_.cdPessoa);
     qry.open();
-    for (; !qry.eof(); qry.next())
+    for (; !qry.eof(); qry.next()) {
+        const parcela::SaldoLido saldo = parcela::lerSaldo(qry.campo(3));
         documentos_.push_back({qry.campo(0).asString().trimmed(), qry.campo(1).asString().trimmed(),
-                               qry.campo(2).asDate(), qry.campo(3).asCurrency()});
+                               qry.campo(2).asDate(), saldo.devido, saldo.gravado});
+    }
     qry.close();
     if (motor == db::Motor::SQLServer && geral) {
         std::vector<TDocumento> emOrdem;
@@ -181,13 +196,25 @@ void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, Currency valor) {
     gravar(qry);
 }
 
+void TLiquidacaoCreditoCliente::usar(TDocumento& d, TLinha linha) {
+    linha.saldoGravado = d.gravado;
+    d.gravado -= linha.valor;
+    d.saldo = linha.quita ? Currency() : parcela::saldoLido(d.gravado).devido;
+    linhas_.push_back(std::move(linha));
+}
+
+std::optional<Currency> TLiquidacaoCreditoCliente::quitacao(const TDocumento& d, Currency valor) {
+    return parcela::SaldoLido{d.gravado, d.saldo}.quitadoPor(valor);
+}
+
 void TLiquidacaoCreditoCliente::planejarGeral(Currency valor) {
     Currency resta = valor;
     for (TDocumento& d : documentos_) {
         if (resta <= Currency()) break;
-        const Currency usado = std::min(d.saldo, resta);
-        linhas_.push_back({0, d.lancamento, d.documento, d.vencimento, usado, d.saldo, usado == d.saldo});
-        d.saldo -= usado;
+        if (d.saldo <= Currency()) continue;
+        const std::optional<Currency> quitado = quitacao(d, resta);
+        const Currency usado = quitado ? *quitado : resta;
+        usar(d, {0, d.lancamento, d.documento, d.vencimento, usado, d.saldo, quitado.has_value(), Currency()});
         resta -= usado;
     }
     // Another till consumed the credit since the payment screen compared it;
@@ -209,9 +236,10 @@ void TLiquidacaoCreditoCliente::planejarPorDocumento(Currency valor) {
         const Currency pedido = ultima ? resta : std::min(moedaDoTexto(entradas[k]->valor), resta);
         if (pedido <= Currency()) continue;
         TDocumento* d = primeiroAberto(entradas[k]->lancamento);
-        if (!d || d->saldo < pedido) throw Excecao(mensagemCreditoInsuficiente());
-        linhas_.push_back({recibo++, d->lancamento, d->documento, d->vencimento, pedido, pedido, pedido == d->saldo});
-        d->saldo -= pedido;
+        const std::optional<Currency> quitado = d ? quitacao(*d, pedido) : std::nullopt;
+        if (!d || (quitado && *quitado != pedido)) throw Excecao(mensagemCreditoInsuficiente());
+        usar(*d, {recibo++, d->lancamento, d->documento, d->vencimento, pedido, pedido, quitado.has_value(),
+                  Currency()});
         resta -= pedido;
     }
     if (resta > Currency()) throw Excecao(mensagemCreditoInsuficiente());
@@ -227,9 +255,10 @@ void TLiquidacaoCreditoCliente::planejarPorCredito(Currency valor) {
         Currency pedido = cr.valor > Currency() ? std::min(cr.valor, resta) : (n == 1 ? resta : Currency());
         if (pedido <= Currency()) continue;
         TDocumento* d = documento(cr.lancamento, cr.documento);
-        if (!d || d->saldo < pedido) throw Excecao(mensagemCreditoInsuficiente());
-        linhas_.push_back({0, d->lancamento, d->documento, cr.vencimento.date(), pedido, pedido, pedido == d->saldo});
-        d->saldo -= pedido;
+        const std::optional<Currency> quitado = d ? quitacao(*d, pedido) : std::nullopt;
+        if (!d || (quitado && *quitado != pedido)) throw Excecao(mensagemCreditoInsuficiente());
+        usar(*d, {0, d->lancamento, d->documento, cr.vencimento.date(), pedido, pedido, quitado.has_value(),
+                  Currency()});
         resta -= pedido;
     }
     if (resta > Currency()) throw Excecao(mensagemCreditoInsuficiente());
@@ -292,7 +321,7 @@ void TLiquidacaoCreditoCliente::gravar(db::Query& qry) {
 
         // The balance read under the lock is the balance updated: anything
         // else means the lock did not hold, and nothing may be written.
-        amortizacao(l.lancamento, l.documento, dados_.cdPessoa, l.valor, l.quita, dados_.hoje)
+        amortizacao(l.lancamento, l.documento, dados_.cdPessoa, l.valor, l.quita, dados_.hoje, l.saldoGravado)
             .executar(qry, mensagemCreditoInsuficiente());
     }
 }

@@ -22,7 +22,7 @@
 // nothing (except on the installations whose dialog compares nothing,
 // creditoSemConferencia: there the general variant amortises what the
 // balances hold). A document's dtPagamento is set exactly when its balance
-// reaches zero. A receipt's value is what its lines consume.
+// reaches zero at the cent. A receipt's value is what its lines consume.
 //
 // Windowless: the sale screen hands the values over in TDadosLiquidacaoCredito.
 
@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class TCredito;
@@ -89,9 +90,13 @@ public:
     static QString sqlParcelasDoCredito();
     // The amortisation of one open credit document by `valor`, paid on
     // `data` when it `quita`: it touches the row only when its balance is
-    // exactly `valor` (`quita`) or above it (otherwise).
+    // still `saldoGravado`, exactly as read under the lock.
     static db::EscritaNaLinhaLida amortizacao(const QString& lancamento, const QString& documento, int cdPessoa,
-                                              Currency valor, bool quita, const QDate& data);
+                                              Currency valor, bool quita, const QDate& data, Currency saldoGravado);
+    // The customer's credit: the sum of his documents' balances, each at the
+    // cent as it is spent (parcela::SaldoLido). On SQL Server the database's
+    // procedure gives the sum.
+    static Currency creditoDisponivel(db::Conexao& conexao, int cdPessoa);
 
     // One line of a receipt.
     struct TLinha {
@@ -101,7 +106,8 @@ public:
         QDate vencimento;
         Currency valor;          // consumed
         Currency valorParcela;   // IteRecibo.vlValorParcela
-        bool quita = false;      // the balance reaches zero
+        bool quita = false;      // the balance at the cent reaches zero
+        Currency saldoGravado;   // the document's balance as stored before this line
     };
     // The lines the last settlement wrote (or would write).
     const std::vector<TLinha>& linhas() const { return linhas_; }
@@ -111,11 +117,16 @@ private:
         QString lancamento;
         QString documento;
         QDate vencimento;
-        Currency saldo;
+        Currency saldo;     // at the cent, less what the plan took
+        Currency gravado;   // as stored, less what the plan took
     };
     void liquidar(db::Query& qry, Currency valor);
     void lerDocumentos(db::Query& qry);
     Currency valorALiquidar(Currency valor) const;
+    // Records `linha` as taken from `d`, lessening its balances.
+    void usar(TDocumento& d, TLinha linha);
+    // What of `valor` settles `d` (parcela::SaldoLido::quitadoPor).
+    static std::optional<Currency> quitacao(const TDocumento& d, Currency valor);
     void planejarGeral(Currency valor);
     void planejarPorDocumento(Currency valor);
     void planejarPorCredito(Currency valor);

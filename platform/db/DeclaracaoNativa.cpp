@@ -435,6 +435,23 @@ private:
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// {MAIUSCULAS} on SQLite: the text in capitals as Qt puts it (every letter,
+// «João» gives «JOÃO»), where SQLite's own UPPER folds only ASCII letters.
+// NULL stays NULL.
+void maiusculasSqlite(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* texto = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray r = QString::fromUtf8(texto, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
+    sqlite3_result_text(ctx, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 std::shared_ptr<SessaoNativa> SessaoNativa::abrir(QSqlDatabase& banco, Motor motor) {
     void* handle = nullptr;
     if (motor == Motor::SQLite)
@@ -442,6 +459,10 @@ std::shared_ptr<SessaoNativa> SessaoNativa::abrir(QSqlDatabase& banco, Motor mot
     else if (motor == Motor::PostgreSQL)
         handle = handleDoDriver(banco, {"PGconn*", "pg_conn*"});
     if (!handle) return nullptr;
+    if (motor == Motor::SQLite)
+        sqlite3_create_function_v2(static_cast<sqlite3*>(handle), "KELV_MAIUSCULAS", 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, maiusculasSqlite, nullptr, nullptr,
+                                   nullptr);
     std::shared_ptr<SessaoNativa> s(new SessaoNativa);
     s->motor_ = motor;
     s->handle_ = handle;

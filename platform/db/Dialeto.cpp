@@ -81,6 +81,7 @@ protected:
         if (nome == u"HOJE") return QStringLiteral("strftime('%Y-%m-%d 00:00:00.000','now','localtime')");
         if (nome == u"CONCAT") return QStringLiteral("||");
         if (nome == u"LEN") return QStringLiteral("LENGTH");
+        if (nome == u"MAIUSCULAS") return QStringLiteral("KELV_MAIUSCULAS");
         if (nome == u"SUBSTR") return QStringLiteral("SUBSTR");
         if (nome == u"MONEY") return QStringLiteral("NUMERIC(18,4)");
         if (nome == u"FLOAT") return QStringLiteral("REAL");
@@ -128,6 +129,7 @@ protected:
         if (nome == u"HOJE") return QStringLiteral("current_date::timestamp");
         if (nome == u"CONCAT") return QStringLiteral("||");
         if (nome == u"LEN") return QStringLiteral("LENGTH");
+        if (nome == u"MAIUSCULAS") return QStringLiteral("UPPER");
         if (nome == u"SUBSTR") return QStringLiteral("SUBSTR");
         if (nome == u"MONEY") return QStringLiteral("NUMERIC(18,4)");
         if (nome == u"FLOAT") return QStringLiteral("DOUBLE PRECISION");
@@ -173,6 +175,7 @@ protected:
         if (nome == u"HOJE") return QStringLiteral("CAST(CAST(GETDATE() AS DATE) AS DATETIME)");
         if (nome == u"CONCAT") return QStringLiteral("+");
         if (nome == u"LEN") return QStringLiteral("LEN");
+        if (nome == u"MAIUSCULAS") return QStringLiteral("UPPER");
         if (nome == u"SUBSTR") return QStringLiteral("SUBSTRING");
         if (nome == u"MONEY") return QStringLiteral("NUMERIC(18,4)");
         if (nome == u"FLOAT") return QStringLiteral("FLOAT");

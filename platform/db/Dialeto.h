@@ -25,6 +25,9 @@ QString nomeDoMotor(Motor m);
 //   {HOJE}        the server's current date at 00:00
 //   {CONCAT}      string concatenation operator
 //   {LEN}         length of a text
+//   {MAIUSCULAS}  a text in capitals, every letter (SQLite's own UPPER
+//                 folds only ASCII letters; there a function of the
+//                 program's, registered on each connection, does it)
 //   {ESCAPE}      after "LIKE <typed text>": ESCAPE with the character of
 //                 TextoLike.h (the same on every engine)
 // and, in DDL only: {MONEY} {FLOAT} {DATETIME} {BLOB} {AUTOINC}.

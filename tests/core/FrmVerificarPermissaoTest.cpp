@@ -196,4 +196,25 @@ TEST_P(VerificarPermissao, LiberarComoOsChamadoresFazem) {
     EXPECT_EQ(cd, 42);
 }
 
+// A user whose name has letters beyond ASCII («João», «Érica») is listed in
+// capitals on every engine (SQLite's UPPER folds only ASCII letters), and
+// picking him from the list releases.
+TEST_P(VerificarPermissao, NomeComAcentoNaListaEmMaiusculas) {
+    usuario(QStringLiteral("João"), QStringLiteral("321"), 24);
+    permissao(QStringLiteral("João"), QStringLiteral("612"));
+    usuario(QStringLiteral("érica"), QStringLiteral("654"), 25);
+    abrir(QStringLiteral("612"));
+    QStringList usuarios;
+    for (int i = 0; i < dialogo->cbbUsuario->count(); ++i) usuarios << dialogo->cbbUsuario->itemText(i);
+    EXPECT_EQ(usuarios, (QStringList{QStringLiteral("BEATRIZ"), QStringLiteral("CAIXA"), QStringLiteral("GERENTE"),
+                                     QStringLiteral("JOÃO"), QStringLiteral("ÉRICA")}));
+    dialogo->cbbUsuario->setCurrentIndex(usuarios.indexOf(QStringLiteral("JOÃO")));
+    dialogo->EdtSenha->setFocus();
+    QTest::keyClicks(dialogo->EdtSenha, QStringLiteral("321"));
+    QTest::keyClick(dialogo->EdtSenha, Qt::Key_Return);
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_TRUE(temPermissao);
+    EXPECT_EQ(cdFuncionario, 24);
+}
+
 INSTANCIAR_EM_CADA_BANCO(VerificarPermissao);

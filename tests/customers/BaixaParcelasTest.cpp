@@ -9,6 +9,7 @@
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
 #include "customers/BaixaParcelas.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioBaixa.h"
@@ -527,6 +528,120 @@ TEST_P(BaixaDeParcelas, NotaDoDescontoNuncaPassaDaObservacao) {
     EXPECT_FALSE(q.campo(QStringLiteral("dtPagamento")).isNull());
     q.next();
     EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), QStringLiteral("CURTA Desconto na baixa R$ 30,00"));
+}
+
+// Balances another program left with more than two decimals (an instalment
+// of 20,005 or 20,004, a credit document of 25,005): the till shows, charges
+// and settles them at the cent, halves away from zero. Paying the balance it
+// shows settles the instalment (nothing of it spills over to another one, no
+// residue of 0,004 stays open), and the credit it shows can be spent whole.
+TEST_P(BaixaDeParcelas, SaldoGravadoAlemDoCentavoCobradoNoCentavo) {
+    struct Caso {
+        const char* nome;
+        const char* documento;   // the row whose value is set
+        const char* valorGravado;
+        const char* mostrado;    // its balance in the list (or the customer's credit)
+        const char* pago;        // the amount settled (instalment 101-1/1 ticked)
+        bool comCredito;         // paid with the customer's credit, the rest in cash
+    };
+    const Caso casos[] = {
+        {"parcela de 20,005 paga com os 20,01 mostrados", "101-1/1", "20,005", "20,01", "20,01", false},
+        {"parcela de 20,004 paga com os 20,00 mostrados", "101-1/1", "20,004", "20,00", "20,00", false},
+        {"crédito de 45,005 gasto inteiro", "CR2-1/1", "25,005", "45,01", "45,01", true},
+        {"crédito de 44,995 gasto inteiro", "CR2-1/1", "24,995", "45,00", "45,00", true},
+        {"crédito de 45,004 gasto inteiro", "CR2-1/1", "25,004", "45,00", "45,00", true},
+    };
+    const QString hoje = QStringLiteral("14/12/2026");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        db::Query u(conexao());
+        u.setSQL(QStringLiteral("update Parcela set vlValor = :V where dsDocumento = :D"));
+        u.param(QStringLiteral("V"), v(caso.valorGravado)).param(QStringLiteral("D"), QString::fromLatin1(caso.documento));
+        u.execSQL();
+        // The settlement of the instalment of 101 alone when it is the one
+        // changed; otherwise of 60,00 of the first, partly with the credit.
+        const bool credito = caso.comCredito;
+        TDadosBaixa d = baixa(conexao(), {QStringLiteral("101-1/1")}, credito ? "60" : caso.pago);
+        if (credito) {
+            EXPECT_EQ(d.creditoDoCliente, v(caso.mostrado));
+            d.parcelas[2].marcada = false;
+            d.parcelas[0].marcada = true;
+            d.recebido.credito = v(caso.pago);
+            d.recebido.dinheiro = v("60") - v(caso.pago);
+        } else {
+            ASSERT_EQ(d.parcelas.size(), 3u);
+            EXPECT_EQ(d.parcelas[2].saldo, v(caso.mostrado));
+            d.recebido.dinheiro = v(caso.pago);
+        }
+        TBaixaParcelas store(conexao());
+        TResultadoBaixa r;
+        ASSERT_NO_THROW(r = store.gravar(d)) << r.mensagemRestante.toStdString();
+        EXPECT_EQ(r.mensagemRestante, QString());
+        const QStringList ps = parcelas(conexao());
+        if (credito) {
+            EXPECT_EQ(ps, parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                                       QStringLiteral("CR1|CR1-1/1|20,00|0,00|0,00|0,00|") + hoje,
+                                       QStringLiteral("CR2|CR2-1/1|") + v(caso.pago).formatar(2).replace(
+                                           QStringLiteral("45"), QStringLiteral("25")) +
+                                           QStringLiteral("|0,00|0,00|0,00|") + hoje}));
+            EXPECT_EQ(lerCreditoDoCliente(conexao(), 5), Currency());
+        } else {
+            EXPECT_EQ(ps, parcelasCom({QStringLiteral("101|101-1/1|") + QString::fromLatin1(caso.pago) +
+                                       QStringLiteral("|0,00|0,00|0,00|") + hoje}));
+        }
+        // What the receipt and the till took is what was paid, to the cent.
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlValor from Recibo"), "m"),
+                  QStringList{credito ? QStringLiteral("60,00") : QString::fromLatin1(caso.pago)});
+        EXPECT_EQ(lerParcelasAbertas(conexao(), 5, QString(), false).size(), 2u);
+    }
+}
+
+// The same credit spent by a sale (the settlement the sale's store runs):
+// the documents of 20,00 and 25,005 give 45,01, and 45,01 settles both.
+TEST_P(BaixaDeParcelas, CreditoAlemDoCentavoGastoInteiroPelaVenda) {
+    struct Caso {
+        const char* nome;
+        const char* valorGravado;   // of CR2-1/1
+        const char* gasto;
+        const char* amortizadoCr2;
+    };
+    const Caso casos[] = {
+        {"25,005 (crédito 45,01)", "25,005", "45,01", "25,01"},
+        {"25,004 (crédito 45,00)", "25,004", "45,00", "25,00"},
+        {"24,995 (crédito 45,00)", "24,995", "45,00", "25,00"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        db::Query u(conexao());
+        u.setSQL(QStringLiteral("update Parcela set vlValor = :V where dsDocumento = 'CR2-1/1'"));
+        u.param(QStringLiteral("V"), v(caso.valorGravado));
+        u.execSQL();
+        TDadosLiquidacaoCredito dados;
+        dados.cdPessoa = 5;
+        dados.modo = QStringLiteral("S");
+        TLiquidacaoCreditoCliente liquidacao(dados);
+        conexao().iniciarTransacao();
+        db::Query q(conexao());
+        try {
+            liquidacao.reservarCredito(q, v(caso.gasto), DATA_BAIXA);
+            conexao().confirmarTransacao();
+        } catch (const Excecao& e) {
+            conexao().desfazerTransacao();
+            ADD_FAILURE() << e.mensagem().toStdString();
+        }
+        EXPECT_EQ(linhas(conexao(),
+                         QStringLiteral("select dsDocumento, vlAmortizado, dtPagamento from Parcela where dsStatus = "
+                                        "'Y' and cdPessoa = 5 order by dsDocumento"),
+                         "tmd"),
+                  (QStringList{QStringLiteral("CR1-1/1|20,00|14/12/2026"),
+                               QStringLiteral("CR2-1/1|%1|14/12/2026").arg(QString::fromLatin1(caso.amortizadoCr2))}));
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlValor from Recibo"), "m"),
+                  QStringList{QString::fromLatin1(caso.gasto)});
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(BaixaDeParcelas);

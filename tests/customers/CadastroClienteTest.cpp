@@ -374,6 +374,17 @@ TEST_P(CadastroDeClientes, DocumentoDuplicado) {
     EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, QStringLiteral("   ")), QString());
 }
 
+// A CPF or CNPJ another program stored with its punctuation is the same
+// document: the duplicate is found (the form keeps digits only).
+TEST_P(CadastroDeClientes, DocumentoGravadoComPontuacaoEDuplicado) {
+    conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '123.456.789-09' where cdPessoa = 102"));
+    conexao().executar(QStringLiteral("update P_Juridica set CGC = '11.222.333/0001-81' where cdPessoa = 103"));
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, cenario::CPF_JOAO), QStringLiteral("102 - JOAO D'AVILA"));
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 102, false, cenario::CPF_JOAO), QString()) << "itself";
+    EXPECT_EQ(outroClienteComDocumento(conexao(), 0, true, cenario::CNPJ_MERCADO_BOM),
+              QStringLiteral("103 - MERCADO 100% BOM"));
+}
+
 // Two tills including customers with the same CPF/CNPJ at once: each form
 // looked, found no other and asked nothing; the second inclusion stored a
 // second customer with the document, nobody asked. Now the inclusion looks

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "customers/ConsultaClientes.h"
+#include "customers/Destinatario.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -30,21 +31,21 @@ TEST(MontagemConsultaClientes, CadaFiltroVinculaOTexto) {
     const Caso casos[] = {
         {FiltroCliente::Todos, "", "Order By P.nmPessoa", "<ausente>"},
         {FiltroCliente::Codigo, "CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO", "Order By P.cdPessoa", "d'a%"},
-        {FiltroCliente::Nome, "UPPER(P.nmPessoa) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
-        {FiltroCliente::Endereco, "UPPER(E.nmLogradouro) Like :TEXTO", "Order By E.nmLogradouro, P.nmPessoa", "D'A%"},
-        {FiltroCliente::Bairro, "UPPER(E.dsBairro) Like :TEXTO", "Order By E.dsBairro, E.dsUF", "D'A%"},
+        {FiltroCliente::Nome, "{MAIUSCULAS}(P.nmPessoa) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
+        {FiltroCliente::Endereco, "{MAIUSCULAS}(E.nmLogradouro) Like :TEXTO", "Order By E.nmLogradouro, P.nmPessoa", "D'A%"},
+        {FiltroCliente::Bairro, "{MAIUSCULAS}(E.dsBairro) Like :TEXTO", "Order By E.dsBairro, E.dsUF", "D'A%"},
         {FiltroCliente::Telefone, "COALESCE(T.nmTelefone, '') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
-        {FiltroCliente::Cnpj, "F.CGC Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
-        {FiltroCliente::Cpf, "PF.dsCPF Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
-        {FiltroCliente::Cidade, "UPPER(E.dsCidade) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
+        {FiltroCliente::Cnpj, "F.CGC,'.',''),'-',''),'/',''),' ','') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cpf, "PF.dsCPF,'.',''),'-',''),'/',''),' ','') Like :TEXTO", "Order By P.nmPessoa", "d'a%"},
+        {FiltroCliente::Cidade, "{MAIUSCULAS}(E.dsCidade) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
         {FiltroCliente::Apelido, "THEN PF.dsNaturalidade ELSE F.nmContato END) Like :TEXTO",
          "Order By F.nmRazao, P.nmPessoa", "D'A%"},
-        {FiltroCliente::Regiao, "UPPER(R.dsRegiao) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
-        {FiltroCliente::SiglaEstado, "UPPER(E.dsUF) Like :TEXTO", "Order By E.dsUF, P.nmPessoa", "D'A%"},
-        {FiltroCliente::RazaoSocial, "UPPER(F.nmRazao) Like :TEXTO", "", "D'A%"},
+        {FiltroCliente::Regiao, "{MAIUSCULAS}(R.dsRegiao) Like :TEXTO", "Order By P.nmPessoa", "D'A%"},
+        {FiltroCliente::SiglaEstado, "{MAIUSCULAS}(E.dsUF) Like :TEXTO", "Order By E.dsUF, P.nmPessoa", "D'A%"},
+        {FiltroCliente::RazaoSocial, "{MAIUSCULAS}(F.nmRazao) Like :TEXTO", "", "D'A%"},
         {FiltroCliente::CodVendedor, "CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR", "Order By P.nmPessoa",
          "<ausente>"},
-        {FiltroCliente::Email, "UPPER(P.dsEmail) Like :TEXTO", "", "D'A%"},
+        {FiltroCliente::Email, "{MAIUSCULAS}(P.dsEmail) Like :TEXTO", "", "D'A%"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.filtro));
@@ -255,6 +256,57 @@ TEST_P(ListaDeClientes, LinhaTrazOsValoresComoTexto) {
     EXPECT_EQ(l.valor(QStringLiteral("DtCadastro")).left(10), QStringLiteral("05/03/2024"));
     EXPECT_EQ(l.valor(QStringLiteral("Limite_Credito")).left(6), QStringLiteral("2500,5"));
     EXPECT_EQ(l.valor(QStringLiteral("Estado")), QStringLiteral("RJ"));
+}
+
+// CPF and CNPJ searched by their digits: stored with punctuation by another
+// program or typed with it, the customer is found.
+TEST_P(ListaDeClientes, DocumentoComPontuacaoAchadoPelosDigitos) {
+    conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '123.456.789-09' where cdPessoa = 102"));
+    conexao().executar(QStringLiteral("update P_Juridica set CGC = '11.222.333/0001-81' where cdPessoa = 103"));
+    using L = QStringList;
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("123456")), L{"102"});
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("123.456.7")), L{"102"});
+    EXPECT_EQ(codigos(FiltroCliente::Cpf, QStringLiteral("111.")), L{"101"});
+    EXPECT_EQ(codigos(FiltroCliente::Cnpj, QStringLiteral("11222333")), L{"103"});
+    EXPECT_EQ(codigos(FiltroCliente::Cnpj, QStringLiteral("11.222.333/0001")), L{"103"});
+}
+
+// Names with letters beyond ASCII, stored as typed («João», «Érica») or in
+// capitals («JOÃO»), found by what the operator types in any case, on every
+// engine (SQLite's own UPPER folds only ASCII letters); the NFC-e person
+// search too.
+TEST_P(ListaDeClientes, NomeComAcentoAchadoEmQualquerCaixa) {
+    db::Query q(conexao());
+    const std::pair<int, const char*> nomes[] = {{140, "João Ávila"}, {141, "JOÃO BOSCO"}, {142, "érica mendes"}};
+    for (const auto& [codigo, nome] : nomes) {
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values (:C, :N, 'F', "
+                                "'C', 'S')"));
+        q.param(QStringLiteral("C"), codigo).param(QStringLiteral("N"), QString::fromUtf8(nome));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Cliente (cdPessoa, cdPessoa_1) values (:C, 50)"));
+        q.param(QStringLiteral("C"), codigo);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into P_Fisica (cdPessoa) values (:C)"));
+        q.param(QStringLiteral("C"), codigo);
+        q.execSQL();
+    }
+    using L = QStringList;
+    const std::pair<const char*, L> casos[] = {
+        {"joão", L{"140", "141"}}, {"JOÃO", L{"140", "141"}}, {"João á", L{"140"}},
+        {"ÉRICA", L{"142"}},       {"éRiCa m", L{"142"}},     {"joao", L{"102"}},
+    };
+    for (const auto& [texto, esperados] : casos) {
+        SCOPED_TRACE(texto);
+        QStringList achados = codigos(FiltroCliente::Nome, QString::fromUtf8(texto));
+        achados.sort();
+        EXPECT_EQ(achados, esperados);
+        QStringList pessoas;
+        for (const PessoaPesquisada& p :
+             pesquisarPessoas(conexao(), {QStringLiteral("C")}, ModoPesquisaPessoa::Nome, QString::fromUtf8(texto)))
+            pessoas << p.Codigo.trimmed();
+        pessoas.sort();
+        EXPECT_EQ(pessoas, esperados) << "pesquisa de pessoas";
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(ListaDeClientes);

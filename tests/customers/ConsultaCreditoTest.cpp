@@ -176,6 +176,25 @@ TEST_P(ConsultaCredito, ParteNulaDeUmaParcelaContaComoZero) {
     EXPECT_EQ(t.atraso, Currency::deDouble(200));
 }
 
+// Balances another program left with more than two decimals: each row
+// shows its balance at the cent, and every total is the sum of what the rows
+// show (two instalments of 100,005 are 100,01 + 100,01, not 200,01).
+TEST_P(ConsultaCredito, SaldosAlemDoCentavoSomadosComoAsLinhasMostram) {
+    executar(QStringLiteral("update Parcela set vlValor = :v where dsDocumento in ('000100-1/3', '000100-2/3')"),
+             {{"v", 100.005}});
+    const Currency m = *Currency::deTexto(QStringLiteral("0,01"));
+    const TListaCredito limite = listarCredito(modulo().conexao(), 51, OpcaoCredito::LimiteCredito, receber::HOJE, 0);
+    ASSERT_EQ(limite.linhas.size(), 4);
+    EXPECT_EQ(limite.linhas[0][3], QStringLiteral("R$ 100,01"));
+    EXPECT_EQ(limite.linhas[1][3], QStringLiteral("R$ 100,01"));
+    EXPECT_EQ(limite.total, Currency::deDouble(1100) + m + m);
+    const TListaCredito atraso = listarCredito(modulo().conexao(), 51, OpcaoCredito::EmAtraso, receber::HOJE, 0);
+    EXPECT_EQ(atraso.total, Currency::deDouble(200) + m + m);
+    const TTotaisPeriodo t = calcularTotaisPeriodo(modulo().conexao(), 51, 3, receber::HOJE, 0);
+    EXPECT_EQ(t.receber, Currency::deDouble(700) + m + m);
+    EXPECT_EQ(t.atraso, Currency::deDouble(200) + m + m);
+}
+
 TEST_P(ConsultaCredito, ChequesPorClienteOuEmitente) {
     const TListaCredito a = listarCheques(modulo().conexao(), StatusCheque::ACompensar, 51, QString());
     EXPECT_EQ(a.linhas.size(), 2);

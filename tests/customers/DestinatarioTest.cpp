@@ -353,4 +353,14 @@ TEST_P(DestinatarioEmBanco, CaracteresDoLikeDigitadosValemComoEscritos) {
     }
 }
 
+// The seller's name the note screen shows is in capitals on every engine,
+// letters beyond ASCII included (SQLite's UPPER folds only ASCII).
+TEST_P(DestinatarioEmBanco, NomeDoVendedorComAcentoEmMaiusculas) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(57, 'José da Conceição|', 'F', 'U', 'S')"));
+    QString nome;
+    ASSERT_TRUE(retornarNomeVendedor(conexao(), 57, nome));
+    EXPECT_EQ(nome, QStringLiteral("JOSÉ DA CONCEIÇÃO"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(DestinatarioEmBanco);

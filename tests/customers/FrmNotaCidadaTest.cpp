@@ -12,7 +12,9 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/store/MarcasPrevenda.h"
 #include "tests/customers/CenarioPessoas.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
+#include "platform/db/OperacaoUnica.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -554,6 +556,71 @@ TEST_P(NotaCidadaEmBanco, MemoContaMaiusculasEBloqueiaNoLimite) {
 TEST_P(NotaCidadaEmBanco, ValidaCpfCnpjDaTela) {
     EXPECT_TRUE(TPrincipal::ValidaCpfCnpj(cenario::CPF_JOSE));
     EXPECT_FALSE(TPrincipal::ValidaCpfCnpj(QStringLiteral("123.456.789-09")));
+}
+
+// The identification with the server out of reach (the till's session
+// ended by the server, no new one taken): the CPF's Enter, the confirmation
+// and the person search tell the failure and the form stays as it was, open
+// and usable, nothing thrown through Qt's event loop; with the server back
+// the same Enter finds the customer.
+TEST_P(NotaCidadaEmBanco, ServidorForaDoArDitoEAIdentificacaoSegue) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o proxy da suíte é do PostgreSQL";
+    std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    auto caixa = std::make_unique<TDModulo>();
+    caixa->Conexao.definirStringConexao(conexaoPeloProxy(banco().stringConexao(), *proxy));
+    caixa->Conexao.abrir();
+    TDModulo* anterior = DModulo;
+    DModulo = caixa.get();
+    {
+        TFrmNotaCidada f(tela.get());
+        f.show();
+        ativar(&f);
+        proxy->recusarConexoes(true);
+        db::Operacao sessao;
+        ASSERT_TRUE(db::sessaoSemViagem(caixa->Conexao, sessao));
+        executar(QStringLiteral("select pg_terminate_backend(%1)").arg(sessao.processo));
+        const struct {
+            const char* nome;
+            std::function<void()> passo;
+        } casos[] = {
+            {"Enter no CPF",
+             [&] {
+                 f.EdtCpfCnpj->clear();
+                 digitar(f.EdtCpfCnpj, QStringLiteral("12345678909"));
+                 QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+             }},
+            {"Confirmar", [&] { f.BtnConfirmar->click(); }},
+        };
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            roteiro.roteiro().mostradas.clear();
+            EXPECT_NO_THROW(caso.passo());
+            ASSERT_FALSE(textos().isEmpty());
+            EXPECT_TRUE(textos().last().contains(QStringLiteral("conex"))) << textos().last().toStdString();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("3"));
+        }
+        {
+            SCOPED_TRACE("pesquisa de pessoas");
+            roteiro.roteiro().mostradas.clear();
+            TfrmCdPessoa p(&f);
+            EXPECT_NO_THROW(p.executaAdoDestinatario({QStringLiteral("C")}));
+            EXPECT_NO_THROW(QTest::keyClicks(p.Edit1, QStringLiteral("j")));
+            EXPECT_TRUE(p.linhas().empty());
+            ASSERT_FALSE(textos().isEmpty());
+            EXPECT_TRUE(textos().last().contains(QStringLiteral("conex"))) << textos().last().toStdString();
+        }
+        proxy->recusarConexoes(false);
+        roteiro.roteiro().mostradas.clear();
+        f.EdtCpfCnpj->clear();
+        digitar(f.EdtCpfCnpj, QStringLiteral("12345678909"));
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+        EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("10"));
+        EXPECT_EQ(f.EdtNome->text(), QStringLiteral("JOSÉ DA SILVA"));
+        f.fechaForm = true;
+    }
+    DModulo = anterior;
 }
 
 INSTANCIAR_EM_CADA_BANCO(NotaCidadaEmBanco);

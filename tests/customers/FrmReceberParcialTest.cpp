@@ -209,6 +209,63 @@ TEST_P(TelaDeBaixa, ClientePeloCodigoListaSuasParcelasEOCredito) {
     EXPECT_EQ(mostradas().last(), QStringLiteral("Cliente não encontrado... Tente novamente!"));
 }
 
+// A customer whose address row another program never wrote (or removed) is
+// offered and settled like any other: by the list, by the code typed and by
+// the CPF; the address fields stay empty.
+TEST_P(TelaDeBaixa, ClienteSemEnderecoListadoEBaixado) {
+    conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    ASSERT_EQ(f.CbxCliente->count(), 1);
+    EXPECT_EQ(f.CbxCliente->itemText(0), QStringLiteral("MARIA DEVEDORA | 5"));
+    escolherCliente(QStringLiteral("5"));
+    EXPECT_EQ(f.CbxCliente->currentText(), QStringLiteral("MARIA DEVEDORA | 5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    EXPECT_EQ(f.EdtCnpjCpf->text(), QStringLiteral("11122233344"));
+    EXPECT_TRUE(f.EdtEndereco->text().isEmpty());
+    escolherCliente(QStringLiteral("6"));
+    textos = {QStringLiteral("111.222.333-44")};
+    f.SpeedButton1Click();
+    EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    digitar(f.EdtBaixa, QStringLiteral("60"));
+    digitar(f.EdtDinheiro, QStringLiteral("60"));
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtPagamento from Parcela where dsDocumento = '100-1/2'"), "d"),
+              QStringList{QStringLiteral("14/12/2026")});
+}
+
+// The customer whose CPF another program stored with its punctuation is
+// found by the CPF typed, with or without it.
+TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
+    conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '111.222.333-44' where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    for (const QString& digitado : {QStringLiteral("11122233344"), QStringLiteral("111.222.333-44")}) {
+        SCOPED_TRACE(digitado.toStdString());
+        escolherCliente(QStringLiteral("6"));
+        roteiro->roteiro().mostradas.clear();
+        textos = {digitado};
+        f.SpeedButton1Click();
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+        EXPECT_EQ(f.CheckListBox1->count(), 3);
+    }
+}
+
+// A name holding the list's separator «|» (another program's): the customer
+// is still chosen from the list and by the code typed.
+TEST_P(TelaDeBaixa, NomeComBarraVerticalEscolhidoPelaListaEPeloCodigo) {
+    conexao().executar(QStringLiteral("update Pessoa set nmPessoa = 'MARIA | DEVEDORA' where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    ASSERT_EQ(f.CbxCliente->count(), 1);
+    EXPECT_EQ(f.CbxCliente->itemText(0), QStringLiteral("MARIA  DEVEDORA | 5"));
+    escolherCliente(QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    escolherCliente(QStringLiteral("6"));
+    f.CbxCliente->activated(0);   // picked from the list
+    EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+}
+
 TEST_P(TelaDeBaixa, SelecaoPeloValor) {
     struct Caso {
         const char* nome;

@@ -127,6 +127,36 @@ TEST_P(JurosParcelas, ParteNulaDeUmaParcelaContaComoZero) {
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
 }
 
+// A balance another program left with more than two decimals is listed,
+// and takes its fine, at the cent the till charges: 100,005 is 100,01 and
+// 10 % of it is 10,00 (10,001), not the 10,0005 of the stored value.
+TEST_P(JurosParcelas, SaldoAlemDoCentavoNoCentavoQueOCaixaCobra) {
+    struct Caso {
+        const char* gravado;
+        const char* saldo;
+        const char* multa;
+        const char* acrescimo;
+    };
+    const Caso casos[] = {
+        {"100,005", "100,01", "0,5", "0,50"},   // 0,500025 and 0,50005: both 0,50
+        {"10,005", "10,01", "50", "5,01"},      // 5,0025 would be 5,00
+        {"10,004", "10,00", "50", "5,00"},      // 5,002 would be 5,00 as well
+        {"9,995", "10,00", "50", "5,00"},       // 4,9975 would be 5,00 as well
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.gravado);
+        db::Query u(modulo().conexao());
+        u.setSQL(QStringLiteral("update Parcela set vlValor = :v where dsDocumento = '000100-1/3' and cdPessoa = 51"));
+        u.param(QStringLiteral("v"), m(c.gravado));
+        u.execSQL();
+        QList<TParcelaJuros> l = carregar();
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_EQ(l[0].saldo, m(c.saldo));
+        calcularJurosDasParcelas(l, m(c.multa), Currency());
+        EXPECT_EQ(l[0].acrescimo, m(c.acrescimo));
+    }
+}
+
 // Save, reopen, compute again: the second save asks before adding; Yes adds,
 // No keeps the stored surcharge. Rows computed to zero are not written.
 TEST_P(JurosParcelas, SegundaGravacaoPerguntaAntesDeSomar) {

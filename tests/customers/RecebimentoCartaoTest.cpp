@@ -163,6 +163,19 @@ TEST_P(RecebimentoCartao, ListasETaxas) {
     EXPECT_DOUBLE_EQ(lerTaxaCartao(modulo().conexao(), 999, TipoCartaoReceber::Debito), 0);
 }
 
+// The card list of the settlement screen shows names with letters beyond
+// ASCII in capitals on every engine (SQLite's UPPER folds only ASCII).
+TEST_P(RecebimentoCartao, NomeDoCartaoComAcentoEmMaiusculas) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values "
+                            "(62, 'Elo Débito Ção', 'T', 'J', 'S')"));
+    executar(QStringLiteral("insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) "
+                            "values (62, 3, 4.5, 5, 2.5, 40)"));
+    const auto cartoes = lerCartoesDaAdministradora(modulo().conexao(), 40);
+    ASSERT_EQ(cartoes.size(), 2);
+    EXPECT_EQ(cartoes[0], qMakePair(QStringLiteral("ELO DÉBITO ÇÃO"), 62));
+    EXPECT_EQ(cartoes[1], qMakePair(QStringLiteral("VISA LOJA"), 60));
+}
+
 // A debit card of 100,00 at 2,5 %: one instalment due the next day, 2,50 as
 // the discount on both rows, type 2.
 TEST_P(RecebimentoCartao, DebitoGravaLancamentoEParcela) {
