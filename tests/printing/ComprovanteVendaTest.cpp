@@ -139,6 +139,38 @@ TEST_F(ComprovanteVenda, QuantidadeNoEmpateArredondadaNoDecimal) {
     }
 }
 
+// A pre-sale's delivery fee is kept at four places; the note takes it at the
+// cent as its freight, and a fee not above zero as none. The receipt's
+// «ENTREGA» line follows that: a fee under half a cent (0,0040) is no
+// delivery, not «ENTREGA R$ 0,00»; half a cent is 0,01.
+TEST_F(ComprovanteVenda, EntregaDaPrevendaComoANotaATomou) {
+    const struct {
+        const char* taxa;
+        const char* frete;   // the note's freight from that fee
+        const char* linha;   // nullptr: no delivery line
+    } casos[] = {{"5.0000", "5.00", "ENTREGA   R$   5,00"}, {"0.0050", "0.01", "ENTREGA   R$   0,01"},
+                 {"2.6750", "2.68", "ENTREGA   R$   2,68"}, {"0.0040", "0.00", nullptr},
+                 {"0.0049", "0.00", nullptr},               {"-0.0050", "0.00", nullptr},
+                 {"-5.0000", "0.00", nullptr},              {"0", "0.00", nullptr}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.taxa);
+        TLista<TPrevenda> prevendas;
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("000321");
+        p->_txEntrega = *Currency::deTexto(QString::fromLatin1(c.taxa));
+        prevendas.Add(std::move(p));
+        venda.prevendas = &prevendas;
+        totais->_vFrete = *Currency::deTexto(QString::fromLatin1(c.frete));
+        const QStringList l = comprovante.montarLinhas(venda);
+        const qsizetype sub = l.indexOf(QStringLiteral("SUB TOTAL R$   42,00"));
+        ASSERT_GE(sub, 0);
+        const QString seguinte = c.linha ? QString::fromLatin1(c.linha) : QStringLiteral("DESCONTO  R$   0,00");
+        EXPECT_EQ(l.value(sub + 1).toStdString(), seguinte.toStdString());
+        EXPECT_EQ(l.filter(QStringLiteral("ENTREGA")).size(), c.linha ? 1 : 0) << l.join(QLatin1Char('\n')).toStdString();
+        venda.prevendas = nullptr;
+    }
+}
+
 TEST_F(ComprovanteVenda, CartoesParcelasNotasESenha) {
     pagamento.dinheiro->valor = Currency();
     pagamento.dinheiro->recebido = Currency();
