@@ -81,6 +81,11 @@ void TItemNF::adicionarLote(std::unique_ptr<TLoteValidade> lote) {
 
 // --- launches ---------------------------------------------------------------------
 
+Currency TPrevenda::entregaNoCentavo(const Currency& taxa) {
+    const Currency centavos = taxa.arredondada(2);
+    return centavos > Currency() ? centavos : Currency();
+}
+
 TPrevenda* TPrevenda::retornarPrevenda(const QString& numeroPrevenda, const TLista<TPrevenda>* lista) {
     if (!lista || lista->isEmpty()) return nullptr;
     // Both numbers are compared written with six digits; two integers give the

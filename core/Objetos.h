@@ -459,6 +459,12 @@ public:
     // integer, met on the walk, throws Excecao with the conversion message.
     static TPrevenda* retornarPrevenda(const QString& numeroPrevenda, const TLista<TPrevenda>* lista);
 
+    // A delivery fee (kept at four places) as the sale takes it: at the cent,
+    // halves away from zero; a fee not above zero is none. The note's
+    // freight, the receipt's «ENTREGA» and the reprint's all read it here.
+    static Currency entregaNoCentavo(const Currency& taxa);
+    Currency entrega() const { return entregaNoCentavo(_txEntrega); }
+
     QString _numero;
     int _codigoVendedor = 0;
     int _codigoCliente = 0;

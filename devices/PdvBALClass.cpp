@@ -35,6 +35,18 @@ bool quadroAberto(const QByteArray& lido) {
     return lido.indexOf('\x03', stx + 1) < 0 && lido.indexOf('\r', stx + 1) < 0;
 }
 
+// At the time-out, a frame begun with STX that never ended after a whole
+// frame (a repeat cut off, noise after the answer) is dropped: the answer is
+// the whole frame. Alone, the open frame stays, read by the family's rule for
+// a frame without end byte.
+QByteArray semQuadroAbertoDepoisDeUmInteiro(const QByteArray& lido) {
+    if (!quadroAberto(lido)) return lido;
+    const QByteArray antes = lido.left(lido.lastIndexOf('\x02'));
+    const qsizetype stx = antes.lastIndexOf('\x02');
+    if (stx < 0 || quadroAberto(antes)) return lido;
+    return antes;
+}
+
 } // namespace
 
 TPdvBALClass::TPdvBALClass(QObject* dono) {
@@ -302,7 +314,7 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
         if (parte.isEmpty() && gasto < fatia)
             Pausar(static_cast<int>(std::min<qint64>(fatia - gasto, MillisecTimeOut - relogio.elapsed())));
     }
-    return lido;
+    return terminador.isEmpty() ? semQuadroAbertoDepoisDeUmInteiro(lido) : lido;
 }
 
 void TPdvBALClass::Pausar(int milissegundos) {

@@ -122,7 +122,7 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet
 
     const TImpostosNF* t = venda.totais;
     l << QStringLiteral("SUB TOTAL R$   ") + v00(t ? t->_vTotalProdutos : Currency());
-    if (prevenda && prevenda->_txEntrega > Currency())
+    if (prevenda && prevenda->entrega() > Currency())
         l << QStringLiteral("ENTREGA   R$   ") + v00(t ? t->_vFrete : Currency());
     l << QStringLiteral("DESCONTO  R$   ") + v00(t ? t->_vDesconto : Currency())
       << QStringLiteral("DESCONTO  %    ") + numero00(t ? t->_pDesconto : 0.0)

@@ -3,6 +3,7 @@
 #include "core/PartesParcela.h"
 #include "core/Funcoes.h"
 #include "core/HistoricosCaixa.h"
+#include "core/Objetos.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -199,7 +200,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
                 const db::Campo c = q.campo(QStringLiteral("cdComissao"));
                 cdComissao = c.isNull() ? -1 : c.asInteger();
                 p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();
-                p.entrega = q.campo(QStringLiteral("vlFrete")).asCurrency();
+                p.entrega = TPrevenda::entregaNoCentavo(q.campo(QStringLiteral("vlFrete")).asCurrency());
                 primeira = false;
             }
             TItemReimpressao i;

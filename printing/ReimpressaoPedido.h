@@ -64,7 +64,7 @@ struct TPedidoReimpressao {
     int cdPessoa = 0;
     QString nomeCliente, logradouro, numeroEndereco, bairro, cidade, uf, observacaoCliente;
     QString nomeVendedor;
-    Currency entrega;   // the launch's freight: a pre-sale's delivery fee
+    Currency entrega;   // the launch's freight: a pre-sale's delivery fee, at the cent (zero: none)
     QList<TItemReimpressao> itens;
     QList<TPagamentoReimpressao> pagamentos;   // in the server's order
     QList<TParcelaReimpressao> parcelas;       // unpaid, read when a "Vend Prazo" row exists

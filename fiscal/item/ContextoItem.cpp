@@ -55,12 +55,8 @@ bool TContextoItem::temLancamentoCarregado() const {
 }
 
 Currency TContextoItem::freteDaNota() const {
-    // The fee is kept at four places; the note's freight is at the cent, and
-    // a fee below zero is none (as the load and the receipt read it).
-    if (temPrevendaCarregada()) {
-        const Currency taxa = venda.listaDePrevendas->Items(0)->_txEntrega.arredondada(2);
-        return taxa > Currency() ? taxa : Currency();
-    }
+    // The pre-sale's delivery fee at the cent (none when not above zero).
+    if (temPrevendaCarregada()) return venda.listaDePrevendas->Items(0)->entrega();
     return despesaDoCampo(opcoes.EdtVlFrete);
 }
 

@@ -749,3 +749,28 @@ TEST_F(BalancaInterfaceTest, DialogoDeQuantidadeAbreLeEFecha) {
     EXPECT_FALSE(bal.Ativo());
     EXPECT_FALSE(bal.Device().Ativo());
 }
+
+// A whole frame and, after it, the start of a repeat that never ends (a
+// scale that repeats its answer and is cut off, line noise after the frame):
+// at the time-out the reading holds one complete frame and a half one. The
+// weight is the complete frame's, whichever frame the family takes of
+// several (Toledo the last: STX 012 weighed 0,012 kg).
+TEST_F(BalancaSerialTest, RepeticaoPartidaNoFimDoPrazoNaoValeComoPeso) {
+    const struct {
+        const char* marca;
+        QByteArray resposta;
+        const char* texto;
+    } casos[] = {
+        {"FILIZOLA", STX + "01250" + ETX + STX + "012", "1,250"},
+        {"TOLEDO", STX + "01250" + ETX + STX + "012", "1,250"},
+        {"Toledo Prix", STX + " 0.755kg\r" + STX + " 0.7", "0,755"},
+        {"TOLEDO", STX + "01250" + ETX + STX, "1,250"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca);
+        TPdvBAL balanca;
+        TNEGBalanca::configurarBalanca(balanca, u(c.marca), emulador.porta(), QStringLiteral("9600"));
+        emulador.responderAoEnq({c.resposta});
+        EXPECT_EQ(TNEGBalanca::lerPeso(balanca), u(c.texto));
+    }
+}

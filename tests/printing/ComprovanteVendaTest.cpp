@@ -139,6 +139,38 @@ TEST_F(ComprovanteVenda, QuantidadeNoEmpateArredondadaNoDecimal) {
     }
 }
 
+// A pre-sale's delivery fee is kept at four places; the note takes it at the
+// cent as its freight, and a fee not above zero as none. The receipt's
+// «ENTREGA» line follows that: a fee under half a cent (0,0040) is no
+// delivery, not «ENTREGA R$ 0,00»; half a cent is 0,01.
+TEST_F(ComprovanteVenda, EntregaDaPrevendaComoANotaATomou) {
+    const struct {
+        const char* taxa;
+        const char* frete;   // the note's freight from that fee
+        const char* linha;   // nullptr: no delivery line
+    } casos[] = {{"5.0000", "5.00", "ENTREGA   R$   5,00"}, {"0.0050", "0.01", "ENTREGA   R$   0,01"},
+                 {"2.6750", "2.68", "ENTREGA   R$   2,68"}, {"0.0040", "0.00", nullptr},
+                 {"0.0049", "0.00", nullptr},               {"-0.0050", "0.00", nullptr},
+                 {"-5.0000", "0.00", nullptr},              {"0", "0.00", nullptr}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.taxa);
+        TLista<TPrevenda> prevendas;
+        auto p = TPrevenda::Novo();
+        p->_numero = QStringLiteral("000321");
+        p->_txEntrega = *Currency::deTexto(QString::fromLatin1(c.taxa));
+        prevendas.Add(std::move(p));
+        venda.prevendas = &prevendas;
+        totais->_vFrete = *Currency::deTexto(QString::fromLatin1(c.frete));
+        const QStringList l = comprovante.montarLinhas(venda);
+        const qsizetype sub = l.indexOf(QStringLiteral("SUB TOTAL R$   42,00"));
+        ASSERT_GE(sub, 0);
+        const QString seguinte = c.linha ? QString::fromLatin1(c.linha) : QStringLiteral("DESCONTO  R$   0,00");
+        EXPECT_EQ(l.value(sub + 1).toStdString(), seguinte.toStdString());
+        EXPECT_EQ(l.filter(QStringLiteral("ENTREGA")).size(), c.linha ? 1 : 0) << l.join(QLatin1Char('\n')).toStdString();
+        venda.prevendas = nullptr;
+    }
+}
+
 TEST_F(ComprovanteVenda, CartoesParcelasNotasESenha) {
     pagamento.dinheiro->valor = Currency();
     pagamento.dinheiro->recebido = Currency();
@@ -396,4 +428,63 @@ TEST_F(ComprovanteVenda, TextosComPalavrasDeTagNaBibliotecaEpsonSaemComoEscritos
     VendorComprovante vendor;
     ASSERT_TRUE(comprovante.imprimir(venda));
     EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).value(0).contains(QStringLiteral("\n<b>VOLTE SEMPRE</b>\n")));
+}
+
+// The money of a receipt on ties x,xx5 of both signs (the item's price and
+// net, the subtotal, the discount, the TOTAL, each tender, the change), as
+// the bytes reach a printer on a socket, for every command set the
+// component speaks: each figure in the bytes as the line has it (halves
+// away from zero on the decimal), no figure split, dropped or mapped.
+TEST_F(ComprovanteVenda, EmpatesDoDinheiroNosBytesDeCadaModelo) {
+    const auto R = [](const char* t) { return *Currency::deTexto(QString::fromLatin1(t)); };
+    itens.Clear();
+    adicionarItem(QStringLiteral("7"), QStringLiteral("QUEIJO"), 1, 0, 0);
+    itens[0]->_PrecoReal = R("2.675");
+    itens[0]->_precoUnitario = R("-1.005");
+    itens[0]->_precoTotal = R("-1.005");
+    totais->_vTotalProdutos = R("40.005");
+    totais->_vDesconto = R("-0.285");
+    totais->_pDesconto = 0.145;
+    totais->_vTotalNF = R("39.995");
+    pagamento.dinheiro->valor = R("10.005");
+    pagamento.dinheiro->recebido = R("20.0149");
+    pagamento.cartao->valor = R("29.99");
+    auto debito = std::make_unique<TCartao>();
+    debito->valor = R("14.995");
+    debito->tipoTransacao = QStringLiteral("20");
+    auto credito = std::make_unique<TCartao>();
+    credito->valor = R("-14.995");
+    credito->tipoTransacao = QStringLiteral("10");
+    pagamento.cartao->cartoes.Add(std::move(debito));
+    pagamento.cartao->cartoes.Add(std::move(credito));
+    const QStringList linhas = comprovante.montarLinhas(venda);
+    for (const char* esperada : {"SUB TOTAL R$   40,01", "DESCONTO  R$   -0,29", "DESCONTO  %    0,15",
+                                 "TOTAL     R$   40,00", "Dinheiro  R$   20,01", "Cartao Debito R$  15,00",
+                                 "Cartao Credito R$ -15,00", "Troco     R$   10,01"})
+        EXPECT_TRUE(linhas.contains(QString::fromLatin1(esperada))) << esperada << "\n"
+                                                                   << linhas.join(QLatin1Char('\n')).toStdString();
+    const qsizetype item = linhas.indexOf(QStringLiteral("7     QUEIJO                            ")) + 1;
+    ASSERT_GT(item, 0) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas[item].simplified().toStdString(), "1,00 2,68 -1,01 -1,01");
+    for (TPdvPosPrinterModelo modelo : {ppEscPosEpson, ppEscBematech, ppEscDaruma, ppEscVox, ppEscDiebold, ppEscEpsonP2,
+                                        ppCustomPos, ppEscPosStar, ppEscZJiang, ppEscGPrinter, ppEscDatecs}) {
+        SCOPED_TRACE(static_cast<int>(modelo));
+        {
+            // The spooler's road (ELGINI9 takes the same): the component in the set configured.
+            principal.modeloImpressora = QStringLiteral("SPOOLER");
+            impressora.setModelo(modelo);
+            ImpressoraTcp tcp;
+            naImpressoraTcp(tcp);
+            QStringList impressas;
+            ASSERT_TRUE(comprovante.imprimir(venda, &impressas));
+            const QByteArray bytes = tcp.recebido();
+            // The first four lines give way to the shop's header on this road.
+            for (qsizetype i = 4; i < impressas.size(); ++i) {
+                const QString l = impressas[i].trimmed();
+                if (l.contains(QLatin1Char(','))) {
+                    EXPECT_TRUE(bytes.contains(toWindows1252(l))) << l.toStdString();
+                }
+            }
+        }
+    }
 }

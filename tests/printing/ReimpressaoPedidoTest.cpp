@@ -581,16 +581,27 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroDeOutroClienteNaoEntraNaCopia) {
 // launch's freight (vlFrete) and its total with it (20,00 of goods and 5,00
 // of delivery, 25,00 paid in cash), the first receipt prints «ENTREGA» and
 // «TOTAL 25,00». The copy shows the delivery and the same total; without a
-// fee it has no delivery line.
+// fee it has no delivery line. A freight of four places (rows of another
+// program) is taken as the note takes a fee: at the cent, and none when not
+// above zero (0,0040 is no delivery, not «ENTREGA 0,00»).
 TEST_P(ReimpressaoPedidoBanco, EntregaDaPrevendaEntraNoTotalDaCopia) {
     const QDateTime dia(HOJE, QTime(0, 0));
-    for (const auto& [numero, frete] : {std::pair{"007001", 5.0}, std::pair{"007002", 0.0}}) {
-        SCOPED_TRACE(numero);
-        const QString n = QString::fromLatin1(numero);
+    const struct {
+        const char* numero;
+        double frete;          // stored
+        const char* entrega;   // printed; nullptr: no line
+        const char* total;
+    } casos[] = {{"007001", 5.0, "5,00", "25,00"},     {"007002", 0.0, nullptr, "20,00"},
+                 {"007003", 0.004, nullptr, "20,00"},  {"007004", 0.005, "0,01", "20,01"},
+                 {"007005", -0.005, nullptr, "20,00"}, {"007006", 2.675, "2,68", "22,68"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        const QString n = QString::fromLatin1(c.numero);
+        const double total = QString::fromLatin1(c.total).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
         modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
                                          "vlValor, vlDesconto, vlAcrescimo, vlFrete, cdComissao) values "
                                          "(:n, 2, 'F', :dia, :dia, :total, 0, 0, :frete, 4)"),
-                          {{"n", n}, {"dia", dia}, {"total", 20 + frete}, {"frete", frete}});
+                          {{"n", n}, {"dia", dia}, {"total", 20 + c.frete}, {"frete", c.frete}});
         for (int item : {1, 2})
             modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, "
                                              "cdProduto, nrQtd, vlUnitario, vlUnitario_Bruto, vlFrete) values "
@@ -599,19 +610,19 @@ TEST_P(ReimpressaoPedidoBanco, EntregaDaPrevendaEntraNoTotalDaCopia) {
         modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
                                          "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
                                          "(:n, 2, 'F', 5, :dia, :v, 'C', 'Dinheiro', 'Venda de Produtos', 1, 1)"),
-                          {{"n", n}, {"dia", dia}, {"v", 20 + frete}});
+                          {{"n", n}, {"dia", dia}, {"v", total}});
         const QStringList texto =
             linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), n, 2), empresaDeTeste(), HOJE);
         const qsizetype sub = texto.indexOf(QStringLiteral("SUB TOTAL ==>   20,00"));
         ASSERT_GE(sub, 0) << texto.join(QLatin1Char('\n')).toStdString();
-        const QString total = frete > 0 ? QStringLiteral("25,00") : QStringLiteral("20,00");
         QStringList esperado;
-        if (frete > 0) esperado << QStringLiteral("ENTREGA ( R$ )  5,00");
+        if (c.entrega) esperado << QStringLiteral("ENTREGA ( R$ )  ") + QString::fromLatin1(c.entrega);
         esperado << QStringLiteral("DESCONTO ( R$ ) 0,00") << QStringLiteral("DESCONTO (  % ) 0,00")
-                 << QStringLiteral("TOTAL ======>   ") + total;
+                 << QStringLiteral("TOTAL ======>   ") + QString::fromLatin1(c.total);
         EXPECT_EQ(texto.mid(sub + 1, esperado.size()).join(QLatin1Char('\n')).toStdString(),
                   esperado.join(QLatin1Char('\n')).toStdString());
-        EXPECT_TRUE(texto.contains(QStringLiteral("A vista: ") + total));
+        EXPECT_TRUE(texto.contains(QStringLiteral("A vista: ") + QString::fromLatin1(c.total)))
+            << texto.join(QLatin1Char('\n')).toStdString();
     }
 }
 
