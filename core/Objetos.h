@@ -424,6 +424,12 @@ public:
     Currency _vTotalNF;
     double _pDesconto = 0;
     Currency _vDesconto;
+    // A discount granted as an amount (Ctrl+F3 of the NF-e tab): the reais the
+    // lines that take it keep through later recounts, while the percentage in
+    // force is still _pDescontoEmValor, the one it was granted with. 0 when
+    // the discount is a percentage.
+    Currency _vDescontoEmValor;
+    double _pDescontoEmValor = 0;
     Currency _vDesconto2Casas;
     Currency _vAcrescimo;
     Currency _vFrete;

@@ -190,7 +190,34 @@ bool TTotaisNF::calcular(double pDesconto, bool recontar) {
     t._vFCPUFDest_Opc = s.fcpUFDest;
 
     totalTributos(t, s.creditoSimples);
+    manterDescontoEmValor(pDesconto);
     return true;
+}
+
+void TTotaisNF::manterDescontoEmValor(double pDesconto) {
+    TImpostosNF* t = ctx_.venda.totaisNF.get();
+    TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
+    if (!t || !itens || mantendoDescontoEmValor_ || t->_vDescontoEmValor <= Currency()) return;
+    const auto encerrar = [t] {
+        t->_vDescontoEmValor = Currency();
+        t->_pDescontoEmValor = 0;
+    };
+    // The field shows the percentage with 15 digits: read back, it may
+    // differ in the last ones.
+    if (std::abs(pDesconto - t->_pDescontoEmValor) > 1e-9) return encerrar();
+    if (!ctx_.opcoes.isNFC && ctx_.opcoes.CkbEditar) return;
+    if (t->_vDesconto == t->_vDescontoEmValor) return;
+    Currency comDesconto;
+    for (const TItemNF* i : *itens)
+        if (i->_vDesconto > Currency()) comDesconto += valorDaLinha(*i);
+    if (comDesconto <= t->_vDescontoEmValor) return encerrar();
+    mantendoDescontoEmValor_ = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{mantendoDescontoEmValor_};
+    t->_vDesconto = t->_vDescontoEmValor;
+    fixarDescontoDoDocumento();
 }
 
 void TTotaisNF::acumularItem(TSomasMantidas& a, TItemNF& item, TImpostosItem& impostos) {

@@ -96,6 +96,16 @@ public:
     // line less its share as _precoTotal, and that net over the quantity
     // (four decimals) as _precoUnitario. Returns the amount spread.
     static Currency repartirDescontoNosItens(TLista<TItemNF>& itens, Currency desconto);
+    // A discount granted as an amount (_vDescontoEmValor) after a recount of
+    // the lines (an option of the note, an item's taxes made again) that put
+    // the percentage back on them: while the percentage in force is the one
+    // it came with, the amount is spread again over the lines holding a
+    // discount (fixarDescontoDoDocumento), so the total stays what was
+    // agreed; a line that takes no discount keeps its value. Another
+    // percentage in force ends it; so do lines that take a discount no
+    // longer worth more than it (the percentage stays). Typed totals
+    // ("Editar") are left as typed.
+    void manterDescontoEmValor(double pDesconto);
     // Sums of the spread freight, insurance and other expenses' ICMS bases
     // and values, each rounded to two.
     Currency getBcIcmsFrete() const;
@@ -156,6 +166,8 @@ public:
     double getComissaoGrupo(int codigoGrupo) const;
 
 private:
+    // Set while manterDescontoEmValor spreads the amount (its own recount).
+    bool mantendoDescontoEmValor_ = false;
     // The rounded per-item sums calcularTotaisNF needs, gathered in one walk.
     struct SomasDosItens {
         Currency bcIcmsFrete, icmsFrete, bcIcmsSeguro, icmsSeguro, bcIcmsOutras, icmsOutras;

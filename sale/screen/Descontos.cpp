@@ -275,6 +275,9 @@ void TDescontoDocumento::recalcularItens() {
 }
 
 void TDescontoDocumento::aplicarPercentual(double p) {
+    // A percentage of its own replaces a discount granted as an amount.
+    totais()._vDescontoEmValor = Currency();
+    totais()._pDescontoEmValor = 0;
     totais()._pDesconto = p;
     recalcularItens();
     tela_.calcularTotaisNF(p);
@@ -290,6 +293,10 @@ void TDescontoDocumento::aplicarValorLiquido(Currency valorLiquido) {
         // lines that take it, to the cent, and the total is N.
         if (!ctx_.venda.listaDeItensNF) return;
         TTotaisNF(ctx_).fixarDescontoDoDocumento();
+        // What was agreed is the amount: a later recount of the lines keeps
+        // it in reais (TTotaisNF::manterDescontoEmValor).
+        totais()._vDescontoEmValor = produtos - valorLiquido;
+        totais()._pDescontoEmValor = totais()._pDesconto;
         tela_.calcularTotaisNF(totais()._pDesconto);
     } else if (valorLiquido > produtos && ctx_.venda.listaDeItensNF) {
         // The raised prices stay the lines' own (the totals keep no negative

@@ -533,6 +533,74 @@ TEST_P(DadosNFeTela, DescontoEmValorFazOTotalDigitadoAoCentavo) {
     }
 }
 
+// Ctrl+F3 with a line that takes no discount (a product on promotion): the
+// amount typed is what was agreed with the customer, so the discount granted
+// stays in reais through every later recount of the items. 25,00 on two lines
+// of 10,00 and one on promotion: an option of the note ticked and unticked
+// (each a recount of every line) leaves the note at 25,00 (it went back to
+// 26,67, the percentage of all the products put again on the lines that
+// take it); a line added afterwards keeps the same 5,00 (35,00).
+TEST_P(DadosNFeTela, DescontoEmValorFicaEmReaisNosRecalculos) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    executar(QStringLiteral("update ItePromocao set dsPromocao = 'S' where cdProduto = 3"));
+    struct Caso {
+        bool recontar;     // the lines counted again (an option of the note) before the new line
+        bool linhaNova;    // a line of 10,00 that takes the discount, added after
+        const char* total;
+    };
+    const Caso casos[] = {{true, false, "25,00"}, {false, true, "35,00"}, {true, true, "35,00"}};
+    bool primeiro = true;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.recontar << caso.linhaNova);
+        if (!primeiro) {
+            destinatario(QStringLiteral("SP"));
+            tela->habilitaPainel(true);
+            TOpcoesDocumento& o = tela->contextoItem().opcoes;
+            o.tipoLancamento = 2;
+            o.natureza = 0;
+        }
+        primeiro = false;
+        linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+        linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+        linha(QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("10,00"));
+        ASSERT_FALSE(item(2)->_temDesconto);
+        auto dialogo = Vigia::quandoAbrir<TFormDescontoNF>([&](TFormDescontoNF& f) {
+            digitar(f.edtValorLiquido, QStringLiteral("25,00"));
+            teclaEm(&f, Qt::Key_F2);
+        });
+        focar(tela->EdtCodigo);
+        QTest::keyClick(tela->EdtCodigo, Qt::Key_F3, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialogo.rodou());
+        ASSERT_EQ(tela->EdtTotal->text(), QStringLiteral("25,00"));
+        if (caso.recontar) {
+            // "Agregar IPI ao ICMS" ticked and unticked: every line's taxes
+            // and discounted price made again, twice, back to the same options.
+            if (!tela->ckbHabilitarCampoIPI->isChecked()) {
+                focar(tela->ckbHabilitarCampoIPI);
+                QTest::keyClick(tela->ckbHabilitarCampoIPI, Qt::Key_Space);
+                QApplication::processEvents();
+            }
+            ASSERT_TRUE(tela->ckbAgregarIpiIcms->isEnabled());
+            for (int vez = 0; vez < 2; ++vez) {
+                focar(tela->ckbAgregarIpiIcms);
+                QTest::keyClick(tela->ckbAgregarIpiIcms, Qt::Key_Space);
+                QApplication::processEvents();
+                ASSERT_EQ(tela->ckbAgregarIpiIcms->isChecked(), vez == 0);
+            }
+            EXPECT_EQ(tela->EdtTotal->text(), QStringLiteral("25,00"));
+        }
+        if (caso.linhaNova) linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
+        const QString esperado = QString::fromLatin1(caso.total);
+        EXPECT_EQ(tela->EdtTotal->text(), esperado);
+        EXPECT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(50000));
+        // The line on promotion keeps its 10,00.
+        EXPECT_EQ(valorDaLinha(*item(2)), Currency::deBruto(100000));
+        EXPECT_EQ(item(2)->_vDesconto, Currency());
+        gravarEConferir(esperado);
+    }
+}
+
 // "Desconto %" typed on the tab: the note's total is the products less the
 // percentage, to the cent, and the lines stored add up to it.
 TEST_P(DadosNFeTela, DescontoPercentualDaNotaGravadoAoCentavoNasLinhas) {

@@ -840,6 +840,38 @@ TEST_P(DescontoNaVenda, ValorLiquidoComLinhaSemDescontoEOTotalDigitado) {
     }
 }
 
+// The amount granted by value stays in reais while its percentage is in
+// force, through a recount of every line; a percentage of its own (another
+// one typed) ends it, and so do lines that take a discount no longer worth
+// more than the amount (the percentage then stays on them).
+TEST_P(DescontoNaVenda, ValorLiquidoMantidoEmReaisAteOutroPercentual) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    itens(2, true);
+    ASSERT_TRUE(documento->confirmarValorLiquido(reais(25)));
+    const auto recontar = [&] {
+        TImpostosItem(*c().ctx).recalcularPrecoUnitarioItens();
+        tela->calcularTotaisNF(t()._pDesconto);
+    };
+    recontar();
+    EXPECT_EQ(t()._vTotalNF, reais(25));
+    EXPECT_EQ(TTotaisNF::getValorDescontoItens(c().venda.listaDeItensNF.get()), reais(5));
+
+    // 10 % typed: 2,00 of the two lines that take it, the amount gone.
+    documento->aplicarPercentual(10);
+    recontar();
+    EXPECT_EQ(t()._vTotalNF, reais(28));
+    EXPECT_EQ(t()._vDescontoEmValor, Currency());
+
+    // 19,00 granted on the lines, then one of them taken out: the 1,00 left
+    // is less than the 11,00 granted; the percentage stays, nothing below 0.
+    ASSERT_TRUE(documento->confirmarValorLiquido(reais(19)));
+    EXPECT_EQ(t()._vTotalNF, reais(19));
+    c().venda.listaDeItensNF->Delete(0);
+    recontar();
+    EXPECT_EQ(t()._vDescontoEmValor, Currency());
+    for (const TItemNF* i : *c().venda.listaDeItensNF) EXPECT_GT(i->_precoTotal, Currency());
+}
+
 // The amount typed must leave something for the products once the freight
 // (and the other additions) are taken out: with 50,00 of freight on 20,00 of
 // products, 30,00 asked for a 200 % discount, the lines went to 0,00 and the
