@@ -775,6 +775,46 @@ TEST_P(TendersNaTela, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
     }
 }
 
+// F2 pressed in the cheque or transfer amount (which does not leave the
+// field): the tender is read at the cent on the typed digits, halves away
+// from zero, as leaving the field shows it. It was taken with four places
+// (60,005 paid 60,0050 of the 100,00 due).
+TEST_P(TendersNaTela, FormaComF2NoCampoLevaOValorNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* pago;   // "" when refused
+    } casos[] = {{"60,005", "60.01"}, {"60,0049", "60.00"}, {"60,00495", "60.00"}, {"0,005", "0.01"},
+                 {"99,995", "100"},   {"99,9999", "100"},   {"100,005", ""}};
+    for (const Qt::Key tecla : {Qt::Key_F8, Qt::Key_F10}) {
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(std::string(tecla == Qt::Key_F8 ? "cheque " : "transferência ") + caso.digitado);
+            pagamentoComposto.reset();
+            abrir("100");
+            roteiro.roteiro().mostradas.clear();
+            roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+            const auto passos = [&](auto& d) {
+                digitar(d.edtValor, u(caso.digitado));
+                QTest::keyClick(d.edtValor, Qt::Key_F2);
+            };
+            if (tecla == Qt::Key_F8)
+                comDialogo<TfrmPagamentoCheque>(Qt::Key_F8, passos);
+            else
+                comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, passos);
+            const Currency pago = tecla == Qt::Key_F8 ? pagamentoComposto->cheque->valor
+                                                       : pagamentoComposto->transferencia->valor;
+            if (*caso.pago) {
+                EXPECT_EQ(textos(), QStringList{});
+                EXPECT_EQ(pago.formatar(4).toStdString(), R(caso.pago).formatar(4).toStdString());
+                EXPECT_EQ(pagamentoComposto->valorAPagar().formatar(4).toStdString(), (R("100") - R(caso.pago)).formatar(4).toStdString());
+            } else {
+                EXPECT_EQ(textos(), QStringList{u("O valor é maior que o que resta a pagar!")});
+                EXPECT_TRUE(pago.eZero());
+            }
+            tela.reset();
+        }
+    }
+}
+
 // --- PIX and transfers ----------------------------------------------------------------------
 
 TEST_P(TendersNaTela, TransferenciaTabelaDeValores) {
