@@ -690,6 +690,21 @@ TEST_P(ChequesNaLiquidacao, EmpatesArredondadosNoValorExato) {
     });
 }
 
+// A cheque's value is rounded once, at the cent on its typed digits: 0,28495
+// is 0,28 (it was read at four places first, 0,2850, and then shown and
+// summed as 0,29); 1,00495 is 1,00 and 0,995 is 1,00.
+TEST_P(ChequesNaLiquidacao, ValorDoChequeArredondadoUmaVez) {
+    liquidar("5", [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "0,28495");
+        EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("0,28"), QString()}));
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,28"));
+        cheque(d, cmc7("237", "0044", "000002", "0012345678"), "1,00495");
+        cheque(d, cmc7("237", "0044", "000003", "0012345678"), "0,995");
+        EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("0,28"), u("1,00"), u("1,00"), QString()}));
+        EXPECT_EQ(d.edtVlDigitado->text(), u("2,28"));
+    });
+}
+
 // Two tills registering settlement cheques at once never share a code.
 TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
     const TDadosLiquidacaoCheques d = dados();
