@@ -765,6 +765,46 @@ TEST_F(TelaPagamento, ConfirmarConfereAsParcelasDaGrade) {
     EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->observacao, u("entrada"));
 }
 
+// An instalment edited in the grid is money charged in centavos (a carnê, a
+// boleto): read at the cent on its digits, halves away from zero. 60,005 and
+// 39,995 summed 100,00 at four places and were confirmed as 60,0050 and
+// 39,9950, printed 60,01 and 40,00 (100,01 for a store credit of 100,00);
+// now the sum at the cent is refused. 60,004 and 39,996 are 60,00 and 40,00.
+TEST_F(TelaPagamento, ParcelasDaGradeLidasNoCentavo) {
+    TDialogosPagamento d;
+    d.crediario = [&](TfrmPagamento&, Currency valor) {
+        TPagamentoEmCrediario& c = *pagamentoComposto->crediario;
+        c.valor = valor;
+        for (const char* parcela : {"60", "40"}) {
+            auto p = std::make_unique<TParcela>();
+            p->valor = R(parcela);
+            p->dataVencimento = QDate(2026, 3, 2 + c.parcelas.Count());   // Monday, Tuesday
+            c.parcelas.Add(std::move(p));
+        }
+        c.numeroParcelas = 2;
+        c.descricaoTipoCobranca = u("CARNÊ");
+    };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tecla(Qt::Key_F7);
+    QTableWidget* grade = tela->sgCrediario;
+    ASSERT_EQ(grade->rowCount(), 4);
+    grade->item(1, 1)->setText(u("60,005"));
+    grade->item(2, 1)->setText(u("39,995"));
+    tecla(Qt::Key_F2);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("A soma dos valores das parcelas está diferente do valor no Crediário. Soma: 100,01"));
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+
+    grade->item(1, 1)->setText(u("60,004"));
+    grade->item(2, 1)->setText(u("39,996"));
+    tecla(Qt::Key_F2);
+    ASSERT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->valor.formatar(4).toStdString(), "60,0000");
+    EXPECT_EQ(pagamentoComposto->crediario->parcelas[1]->valor.formatar(4).toStdString(), "40,0000");
+}
+
 // A store-credit part whose instalments never came (a due-date type the
 // generator does not know leaves the amount and no instalment) is refused:
 // confirmed, the store would write the till row with no receivable.
