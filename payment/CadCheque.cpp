@@ -277,9 +277,11 @@ int TfrmCheque::linhasComCheque() const {
 void TfrmCheque::edtValorExit() {
     QString texto = edtValor->text();
     if (texto.trimmed().isEmpty()) texto = QStringLiteral("0");
-    const std::optional<Currency> lido = lerValor(texto);
+    // Rounded once, at the cent on the typed digits (0,28495 is 0,28), as the
+    // row is read back.
+    const std::optional<Currency> lido = lerValorNoCentavo(texto);
     if (!lido) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto.trimmed()));
-    const Currency valor = somaDuasCasas(*lido);
+    const Currency valor = *lido;
     edtValor->setText(valor.formatar(2));
 
     if (edtConta->text().isEmpty()) return recusar(QStringLiteral("Informe o número da conta desse cheque."), edtConta);

@@ -29,10 +29,14 @@ public:
     // from zero ("1.234,56785" is 1234,5679); empty when the text is not a
     // number or beyond what an amount holds.
     static std::optional<Currency> lerValor(const QString& texto);
-    // An amount of money handed over in the drawer, as typed ("1.234,565",
-    // "10,005", "12.5"): at the cent, rounded on the typed digits with halves
-    // away from zero, the amount the field shows once left. Empty when the
-    // text is not a number.
+    // An amount of money as typed ("1.234,565", "10,005", "12.5"): at the
+    // cent, rounded on the typed digits with halves away from zero, the
+    // amount the field shows once left. Every tender's amount (cash, cheque,
+    // store credit, customer credit, transfer, the card keyed on the terminal
+    // apart) and the drawer's withdrawal are read by it, also when F2 is
+    // pressed without leaving the field: the amount due is at the cent, and
+    // a tender with a fraction of a centavo is money nobody hands over.
+    // Empty when the text is not a number.
     static std::optional<Currency> lerValorNoCentavo(const QString& texto);
     // A currency amount as a decimal text with every decimal it has and no
     // trailing zeros ("12,5", "9999999999999,995"), from the exact amount.

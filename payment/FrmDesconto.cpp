@@ -288,9 +288,11 @@ void TfrmDescontoEmValor::btnConfirmarClick() {
     bool ok = false;
     textoParaFloat(texto, &ok);
     if (!ok) return erroDeConversao(texto);
-    // The new total as the amount it is: one that does not reach a
-    // ten-thousandth (0,00004) is no total.
-    const Currency N = TfrmPagamentoDinheiro::lerValor(texto).value_or(Currency());
+    // The new total is the amount due: rounded once, at the cent on the
+    // typed digits with halves away from zero (31,995 is 32,00, 31,99495 is
+    // 31,99), never at four places first. Every check below reads that
+    // figure; one that does not reach a centavo (0,004) is no total.
+    const Currency N = TfrmPagamentoDinheiro::lerValorNoCentavo(texto).value_or(Currency());
     if (N <= Currency()) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
     // The lines that take no discount (a promotion's) and the note's
     // expenses keep their value: only a total above them is reached by the

@@ -840,7 +840,9 @@ bool TfrmPagamento::confirmar() {
     for (int i = 0; i < parcelas.Count(); ++i) {
         const int linha = i + 1;
         const QString texto = celula(sgCrediario, linha, 1);
-        const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValor(texto);
+        // An instalment is charged in centavos: at the cent on the digits
+        // typed in the cell, so the sum checked is the one printed.
+        const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValorNoCentavo(texto);
         if (!valor || *valor <= Currency()) {
             atencao(QStringLiteral("O valor da parcela ") + celula(sgCrediario, linha, 0) +
                     QStringLiteral(" é inválido: ") + texto);

@@ -151,7 +151,7 @@ void TfrmPagamentoCrediario::confirmar() {
     if (!pagamento) return reject();
     if (cbxTipoCobranca->currentIndex() < 0)
         return recusar(QStringLiteral("Selecione um tipo de cobrança."), cbxTipoCobranca);
-    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValor(edtValor->text());
+    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValorNoCentavo(edtValor->text());
     if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     // The remainder as shown (to the cent) pays the remainder.
     const std::optional<Currency> valor = pagamento->valorDaForma(*lido, pagamento->crediario->valor);

@@ -71,7 +71,7 @@ bool TfrmPagamentoCredito::credito_ja_lancado(const TRegistroCreditos& registro,
 void TfrmPagamentoCredito::confirmar() {
     TPagamentoComposto* pagamento = pagamentoComposto.get();
     if (!pagamento) return reject();
-    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValor(edtValor->text());
+    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValorNoCentavo(edtValor->text());
     if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     // The remainder as shown (to the cent) pays the remainder.
     const std::optional<Currency> valor = pagamento->valorDaForma(*lido, pagamento->credito->valor);

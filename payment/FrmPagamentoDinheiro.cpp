@@ -106,7 +106,7 @@ void TfrmPagamentoDinheiro::confirmar() {
         reject();
         return;
     }
-    const std::optional<Currency> digitado = lerValor(edtValor->text());
+    const std::optional<Currency> digitado = lerValorNoCentavo(edtValor->text());
     if (!digitado) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     Currency recebido;
     if (!edtRecebido->text().trimmed().isEmpty()) {

@@ -144,7 +144,7 @@ void TfrmPagamentoTransferencia::btnConfirmarClick() {
         reject();
         return;
     }
-    const std::optional<Currency> lido = lerValor(edtValor->text());
+    const std::optional<Currency> lido = lerValorNoCentavo(edtValor->text());
     if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtValor);
     // The remainder as shown (to the cent) pays the remainder.
     const std::optional<Currency> valor = pagamento->valorDaForma(*lido, Currency());

@@ -690,6 +690,21 @@ TEST_P(ChequesNaLiquidacao, EmpatesArredondadosNoValorExato) {
     });
 }
 
+// A cheque's value is rounded once, at the cent on its typed digits: 0,28495
+// is 0,28 (it was read at four places first, 0,2850, and then shown and
+// summed as 0,29); 1,00495 is 1,00 and 0,995 is 1,00.
+TEST_P(ChequesNaLiquidacao, ValorDoChequeArredondadoUmaVez) {
+    liquidar("5", [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "0,28495");
+        EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("0,28"), QString()}));
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,28"));
+        cheque(d, cmc7("237", "0044", "000002", "0012345678"), "1,00495");
+        cheque(d, cmc7("237", "0044", "000003", "0012345678"), "0,995");
+        EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("0,28"), u("1,00"), u("1,00"), QString()}));
+        EXPECT_EQ(d.edtVlDigitado->text(), u("2,28"));
+    });
+}
+
 // Two tills registering settlement cheques at once never share a code.
 TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
     const TDadosLiquidacaoCheques d = dados();
@@ -772,6 +787,46 @@ TEST_P(TendersNaTela, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
             EXPECT_TRUE(pago.eZero());
         }
         tela.reset();
+    }
+}
+
+// F2 pressed in the cheque or transfer amount (which does not leave the
+// field): the tender is read at the cent on the typed digits, halves away
+// from zero, as leaving the field shows it. It was taken with four places
+// (60,005 paid 60,0050 of the 100,00 due).
+TEST_P(TendersNaTela, FormaComF2NoCampoLevaOValorNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* pago;   // "" when refused
+    } casos[] = {{"60,005", "60.01"}, {"60,0049", "60.00"}, {"60,00495", "60.00"}, {"0,005", "0.01"},
+                 {"99,995", "100"},   {"99,9999", "100"},   {"100,005", ""}};
+    for (const Qt::Key tecla : {Qt::Key_F8, Qt::Key_F10}) {
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(std::string(tecla == Qt::Key_F8 ? "cheque " : "transferência ") + caso.digitado);
+            pagamentoComposto.reset();
+            abrir("100");
+            roteiro.roteiro().mostradas.clear();
+            roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+            const auto passos = [&](auto& d) {
+                digitar(d.edtValor, u(caso.digitado));
+                QTest::keyClick(d.edtValor, Qt::Key_F2);
+            };
+            if (tecla == Qt::Key_F8)
+                comDialogo<TfrmPagamentoCheque>(Qt::Key_F8, passos);
+            else
+                comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, passos);
+            const Currency pago = tecla == Qt::Key_F8 ? pagamentoComposto->cheque->valor
+                                                       : pagamentoComposto->transferencia->valor;
+            if (*caso.pago) {
+                EXPECT_EQ(textos(), QStringList{});
+                EXPECT_EQ(pago.formatar(4).toStdString(), R(caso.pago).formatar(4).toStdString());
+                EXPECT_EQ(pagamentoComposto->valorAPagar().formatar(4).toStdString(), (R("100") - R(caso.pago)).formatar(4).toStdString());
+            } else {
+                EXPECT_EQ(textos(), QStringList{u("O valor é maior que o que resta a pagar!")});
+                EXPECT_TRUE(pago.eZero());
+            }
+            tela.reset();
+        }
     }
 }
 

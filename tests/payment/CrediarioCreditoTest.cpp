@@ -456,6 +456,53 @@ TEST_P(DialogosAPrazo, RestanteComFracaoDeCentavoPagoPelaOfertaDaForma) {
     }
 }
 
+// F2 pressed in the store-credit or customer-credit amount (which does not
+// leave the field): the tender is read at the cent on the typed digits,
+// halves away from zero, as leaving the field shows it. It was taken with
+// four places (60,005 made a store credit of 60,0050 of the 100,00 due).
+TEST_P(DialogosAPrazo, FormaComF2NoCampoLevaOValorNoCentavo) {
+    credito.semConferencia = true;
+    const struct {
+        const char* digitado;
+        const char* pago;   // "" when refused
+    } casos[] = {{"60,005", "60.01"}, {"60,0049", "60.00"}, {"60,00495", "60.00"}, {"0,005", "0.01"},
+                 {"99,995", "100"},   {"99,9999", "100"},   {"100,005", ""}};
+    for (const bool crediario : {true, false}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(crediario ? "crediário " : "crédito ") + c.digitado);
+            abrir("100");
+            roteiro.roteiro().mostradas.clear();
+            roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+            const auto passos = [&](auto& d) {
+                digitar(d.edtValor, u(c.digitado));
+                f2(d);
+            };
+            if (crediario)
+                f7([&](TfrmPagamentoCrediario& d) {
+                    primeiraCobranca(d);
+                    passos(d);
+                });
+            else
+                f9([&](TfrmPagamentoCredito& d) { passos(d); });
+            const Currency pago = crediario ? pagamentoComposto->crediario->valor : pagamentoComposto->credito->valor;
+            if (*c.pago) {
+                EXPECT_EQ(textosMostrados(), QStringList{});
+                EXPECT_EQ(pago.formatar(4).toStdString(), R(c.pago).formatar(4).toStdString());
+                EXPECT_EQ(pagamentoComposto->valorAPagar().formatar(4).toStdString(), (R("100") - R(c.pago)).formatar(4).toStdString());
+                if (crediario) {
+                    Currency soma;
+                    for (int i = 0; i < pagamentoComposto->crediario->parcelas.Count(); ++i)
+                        soma += pagamentoComposto->crediario->parcelas[i]->valor;
+                    EXPECT_EQ(soma.formatar(4).toStdString(), R(c.pago).formatar(4).toStdString());
+                }
+            } else {
+                EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
+                EXPECT_TRUE(pago.eZero());
+            }
+        }
+    }
+}
+
 // --- the customer-credit dialog ------------------------------------------------------------
 
 // 100 due, 30 in cash and 20 already on credit: the dialog may take 70.

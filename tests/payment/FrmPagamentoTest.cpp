@@ -350,16 +350,18 @@ TEST_F(TelaPagamento, DetalheDeTrocoZeroAvisa) {
 
 // --- the Confirm rule --------------------------------------------------------------------
 
+// A tender is read at the cent: the least typed below the amount due that
+// still is below it is 99,9949 (99,99); 99,9999 is 100,00 and pays it.
 TEST_F(TelaPagamento, UmDecimoDeMilesimoAMenosNaoConfirma) {
     abrir("100");
     dinheiro([&](TfrmPagamentoDinheiro& d) {
         digitar(d.edtRecebido, "100");
         d.edtValor->setFocus();
         d.edtValor->selectAll();
-        QTest::keyClicks(d.edtValor, u("99,9999"));
+        QTest::keyClicks(d.edtValor, u("99,9949"));
         QTest::keyClick(d.edtValor, Qt::Key_F2);   // F2 does not leave the field: the text stays as typed
     });
-    ASSERT_EQ(pagamentoComposto->montante(), R("99.9999"));
+    ASSERT_EQ(pagamentoComposto->montante(), R("99.99"));
     EXPECT_FALSE(tela->btnConfirmar->isEnabled());
 
     tecla(Qt::Key_F2);
@@ -372,7 +374,42 @@ TEST_F(TelaPagamento, UmDecimoDeMilesimoAMenosNaoConfirma) {
               u("Esta operação não é permitida quando já existe pelo menos uma forma de pagamento selecionada pelo "
                 "usuário."));
     EXPECT_FALSE(pagamentoComposto->confirmado);
-    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("99.9999"));
+    EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("99.99"));
+}
+
+// F2 pressed in the cash amount (which does not leave the field): the tender
+// is money counted in centavos, read at the cent on the typed digits with
+// halves away from zero, as leaving the field shows it. It was taken with
+// four places (60,005 paid 60,0050 of the 100,00 due, 99,9999 left 0,0001
+// open).
+TEST_F(TelaPagamento, DinheiroComF2NoCampoLevaOValorNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* pago;
+    } casos[] = {{"60,005", "60.01"},  {"60,0049", "60.00"}, {"60,00495", "60.00"},
+                 {"0,005", "0.01"},    {"0,004", "0"},       {"99,995", "100"},
+                 {"99,9999", "100"},   {"100,005", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        recriar("100");
+        roteiro.roteiro().mostradas.clear();
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+        dinheiro([&](TfrmPagamentoDinheiro& d) {
+            digitar(d.edtRecebido, "100");
+            digitar(d.edtValor, c.digitado);
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+        });
+        if (*c.pago) {
+            EXPECT_TRUE(roteiro.mostradas().empty()) << textosMostrados().join(u(" | ")).toStdString();
+            EXPECT_EQ(pagamentoComposto->dinheiro->valor.formatar(4).toStdString(), R(c.pago).formatar(4).toStdString());
+            EXPECT_EQ(pagamentoComposto->valorAPagar().formatar(4).toStdString(), (R("100") - R(c.pago)).formatar(4).toStdString());
+            EXPECT_EQ(tela->btnConfirmar->isEnabled(), R(c.pago) == R("100"));
+        } else {
+            EXPECT_EQ(textosMostrados(), QStringList{u("O valor é maior que o que resta a pagar!")});
+            EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
+        }
+        pagamentoComposto.reset();
+    }
 }
 
 // The received amount typed with thousands and a tie at the fifth place,
@@ -726,6 +763,46 @@ TEST_F(TelaPagamento, ConfirmarConfereAsParcelasDaGrade) {
     const TParcela* segunda = pagamentoComposto->crediario->parcelas[1];
     EXPECT_EQ(segunda->dataVencimento, QDate(2026, 3, 10));
     EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->observacao, u("entrada"));
+}
+
+// An instalment edited in the grid is money charged in centavos (a carnê, a
+// boleto): read at the cent on its digits, halves away from zero. 60,005 and
+// 39,995 summed 100,00 at four places and were confirmed as 60,0050 and
+// 39,9950, printed 60,01 and 40,00 (100,01 for a store credit of 100,00);
+// now the sum at the cent is refused. 60,004 and 39,996 are 60,00 and 40,00.
+TEST_F(TelaPagamento, ParcelasDaGradeLidasNoCentavo) {
+    TDialogosPagamento d;
+    d.crediario = [&](TfrmPagamento&, Currency valor) {
+        TPagamentoEmCrediario& c = *pagamentoComposto->crediario;
+        c.valor = valor;
+        for (const char* parcela : {"60", "40"}) {
+            auto p = std::make_unique<TParcela>();
+            p->valor = R(parcela);
+            p->dataVencimento = QDate(2026, 3, 2 + c.parcelas.Count());   // Monday, Tuesday
+            c.parcelas.Add(std::move(p));
+        }
+        c.numeroParcelas = 2;
+        c.descricaoTipoCobranca = u("CARNÊ");
+    };
+    definirDialogosPagamento(d);
+    abrir("100");
+    tecla(Qt::Key_F7);
+    QTableWidget* grade = tela->sgCrediario;
+    ASSERT_EQ(grade->rowCount(), 4);
+    grade->item(1, 1)->setText(u("60,005"));
+    grade->item(2, 1)->setText(u("39,995"));
+    tecla(Qt::Key_F2);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("A soma dos valores das parcelas está diferente do valor no Crediário. Soma: 100,01"));
+    EXPECT_FALSE(pagamentoComposto->confirmado);
+
+    grade->item(1, 1)->setText(u("60,004"));
+    grade->item(2, 1)->setText(u("39,996"));
+    tecla(Qt::Key_F2);
+    ASSERT_TRUE(pagamentoComposto->confirmado);
+    EXPECT_EQ(pagamentoComposto->crediario->parcelas[0]->valor.formatar(4).toStdString(), "60,0000");
+    EXPECT_EQ(pagamentoComposto->crediario->parcelas[1]->valor.formatar(4).toStdString(), "40,0000");
 }
 
 // A store-credit part whose instalments never came (a due-date type the
