@@ -220,20 +220,10 @@ void TFrmPedeSenha::concluirInicioTurno() {
                             ? valorDaAberturaDigitado(digitado)
                             : Currency();
             } while (valor < Currency());
-            const QString lancamento = p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
-            // A store that failed has said why and stored nothing: no receipt.
-            if (!lancamento.isEmpty()) {
-                try {
-                    impressaoSuprimSangriaAbertura(
-                        cortar(QStringLiteral("ABERTURA DE CAIXA Turno: ") + p.vTurno, 26), QStringLiteral("Valor"),
-                        QString(), lancamento, valor);
-                } catch (const std::exception& e) {
-                    // The opening is stored; the shift goes on without its receipt.
-                    ui::erro(QStringLiteral("A abertura de caixa ") + lancamento +
-                             QStringLiteral(" foi gravada, mas o comprovante não foi impresso. Motivo: ") +
-                             mensagemDe(e));
-                }
-            }
+            // Stored with its receipt as a step after the commit (a stop
+            // before it prints is finished at the next start); a store that
+            // failed has said why and stored nothing.
+            p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
         }
     }
 

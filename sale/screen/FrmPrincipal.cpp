@@ -1520,6 +1520,8 @@ std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
     operacao->numeroDoCaixaECF = p.numeroDoCaixaECF;
     operacao->vTurno = p.vTurno;
     operacao->textoBarraDeStatus = p.statStbPrincipal->texto(0);
+    // The login's opening prints its receipt as a step after the commit.
+    operacao->imprimeAbertura = true;
     return operacao;
 }
 
