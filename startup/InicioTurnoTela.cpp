@@ -223,7 +223,9 @@ void TFrmPedeSenha::concluirInicioTurno() {
             // Stored with its receipt as a step after the commit (a stop
             // before it prints is finished at the next start); a store that
             // failed has said why and stored nothing.
-            p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
+            const std::unique_ptr<TCaixaOperacoes> abertura = operacoesDoCaixa(p);
+            abertura->imprimeAbertura = true;
+            abertura->salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
         }
     }
 

@@ -1510,9 +1510,6 @@ void TPrincipal::lerFocoNaPrevenda() {
     focoNoEditPreVenda = lerValorIni(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag"), QString()) == u"S";
 }
 
-namespace {
-
-// The till's cash operations as this shift makes them.
 std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
     auto operacao = std::make_unique<TCaixaOperacoes>(conexaoDoModulo(), p.registroDeEventos);
     operacao->codigoOperador = p.turno.codigoOperador;
@@ -1520,12 +1517,8 @@ std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
     operacao->numeroDoCaixaECF = p.numeroDoCaixaECF;
     operacao->vTurno = p.vTurno;
     operacao->textoBarraDeStatus = p.statStbPrincipal->texto(0);
-    // The login's opening prints its receipt as a step after the commit.
-    operacao->imprimeAbertura = true;
     return operacao;
 }
-
-} // namespace
 
 QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
                                                const QString& justificativaSangria, int tipoSangria) {
