@@ -204,6 +204,14 @@ void TFrmPedeSenha::concluirInicioTurno() {
     p.vTurno = situacao.vTurno;
 
     if (ofereceAberturaCaixa(situacao)) {
+        // An opening the last run left unsettled is settled before the
+        // question: not stored, it is said so and the one typed now is
+        // stored; stored, this till's shift row was read above and no
+        // opening is asked. A failure here is told by the restore below.
+        try {
+            terminarOperacaoDeCaixaPendente();
+        } catch (const std::exception&) {
+        }
         if (usaSequenciaPainel(p.CNPJ_Emitente, emissoresSequenciaPainel()))
             reiniciarSequenciaPainelSeNecessario(conexao);
 

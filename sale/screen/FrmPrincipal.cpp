@@ -1554,4 +1554,8 @@ bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
     return principal_.existeVendaPendente;
 }
 
+void TRestauracaoVendaPrincipal::terminarOperacaoDeCaixaPendente() {
+    operacoesDoCaixa(principal_)->resolverEscritaPendente();
+}
+
 int TPrincipal::getTpEmis() const { return ::getTpEmis(); }

@@ -1424,6 +1424,7 @@ class TRestauracaoVendaPrincipal : public IRestauracaoVenda {
 public:
     explicit TRestauracaoVendaPrincipal(TPrincipal& principal) : principal_(principal) {}
     bool restaurarVendaInacabada() override;
+    void terminarOperacaoDeCaixaPendente() override;
 
 private:
     TPrincipal& principal_;

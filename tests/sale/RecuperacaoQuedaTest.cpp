@@ -34,6 +34,8 @@
 #include "sale/dialogs/FrmVendaComanda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "core/LogEventos.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/sale/CenarioTela.h"
@@ -1611,4 +1613,58 @@ TEST(RecuperacaoQuedaFilho, AbreOCaixaEEsperaSerMortoNoComprovante) {
     QTest::keyClick(login->EditSenha, Qt::Key_Return);
     ADD_FAILURE() << "o login terminou sem imprimir a abertura: "
                   << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas().back().texto.toStdString());
+}
+
+// A till opening whose COMMIT never reached the server, left in the till's
+// folder unsettled (the server out of reach for the look-up: what a stop
+// between the plan and the COMMIT leaves too), then the program started as it
+// starts for real and the operator opening the till with the same 100,00: the
+// one typed is stored (once), and what is said of the first is true.
+// PostgreSQL only (through the suite's proxy: SQLite loses no answer).
+TEST_P(RecuperacaoQueda, AberturaNaoGravadaDaPartidaAnteriorNaoEngoleAAberturaDigitada) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o SQLite não perde a resposta do COMMIT";
+    conexao().executar(QStringLiteral("delete from AbreCupom"));
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    {
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TRegistroDeEventos registroDoCaixa(*caixa.conexao);
+        TCaixaOperacoes op(*caixa.conexao, registroDoCaixa);
+        op.codigoOperador = QStringLiteral("1");
+        op.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        op.numeroDoCaixaECF = QStringLiteral("7");
+        op.vTurno = QStringLiteral("1");
+        op.pastaDoCaixa = pasta;
+        op.imprimeAbertura = true;
+        ui::RoteiroAtivo roteiroDoCaixa;
+        const CorteDoCommit naoChegouForaDoAr{"não chegou, fora do ar", ProxyPostgres::Corte::AntesDeChegar, true};
+        caixa.cortando(naoChegouForaDoAr, [&] {
+            EXPECT_TRUE(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(1000000), QString(), QString(), 0)
+                            .isEmpty());
+        });
+    }
+    ASSERT_TRUE(QFile::exists(pasta + QLatin1Char('/') + TCaixaOperacoes::nomeArquivoEmDuvida()));
+    ASSERT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 0);
+
+    ComprovanteDaAbertura impressora;
+    antesDoLogin = [&impressora] { definirImpressaoCaixa(&impressora); };
+    responderAbertura(roteiro, QStringLiteral("100,00"));
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    const QStringList textos = textosMostrados();
+    EXPECT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar("select count(*) from AbreCupom where dsStatus = 'A'"), 1);
+    EXPECT_EQ(impressora.impressos.size(), 1) << impressora.impressos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + TCaixaOperacoes::nomeArquivoEmDuvida()));
+    // The first told as not stored, before the question that lets it be typed again.
+    const qsizetype naoGravada = textos.indexOf(QRegularExpression(QStringLiteral(".*abertura do caixa de R\\$ 100,00 .* não foi gravada.*")));
+    const qsizetype pergunta = textos.indexOf(QStringLiteral("Deseja digitar um valor para abertura de caixa?"));
+    EXPECT_GE(naoGravada, 0) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_GE(pergunta, 0);
+    EXPECT_LT(naoGravada, pergunta);
+    definirImpressaoCaixa(nullptr);
 }
