@@ -147,7 +147,7 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
     s.aberturaNesteCaixa = !q.eof();
     q.close();
 
-    q.setSQL(QStringLiteral("Select cdPessoa,cdTurno,dsStatus From AbreCupom "
+    q.setSQL(QStringLiteral("Select cdPessoa,cdTurno,dsStatus,cd_Caixa From AbreCupom "
                             "Where cdPessoa = :OPERADOR and dtCaixa = :DATA Order By cdTurno "));
     if (operadorOk)
         q.param(QStringLiteral("OPERADOR"), operador);
@@ -159,19 +159,35 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
         s.vTurno = QStringLiteral("1");
         return s;
     }
-    // The last shift is closed only when every row of it is: the same shift
-    // still open on another till keeps it open, whatever order the engine
-    // returns rows of one shift number in.
+    // The shift is the operator's of the day, kept apart per till by the
+    // closing's sums (till, shift). This till's last shift, open, goes on. Else
+    // the last shift of the day: closed when this till's row of it is (the
+    // partial closing here ends it here, and the next one sums only what
+    // comes after), or when every row of it is; the same shift still open
+    // only on another till goes on here. Rows of one shift number come in
+    // whatever order the engine returns them.
+    const int esteCaixa = ok && caixa > 0 ? caixa : 0;
     int ultimo = 0;
     bool fechado = false;
+    bool fechadoAqui = false;
+    int abertoAqui = 0;
     for (; !q.eof(); q.next()) {
         const int turno = q.campo(QStringLiteral("cdTurno")).asInteger();
         const bool esteFechado = mesmoCodigo(q.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("F"));
+        const bool aqui = q.campo(QStringLiteral("cd_Caixa")).asInteger() == esteCaixa;
+        if (turno != ultimo) fechadoAqui = false;
         fechado = turno == ultimo ? fechado && esteFechado : esteFechado;
+        fechadoAqui = fechadoAqui || (aqui && esteFechado);
+        if (aqui) abertoAqui = esteFechado ? 0 : turno;
         ultimo = turno;
     }
     q.close();
-    s.ultimoTurnoFechado = fechado;
+    if (abertoAqui > 0) {
+        s.ultimoTurnoFechado = false;
+        s.vTurno = QString::number(abertoAqui);
+        return s;
+    }
+    s.ultimoTurnoFechado = fechado || fechadoAqui;
     s.vTurno = QString::number(s.ultimoTurnoFechado ? ultimo + 1 : ultimo);
     return s;
 }

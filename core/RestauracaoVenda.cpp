@@ -11,3 +11,7 @@ IRestauracaoVenda* definirRestauracaoVenda(IRestauracaoVenda* restauracao) {
 }
 
 bool restaurarVendaInacabada() { return restauracaoInstalada ? restauracaoInstalada->restaurarVendaInacabada() : false; }
+
+void terminarOperacaoDeCaixaPendente() {
+    if (restauracaoInstalada) restauracaoInstalada->terminarOperacaoDeCaixaPendente();
+}

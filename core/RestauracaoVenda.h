@@ -10,6 +10,11 @@ public:
     // when the operator agrees. Answers whether a sale was restored. May
     // throw: the shift start closes the login form whatever happens here.
     virtual bool restaurarVendaInacabada() = 0;
+    // Settles a cash operation (opening, supply, withdrawal) that the last
+    // run left unsettled or unfinished, as the first step of the restore
+    // does: run before the till opening is asked, so that an opening not
+    // stored is told before the operator types one again. May throw.
+    virtual void terminarOperacaoDeCaixaPendente() {}
 };
 
 // Installs the restore (not owned; nullptr brings back the "not available"
@@ -18,3 +23,7 @@ IRestauracaoVenda* definirRestauracaoVenda(IRestauracaoVenda* restauracao);
 
 // Runs the installed restore; without one answers false and does nothing.
 bool restaurarVendaInacabada();
+
+// Runs the installed restore's settling of a pending cash operation; without
+// one does nothing.
+void terminarOperacaoDeCaixaPendente();

@@ -42,9 +42,10 @@ const char* const TIPOS_DE_OPERACAO[] = {"", "ABERTURA", "SUPRIMENTO", "SANGRIA"
 const QString PASSO_COMPROVANTE = QStringLiteral("comprovante");
 const QString PASSO_REGISTRO = QStringLiteral("registro");
 
-QStringList passosDaOperacao(int tipo) {
+QStringList passosDaOperacao(int tipo, bool imprimeAbertura = false) {
     QStringList passos;
-    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA) passos << PASSO_COMPROVANTE;
+    if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA || (tipo == CAIXA_ABERTURA && imprimeAbertura))
+        passos << PASSO_COMPROVANTE;
     return passos << PASSO_REGISTRO;
 }
 
@@ -152,7 +153,9 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     plano.escrita.dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
     plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
     plano.escrita.dados.insert(QStringLiteral("especie"), especie);
-    plano.passos = passosDaOperacao(tipo);
+    if (tipo == CAIXA_ABERTURA && imprimeAbertura)
+        plano.escrita.dados.insert(QStringLiteral("titulo"), QString(QStringLiteral("ABERTURA DE CAIXA Turno: ") + vTurno).left(26));
+    plano.passos = passosDaOperacao(tipo, imprimeAbertura);
     try {
         numero = gravar(tipo, valor, justificativa, especie, op, plano);
     } catch (const ErroCommitEmDuvida&) {
@@ -249,7 +252,10 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
         // Marked before it prints: a stop while printing never prints it twice.
         marcarPasso(plano, PASSO_COMPROVANTE);
         try {
-            impressaoSuprimSangriaAbertura(tituloDoComprovante(tipo, especie, vTurno), QStringLiteral("Valor"),
+            // The title the opening kept (its shift), else the one of its kind.
+            const QString titulo = d.contains(QStringLiteral("titulo")) ? d.value(QStringLiteral("titulo")).toString()
+                                                                         : tituloDoComprovante(tipo, especie, vTurno);
+            impressaoSuprimSangriaAbertura(titulo, QStringLiteral("Valor"),
                                            justificativa, numero, valor);
         } catch (const std::exception& e) {
             avisar(QStringLiteral("O lançamento ") + numero +

@@ -78,6 +78,10 @@ public:
     // The till's folder: an operation whose COMMIT had no answer waits there
     // (CaixaEmDuvida.txt) until the look-up settles it (empty: the installation folder).
     QString pastaDoCaixa;
+    // The opening's receipt ("ABERTURA DE CAIXA Turno: " + vTurno) is one of
+    // its steps after the commit, like a supply's: a stop before it prints
+    // is finished, and told, at the next start. Off: the caller prints it.
+    bool imprimeAbertura = false;
 
     // Stores an opening (tipo 1), supply (2) or withdrawal (3) of `valor`
     // (negative counts as 0; 0 stores nothing unless it is an opening) and

@@ -204,6 +204,14 @@ void TFrmPedeSenha::concluirInicioTurno() {
     p.vTurno = situacao.vTurno;
 
     if (ofereceAberturaCaixa(situacao)) {
+        // An opening the last run left unsettled is settled before the
+        // question: not stored, it is said so and the one typed now is
+        // stored; stored, this till's shift row was read above and no
+        // opening is asked. A failure here is told by the restore below.
+        try {
+            terminarOperacaoDeCaixaPendente();
+        } catch (const std::exception&) {
+        }
         if (usaSequenciaPainel(p.CNPJ_Emitente, emissoresSequenciaPainel()))
             reiniciarSequenciaPainelSeNecessario(conexao);
 
@@ -220,20 +228,12 @@ void TFrmPedeSenha::concluirInicioTurno() {
                             ? valorDaAberturaDigitado(digitado)
                             : Currency();
             } while (valor < Currency());
-            const QString lancamento = p.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
-            // A store that failed has said why and stored nothing: no receipt.
-            if (!lancamento.isEmpty()) {
-                try {
-                    impressaoSuprimSangriaAbertura(
-                        cortar(QStringLiteral("ABERTURA DE CAIXA Turno: ") + p.vTurno, 26), QStringLiteral("Valor"),
-                        QString(), lancamento, valor);
-                } catch (const std::exception& e) {
-                    // The opening is stored; the shift goes on without its receipt.
-                    ui::erro(QStringLiteral("A abertura de caixa ") + lancamento +
-                             QStringLiteral(" foi gravada, mas o comprovante não foi impresso. Motivo: ") +
-                             mensagemDe(e));
-                }
-            }
+            // Stored with its receipt as a step after the commit (a stop
+            // before it prints is finished at the next start); a store that
+            // failed has said why and stored nothing.
+            const std::unique_ptr<TCaixaOperacoes> abertura = operacoesDoCaixa(p);
+            abertura->imprimeAbertura = true;
+            abertura->salvarSupSangAberturaCaixa(CAIXA_ABERTURA, valor, QString(), QString(), 0);
         }
     }
 

@@ -1510,9 +1510,6 @@ void TPrincipal::lerFocoNaPrevenda() {
     focoNoEditPreVenda = lerValorIni(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag"), QString()) == u"S";
 }
 
-namespace {
-
-// The till's cash operations as this shift makes them.
 std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
     auto operacao = std::make_unique<TCaixaOperacoes>(conexaoDoModulo(), p.registroDeEventos);
     operacao->codigoOperador = p.turno.codigoOperador;
@@ -1522,8 +1519,6 @@ std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p) {
     operacao->textoBarraDeStatus = p.statStbPrincipal->texto(0);
     return operacao;
 }
-
-} // namespace
 
 QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const QString& codigoQuemAutorizou,
                                                const QString& justificativaSangria, int tipoSangria) {
@@ -1557,6 +1552,10 @@ bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
                      QGuiApplication::applicationDisplayName(), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok},
                     &principal_);
     return principal_.existeVendaPendente;
+}
+
+void TRestauracaoVendaPrincipal::terminarOperacaoDeCaixaPendente() {
+    operacoesDoCaixa(principal_)->resolverEscritaPendente();
 }
 
 int TPrincipal::getTpEmis() const { return ::getTpEmis(); }

@@ -42,6 +42,7 @@
 struct TDonoDaMarca;
 
 class IContextoLiberacao;
+class TCaixaOperacoes;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -1412,6 +1413,10 @@ private:
 // The sale screen, created at start-up right after the data module.
 extern TPrincipal* Principal;
 
+// The till's cash operations as this shift makes them (the operator, the
+// business date, the till, the shift and the status bar's user).
+std::unique_ptr<TCaixaOperacoes> operacoesDoCaixa(TPrincipal& p);
+
 // Runs the screen's restaurarVendaPendente for the shift start; answers
 // whether a sale is pending afterwards. The start-up installs it with
 // definirRestauracaoVenda.
@@ -1419,6 +1424,7 @@ class TRestauracaoVendaPrincipal : public IRestauracaoVenda {
 public:
     explicit TRestauracaoVendaPrincipal(TPrincipal& principal) : principal_(principal) {}
     bool restaurarVendaInacabada() override;
+    void terminarOperacaoDeCaixaPendente() override;
 
 private:
     TPrincipal& principal_;

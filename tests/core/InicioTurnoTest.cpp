@@ -4,6 +4,7 @@
 
 #include "core/InicioTurno.h"
 #include "core/RestauracaoVenda.h"
+#include "payment/FechamentoParcialCaixa.h"
 #include "platform/Excecao.h"
 
 #include <QDeadlineTimer>
@@ -321,10 +322,18 @@ TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
         {"quarto turno fechado", {{7, 4, "F", 5}}, true, true, "5", false},
         {"nono turno fechado: o décimo não cabe", {{7, 9, "F", 5}}, true, true, "10", false},
         {"ordem pelo turno", {{7, 3, "F", 5}, {7, 1, "A", 5}}, true, true, "4", true},
-        // The same shift on two tills, closed on one and still open on the
-        // other: open, whatever order the engine returns the two rows in.
-        {"mesmo turno fechado aqui e aberto em outro caixa", {{7, 2, "F", 5}, {3, 2, "A", 5}}, true, false, "2", false},
-        {"mesmo turno aberto em outro caixa e fechado aqui", {{3, 2, "A", 5}, {7, 2, "F", 5}}, true, false, "2", false},
+        // The same shift on two tills. Closed here (the partial closing of
+        // this till): this till starts the next one, whatever order the
+        // engine returns the two rows in. Closed on the other till only: it
+        // goes on here.
+        {"mesmo turno fechado aqui e aberto em outro caixa", {{7, 2, "F", 5}, {3, 2, "A", 5}}, true, true, "3", true},
+        {"mesmo turno aberto em outro caixa e fechado aqui", {{3, 2, "A", 5}, {7, 2, "F", 5}}, true, true, "3", true},
+        {"mesmo turno fechado em outro caixa e aberto aqui", {{3, 2, "F", 5}, {7, 2, "A", 5}}, true, false, "2", false},
+        {"mesmo turno aberto aqui e fechado em outro caixa", {{7, 2, "A", 5}, {3, 2, "F", 5}}, true, false, "2", false},
+        // This till's own open shift goes on when the other till has moved
+        // to a later one after its partial closing.
+        {"turno aberto aqui e o seguinte aberto em outro caixa", {{7, 2, "A", 5}, {3, 2, "F", 5}, {3, 3, "A", 5}},
+         true, false, "2", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -337,6 +346,40 @@ TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
         EXPECT_EQ(s.limiteDeTurnosAtingido(), s.vTurno.size() > 1);
         EXPECT_EQ(ofereceAberturaCaixa(s), c.oferece);
     }
+}
+
+// The same operator on two tills: the partial closing of till 07 closes the
+// shift there while till 03 goes on in it. The next login on 07 starts the
+// next shift (the opening offered), so its next partial closing sums only
+// what came after the first; till 03 goes on in its own shift.
+TEST_P(InicioTurno, FechamentoParcialNumCaixaComOTurnoAbertoNoutroComecaOSeguinteSoNeste) {
+    executar(QStringLiteral("DELETE FROM AbreCupom"));
+    executar(QStringLiteral("DELETE FROM Caixa"));
+    const auto venda = [this](int caixa, int turno, double valor) {
+        executar(QStringLiteral("INSERT INTO Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) "
+                                "VALUES ('000001', 1, 'F', 5, :d, :v, 'C', 'Dinheiro', 'Venda de Produtos', :t, :c, 'F')"),
+                 {{"d", data.startOfDay()}, {"v", valor}, {"t", turno}, {"c", caixa}});
+    };
+    turnoDoOperador(7, 1, "A");
+    turnoDoOperador(3, 1, "A");
+    venda(7, 1, 10);
+    venda(3, 1, 1000);
+    TTurnoFechamento primeiro{data.toString(QStringLiteral("dd/MM/yyyy")), 1, 7, 5};
+    EXPECT_EQ(lerSomasFechamento(modulo().conexao(), primeiro).vendaDinheiro.formatar(2), QStringLiteral("10,00"));
+    fecharTurnoAbreCupom(modulo().conexao(), primeiro);
+
+    const TSituacaoTurno aqui = lerSituacaoTurno(modulo().conexao(), QStringLiteral("07"), data, QStringLiteral("5"));
+    EXPECT_EQ(aqui.vTurno, QStringLiteral("2"));
+    EXPECT_TRUE(ofereceAberturaCaixa(aqui));
+    venda(7, aqui.vTurno.toInt(), 5);
+    TTurnoFechamento segundo{primeiro.dataServidor, aqui.vTurno.toInt(), 7, 5};
+    EXPECT_EQ(lerSomasFechamento(modulo().conexao(), segundo).vendaDinheiro.formatar(2), QStringLiteral("5,00"));
+
+    const TSituacaoTurno outro = lerSituacaoTurno(modulo().conexao(), QStringLiteral("03"), data, QStringLiteral("5"));
+    EXPECT_EQ(outro.vTurno, QStringLiteral("1"));
+    EXPECT_FALSE(ofereceAberturaCaixa(outro));
+    executar(QStringLiteral("DELETE FROM Caixa"));
 }
 
 TEST_P(InicioTurno, PromocoesAtivadasEVencidasNoLogin) {

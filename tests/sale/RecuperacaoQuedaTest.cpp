@@ -23,6 +23,7 @@
 #include "core/Senha.h"
 #include "core/FuncoesConsulta.h"
 #include "startup/Splash.h"
+#include "payment/CaixaOperacoes.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FrmPagamento.h"
 #include "platform/db/Query.h"
@@ -33,6 +34,8 @@
 #include "sale/dialogs/FrmVendaComanda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "core/LogEventos.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/sale/CenarioTela.h"
@@ -187,6 +190,7 @@ protected:
             login = new TFrmPedeSenha(registro.get(), nullptr);
             return login;
         }));
+        if (antesDoLogin) antesDoLogin();
         programa->principal()->show();
         ASSERT_TRUE(login);
         login->show();
@@ -207,6 +211,8 @@ protected:
     QTemporaryDir raiz;
     QString pasta;
     QString pastaAnterior;
+    // Run by iniciarPrograma once the program is built, before the login.
+    std::function<void()> antesDoLogin;
     FilhoParaMatar filho;
     ui::RoteiroAtivo roteiro;
     std::optional<TPrograma> programa;
@@ -1486,4 +1492,179 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaComPremioEEsperaSerMorto) {
         while (!prazo.hasExpired()) QTest::qWait(50);
         ADD_FAILURE() << "o processo pai não encerrou o filho";
     }
+}
+
+// --- a till opening killed before its receipt -------------------------------------------------
+
+namespace {
+
+// The opening receipt: recorded, or where the child stops.
+class ComprovanteDaAbertura : public IImpressaoCaixa {
+public:
+    std::function<void()> antes;
+    QStringList impressos;
+    void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&,
+                                        const QString& lancamento, Currency valor) override {
+        if (antes) antes();
+        impressos << titulo + QLatin1Char('|') + lancamento + QLatin1Char('|') + valor.formatar(2);
+    }
+};
+
+// Answers the login's opening question Yes and types `valor`.
+void responderAbertura(ui::RoteiroAtivo& roteiro, const QString& valor) {
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.texto == u"Deseja digitar um valor para abertura de caixa?" ? ui::Resposta::Sim : m.padrao;
+    };
+    roteiro.roteiro().responderTexto = [valor](const QString&, const QString&, QString& texto) {
+        texto = valor;
+        return true;
+    };
+}
+
+} // namespace
+
+// The program started as it starts for real, the operator answering Yes to
+// the till opening with 100,00, killed (SIGKILL) when the opening's receipt
+// is about to print, then started again on the same folder: the opening is
+// stored once and not asked again, the log entry is made once, and the
+// operator is told that the opening was stopped and what is done now. The
+// receipt is not printed again: whether it reached the printer is unknown.
+TEST_P(RecuperacaoQueda, AberturaDeCaixaMortaAntesDoComprovanteDitaNoInicioSeguinte) {
+    conexao().executar(QStringLiteral("delete from AbreCupom"));
+    iniciarFilho(QStringLiteral("RecuperacaoQuedaFilho.AbreOCaixaEEsperaSerMortoNoComprovante"), QStringLiteral("abertura"));
+    ASSERT_EQ(filho.esperarSinal(SINAL_PONTO, {}), QStringLiteral("comprovante"));
+    ASSERT_NO_FATAL_FAILURE(filho.matar());
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    ASSERT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 1);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsLancamento from Caixa where dsCaixa = 'Abertura'"));
+    q.open();
+    const QString lancamento = q.campo(0).asString().trimmed();
+    q.close();
+    const int eventos = contar("select count(*) from LogEventos");
+
+    ComprovanteDaAbertura impressora;
+    antesDoLogin = [&impressora] { definirImpressaoCaixa(&impressora); };
+    responderAbertura(roteiro, QStringLiteral("100,00"));
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    const QStringList textos = textosMostrados();
+    EXPECT_FALSE(textos.contains(QStringLiteral("Deseja digitar um valor para abertura de caixa?")));
+    QStringList sobreAAbertura;
+    for (const QString& t : textos)
+        if (t.contains(QStringLiteral("abertura do caixa"))) sobreAAbertura << t;
+    EXPECT_EQ(sobreAAbertura,
+              QStringList{QStringLiteral("A abertura do caixa de R$ 100,00 (lançamento %1) foi gravada, mas o programa "
+                                         "parou antes de terminar o que vem depois; feito agora: o registro no log de "
+                                         "eventos.")
+                              .arg(lancamento)})
+        << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(impressora.impressos.isEmpty()) << impressora.impressos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 1);
+    EXPECT_EQ(contar("select count(*) from AbreCupom"), 1);
+    EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dtConcluida is null"), 0);
+    EXPECT_GE(contar("select count(*) from LogEventos"), eventos);
+
+    // Started again: nothing more of it.
+    encerrarProgramaIniciado();
+    roteiro.roteiro().mostradas.clear();
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains(QStringLiteral("abertura do caixa"))) << t.toStdString();
+    EXPECT_TRUE(impressora.impressos.isEmpty());
+    EXPECT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 1);
+    definirImpressaoCaixa(nullptr);
+}
+
+// The child's part of the case above: the program started in the folder, the
+// login answering Yes to the opening with 100,00; when the opening's receipt
+// is about to print it says so and waits to be killed.
+TEST(RecuperacaoQuedaFilho, AbreOCaixaEEsperaSerMortoNoComprovante) {
+    const QString pasta = qEnvironmentVariable(AMBIENTE_PASTA);
+    const QString banco = qEnvironmentVariable(AMBIENTE_BANCO);
+    if (pasta.isEmpty() || banco.isEmpty() || qEnvironmentVariable(AMBIENTE_PONTO) != QLatin1String("abertura"))
+        GTEST_SKIP() << "só roda como processo filho da recuperação";
+    definirConfiguracaoSenha(TConfiguracaoSenha{});
+    definirPastaInstalacao(pasta);
+    QDir::setCurrent(pasta);
+    definirEncerramentoPrograma([] {});
+    ui::RoteiroAtivo roteiro;
+    responderAbertura(roteiro, QStringLiteral("100,00"));
+    ComprovanteDaAbertura impressora;
+    impressora.antes = [] { esperarSerMorto(SINAL_PONTO, QStringLiteral("comprovante")); };
+    TPrograma programa;
+    TInstanciaPrograma registro(pasta);
+    QPointer<TFrmPedeSenha> login;
+    ASSERT_TRUE(programa.arrancar([&]() -> QDialog* {
+        login = new TFrmPedeSenha(&registro, nullptr);
+        return login;
+    }));
+    definirImpressaoCaixa(&impressora);
+    programa.principal()->show();
+    ASSERT_TRUE(login);
+    login->show();
+    login->editUsuario->lineEdit()->clear();
+    QTest::keyClicks(login->editUsuario->lineEdit(), QStringLiteral("CAIXA"));
+    login->EditSenha->clear();
+    QTest::keyClicks(login->EditSenha, QStringLiteral("123"));
+    QTest::keyClick(login->EditSenha, Qt::Key_Return);
+    ADD_FAILURE() << "o login terminou sem imprimir a abertura: "
+                  << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas().back().texto.toStdString());
+}
+
+// A till opening whose COMMIT never reached the server, left in the till's
+// folder unsettled (the server out of reach for the look-up: what a stop
+// between the plan and the COMMIT leaves too), then the program started as it
+// starts for real and the operator opening the till with the same 100,00: the
+// one typed is stored (once), and what is said of the first is true.
+// PostgreSQL only (through the suite's proxy: SQLite loses no answer).
+TEST_P(RecuperacaoQueda, AberturaNaoGravadaDaPartidaAnteriorNaoEngoleAAberturaDigitada) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o SQLite não perde a resposta do COMMIT";
+    conexao().executar(QStringLiteral("delete from AbreCupom"));
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    {
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TRegistroDeEventos registroDoCaixa(*caixa.conexao);
+        TCaixaOperacoes op(*caixa.conexao, registroDoCaixa);
+        op.codigoOperador = QStringLiteral("1");
+        op.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        op.numeroDoCaixaECF = QStringLiteral("7");
+        op.vTurno = QStringLiteral("1");
+        op.pastaDoCaixa = pasta;
+        op.imprimeAbertura = true;
+        ui::RoteiroAtivo roteiroDoCaixa;
+        const CorteDoCommit naoChegouForaDoAr{"não chegou, fora do ar", ProxyPostgres::Corte::AntesDeChegar, true};
+        caixa.cortando(naoChegouForaDoAr, [&] {
+            EXPECT_TRUE(op.salvarSupSangAberturaCaixa(CAIXA_ABERTURA, Currency::deBruto(1000000), QString(), QString(), 0)
+                            .isEmpty());
+        });
+    }
+    ASSERT_TRUE(QFile::exists(pasta + QLatin1Char('/') + TCaixaOperacoes::nomeArquivoEmDuvida()));
+    ASSERT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 0);
+
+    ComprovanteDaAbertura impressora;
+    antesDoLogin = [&impressora] { definirImpressaoCaixa(&impressora); };
+    responderAbertura(roteiro, QStringLiteral("100,00"));
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    const QStringList textos = textosMostrados();
+    EXPECT_EQ(contar("select count(*) from Caixa where dsCaixa = 'Abertura'"), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar("select count(*) from AbreCupom where dsStatus = 'A'"), 1);
+    EXPECT_EQ(impressora.impressos.size(), 1) << impressora.impressos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + TCaixaOperacoes::nomeArquivoEmDuvida()));
+    // The first told as not stored, before the question that lets it be typed again.
+    const qsizetype naoGravada = textos.indexOf(QRegularExpression(QStringLiteral(".*abertura do caixa de R\\$ 100,00 .* não foi gravada.*")));
+    const qsizetype pergunta = textos.indexOf(QStringLiteral("Deseja digitar um valor para abertura de caixa?"));
+    EXPECT_GE(naoGravada, 0) << textos.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_GE(pergunta, 0);
+    EXPECT_LT(naoGravada, pergunta);
+    definirImpressaoCaixa(nullptr);
 }
