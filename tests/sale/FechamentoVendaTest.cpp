@@ -133,6 +133,23 @@ protected:
         });
     }
 
+    // Every stored figure of `sql`'s first column with its four decimals.
+    QStringList quatroCasas(const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
+        return r;
+    }
+    // The next case of a table starts with no stored sale and no message.
+    void recomecar() {
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        roteiro.roteiro().mostradas.clear();
+    }
+
     void TearDown() override {
         fechar();
         pagamentoComposto.reset();
@@ -1849,22 +1866,9 @@ TEST_P(FechamentoVenda, ValorDevidoComFracaoDeCentavoCobradoNoCentavo) {
         const char* novoTotal;
         const char* total;   // the Total shown, to the cent
     } casos[] = {{"30,005", "30,01"}, {"30,0049", "30,00"}, {"30,015", "30,02"}, {"30,01", "30,01"}};
-    db::Conexao& c = modulo().conexao();
-    // Every stored figure with its four decimals.
-    const auto quatroCasas = [&c](const QString& sql) {
-        db::Query q(c);
-        q.setSQL(sql);
-        q.open();
-        QStringList r;
-        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
-        return r;
-    };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.novoTotal);
-        executar(QStringLiteral("delete from Caixa"));
-        executar(QStringLiteral("delete from IteLcto"));
-        executar(QStringLiteral("delete from Lancto"));
-        roteiro.roteiro().mostradas.clear();
+        recomecar();
         tresItens();
         if (HasFatalFailure()) return;
         QString total, troco;
@@ -1904,22 +1908,10 @@ TEST_P(FechamentoVenda, NovoTotalDigitadoArredondadoUmaVezNoCentavo) {
     } casos[] = {{"31,995", "32,00", false},   {"31,985", "31,99", false}, {"31,99495", "31,99", false},
                  {"33,005", "33,01", true},    {"33,00495", "33,00", true}, {"32,3949", "32,39", false},
                  {"0,004", "", false},         {"-0,005", "", false}};
-    db::Conexao& c = modulo().conexao();
-    const auto quatroCasas = [&c](const QString& sql) {
-        db::Query q(c);
-        q.setSQL(sql);
-        q.open();
-        QStringList r;
-        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
-        return r;
-    };
     responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.novoTotal);
-        executar(QStringLiteral("delete from Caixa"));
-        executar(QStringLiteral("delete from IteLcto"));
-        executar(QStringLiteral("delete from Lancto"));
-        roteiro.roteiro().mostradas.clear();
+        recomecar();
         tresItens();
         if (HasFatalFailure()) return;
         QString total;
@@ -1965,22 +1957,10 @@ TEST_P(FechamentoVenda, NovoTotalComProdutosSemDescontoGravadoComoFoiPago) {
         const char* recebido;
     } casos[] = {{"100", "100,00", "100"}, {"100,005", "100,01", "200"}, {"98,76", "98,76", "100"},
                  {"109,71", "109,71", "110"}, {"120,33", "120,33", "150"}, {"101,23", "101,23", "200"}};
-    db::Conexao& c = modulo().conexao();
-    const auto quatroCasas = [&c](const QString& sql) {
-        db::Query q(c);
-        q.setSQL(sql);
-        q.open();
-        QStringList r;
-        for (; !q.eof(); q.next()) r << q.campo(0).asCurrency().formatar(4);
-        return r;
-    };
     responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.novoTotal);
-        executar(QStringLiteral("delete from Caixa"));
-        executar(QStringLiteral("delete from IteLcto"));
-        executar(QStringLiteral("delete from Lancto"));
-        roteiro.roteiro().mostradas.clear();
+        recomecar();
         ler(QStringLiteral("7899999000039"));   // rice 24,90
         ler(QStringLiteral("2000013015006"));   // 1,500 kg of cheese, 74,85
         tela->edtQtdC->setText(QStringLiteral("3"));
@@ -1999,7 +1979,7 @@ TEST_P(FechamentoVenda, NovoTotalComProdutosSemDescontoGravadoComoFoiPago) {
         EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), esperado);
         EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto")), esperado);
         // The promotion's line keeps its price.
-        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from IteLcto where vlUnitario = 2.49"), "i"),
+        EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from IteLcto where vlUnitario = 2.49"), "i"),
                   QStringList{QStringLiteral("1")});
         conferirTelaLivre();
     }
