@@ -93,7 +93,7 @@ void rotinaNaoDisponivel() {
 
 // The sale's items re-priced by a discount percentage on the sale screen. A
 // failure is told with its reason and answered false.
-bool reprecificarItens(double percentual) {
+bool reprecificarItens(Currency percentual) {
     try {
         contextoPagamento().aplicarPercentualDesconto(percentual);
         return true;
@@ -528,7 +528,7 @@ void TfrmPagamento::mostrarCartoes() {
 void TfrmPagamento::voltarPrecos(double acrescimo) { contextoPagamento().voltarPrecos(acrescimo); }
 
 bool TfrmPagamento::reprecificar(Currency percentual) {
-    if (!reprecificarItens(percentual.paraDouble())) return false;
+    if (!reprecificarItens(percentual)) return false;
     percentualNosItens_ = percentual;
     return true;
 }
@@ -1035,7 +1035,7 @@ void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {
     p.valorDesconto = anterior;
     try {
         const Currency percentual = p.getDescontoPorcentagem(base);
-        contextoPagamento().aplicarPercentualDesconto(percentual.paraDouble());
+        contextoPagamento().aplicarPercentualDesconto(percentual);
         percentualNosItens_ = percentual;
     } catch (const std::exception&) {
         // Told once already.
@@ -1086,7 +1086,7 @@ public:
     bool origemPermiteDescontoEmValor() override { recusarSemTelaDeVenda(); }
     Currency valorProdutosPodemTerDesconto() override { recusarSemTelaDeVenda(); }
     Currency valorProdutosNaoPodemTerDesconto() override { recusarSemTelaDeVenda(); }
-    void aplicarPercentualDesconto(double) override { recusarSemTelaDeVenda(); }
+    void aplicarPercentualDesconto(Currency) override { recusarSemTelaDeVenda(); }
     void voltarPrecos(double) override { recusarSemTelaDeVenda(); }
     TTotaisDescontoEmValor prepararDescontoEmValor() override { recusarSemTelaDeVenda(); }
     Currency acessoriosDocumento() override { recusarSemTelaDeVenda(); }

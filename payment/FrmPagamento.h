@@ -103,7 +103,7 @@ public:
     virtual Currency valorProdutosPodemTerDesconto() = 0;
     virtual Currency valorProdutosNaoPodemTerDesconto() = 0;
     // totaisNF._pDesconto := p, every item recalculated, totals with p.
-    virtual void aplicarPercentualDesconto(double percentual) = 0;
+    virtual void aplicarPercentualDesconto(Currency percentual) = 0;
     // Divides the discountable items' prices by acrescimo / 100 + 1.
     virtual void voltarPrecos(double acrescimo) = 0;
 

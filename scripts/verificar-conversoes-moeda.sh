@@ -40,7 +40,7 @@ fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four 
 fiscal/item/RegrasItem.cpp                1  the wholesale quantity threshold compares a quantity (a number)
 payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
 payment/FrmDesconto.cpp                    2  the surcharge's undo rate and the new total's percentage handed to the permission check (numbers, exact to four places)
-payment/FrmPagamento.cpp                   3  the items are priced again, and a surcharge undone, with a percentage (a number, exact to four places)
+payment/FrmPagamento.cpp                   1  a surcharge undone with its percentage (a number, exact to four places)
 payment/FrmPagamentoCartao.cpp             1  the card fee rate is a rate (a number) read from a MONEY column
 payment/TefBanese.cpp                      1  the card fee rate is a rate (a number) read from a MONEY column
 payment/TefDial.cpp                        1  the card fee rate is a rate (a number) read from a MONEY column
@@ -49,7 +49,7 @@ platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY pa
 platform/money/Currency.h                  3  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
-sale/screen/FrmPrincipalEspelho.cpp        1  the payment screen's discount percentage (a number, exact to four places) put on the items again after a stop
+sale/screen/FrmPrincipalDescontos.cpp      1  the payment screen's discount percentage (exact to four places) becomes the items' rate, a number
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
 sale/screen/FrmPrincipalPrevenda.cpp       3  an imported order's or coupon's discount percentage worked out in long double (a number)
 CONVERSOES

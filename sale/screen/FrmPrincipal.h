@@ -513,7 +513,7 @@ public:
     // The payment screen's percentage on the items (a surcharge when
     // negative): every line priced again, the totals, the discount fixed to
     // the cent; kept in percentualDoPagamentoNosItens.
-    void aplicarPercentualDoPagamento(double percentual);
+    void aplicarPercentualDoPagamento(Currency percentual);
     // The payment screen closed without a sale: the percentage it left on
     // the items goes to the sale's copy on disk (a failure to write it is
     // told; the sale goes on).

@@ -170,7 +170,9 @@ void TPrincipal::abrirDescontoEmValor() {
     usuarioAlterouDesconto = false;
 }
 
-void TPrincipal::aplicarPercentualDoPagamento(double percentual) {
+void TPrincipal::aplicarPercentualDoPagamento(Currency percentualDoPagamento) {
+    // The items' totals keep the rate as a number.
+    const double percentual = percentualDoPagamento.paraDouble();
     if (totaisNF) totaisNF->_pDesconto = percentual;
     if (listaDeItensNF) {
         TImpostosItem impostos(contextoItem());
@@ -180,7 +182,7 @@ void TPrincipal::aplicarPercentualDoPagamento(double percentual) {
     // The payment screen's discount is exact on the lines at once.
     TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
     // The payment screen gives the percentage with four decimals.
-    percentualDoPagamentoNosItens = Currency::deDouble(percentual).arredondada(4);
+    percentualDoPagamentoNosItens = percentualDoPagamento.arredondada(4);
 }
 
 void TPrincipal::guardarPercentualDoPagamento() {

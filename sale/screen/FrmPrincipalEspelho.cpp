@@ -144,7 +144,7 @@ public:
     }
 
     void restaurarDescontoDoPagamento(Currency percentual) override {
-        p_.aplicarPercentualDoPagamento(percentual.paraDouble());
+        p_.aplicarPercentualDoPagamento(percentual);
         p_.percentualDoPagamento = p_.percentualDoPagamentoNosItens;
     }
 

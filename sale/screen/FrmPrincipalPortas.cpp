@@ -105,7 +105,7 @@ public:
     Currency valorProdutosNaoPodemTerDesconto() override {
         return p().getValorProdutosNaoPodemTerDesconto();
     }
-    void aplicarPercentualDesconto(double percentual) override { p().aplicarPercentualDoPagamento(percentual); }
+    void aplicarPercentualDesconto(Currency percentual) override { p().aplicarPercentualDoPagamento(percentual); }
     void voltarPrecos(double acrescimo) override {
         if (!p().listaDeItensNF) return;
         for (TItemNF* item : *p().listaDeItensNF)
