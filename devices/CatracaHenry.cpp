@@ -4,11 +4,9 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <pugixml.hpp>
-
-#include <cstdio>
 
 namespace {
 
@@ -37,18 +35,23 @@ void CatracaHenrry::gravar(int id, const QString& caminhoArquivo, QChar evento) 
                               pugi::parse_default | pugi::parse_declaration);
     if (!lido) throw Excecao(QStringLiteral("Pacote da catraca inválido: ") + QString::fromUtf8(lido.description()));
 
+    struct Texto : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* dados, size_t tamanho) override {
+            bytes.append(static_cast<const char*>(dados), static_cast<qsizetype>(tamanho));
+        }
+    } saida;
+    documento.save(saida, "", pugi::format_raw, pugi::encoding_utf8);
+
+    // Written aside under a name of this writer's own and put in place at
+    // once over an earlier file of the comanda: the controller never reads
+    // half a packet, and two tills releasing one comanda together each put
+    // their whole packet (the last one stays).
     const QString destino = caminhoDoArquivo(id, caminhoArquivo);
-    const QString temporario = destino + QStringLiteral(".tmp");
-    const QByteArray nomeTemporario = QFile::encodeName(temporario);
-    if (!documento.save_file(nomeTemporario.constData(), "", pugi::format_raw, pugi::encoding_utf8)) {
-        QFile::remove(temporario);
+    QSaveFile arquivo(destino);
+    arquivo.setDirectWriteFallback(false);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(saida.bytes) != saida.bytes.size() || !arquivo.commit())
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo da catraca ") + destino + QLatin1Char('.'));
-    }
-    // The rename replaces an earlier file of the same comanda at once.
-    if (std::rename(nomeTemporario.constData(), QFile::encodeName(destino).constData()) != 0) {
-        QFile::remove(temporario);
-        throw Excecao(QStringLiteral("Não foi possível gravar o arquivo da catraca ") + destino + QLatin1Char('.'));
-    }
 }
 
 bool CatracaHenrry::bloquearComanda(int id, const QString& caminhoArquivo) {

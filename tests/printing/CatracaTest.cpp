@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <pugixml.hpp>
 
 namespace {
@@ -104,6 +108,56 @@ TEST(Catraca, PastaInexistenteFalha) {
     arquivo.close();
     EXPECT_THROW(catraca.liberarComanda(57, arquivo.fileName()), Excecao);
     EXPECT_EQ(arquivosDa(raiz.path()), QStringList{QStringLiteral("arquivo")});
+}
+
+// Two tills releasing the same comanda at once (one closing its sale, the
+// other the "Desbloquear Comanda" of the menu), while the controller reads
+// the folder: each till's command is written whole and told as written, the
+// controller never finds half a packet, and no temporary file stays.
+TEST(Catraca, DoisCaixasNaMesmaComandaGravamCadaUmSeuPacoteInteiro) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString destino = pasta.filePath(QStringLiteral("0000000013.xml"));
+    std::atomic<bool> gravando{true};
+    QStringList falhas;
+    std::mutex trava;
+    auto caixa = [&](QChar evento) {
+        CatracaHenrry catraca;
+        for (int i = 0; i < 300; ++i) {
+            try {
+                if (evento == QLatin1Char('L'))
+                    catraca.liberarComanda(13, pasta.path());
+                else
+                    catraca.bloquearComanda(13, pasta.path());
+            } catch (const std::exception& e) {
+                const std::lock_guard<std::mutex> g(trava);
+                falhas << QString(evento) + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            }
+        }
+    };
+    QList<QByteArray> lidosPelaCatraca;
+    std::thread controlador([&] {
+        while (gravando) {
+            QFile f(destino);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QByteArray lido = f.readAll();
+            pugi::xml_document pacote;
+            const std::string evento =
+                pacote.load_buffer(lido.constData(), static_cast<size_t>(lido.size()))
+                    ? pacote.child("DATAPACKET").child("ROWDATA").child("ROW").attribute("EVENTO").value()
+                    : "";
+            if (evento != "L" && evento != "C") lidosPelaCatraca << lido;
+        }
+    });
+    std::thread caixa1(caixa, QLatin1Char('L'));
+    std::thread caixa2(caixa, QLatin1Char('C'));
+    caixa1.join();
+    caixa2.join();
+    gravando = false;
+    controlador.join();
+    EXPECT_EQ(falhas.mid(0, 3), QStringList()) << falhas.size() << " falhas";
+    EXPECT_EQ(lidosPelaCatraca.mid(0, 3), QList<QByteArray>()) << lidosPelaCatraca.size() << " leituras partidas";
+    EXPECT_EQ(arquivosDa(pasta.path()), QStringList{QStringLiteral("0000000013.xml")});
 }
 
 class CaminhoCatraca : public TesteEmBanco {};
