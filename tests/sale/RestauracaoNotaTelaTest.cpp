@@ -452,6 +452,54 @@ TEST_P(RestauracaoNota, NfeCasosDoXml) {
     }
 }
 
+// The recipient is found by the digits of the stored document, as the
+// customer searches find it: a CPF or CNPJ kept with its dots, dash, slash
+// or blanks is the same person as the XML's bare digits.
+TEST_P(RestauracaoNota, NfeDestinatarioPeloDocumentoGravadoComPontuacao) {
+    const struct {
+        const char* nome;
+        const char* sql;
+        QString guardado;
+        QString dest;
+        QString codigo;
+    } casos[] = {
+        {"CPF com pontos e traço", "update P_Fisica set dsCPF = :d where cdPessoa = 2", QStringLiteral("529.982.247-25"),
+         QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"), QStringLiteral("2")},
+        {"CPF com espaços", "update P_Fisica set dsCPF = :d where cdPessoa = 2", QStringLiteral("529 982 247 25"),
+         QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"), QStringLiteral("2")},
+        {"CNPJ com pontos, barra e traço", "update P_Juridica set CGC = :d where cdPessoa = 3",
+         QStringLiteral("98.765.432/0001-98"),
+         QStringLiteral("<dest><CNPJ>98765432000198</CNPJ><xNome>MERCADINHO</xNome></dest>"), QStringLiteral("3")},
+        // Another person's digits are not taken for this one.
+        {"CPF de outra pessoa", "update P_Fisica set dsCPF = :d where cdPessoa = 2", QStringLiteral("529.982.247-26"),
+         QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"), QString()},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QString::fromUtf8(caso.sql), {{"d", caso.guardado}});
+        t().cancelarTela(2, false, false);
+        c->roteiro.roteiro().mostradas.clear();
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+        x.dest = caso.dest;
+        FormularioVisto visto;
+        bool ok = false;
+        {
+            Vigia v = verFormulario(visto);
+            ok = importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get());
+        }
+        EXPECT_TRUE(ok) << textos().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(visto.mostrado);
+        EXPECT_EQ(visto.codigo, caso.codigo);
+        if (caso.codigo.isEmpty()) {
+            EXPECT_FALSE(t().dest);
+        } else {
+            ASSERT_TRUE(t().dest);
+            EXPECT_EQ(t().dest->_CODIGO, caso.codigo);
+        }
+    }
+}
+
 TEST_P(RestauracaoNota, XmlRecusadoOuComFalhaNaoDeixaNadaNaTela) {
     NotaXmlDeTeste homologacao;
     homologacao.tpAmb = QStringLiteral("2");
