@@ -6,6 +6,7 @@
 #include "core/NumeroXml.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "fiscal/ReenvioNFCe.h"
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -382,7 +383,9 @@ bool importarXmlDistribuicao(TPrincipal& p, const QString& arquivo, QWidget* men
 
         p.chaveAcessoNota = n.chNFe;
         p.protocoloNota = n.nProt;
-        if (n.cStat == QLatin1String("302")) {
+        // Any status of a denied use (the issuer's, the recipient's): no
+        // invoice nor instalments for the note.
+        if (situacaoDoStatus(n.cStat.toInt()) == SIT_DENEGADO) {
             p.notaDenegada = true;
             for (QCheckBox* c : {p.CkbDuplicata, p.CkbFatura}) {
                 c->setChecked(false);

@@ -396,16 +396,22 @@ TEST_P(RestauracaoNota, NfeCasosDoXml) {
         std::function<void(NotaXmlDeTeste&)> ajustar;
         std::function<void(TPrincipal&, const FormularioVisto&)> conferir;
     };
+    // Every status of a denied use (the issuer's, the recipient's, the
+    // older general one) leaves no invoice nor instalments.
+    const auto denegada = [](TPrincipal& t, const FormularioVisto&) {
+        EXPECT_FALSE(t.CkbDuplicata->isChecked());
+        EXPECT_FALSE(t.CkbDuplicata->isEnabled());
+        EXPECT_FALSE(t.CkbFatura->isChecked());
+        EXPECT_FALSE(t.CkbFatura->isEnabled());
+        EXPECT_TRUE(t.notaDenegada);
+    };
     const QList<Caso> casos{
-        {"uso denegado",
-         [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("302"); },
-         [](TPrincipal& t, const FormularioVisto&) {
-             EXPECT_FALSE(t.CkbDuplicata->isChecked());
-             EXPECT_FALSE(t.CkbDuplicata->isEnabled());
-             EXPECT_FALSE(t.CkbFatura->isChecked());
-             EXPECT_FALSE(t.CkbFatura->isEnabled());
-             EXPECT_TRUE(t.notaDenegada);
-         }},
+        {"uso denegado pelo emitente", [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("301"); }, denegada},
+        {"uso denegado (110)", [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("110"); }, denegada},
+        {"uso denegado", [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("302"); }, denegada},
+        {"autorizada",
+         [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("100"); },
+         [](TPrincipal& t, const FormularioVisto&) { EXPECT_FALSE(t.notaDenegada); }},
         {"complemento sem produtos",
          [](NotaXmlDeTeste& x) {
              x.vProd = QStringLiteral("0.00");
