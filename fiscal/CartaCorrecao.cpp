@@ -81,6 +81,9 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
     edtDestinatario->setFocusPolicy(Qt::ClickFocus);
     edChaveNFe = edit("edChaveNFe", QStringLiteral("Chave de acesso da NF-e objeto da carta de correção."));
     edChaveNFe->setFocusPolicy(Qt::ClickFocus);
+    // The key shown is the note's found by the look-up: the letter is sent
+    // for it and stored under that note, so it is not typed over.
+    edChaveNFe->setReadOnly(true);
     edTextoCorrecao = new QPlainTextEdit(this);
     edTextoCorrecao->setObjectName(QStringLiteral("edTextoCorrecao"));
     edTextoCorrecao->setTabChangesFocus(true);

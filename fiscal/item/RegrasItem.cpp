@@ -174,10 +174,13 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
         const int produto = o.EdtCodigo.trimmed().toInt(&okProduto);
         q.param(QStringLiteral("PRODUTO"), okProduto ? produto : 0);
         q.open();
-        const double soma = q.eof() ? 0 : q.campo(QStringLiteral("quatidade")).asFloat();
+        // Compared at the quantity's four places: the lines' doubles add up
+        // below the decimal they hold (0,7 + 0,1 is not 0,8).
+        const Currency soma =
+            q.eof() ? Currency() : Currency::deDouble(q.campo(QStringLiteral("quatidade")).asFloat());
         QString pergunta;
-        if (soma != 0) {
-            if (soma < quantidade)
+        if (!soma.eZero()) {
+            if (soma < Currency::deDouble(quantidade))
                 pergunta = QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) "
                                           "referenciada(s). Deseja continuar mesmo assim?");
         } else {

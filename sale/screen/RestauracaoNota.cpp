@@ -2,9 +2,11 @@
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
 #include "core/NumeroXml.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "fiscal/ReenvioNFCe.h"
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -27,6 +29,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace {
@@ -288,19 +291,24 @@ void cabecalhoNFe(TPrincipal& p, const TXmlDistribuicao& n) {
     f.DtLancto->setDate(emissao);
     f.DtSaida->setDate(saida.isValid() ? saida : emissao);
 
-    // The recipient by its CNPJ or CPF; one with neither stays as it is.
+    // The recipient by its CNPJ or CPF, compared by the digits (another
+    // program may keep the document with its punctuation); one with neither
+    // stays as it is.
     QString sql;
     QString documento;
     if (!n.destCNPJ.isEmpty()) {
         sql = QStringLiteral("Select J.cdPessoa, P.ser From P_Juridica J {NOLOCK} Inner Join Pessoa P {NOLOCK} "
-                             "ON J.cdPessoa = P.cdPessoa Where J.CGC = :valor");
+                             "ON J.cdPessoa = P.cdPessoa Where ") +
+              digitosDaColuna(QStringLiteral("J.CGC")) + QStringLiteral(" = :valor");
         documento = n.destCNPJ;
     } else if (!n.destCPF.isEmpty()) {
         sql = QStringLiteral("Select F.cdPessoa, P.ser From P_Fisica F {NOLOCK} Inner Join Pessoa P {NOLOCK} "
-                             "ON F.cdPessoa = P.cdPessoa Where F.dsCPF = :valor");
+                             "ON F.cdPessoa = P.cdPessoa Where ") +
+              digitosDaColuna(QStringLiteral("F.dsCPF")) + QStringLiteral(" = :valor");
         documento = n.destCPF;
     }
-    if (!sql.isEmpty()) {
+    documento.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (!sql.isEmpty() && !documento.isEmpty()) {
         const QString codigo = primeiroCodigo(DModulo->Conexao, sql, documento, QStringLiteral("cdPessoa"));
         if (!codigo.isEmpty()) {
             f.EdtCdDestinatario->setText(codigo);
@@ -375,7 +383,9 @@ bool importarXmlDistribuicao(TPrincipal& p, const QString& arquivo, QWidget* men
 
         p.chaveAcessoNota = n.chNFe;
         p.protocoloNota = n.nProt;
-        if (n.cStat == QLatin1String("302")) {
+        // Any status of a denied use (the issuer's, the recipient's): no
+        // invoice nor instalments for the note.
+        if (situacaoDoStatus(n.cStat.toInt()) == SIT_DENEGADO) {
             p.notaDenegada = true;
             for (QCheckBox* c : {p.CkbDuplicata, p.CkbFatura}) {
                 c->setChecked(false);

@@ -224,10 +224,14 @@ TEST_P(CartaCorrecao, UmaNotaDoProcurarAoImprimir) {
         const char* enviada;
         QString chave;
         int pessoa;
+        QString chaveDigitada = {};   // typed over the key found
     };
     const Caso casos[] = {
         {"procura e envia", "000321", nullptr, "000321", CHAVE, 10},
         {"procura, redigita e procura de novo", "000321", "000322", "000322", chave322, 11},
+        // The key is the note's found: another one typed over it would send
+        // another note's letter and store it under this note.
+        {"procura e digita outra chave", "000321", nullptr, "000321", CHAVE, 10, chave322},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -251,6 +255,12 @@ TEST_P(CartaCorrecao, UmaNotaDoProcurarAoImprimir) {
         };
         procurar(c.procurada);
         EXPECT_FALSE(f->edChaveNFe->text().isEmpty());
+        if (!c.chaveDigitada.isEmpty()) {
+            QTest::mouseClick(f->edChaveNFe, Qt::LeftButton);
+            QTest::keyClick(f->edChaveNFe, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(f->edChaveNFe, c.chaveDigitada);
+            EXPECT_EQ(f->edChaveNFe->text(), c.chave);
+        }
         if (c.redigitada) {
             // Another number typed: the note looked up is gone, the letter waits.
             f->EdtLancto->setFocus();

@@ -686,6 +686,36 @@ TEST_P(RegrasDoItem, DevolucaoDeClienteConfereAsNotasReferenciadas) {
               QStringLiteral("Este produto não consta na(s) nota(s) referenciada(s). Deseja continuar mesmo assim?"));
 }
 
+// The returned quantity against the referenced notes' sum, compared at the
+// quantity's four places: two lines of 0,7 and 0,1 add up to 0,8 (their
+// doubles' sum lies below the 0,8 typed).
+TEST_P(RegrasDoItem, DevolucaoDeClienteSomaAsLinhasNasCasasDaQuantidade) {
+    executar(QStringLiteral("INSERT INTO TpLancto (cdTipo, dsModelo, dsStatus) VALUES (20, '55', 'C')"));
+    executar(QStringLiteral("INSERT INTO Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) VALUES ('000124', 3, 'F', 20)"));
+    executar(QStringLiteral("INSERT INTO IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd) "
+                            "VALUES ('000124', 3, 'F', 1, 1, 0.7), ('000124', 3, 'F', 2, 1, 0.1)"));
+    c().nfe(2, 1);
+    c().destinatario(QStringLiteral("SP"));
+    c().opcoes.EdtCodigo = QStringLiteral("1");
+    auto nota = TNotaReferenciada::Novo();
+    nota->_numero = QStringLiteral("000124");
+    garantirLista(c().venda.listaDeReferenciamento).Add(std::move(nota));
+    TLinhaProduto p = produtoDeTeste(1);
+    p.dsUnidade = QStringLiteral("KG");
+    p.unidadeNaoFraciona = false;
+    produto(p);
+    ui::RoteiroAtivo roteiro;
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0.8,
+                                                    Currency::deBruto(100000)));
+    EXPECT_TRUE(roteiro.mostradas().empty()) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 0.8001,
+                                                     Currency::deBruto(100000)));
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) referenciada(s). "
+                             "Deseja continuar mesmo assim?"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(RegrasDoItem);
 
 } // namespace

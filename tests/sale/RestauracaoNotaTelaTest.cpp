@@ -396,16 +396,22 @@ TEST_P(RestauracaoNota, NfeCasosDoXml) {
         std::function<void(NotaXmlDeTeste&)> ajustar;
         std::function<void(TPrincipal&, const FormularioVisto&)> conferir;
     };
+    // Every status of a denied use (the issuer's, the recipient's, the
+    // older general one) leaves no invoice nor instalments.
+    const auto denegada = [](TPrincipal& t, const FormularioVisto&) {
+        EXPECT_FALSE(t.CkbDuplicata->isChecked());
+        EXPECT_FALSE(t.CkbDuplicata->isEnabled());
+        EXPECT_FALSE(t.CkbFatura->isChecked());
+        EXPECT_FALSE(t.CkbFatura->isEnabled());
+        EXPECT_TRUE(t.notaDenegada);
+    };
     const QList<Caso> casos{
-        {"uso denegado",
-         [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("302"); },
-         [](TPrincipal& t, const FormularioVisto&) {
-             EXPECT_FALSE(t.CkbDuplicata->isChecked());
-             EXPECT_FALSE(t.CkbDuplicata->isEnabled());
-             EXPECT_FALSE(t.CkbFatura->isChecked());
-             EXPECT_FALSE(t.CkbFatura->isEnabled());
-             EXPECT_TRUE(t.notaDenegada);
-         }},
+        {"uso denegado pelo emitente", [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("301"); }, denegada},
+        {"uso denegado (110)", [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("110"); }, denegada},
+        {"uso denegado", [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("302"); }, denegada},
+        {"autorizada",
+         [](NotaXmlDeTeste& x) { x.cStat = QStringLiteral("100"); },
+         [](TPrincipal& t, const FormularioVisto&) { EXPECT_FALSE(t.notaDenegada); }},
         {"complemento sem produtos",
          [](NotaXmlDeTeste& x) {
              x.vProd = QStringLiteral("0.00");
@@ -449,6 +455,54 @@ TEST_P(RestauracaoNota, NfeCasosDoXml) {
         EXPECT_TRUE(visto.mostrado);
         EXPECT_EQ(textos().last(), QStringLiteral("Sucesso na importação do XML."));
         caso.conferir(t(), visto);
+    }
+}
+
+// The recipient is found by the digits of the stored document, as the
+// customer searches find it: a CPF or CNPJ kept with its dots, dash, slash
+// or blanks is the same person as the XML's bare digits.
+TEST_P(RestauracaoNota, NfeDestinatarioPeloDocumentoGravadoComPontuacao) {
+    const struct {
+        const char* nome;
+        const char* sql;
+        QString guardado;
+        QString dest;
+        QString codigo;
+    } casos[] = {
+        {"CPF com pontos e traço", "update P_Fisica set dsCPF = :d where cdPessoa = 2", QStringLiteral("529.982.247-25"),
+         QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"), QStringLiteral("2")},
+        {"CPF com espaços", "update P_Fisica set dsCPF = :d where cdPessoa = 2", QStringLiteral("529 982 247 25"),
+         QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"), QStringLiteral("2")},
+        {"CNPJ com pontos, barra e traço", "update P_Juridica set CGC = :d where cdPessoa = 3",
+         QStringLiteral("98.765.432/0001-98"),
+         QStringLiteral("<dest><CNPJ>98765432000198</CNPJ><xNome>MERCADINHO</xNome></dest>"), QStringLiteral("3")},
+        // Another person's digits are not taken for this one.
+        {"CPF de outra pessoa", "update P_Fisica set dsCPF = :d where cdPessoa = 2", QStringLiteral("529.982.247-26"),
+         QStringLiteral("<dest><CPF>52998224725</CPF><xNome>MARIA</xNome></dest>"), QString()},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QString::fromUtf8(caso.sql), {{"d", caso.guardado}});
+        t().cancelarTela(2, false, false);
+        c->roteiro.roteiro().mostradas.clear();
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+        x.dest = caso.dest;
+        FormularioVisto visto;
+        bool ok = false;
+        {
+            Vigia v = verFormulario(visto);
+            ok = importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get());
+        }
+        EXPECT_TRUE(ok) << textos().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(visto.mostrado);
+        EXPECT_EQ(visto.codigo, caso.codigo);
+        if (caso.codigo.isEmpty()) {
+            EXPECT_FALSE(t().dest);
+        } else {
+            ASSERT_TRUE(t().dest);
+            EXPECT_EQ(t().dest->_CODIGO, caso.codigo);
+        }
     }
 }
 
