@@ -211,6 +211,9 @@ public:
     Currency _precoUnitario;
     Currency _precoOriginal;
     Currency _PrecoReal;
+    // The unit price the payment screen's surcharge raised (the raise, with
+    // the cents put on the line, does not divide back to it exactly).
+    std::optional<Currency> _precoAntesDoAcrescimo;
     Currency _precoTotal;
     Currency _PrecoRealTotal;
     Currency _vDesconto;

@@ -94,8 +94,12 @@ void rotinaNaoDisponivel() {
 // The sale's items re-priced by a discount percentage on the sale screen. A
 // failure is told with its reason and answered false.
 bool reprecificarItens(Currency percentual) {
+    // A surcharge's amount is the one the amount due carries.
+    const Currency acrescimo = pagamentoComposto && percentual < Currency()
+                                   ? std::max(-pagamentoComposto->descontoDevido(), Currency())
+                                   : Currency();
     try {
-        contextoPagamento().aplicarPercentualDesconto(percentual);
+        contextoPagamento().aplicarPercentualDesconto(percentual, acrescimo);
         return true;
     } catch (const std::exception& e) {
         atencaoErro(QStringLiteral("Não foi possível recalcular os preços dos itens da venda. Motivo: ") +
@@ -1035,7 +1039,8 @@ void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {
     p.valorDesconto = anterior;
     try {
         const Currency percentual = p.getDescontoPorcentagem(base);
-        contextoPagamento().aplicarPercentualDesconto(percentual);
+        contextoPagamento().aplicarPercentualDesconto(
+            percentual, percentual < Currency() ? std::max(-p.descontoDevido(), Currency()) : Currency());
         percentualNosItens_ = percentual;
     } catch (const std::exception&) {
         // Told once already.
@@ -1086,7 +1091,7 @@ public:
     bool origemPermiteDescontoEmValor() override { recusarSemTelaDeVenda(); }
     Currency valorProdutosPodemTerDesconto() override { recusarSemTelaDeVenda(); }
     Currency valorProdutosNaoPodemTerDesconto() override { recusarSemTelaDeVenda(); }
-    void aplicarPercentualDesconto(Currency) override { recusarSemTelaDeVenda(); }
+    void aplicarPercentualDesconto(Currency, Currency) override { recusarSemTelaDeVenda(); }
     void voltarPrecos(double) override { recusarSemTelaDeVenda(); }
     TTotaisDescontoEmValor prepararDescontoEmValor() override { recusarSemTelaDeVenda(); }
     Currency acessoriosDocumento() override { recusarSemTelaDeVenda(); }

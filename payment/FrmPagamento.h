@@ -102,9 +102,14 @@ public:
     virtual bool origemPermiteDescontoEmValor() = 0;      // ZUVRAKE
     virtual Currency valorProdutosPodemTerDesconto() = 0;
     virtual Currency valorProdutosNaoPodemTerDesconto() = 0;
-    // totaisNF._pDesconto := p, every item recalculated, totals with p.
-    virtual void aplicarPercentualDesconto(Currency percentual) = 0;
-    // Divides the discountable items' prices by acrescimo / 100 + 1.
+    // totaisNF._pDesconto := p, every item recalculated, totals with p. A
+    // surcharge (p below 0) comes with its amount, `acrescimo`: the raised
+    // lines add up to the products' value before it plus that amount, to
+    // the cent, as the amount due does.
+    virtual void aplicarPercentualDesconto(Currency percentual, Currency acrescimo) = 0;
+    // The surcharge taken back: each discountable item's price as it was
+    // before the payment screen raised it (divided by acrescimo / 100 + 1
+    // when the item kept no such price).
     virtual void voltarPrecos(double acrescimo) = 0;
 
     // Before the value discount: a document discount in force is removed

@@ -47,9 +47,8 @@ payment/TefDial.cpp                        1  the card fee rate is a rate (a num
 payment/TransacaoCartao.cpp                2  the card fee is the amount times a rate (a number), rounded back at once
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  3  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
-sale/screen/Descontos.cpp                  4  percentages (numbers) worked out from amounts
+sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the payment screen's percentage (exact to four places) becomes the items' rate
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals
-sale/screen/FrmPrincipalDescontos.cpp      1  the payment screen's discount percentage (exact to four places) becomes the items' rate, a number
 sale/screen/FrmPrincipalFechamento.cpp     6  the prize's and the customer's discount become the document's percentage, a number (the items are priced with it and the spread makes them exact)
 sale/screen/FrmPrincipalPrevenda.cpp       3  an imported order's or coupon's discount percentage worked out in long double (a number)
 CONVERSOES

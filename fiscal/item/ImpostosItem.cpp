@@ -68,6 +68,13 @@ Currency retornarPrecoComDesconto(const TOpcoesDocumento& /*opcoes*/, double per
 }
 
 void voltarPrecosDoAcrescimo(TItemNF& item, double acrescimo) {
+    if (item._precoAntesDoAcrescimo) {
+        item._PrecoReal = item._precoUnitario = *item._precoAntesDoAcrescimo;
+        item._precoAntesDoAcrescimo.reset();
+        item._precoTotal = item._PrecoRealTotal = decimal::totalDaLinha(item._quantidade, item._PrecoReal);
+        item._vDesconto = Currency();
+        return;
+    }
     // price x 100 / (100 + rate), exact, once to the price's four decimals:
     // the surcharged price lies within half a unit of the fourth place of
     // price x (1 + rate / 100), so this gives the price back as it was.

@@ -44,7 +44,7 @@ const QString DESCRICAO_HOMOLOGACAO =
 
 // A field added to TItemNF must be copied below as well (x86-64 size of the
 // fields copied plus the batch list).
-static_assert(sizeof(TItemNF) == 1984, "copiarCamposItem: copy the new field of TItemNF");
+static_assert(sizeof(TItemNF) == 2000, "copiarCamposItem: copy the new field of TItemNF");
 
 void copiarCamposItem(const TItemNF& de, TItemNF& para) {
     para._numeroItem = de._numeroItem;
@@ -57,6 +57,7 @@ void copiarCamposItem(const TItemNF& de, TItemNF& para) {
     para._precoUnitario = de._precoUnitario;
     para._precoOriginal = de._precoOriginal;
     para._PrecoReal = de._PrecoReal;
+    para._precoAntesDoAcrescimo = de._precoAntesDoAcrescimo;
     para._precoTotal = de._precoTotal;
     para._PrecoRealTotal = de._PrecoRealTotal;
     para._vDesconto = de._vDesconto;

@@ -307,6 +307,29 @@ void TDescontoDocumento::aplicarValorLiquido(Currency valorLiquido) {
     }
 }
 
+void TDescontoDocumento::aplicarDoPagamento(Currency percentualDoPagamento, Currency acrescimo) {
+    // The items' totals keep the rate as a number.
+    const double percentual = percentualDoPagamento.paraDouble();
+    TLista<TItemNF>* itens = ctx_.venda.listaDeItensNF.get();
+    Currency antes;
+    if (itens)
+        for (TItemNF* i : *itens) {
+            antes += valorDaLinha(*i);
+            if (percentual < 0 && i->_temDesconto && !i->_precoAntesDoAcrescimo)
+                i->_precoAntesDoAcrescimo = i->_PrecoReal;
+        }
+    if (ctx_.venda.totaisNF) ctx_.venda.totaisNF->_pDesconto = percentual;
+    recalcularItens();
+    tela_.calcularTotaisNF(percentual);
+    // The payment screen's discount is exact on the lines at once.
+    TTotaisNF(ctx_).fixarDescontoDoDocumento();
+    if (percentual < 0 && acrescimo > Currency() && itens) {
+        fecharAcrescimoNoValorLiquido(*itens, antes + acrescimo);
+        recalcularItens();
+        tela_.calcularTotaisNF(totais()._pDesconto);
+    }
+}
+
 Currency TDescontoDocumento::valorLiquidoDoTotal() const {
     const TImpostosNF* t = ctx_.venda.totaisNF.get();
     if (!t) return Currency();

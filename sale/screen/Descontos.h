@@ -168,6 +168,16 @@ public:
     // (fecharAcrescimoNoValorLiquido) and the totals made again: the products
     // total is N.
     void aplicarValorLiquido(Currency valorLiquido);
+    // The payment screen's percentage p (four decimals): totaisNF._pDesconto
+    // := p (when there are totals), every item's price and taxes again, the
+    // totals with p, the discount fixed to the cent on the lines. A
+    // surcharge (p below 0) raises the discountable lines' prices, each
+    // keeping the price it had (_precoAntesDoAcrescimo) so taking the
+    // surcharge back gives it exactly; the cents the raised prices leave
+    // are put on them (fecharAcrescimoNoValorLiquido) so the lines add up
+    // to their value before it plus `acrescimo`, the amount the payment
+    // charges, and the totals are made again.
+    void aplicarDoPagamento(Currency percentual, Currency acrescimo);
     // N of the typed percentage (from the document total shown).
     Currency valorLiquidoDoTotal() const;
 

@@ -511,9 +511,9 @@ public:
     // effect, or for a service note on the NF-e tab. Failures are thrown.
     void preencherEspelhoNFDestinatario();
     // The payment screen's percentage on the items (a surcharge when
-    // negative): every line priced again, the totals, the discount fixed to
-    // the cent; kept in percentualDoPagamentoNosItens.
-    void aplicarPercentualDoPagamento(Currency percentual);
+    // negative, closed to `acrescimo`): TDescontoDocumento::
+    // aplicarDoPagamento; kept in percentualDoPagamentoNosItens.
+    void aplicarPercentualDoPagamento(Currency percentual, Currency acrescimo = Currency());
     // The payment screen closed without a sale: the percentage it left on
     // the items goes to the sale's copy on disk (a failure to write it is
     // told; the sale goes on).

@@ -170,17 +170,8 @@ void TPrincipal::abrirDescontoEmValor() {
     usuarioAlterouDesconto = false;
 }
 
-void TPrincipal::aplicarPercentualDoPagamento(Currency percentualDoPagamento) {
-    // The items' totals keep the rate as a number.
-    const double percentual = percentualDoPagamento.paraDouble();
-    if (totaisNF) totaisNF->_pDesconto = percentual;
-    if (listaDeItensNF) {
-        TImpostosItem impostos(contextoItem());
-        for (TItemNF* item : *listaDeItensNF) impostos.recalcularTodosTributos(*item);
-    }
-    calcularTotaisNF(percentual);
-    // The payment screen's discount is exact on the lines at once.
-    TTotaisNF(contextoItem()).fixarDescontoDoDocumento();
+void TPrincipal::aplicarPercentualDoPagamento(Currency percentualDoPagamento, Currency acrescimo) {
+    Descontos(*this).documento.aplicarDoPagamento(percentualDoPagamento, acrescimo);
     // The payment screen gives the percentage with four decimals.
     percentualDoPagamentoNosItens = percentualDoPagamento.arredondada(4);
 }

@@ -105,7 +105,9 @@ public:
     Currency valorProdutosNaoPodemTerDesconto() override {
         return p().getValorProdutosNaoPodemTerDesconto();
     }
-    void aplicarPercentualDesconto(Currency percentual) override { p().aplicarPercentualDoPagamento(percentual); }
+    void aplicarPercentualDesconto(Currency percentual, Currency acrescimo) override {
+        p().aplicarPercentualDoPagamento(percentual, acrescimo);
+    }
     void voltarPrecos(double acrescimo) override {
         if (!p().listaDeItensNF) return;
         for (TItemNF* item : *p().listaDeItensNF)

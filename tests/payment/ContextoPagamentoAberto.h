@@ -27,7 +27,7 @@ public:
     bool origemPermiteDescontoEmValor() override { return false; }
     Currency valorProdutosPodemTerDesconto() override { return {}; }
     Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
-    void aplicarPercentualDesconto(Currency) override {}
+    void aplicarPercentualDesconto(Currency, Currency) override {}
     void voltarPrecos(double) override {}
     TTotaisDescontoEmValor prepararDescontoEmValor() override { return {}; }
     Currency acessoriosDocumento() override { return {}; }

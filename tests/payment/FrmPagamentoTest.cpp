@@ -77,7 +77,7 @@ public:
     Currency valorProdutosNaoPodemTerDesconto() override { return {}; }
     // A re-pricing that fails for every percentage but the listed ones.
     std::optional<QList<double>> reprecificacaoSoAceita;
-    void aplicarPercentualDesconto(Currency percentual) override {
+    void aplicarPercentualDesconto(Currency percentual, Currency) override {
         const double p = percentual.paraDouble();
         if (reprecificacaoSoAceita && !reprecificacaoSoAceita->contains(p))
             throw Excecao(u("Tabela de alíquotas indisponível."));

@@ -1932,12 +1932,7 @@ TEST_P(FechamentoVenda, NovoTotalDigitadoArredondadoUmaVezNoCentavo) {
         EXPECT_EQ(total, esperado);
         const QStringList quatro{Currency::deTexto(esperado)->formatar(4)};
         EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), quatro);
-        // A surcharge spread over these lines is stored a centavo above the
-        // total typed (33,01 typed, with or without a tie, gives 33,02): the
-        // lines' rule for a surcharge, apart from how the total is read.
-        if (!caso.acrescimo) {
-            EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto")), quatro);
-        }
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto")), quatro);
         conferirTelaLivre();
     }
     responder = {};
@@ -1981,6 +1976,83 @@ TEST_P(FechamentoVenda, NovoTotalComProdutosSemDescontoGravadoComoFoiPago) {
         // The promotion's line keeps its price.
         EXPECT_EQ(linhas(modulo().conexao(), QStringLiteral("select count(*) from IteLcto where vlUnitario = 2.49"), "i"),
                   QStringList{QStringLiteral("1")});
+        conferirTelaLivre();
+    }
+    responder = {};
+}
+
+// A surcharge of the payment screen (F3 with a negative percentage, Ctrl+F3
+// with a total above the sale) raises the lines' prices at four decimals,
+// which leaves the lines a centavo or so off the amount due: 33,01 paid on
+// the three items (32,39) was stored as 33,02, and -1,11 % on the sale with
+// the biscuits on promotion paid 110,85 and stored 110,86. The stored sale is
+// what was paid; taken back (Esc), each line has its own price again.
+TEST_P(FechamentoVenda, AcrescimoGravadoComoFoiPagoEDesfeitoNoPrecoDeCadaLinha) {
+    const auto promocao = [this] {
+        ler(QStringLiteral("7899999000039"));   // rice 24,90
+        ler(QStringLiteral("2000013015006"));   // 1,500 kg of cheese, 74,85
+        tela->edtQtdC->setText(QStringLiteral("3"));
+        ler(QStringLiteral("7899999000091"));   // 3 biscuits on promotion, 2,49: no discount
+        ler(QStringLiteral("7899999000022"));   // water 2,50
+    };
+    const struct {
+        const char* nome;
+        bool naPromocao;
+        const char* percentual;   // F3; nullptr for Ctrl+F3
+        const char* novoTotal;
+        const char* total;        // paid and stored
+    } casos[] = {
+        {"Ctrl+F3 33,01", false, nullptr, "33,01", "33,01"},
+        {"Ctrl+F3 33,005", false, nullptr, "33,005", "33,01"},
+        {"Ctrl+F3 35,00", false, nullptr, "35,00", "35,00"},
+        {"F3 -1,11 %", false, "-1,11", nullptr, "32,75"},
+        {"promoção, F3 -1,11 %", true, "-1,11", nullptr, "110,85"},
+        {"promoção, F3 -3,33 %", true, "-3,33", nullptr, "113,12"},
+        {"promoção, Ctrl+F3 111,11", true, nullptr, "111,11", "111,11"},
+    };
+    permitir({QStringLiteral("615")});
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    const auto precos = [this] {
+        QStringList r;
+        for (const TItemNF* i : *tela->listaDeItensNF)
+            r << i->_codigo + QLatin1Char('|') + i->_PrecoReal.formatar(4) + QLatin1Char('|') +
+                     i->_precoUnitario.formatar(4) + QLatin1Char('|') + i->_precoTotal.formatar(2);
+        return r;
+    };
+    const auto acrescentar = [](TfrmPagamento& p, const auto& caso) {
+        if (caso.percentual) descontoEmPercentual(p, caso.percentual);
+        else descontoEmValor(p, caso.novoTotal);
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        recomecar();
+        if (caso.naPromocao) promocao();
+        else tresItens();
+        if (HasFatalFailure()) return;
+        const QStringList antes = precos();
+        const QString subtotal = tela->edtSubTotalC->text();
+
+        // Taken back: the lines as they were.
+        QString total;
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            acrescentar(p, caso);
+            total = p.lblTotal->text();
+        }));
+        EXPECT_EQ(total, QString::fromUtf8(caso.total));
+        EXPECT_EQ(precos(), antes);
+        EXPECT_EQ(tela->edtSubTotalC->text(), subtotal);
+
+        // Paid: stored as paid.
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            acrescentar(p, caso);
+            total = p.lblTotal->text();
+            dinheiro(p, "200");
+            confirmarPagamento(p);
+        }));
+        EXPECT_EQ(total, QString::fromUtf8(caso.total));
+        const QStringList esperado{Currency::deTexto(QString::fromUtf8(caso.total))->formatar(4)};
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor from Caixa")), esperado);
+        EXPECT_EQ(quatroCasas(QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto")), esperado);
         conferirTelaLivre();
     }
     responder = {};
