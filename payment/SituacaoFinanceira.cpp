@@ -38,8 +38,9 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
         // The instalments of a card that went with the sale stand under the
         // sale (L.cdConvenio, the card company) until the company pays: they
         // are not the customer's, as in the financial look-up.
-        return QStringLiteral("SELECT COALESCE(SUM(") + SALDO +
-               QStringLiteral("), 0) AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
+        // One row per instalment: figura() adds them at the cent.
+        return QStringLiteral("SELECT ") + SALDO +
+               QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
                               "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
                               "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and L.dsCancelado is "
                               "null and L.cdConvenio is null and P.dtVencimento <= :DATA and ROUND(") +
@@ -78,7 +79,12 @@ Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, con
         q.param(QStringLiteral("CODIGO"), cdPessoa);
     if (n == 2) q.param(QStringLiteral("DATA"), data);
     q.open();
-    return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+    if (n != 2) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+    // The instalments' balances, each what the settlement charges (at the
+    // cent); the procedure's single sum is taken the same way.
+    Currency soma;
+    for (; !q.eof(); q.next()) soma += parcela::lerSaldo(q.campo(coluna)).devido;
+    return soma;
 }
 
 TFigurasFinanceiras TSituacaoFinanceira::lerFiguras(int cdPessoa, const QDate& dataServidor, int diasBloqueio) {

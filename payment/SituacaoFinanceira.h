@@ -11,7 +11,8 @@
 //   limit (dsLimCredito)        Cliente.dsLimCredito of the customer (0 without one);
 //   to fall due / overdue (Saldo) the open balances of the customer's
 //                               store-credit instalments (Parcela of his
-//                               uncancelled "F" launches) due by @DATA;
+//                               uncancelled "F" launches) due by @DATA, each
+//                               at the cent as the settlement charges it;
 //   pre-dated cheques (Saldo2)  his open cheques (dsstatus "A", not returned)
 //                               good for a day after the server's date;
 //   returned cheques (Saldo)    his open cheques marked returned (dsSitCheque "D").
@@ -95,8 +96,9 @@ public:
     int consultasDeFiguras() const { return consultas_; }
 
     static QString sqlConfiguracao();
-    // The figure statements: 1 limit, 2 instalments by :DATA, 3 pre-dated
-    // cheques, 4 returned cheques; parameters :CODIGO (and :DATA).
+    // The figure statements: 1 limit, 2 instalments by :DATA (one row each
+    // on SQLite and PostgreSQL), 3 pre-dated cheques, 4 returned cheques;
+    // parameters :CODIGO (and :DATA).
     static QString sqlFigura(db::Motor motor, int n);
 
 private:

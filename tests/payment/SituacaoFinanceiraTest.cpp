@@ -221,6 +221,28 @@ TEST_P(SituacaoFinanceira, FigurasLidas) {
     EXPECT_EQ(f.saldoDevedor().formatar(2), QStringLiteral("770,00"));
 }
 
+// Balances another program left beyond the cent: each instalment counts
+// with what it is owed at the cent (what the settlement charges), so two of
+// 100,005 owe 200,02, not 200,01, when the limit is compared, both when the
+// tender is chosen and when the sale is stored.
+TEST_P(SituacaoFinanceira, SaldosAlemDoCentavoSomadosNoCentavo) {
+    configurar("N", "S", "N");
+    parcela(QStringLiteral("L1-1"), "100,005", 30);
+    parcela(QStringLiteral("L1-2"), "100,005", -20);
+    const TFigurasFinanceiras f = TSituacaoFinanceira(c()).lerFiguras(5, QDate::currentDate(), 10);
+    EXPECT_EQ(f.aVencer, *Currency::deTexto(u"200,02"));
+    EXPECT_EQ(f.emAtraso, *Currency::deTexto(u"100,01"));
+
+    // 1000,00 of limit: 200,02 open + 799,98 fits, 799,99 does not.
+    TSituacaoFinanceira s(c());
+    EXPECT_TRUE(s.semRestricoes(verificacao("799,98")));
+    EXPECT_NO_THROW(s.conferirLimiteNaGravacao(5, QDate::currentDate(), *Currency::deTexto(u"799,98")));
+    EXPECT_FALSE(s.semRestricoes(verificacao("799,99")));
+    EXPECT_EQ(s.figuras().aVencer, *Currency::deTexto(u"200,02"));
+    EXPECT_THROW(s.conferirLimiteNaGravacao(5, QDate::currentDate(), *Currency::deTexto(u"799,99")),
+                 ErroLimiteDeCredito);
+}
+
 // The release form, driven by keys.
 class LiberaVendas : public SituacaoFinanceira {
 protected:
