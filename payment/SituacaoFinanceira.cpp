@@ -43,7 +43,7 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
                QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
                               "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
                               "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and L.dsCancelado is "
-                              "null and L.cdConvenio is null and P.dtVencimento <= :DATA and ROUND(") +
+                              "null and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ROUND(") +
                SALDO + QStringLiteral(", 4) > 0");
     case 3:
         return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
@@ -77,7 +77,9 @@ Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, con
         q.param(QStringLiteral("CODIGO"), QString::number(cdPessoa).left(5));
     else
         q.param(QStringLiteral("CODIGO"), cdPessoa);
-    if (n == 2) q.param(QStringLiteral("DATA"), data);
+    // Due by the day: a due date with a time of day is that day.
+    if (n == 2 && conexao_.motor() == db::Motor::SQLServer) q.param(QStringLiteral("DATA"), data);
+    if (n == 2 && conexao_.motor() != db::Motor::SQLServer) q.param(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     q.open();
     if (n != 2) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
     // The instalments' balances, each what the settlement charges (at the

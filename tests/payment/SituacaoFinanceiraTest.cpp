@@ -243,6 +243,37 @@ TEST_P(SituacaoFinanceira, SaldosAlemDoCentavoSomadosNoCentavo) {
                  ErroLimiteDeCredito);
 }
 
+// A due date stored with a time of day (by another program) is that day:
+// with 10 grace days, an instalment due ten days ago at 15:00 is overdue, as
+// the financial look-up lists it; one due nine days ago at 23:59 is not.
+TEST_P(SituacaoFinanceira, VencimentoComHoraContaPeloDia) {
+    configurar("S", "N", "N");
+    const struct {
+        int dias;
+        QTime hora;
+        bool atrasada;
+    } casos[] = {
+        {-10, QTime(15, 0), true},
+        {-10, QTime(0, 0), true},
+        {-9, QTime(23, 59), false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.dias);
+        executar(QStringLiteral("delete from Parcela"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('L1', 5, 'F')"));
+        db::Query q(c());
+        q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "dtVencimento, vlAmortizado) values ('L1', 5, 'F', 'L1-1', :V, :VENC, 0)"));
+        q.param(QStringLiteral("V"), *Currency::deTexto(u"70"));
+        q.param(QStringLiteral("VENC"), QDateTime(QDate::currentDate().addDays(caso.dias), caso.hora));
+        q.execSQL();
+        TSituacaoFinanceira s(c());
+        EXPECT_EQ(s.semRestricoes(verificacao("1")), !caso.atrasada);
+        EXPECT_EQ(s.figuras().emAtraso, caso.atrasada ? *Currency::deTexto(u"70") : Currency());
+    }
+}
+
 // The release form, driven by keys.
 class LiberaVendas : public SituacaoFinanceira {
 protected:
