@@ -51,6 +51,13 @@ void soEspacoNao(QChar& c) {
 QString dataTexto(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 QDate textoData(const QString& t) { return QDate::fromString(t.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
+// The till's business date (the server's, read when the shift started),
+// what a new customer, a new contract and the look-up by registration
+// default to; the computer's clock may be days apart. Without a shift, today.
+QDate diaDoNegocio(const TContextoCadastroCliente& c) {
+    return c.dataNegocio.isValid() ? c.dataNegocio : QDate::currentDate();
+}
+
 int inteiroOuZero(const QString& t) {
     bool ok = false;
     const int v = t.trimmed().toInt(&ok);
@@ -78,8 +85,8 @@ TFrmCdCliente::TFrmCdCliente(TContextoCadastroCliente contexto, QWidget* pai)
     ckbIsento->setVisible(!ctx_.simplesNacional);
     for (QWidget* w : std::initializer_list<QWidget*>{EdtCdMatriz, LblMatriz, CbxFaturaUnica, CbxNaoEmiteBoleto})
         w->setVisible(ctx_.matrizDoCliente);
-    dtData1->setDate(QDate::currentDate());
-    dtData2->setDate(QDate::currentDate());
+    dtData1->setDate(diaDoNegocio(ctx_));
+    dtData2->setDate(diaDoNegocio(ctx_));
     CmbConsulta->addItems(textosDosFiltrosDeCliente());
     CmbConsulta->setCurrentIndex(static_cast<int>(FiltroCliente::Nome));
     preencherListas();
@@ -623,7 +630,7 @@ void TFrmCdCliente::preencherListas() {
         }
         ComboBox2->addItem(QStringLiteral(" <Todos>"));
         ComboBox2->setCurrentIndex(ComboBox2->count() - 1);
-        mostrarDatasContrato(QDate::currentDate(), QDate::currentDate().addDays(365));
+        mostrarDatasContrato(diaDoNegocio(ctx_), diaDoNegocio(ctx_).addDays(365));
     }
 }
 
@@ -780,8 +787,8 @@ void TFrmCdCliente::CmbConsultaClick() {
 
 void TFrmCdCliente::mostrarDatasContrato(const QDate& inicio, const QDate& fim) {
     const bool antiga = !inicio.isValid() || inicio < QDate(1950, 1, 1);
-    EdtDataChegada->setText(dataTexto(antiga ? QDate::currentDate() : inicio));
-    EdtDataSaida->setText(dataTexto(antiga ? QDate::currentDate().addDays(365) : fim));
+    EdtDataChegada->setText(dataTexto(antiga ? diaDoNegocio(ctx_) : inicio));
+    EdtDataSaida->setText(dataTexto(antiga ? diaDoNegocio(ctx_).addDays(365) : fim));
 }
 
 void TFrmCdCliente::mostrarCliente(const TRegistroCliente& c) {
@@ -794,7 +801,7 @@ void TFrmCdCliente::mostrarCliente(const TRegistroCliente& c) {
     EdtEmail->setText(c.email);
     EdtEmail_Danfe->setText(c.emailNFe);
     EdtnrCartao->setText(c.nrCartao);
-    DtCadastro->setDate(c.dtCadastro.isValid() ? c.dtCadastro : QDate::currentDate());
+    DtCadastro->setDate(c.dtCadastro.isValid() ? c.dtCadastro : diaDoNegocio(ctx_));
     EdtEndereco->setText(c.logradouro);
     EdtComplemento->setText(c.complemento);
     EdtCep->setText(c.cep);
@@ -1186,14 +1193,14 @@ void TFrmCdCliente::BtnMdNovoClick() {
     RgTpVencimentoClick();
     for (QLineEdit* e : {EdtDescVista, EdtDescPrazo, edtComissao}) e->setText(QStringLiteral("0,00"));
     EdtCodigo->setText(QString::number(proximoCodigoCliente(conexao())));
-    DtCadastro->setDate(QDate::currentDate());
+    DtCadastro->setDate(diaDoNegocio(ctx_));
     CbxCidade->setEnabled(true);
     EdtCidade->hide();
     MskNascimento->setText(dataTexto(QDate::currentDate()));
     EdtLimite->setText(ctx_.limiteCredito.formatar(2));
     if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroDados) EdtNome->setFocus();
     else EdtDias->setFocus();
-    mostrarDatasContrato(QDate::currentDate(), QDate::currentDate().addDays(365));
+    mostrarDatasContrato(diaDoNegocio(ctx_), diaDoNegocio(ctx_).addDays(365));
     CbxFaturaUnica->setChecked(false);
     CbxNaoEmiteBoleto->setChecked(false);
 }

@@ -155,7 +155,10 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     };
     auto codigo = [&](db::Query& q) { q.param(QStringLiteral("CODIGO"), cdPessoa); };
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(vlValor + vlAcrescimo - vlDesconto) as total From Lancto {NOLOCK} "
+    // A part left NULL (by another program) counts as zero: every purchase
+    // counted is in the value.
+    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(COALESCE(vlValor, 0) + COALESCE(vlAcrescimo, 0) - "
+                            "COALESCE(vlDesconto, 0)) as total From Lancto {NOLOCK} "
                             "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and dsCancelado is null "
                             "and dtEmissao >= :DE and dtEmissao < :ATE"));
     periodo(q);

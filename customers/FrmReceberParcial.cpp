@@ -1308,6 +1308,7 @@ void TFrmReceberParcial::BtnConfirmarClick() {
             b.plano.escrita = {operacao_, dados};
             guardarPlano(b.plano);
             planoGuardado = true;
+            if (ctx_.antesDoPasso) ctx_.antesDoPasso(QStringLiteral("commit"));
         };
         ultimaBaixa_ = store.gravar(d);
     } catch (const ErroBaixaEmDuvida& e) {

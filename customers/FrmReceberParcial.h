@@ -101,10 +101,10 @@ struct TContextoBaixa {
     // had no answer until the look-up settles it (empty: the installation
     // folder).
     QString pastaDoCaixa;
-    // For tests: runs once the COMMIT is answered, before the file says so
-    // ("confirmacao"), and before each step that follows it ("cheques",
-    // "cartao", "recibo"); what it throws stops the steps there, as a stop
-    // of the program would.
+    // For tests: runs with the file written, before the COMMIT ("commit"),
+    // once the COMMIT is answered, before the file says so ("confirmacao"),
+    // and before each step that follows it ("cheques", "cartao", "recibo");
+    // what it throws stops the steps there, as a stop of the program would.
     std::function<void(const QString& passo)> antesDoPasso;
 };
 

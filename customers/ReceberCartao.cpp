@@ -157,7 +157,16 @@ QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& 
         "vlAcrescimo, vlDesconto, vlAmortizado, dsObservacao) "
         "Values (:LANCAMENTO, :CDPESSOA, 'B', :N_PARCELAS, :DOCUMENTO, :VALOR, :DT_VENCTO, 0, :DESCONTO, 0, "
         "'Recebimento de contas')"));
+    // The fee on the whole, shared by the instalments: each takes the fee on
+    // the amount up to it less the fee on the amount before it, so they add
+    // up to the launch's fee and each stays within a cent of its own.
+    Currency acumulado;
+    Currency taxaAteAqui;
     for (const TParcelaCartao& p : r.parcelas) {
+        acumulado += p.valor;
+        const Currency taxaAteEsta = taxaSobre(acumulado, r.taxa);
+        const Currency taxaDaParcela = taxaAteEsta - taxaAteAqui;
+        taxaAteAqui = taxaAteEsta;
         q.param(QStringLiteral("LANCAMENTO"), lancamento);
         q.param(QStringLiteral("CDPESSOA"), r.cdCartao);
         q.param(QStringLiteral("N_PARCELAS"), p.numero);
@@ -165,7 +174,7 @@ QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& 
                 QString(p.documento).remove(QLatin1Char(' ')).left(LARGURA_DOCUMENTO_CARTAO));
         q.param(QStringLiteral("VALOR"), p.valor);
         q.param(QStringLiteral("DT_VENCTO"), p.vencimento.startOfDay());
-        q.param(QStringLiteral("DESCONTO"), taxaSobre(p.valor, r.taxa));
+        q.param(QStringLiteral("DESCONTO"), taxaDaParcela);
         q.execSQL();
     }
     confirmarEscrita(t);

@@ -248,14 +248,14 @@ void TfrmPagamentoCartao::preencherCartoes() {
         const QString filtro = btnTEF->isEnabled()
                                    ? QStringLiteral("Where (P.dsAtivo = 'S' or P.cdPessoa < 10) and A.cdPessoa = :ADM ")
                                    : QStringLiteral("Where P.dsAtivo = 'S' and A.cdPessoa = :ADM ");
-        q.setSQL(QStringLiteral("Select UPPER(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
+        q.setSQL(QStringLiteral("Select {MAIUSCULAS}(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
                                 "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                                 "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao "
                                 "ADM ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa ") +
                  filtro + QStringLiteral("Order By P.nmPessoa "));
     } else {
         q.setSQL(QStringLiteral(
-            "Select UPPER(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
+            "Select {MAIUSCULAS}(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
             "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao ADM "
             "ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa and A.cdPessoa = :ADM "

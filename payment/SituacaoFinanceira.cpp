@@ -38,11 +38,12 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
         // The instalments of a card that went with the sale stand under the
         // sale (L.cdConvenio, the card company) until the company pays: they
         // are not the customer's, as in the financial look-up.
-        return QStringLiteral("SELECT COALESCE(SUM(") + SALDO +
-               QStringLiteral("), 0) AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
+        // One row per instalment: figura() adds them at the cent.
+        return QStringLiteral("SELECT ") + SALDO +
+               QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
                               "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
                               "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and L.dsCancelado is "
-                              "null and L.cdConvenio is null and P.dtVencimento <= :DATA and ROUND(") +
+                              "null and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ROUND(") +
                SALDO + QStringLiteral(", 4) > 0");
     case 3:
         return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
@@ -76,9 +77,16 @@ Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, con
         q.param(QStringLiteral("CODIGO"), QString::number(cdPessoa).left(5));
     else
         q.param(QStringLiteral("CODIGO"), cdPessoa);
-    if (n == 2) q.param(QStringLiteral("DATA"), data);
+    // Due by the day: a due date with a time of day is that day.
+    if (n == 2 && conexao_.motor() == db::Motor::SQLServer) q.param(QStringLiteral("DATA"), data);
+    if (n == 2 && conexao_.motor() != db::Motor::SQLServer) q.param(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     q.open();
-    return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+    if (n != 2) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+    // The instalments' balances, each what the settlement charges (at the
+    // cent); the procedure's single sum is taken the same way.
+    Currency soma;
+    for (; !q.eof(); q.next()) soma += parcela::lerSaldo(q.campo(coluna)).devido;
+    return soma;
 }
 
 TFigurasFinanceiras TSituacaoFinanceira::lerFiguras(int cdPessoa, const QDate& dataServidor, int diasBloqueio) {

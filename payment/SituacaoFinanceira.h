@@ -11,7 +11,9 @@
 //   limit (dsLimCredito)        Cliente.dsLimCredito of the customer (0 without one);
 //   to fall due / overdue (Saldo) the open balances of the customer's
 //                               store-credit instalments (Parcela of his
-//                               uncancelled "F" launches) due by @DATA;
+//                               uncancelled "F" launches) due by the day
+//                               @DATA (at any time of it), each
+//                               at the cent as the settlement charges it;
 //   pre-dated cheques (Saldo2)  his open cheques (dsstatus "A", not returned)
 //                               good for a day after the server's date;
 //   returned cheques (Saldo)    his open cheques marked returned (dsSitCheque "D").
@@ -95,8 +97,10 @@ public:
     int consultasDeFiguras() const { return consultas_; }
 
     static QString sqlConfiguracao();
-    // The figure statements: 1 limit, 2 instalments by :DATA, 3 pre-dated
-    // cheques, 4 returned cheques; parameters :CODIGO (and :DATA).
+    // The figure statements: 1 limit, 2 instalments due by a day (one row
+    // each on SQLite and PostgreSQL), 3 pre-dated cheques, 4 returned
+    // cheques; parameters :CODIGO and, for 2, :DATA (the procedure) or
+    // :DIA_SEGUINTE (the day after, our query).
     static QString sqlFigura(db::Motor motor, int n);
 
 private:

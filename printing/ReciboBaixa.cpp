@@ -59,18 +59,18 @@ Currency TReciboBaixa::valorDoRecibo(const TDadosReciboBaixa& d) { return d.valo
 
 Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
     db::Query q(conexao_);
-    // A NULL part (written by another program) counts as zero, as the
-    // settlement reads the instalment.
-    q.setSQL(QStringLiteral("Select sum(") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(") as Saldo "
+    // A NULL part (written by another program) counts as zero, and each
+    // instalment counts with what it is owed at the cent, as the settlement
+    // reads, shows and charges it.
+    q.setSQL(QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" as Saldo "
         "From Parcela P {NOLOCK} Inner join Lancto L {NOLOCK} "
         "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
         "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
         "and L.dsStatus <> 'Y' and L.dsCancelado is null"));
     q.param(QStringLiteral("CODIGO"), codigoDoCliente(codigoCliente));
     q.open();
-    const Currency saldo = q.eof() || q.campo(QStringLiteral("Saldo")).isNull()
-                               ? Currency()
-                               : q.campo(QStringLiteral("Saldo")).asCurrency();
+    Currency saldo;
+    for (; !q.eof(); q.next()) saldo += parcela::lerSaldo(q.campo(QStringLiteral("Saldo"))).devido;
     q.close();
     return saldo;
 }

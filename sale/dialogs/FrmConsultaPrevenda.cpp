@@ -67,6 +67,10 @@ void foraDosCarregados(const TFiltroConsulta& f, const QString& coluna, bool num
 
 QString valorComVirgula(const Currency& c) { return decimal::formatarMoeda(c); }
 
+// The start of a name as typed, in capitals as {MAIUSCULAS} puts the column
+// (every letter: «joão» finds «João» and «JOÃO» on every engine).
+QString nomeProcurado(const QString& digitado) { return db::likeComecaCom(digitado).toUpper(); }
+
 } // namespace
 
 // --- the statements --------------------------------------------------------------------------
@@ -91,8 +95,8 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
     } else if (!texto.isEmpty()) {
         // "Listar": 0 the launch, 1 the customer.
         if (f.listar == 1) {
-            s.sql += QStringLiteral("and UPPER(P.nmPessoa) like UPPER(:NOME) {ESCAPE} ");
-            s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(db::likeComecaCom(f.texto)));
+            s.sql += QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) like :NOME {ESCAPE} ");
+            s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(nomeProcurado(f.texto)));
         } else {
             s.sql += QStringLiteral("and L.dslancamento like :lancamento {ESCAPE} ");
             s.parametros << qMakePair(QStringLiteral("lancamento"), QVariant(db::likeComecaCom(f.texto)));
@@ -159,9 +163,9 @@ TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f) {
                                 "Order by P.nmPessoa,O.dtEmissao,O.nrOrcamento ");
         s.parametros << qMakePair(QStringLiteral("ORCAMENTO"), QVariant(db::likeComecaCom(f.texto.trimmed())));
     } else {
-        s.sql += QStringLiteral("and UPPER(P.nmPessoa) like UPPER(:NOME) {ESCAPE} and O.vlvalor > 0 "
+        s.sql += QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) like :NOME {ESCAPE} and O.vlvalor > 0 "
                                 "Order by O.nrOrcamento desc ");
-        s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(db::likeComecaCom(f.texto)));
+        s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(nomeProcurado(f.texto)));
     }
     return s;
 }

@@ -153,6 +153,18 @@ TEST_P(ConsultaCredito, TotaisDoPeriodoComRelogioFixo) {
     EXPECT_EQ(nada.valorCompras, Currency());
 }
 
+// A purchase's surcharge or discount left NULL (by another program) counts
+// as zero: the purchase counted in «Qtd de Compras» is in «Valor das
+// Compras» and in the average ticket with its value.
+TEST_P(ConsultaCredito, ParteNulaDeUmaCompraContaComoZero) {
+    executar(QStringLiteral("update Lancto set vlAcrescimo = NULL where dsLancamento = '000100'"));
+    executar(QStringLiteral("update Lancto set vlDesconto = NULL where dsLancamento = '000104'"));
+    const TTotaisPeriodo t = calcularTotaisPeriodo(modulo().conexao(), 51, 3, receber::HOJE, 0);
+    EXPECT_EQ(t.quantidadeCompras, 3);
+    EXPECT_EQ(t.valorCompras, Currency::deDouble(700));
+    EXPECT_EQ(t.ticketMedio, Currency::deDouble(233.33));
+}
+
 // A part of an instalment left NULL (by another program) counts as zero: the
 // instalment stays in every list and total with its balance, as in the
 // settlement and the receipt.

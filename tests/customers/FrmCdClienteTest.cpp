@@ -198,6 +198,39 @@ TEST_P(FormularioDeClientes, NovoIndividuoComCpfValido) {
     EXPECT_EQ(f.linhaDaLista()->valor(QStringLiteral("Codigo")), QStringLiteral("1235"));
 }
 
+// The computer's clock apart from the server's: a new customer is a
+// customer from the till's business date (the server's), and a contract
+// typed for him starts on it; so is the date offered for a customer stored
+// without one. Here the business date is 02/05/2024, the computer's today.
+TEST_P(FormularioDeClientes, DatasDoClienteNovoSaoDoDiaDoNegocio) {
+    TContextoCadastroCliente ctx = contexto();
+    ctx.contratos = true;
+    TFrmCdCliente& f = abrir(std::move(ctx));
+    conexao().executar(QStringLiteral("update Pessoa set dtCadastro = NULL where cdPessoa = 102"));
+    f.consultarClientes();
+    mostrarCliente(QStringLiteral("102"));
+    EXPECT_EQ(f.DtCadastro->date(), QDate(2024, 5, 2));
+
+    clicar(f.BtnMdNovo);
+    ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+    EXPECT_EQ(f.DtCadastro->date(), QDate(2024, 5, 2));
+    EXPECT_EQ(f.EdtDataChegada->text(), QStringLiteral("02/05/2024"));
+    EXPECT_EQ(f.EdtDataSaida->text(), QStringLiteral("02/05/2025"));
+    digitar(f.EdtNome, QStringLiteral("PAULO NOVO"));
+    digitar(f.MskCpf, QStringLiteral("52998224725"));
+    digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+    f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+    f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+    f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+    clicar(f.BtnMdSalvar);
+    ASSERT_TRUE(textos().contains(QStringLiteral("Inclusão Ok!"))) << textos().join(QStringLiteral(" | ")).toStdString();
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("Select dtCadastro From Pessoa Where cdPessoa = 1235"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asDate(), QDate(2024, 5, 2));
+}
+
 // The first telephone of a new customer typed longer than its column (20):
 // the field takes what the telephone form takes (15), and the customer is
 // stored (on PostgreSQL the whole inclusion failed with a bare «Não foi

@@ -1065,6 +1065,64 @@ TEST_P(TelaDeBaixa, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
     }
 }
 
+// The program killed after the settlement's file is written and before its
+// COMMIT: nothing of it is stored (the engine rolls the open transaction
+// back), and the next start of the form says so once, leaves nothing to
+// finish and forgets the file; a start after that says nothing.
+TEST_P(TelaDeBaixa, ProcessoMortoAntesDoCommitNadaGravadoEDito) {
+    prepararCartaoDaBaixa(conexao());
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Caixa", "delete from Cheque",
+                            "delete from OperacaoCaixa", "delete from Lancto where cdPessoa = 60",
+                            "delete from Parcela where cdPessoa = 60",
+                            "update Parcela set vlAmortizado = 0, dtPagamento = null"})
+        conexao().executar(QString::fromUtf8(sql));
+    QTemporaryDir pasta;
+    const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+    FilhoParaMatar filho;
+    ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("TelaDeBaixaFilho.GravaAteOPontoEEsperaSerMorta"),
+                                               {{FILHO_BAIXA_BANCO, banco().stringConexao()},
+                                                {FILHO_BAIXA_PASTA, pasta.path()},
+                                                {FILHO_BAIXA_PONTO, QStringLiteral("antes:commit")}},
+                                               SINAL_BAIXA_PAROU, QStringLiteral("antes:commit")));
+    ASSERT_TRUE(QFile::exists(arquivo));
+    const auto nadaGravado = [&] {
+        EXPECT_EQ(contar("select count(*) from Recibo"), 0);
+        EXPECT_EQ(contar("select count(*) from IteRecibo"), 0);
+        EXPECT_EQ(contar("select count(*) from Caixa"), 0);
+        EXPECT_EQ(contar("select count(*) from Cheque"), 0);
+        EXPECT_EQ(contar("select count(*) from Lancto where dsStatus = 'B'"), 0);
+        EXPECT_EQ(contar("select count(*) from Parcela where dtPagamento is not null or vlAmortizado <> 0"), 0);
+        EXPECT_EQ(contar("select count(*) from OperacaoCaixa"), 0);
+    };
+    nadaGravado();
+
+    PassosReaisDaBaixa passos;
+    passos.conexao = &conexao();
+    passos.pasta = pasta.path();
+    roteiro->roteiro().mostradas.clear();
+    abrir(passos.contexto(contexto()));
+    const QStringList ditas = mostradas();
+    ASSERT_EQ(ditas.size(), 1) << ditas.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(ditas[0].contains(QStringLiteral("a baixa de R$ 60,00 do cliente 5 não foi gravada")))
+        << ditas[0].toStdString();
+    EXPECT_TRUE(ditas[0].endsWith(QStringLiteral("Faça a baixa de novo."))) << ditas[0].toStdString();
+    EXPECT_EQ(passos.impressos(), 0);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    nadaGravado();
+    form.reset();
+
+    roteiro->roteiro().mostradas.clear();
+    abrir(passos.contexto(contexto()));
+    EXPECT_TRUE(roteiro->mostradas().empty()) << mostradas().join(QStringLiteral(" / ")).toStdString();
+    form.reset();
+}
+
 INSTANCIAR_EM_CADA_BANCO(TelaDeBaixa);
 
 // --- the settlement with what follows it at the till --------------------------------------

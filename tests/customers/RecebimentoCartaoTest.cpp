@@ -253,6 +253,60 @@ TEST_P(RecebimentoCartao, TaxaEParcelasExatasNoCentavo) {
     EXPECT_EQ(partes, (QStringList{QStringLiteral("0,0900"), QStringLiteral("0,0900"), QStringLiteral("0,1100")}));
 }
 
+// The company's fee on a receivable of several instalments: the launch
+// carries the fee on the whole amount, at the cent with halves away from
+// zero, and its instalments carry that same fee between them, each within a
+// cent of the fee on its own value and none negative (12 instalments of
+// 1,00 at 4,5 % owe 0,045 each: 0,54 in all, not 12 x 0,05 = 0,60).
+TEST_P(RecebimentoCartao, TaxaDasParcelasSomaATaxaDoLancamento) {
+    struct Caso {
+        const char* valor;
+        int parcelas;
+        const char* taxaDoLancamento;
+    } casos[] = {
+        {"12,00", 12, "0,54"},   // 0,045 per instalment: a tie each
+        {"10,10", 2, "0,45"},    // 0,4545 in all; 0,22725 per instalment
+        {"100,00", 3, "4,50"},   // 33,33 + 33,33 + 33,34
+        {"0,29", 3, "0,01"},     // 0,09 + 0,09 + 0,11: the first two owe nothing at the cent
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        executar(QStringLiteral("delete from Parcela where dsStatus = 'B'"));
+        executar(QStringLiteral("delete from Lancto where dsStatus = 'B'"));
+        TRecebimentoCartao r = debito();
+        r.tipo = TipoCartaoReceber::ParcelaLoja;
+        r.taxa = lerTaxaCartao(modulo().conexao(), 60, r.tipo);
+        ASSERT_DOUBLE_EQ(r.taxa, 4.5);
+        r.valor = *Currency::deTexto(QString::fromLatin1(c.valor));
+        r.parcelas = proporParcelasCartao(r.lancamento, r.valor, r.tipo, c.parcelas, r.dataNegocio);
+        gravarRecebimentoCartao(modulo().conexao(), r);
+
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlDesconto from Lancto where cdPessoa = 60 and dsStatus = 'B'"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const Currency doLancamento = q.campo(0).asCurrency();
+        q.close();
+        EXPECT_EQ(doLancamento, *Currency::deTexto(QString::fromLatin1(c.taxaDoLancamento)));
+        q.setSQL(QStringLiteral("select vlValor, vlDesconto from Parcela where cdPessoa = 60 and dsStatus = 'B' "
+                                "order by nrParcelas"));
+        q.open();
+        Currency soma;
+        int linhas = 0;
+        for (; !q.eof(); q.next(), ++linhas) {
+            const Currency valor = q.campo(0).asCurrency();
+            const Currency taxa = q.campo(1).asCurrency();
+            soma += taxa;
+            const Currency propria = Currency::produtoArredondado(valor, Currency::deDouble(4.5), 100, 4);
+            EXPECT_GE(taxa, Currency()) << linhas;
+            EXPECT_LT(taxa - propria, *Currency::deTexto(u"0,01")) << linhas;
+            EXPECT_GT(taxa - propria, *Currency::deTexto(u"-0,01")) << linhas;
+        }
+        EXPECT_EQ(linhas, c.parcelas);
+        EXPECT_EQ(soma, doLancamento);
+    }
+}
+
 TEST_P(RecebimentoCartao, RecusasNaoGravamNada) {
     TRecebimentoCartao semQuantidade = debito();
     semQuantidade.tipo = TipoCartaoReceber::ParcelaLoja;

@@ -185,6 +185,44 @@ TEST_P(RecursosDisputadosBaixa, CreditoDaBaixaEDaVendaAoMesmoTempo) {
     }
 }
 
+// Two settlements of two instalments at once, each with part of the
+// customer's credit (20,00 of 100-1/2 and 20,00 of 101-1/1; 45,00 held): the
+// credit covers both, so both are stored, whatever the order, and 40,00 of
+// it is spent (5,00 left on one document). Neither till is refused because
+// the other read the same credit rows.
+TEST_P(RecursosDisputadosBaixa, CreditoQueCobreAsDuasBaixasPagaAsDuas) {
+    db::Conexao& principal = conexao();
+    TDadosBaixa a = baixa(principal, {QStringLiteral("100-1/2")}, "60");
+    a.recebido.credito = v("20");
+    a.recebido.dinheiro = v("40");
+    TDadosBaixa b = baixa(principal, {QStringLiteral("101-1/1")}, "20");
+    b.recebido.credito = v("20");
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        SCOPED_TRACE(rodada);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Caixa",
+                                "update Parcela set vlAmortizado = 0, dtPagamento = null"})
+            principal.executar(QString::fromLatin1(sql));
+        std::barrier largada(2);
+        const NumerosDosCaixas r = emCaixasAoMesmoTempo(banco().stringConexao(), QStringLiteral("Credito"), 2, 1,
+                                                        [&](db::Conexao& c, int k, int) {
+                                                            largada.arrive_and_wait();
+                                                            return TBaixaParcelas(c).gravar(k == 1 ? a : b).numeroDoRecibo;
+                                                        });
+        EXPECT_EQ(r.numeros.size(), 2) << r.erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(r.erros.isEmpty());
+        EXPECT_EQ(linhas(principal,
+                         QStringLiteral("select sum(vlAmortizado) from Parcela where dsStatus = 'Y' and cdPessoa = 5"),
+                         "m"),
+                  QStringList{QStringLiteral("40,00")});
+        EXPECT_EQ(lerCreditoDoCliente(principal, 5), v("5"));
+        EXPECT_EQ(linhas(principal, QStringLiteral("select dsDocumento from Parcela where dsStatus = 'F' and "
+                                                   "vlAmortizado > 0 order by dsDocumento"),
+                         "t"),
+                  (QStringList{QStringLiteral("100-1/2"), QStringLiteral("101-1/1")}));
+        EXPECT_EQ(linhas(principal, QStringLiteral("select count(*) from Recibo"), "t"), QStringList{"2"});
+    }
+}
+
 // The third settlement of one launch by the same card company, one after the
 // other: "100", "0100", "00100"; none is left pending.
 TEST_P(RecursosDisputadosBaixa, CadaRecebimentoEmCartaoDoLancamentoGravado) {

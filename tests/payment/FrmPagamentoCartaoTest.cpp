@@ -300,6 +300,19 @@ TEST_P(CartaoNaTela, PosComF2NoCampoLevaOValorNoCentavo) {
     }
 }
 
+// A card's name written with accents in small letters («Visa Pós Crédito»)
+// is listed in capitals, every letter, on every engine: the name chosen is
+// the one the card goes with.
+TEST_P(CartaoNaTela, NomeDoCartaoComAcentoEmMaiusculas) {
+    conexao().executar(QStringLiteral("UPDATE Pessoa SET nmPessoa = 'Visa Pós Crédito' WHERE cdPessoa = 23"));
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        QStringList cartoes;
+        for (int i = 0; i < d.cbxCartao->count(); ++i) cartoes << d.cbxCartao->itemText(i);
+        EXPECT_TRUE(cartoes.contains(u("VISA PÓS CRÉDITO | 23 | ADM REDE"))) << cartoes.join(u("; ")).toStdString();
+    });
+}
+
 TEST_P(CartaoNaTela, ParcAdmUmaParcelaSaidaDoCampoEZeroNaoAdiciona) {
     abrirPagamento("100");
     cartao([&](TfrmPagamentoCartao& d) {

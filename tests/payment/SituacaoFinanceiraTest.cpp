@@ -221,6 +221,59 @@ TEST_P(SituacaoFinanceira, FigurasLidas) {
     EXPECT_EQ(f.saldoDevedor().formatar(2), QStringLiteral("770,00"));
 }
 
+// Balances another program left beyond the cent: each instalment counts
+// with what it is owed at the cent (what the settlement charges), so two of
+// 100,005 owe 200,02, not 200,01, when the limit is compared, both when the
+// tender is chosen and when the sale is stored.
+TEST_P(SituacaoFinanceira, SaldosAlemDoCentavoSomadosNoCentavo) {
+    configurar("N", "S", "N");
+    parcela(QStringLiteral("L1-1"), "100,005", 30);
+    parcela(QStringLiteral("L1-2"), "100,005", -20);
+    const TFigurasFinanceiras f = TSituacaoFinanceira(c()).lerFiguras(5, QDate::currentDate(), 10);
+    EXPECT_EQ(f.aVencer, *Currency::deTexto(u"200,02"));
+    EXPECT_EQ(f.emAtraso, *Currency::deTexto(u"100,01"));
+
+    // 1000,00 of limit: 200,02 open + 799,98 fits, 799,99 does not.
+    TSituacaoFinanceira s(c());
+    EXPECT_TRUE(s.semRestricoes(verificacao("799,98")));
+    EXPECT_NO_THROW(s.conferirLimiteNaGravacao(5, QDate::currentDate(), *Currency::deTexto(u"799,98")));
+    EXPECT_FALSE(s.semRestricoes(verificacao("799,99")));
+    EXPECT_EQ(s.figuras().aVencer, *Currency::deTexto(u"200,02"));
+    EXPECT_THROW(s.conferirLimiteNaGravacao(5, QDate::currentDate(), *Currency::deTexto(u"799,99")),
+                 ErroLimiteDeCredito);
+}
+
+// A due date stored with a time of day (by another program) is that day:
+// with 10 grace days, an instalment due ten days ago at 15:00 is overdue, as
+// the financial look-up lists it; one due nine days ago at 23:59 is not.
+TEST_P(SituacaoFinanceira, VencimentoComHoraContaPeloDia) {
+    configurar("S", "N", "N");
+    const struct {
+        int dias;
+        QTime hora;
+        bool atrasada;
+    } casos[] = {
+        {-10, QTime(15, 0), true},
+        {-10, QTime(0, 0), true},
+        {-9, QTime(23, 59), false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.dias);
+        executar(QStringLiteral("delete from Parcela"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('L1', 5, 'F')"));
+        db::Query q(c());
+        q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "dtVencimento, vlAmortizado) values ('L1', 5, 'F', 'L1-1', :V, :VENC, 0)"));
+        q.param(QStringLiteral("V"), *Currency::deTexto(u"70"));
+        q.param(QStringLiteral("VENC"), QDateTime(QDate::currentDate().addDays(caso.dias), caso.hora));
+        q.execSQL();
+        TSituacaoFinanceira s(c());
+        EXPECT_EQ(s.semRestricoes(verificacao("1")), !caso.atrasada);
+        EXPECT_EQ(s.figuras().emAtraso, caso.atrasada ? *Currency::deTexto(u"70") : Currency());
+    }
+}
+
 // The release form, driven by keys.
 class LiberaVendas : public SituacaoFinanceira {
 protected:

@@ -232,6 +232,41 @@ TEST_P(ReciboBaixa, ParteNulaDaParcelaContaComoZeroNoSaldo) {
     }
 }
 
+// Balances another program left beyond the cent: the balance owed on both
+// receipts is the sum of what each instalment is owed at the cent (what the
+// settlement shows and charges), halves away from zero on either sign, not
+// the exact sum rounded once.
+TEST_P(ReciboBaixa, SaldoDevedorSomaOsSaldosNoCentavo) {
+    struct Caso {
+        const char* nome;
+        const char* primeira;
+        const char* segunda;
+        const char* esperado;
+    } casos[] = {
+        {"duas metades de centavo", "100.005", "100.005", "300,02"},   // exact 300,01
+        {"dois restos abaixo da metade", "100.004", "100.004", "300,00"},  // exact 300,008
+        {"saldo negativo de meio centavo", "100", "-0.005", "199,99"},      // exact 199,995
+        {"saldo negativo de um centavo e meio", "100", "-0.015", "199,98"},  // exact 199,985
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const auto& [documento, valor] : {std::pair{"000100-1/3", caso.primeira}, std::pair{"000100-2/3", caso.segunda}}) {
+            db::Query q(modulo().conexao());
+            q.setSQL(QStringLiteral("update Parcela set vlValor = :v where dsDocumento = :d"));
+            q.param(QStringLiteral("v"), *Currency::deTexto(QString::fromLatin1(valor)));
+            q.param(QStringLiteral("d"), QString::fromLatin1(documento));
+            q.execSQL();
+        }
+        TReciboBaixa r(imp, modulo().conexao());
+        const QString esperado = QString::fromLatin1(caso.esperado);
+        EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")).formatar(2), esperado);
+        EXPECT_EQ(r.montarReciboA4(dados, false).textos(QStringLiteral("QrlRestante")),
+                  QStringList{QStringLiteral("Saldo devedor total de: R$ ") + esperado});
+        EXPECT_TRUE(r.montarLinhas40(dados).contains(QStringLiteral("       SALDO DEVEDOR  R$  ") + esperado))
+            << r.montarLinhas40(dados).join(QLatin1Char('|')).toStdString();
+    }
+}
+
 // The remaining-balance line by the settlement's surcharge and discount.
 TEST_P(ReciboBaixa, LinhaDoRestanteNoA4) {
     struct Caso {

@@ -170,6 +170,43 @@ TEST_P(ConsultaPrevenda, ListasComoTabela) {
     }
 }
 
+// A customer's name with accents, stored as typed («João Ávila») or in
+// capitals («JOÃO BRANCO»), is found by the name typed in any case, on every
+// engine, among the pre-sales and among the orders.
+TEST_P(ConsultaPrevenda, NomeComAcentoAchadoEmQualquerCaixa) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(21, 'João Ávila', 'F', 'C', 'S')"));
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(22, 'JOÃO BRANCO', 'F', 'C', 'S')"));
+    orcamento(209, 21, DIA, QStringLiteral("0"), QStringLiteral("N"));
+    orcamento(210, 22, DIA, QStringLiteral("0"), QStringLiteral("N"));
+    for (const auto& [numero, cliente] : {std::pair{"P21", 21}, std::pair{"P22", 22}})
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, dsModelo) values (:n, 'F', :c, :d, 10, 0, 0, '55')"),
+                 {{"n", QString::fromLatin1(numero)}, {"c", cliente}, {"d", QDateTime(DIA, QTime(12, cliente))}});
+    struct Caso {
+        const char* digitado;
+        QStringList prevendas, pedidos;
+    } casos[] = {
+        {"joão", {"210", "209"}, {"P22", "P21"}},
+        {"JOÃO", {"210", "209"}, {"P22", "P21"}},
+        {"João á", {"209"}, {"P21"}},
+        {"JOÃO ÁVILA", {"209"}, {"P21"}},
+        {"joão b", {"210"}, {"P22"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        const QString digitado = QString::fromUtf8(c.digitado);
+        QStringList prevendas, pedidos;
+        for (const TLinhaConsulta& l : executarLista(modulo().conexao(), filtro(TTipoConsulta::prevenda, 0, 0, digitado)))
+            prevendas << l.lancamento;
+        for (const TLinhaConsulta& l : executarLista(modulo().conexao(), filtro(TTipoConsulta::pedido, 0, 1, digitado)))
+            pedidos << l.lancamento;
+        EXPECT_EQ(prevendas, c.prevendas);
+        EXPECT_EQ(pedidos, c.pedidos);
+    }
+}
+
 // The columns of a pre-sale row: value with a comma, payment-form text,
 // origin and web reference.
 TEST_P(ConsultaPrevenda, ColunasDaPrevenda) {
