@@ -142,6 +142,9 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
 
 QString sqlDocumentosRecibo() {
     // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
+    // The instalments of a sale under an agreement (the card that goes with
+    // it) follow the receipt's lines; the part paid at sight is both a line
+    // of the receipt and an instalment of the sale, and is listed once.
     return QStringLiteral(
         "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
         "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
@@ -152,7 +155,9 @@ QString sqlDocumentosRecibo() {
         "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
         "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
         "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
-        "and L.cdConvenio is not null");
+        "and L.cdConvenio is not null "
+        "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
+        "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)");
 }
 
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados) {
