@@ -1,5 +1,6 @@
 #include "customers/ConsultaCredito.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
@@ -155,7 +156,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     };
     auto codigo = [&](db::Query& q) { q.param(QStringLiteral("CODIGO"), cdPessoa); };
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(vlValor + vlAcrescimo - vlDesconto) as total From Lancto {NOLOCK} "
+    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(") + lancamento::valorComAcrescimoEDesconto() +
+             QStringLiteral(") as total From Lancto {NOLOCK} "
                             "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and dsCancelado is null "
                             "and dtEmissao >= :DE and dtEmissao < :ATE"));
     periodo(q);
