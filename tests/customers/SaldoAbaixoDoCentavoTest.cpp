@@ -9,6 +9,7 @@
 
 #include "customers/BaixaParcelas.h"
 #include "customers/ConsultaCredito.h"
+#include "customers/JurosParcelas.h"
 #include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
 #include "tests/customers/ReceberFixture.h"
@@ -105,6 +106,21 @@ TEST_P(SaldoAbaixoDoCentavo, FracaoDeCentavoNaoEDividaNemAtraso) {
         const QStringList f = figuras();
         EXPECT_EQ(f, caso.esperado) << f.join(QStringLiteral(" | ")).toStdString();
     }
+}
+
+
+// The interest list (and its simulation report) lists the late instalments
+// that still owe a cent: 0,004 is none, 0,005 is 0,01.
+TEST_P(SaldoAbaixoDoCentavo, ListaDeJurosSoDoQueAindaDeveUmCentavo) {
+    receber::criarParcela(modulo(), QStringLiteral("000200"), QStringLiteral("F"), 1, QStringLiteral("000200-1/2"), 0.004,
+                          receber::dia(2024, 2, 8));
+    receber::criarParcela(modulo(), QStringLiteral("000200"), QStringLiteral("F"), 2, QStringLiteral("000200-2/2"), 0.005,
+                          receber::dia(2024, 2, 9));
+    QStringList linhas;
+    for (const TParcelaJuros& p :
+         carregarParcelasJuros(modulo().conexao(), 51, QDate(2024, 1, 1), receber::HOJE, receber::HOJE, QString()))
+        linhas << p.documento + QLatin1Char(' ') + p.saldo.formatar(2);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("000200-2/2 0,01")}) << linhas.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace
