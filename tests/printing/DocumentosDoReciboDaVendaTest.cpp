@@ -55,6 +55,8 @@ protected:
             TGravacaoVenda g(conexao(), nullptr);
             if (!g.salvarNotaFiscal_Fase2(venda.v)) return {QStringLiteral("venda não gravada")};
             dados_.numeroLancamento = g.numeroDaNota;
+            // The day the sale was stored, as the sale screen gives it.
+            dados_.dataEmissao = g.dataServidor;
         }
         const TPagamentoComposto& p = venda.pagamento;
         dados_.codigoCliente = QStringLiteral("5");
@@ -76,20 +78,24 @@ protected:
     TDadosRecibo dados_;
 };
 
-// 30,00 in cash and one card (the card that goes with the sale, under its
-// company as the launch's agreement) of 60,00, in one or two instalments:
-// the cash part is a document of the receipt (its line) and an instalment
-// of the sale (paid at sight). Listed once, with the card's instalments;
-// together they are the sale's 90,00.
+// 30,00 in cash and the rest in cards. The cash part is a document of the
+// receipt (its line) and an instalment of the sale (paid at sight); the first
+// card goes with the sale (its instalments under the sale, the launch under
+// the card company's agreement); from the third card on each is a receivable
+// (the second one under the customer, the next ones under their companies,
+// numbered from the sale's number). Every document once; together they are
+// the sale's 90,00, the receipt's total.
 TEST_P(DocumentosDoReciboDaVenda, ParcelaAVistaSaiUmaVezAoLadoDasParcelasDoCartao) {
     const struct {
         const char* nome;
-        QList<int> parcelasDoCartao;
+        QList<QList<int>> cartoes;   // the instalments of each card
         QStringList esperado;
     } casos[] = {
-        {"cartão em uma", {60}, {"001001-1/2 30,00", "001001-2/2 60,00", "soma 90,00"}},
-        {"cartão em duas", {30, 30},
+        {"cartão em uma", {{60}}, {"001001-1/2 30,00", "001001-2/2 60,00", "soma 90,00"}},
+        {"cartão em duas", {{30, 30}},
          {"001001-1/3 30,00", "001001-2/3 30,00", "001001-3/3 30,00", "soma 90,00"}},
+        {"três cartões", {{20}, {20}, {20}},
+         {"001001-1/1 20,00", "001001-1/2 30,00", "001001-2/2 20,00", "01001-1/1 20,00", "soma 90,00"}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -102,9 +108,11 @@ TEST_P(DocumentosDoReciboDaVenda, ParcelaAVistaSaiUmaVezAoLadoDasParcelasDoCarta
         conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(cenario_gravacao::CONTADOR_INICIAL));
         const QStringList documentos = documentosDaVenda([&](TPagamentoComposto& p) {
             p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
-            auto c = cartao(40, caso.parcelasDoCartao);
-            p.cartao->valor += c->valor;
-            p.cartao->cartoes.Add(std::move(c));
+            for (qsizetype k = 0; k < caso.cartoes.size(); ++k) {
+                auto c = cartao(40 + static_cast<int>(k), caso.cartoes[k]);
+                p.cartao->valor += c->valor;
+                p.cartao->cartoes.Add(std::move(c));
+            }
         });
         ASSERT_FALSE(dados_.numeroRecibo.isEmpty());
         EXPECT_EQ(documentos, caso.esperado) << S(documentos.join(QStringLiteral(" | ")));
