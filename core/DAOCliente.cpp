@@ -2,6 +2,9 @@
 
 #include "core/DataModulo.h"
 #include "core/NEGFator.h"
+#include "core/PartesLancamento.h"
+#include "core/RecebivelCartao.h"
+#include "platform/db/Query.h"
 
 namespace {
 
@@ -13,6 +16,56 @@ bool flagIgual(const QString& valor, const char* flag) {
 }
 
 QDate diaDe(const QDateTime& d) { return d.isValid() ? d.date() : QDate(1899, 12, 30); }
+
+// The cards of the customer's sales of the period that the store wrote as
+// receivables of their card companies (from the third card on, the second
+// with store credit): their till rows are under the company, so the sum of
+// the customer's own rows leaves them out. Only a sale whose own rows do not
+// cover its value can have them; each is found by the rule the reprint and
+// the cancellation use (core/RecebivelCartao), and one whose rows cannot tell
+// which sale it is counts for none.
+Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDate& inicio,
+                                  const QDate& diaSeguinteAoFim) {
+    struct Venda {
+        QString numero;
+        QDate emissao;
+    };
+    QList<Venda> vendas;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select L.dsLancamento, L.dtEmissao, ") + lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) +
+             QStringLiteral(" as total, SUM(C.vlValor) as proprias From Lancto L {NOLOCK} "
+                            "inner join Caixa C {NOLOCK} on L.dsLancamento = C.dslancamento and L.cdPessoa = C.cdPessoa "
+                            "and L.dsstatus = C.dsstatus "
+                            "where L.cdPessoa = :cdPessoa and L.dsStatus = 'F' "
+                            "and ((L.dsCancelado is null) or (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
+                            "and C.dsCaixa = 'Venda de Produtos' and C.dsDeb_Cred = 'C' "
+                            "and L.dtDataHora >= :dtInicial and L.dtDataHora < :dtFinalSeguinte "
+                            "group by L.dsLancamento, L.dtEmissao, L.vlValor, L.vlAcrescimo, L.vlDesconto"));
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("dtInicial"), inicio);
+    q.param(QStringLiteral("dtFinalSeguinte"), diaSeguinteAoFim);
+    q.open();
+    for (; !q.eof(); q.next())
+        if (q.campo(QStringLiteral("proprias")).asCurrency() < q.campo(QStringLiteral("total")).asCurrency())
+            vendas << Venda{q.campo(QStringLiteral("dsLancamento")).asString(),
+                            q.campo(QStringLiteral("dtEmissao")).asDate()};
+    q.close();
+    Currency soma;
+    for (const Venda& v : vendas)
+        for (const TChaveRecebivel& r : recebiveisCartaoDaVenda(conexao, v.numero, cdPessoa, v.emissao).daVenda) {
+            // One under the customer is among his own rows already.
+            if (r.cdPessoa == cdPessoa) continue;
+            q.setSQL(QStringLiteral("select SUM(vlValor) as valor from Caixa {NOLOCK} where cdPessoa = :PESSOA "
+                                    "and dsLancamento = :N and dsStatus = 'B' and dsCaixa = 'Venda de Produtos' "
+                                    "and dsDeb_Cred = 'C'"));
+            q.param(QStringLiteral("PESSOA"), r.cdPessoa);
+            q.param(QStringLiteral("N"), r.dsLancamento);
+            q.open();
+            soma += q.campo(QStringLiteral("valor")).asCurrency();
+            q.close();
+        }
+    return soma;
+}
 
 } // namespace
 
@@ -102,7 +155,8 @@ Currency TDAOCliente::GetValorLiquidoComprasCliente(db::Conexao& conexao, const 
     q.param(QStringLiteral("dtInicial"), inicio);
     q.param(QStringLiteral("dtFinalSeguinte"), diaSeguinteAoFim);
     q.open();
-    const Currency vendas = q.campo(QStringLiteral("valorLiquido")).asCurrency();
+    const Currency vendas = q.campo(QStringLiteral("valorLiquido")).asCurrency() +
+                            cartoesDeAdministradoras(conexao, cliente.codigo(), inicio, diaSeguinteAoFim);
 
     // Items of products kept out of the loyalty programme.
     q.setSQL(sqlProdutosExcluidosFidelidade());

@@ -18,7 +18,8 @@ public:
     // with somenteAtivo, when it is inactive.
     static std::unique_ptr<TCliente> getCliente(int codigoCliente, bool somenteAtivo);
     // Net value of the customer's purchases between two days, both included
-    // (the times of day do not count): the cash rows of its sales minus the
+    // (the times of day do not count): the cash rows of its sales (with the
+    // cards the store wrote as receivables of their card companies) minus the
     // items of products excluded from the loyalty programme; never negative.
     // An invalid date stands for day 0 (30/12/1899).
     static Currency GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,

@@ -1,5 +1,6 @@
 #include "core/FuncoesConsulta.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "platform/ui/Mensagem.h"
 
@@ -270,8 +271,8 @@ void preencherComboFuncionarios(db::Conexao& conexao, QComboBox* combo, bool som
 
 QString IRelatorioDuplicatas::sqlParcelasEmAberto() {
     return QStringLiteral("select P.dsLancamento, P.cdPessoa, P.dsDocumento, ") + parcela::saldo(QStringLiteral("P")) +
-           QStringLiteral(" as vlValor, P.dtVencimento, P.dsObservacao, "
-        "(COALESCE(L.vlValor, 0) - COALESCE(L.vlDesconto, 0) + COALESCE(L.vlAcrescimo, 0)) as total "
+           QStringLiteral(" as vlValor, P.dtVencimento, P.dsObservacao, ") +
+           lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) + QStringLiteral(" as total "
         "from Parcela P {NOLOCK} "
         "inner join Lancto L {NOLOCK} on L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
         "and L.dsStatus = P.dsStatus "

@@ -27,6 +27,12 @@ QString valorComAcrescimoEDesconto(const QString& tabela) {
            QStringLiteral(" - ") + parte(Parte::Desconto, tabela) + QStringLiteral(")");
 }
 
+QString devidoAcimaDeZero(const QString& tabela) {
+    // Rounded to the column's four places first: on SQLite the parts add in
+    // binary (10,005 - 10,00 is a hair below 0,005).
+    return QStringLiteral("ROUND(") + saldo(tabela) + QStringLiteral(", 4) >= 0.005");
+}
+
 SaldoLido saldoLido(Currency gravado) { return {gravado, gravado.arredondada(2)}; }
 
 std::optional<Currency> SaldoLido::quitadoPor(Currency valor) const {

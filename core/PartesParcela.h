@@ -30,6 +30,12 @@ QString saldo(const QString& tabela = {});
 // The instalment's amount before any payment: value + surcharge - discount.
 QString valorComAcrescimoEDesconto(const QString& tabela = {});
 
+// The condition of an instalment that still owes something: its balance at
+// the cent (`SaldoLido::devido` below) above zero, so at least half a cent.
+// A fraction below it is not owed: the settlement neither charges it nor
+// lists it, and settling 10,004 by its 10,00 leaves 0,004 in the columns.
+QString devidoAcimaDeZero(const QString& tabela = {});
+
 // A balance (`saldo` above) as the till reads it. Another program sharing
 // the database may leave more than two decimals (an instalment of 10,005,
 // a credit document of 45,004): what is owed is the balance at the cent,

@@ -1,5 +1,6 @@
 #include "customers/ConsultaCredito.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
@@ -33,17 +34,16 @@ Currency somaDosSaldos(db::Query& q, const QString& sql, const std::function<voi
     return r;
 }
 
-// Open instalments of launches neither cancelled nor of an agreement. The
-// balance is compared at the column's four places, as the settlement and the
-// credit check compare it: on SQLite the parts add in binary, and an
-// instalment paid off in parts (0,06 + 0,57 + 0,37 of 1,00) keeps a balance
-// a hair above zero.
+// Open instalments of launches neither cancelled nor of an agreement: those
+// that still owe a cent, as the settlement charges and the credit check
+// counts them (a fraction of a cent left by a settlement at the cent, or by
+// the binary sum of parts on SQLite, is not owed).
 const QString PARCELAS_ABERTAS =
     QStringLiteral("From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
                    "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
-                   "Where P.cdPessoa = :CODIGO and ROUND(") +
-    parcela::saldo(QStringLiteral("P")) +
-    QStringLiteral(", 4) > 0 and L.dsCancelado is null and L.cdConvenio is null ");
+                   "Where P.cdPessoa = :CODIGO and ") +
+    parcela::devidoAcimaDeZero(QStringLiteral("P")) +
+    QStringLiteral(" and L.dsCancelado is null and L.cdConvenio is null ");
 
 }  // namespace
 
@@ -155,10 +155,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     };
     auto codigo = [&](db::Query& q) { q.param(QStringLiteral("CODIGO"), cdPessoa); };
     db::Query q(conexao);
-    // A part left NULL (by another program) counts as zero: every purchase
-    // counted is in the value.
-    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(COALESCE(vlValor, 0) + COALESCE(vlAcrescimo, 0) - "
-                            "COALESCE(vlDesconto, 0)) as total From Lancto {NOLOCK} "
+    q.setSQL(QStringLiteral("Select count(*) as qtd, sum(") + lancamento::valorComAcrescimoEDesconto() +
+             QStringLiteral(") as total From Lancto {NOLOCK} "
                             "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and dsCancelado is null "
                             "and dtEmissao >= :DE and dtEmissao < :ATE"));
     periodo(q);

@@ -60,7 +60,7 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "A.vlAmortizado, A.vlValor, A.dsObservacao, A.nrParcelas, A.vlAcrescimo, A.vlDesconto "
         "From Parcela A {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
         "ON L.cdPessoa = A.cdPessoa and L.dsLancamento = A.dsLancamento and L.dsStatus = A.dsStatus "
-        "Where ") + saldo + QStringLiteral(" > 0 "
+        "Where ") + parcela::devidoAcimaDeZero(QStringLiteral("A")) + QStringLiteral(" "
         "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA and A.dsStatus <> 'Y' "
         "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");

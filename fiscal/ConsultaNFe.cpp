@@ -1,6 +1,7 @@
 #include "fiscal/ConsultaNFe.h"
 
 #include "core/Funcoes.h"
+#include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -18,9 +19,9 @@
 
 QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate& inicio, const QDate& fim,
                                                bool somenteCancelados, const QString& numero) {
-    QString sql = QStringLiteral(
-        "Select L.dsLancamento Numero, L.dtEmissao Emissao, "
-        "CAST(L.vlvalor + L.vlAcrescimo - L.vlDesconto as decimal(14,2)) Valor, L.dsCancelado, "
+    QString sql = QStringLiteral("Select L.dsLancamento Numero, L.dtEmissao Emissao, CAST(") +
+                  lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) +
+                  QStringLiteral(" as decimal(14,2)) Valor, L.dsCancelado, "
         "P.cdPessoa Codigo, P.nmPessoa Destinatario "
         "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
         "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and L.dsStatus = 'F' ");

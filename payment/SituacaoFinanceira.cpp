@@ -37,14 +37,15 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
     case 2:
         // The instalments of a card that went with the sale stand under the
         // sale (L.cdConvenio, the card company) until the company pays: they
-        // are not the customer's, as in the financial look-up.
+        // are not the customer's, as in the financial look-up. Nor is a
+        // fraction of a cent the settlement left (it charges the cent).
         // One row per instalment: figura() adds them at the cent.
         return QStringLiteral("SELECT ") + SALDO +
                QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
                               "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
                               "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and L.dsCancelado is "
-                              "null and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ROUND(") +
-               SALDO + QStringLiteral(", 4) > 0");
+                              "null and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ") +
+               parcela::devidoAcimaDeZero(QStringLiteral("P"));
     case 3:
         return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
                               ":CODIGO and dsstatus = 'A' and COALESCE(dsSitCheque, ' ') <> 'D' and dtBompara > "

@@ -4,6 +4,7 @@
 #include "core/DOMCliente.h"
 #include "core/Funcoes.h"
 #include "core/NEGCliente.h"
+#include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/money/TextoDecimal.h"
@@ -59,6 +60,41 @@ QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo&
         r << doc;
     }
     q.close();
+    for (const TParcelaRecebivelRecibo& p :
+         parcelasDosRecebiveisDoRecibo(conexao_, d.numeroLancamento, d.codigoCliente.trimmed().toInt(), d.dataEmissao)) {
+        TDocumentoRecibo doc;
+        doc.lancamento = p.lancamento;
+        doc.dataEmissao = p.emissao.isValid() ? p.emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        doc.documento = p.documento;
+        doc.valor = p.valor;
+        r << doc;
+    }
+    return r;
+}
+
+QList<TParcelaRecebivelRecibo> parcelasDosRecebiveisDoRecibo(db::Conexao& conexao, const QString& numeroLancamento,
+                                                            int cdPessoa, const QString& emissao) {
+    QList<TParcelaRecebivelRecibo> r;
+    const QDate dia = QDate::fromString(emissao.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!dia.isValid() || numeroLancamento.trimmed().isEmpty()) return r;
+    db::Query q(conexao);
+    for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
+        q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
+                                "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "
+                                "and P.dsStatus = L.dsStatus and P.dsLancamento = L.dsLancamento "
+                                "Where P.dsLancamento = :N and P.cdPessoa = :PESSOA and P.dsStatus = 'B' "
+                                "Order By P.nrParcelas, P.dsDocumento"));
+        q.param(QStringLiteral("N"), k.dsLancamento);
+        q.param(QStringLiteral("PESSOA"), k.cdPessoa);
+        q.open();
+        for (; !q.eof(); q.next())
+            r << TParcelaRecebivelRecibo{q.campo(QStringLiteral("dsLancamento")).asString().trimmed(),
+                                         q.campo(QStringLiteral("dsDocumento")).asString().trimmed(),
+                                         q.campo(QStringLiteral("vlValor")).asCurrency(),
+                                         q.campo(QStringLiteral("dtEmissao")).asDate(),
+                                         q.campo(QStringLiteral("dtVencimento")).asDate()};
+        q.close();
+    }
     return r;
 }
 
@@ -142,6 +178,9 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
 
 QString sqlDocumentosRecibo() {
     // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
+    // The instalments of a sale under an agreement (the card that goes with
+    // it) follow the receipt's lines; the part paid at sight is both a line
+    // of the receipt and an instalment of the sale, and is listed once.
     return QStringLiteral(
         "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
         "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
@@ -152,7 +191,9 @@ QString sqlDocumentosRecibo() {
         "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
         "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
         "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
-        "and L.cdConvenio is not null");
+        "and L.cdConvenio is not null "
+        "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
+        "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)");
 }
 
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados) {

@@ -7,6 +7,7 @@
 #include "platform/money/Currency.h"
 #include "devices/ImpressaoComprovantes.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +62,21 @@ private:
 // The documents a receipt settles (its items, and the instalments of a sale
 // under an agreement); parameters N_RECIBO, lancamento, cdPessoa, status.
 QString sqlDocumentosRecibo();
+
+// The instalments of the sale's cards that the store wrote as receivables
+// (launches "B" numbered from the sale's number, under the customer or the
+// card company; core/RecebivelCartao tells which are this sale's), for the
+// receipt's documents after those of the query above. `emissao` is the day
+// the sale was stored (dd/mm/yyyy); none when it is not a date.
+struct TParcelaRecebivelRecibo {
+    QString lancamento;
+    QString documento;
+    Currency valor;
+    QDate emissao;
+    QDate vencimento;
+};
+QList<TParcelaRecebivelRecibo> parcelasDosRecebiveisDoRecibo(db::Conexao& conexao, const QString& numeroLancamento,
+                                                            int cdPessoa, const QString& emissao);
 
 // Entry of the sale screen's receipt interface.
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados);

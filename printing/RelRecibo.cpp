@@ -139,7 +139,8 @@ void TFrmRel_Recibo::montar() {
            Alinhamento::Centro);
 }
 
-void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status) {
+void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status,
+                                const QString& emissao) {
     db::Query q(conexao_);
     q.setSQL(sqlDocumentosRecibo());
     q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
@@ -163,5 +164,10 @@ void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& l
         d.linhas << linha;
     }
     q.close();
+    for (const TParcelaRecebivelRecibo& p : parcelasDosRecebiveisDoRecibo(conexao_, lancamento, cdPessoa, emissao))
+        d.linhas << QVariantList{p.lancamento, p.documento, QVariant::fromValue(p.valor),
+                                 p.emissao.isValid() ? QVariant(p.emissao) : QVariant(),
+                                 p.vencimento.isValid() ? QVariant(p.vencimento) : QVariant(),
+                                 QVariant::fromValue(Currency()), QVariant::fromValue(Currency())};
     QrMdRel.dados = d;
 }

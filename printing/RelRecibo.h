@@ -29,8 +29,10 @@ public:
     bool temLogo() const { return temLogo_; }
 
     // ADOQryRelDados: the documents of the receipt (parameters N_RECIBO,
-    // cdPessoa, lancamento, status).
-    void abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status);
+    // cdPessoa, lancamento, status), then the instalments of the sale's card
+    // receivables (`emissao`: the day the sale was stored, dd/mm/yyyy).
+    void abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status,
+                    const QString& emissao = {});
 
     rel::Documento gerar() { return QrMdRel.gerar(); }
 

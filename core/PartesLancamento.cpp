@@ -1,0 +1,19 @@
+#include "core/PartesLancamento.h"
+
+namespace lancamento {
+
+namespace {
+
+QString parte(const char* coluna, const QString& tabela) {
+    return QStringLiteral("COALESCE(") + (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) +
+           QLatin1String(coluna) + QStringLiteral(", 0)");
+}
+
+} // namespace
+
+QString valorComAcrescimoEDesconto(const QString& tabela) {
+    return QStringLiteral("(") + parte("vlValor", tabela) + QStringLiteral(" + ") + parte("vlAcrescimo", tabela) +
+           QStringLiteral(" - ") + parte("vlDesconto", tabela) + QStringLiteral(")");
+}
+
+} // namespace lancamento
