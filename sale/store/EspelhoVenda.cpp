@@ -604,6 +604,10 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                     passos.recarregarPrevenda(p.numero);
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("pré-venda %1: %2").arg(numero, mensagemDe(e));
+                // The lines the mirror would still have given back (not the
+                // pre-sales' own, which come only with them).
+                for (int j = proxima; j < linhas.size(); ++j)
+                    if (doPremio(linhas.at(j))) r.linhasNaoTentadas << j + 1;
                 return r;
             }
             ++r.prevendas;

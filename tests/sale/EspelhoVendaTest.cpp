@@ -450,7 +450,10 @@ public:
     void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
         passos << QStringLiteral("dest ") + l.codigo + QLatin1Char('/') + l.nome;
     }
-    void recarregarPrevenda(int numero) override { passos << QStringLiteral("prevenda %1").arg(numero); }
+    void recarregarPrevenda(int numero) override {
+        if (numero == 404) throw Excecao(QStringLiteral("já vendida"));
+        passos << QStringLiteral("prevenda %1").arg(numero);
+    }
     void reentrarItem(const TLinhaEspelhoItem& l) override {
         if (l.codigo == QLatin1String("404")) throw Excecao(QStringLiteral("Produto não encontrado"));
         passos << QStringLiteral("item ") + l.codigo + QLatin1Char(' ') + l.quantidade + QLatin1Char(' ') + l.preco +
@@ -594,6 +597,23 @@ TEST_F(EspelhoVendaArquivos, ReplayDasLinhasAoLadoDasPrevendasMarcadas) {
         EXPECT_TRUE(r.parada.isEmpty()) << r.parada.toStdString();
         EXPECT_EQ(r.prevendas, 1);
     }
+}
+
+// A pre-sale that cannot be loaded again stops the replay there: the lines
+// read beside it that were not replayed yet are named as not tried (the
+// operator reads what stayed out), the pre-sale's own lines are not (they
+// come with it), and nothing is paired.
+TEST_F(EspelhoVendaArquivos, PrevendaQueNaoVoltaNomeiaAsLinhasLidasAoLadoQueFicaram) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(dest, "8|4|NFC-e|71460238001|PAULA|1\r\n000404|4|8|29,9\r\nITENS|PREVENDA\r\n");
+    escreverBytes(itens, "1|6|1|3\r\n2|2|2|2,5|PREVENDA\r\n3|5|1|4,99\r\n4|3|1|24,9|PREVENDA\r\n5|7|2|1\r\n");
+    PassosGravados passos;
+    const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+    EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 8/PAULA"), QStringLiteral("item 6 1 3")}));
+    EXPECT_EQ(r.parada, QStringLiteral("pré-venda 404: já vendida"));
+    EXPECT_EQ(r.linhasRestauradas, QList<int>{1});
+    EXPECT_EQ(r.linhasNaoTentadas, (QList<int>{3, 5}));
 }
 
 // The pairing of the mirror's pre-sale lines with the pre-sale items loaded
